@@ -1,0 +1,305 @@
+// System metrics of the classic look, rectangles, beeps, message boxes (the
+// recorded headless form until the dialog module installs the drawn one) and
+// the choice of backend at start-up.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/core/state.h"
+#include "platform/headless.h"
+
+namespace vplat {
+
+Backend* createHeadlessBackend();
+// Provided by the SDL backend when it is built in.
+__attribute__((weak)) Backend* createSdlBackend();
+
+static Backend* gBackend = nullptr;
+static std::string gBackendName;
+
+Backend& backend() {
+    if (!gBackend) {
+        gBackend = createHeadlessBackend();
+        gBackendName = "headless";
+    }
+    return *gBackend;
+}
+
+void setBackend(Backend* b) {
+    gBackend = b;
+    gBackendName = b ? b->name() : "";
+}
+
+// ---- message boxes and beeps --------------------------------------------------------
+
+struct BoxRecord {
+    std::string text, caption;
+    UINT type;
+};
+static std::vector<BoxRecord>& boxes() {
+    static std::vector<BoxRecord> list;
+    return list;
+}
+static std::vector<int>& boxAnswers() {
+    static std::vector<int> list;
+    return list;
+}
+static int gBeeps = 0;
+static UINT gLastBeep = 0;
+static MessageBoxImpl gBoxImpl = nullptr;
+
+void setMessageBoxImpl(MessageBoxImpl impl) { gBoxImpl = impl; }
+
+static int defaultAnswer(UINT type) {
+    static const int buttons[][3] = {{IDOK, 0, 0},        {IDOK, IDCANCEL, 0},    {IDABORT, IDRETRY, IDIGNORE},
+                                     {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}};
+    UINT kind = type & MB_TYPEMASK;
+    if (kind > 5) kind = 0;
+    int def = static_cast<int>((type & MB_DEFMASK) >> 8);
+    if (def > 2 || buttons[kind][def] == 0) def = 0;
+    return buttons[kind][def];
+}
+
+// Records the box and takes the answer a test queued, if any. Returns 0 when no
+// answer was queued, so a drawn box can run its own loop.
+int recordMessageBox(LPCSTR text, LPCSTR caption, UINT type, bool* queued) {
+    boxes().push_back({text ? text : "", caption ? caption : "Erreur", type});
+    auto& answers = boxAnswers();
+    if (!answers.empty()) {
+        int a = answers.front();
+        answers.erase(answers.begin());
+        *queued = true;
+        return a;
+    }
+    *queued = false;
+    return defaultAnswer(type);
+}
+
+int messageBoxHeadless(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    bool queued;
+    return recordMessageBox(text, caption, type, &queued);
+}
+
+}  // namespace vplat
+
+using namespace vplat;
+
+VEXTERN_C int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (gBoxImpl) return gBoxImpl(owner, text, caption, type);
+    return messageBoxHeadless(owner, text, caption, type);
+}
+
+VEXTERN_C BOOL MessageBeep(UINT type) {
+    ++gBeeps;
+    gLastBeep = type;
+    backend().beep(type);
+    return TRUE;
+}
+
+VEXTERN_C int Headless_BeepCount(void) { return gBeeps; }
+VEXTERN_C UINT Headless_LastBeep(void) { return gLastBeep; }
+VEXTERN_C void Headless_QueueMessageBoxAnswer(int answer) { boxAnswers().push_back(answer); }
+VEXTERN_C int Headless_MessageBoxCount(void) { return static_cast<int>(boxes().size()); }
+VEXTERN_C const char* Headless_MessageBoxText(int n) {
+    return n >= 0 && n < static_cast<int>(boxes().size()) ? boxes()[n].text.c_str() : nullptr;
+}
+VEXTERN_C const char* Headless_MessageBoxCaption(int n) {
+    return n >= 0 && n < static_cast<int>(boxes().size()) ? boxes()[n].caption.c_str() : nullptr;
+}
+VEXTERN_C UINT Headless_MessageBoxType(int n) {
+    return n >= 0 && n < static_cast<int>(boxes().size()) ? boxes()[n].type : 0;
+}
+
+VEXTERN_C void Headless_Reset(void) {
+    resetCore();
+    boxes().clear();
+    boxAnswers().clear();
+    gBeeps = 0;
+    gLastBeep = 0;
+}
+
+// ---- metrics ------------------------------------------------------------------------
+
+VEXTERN_C int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXSCREEN:
+        case SM_CXVIRTUALSCREEN: return backend().screenWidth();
+        case SM_CYSCREEN:
+        case SM_CYVIRTUALSCREEN: return backend().screenHeight();
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+        case SM_CYVSCROLL:
+        case SM_CXHSCROLL:
+        case SM_CYVTHUMB:
+        case SM_CXHTHUMB: return 16;
+        case SM_CYCAPTION: return 19;
+        case SM_CXBORDER:
+        case SM_CYBORDER: return 1;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return 3;
+        case SM_CXFRAME:
+        case SM_CYFRAME: return 4;
+        case SM_CXEDGE:
+        case SM_CYEDGE: return 2;
+        case SM_CXICON:
+        case SM_CYICON:
+        case SM_CXCURSOR:
+        case SM_CYCURSOR: return 32;
+        case SM_CXSMICON:
+        case SM_CYSMICON: return 16;
+        case SM_CYMENU: return 19;
+        case SM_CYSMCAPTION: return 15;
+        case SM_CXSIZE:
+        case SM_CYSIZE: return 18;
+        case SM_CXSMSIZE:
+        case SM_CYSMSIZE: return 12;
+        case SM_CXMENUSIZE:
+        case SM_CYMENUSIZE: return 18;
+        case SM_CXMIN: return 112;
+        case SM_CYMIN: return 27;
+        case SM_CXMINTRACK: return 112;
+        case SM_CYMINTRACK: return 27;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return 4;
+        case SM_CXICONSPACING:
+        case SM_CYICONSPACING: return 75;
+        case SM_CXFULLSCREEN: return backend().workArea().right - backend().workArea().left;
+        case SM_CYFULLSCREEN:
+            return backend().workArea().bottom - backend().workArea().top - 19;
+        case SM_CXMAXIMIZED: return backend().workArea().right - backend().workArea().left + 8;
+        case SM_CYMAXIMIZED: return backend().workArea().bottom - backend().workArea().top + 8;
+        case SM_SWAPBUTTON:
+        case SM_MENUDROPALIGNMENT: return 0;
+        case SM_MOUSEWHEELPRESENT: return 1;
+        case SM_CMONITORS: return 1;
+        default: return 0;
+    }
+}
+
+VEXTERN_C BOOL SystemParametersInfo(UINT action, UINT, LPVOID out, UINT) {
+    if (action == SPI_GETWORKAREA && out) {
+        *static_cast<RECT*>(out) = backend().workArea();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- rectangles ---------------------------------------------------------------------
+
+VEXTERN_C BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
+    if (!r) return FALSE;
+    *r = {left, top, right, bottom};
+    return TRUE;
+}
+VEXTERN_C BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
+VEXTERN_C BOOL CopyRect(LPRECT dst, const RECT* src) {
+    if (!dst || !src) return FALSE;
+    *dst = *src;
+    return TRUE;
+}
+VEXTERN_C BOOL InflateRect(LPRECT r, int dx, int dy) {
+    if (!r) return FALSE;
+    r->left -= dx;
+    r->right += dx;
+    r->top -= dy;
+    r->bottom += dy;
+    return TRUE;
+}
+VEXTERN_C BOOL OffsetRect(LPRECT r, int dx, int dy) {
+    if (!r) return FALSE;
+    r->left += dx;
+    r->right += dx;
+    r->top += dy;
+    r->bottom += dy;
+    return TRUE;
+}
+VEXTERN_C BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+VEXTERN_C BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+VEXTERN_C BOOL PtInRect(const RECT* r, POINT p) {
+    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
+}
+VEXTERN_C BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
+    if (!dst || !a || !b) return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) {
+        *dst = {0, 0, 0, 0};
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+VEXTERN_C BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
+    if (!dst || !a || !b) return FALSE;
+    if (IsRectEmpty(a)) {
+        if (IsRectEmpty(b)) {
+            *dst = {0, 0, 0, 0};
+            return FALSE;
+        }
+        *dst = *b;
+        return TRUE;
+    }
+    if (IsRectEmpty(b)) {
+        *dst = *a;
+        return TRUE;
+    }
+    *dst = {std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+            std::max(a->bottom, b->bottom)};
+    return TRUE;
+}
+VEXTERN_C BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
+    // The result is a only shrunk when b covers a whole side of it.
+    if (!dst || !a || !b) return FALSE;
+    RECT r = *a;
+    RECT i;
+    if (IntersectRect(&i, a, b)) {
+        if (i.top == r.top && i.bottom == r.bottom) {
+            if (i.left == r.left)
+                r.left = i.right;
+            else if (i.right == r.right)
+                r.right = i.left;
+        } else if (i.left == r.left && i.right == r.right) {
+            if (i.top == r.top)
+                r.top = i.bottom;
+            else if (i.bottom == r.bottom)
+                r.bottom = i.top;
+        }
+    }
+    *dst = r;
+    return !IsRectEmpty(&r);
+}
+
+// ---- start-up ---------------------------------------------------------------------------
+
+VEXTERN_C BOOL Platform_Init(const char* backendName) {
+    std::string want = backendName ? backendName : "";
+    if (want.empty()) {
+        const char* env = getenv("VELMORA_BACKEND");
+        if (env && *env) want = env;
+    }
+    if (want.empty()) {
+        const char* display = getenv("DISPLAY");
+        want = (display && *display) ? "sdl" : "headless";
+    }
+    if (want == "sdl") {
+        Backend* b = createSdlBackend ? createSdlBackend() : nullptr;
+        if (!b) return FALSE;
+        setBackend(b);
+        return TRUE;
+    }
+    if (want == "headless") {
+        backend();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+VEXTERN_C const char* Platform_BackendName(void) {
+    backend();
+    return gBackendName.c_str();
+}

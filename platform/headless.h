@@ -1,0 +1,62 @@
+// Driving the platform without a display: the headless backend's virtual
+// screen, injected input, the test clock and the message-loop helpers. Tests
+// and the program's own smoke checks use it; the real backend ignores it.
+#pragma once
+
+#include "platform/winuser.h"
+
+VEXTERN_C_BEGIN
+
+// Chooses the backend: "headless", "sdl", or null for the default (SDL when a
+// display is present and VELMORA_BACKEND is not "headless"). Called once at
+// start-up; any platform call before it starts the headless backend.
+VAPI BOOL Platform_Init(const char* backendName);
+VAPI const char* Platform_BackendName(void);
+
+// Virtual screen (default 1280 x 1024, or VELMORA_SCREEN="WxH").
+VAPI void Headless_SetScreenSize(int width, int height);
+
+// Input at screen coordinates. Buttons: 0 left, 1 right, 2 middle.
+VAPI void Headless_MouseMove(int x, int y);
+VAPI void Headless_MouseDown(int button);
+VAPI void Headless_MouseUp(int button);
+VAPI void Headless_Click(int x, int y, int button);
+VAPI void Headless_Wheel(int delta);
+VAPI void Headless_KeyDown(int vk);
+VAPI void Headless_KeyUp(int vk);
+VAPI void Headless_KeyPress(int vk);  // down then up
+// Types Windows-1252 text: keys for what a keyboard has, characters for the rest.
+VAPI void Headless_TypeText(const char* text);
+
+// The test clock: milliseconds since start and the local time of day.
+VAPI void Headless_SetClock(ULONGLONG ms);
+VAPI void Headless_AdvanceClock(DWORD ms);
+VAPI void Headless_SetLocalTime(const SYSTEMTIME* time);
+
+// Called when a message loop would wait for input: the test injects the next
+// input (or ends the loop). Passing null removes the hook.
+typedef void (*HeadlessIdleHook)(void* context);
+VAPI void Headless_SetIdleHook(HeadlessIdleHook hook, void* context);
+
+// Dispatches every pending message (input, posted, paint, due timers) without
+// advancing the clock; returns the number of messages dispatched.
+VAPI int Headless_RunUntilIdle(void);
+// Advances the clock by ms in steps to each due timer, dispatching as it goes.
+VAPI int Headless_RunFor(DWORD ms);
+
+// Beeps and message boxes seen so far.
+VAPI int Headless_BeepCount(void);
+VAPI UINT Headless_LastBeep(void);
+// Queues the answer of the next message box (IDOK, IDNO ...); without one a box
+// answers its default button.
+VAPI void Headless_QueueMessageBoxAnswer(int answer);
+VAPI int Headless_MessageBoxCount(void);
+// Text, caption and type of message box n (0 first); null when there is none.
+VAPI const char* Headless_MessageBoxText(int n);
+VAPI const char* Headless_MessageBoxCaption(int n);
+VAPI UINT Headless_MessageBoxType(int n);
+
+// Destroys every window, timer and queued message and clears the records above.
+VAPI void Headless_Reset(void);
+
+VEXTERN_C_END
