@@ -1,6 +1,6 @@
 // Process entry: chooses the platform backend, then runs the program's
 // WinMain-shaped start-up and message loop.
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/headless.h"
@@ -8,13 +8,10 @@
 #include "shell/main.h"
 
 int main(int argc, char** argv) {
-    if (!Platform_Init(nullptr)) {
-        fprintf(stderr,
-                "velmora: no display could be opened. Run it on a desktop, or under a virtual display:\n"
-                "  xvfb-run -a %s\n",
-                argc > 0 ? argv[0] : "velmora");
-        return 1;
-    }
+    // The program wants a display; VELMORA_BACKEND=headless runs it without one
+    // (for scripted checks). Without a display the backend says so in one line.
+    const char* chosen = getenv("VELMORA_BACKEND");
+    if (!Platform_Init(chosen && *chosen ? chosen : "sdl")) return 1;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

@@ -463,6 +463,7 @@ VEXTERN_C HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName
         return nullptr;
     }
     if (!windowFromHandle(handle)) return nullptr;
+    if (!parentWin) backend().topLevelTitle(w);  // the title WM_NCCREATE just set
     computeClientRect(w);
     if (callWindowProc(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (windowFromHandle(handle)) destroyNow(w);

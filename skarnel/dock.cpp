@@ -1,0 +1,424 @@
+// Dock areas along the host's four edges, the free client area they leave,
+// and the layout that runs on every size change: rows of docked toolbars are
+// ordered, de-overlapped and packed, empty rows close, and the host gets its
+// own WM_SIZE last.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "skarnel/internal.h"
+
+using namespace skarnel;
+
+namespace {
+
+constexpr char kDockClass[] = "XDocking#@@@03#";
+constexpr uint32_t kSideBit[4] = {XTB_SIDE_TOP, XTB_SIDE_BOTTOM, XTB_SIDE_LEFT, XTB_SIDE_RIGHT};
+constexpr int kRowStep = 28;
+
+int sideOf(HWND area) {
+    if (!pCtrl) return -1;
+    for (int i = 0; i < 4; ++i)
+        if (pCtrl->dock[i] && pCtrl->dock[i] == area) return i;
+    return -1;
+}
+
+// Axis views of a rectangle: "along" runs with the dock area (x for top and
+// bottom, y for left and right), "across" runs over its thickness.
+struct Axis {
+    bool vertical;
+    LONG& a1(RECT& r) const { return vertical ? r.top : r.left; }
+    LONG& a2(RECT& r) const { return vertical ? r.bottom : r.right; }
+    LONG& c1(RECT& r) const { return vertical ? r.left : r.top; }
+    LONG& c2(RECT& r) const { return vertical ? r.right : r.bottom; }
+};
+
+bool isDockedOn(const XToolBarInfo* t, uint32_t sideBit) {
+    return t && t->visible && !(t->flags & (XTB_FLOATING | XTB_POPUP)) && (t->flags & sideBit);
+}
+
+std::vector<std::pair<HWND, XToolBarInfo*>> dockedBars(int side) {
+    std::vector<std::pair<HWND, XToolBarInfo*>> out;
+    if (!pCtrl) return out;
+    for (int i = 0; i < pCtrl->toolbarCount; ++i) {
+        HWND h = pCtrl->toolbars[i];
+        XToolBarInfo* t = XToolBar_Record(h);
+        if (isDockedOn(t, kSideBit[side])) out.emplace_back(h, t);
+    }
+    return out;
+}
+
+void placeBar(HWND bar, const RECT& r) {
+    if (!IsWindow(bar)) {
+        errorBox("DorvikRESIZE", __LINE__);
+        return;
+    }
+    ShowWindow(bar, SW_HIDE);
+    SetWindowPos(bar, nullptr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void clientSize(HWND hwnd, int* w, int* h) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    *w = rc.right;
+    *h = rc.bottom;
+}
+
+void layoutRow(int row, int side) {
+    const Axis ax{side >= 2};
+    std::vector<std::pair<HWND, XToolBarInfo*>> bars;
+    for (auto& b : dockedBars(side))
+        if (b.second->row == row) {
+            b.second->placed = -1;
+            bars.push_back(b);
+        }
+    std::stable_sort(bars.begin(), bars.end(), [&ax](const auto& x, const auto& y) {
+        return (ax.a1(x.second->docked) + ax.a2(x.second->docked)) / 2 <
+               (ax.a1(y.second->docked) + ax.a2(y.second->docked)) / 2;
+    });
+    std::vector<RECT> before;
+    for (auto& b : bars) {
+        b.second->placed = 1;
+        before.push_back(b.second->docked);
+    }
+    int w = 0, h = 0;
+    clientSize(pCtrl->dock[side], &w, &h);
+    const LONG limit = (ax.vertical ? h : w) - 1;
+    auto moveTo = [&ax](RECT& r, LONG start) {
+        LONG width = ax.a2(r) - ax.a1(r);
+        ax.a1(r) = start;
+        ax.a2(r) = start + width;
+    };
+    for (size_t i = 1; i < bars.size(); ++i) {
+        RECT& prev = bars[i - 1].second->docked;
+        RECT& cur = bars[i].second->docked;
+        if (ax.a1(cur) <= ax.a2(prev)) moveTo(cur, ax.a2(prev) - 1);
+    }
+    if (!bars.empty() && ax.a2(bars.back().second->docked) > limit) {
+        LONG sum = 0;
+        for (auto& b : bars) sum += ax.a2(b.second->docked) - ax.a1(b.second->docked) + 1;
+        if (sum <= limit) {
+            LONG cur = limit;
+            for (size_t i = bars.size(); i-- > 0;) {
+                RECT& r = bars[i].second->docked;
+                if (ax.a2(r) > cur) moveTo(r, cur - (ax.a2(r) - ax.a1(r)));
+                cur = ax.a1(r) + 1;
+            }
+        } else {
+            LONG x = 0;
+            for (auto& b : bars) {
+                RECT& r = b.second->docked;
+                moveTo(r, x);
+                x = ax.a2(r) - 1;
+            }
+        }
+    }
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const RECT& r = bars[i].second->docked;
+        if (!EqualRect(&r, &before[i]) || !IsWindowVisible(bars[i].first)) placeBar(bars[i].first, r);
+    }
+}
+
+void arrange(int side) {
+    if (!pCtrl || !pCtrl->dock[side]) return;
+    const Axis ax{side >= 2};
+    auto bars = dockedBars(side);
+    const int maxRows = pCtrl->toolbarCount + 2;
+    std::vector<bool> occupied(maxRows, false);
+    LONG shift = 0;
+    int largest = -1;
+    for (auto& b : bars) {
+        XToolBarInfo* t = b.second;
+        if (t->placed == -1) shift = ax.c2(t->docked) - ax.c1(t->docked) + 1 - 2;
+        // A stored row beyond the table is taken as the last row.
+        t->row = std::clamp(t->row, 0, maxRows - 1);
+        occupied[t->row] = true;
+        largest = std::max(largest, t->row);
+    }
+    for (int r = 0; r <= largest; ++r)
+        if (occupied[r]) layoutRow(r, side);
+    if (largest >= 0 && occupied[0]) {
+        for (auto& b : bars) {
+            XToolBarInfo* t = b.second;
+            if (t->row != 0) {
+                ax.c1(t->docked) += shift;
+                ax.c2(t->docked) += shift;
+            }
+            t->row += 1;
+        }
+    }
+    for (int r = 1; r <= largest; ++r) {
+        if (occupied[r]) continue;
+        for (auto& b : bars) {
+            XToolBarInfo* t = b.second;
+            if (t->row > r) {
+                t->row -= 1;
+                ax.c1(t->docked) -= kRowStep;
+                ax.c2(t->docked) -= kRowStep;
+            }
+        }
+    }
+    for (auto& b : bars) placeBar(b.first, b.second->docked);
+}
+
+void sizeDock(int side) {
+    HWND area = pCtrl->dock[side];
+    if (!area) return;
+    if (!IsWindow(area)) {
+        errorBox("DorvikRESIZE", __LINE__);
+        return;
+    }
+    const Axis ax{side >= 2};
+    auto bars = dockedBars(side);
+    pCtrl->dockCount[side] = static_cast<int32_t>(bars.size());
+    int cw = 0, ch = 0;
+    clientSize(pCtrl->host, &cw, &ch);
+    if (bars.empty()) {
+        switch (side) {
+            case 0: MoveWindow(area, 0, 0, cw, 10, FALSE); break;
+            case 1: MoveWindow(area, 0, ch - 10, cw, 10, FALSE); break;
+            case 2: MoveWindow(area, 0, 0, 10, ch, FALSE); break;
+            default: MoveWindow(area, cw - 10, 0, 10, ch, FALSE); break;
+        }
+        ShowWindow(area, SW_HIDE);
+        return;
+    }
+    LONG lo = INT32_MAX, hi = INT32_MIN;
+    for (auto& b : bars) {
+        ShowWindow(b.first, SW_SHOWNA);
+        lo = std::min(lo, ax.c1(b.second->docked));
+        hi = std::max(hi, ax.c2(b.second->docked));
+    }
+    const int thick = hi - lo + 1;
+    RECT ar{};
+    GetClientRect(area, &ar);
+    const bool same = IsWindowVisible(area) && (ax.vertical ? ar.right : ar.bottom) == thick;
+    RECT freeRect{0, 0, cw, ch};
+    XControl_GetTrueClientRect(&freeRect);
+    switch (side) {
+        case 0:
+            if (!same) MoveWindow(area, 0, 0, cw, thick, TRUE);
+            break;
+        case 1: MoveWindow(area, 0, ch - thick, cw, thick, TRUE); break;
+        case 2:
+            if (!same) MoveWindow(area, 0, freeRect.top, thick, freeRect.bottom - freeRect.top + 1, TRUE);
+            break;
+        default:
+            if (!same) MoveWindow(area, cw - thick, freeRect.top, thick, freeRect.bottom - freeRect.top + 1, TRUE);
+            break;
+    }
+    InvalidateRect(area, nullptr, TRUE);
+    ShowWindow(area, SW_SHOWNA);
+}
+
+LRESULT XDock_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            const int side = sideOf(hwnd);
+            if (dc && side >= 0 && pCtrl->dockCount[side] > 0) {
+                int w = 0, h = 0;
+                clientSize(hwnd, &w, &h);
+                auto line = [dc](int x, int y, int cx, int cy, COLORREF c) {
+                    HBRUSH b = CreateSolidBrush(c);
+                    RECT r{x, y, x + cx, y + cy};
+                    FillRect(dc, &r, b);
+                    DeleteObject(b);
+                };
+                const COLORREF grey = RGB(127, 127, 127), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+                if (side <= 1) {
+                    line(0, 0, w, 1, grey);
+                    line(0, h - 2, w, 1, grey);
+                    line(0, 1, w, 1, white);
+                    line(0, h - 1, w, 1, black);
+                } else if (side == 2) {
+                    line(w - 2, 0, 1, h, grey);
+                    line(w - 1, 0, 1, h, black);
+                } else {
+                    line(1, 0, 1, h, white);
+                }
+            }
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(GetParent(hwnd), msg, wParam, lParam);
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+namespace skarnel {
+
+// The toolbar drag keeps its outline here (screen coordinates) for the
+// placement of a dropped bar.
+RECT dragOutline{0, 0, 0, 0};
+
+bool Dock_RegisterClass() {
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = XDock_WndProc;
+    wc.hInstance = Skarnel_Instance();
+    wc.hbrBackground = res.lightGray;
+    wc.lpszClassName = kDockClass;
+    return RegisterClassEx(&wc) != 0;
+}
+
+}  // namespace skarnel
+
+XToolBarInfo* XToolBar_Record(HWND toolbar) {
+    if (!IsWindow(toolbar)) return nullptr;
+    return reinterpret_cast<XToolBarInfo*>(GetWindowLongPtr(toolbar, 0));
+}
+
+int XControl_CreateDockWindow(HWND host) {
+    if (!pCtrl) return 0;
+    int cw = 0, ch = 0;
+    clientSize(host, &cw, &ch);
+    for (int side = 0; side < 4; ++side) {
+        if (!(pCtrl->dockSides & (1 << side))) continue;
+        const bool across = side <= 1;
+        HWND area = CreateWindowEx(0, kDockClass, "", WS_CHILD, 0, 0, across ? cw : 0, across ? 0 : ch, host, nullptr,
+                                   Skarnel_Instance(), nullptr);
+        if (!area) return errorBox("DorvikCONTROLBAR", __LINE__);
+        pCtrl->dock[side] = area;
+        pCtrl->dockCount[side] = 0;
+    }
+    return 1;
+}
+
+int XControl_DeleteDockWindow(void) {
+    if (!pCtrl) return 1;
+    for (int side = 0; side < 4; ++side) {
+        if (pCtrl->dock[side]) DestroyWindow(pCtrl->dock[side]);
+        pCtrl->dock[side] = nullptr;
+        pCtrl->dockCount[side] = 0;
+    }
+    return 1;
+}
+
+void XControl_GetTrueClientRect(RECT* rect) {
+    if (!pCtrl || !rect) return;
+    auto extent = [](int side, bool width) {
+        RECT r{};
+        if (pCtrl->dock[side] && pCtrl->dockCount[side]) GetClientRect(pCtrl->dock[side], &r);
+        return width ? r.right : r.bottom;
+    };
+    rect->top += extent(0, false);
+    rect->bottom -= extent(1, false);
+    rect->left += extent(2, true);
+    rect->right -= extent(3, true);
+    if (pCtrl->statusBar) rect->bottom -= 20;
+}
+
+int XDock_GetInfo(XDockInfo* out) {
+    if (!out) return 4;
+    if (!pCtrl) return 0;
+    for (int side = 0; side < 4; ++side) {
+        if (!IsWindow(pCtrl->dock[side])) return errorBox("DorvikCONTROLBAR", __LINE__);
+        RECT r;
+        GetWindowRect(pCtrl->dock[side], &r);
+        out[side] = {pCtrl->dockCount[side] ? 1 : 0, r.left, r.top, r.right - 1, r.bottom - 1};
+    }
+    return 1;
+}
+
+static void placeInRow(XToolBarInfo* record, HWND area, int count, uint32_t side, bool vertical) {
+    if (!record || !pCtrl) return;
+    const Axis ax{vertical};
+    // The outline, in the area's client coordinates.
+    POINT tl{dragOutline.left, dragOutline.top}, br{dragOutline.right, dragOutline.bottom};
+    ScreenToClient(area, &tl);
+    ScreenToClient(area, &br);
+    dragOutline = {tl.x, tl.y, br.x, br.y};
+    RECT& o = dragOutline;
+    ax.a1(record->docked) = std::max<LONG>(ax.a1(o), 0);
+    if (count == 0) {
+        ax.c1(record->docked) = 0;
+        record->row = 0;
+        return;
+    }
+    const LONG half = (ax.c2(o) - ax.c1(o)) / 2 + 1;
+    if (ax.c2(o) <= half) {
+        ax.c1(record->docked) = 0;
+        record->row = 0;
+        return;
+    }
+    int largest = 0;
+    for (int i = 0; i < pCtrl->toolbarCount; ++i) {
+        XToolBarInfo* t = XToolBar_Record(pCtrl->toolbars[i]);
+        if (!t || !(t->flags & side) || t->row == -1) continue;
+        const bool floatingSame = (t->flags & XTB_FLOATING) && t->id == record->id;
+        if ((t->flags & XTB_FLOATING) && !floatingSame) continue;
+        largest = std::max(largest, t->row);
+        if (ax.c2(t->docked) - ax.c1(o) >= half && ax.c2(o) - ax.c1(t->docked) >= half) {
+            ax.c1(record->docked) = ax.c1(t->docked);
+            record->row = t->row;
+            return;
+        }
+    }
+    RECT cr{};
+    GetClientRect(area, &cr);
+    ax.c1(record->docked) = (vertical ? cr.right : cr.bottom) - 2;
+    record->row = largest + 1;
+}
+
+void XResize_PlaceInRowH(XToolBarInfo* record, HWND dock, int count, uint32_t side) {
+    placeInRow(record, dock, count, side, false);
+}
+
+void XResize_PlaceInRowV(XToolBarInfo* record, HWND dock, int count, uint32_t side) {
+    placeInRow(record, dock, count, side, true);
+}
+
+void XResize_Resize(void) {
+    if (!pCtrl) return;
+    arrange(0);
+    sizeDock(0);
+    arrange(1);
+    sizeDock(1);
+    arrange(2);
+    sizeDock(2);
+    arrange(3);
+    sizeDock(3);
+    int W = 0, H = 0;
+    clientSize(pCtrl->host, &W, &H);
+    int s = 0, t = 0, b = 0;
+    if (pCtrl->statusBar) {
+        if (!IsWindow(pCtrl->statusBar)) {
+            errorBox("DorvikRESIZE", __LINE__);
+            return;
+        }
+        RECT r;
+        GetWindowRect(pCtrl->statusBar, &r);
+        s = r.bottom - r.top;
+        SetWindowPos(pCtrl->statusBar, nullptr, -1, H - s, W + 2, s, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    auto thickness = [](int side, bool width) {
+        RECT r;
+        GetWindowRect(pCtrl->dock[side], &r);
+        return width ? r.right - r.left : r.bottom - r.top;
+    };
+    if (pCtrl->dock[0] && pCtrl->dockCount[0]) {
+        t = thickness(0, false);
+        SetWindowPos(pCtrl->dock[0], nullptr, 0, 0, W, t, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+    if (pCtrl->dock[1] && pCtrl->dockCount[1]) {
+        b = thickness(1, false);
+        SetWindowPos(pCtrl->dock[1], nullptr, 0, H - b - s, W, b, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (pCtrl->dock[2] && pCtrl->dockCount[2]) {
+        int l = thickness(2, true);
+        SetWindowPos(pCtrl->dock[2], nullptr, 0, t, l, H - s - t - b, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (pCtrl->dock[3] && pCtrl->dockCount[3]) {
+        int r = thickness(3, true);
+        SetWindowPos(pCtrl->dock[3], nullptr, W - r, t, r, H - s - t - b, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Toolbars and dialog bars kept inside the frame join with their families.
+    CallWindowProc(pCtrl->hostProc, pCtrl->host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(W, H));
+}
