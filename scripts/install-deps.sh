@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglu1-mesa-dev
+  libsdl2-dev libx11-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libpng-dev zlib1g-dev libcairo2-dev
   xvfb xauth xdotool poppler-utils

@@ -1,0 +1,155 @@
+// Writing and reading a Bloc of 1,000,000 nodes, 2,000,000 segments and
+// 500,000 facets, beside a memcpy of as many bytes; and registering a
+// 1,000,000-node layer for undo, beside a memcpy of its arrays.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/bloc.h"
+#include "model/facet.h"
+#include "model/layer.h"
+#include "model/undo.h"
+#include "platform/headless.h"
+
+namespace {
+
+constexpr int kNodes = 1000000;
+constexpr int kSegments = 2000000;
+constexpr int kFacets = 500000;
+
+// A grid of nodes with two segments per node and a quad per two nodes,
+// filled straight into the arrays (building is not what is measured).
+Layer* BuildLayer(int num)
+{
+    Layer* l = Layer_Create(num, 0);
+    ALLOCPTR(&l->pNode, 0, kNodes * int(sizeof(Node)));
+    for (int i = 0; i < kNodes; i++)
+        l->pNode[i] = Node{float(i % 1000), float(i / 1000), 0, 0, 0, 0};
+    l->iNbNode = kNodes;
+    ALLOCPTR(&l->pVector, 0, kSegments * int(sizeof(Vector)));
+    for (int i = 0; i < kSegments; i++) {
+        int a = (i / 2) % (kNodes - 1001);
+        l->pVector[i] = Vector{a, a + ((i & 1) ? 1000 : 1), 0};
+    }
+    l->iNbVector = kSegments;
+    ALLOCPTR(&l->pFacet, 0, kFacets * int(sizeof(Facet)));
+    for (int i = 0; i < kFacets; i++) {
+        Facet& f = l->pFacet[i];
+        int a = (2 * i) % (kNodes - 1001);
+        f.iNode[0] = a;
+        f.iNode[1] = a + 1;
+        f.iNode[2] = a + 1001;
+        f.iNode[3] = a + 1000;
+    }
+    l->iNbFacet = kFacets;
+    return l;
+}
+
+struct Model {
+    Model()
+    {
+        Platform_Init("headless");
+        Layer_FreeTable();
+        Layer_InitTable();
+        source = BuildLayer(0);
+        source->uFlags |= LAYER_BLOC_MARK;
+        size = Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0);
+    }
+    Layer* source = nullptr;
+    void* bloc = nullptr;
+    int size = 0;
+};
+
+Model& TheModel()
+{
+    static Model model;
+    return model;
+}
+
+void BM_BlocWrite(benchmark::State& state)
+{
+    Model& m = TheModel();
+    for (auto _ : state) {
+        m.source->uFlags |= LAYER_BLOC_MARK;
+        void* bloc = nullptr;
+        benchmark::DoNotOptimize(Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0));
+        state.PauseTiming();
+        Model_FreeBloc(bloc);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
+}
+
+void BM_BlocRead(benchmark::State& state)
+{
+    Model& m = TheModel();
+    Layer* dest = Layer_Create(1, 0);
+    const BlocLayerMap map[] = {(1u << 16) | BLOC_MAP_ALL};
+    BlocSource src;
+    BlocSource_Init(&src);
+    src.pMemory = m.bloc;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Model_BlocToLayer(&src, map, 1));
+        state.PauseTiming();
+        Layer_HandleDispose(dest);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
+}
+
+// The bound both rates are read against: copying the Bloc's bytes.
+void BM_BlocMemcpy(benchmark::State& state)
+{
+    Model& m = TheModel();
+    std::vector<char> to(size_t(m.size));
+    for (auto _ : state) {
+        std::memcpy(to.data(), m.bloc, size_t(m.size));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
+}
+
+void BM_UndoRegisterLayer(benchmark::State& state)
+{
+    Model& m = TheModel();
+    iNbUndoMax = 4;
+    Undo_Init();
+    iUndoMemoryMax = int64_t(1) << 40;
+    int64_t bytes = Undo_CalculSize(0, UNDO_ALL);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Undo_AddToUndo(m.source->iNum, 1, 500, 1, UNDO_ALL, 1));
+        state.PauseTiming();
+        Undo_ClearAll();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    Undo_Free();
+}
+
+// Its bound: copying the node, segment and facet arrays once.
+void BM_UndoMemcpy(benchmark::State& state)
+{
+    Model& m = TheModel();
+    size_t nodes = size_t(kNodes) * sizeof(Node), segments = size_t(kSegments) * sizeof(Vector),
+           facets = size_t(kFacets) * sizeof(Facet);
+    std::vector<char> to(nodes + segments + facets);
+    for (auto _ : state) {
+        std::memcpy(to.data(), m.source->pNode, nodes);
+        std::memcpy(to.data() + nodes, m.source->pVector, segments);
+        std::memcpy(to.data() + nodes + segments, m.source->pFacet, facets);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(to.size()));
+}
+
+BENCHMARK(BM_BlocWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRegisterLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoMemcpy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

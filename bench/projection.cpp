@@ -1,0 +1,129 @@
+// Projection of every node (Model_ProjectAll) in an orthographic view and in
+// the perspective view with clipping, beside a plain loop that applies one
+// 4 x 4 transform with the perspective divide to the same nodes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "model/extrema.h"
+#include "model/layer.h"
+#include "model/metrics.h"
+#include "model/modelview.h"
+#include "model/node.h"
+#include "model/random.h"
+#include "sdk/velmora_model.h"
+#include "views/draw.h"
+#include "views/pov.h"
+
+namespace {
+
+const RECT kRect = {0, 0, 1200, 900};
+
+// One layer of n random nodes in a 100-unit cube, consecutive nodes joined,
+// with a camera whose field cuts through the cloud so that clipping runs.
+Layer* BuildScene(int n)
+{
+    static int built = -1;
+    static Layer* layer = nullptr;
+    if (built == n)
+        return layer;
+    if (pLayer)
+        Layer_FreeTable();
+    Layer_InitTable();
+    iLayerMode = LAYER_MODE_ALL;
+    layer = Layer_Create(0, 0);
+    Node_AddNb(layer, n);
+    Random_Seed(42);
+    for (int i = 0; i < n; i++) {
+        Node& node = layer->pNode[i];
+        node.x = Random_Float() * 100.0f - 50.0f;
+        node.y = Random_Float() * 100.0f - 50.0f;
+        node.z = Random_Float() * 100.0f - 50.0f;
+    }
+    layer->iNbNode = n;
+    Vector_AddNb(layer, n - 1);
+    for (int i = 0; i + 1 < n; i++)
+        layer->pVector[i] = Vector{i, i + 1, 0};
+    layer->iNbVector = n - 1;
+    Model_CalculLayerExtrema(layer);
+
+    Metrics_Reset();
+    Metrics_CalculGlobales();
+    povPers = Pov{};
+    Pov_SetDefaults(&povPers);
+    pCurPov = &povPers;
+    povPers.flTarget[0] = povPers.flTarget[1] = povPers.flTarget[2] = 0.0f;
+    povPers.flDistance = 80.0f;
+    povPers.flAzimuth = -65.0f;
+    povPers.flElevation = 55.0f;
+    povPers.flScreenDistance = 900.0f;
+    povPers.flHalfAngleH = povPers.flHalfAngleV = 30.0f;
+    Pov_Calcul(&povPers, 0x2F);
+    rectDrawWin = kRect;
+    built = n;
+    return layer;
+}
+
+void BM_ProjectAllOrthographic(benchmark::State& state)
+{
+    Layer* layer = BuildScene((int)state.range(0));
+    iLastShow = VIEW_TOP;
+    for (auto _ : state) {
+        Model_ProjectAll(0, 600.0f, 450.0f, 0, &kRect);
+        benchmark::DoNotOptimize(layer->pNode[0].sx);
+    }
+    state.SetItemsProcessed(state.iterations() * layer->iNbNode);
+}
+
+void BM_ProjectAllPerspective(benchmark::State& state)
+{
+    Layer* layer = BuildScene((int)state.range(0));
+    iLastShow = VIEW_PERSPECTIVE;
+    for (auto _ : state) {
+        Model_ProjectAll(CALC_CHANGED | CALC_CLIP_SEGMENTS, 600.0f, 450.0f, 1, &kRect);
+        benchmark::DoNotOptimize(layer->iNbExtraPoint);
+    }
+    state.counters["clipped_points"] = (double)layer->iNbExtraPoint;
+    state.SetItemsProcessed(state.iterations() * layer->iNbNode);
+}
+
+// The baseline: world to screen through one 4 x 4 matrix and the divide,
+// nothing else (no boxes, flags, cache or clipping).
+void BM_PlainTransformLoop(benchmark::State& state)
+{
+    Layer* layer = BuildScene((int)state.range(0));
+    const Pov& p = povPers;
+    const float F = p.flScreenDistance;
+    // Rows: u, v, w of the camera (roll 0) and the divide by w.
+    const float m[4][4] = {
+        {-p.flSinAz * F, p.flCosAz * F, 0.0f, 0.0f},
+        {-p.flCosAzCosEl * F, -p.flSinAzCosEl * F, p.flSinEl * F, 0.0f},
+        {-p.flCosAzSinEl, -p.flSinAzSinEl, -p.flCosEl, p.flDistance},
+        {0.0f, 0.0f, 0.0f, 1.0f},
+    };
+    Node* node = layer->pNode;
+    const int n = layer->iNbNode;
+    for (auto _ : state) {
+        for (int i = 0; i < n; i++) {
+            const float x = node[i].x, y = node[i].y, z = node[i].z;
+            float u = m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3];
+            float v = m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3];
+            float w = m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3];
+            float h = m[3][0] * x + m[3][1] * y + m[3][2] * z + m[3][3];
+            float inv = h / w;
+            node[i].sx = 600.0f + u * inv;
+            node[i].sy = 450.0f - v * inv;
+        }
+        benchmark::DoNotOptimize(node[0].sx);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainTransformLoop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectAllOrthographic)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectAllPerspective)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,81 @@
+// AllocPtr2_: allocate (old size 0), grow or shrink (zero-filling the new
+// bytes unless the old size is -1) and free (new size 0) a heap block held
+// in a pointer. Failures show a box naming the caller and return 0.
+#include "model/alloc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/windows.h"
+
+namespace {
+
+char szAllocError[300];
+
+int ReportFailure(int code, const char* file, int line)
+{
+    std::snprintf(szAllocError, sizeof szAllocError, "(%i) p==NULL - %s, line %i", code,
+                  file ? file : "?", line);
+    MessageBox(GetFocus(), szAllocError, "AllocPtr2_", MB_ICONWARNING | MB_OK);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* file, int line)
+{
+    if (!ppBlock)
+        return ReportFailure(1, file, line);
+    void** pp = static_cast<void**>(ppBlock);
+
+    if (newSize == 0) {
+        if (!*pp)
+            return ReportFailure(1, file, line);
+        std::free(*pp);
+        *pp = nullptr;
+        return 1;
+    }
+    if (newSize < 0)  // a size computed by a caller that overflowed
+        return ReportFailure(oldSize == 0 ? 2 : 4, file, line);
+
+    if (oldSize == 0) {
+        void* block = std::calloc(1, static_cast<size_t>(newSize));
+        if (!block)
+            return ReportFailure(2, file, line);
+        *pp = block;
+        return 1;
+    }
+
+    if (!*pp)
+        return ReportFailure(5, file, line);
+    void* block = std::realloc(*pp, static_cast<size_t>(newSize));
+    if (!block)
+        return ReportFailure(4, file, line);
+    *pp = block;
+    if (oldSize > 0 && newSize > oldSize)
+        std::memset(static_cast<char*>(block) + oldSize, 0, static_cast<size_t>(newSize - oldSize));
+    return 1;
+}
+
+#include <malloc.h>
+
+extern "C" int AllocPtr_Capacity(const void* block)
+{
+    if (!block)
+        return 0;
+    size_t bytes = malloc_usable_size(const_cast<void*>(block));
+    return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes);
+}
+
+extern "C" int AllocPtr_Grow(void* ppBlock, int usedBytes, int newBytes, const char* file, int line)
+{
+    if (!ppBlock)
+        return AllocPtr2_(ppBlock, 0, newBytes, file, line);
+    void** pp = static_cast<void**>(ppBlock);
+    if (*pp && usedBytes <= 0) {
+        std::free(*pp);
+        *pp = nullptr;
+    }
+    return AllocPtr2_(ppBlock, *pp ? usedBytes : 0, newBytes, file, line);
+}

@@ -1,0 +1,28 @@
+// The one memory routine of the model: every array and record of a layer is
+// allocated, grown, shrunk and freed here, by the executable and by plug-ins
+// alike, so that a failure always reaches the user the same way.
+#pragma once
+
+#include "sdk/velmora_model.h"
+
+// AllocPtr2_ with the caller's place filled in.
+#define ALLOCPTR(pp, oldSize, newSize) AllocPtr2_((pp), (oldSize), (newSize), __FILE__, __LINE__)
+#define ALLOCGROW(pp, usedSize, newSize) AllocPtr_Grow((pp), (usedSize), (newSize), __FILE__, __LINE__)
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Bytes a block from AllocPtr2_ can hold (at least what was asked for; 0 for
+// null). Lets the model check that a caller who promised to have grown an
+// array really did before it writes there.
+int AllocPtr_Capacity(const void* block);
+
+// Grows an array whose first usedBytes are in use to newBytes, zeroing the
+// rest; also right when the block exists but nothing of it is in use (where
+// an old size of 0 would mean "allocate" and lose the block).
+int AllocPtr_Grow(void* ppBlock, int usedBytes, int newBytes, const char* file, int line);
+
+#ifdef __cplusplus
+}
+#endif

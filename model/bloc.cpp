@@ -1,0 +1,1100 @@
+// The Bloc writer and reader. The reader takes bytes from outside (clipboard,
+// documents, libraries), so it reads in two passes: the first checks every
+// count, index and size against what it has read without touching the model,
+// the second appends; should the second fail half way (memory, Cancel), what
+// it appended is taken back, so a Bloc goes in whole or not at all.
+#include "model/bloc.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/extrema.h"
+#include "model/facet.h"
+#include "model/layer.h"
+#include "model/metrics.h"
+#include "model/object.h"
+#include "model/selection.h"
+#include "model/utils.h"
+#include "model/vector.h"
+
+// Neighbours that land with other modules; until then their calls are skipped.
+extern "C" {
+extern HWND hwndMain __attribute__((weak));
+void CreateCancel(HWND owner, int textLength) __attribute__((weak));
+void SetCancelText(const char* text) __attribute__((weak));
+void SetCancelPos(int percent) __attribute__((weak));
+int GetCancel() __attribute__((weak));
+void DestroyCancel() __attribute__((weak));
+void Model_CalculLayerWorldExtrema(Layer* layer) __attribute__((weak));
+void Model_ResetRenderCache(void) __attribute__((weak));
+void Layer_ShowNodeCount(void) __attribute__((weak));
+}
+
+UINT uClipboardFormat = 0;
+
+static_assert(int(BLOC_FACET_SIZE) == int(FACET_STORED_SIZE), "the Bloc holds stored facets");
+static_assert(int(BLOC_VECTOR_SIZE) == int(VECTOR_STORED_SIZE), "the Bloc holds stored segments");
+
+namespace {
+
+constexpr UINT kBlocAllocFlags = GMEM_DDESHARE | GMEM_ZEROINIT | GMEM_MOVEABLE;
+constexpr UINT kLockCount = 0xFF;  // low byte of GlobalFlags
+
+// ---- the empty dimension section, until the dimension module registers --------------
+
+int EmptyCotationSize(Layer*, int, const int*, int withoutCount) { return withoutCount ? 0 : 4; }
+int EmptyCotationWrite(Layer*, BlocWriter* out, const int*, int) { return out->WriteInt32(0) ? 1 : 0; }
+int EmptyCotationCheck(BlocReader* in, int)
+{
+    int32_t count;
+    return in->ReadInt32(&count) && count == 0;
+}
+int EmptyCotationRead(Layer*, BlocReader* in, int)
+{
+    int32_t count;
+    return in->ReadInt32(&count) ? 1 : 0;
+}
+const BlocCotationCodec kEmptyCotations = {EmptyCotationSize, EmptyCotationWrite, EmptyCotationCheck,
+                                           EmptyCotationRead, nullptr};
+const BlocCotationCodec* cotations = &kEmptyCotations;
+
+// ---- progress window ------------------------------------------------------------------
+
+struct Progress {
+    bool shown = false;
+
+    void Open(const char* text)
+    {
+        if (!CreateCancel || !DestroyCancel)
+            return;
+        if (!text)
+            text = "";
+        CreateCancel(Utils_GetBoxOwner(), int(std::strlen(text)));
+        if (SetCancelText)
+            SetCancelText(text);
+        shown = true;
+    }
+    // Moves the gauge and lets the user's messages through; true on Cancel.
+    bool Step(int64_t done, int64_t total)
+    {
+        if (!shown)
+            return false;
+        if (SetCancelPos && total > 0)
+            SetCancelPos(int(std::min<int64_t>(100, done * 100 / total)));
+        KillTime();
+        return GetCancel && GetCancel() != 0;
+    }
+    void Close()
+    {
+        if (shown)
+            DestroyCancel();
+        shown = false;
+    }
+    ~Progress() { Close(); }
+};
+
+// ---- sizes ---------------------------------------------------------------------------
+
+int FacetListCount(const Facet& f) { return (f.uFlags & FACET_OWN_LIST) ? f.iNode[0] : 0; }
+
+// Positions of the selected nodes in the Bloc: INT_MAX for a node not written.
+std::vector<int> PositionTable(const Layer* layer)
+{
+    std::vector<int> position(size_t(std::max(layer->iNbNode, 0)), INT_MAX);
+    for (int i = 0; i < layer->iNbSelection; i++) {
+        int n = layer->pSelection[i];
+        if (n >= 0 && n < layer->iNbNode)
+            position[size_t(n)] = i;
+    }
+    return position;
+}
+
+bool FacetAllWritten(const Facet& f, const std::vector<int>& position)
+{
+    int n = Facet_GetNbNode(&f);
+    const int32_t* refs = Facet_GetNodesConst(&f);
+    for (int k = 0; k < n; k++) {
+        uint32_t node = uint32_t(refs[k]) & FACET_NODE_MASK;
+        if (node >= position.size() || position[node] == INT_MAX)
+            return false;
+    }
+    return true;
+}
+
+// Marks what the selection writer takes and returns the layer's bytes.
+int64_t LayerBytes(Layer* layer, int mode, const std::vector<int>& position)
+{
+    int64_t size = 16;
+    if (mode != BLOC_MODE_SELECTION) {
+        size += int64_t(BLOC_NODE_SIZE) * layer->iNbNode + int64_t(BLOC_VECTOR_SIZE) * layer->iNbVector;
+        for (int i = 0; i < layer->iNbFacet; i++)
+            size += BLOC_FACET_SIZE + 4 * int64_t(FacetListCount(layer->pFacet[i]));
+    } else {
+        size += int64_t(BLOC_NODE_SIZE) * layer->iNbSelection;
+        for (int i = 0; i < layer->iNbVector; i++) {
+            Vector& v = layer->pVector[i];
+            bool both = v.a >= 0 && v.b >= 0 && size_t(v.a) < position.size() && size_t(v.b) < position.size() &&
+                        position[size_t(v.a)] != INT_MAX && position[size_t(v.b)] != INT_MAX;
+            if (both) {
+                v.uFlags |= VECTOR_BLOC_MARK;
+                size += BLOC_VECTOR_SIZE;
+            } else {
+                v.uFlags &= ~VECTOR_BLOC_MARK;
+            }
+        }
+        for (int i = 0; i < layer->iNbFacet; i++) {
+            Facet& f = layer->pFacet[i];
+            if (FacetAllWritten(f, position)) {
+                f.uFlags |= FACET_WORK_MARK;
+                size += BLOC_FACET_SIZE + 4 * int64_t(FacetListCount(f));
+            } else {
+                f.uFlags &= uint16_t(~FACET_WORK_MARK);
+            }
+        }
+    }
+    const int* table = mode == BLOC_MODE_SELECTION ? position.data() : nullptr;
+    size += Object_CalculBlocSize(layer, mode == BLOC_MODE_SELECTION, 0);
+    size += cotations->calculBlocSize(layer, mode == BLOC_MODE_SELECTION, table, 0);
+    return size;
+}
+
+bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWriter& w, Progress& progress,
+                int& step, int totalSteps, bool& cancelled)
+{
+    auto stepDone = [&]() {
+        step++;
+        if (progress.Step(step, totalSteps))
+            cancelled = true;
+        return !cancelled;
+    };
+    bool selection = mode == BLOC_MODE_SELECTION;
+    uint8_t buf[FACET_STORED_SIZE];
+    if (!w.WriteInt32(layer->iNum))
+        return false;
+
+    int nodes = selection ? layer->iNbSelection : layer->iNbNode;
+    if (!w.WriteInt32(nodes))
+        return false;
+    for (int i = 0; i < nodes; i++) {
+        const Node& n = layer->pNode[selection ? layer->pSelection[i] : i];
+        StoreFloat(buf, n.x);
+        StoreFloat(buf + 4, n.y);
+        StoreFloat(buf + 8, n.z);
+        if (!w.Write(buf, BLOC_NODE_SIZE))
+            return false;
+    }
+    if (!stepDone())
+        return false;
+
+    uint8_t* countMemory = w.MemoryMark();
+    int64_t countFile = w.FileMark();
+    if (!w.WriteInt32(selection ? 0 : layer->iNbVector))
+        return false;
+    int written = 0;
+    for (int i = 0; i < layer->iNbVector; i++) {
+        Vector v = layer->pVector[i];
+        if (selection) {
+            if (!(v.uFlags & VECTOR_BLOC_MARK))
+                continue;
+            int a = position[size_t(v.a)], b = position[size_t(v.b)];
+            v.a = std::min(a, b);
+            v.b = std::max(a, b);
+        }
+        Vector_ToStored(&v, buf);
+        if (!w.Write(buf, BLOC_VECTOR_SIZE))
+            return false;
+        written++;
+    }
+    if (selection && !w.PatchInt32(countMemory, countFile, written))
+        return false;
+    if (!stepDone())
+        return false;
+
+    countMemory = w.MemoryMark();
+    countFile = w.FileMark();
+    if (!w.WriteInt32(selection ? 0 : layer->iNbFacet))
+        return false;
+    written = 0;
+    std::vector<int32_t> refs;
+    for (int i = 0; i < layer->iNbFacet; i++) {
+        const Facet& f = layer->pFacet[i];
+        if (selection && !(f.uFlags & FACET_WORK_MARK))
+            continue;
+        Facet_ToStored(&f, buf);
+        int n = Facet_GetNbNode(&f);
+        const int32_t* nodesOf = Facet_GetNodesConst(&f);
+        refs.assign(nodesOf, nodesOf + n);
+        if (selection) {
+            // The virtual-edge bit travels; the shared-edge bit is the
+            // neighbour's business and is recomputed after pasting.
+            for (int32_t& r : refs)
+                r = int32_t((uint32_t(r) & FACET_EDGE_VIRTUAL) | uint32_t(position[uint32_t(r) & FACET_NODE_MASK]));
+            if (!(f.uFlags & FACET_OWN_LIST))
+                for (int k = 0; k < n; k++)
+                    StoreInt32(buf + 44 + 4 * k, refs[size_t(k)]);
+        }
+        if (!w.Write(buf, FACET_STORED_SIZE))
+            return false;
+        if (f.uFlags & FACET_OWN_LIST)
+            for (int32_t r : refs)
+                if (!w.WriteInt32(r))
+                    return false;
+        written++;
+    }
+    if (selection && !w.PatchInt32(countMemory, countFile, written))
+        return false;
+    if (!stepDone())
+        return false;
+
+    const int* table = selection ? position.data() : nullptr;
+    if (!Object_LayerToBloc(layer, &w, table, selection))
+        return false;
+    if (!stepDone())
+        return false;
+    if (!cotations->layerToBloc(layer, &w, table, selection))
+        return false;
+    return stepDone();
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+// Where one section of the Bloc goes and what it holds.
+struct Section {
+    int number;
+    const uint8_t* start;  // the section's node count
+    int nbNode, nbVector, nbFacet;
+    int destNumber;
+};
+
+struct Destination {
+    int number;
+    Layer* layer;      // null until created in the second pass
+    bool created = false;
+    int64_t nodes = 0, vectors = 0, facets = 0, selection = 0;
+    // What the layer held before the read, to take the read back.
+    int32_t nbNode = 0, nbVector = 0, nbFacet = 0, nbObject = 0, nbSelection = 0, nbCotation = 0;
+    uint32_t flags = 0;
+};
+
+int DestinationOf(int number, const BlocLayerMap* map, int nbLayer)
+{
+    if (!map)
+        return number;
+    if ((map[0] & 0xFFFF) == BLOC_MAP_ALL)
+        return int(map[0] >> 16);
+    for (int i = 0; i < nbLayer; i++)
+        if (int(map[i] & 0xFFFF) == number)
+            return int(map[i] >> 16);
+    return -1;
+}
+
+bool Usable(int number)
+{
+    if (number >= 0 && number <= LAYER_MAX_USER_NUM)
+        return true;
+    return number >= 0 && Layer_GetPtr(number) != nullptr;
+}
+
+// First pass: nothing is changed. Returns 0 and sets *beep for a bad layer
+// count (the plain refusal), 0 for any other fault.
+bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bool memory,
+               std::vector<Section>& sections, const uint8_t** blocEnd, bool* beep)
+{
+    int32_t nbLayer;
+    if (!in.ReadInt32(&nbLayer) || nbLayer < 1 || nbLayer > BLOC_MAX_LAYERS) {
+        *beep = true;
+        return false;
+    }
+    if (!in.Skip(size_t(nbLayer) * 4))
+        return false;
+    for (int s = 0; s < nbLayer; s++) {
+        Section sec{};
+        int32_t v;
+        if (!in.ReadInt32(&v))
+            return false;
+        sec.number = v;
+        sec.destNumber = DestinationOf(v, map, nbLayer);
+        if (!Usable(sec.destNumber))
+            return false;
+        sec.start = in.p;
+        if (!in.ReadCount(&v, BLOC_NODE_SIZE) || v < 1)
+            return false;
+        sec.nbNode = v;
+        if (memory && src.bTransform && src.iRefNode >= v)
+            return false;
+        in.Skip(size_t(v) * BLOC_NODE_SIZE);
+
+        if (!in.ReadCount(&v, BLOC_VECTOR_SIZE))
+            return false;
+        sec.nbVector = v;
+        for (int i = 0; i < sec.nbVector; i++) {
+            int32_t a, b;
+            in.ReadInt32(&a);
+            in.ReadInt32(&b);
+            in.Skip(4);
+            if (a < 0 || b < 0 || a >= sec.nbNode || b >= sec.nbNode || a == b)
+                return false;
+        }
+
+        if (!in.ReadCount(&v, BLOC_FACET_SIZE))
+            return false;
+        sec.nbFacet = v;
+        for (int i = 0; i < sec.nbFacet; i++) {
+            uint8_t rec[FACET_STORED_SIZE];
+            // The count was checked against whole records; own lists may
+            // have eaten the room of the later ones.
+            if (!in.Read(rec, sizeof rec))
+                return false;
+            uint16_t flags = uint16_t(rec[0] | rec[1] << 8);
+            int n;
+            const uint8_t* refs;
+            if (flags & FACET_OWN_LIST) {
+                n = LoadInt32(rec + 44);
+                if (n < 3 || n > FACET_MAX_NODES || size_t(n) > in.Left() / 4)
+                    return false;
+                refs = in.p;
+                in.Skip(size_t(n) * 4);
+            } else {
+                n = (flags & FACET_TRIANGLE) ? 3 : 4;
+                refs = rec + 44;
+                for (int k = 0; k < n; k++)
+                    if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= uint32_t(sec.nbNode))
+                        return false;
+                continue;
+            }
+            for (int k = 0; k < n; k++)
+                if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= uint32_t(sec.nbNode))
+                    return false;
+        }
+        if (!Object_CheckBloc(&in, sec.nbNode))
+            return false;
+        if (!cotations->check(&in, sec.nbNode))
+            return false;
+        sections.push_back(sec);
+    }
+    *blocEnd = in.p;
+    return true;
+}
+
+// Room for `need` elements; grows to `growTo` when the block is too small.
+// The size the allocator really gave is what counts: a caller that reserved
+// room for several copies reads the next ones without a reallocation, and a
+// caller that did not is still safe.
+template <typename T>
+bool EnsureRoom(T** array, int64_t need, int64_t growTo)
+{
+    int64_t bytes = need * int64_t(sizeof(T));
+    if (*array && int64_t(malloc_usable_size(*array)) >= bytes)
+        return true;
+    growTo = std::max(growTo, need) * int64_t(sizeof(T));
+    if (growTo > INT_MAX)
+        return false;
+    if (!*array)
+        return ALLOCPTR(array, 0, int(growTo)) != 0;
+    return ALLOCPTR(array, -1, int(growTo)) != 0;
+}
+
+void Rollback(std::vector<Destination>& dests)
+{
+    for (auto it = dests.rbegin(); it != dests.rend(); ++it) {
+        Destination& d = *it;
+        Layer* l = d.layer;
+        if (!l)
+            continue;
+        if (d.created) {
+            Layer_Delete(l);
+            continue;
+        }
+        for (int i = d.nbFacet; i < l->iNbFacet; i++) {
+            Facet& f = l->pFacet[i];
+            if ((f.uFlags & FACET_OWN_LIST) && f.pNodeList)
+                ALLOCPTR(&f.pNodeList, 0, 0);
+        }
+        l->iNbFacet = d.nbFacet;
+        l->iNbVector = d.nbVector;
+        l->iNbNode = d.nbNode;
+        l->iNbSelection = d.nbSelection;
+        Object_Truncate(l, d.nbObject);
+        if (cotations->truncate)
+            cotations->truncate(l, d.nbCotation);
+        l->uFlags = d.flags | LAYER_SEGMENTS_CHANGED;
+    }
+}
+
+void RotateAbout(Node* nodes, int count, const float* angle, const float* centre)
+{
+    float cx = centre[0], cy = centre[1], cz = centre[2];
+    if (angle[0] != 0) {
+        float s = std::sin(angle[0]), c = std::cos(angle[0]);
+        for (int i = 0; i < count; i++) {
+            Node& n = nodes[i];
+            float y = (n.y - cy) * c - (n.z - cz) * s + cy;
+            float z = (n.z - cz) * c + (n.y - cy) * s + cz;
+            n.y = y;
+            n.z = z;
+        }
+    }
+    if (angle[1] != 0) {
+        float s = std::sin(angle[1]), c = std::cos(angle[1]);
+        for (int i = 0; i < count; i++) {
+            Node& n = nodes[i];
+            float x = (n.z - cz) * s + (n.x - cx) * c + cx;
+            float z = (n.z - cz) * c - (n.x - cx) * s + cz;
+            n.x = x;
+            n.z = z;
+        }
+    }
+    if (angle[2] != 0) {
+        float s = std::sin(angle[2]), c = std::cos(angle[2]);
+        for (int i = 0; i < count; i++) {
+            Node& n = nodes[i];
+            float x = (n.x - cx) * c - (n.y - cy) * s + cx;
+            float y = (n.y - cy) * c + (n.x - cx) * s + cy;
+            n.x = x;
+            n.y = y;
+        }
+    }
+}
+
+// Second pass over a Bloc that CheckBloc accepted. false on failure or Cancel.
+bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const BlocSource& src, bool memory, int copies)
+{
+    Layer* l = d.layer;
+    int base = l->iNbNode;
+    int64_t k = std::max(copies, 1);
+    in.p = sec.start;
+    in.Skip(4);
+
+    // Nodes.
+    if (!EnsureRoom(&l->pNode, int64_t(base) + sec.nbNode, int64_t(base) + k * sec.nbNode))
+        return false;
+    if (l->pCameraCache)
+        ALLOCPTR(&l->pCameraCache, 0, 0);
+    Node* added = l->pNode + base;
+    for (int i = 0; i < sec.nbNode; i++) {
+        Node& n = added[i];
+        n.x = LoadFloat(in.p);
+        n.y = LoadFloat(in.p + 4);
+        n.z = LoadFloat(in.p + 8);
+        n.sx = n.sy = 0;
+        n.uFlags = 0;
+        in.p += BLOC_NODE_SIZE;
+    }
+    if (memory && src.bTransform) {
+        float ref[3] = {0, 0, 0};
+        if (src.iRefNode >= 0) {
+            ref[0] = added[src.iRefNode].x;
+            ref[1] = added[src.iRefNode].y;
+            ref[2] = added[src.iRefNode].z;
+        }
+        float u = 1;
+        if (src.iUnit != iWorldUnitCode) {
+            float model = Metrics_CalculCurrentModelUnitToCm(iWorldUnitCode);
+            if (model > 0)
+                u = Metrics_CalculCurrentModelUnitToCm(src.iUnit) / model;
+        }
+        float extent[3] = {1, 1, 1};
+        if (src.bFit) {
+            float lo[3] = {added[0].x, added[0].y, added[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
+            for (int i = 1; i < sec.nbNode; i++) {
+                const float p[3] = {added[i].x, added[i].y, added[i].z};
+                for (int a = 0; a < 3; a++) {
+                    lo[a] = std::min(lo[a], p[a]);
+                    hi[a] = std::max(hi[a], p[a]);
+                }
+            }
+            for (int a = 0; a < 3; a++) {
+                extent[a] = std::fabs(hi[a] - lo[a]);
+                if (extent[a] == 0)
+                    extent[a] = 1;
+                extent[a] *= u;
+            }
+        }
+        const float delta[3] = {src.dX, src.dY, src.dZ};
+        for (int i = 0; i < sec.nbNode; i++) {
+            float* p[3] = {&added[i].x, &added[i].y, &added[i].z};
+            for (int a = 0; a < 3; a++)
+                *p[a] = (*p[a] - ref[a]) * src.flScale[a] * u / extent[a] + delta[a];
+        }
+        RotateAbout(added, sec.nbNode, src.flAngle, src.iRefNode >= 0 ? delta : src.flCenter);
+    } else {
+        for (int i = 0; i < sec.nbNode; i++) {
+            added[i].x += src.dX;
+            added[i].y += src.dY;
+            added[i].z += src.dZ;
+        }
+    }
+    l->iNbNode = base + sec.nbNode;
+    if (memory && src.bSelect) {
+        if (!Selection_AddNodeNb(l, sec.nbNode))
+            return false;
+        for (int i = 0; i < sec.nbNode; i++)
+            Selection_AddNode(l, base + i, 1, 0, 0);
+    }
+
+    // Segments.
+    if (int32_t count = LoadInt32(in.p); in.Skip(4) && count > 0) {
+        if (!EnsureRoom(&l->pVector, int64_t(l->iNbVector) + count, int64_t(l->iNbVector) + k * count))
+            return false;
+        for (int i = 0; i < count; i++) {
+            Vector v;
+            Vector_FromStored(&v, in.p);
+            in.p += BLOC_VECTOR_SIZE;
+            v.a += base;
+            v.b += base;
+            if (v.b < v.a)
+                std::swap(v.a, v.b);
+            l->pVector[l->iNbVector++] = v;
+        }
+        l->uFlags |= LAYER_SEGMENTS_CHANGED;
+    }
+
+    // Facets.
+    if (int32_t count = LoadInt32(in.p); in.Skip(4) && count > 0) {
+        if (!EnsureRoom(&l->pFacet, int64_t(l->iNbFacet) + count, int64_t(l->iNbFacet) + k * count))
+            return false;
+        for (int i = 0; i < count; i++) {
+            Facet f;
+            Facet_FromStored(&f, in.p);
+            in.p += FACET_STORED_SIZE;
+            f.pNodeList = nullptr;
+            f.pSourceLayer = nullptr;
+            if (f.uFlags & FACET_OWN_LIST) {
+                int n = f.iNode[0];
+                if (!ALLOCPTR(&f.pNodeList, 0, n * 4))
+                    return false;
+                for (int j = 0; j < n; j++) {
+                    f.pNodeList[j] = LoadInt32(in.p) + base;
+                    in.p += 4;
+                }
+            } else {
+                int n = (f.uFlags & FACET_TRIANGLE) ? 3 : 4;
+                for (int j = 0; j < n; j++)
+                    f.iNode[j] += base;
+            }
+            l->pFacet[l->iNbFacet++] = f;
+        }
+        l->uFlags |= LAYER_FACETS_CHANGED;
+        if (Model_ResetRenderCache)
+            Model_ResetRenderCache();
+    }
+
+    if (src.bSkipObjects) {
+        Object_CheckBloc(&in, sec.nbNode);
+    } else if (!Object_BlocToLayer(l, &in, base, memory ? 1 : 0)) {
+        return false;
+    }
+    if (src.bSkipCotations) {
+        cotations->check(&in, sec.nbNode);
+    } else if (!cotations->blocToLayer(l, &in, base)) {
+        return false;
+    }
+    if (copies == 1) {
+        if (Model_CalculLayerWorldExtrema)
+            Model_CalculLayerWorldExtrema(l);
+        if (Layer_ShowNodeCount)
+            Layer_ShowNodeCount();
+    }
+    return true;
+}
+
+bool SeekTo(HANDLE file, int64_t position)
+{
+    LONG high = LONG(position >> 32);
+    SetLastError(0);
+    DWORD low = SetFilePointer(file, LONG(uint32_t(position)), &high, FILE_BEGIN);
+    return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
+}
+
+int64_t FilePosition(HANDLE file)
+{
+    LONG high = 0;
+    SetLastError(0);
+    DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0)
+        return -1;
+    return int64_t(uint64_t(uint32_t(high)) << 32 | low);
+}
+
+}  // namespace
+
+// ---- reader and writer helpers ------------------------------------------------------------
+
+bool BlocReader::ReadInt32(int32_t* v)
+{
+    if (Left() < 4)
+        return false;
+    *v = LoadInt32(p);
+    p += 4;
+    return true;
+}
+
+bool BlocReader::ReadCount(int32_t* count, size_t size)
+{
+    int32_t v;
+    if (!ReadInt32(&v) || v < 0 || (size && size_t(v) > Left() / size))
+        return false;
+    *count = v;
+    return true;
+}
+
+bool BlocWriter::Write(const void* src, size_t n)
+{
+    if (failed)
+        return false;
+    if (p) {
+        if (n > size_t(end - p)) {
+            failed = true;
+            return InvariantBox(__FILE__, __LINE__) != 0;
+        }
+        std::memcpy(p, src, n);
+        p += n;
+    }
+    if (file != INVALID_HANDLE_VALUE) {
+        const uint8_t* s = static_cast<const uint8_t*>(src);
+        while (n > 0) {
+            size_t take = std::min(n, sizeof buffer - used);
+            std::memcpy(buffer + used, s, take);
+            used += take;
+            s += take;
+            n -= take;
+            if (used == sizeof buffer && !Flush())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool BlocWriter::WriteInt32(int32_t v)
+{
+    uint8_t b[4];
+    StoreInt32(b, v);
+    return Write(b, 4);
+}
+
+bool BlocWriter::Flush()
+{
+    if (failed)
+        return false;
+    if (file == INVALID_HANDLE_VALUE || used == 0)
+        return true;
+    DWORD done = 0;
+    if (!WriteFile(file, buffer, DWORD(used), &done, nullptr)) {
+        failed = true;
+        // The handle is the caller's: it closes it.
+        FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
+        return false;
+    }
+    if (done != used) {
+        failed = true;
+        InvariantBox(__FILE__, __LINE__);
+        return false;
+    }
+    filePos += int64_t(used);
+    used = 0;
+    return true;
+}
+
+bool BlocWriter::PatchInt32(uint8_t* memory, int64_t fileOffset, int32_t v)
+{
+    if (failed)
+        return false;
+    if (memory)
+        StoreInt32(memory, v);
+    if (file == INVALID_HANDLE_VALUE)
+        return true;
+    if (fileOffset >= filePos) {
+        StoreInt32(buffer + (fileOffset - filePos), v);
+        return true;
+    }
+    // The count left the buffer already: write it in place and come back.
+    if (!Flush())
+        return false;
+    int64_t here = FilePosition(file);
+    uint8_t b[4];
+    StoreInt32(b, v);
+    DWORD done = 0;
+    int64_t start = here - filePos;
+    if (here < 0 || !SeekTo(file, start + fileOffset) || !WriteFile(file, b, 4, &done, nullptr) || done != 4 ||
+        !SeekTo(file, here)) {
+        failed = true;
+        FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void Bloc_SetCotationCodec(const BlocCotationCodec* codec)
+{
+    cotations = codec ? codec : &kEmptyCotations;
+}
+
+// ---- memory blocks and the clipboard -------------------------------------------------------
+
+extern "C" void BlocSource_Init(BlocSource* source)
+{
+    std::memset(source, 0, sizeof *source);
+    source->hFile = INVALID_HANDLE_VALUE;
+    source->flScale[0] = source->flScale[1] = source->flScale[2] = 1;
+    source->iRefNode = -1;
+    source->iUnit = iWorldUnitCode;
+}
+
+extern "C" void Model_FreeBloc(void* bloc)
+{
+    if (!bloc)
+        return;
+    HGLOBAL h = GlobalHandle(bloc);
+    if (!h)
+        return;
+    GlobalUnlock(h);
+    GlobalFree(h);
+}
+
+extern "C" size_t Model_GetBlocSize(const void* bloc)
+{
+    if (!bloc)
+        return 0;
+    HGLOBAL h = GlobalHandle(bloc);
+    return h ? GlobalSize(h) : 0;
+}
+
+static void* AllocBloc(size_t size)
+{
+    HGLOBAL h = GlobalAlloc(kBlocAllocFlags, size);
+    if (!h)
+        return nullptr;
+    void* p = GlobalLock(h);
+    if (!p)
+        GlobalFree(h);
+    return p;
+}
+
+extern "C" void* Model_BlocFromBytes(const void* bytes, size_t size)
+{
+    void* p = AllocBloc(size ? size : 1);
+    if (p && size)
+        std::memcpy(p, bytes, size);
+    return p;
+}
+
+// The program's internal name, from its version resource.
+static void InternalName(char* name, size_t size)
+{
+    std::snprintf(name, size, "Velmora NT");
+    char path[MAX_PATH];
+    HMODULE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Model_RegisterClipboardFormat));
+    if (!GetModuleFileName(module, path, sizeof path))
+        return;
+    DWORD handle = 0;
+    DWORD bytes = GetFileVersionInfoSize(path, &handle);
+    if (!bytes)
+        return;
+    std::vector<char> info(bytes);
+    void* value = nullptr;
+    UINT length = 0;
+    if (GetFileVersionInfo(path, handle, bytes, info.data()) &&
+        VerQueryValue(info.data(), "\\StringFileInfo\\040c04b0\\InternalName", &value, &length) && value &&
+        length > 0)
+        std::snprintf(name, size, "%.*s", int(length), static_cast<const char*>(value));
+}
+
+extern "C" void Model_RegisterClipboardFormat(void)
+{
+    if (uClipboardFormat)
+        return;
+    char name[128];
+    InternalName(name, sizeof name);
+    uClipboardFormat = RegisterClipboardFormat(name);
+}
+
+extern "C" int Model_BlocToClipboard(void* bloc)
+{
+    HGLOBAL h = bloc ? GlobalHandle(bloc) : nullptr;
+    if (!h)
+        return 0;
+    if (!OpenClipboard(&hwndMain ? hwndMain : nullptr)) {
+        Model_FreeBloc(bloc);
+        return 0;
+    }
+    if (!EmptyClipboard()) {
+        CloseClipboard();
+        Model_FreeBloc(bloc);
+        return 0;
+    }
+    GlobalUnlock(h);
+    if (GlobalFlags(h) & kLockCount) {
+        CloseClipboard();
+        GlobalFree(h);
+        return LineErrorBox(__FILE__, __LINE__);
+    }
+    SetClipboardData(uClipboardFormat, h);
+    CloseClipboard();
+    return 1;
+}
+
+extern "C" int Model_ClipboardToBloc(BlocSource* source)
+{
+    if (!OpenClipboard(&hwndMain ? hwndMain : nullptr))
+        return 0;
+    HGLOBAL data = GetClipboardData(uClipboardFormat);
+    size_t size = data ? GlobalSize(data) : 0;
+    const void* bytes = size ? GlobalLock(data) : nullptr;
+    void* copy = bytes ? Model_BlocFromBytes(bytes, size) : nullptr;
+    if (bytes)
+        GlobalUnlock(data);
+    CloseClipboard();
+    if (!copy)
+        return 0;
+    source->pMemory = copy;
+    return 1;
+}
+
+extern "C" int Model_GetBlocFirstNode(const void* bloc, float* x, float* y, float* z)
+{
+    size_t size = Model_GetBlocSize(bloc);
+    const uint8_t* p = static_cast<const uint8_t*>(bloc);
+    if (size < 4)
+        return 0;
+    int32_t nbLayer = LoadInt32(p);
+    if (nbLayer < 1 || nbLayer > BLOC_MAX_LAYERS || size < size_t(nbLayer + 6) * 4)
+        return 0;
+    const uint8_t* node = p + size_t(nbLayer + 3) * 4;
+    *x = LoadFloat(node);
+    *y = LoadFloat(node + 4);
+    *z = LoadFloat(node + 8);
+    return 1;
+}
+
+// ---- writer -----------------------------------------------------------------------------
+
+extern "C" int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* progressText, int progress)
+{
+    if (out)
+        *out = nullptr;
+    std::vector<Layer*> layers;
+    std::vector<int> slots;
+    for (int s = iFirstLayer; s <= iLastLayer; s++) {
+        Layer* l = pLayer[s];
+        if (!l || !(l->uFlags & LAYER_BLOC_MARK))
+            continue;
+        if (l->iNbNode <= 0 || (mode == BLOC_MODE_SELECTION && l->iNbSelection <= 0)) {
+            l->uFlags &= ~uint32_t(LAYER_BLOC_MARK);
+            continue;
+        }
+        layers.push_back(l);
+        slots.push_back(s);
+    }
+    if (layers.empty() || (!out && file == INVALID_HANDLE_VALUE))
+        return 0;
+
+    Progress gauge;
+    if (progress)
+        gauge.Open(progressText);
+
+    std::vector<std::vector<int>> positions(layers.size());
+    int64_t total = 4 + 4 * int64_t(layers.size());
+    for (size_t i = 0; i < layers.size(); i++) {
+        if (mode == BLOC_MODE_SELECTION)
+            positions[i] = PositionTable(layers[i]);
+        total += LayerBytes(layers[i], mode, positions[i]);
+    }
+    if (total > INT_MAX)
+        return LineErrorBox(__FILE__, __LINE__);
+
+    BlocWriter* w = new BlocWriter;
+    uint8_t* block = nullptr;
+    if (out) {
+        block = static_cast<uint8_t*>(AllocBloc(size_t(total)));
+        if (!block) {
+            delete w;
+            return LineErrorBox(__FILE__, __LINE__);
+        }
+    }
+    // The header lists layer numbers in memory and table slots in a file.
+    w->file = file;
+    bool ok = w->WriteInt32(int32_t(layers.size()));
+    for (size_t i = 0; ok && i < layers.size(); i++)
+        ok = w->WriteInt32(slots[i]);
+    if (block) {
+        StoreInt32(block, int32_t(layers.size()));
+        for (size_t i = 0; i < layers.size(); i++)
+            StoreInt32(block + 4 + 4 * i, layers[i]->iNum);
+        w->p = block + 4 + 4 * layers.size();
+        w->end = block + total;
+    }
+    int step = 0;
+    int totalSteps = 5 * int(layers.size());
+    bool cancelled = false;
+    for (size_t i = 0; ok && i < layers.size(); i++)
+        ok = WriteLayer(layers[i], mode, positions[i], *w, gauge, step, totalSteps, cancelled);
+    if (ok)
+        ok = w->Flush();
+    if (ok && block && w->p != block + total) {
+        InvariantBox(__FILE__, __LINE__);
+        ok = false;
+    }
+    delete w;
+    gauge.Close();
+    if (!ok) {
+        // A Cancel ends quietly; failures have shown their box already.
+        Model_FreeBloc(block);
+        return 0;
+    }
+    if (out)
+        *out = block;
+    return int(total);
+}
+
+// ---- reader -------------------------------------------------------------------------------
+
+extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* map, int copies)
+{
+    if (!source || (!source->pMemory && source->hFile == INVALID_HANDLE_VALUE)) {
+        ErrorBeep(0, __FILE__, __LINE__);
+        return 0;
+    }
+    const BlocSource& src = *source;
+    bool memory = src.pMemory != nullptr;
+    Progress gauge;
+    std::vector<uint8_t> fileBytes;
+    BlocReader in{};
+    int64_t fileStart = 0;
+
+    if (memory) {
+        size_t size = Model_GetBlocSize(src.pMemory);
+        if (size == 0)
+            return LineErrorBox(__FILE__, __LINE__);
+        in.p = static_cast<const uint8_t*>(src.pMemory);
+        in.end = in.p + size;
+    } else {
+        fileStart = FilePosition(src.hFile);
+        DWORD high = 0;
+        DWORD low = GetFileSize(src.hFile, &high);
+        int64_t fileSize = int64_t(uint64_t(high) << 32 | low);
+        if (fileStart < 0 || fileSize < fileStart) {
+            FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
+            return 0;
+        }
+        gauge.Open(src.szName);
+        if (gauge.Step(0, 1))
+            return 0;
+        int64_t left = fileSize - fileStart;
+        if (left > INT_MAX)
+            left = INT_MAX;  // a Bloc never exceeds what the writer can size
+        fileBytes.resize(size_t(left));
+        int64_t done = 0;
+        while (done < left) {
+            DWORD chunk = DWORD(std::min<int64_t>(left - done, 1 << 20));
+            DWORD got = 0;
+            if (!ReadFile(src.hFile, fileBytes.data() + done, chunk, &got, nullptr)) {
+                FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
+                return 0;
+            }
+            if (got == 0)
+                break;
+            done += got;
+            if (gauge.Step(done, left * 2))
+                return 0;
+        }
+        fileBytes.resize(size_t(done));
+        in.p = fileBytes.data();
+        in.end = in.p + fileBytes.size();
+    }
+
+    std::vector<Section> sections;
+    bool beep = false;
+    const uint8_t* blocEnd = nullptr;
+    if (!CheckBloc(in, src, map, memory, sections, &blocEnd, &beep)) {
+        if (!memory)
+            SeekTo(src.hFile, fileStart);
+        if (beep) {
+            ErrorBeep(0, __FILE__, __LINE__);
+            return 0;
+        }
+        return LineErrorBox(__FILE__, __LINE__);
+    }
+
+    // Totals per destination: a layer's node indices must stay within the
+    // 30 bits of a facet reference and its arrays within the allocator's sizes.
+    std::vector<Destination> dests;
+    std::vector<size_t> destOf(sections.size());
+    int64_t k = std::max(copies, 1);
+    for (size_t i = 0; i < sections.size(); i++) {
+        const Section& s = sections[i];
+        size_t d = 0;
+        while (d < dests.size() && dests[d].number != s.destNumber)
+            d++;
+        if (d == dests.size()) {
+            dests.push_back({});
+            dests[d].number = s.destNumber;
+            if (Layer* l = Layer_GetPtr(s.destNumber)) {
+                dests[d].nodes = l->iNbNode;
+                dests[d].vectors = l->iNbVector;
+                dests[d].facets = l->iNbFacet;
+                dests[d].selection = l->iNbSelection;
+            }
+        }
+        destOf[i] = d;
+        Destination& t = dests[d];
+        t.nodes += k * s.nbNode;
+        t.vectors += k * s.nbVector;
+        t.facets += k * s.nbFacet;
+        t.selection += s.nbNode;
+        if (t.nodes > int64_t(FACET_NODE_MASK) || t.nodes * int64_t(sizeof(Node)) > INT_MAX ||
+            t.vectors * int64_t(sizeof(Vector)) > INT_MAX || t.facets * int64_t(sizeof(Facet)) > INT_MAX ||
+            t.selection * 4 > INT_MAX)
+            return LineErrorBox(__FILE__, __LINE__);
+    }
+
+    Object_NameCacheScope(1);
+    bool ok = true;
+    int64_t readSize = in.end - in.p;
+    for (size_t i = 0; ok && i < sections.size(); i++) {
+        const Section& s = sections[i];
+        Destination& d = dests[destOf[i]];
+        if (!d.layer) {
+            d.layer = Layer_GetPtr(s.destNumber);
+            if (!d.layer) {
+                d.layer = Layer_Create(s.destNumber, 0);
+                d.created = d.layer != nullptr;
+            }
+            if (!d.layer) {
+                ok = false;
+                break;
+            }
+            d.nbNode = d.layer->iNbNode;
+            d.nbVector = d.layer->iNbVector;
+            d.nbFacet = d.layer->iNbFacet;
+            d.nbObject = d.layer->iNbObject;
+            d.nbSelection = d.layer->iNbSelection;
+            d.nbCotation = d.layer->iNbCotation;
+            d.flags = d.layer->uFlags;
+        }
+        if (!memory && gauge.Step(readSize + (s.start - in.p), readSize * 2)) {
+            ok = false;
+            break;
+        }
+        BlocReader cursor = in;
+        ok = ApplySection(s, d, cursor, src, memory, copies);
+    }
+    Object_NameCacheScope(0);
+    gauge.Close();
+    if (!ok) {
+        Rollback(dests);
+        if (!memory)
+            SeekTo(src.hFile, fileStart);
+        return 0;
+    }
+    // Leave the file just after the Bloc for the chunks that follow.
+    if (!memory)
+        SeekTo(src.hFile, fileStart + (blocEnd - in.p));
+    return 1;
+}

@@ -1,0 +1,21 @@
+// Cutting segments by the four side planes of the perspective view pyramid,
+// for single segments and for the visible parts of a partly visible layer.
+#pragma once
+
+#include "model/types.h"
+#include "platform/windows.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Camera-space ends; -1 nothing visible, else bit 1 first end moved, bit 2 second end moved.
+int Model_ClipSegmentToView(float* x1, float* y1, float* z1, float* x2, float* y2, float* z2);
+// The same for world-space ends, through the current point of view.
+int Model_ClipWorldSegmentToView(float* x1, float* y1, float* z1, float* x2, float* y2, float* z2);
+// Rebuilds the layer's list of visible segment parts (pExtraPoint); 0 when it has no segments.
+int Model_ClipLayerSegments(Layer* layer, const RECT* rect);
+
+#ifdef __cplusplus
+}
+#endif

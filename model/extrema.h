@@ -1,0 +1,69 @@
+// World and screen extents of layers, of the displayed group and of the node
+// selection, and the one projection between model coordinates and drawing
+// window pixels for every view kind; also the view kind and work-plane axes.
+#pragma once
+
+#include "model/types.h"
+#include "platform/windows.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// View kinds (iLastShow).
+enum {
+    VIEW_TOP = 1,
+    VIEW_RIGHT = 2,
+    VIEW_FRONT = 3,
+    VIEW_PERSPECTIVE = 4,
+    VIEW_BOTTOM = 6,
+    VIEW_LEFT = 7,
+    VIEW_REAR = 8,
+    VIEW_FOUR = 9
+};
+
+// An extents box: max xyz, min xyz, size xyz, centre xyz.
+enum { BOX_MAX = 0, BOX_MIN = 3, BOX_SIZE = 6, BOX_CENTER = 9, BOX_FLOATS = 12 };
+
+extern int iLastShow;
+extern int iCurGrid;
+extern int iPersGrid;
+extern int iGridAxisH, iGridAxisV, iGridAxisDepth;
+
+// 1 for the six orthographic kinds.
+int Model_IsOrthoView(int kind);
+// Plane of a kind: 0 XY, 1 YZ, 2 XZ; iCurGrid for the camera kinds.
+int Model_ViewPlane(int kind);
+// Name of a view kind as the title shows it.
+const char* Model_ViewName(int kind);
+
+// point: x, y, z in, screen x, y out (a Node or the first five floats of one).
+// cam, when given, receives u, v, w (camera kinds only).
+void Model_GetScreenCoord(Node* point, float* cam, const RECT* rect);
+int Model_GetWorldCoord(float sx, float sy, float* out, const RECT* rect);
+void Model_GetNodeScreenCoord(Layer* layer, int index);
+
+void Model_CalculLayerExtrema(Layer* layer);
+void Model_CalculLayerWorldExtrema(Layer* layer);
+void Model_CalculLayerScreenExtrema(Layer* layer);
+void Model_CalculLayersScreenExtrema(void);
+int Model_CalculScreenExtrema(RECT* out, const RECT* rect);
+int Model_CalculSelectionScreenExtrema(RECT* out);
+int Model_CalculGroupExtrema(float* box);
+int Model_CalculSelectionWorldExtrema(float* box);
+
+int Model_IsInViewPyramid(const float* cam);
+int Model_ClassifyLayerInViewPyramid(Layer* layer, const RECT* pyramid, float cx, float cy);
+
+void Model_SetWorkPlaneAxes(void);
+void Model_SetWindowTitle(void);
+void Model_SetViewType(int kind);
+void Model_ResetRenderCache(void);
+
+// Pixel truncation toward zero that stays defined for any float (NaN gives 0,
+// values beyond the int range saturate).
+int Model_TruncToInt(float v);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,63 @@
+// The layer table: the five internal layers and the user layers in creation
+// order, the current layer, the display mode, locks, and the stored form of
+// a layer record.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/windows.h"
+#include "sdk/velmora_model.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    LAYER_STORED_SIZE = 328,
+    LAYER_MODE_GROUP = 505,    // shown layers
+    LAYER_MODE_ALL = 506,
+    LAYER_MODE_CURRENT = 507,
+    LAYER_CMD_NEXT = 561,
+    LAYER_CMD_PREV = 562,
+    LAYER_CMD_MAKE_CURRENT = 566  // lParam: the Layer pointer
+};
+
+#define LAYER_DEFAULT_SMOOTH_ANGLE 1.3089969f
+
+extern int iLayerMode;
+extern int bAutoChangeCurLayer;  // picking a node of another layer makes it current
+
+// Builds slots 0..4 with the internal layers 10000..10004 and an empty user
+// range; a table that exists is left alone. 1 on success.
+int Layer_InitTable(void);
+// Frees every layer, internal ones included, and the table.
+void Layer_FreeTable(void);
+
+Layer* Layer_CreateLike(int num, int beep, const Layer* model);
+void Layer_DeleteAll(void);
+int Layer_GetIndex(const Layer* layer);
+void Layer_SelectNextPrev(int command);
+void Layer_SetDisplayMode(int mode);
+void Layer_LockTemporarily(void);
+void Layer_LockForEver(void);
+void Layer_Unlock(void);
+void Layer_ClassifyScreenBoxes(const RECT* rect);
+HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags);
+int Layer_GetDrawColorIndex(const Layer* layer);
+// Numbers of the shown layers, current first; the caller frees *numbers with
+// AllocPtr2_. Returns the count (0 with *numbers null when none; -1 when
+// memory runs out).
+int Layer_GetShownList(int** numbers);
+void Layer_ShowNodeCount(void);
+void Layer_UpdateStatusBar(void);
+void Layer_AutoChangeCur(Layer* layer);
+
+// The stored form: fields little-endian, pointer slots written as 0.
+void Layer_ToStored(const Layer* layer, uint8_t out[LAYER_STORED_SIZE]);
+// Reads the scalar fields of a stored record; the result owns no arrays and
+// has every count at 0.
+void Layer_FromStored(Layer* layer, const uint8_t in[LAYER_STORED_SIZE]);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,970 @@
+// Bringing the view up to date: Model_Calcul and the projection of every node,
+// with the working camera that stands in for an orthographic view while a
+// hidden-surface render mode is on; zoom, pan, fit, the orthographic view
+// history, folding the model onto the working plane, and node picking.
+#include "model/modelview.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "model/alloc.h"
+#include "model/clip.h"
+#include "model/extrema.h"
+#include "model/layer.h"
+#include "model/metrics.h"
+#include "model/selection.h"
+#include "model/utils.h"
+#include "views/draw.h"
+#include "views/plan.h"
+#include "views/pov.h"
+
+// Services of modules that are built later (overview window, toolbars, the
+// running tool, the drawing window's cursor). Until they are linked in, the
+// view does without them.
+extern "C" {
+__attribute__((weak)) extern HWND hwndBarStamp;
+__attribute__((weak)) BOOL XDialog_IsVisible(HWND hwnd);
+__attribute__((weak)) void XToolBar_AllRedraw(void);
+__attribute__((weak)) void Interactive_ReprojectPoints(void);
+__attribute__((weak)) void Draw_RepostCursor(void);
+}
+
+int bChangePovOrImage = 1;
+int bAutoScale = 0;
+ZoomLevel* pZoomLevel = nullptr;
+int iNbZoomLevel = 0;
+int iZoomLevelCur = -1, iZoomLevelOldest = 0, iZoomLevelNewest = 0;
+int bRabattement = 0;
+char szRabattementPlan[40];
+float ptRabattementFrame[3][3];
+RECT rectViewPyramid;
+
+namespace {
+
+bool IsOrtho()
+{
+    return Model_IsOrthoView(iLastShow) != 0;
+}
+
+bool ImageMode()
+{
+    return !IsOrtho() && bChangePovOrImage == 0;
+}
+
+void RedrawToolbars()
+{
+    if (XToolBar_AllRedraw)
+        XToolBar_AllRedraw();
+}
+
+void ReprojectToolPoints()
+{
+    if (Interactive_ReprojectPoints)
+        Interactive_ReprojectPoints();
+}
+
+void InvalidateDraw(UINT extra)
+{
+    if (hwndDraw)
+        RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | extra);
+}
+
+// The camera cache of a layer has no capacity field of its own; the sizes of
+// the blocks handed out here are remembered so that a cache is only reused
+// while it is the same block and large enough.
+std::unordered_map<const Layer*, std::pair<const float*, int>> cacheCapacity;
+
+// 1 when the cache was (re)allocated, 0 when kept, -1 on failure.
+int EnsureCameraCache(Layer* layer)
+{
+    const int n = layer->iNbNode;
+    auto it = cacheCapacity.find(layer);
+    if (layer->pCameraCache && it != cacheCapacity.end() && it->second.first == layer->pCameraCache &&
+        it->second.second >= n)
+        return 0;
+    if ((size_t)n > (size_t)INT32_MAX / 12)
+        return -1;
+    // An unknown block cannot be grown safely: it is replaced.
+    if (layer->pCameraCache)
+        ALLOCPTR(&layer->pCameraCache, 0, 0);
+    layer->pCameraCache = nullptr;
+    if (!ALLOCPTR(&layer->pCameraCache, 0, n * 12)) {
+        cacheCapacity.erase(layer);
+        return -1;
+    }
+    cacheCapacity[layer] = {layer->pCameraCache, n};
+    return 1;
+}
+
+void FreeCameraCache(Layer* layer)
+{
+    if (layer->pCameraCache)
+        ALLOCPTR(&layer->pCameraCache, 0, 0);
+    layer->pCameraCache = nullptr;
+    cacheCapacity.erase(layer);
+}
+
+void FreeExtraPoints(Layer* layer)
+{
+    if (layer->pExtraPoint)
+        ALLOCPTR(&layer->pExtraPoint, 0, 0);
+    layer->pExtraPoint = nullptr;
+    layer->iNbExtraPoint = 0;
+}
+
+inline bool Usable(const Layer* layer)
+{
+    return layer && Layer_Ok(layer) && layer->iNbNode > 0 && layer->pNode;
+}
+
+void SetClip(Layer* layer, uint32_t state)
+{
+    layer->uFlags = (layer->uFlags & ~(uint32_t)LAYER_CLIP_MASK) | state;
+}
+
+// Horizontal axis, its sign and vertical axis of an orthographic kind.
+void OrthoAxes(int kind, int* h, int* sign, int* v)
+{
+    switch (kind) {
+    case VIEW_TOP: *h = 0; *sign = 1; *v = 1; break;
+    case VIEW_BOTTOM: *h = 0; *sign = -1; *v = 1; break;
+    case VIEW_RIGHT: *h = 1; *sign = 1; *v = 2; break;
+    case VIEW_LEFT: *h = 1; *sign = -1; *v = 2; break;
+    case VIEW_FRONT: *h = 0; *sign = 1; *v = 2; break;
+    default: *h = 0; *sign = -1; *v = 2; break;  // rear
+    }
+}
+
+inline float Sh(const Pov* pov)
+{
+    return flCurrentModelUnitToCm * pov->flZoom * flScreenHPixPerCm;
+}
+
+inline float Sv(const Pov* pov)
+{
+    return flCurrentModelUnitToCm * pov->flZoom * flScreenVPixPerCm;
+}
+
+void Cross(const float* a, const float* b, float* out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+bool Normalize(float* v)
+{
+    float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(len > 0.0f) || !std::isfinite(len))
+        return false;
+    v[0] /= len;
+    v[1] /= len;
+    v[2] /= len;
+    return true;
+}
+
+// --- projection of all nodes --------------------------------------------------
+
+void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT* rect)
+{
+    const Pov* pov = pCurPov;
+    const int n = layer->iNbNode;
+    Node* node = layer->pNode;
+    float* cache = layer->pCameraCache;
+    if (flags & CALC_CHANGED) {
+        const float tx = pov->flTarget[0], ty = pov->flTarget[1], tz = pov->flTarget[2];
+        const float sa = pov->flSinAz, ca = pov->flCosAz, se = pov->flSinEl, ce = pov->flCosEl;
+        const float caCe = pov->flCosAzCosEl, caSe = pov->flCosAzSinEl;
+        const float saCe = pov->flSinAzCosEl, saSe = pov->flSinAzSinEl;
+        const float cr = pov->flCosRoll, sr = pov->flSinRoll, D = pov->flDistance;
+        float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+        for (int i = 0; i < n; i++) {
+            float dx = node[i].x - tx, dy = node[i].y - ty, dz = node[i].z - tz;
+            float c0 = dy * ca - dx * sa;
+            float c1 = dz * se - (dy * saCe + dx * caCe);
+            float c2 = -dx * caSe - dy * saSe - dz * ce;
+            float u = cr * c0 - sr * c1, v = sr * c0 + cr * c1, w = D + c2;
+            float* c = cache + 3 * (size_t)i;
+            c[0] = u;
+            c[1] = v;
+            c[2] = w;
+            mx[0] = u > mx[0] ? u : mx[0];
+            mx[1] = v > mx[1] ? v : mx[1];
+            mx[2] = w > mx[2] ? w : mx[2];
+            mn[0] = u < mn[0] ? u : mn[0];
+            mn[1] = v < mn[1] ? v : mn[1];
+            mn[2] = w < mn[2] ? w : mn[2];
+        }
+        memcpy(layer->flCamMax, mx, sizeof mx);
+        memcpy(layer->flCamMin, mn, sizeof mn);
+    }
+    const bool perspective = iLastShow == VIEW_PERSPECTIVE;
+    const float nearLimit = pov->flNear, farLimit = pov->flFar;
+    if (perspective && (layer->flCamMax[2] <= nearLimit || (farLimit != 0.0f && layer->flCamMin[2] >= farLimit))) {
+        SetClip(layer, LAYER_CLIP_OUTSIDE);
+        return;
+    }
+    const float F = pov->flScreenDistance;
+    const bool parallel = !perspective || (pov->uFlags & POV_PARALLEL);
+    const float fixedScale = Pov_ProjectionScale(pov, pov->flDistance);
+    const float vRatio = perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f);
+    for (int i = 0; i < n; i++) {
+        const float* c = cache + 3 * (size_t)i;
+        const float w = c[2];
+        float s;
+        if (parallel)
+            s = fixedScale;
+        else if (w != 0.0f)
+            s = F / w;
+        else
+            s = Pov_ProjectionScale(pov, w);
+        node[i].sx = cx + s * c[0];
+        node[i].sy = cy - s * vRatio * c[1];
+        if (w <= 0.0f || w <= nearLimit || (farLimit != 0.0f && w >= farLimit))
+            node[i].uFlags |= NODE_HIDDEN | NODE_OUT_OF_DEPTH;
+        else
+            node[i].uFlags &= ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+    }
+    if (!perspective) {
+        SetClip(layer, 0);
+        return;
+    }
+    switch (Model_ClassifyLayerInViewPyramid(layer, &rectViewPyramid, cx, cy)) {
+    case 0:
+        FreeExtraPoints(layer);
+        SetClip(layer, 0);
+        break;
+    case 1:
+        layer->iNbExtraPoint = 0;
+        SetClip(layer, LAYER_CLIP_OUTSIDE);
+        break;
+    default: {
+        SetClip(layer, LAYER_CLIP_CROSSING);
+        int outside = 0;
+        const float th = pov->flTanHalfH, tv = pov->flTanHalfV;
+        for (int i = 0; i < n; i++) {
+            // The test of Model_IsInViewPyramid, kept inline for large layers.
+            const float* c = cache + 3 * (size_t)i;
+            const float w = c[2], uh = w * th, vh = w * tv;
+            const bool inside = !(w < 0.0f) && !(farLimit != 0.0f && w > farLimit) &&
+                                !(nearLimit != 0.0f && w < nearLimit) && -uh <= c[0] && c[0] <= uh &&
+                                -vh <= c[1] && c[1] <= vh;
+            if (!inside) {
+                node[i].uFlags |= NODE_HIDDEN;
+                outside++;
+            }
+        }
+        if (outside == 0)
+            SetClip(layer, 0);
+        else if (pov->iRenderMode == 0 || (flags & CALC_CLIP_SEGMENTS))
+            Model_ClipLayerSegments(layer, rect);
+        break;
+    }
+    }
+}
+
+void ProjectOrthoLayer(Layer* layer, float cx, float cy)
+{
+    const Pov* pov = pCurPov;
+    int h, sign, v;
+    OrthoAxes(iLastShow, &h, &sign, &v);
+    const float sh = Sh(pov) * (float)sign, sv = Sv(pov);
+    const float px = cx + pov->flPanX, py = cy + pov->flPanY;
+    Node* node = layer->pNode;
+    for (int i = 0, n = layer->iNbNode; i < n; i++) {
+        const float p[3] = {node[i].x, node[i].y, node[i].z};
+        node[i].sx = px + sh * p[h];
+        node[i].sy = py - sv * p[v];
+        node[i].uFlags &= ~(uint32_t)NODE_HIDDEN;
+    }
+}
+
+// --- folding -------------------------------------------------------------------
+
+// A rigid motion: a translation then rotations about x, y and z. Each
+// rotation is skipped when it was found unnecessary.
+struct Motion {
+    float origin[3];
+    double a1 = 0, a2 = 0, a3 = 0;
+    bool rx = false, ry = false, rz = false;
+
+    void Rotate(double* p) const
+    {
+        if (rx) {
+            double y = p[1] * std::cos(a1) - p[2] * std::sin(a1);
+            double z = p[1] * std::sin(a1) + p[2] * std::cos(a1);
+            p[1] = y;
+            p[2] = z;
+        }
+        if (ry) {
+            double x = p[0] * std::cos(a2) - p[2] * std::sin(a2);
+            double z = p[2] * std::cos(a2) + p[0] * std::sin(a2);
+            p[0] = x;
+            p[2] = z;
+        }
+        if (rz) {
+            double x = p[0] * std::cos(a3) + p[1] * std::sin(a3);
+            double y = p[1] * std::cos(a3) - p[0] * std::sin(a3);
+            p[0] = x;
+            p[1] = y;
+        }
+    }
+    void RotateBack(double* p) const
+    {
+        if (rz) {
+            double x = p[0] * std::cos(a3) - p[1] * std::sin(a3);
+            double y = p[1] * std::cos(a3) + p[0] * std::sin(a3);
+            p[0] = x;
+            p[1] = y;
+        }
+        if (ry) {
+            double x = p[0] * std::cos(a2) + p[2] * std::sin(a2);
+            double z = p[2] * std::cos(a2) - p[0] * std::sin(a2);
+            p[0] = x;
+            p[2] = z;
+        }
+        if (rx) {
+            double y = p[1] * std::cos(a1) + p[2] * std::sin(a1);
+            double z = p[2] * std::cos(a1) - p[1] * std::sin(a1);
+            p[1] = y;
+            p[2] = z;
+        }
+    }
+    void Apply(float* p) const
+    {
+        double q[3] = {(double)p[0] - origin[0], (double)p[1] - origin[1], (double)p[2] - origin[2]};
+        Rotate(q);
+        p[0] = (float)q[0];
+        p[1] = (float)q[1];
+        p[2] = (float)q[2];
+    }
+};
+
+// atan of y / x in the right quadrant; +-pi/2 on the y axis.
+double Angle2D(double y, double x)
+{
+    return std::atan2(y, x);
+}
+
+// The motion taking o to the origin, the normal of (d1, d2) onto z and d1
+// onto x. strict: the rule of the selection move, which also turns frames
+// whose normal or first direction points the opposite way.
+Motion MakeFrameMotion(const float* o, const float* d1, const float* d2, bool strict)
+{
+    Motion m;
+    memcpy(m.origin, o, sizeof m.origin);
+    double n[3] = {(double)d1[1] * d2[2] - (double)d1[2] * d2[1], (double)d1[2] * d2[0] - (double)d1[0] * d2[2],
+                   (double)d1[0] * d2[1] - (double)d1[1] * d2[0]};
+    double e[3] = {d1[0], d1[1], d1[2]};
+    m.rx = strict ? !(n[1] == 0.0 && n[2] > 0.0) : n[1] != 0.0;
+    if (m.rx) {
+        m.a1 = Angle2D(n[1], n[2]);
+        Motion only;
+        only.rx = true;
+        only.a1 = m.a1;
+        only.Rotate(n);
+        only.Rotate(e);
+    }
+    m.ry = n[0] != 0.0;
+    if (m.ry) {
+        m.a2 = Angle2D(n[0], n[2]);
+        Motion only;
+        only.ry = true;
+        only.a2 = m.a2;
+        only.Rotate(n);
+        only.Rotate(e);
+    }
+    m.rz = strict ? !(e[1] == 0.0 && e[0] > 0.0) : e[1] != 0.0;
+    if (m.rz)
+        m.a3 = Angle2D(e[1], e[0]);
+    return m;
+}
+
+bool IsParallel(const float* a, const float* b)
+{
+    float c[3];
+    Cross(a, b, c);
+    double cc = (double)c[0] * c[0] + (double)c[1] * c[1] + (double)c[2] * c[2];
+    double aa = (double)a[0] * a[0] + (double)a[1] * a[1] + (double)a[2] * a[2];
+    double bb = (double)b[0] * b[0] + (double)b[1] * b[1] + (double)b[2] * b[2];
+    return cc <= 1e-12 * aa * bb || aa == 0.0 || bb == 0.0;
+}
+
+}  // namespace
+
+// --- recomputation -------------------------------------------------------------
+
+int Model_CameraCacheCapacity(const Layer* layer)
+{
+    auto it = cacheCapacity.find(layer);
+    if (!layer->pCameraCache || it == cacheCapacity.end() || it->second.first != layer->pCameraCache)
+        return 0;
+    return it->second.second;
+}
+
+void Model_Calcul(int flags, const RECT* rect)
+{
+    if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) && XDialog_IsVisible && &hwndBarStamp &&
+        hwndBarStamp && XDialog_IsVisible(hwndBarStamp)) {
+        HWND stamp = GetDlgItem(hwndBarStamp, 1200);  // the overview inside its bar
+        InvalidateRect(stamp ? stamp : hwndBarStamp, nullptr, FALSE);
+        flags |= CALC_CLIP_SEGMENTS;
+    }
+    if (!(flags & CALC_KEEP_IMAGE) && bChangePovOrImage == 0) {
+        bChangePovOrImage = 1;
+        RedrawToolbars();
+    }
+    const float cx = (float)(rect->left + rect->right) * 0.5f;
+    const float cy = (float)(rect->top + rect->bottom) * 0.5f;
+    const bool ortho = IsOrtho();
+    const bool workingCamera = ortho && povPers.iRenderMode != 0;
+    if (workingCamera) {
+        float w[3];
+        Model_GetWorldCoord(cx, cy, w, rect);
+        int32_t* keep = povWork.pLayerList;
+        povWork = povPers;
+        povWork.pLayerList = keep;
+        pCurPov = &povWork;
+        memcpy(povWork.flTarget, w, sizeof w);
+        float box[BOX_FLOATS];
+        Model_CalculGroupExtrema(box);
+        float distance = (box[BOX_SIZE] + box[BOX_SIZE + 1] + box[BOX_SIZE + 2]) * 1000.0f;
+        povWork.flDistance = distance != 0.0f ? distance : 1000.0f;
+        povWork.flRoll = 0.0f;
+        static const struct { int kind; float az, el; } kAngles[] = {
+            {VIEW_TOP, 270, 0}, {VIEW_RIGHT, 0, 90}, {VIEW_FRONT, -90, 90},
+            {VIEW_BOTTOM, 90, 180}, {VIEW_LEFT, 180, 90}, {VIEW_REAR, 90, 90}};
+        for (const auto& a : kAngles) {
+            if (a.kind == iLastShow) {
+                povWork.flAzimuth = NormalizeAngleDeg(a.az);
+                povWork.flElevation = NormalizeAngleDeg(a.el);
+            }
+        }
+        povWork.flScreenDistance = flCurrentModelUnitToCm * povPers.flZoom * flScreenHPixPerCm * povWork.flDistance;
+        Pov_Calcul(&povWork, 0x0F);
+        povWork.uFlags |= POV_PARALLEL;
+        flags |= CALC_CHANGED;
+    }
+
+    if (flags & (CALC_FIT | CALC_FIT_SELECTION)) {
+        const bool selection = (flags & CALC_FIT_SELECTION) != 0;
+        if (ortho && !workingCamera) {
+            float box[BOX_FLOATS];
+            if (selection)
+                Model_CalculSelectionWorldExtrema(box);
+            else
+                Model_CalculGroupExtrema(box);
+            int h, sign, v;
+            OrthoAxes(iLastShow, &h, &sign, &v);
+            float hs = box[BOX_SIZE + h], vs = box[BOX_SIZE + v];
+            float hc = (float)sign * box[BOX_CENTER + h], vc = box[BOX_CENTER + v];
+            float rw = (float)(rect->right - rect->left), rh = (float)(rect->bottom - rect->top);
+            Pov* pov = pCurPov;
+            if (hs == 0.0f && vs == 0.0f) {
+                ErrorBeep(0, __FILE__, __LINE__);
+            } else {
+                float zh = hs != 0.0f ? rw / (hs * flCurrentModelUnitToCm * flScreenHPixPerCm) : FLT_MAX;
+                float zv = vs != 0.0f ? rh / (vs * flScreenVPixPerCm * flCurrentModelUnitToCm) : FLT_MAX;
+                pov->flZoom = std::fmin(zh, zv);
+                pov->flPanX = -(Sh(pov) * hc);
+                pov->flPanY = Sv(pov) * vc;
+            }
+        } else {
+            RECT box;
+            int got = selection ? Model_CalculSelectionScreenExtrema(&box) : Model_CalculScreenExtrema(&box, rect);
+            if (!got || (box.left == box.right && box.top == box.bottom)) {
+                if (bAutoScale != 1)
+                    ErrorBeep(0, __FILE__, __LINE__);
+            } else {
+                double bw = (double)box.right - box.left, bh = (double)box.bottom - box.top;
+                double fw = bw > 0 ? (double)(rect->right - rect->left) / bw : DBL_MAX;
+                double fh = bh > 0 ? (double)(rect->bottom - rect->top) / bh : DBL_MAX;
+                float f = (float)std::fmin(fw, fh);
+                float bcx = ((float)box.left + (float)box.right) * 0.5f;
+                float bcy = ((float)box.top + (float)box.bottom) * 0.5f;
+                if (workingCamera) {
+                    povPers.flPanX = f * (povPers.flPanX - (((float)box.left + box.right) -
+                                                            ((float)rect->left + rect->right)) * 0.5f);
+                    povPers.flPanY = f * (povPers.flPanY - (((float)box.top + box.bottom) -
+                                                            ((float)rect->top + rect->bottom)) * 0.5f);
+                    povPers.flZoom *= f;
+                    float t[3];
+                    Model_GetWorldCoord(bcx, bcy, t, rect);
+                    memcpy(povWork.flTarget, t, sizeof t);
+                    povWork.flScreenDistance =
+                        povPers.flZoom * flCurrentModelUnitToCm * flScreenHPixPerCm * povWork.flDistance;
+                    Pov_Calcul(&povWork, POVCALC_EYE);
+                } else {
+                    float t[3];
+                    if (!Model_GetWorldCoordAtModelCentre(bcx, bcy, t, selection ? 1 : 0, rect))
+                        return;
+                    Pov* pov = pCurPov;
+                    memcpy(pov->flTarget, t, sizeof t);
+                    Pov_Calcul(pov, POVCALC_FROM_POSITIONS);
+                    pov->flScreenDistance *= f;
+                    if (selection) {
+                        float sel[BOX_FLOATS];
+                        Model_CalculSelectionWorldExtrema(sel);
+                        float L = 2.5f * std::sqrt(sel[BOX_SIZE] * sel[BOX_SIZE] + sel[BOX_SIZE + 1] * sel[BOX_SIZE + 1] +
+                                                   sel[BOX_SIZE + 2] * sel[BOX_SIZE + 2]);
+                        // A selection of one point has no size to back off to.
+                        if (L > 0.0f && pov->flDistance > 0.0f) {
+                            pov->flScreenDistance = L * pov->flScreenDistance / pov->flDistance;
+                            pov->flDistance = L;
+                            Pov_Calcul(pov, POVCALC_EYE);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Model_ProjectAll(flags, cx, cy, (ortho && !workingCamera) ? 0 : 1, rect);
+    if (workingCamera)
+        pCurPov = &povPers;
+    if (!(flags & CALC_NO_CURSOR) && Draw_RepostCursor)
+        Draw_RepostCursor();
+}
+
+void Model_ProjectAll(int flags, float cx, float cy, int camera, const RECT* rect)
+{
+    for (int i = 0; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        if (!Usable(layer))
+            continue;
+        if (camera) {
+            int r = EnsureCameraCache(layer);
+            if (r > 0)
+                flags |= CALC_CHANGED;
+        } else {
+            SetClip(layer, 0);
+            FreeCameraCache(layer);
+        }
+        if (flags & CALC_CHANGED)
+            FreeExtraPoints(layer);
+    }
+    if (flags & CALC_RESET_RENDER)
+        Model_ResetRenderCache();
+    if (camera) {
+        const Pov* pov = pCurPov;
+        const float F = pov->flScreenDistance;
+        rectViewPyramid = RECT{Model_TruncToInt(cx - F * pov->flTanHalfH), Model_TruncToInt(cy - F * pov->flTanHalfV),
+                               Model_TruncToInt(cx + F * pov->flTanHalfH), Model_TruncToInt(cy + F * pov->flTanHalfV)};
+        for (int i = 0; i <= iLastLayer; i++) {
+            Layer* layer = pLayer[i];
+            if (Usable(layer) && layer->pCameraCache)
+                ProjectCameraLayer(layer, flags, cx, cy, rect);
+        }
+    } else {
+        for (int i = 0; i <= iLastLayer; i++) {
+            Layer* layer = pLayer[i];
+            if (Usable(layer))
+                ProjectOrthoLayer(layer, cx, cy);
+        }
+    }
+    ReprojectToolPoints();
+    Model_CalculLayersScreenExtrema();
+}
+
+// --- zoom and pan ---------------------------------------------------------------
+
+void Model_Zoom(float f, const RECT* rect)
+{
+    // A factor of 0 would collapse the view for good.
+    if (!(f > 0.0f) || !std::isfinite(f))
+        return;
+    Pov* pov = pCurPov;
+    if (IsOrtho()) {
+        pov->flPanX *= f;
+        pov->flPanY *= f;
+        pov->flZoom *= f;
+        Model_Calcul(0, rect);
+    } else if (bChangePovOrImage == 0) {
+        pov->flScreenDistance *= f;
+        Model_ScaleProjectedImage(f, 0, 0, rect);
+        ReprojectToolPoints();
+    } else {
+        pov->flTanHalfH /= f;
+        pov->flTanHalfV /= f;
+        pov->flHalfAngleH = std::atan(pov->flTanHalfH) * 57.29578f;
+        pov->flHalfAngleV = std::atan(pov->flTanHalfV) * 57.29578f;
+        pov->flScreenDistance *= f;
+        Pov_Calcul(pov, POVCALC_PYRAMID);
+        Model_Calcul(5, rect);
+    }
+}
+
+void Model_ZoomCommand(float factor)
+{
+    int keep = bChangePovOrImage;
+    bChangePovOrImage = 0;
+    Model_Zoom(factor, &rectDrawWin);
+    if (IsOrtho())
+        Model_PushViewHistory();
+    bChangePovOrImage = keep;
+    InvalidateDraw(RDW_UPDATENOW);
+}
+
+void Model_ZoomToRect(const RECT* s, const RECT* r)
+{
+    int sw = s->right - s->left, shh = s->bottom - s->top;
+    int rw = r->right - r->left, rh = r->bottom - r->top;
+    if (sw <= 0 || shh <= 0)
+        return;
+    float f = std::fmin((float)rw / (float)sw, (float)rh / (float)shh);
+    int sx = (s->left + s->right) / 2, sy = (s->top + s->bottom) / 2;
+    Pov* pov = pCurPov;
+    if (IsOrtho()) {
+        pov->flZoom *= f;
+        pov->flPanX = f * pov->flPanX - f * (float)(sx - rw / 2);
+        pov->flPanY = f * pov->flPanY - f * (float)(sy - rh / 2);
+        Model_Calcul(0, r);
+        Model_PushViewHistory();
+        RedrawToolbars();
+    } else if (bChangePovOrImage == 0) {
+        Model_ScaleProjectedImage(f, rw / 2 - sx, rh / 2 - sy, r);
+    } else {
+        float t[3];
+        if (Model_GetWorldCoordAtModelCentre((float)sx, (float)sy, t, 0, r)) {
+            memcpy(pov->flTarget, t, sizeof t);
+            pov->flScreenDistance *= f;
+            Pov_Calcul(pov, POVCALC_FROM_POSITIONS);
+            Model_Calcul(1, r);
+        }
+    }
+}
+
+int Model_Pan(int dx, int dy)
+{
+    Pov* pov = pCurPov;
+    if (IsOrtho()) {
+        pov->flPanX += (float)dx;
+        pov->flPanY += (float)dy;
+        Model_PushViewHistory();
+        Model_Calcul(1, &rectDrawWin);
+    } else if (bChangePovOrImage == 0) {
+        Model_ScaleProjectedImage(1.0f, dx, dy, &rectDrawWin);
+    } else {
+        Pov_PanCamera(pov, dx, dy);
+        Model_Calcul(1, &rectDrawWin);
+    }
+    return 1;
+}
+
+int Model_ZoomExtents(const RECT* z, int mode)
+{
+    if (z->right - z->left < 10 || z->bottom - z->top < 10)
+        return 0;
+    if (!ImageMode()) {
+        Model_Calcul(mode == 1 ? 0x81 : 3, z);
+        Model_PushViewHistory();
+        return 1;
+    }
+    RECT box;
+    int got;
+    if (mode == 1)
+        got = Model_CalculSelectionScreenExtrema(&box);
+    else if (mode == 0)
+        got = Model_CalculScreenExtrema(&box, &rectDrawWin);
+    else
+        return 1;
+    if (!got || (box.left == box.right && box.top == box.bottom))
+        return 1;
+    double bw = (double)box.right - box.left, bh = (double)box.bottom - box.top;
+    double fw = bw > 0 ? (double)(z->right - z->left) / bw : DBL_MAX;
+    double fh = bh > 0 ? (double)(z->bottom - z->top) / bh : DBL_MAX;
+    int dx = (z->left + z->right) / 2 - (box.left + box.right) / 2;
+    int dy = (z->top + z->bottom) / 2 - (box.top + box.bottom) / 2;
+    Model_ScaleProjectedImage((float)std::fmin(fw, fh), dx, dy, &rectDrawWin);
+    return 1;
+}
+
+int Model_ScaleProjectedImage(float f, int dx, int dy, const RECT* rect)
+{
+    const float cx = (float)(rect->left + rect->right) * 0.5f;
+    const float cy = (float)(rect->top + rect->bottom) * 0.5f;
+    for (int i = 0; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        if (!Usable(layer) || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
+            continue;
+        for (int k = 0; k < layer->iNbNode; k++) {
+            Node& n = layer->pNode[k];
+            if (n.uFlags & NODE_HIDDEN)
+                continue;
+            n.sx = cx + (n.sx + (float)dx - cx) * f;
+            n.sy = cy + (n.sy + (float)dy - cy) * f;
+        }
+        for (int k = 0; k < layer->iNbExtraPoint && layer->pExtraPoint; k++) {
+            float* p = layer->pExtraPoint + 2 * k;
+            p[0] = cx + (p[0] + (float)dx - cx) * f;
+            p[1] = cy + (p[1] + (float)dy - cy) * f;
+        }
+    }
+    Model_CalculLayersScreenExtrema();
+    return 1;
+}
+
+int Model_GetWorldCoordAtModelCentre(float sx, float sy, float* out, int mode, const RECT* rect)
+{
+    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    bool any = false;
+    auto add = [&](const Node& n) {
+        if (n.uFlags & NODE_HIDDEN)
+            return;
+        const float p[3] = {n.x, n.y, n.z};
+        for (int k = 0; k < 3; k++) {
+            mx[k] = std::fmax(mx[k], p[k]);
+            mn[k] = std::fmin(mn[k], p[k]);
+        }
+        any = true;
+    };
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        const Layer* layer = pLayer[i];
+        if (!Usable(layer) || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
+            continue;
+        if (mode == 1) {
+            for (int s = 0; s < layer->iNbSelection && layer->pSelection; s++) {
+                int k = layer->pSelection[s];
+                if (k >= 0 && k < layer->iNbNode)
+                    add(layer->pNode[k]);
+            }
+        } else {
+            for (int k = 0; k < layer->iNbNode; k++)
+                add(layer->pNode[k]);
+        }
+    }
+    if (!any)
+        return Model_GetWorldCoord(sx, sy, out, rect);
+    const Pov* pov = pCurPov;
+    const float C[3] = {(mx[0] + mn[0]) * 0.5f, (mx[1] + mn[1]) * 0.5f, (mx[2] + mn[2]) * 0.5f};
+    const float* E = pov->flEye;
+    float d[3] = {pov->flTarget[0] - E[0], pov->flTarget[1] - E[1], pov->flTarget[2] - E[2]};
+    if (!Normalize(d)) {
+        // Eye on the target: the camera's own forward axis.
+        d[0] = -pov->flCosAzSinEl;
+        d[1] = -pov->flSinAzSinEl;
+        d[2] = -pov->flCosEl;
+    }
+    float t[3] = {d[1], -d[0], 0.0f};
+    // Looking straight along z the horizontal is given by the azimuth.
+    if (!Normalize(t))
+        Pov_RightAxis(pov, t);
+    float b[3];
+    Cross(d, t, b);
+    const float F = pov->flScreenDistance;
+    const float ox = sx - (float)((rect->left + rect->right) / 2);
+    const float oy = sy - (float)((rect->top + rect->bottom) / 2);
+    float r[3];
+    for (int k = 0; k < 3; k++)
+        r[k] = F * d[k] + ox * t[k] + oy * b[k];
+    if (!Normalize(r))
+        return Model_GetWorldCoord(sx, sy, out, rect);
+    float rd = r[0] * d[0] + r[1] * d[1] + r[2] * d[2];
+    float cd = (C[0] - E[0]) * d[0] + (C[1] - E[1]) * d[1] + (C[2] - E[2]) * d[2];
+    if (rd == 0.0f)
+        return Model_GetWorldCoord(sx, sy, out, rect);
+    float k = cd / rd;
+    for (int i = 0; i < 3; i++)
+        out[i] = E[i] + k * r[i];
+    return 1;
+}
+
+// --- view history -----------------------------------------------------------------
+
+int Model_InitViewHistory(int n)
+{
+    if (n < 1)
+        n = 1;
+    if (pZoomLevel)
+        ALLOCPTR(&pZoomLevel, 0, 0);
+    pZoomLevel = nullptr;
+    iNbZoomLevel = 0;
+    Model_ResetViewHistory();
+    if (!ALLOCPTR(&pZoomLevel, 0, n * (int)sizeof(ZoomLevel)))
+        return 0;
+    iNbZoomLevel = n;
+    return 1;
+}
+
+void Model_ResetViewHistory(void)
+{
+    iZoomLevelCur = -1;
+    iZoomLevelOldest = 0;
+    iZoomLevelNewest = 0;
+}
+
+void Model_PushViewHistory(void)
+{
+    if (!IsOrtho())
+        return;
+    if (!pZoomLevel && !Model_InitViewHistory(100))
+        return;
+    if (iZoomLevelCur < 0) {
+        iZoomLevelCur = iZoomLevelOldest = iZoomLevelNewest = 0;
+    } else {
+        iZoomLevelCur = (iZoomLevelCur + 1) % iNbZoomLevel;
+        iZoomLevelNewest = iZoomLevelCur;
+        if (iZoomLevelCur == iZoomLevelOldest)
+            iZoomLevelOldest = (iZoomLevelOldest + 1) % iNbZoomLevel;
+    }
+    ZoomLevel& e = pZoomLevel[iZoomLevelCur];
+    e.flZoom = pCurPov->flZoom;
+    e.flPanX = pCurPov->flPanX;
+    e.flPanY = pCurPov->flPanY;
+    e.iViewKind = iLastShow;
+}
+
+void Model_StepViewHistory(int direction)
+{
+    if (iZoomLevelCur < 0 || !pZoomLevel) {
+        ErrorBeep(0, __FILE__, __LINE__);
+        return;
+    }
+    if (direction == 1) {
+        if (iZoomLevelCur == iZoomLevelOldest) {
+            ErrorBeep(0, __FILE__, __LINE__);
+            return;
+        }
+        iZoomLevelCur = iZoomLevelCur == 0 ? iNbZoomLevel - 1 : iZoomLevelCur - 1;
+    } else {
+        if (iZoomLevelCur == iZoomLevelNewest) {
+            ErrorBeep(0, __FILE__, __LINE__);
+            return;
+        }
+        iZoomLevelCur = (iZoomLevelCur + 1) % iNbZoomLevel;
+    }
+    const ZoomLevel e = pZoomLevel[iZoomLevelCur];
+    pCurPov->flZoom = e.flZoom;
+    pCurPov->flPanX = e.flPanX;
+    pCurPov->flPanY = e.flPanY;
+    Model_SetViewType(e.iViewKind);
+    Model_Calcul(4, &rectDrawWin);
+    InvalidateDraw(0);
+}
+
+// --- folding and frame moves ---------------------------------------------------------
+
+void Model_Rabattement(void)
+{
+    float P[3][3];
+    if (bRabattement) {
+        memcpy(P, ptRabattementFrame, sizeof P);
+    } else {
+        if (iNbPlan <= 0 || !pPlan || iCurPlan < 0 || iCurPlan >= iNbPlan) {
+            ErrorBeep(0, __FILE__, __LINE__);
+            return;
+        }
+        memcpy(P, pPlan[iCurPlan].flPoint, sizeof P);
+        memcpy(szRabattementPlan, pPlan[iCurPlan].szName, sizeof szRabattementPlan);
+        szRabattementPlan[sizeof szRabattementPlan - 1] = 0;
+        static const float kFrame[3][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+        memcpy(ptRabattementFrame, kFrame, sizeof kFrame);
+    }
+    const float e1[3] = {P[1][0] - P[0][0], P[1][1] - P[0][1], P[1][2] - P[0][2]};
+    const float e2[3] = {P[2][0] - P[0][0], P[2][1] - P[0][1], P[2][2] - P[0][2]};
+    if (IsParallel(e1, e2)) {
+        ErrorBeep(0, __FILE__, __LINE__);
+        return;
+    }
+    WaitCursor(1);
+    const Motion m = MakeFrameMotion(P[0], e1, e2, false);
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        if (!layer || layer->iNbNode <= 0 || !layer->pNode)
+            continue;
+        for (int k = 0; k < layer->iNbNode; k++)
+            m.Apply(&layer->pNode[k].x);
+        Model_CalculLayerWorldExtrema(layer);
+    }
+    for (int i = 0; i < iNbPlan && pPlan; i++)
+        for (auto& p : pPlan[i].flPoint)
+            m.Apply(p);
+    for (int i = 0; i < iNbProj && pProj; i++) {
+        for (auto& p : pProj[i].flPoint)
+            m.Apply(p);
+        m.Apply(pProj[i].flDirStart);
+        m.Apply(pProj[i].flDirEnd);
+    }
+    if (bRabattement) {
+        bRabattement = 0;
+    } else {
+        bRabattement = 1;
+        for (auto& p : ptRabattementFrame)
+            m.Apply(p);
+    }
+    Model_Calcul(5, &rectDrawWin);
+    WaitCursor(0);
+    InvalidateDraw(0);
+}
+
+void Model_MoveSelectionToFrame(const float* o, const float* s1, const float* s2, const float* o2,
+                                const float* t1, const float* t2, int mode)
+{
+    const Motion src = MakeFrameMotion(o, s1, s2, true);
+    const Motion dst = MakeFrameMotion(o2, t1, t2, true);
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        if (!layer || !layer->pSelection || layer->iNbSelection <= 0)
+            continue;
+        for (int s = 0; s < layer->iNbSelection; s++) {
+            int k = layer->pSelection[s];
+            if (k < 0 || k >= layer->iNbNode)
+                continue;
+            Node& n = layer->pNode[k];
+            double p[3] = {(double)n.x - o[0], (double)n.y - o[1], (double)n.z - o[2]};
+            src.Rotate(p);
+            dst.RotateBack(p);
+            const float moved[3] = {(float)(p[0] + o2[0]), (float)(p[1] + o2[1]), (float)(p[2] + o2[2])};
+            if (mode == 1) {
+                Node preview = n;
+                preview.x = moved[0];
+                preview.y = moved[1];
+                preview.z = moved[2];
+                Model_GetScreenCoord(&preview, nullptr, &rectDrawWin);
+                n.sx = preview.sx;
+                n.sy = preview.sy;
+            } else {
+                n.x = moved[0];
+                n.y = moved[1];
+                n.z = moved[2];
+            }
+        }
+        if (mode != 1)
+            Model_CalculLayerWorldExtrema(layer);
+    }
+}
+
+int Model_IsValidNodeIndex(Layer* layer, int index)
+{
+    return layer && Layer_GetIndex(layer) != -1 && index >= 0 && index < layer->iNbNode ? 1 : 0;
+}
+
+int Model_FindNearestNode(int x, int y, int* slot, int* index)
+{
+    double best = DBL_MAX;
+    int found = 0;
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        const Layer* layer = pLayer[i];
+        if (!Usable(layer) || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
+            continue;
+        if (bSelectInterLayer != 1 && layer != pLayerCur)
+            continue;
+        for (int k = 0; k < layer->iNbNode; k++) {
+            const Node& n = layer->pNode[k];
+            if (n.uFlags & NODE_HIDDEN)
+                continue;
+            double dx = (double)n.sx - x, dy = (double)n.sy - y;
+            double d = dx * dx + dy * dy;
+            if (d < best) {
+                best = d;
+                *slot = i;
+                *index = k;
+                found = 1;
+            }
+        }
+    }
+    return found;
+}

@@ -1,0 +1,379 @@
+// The node selection: an ordered list of node indices per layer, whose first
+// entry is the reference node of some operations. Marks are drawn by
+// inversion, so the callers bracket every change with two Selection_Draw.
+#include "model/selection.h"
+
+#include <climits>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/extrema.h"
+#include "model/facet.h"
+#include "model/layer.h"
+#include "model/node.h"
+#include "model/object.h"
+#include "model/utils.h"
+#include "model/vector.h"
+#include "shell/main.h"
+#include "views/draw.h"
+
+// Neighbours that land with other modules; until then their calls are skipped.
+extern "C" {
+void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
+int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
+int Facet_DrawSelection(HDC dc) __attribute__((weak));
+int Cotation_DrawSelection(HDC dc) __attribute__((weak));
+BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes) __attribute__((weak));
+}
+
+int iSelectMode = SELECT_NODES;
+int bSelectInterLayer = 1;
+int iAutoSelectFlags = 62;
+
+namespace {
+
+// Shrinks or frees an int list to `count` entries; the list stays valid when
+// shrinking fails (the allocator has already told the user).
+void ShrinkList(int32_t** list, int oldCount, int count)
+{
+    if (!*list)
+        return;
+    if (count <= 0) {
+        ALLOCPTR(list, oldCount * 4, 0);
+        return;
+    }
+    if (count < oldCount)
+        ALLOCPTR(list, -1, count * 4);
+}
+
+void FreeList(int32_t** list, int32_t* count)
+{
+    if (*list)
+        ALLOCPTR(list, *count * 4, 0);
+    *list = nullptr;
+    *count = 0;
+}
+
+}  // namespace
+
+extern "C" int Selection_AddNodeNb(Layer* layer, int n)
+{
+    if (!layer || n < 0)
+        return 0;
+    if (n == 0)
+        return 1;
+    int64_t oldBytes = int64_t(layer->iNbSelection) * 4;
+    int64_t newBytes = oldBytes + int64_t(n) * 4;
+    if (newBytes > INT_MAX)
+        return 0;
+    // The array may already be wider than the count (room reserved earlier);
+    // growing from the count keeps the reserved entries zero only when they
+    // are new, which is all callers rely on.
+    if (!layer->pSelection)
+        return ALLOCPTR(&layer->pSelection, 0, int(newBytes));
+    return ALLOCPTR(&layer->pSelection, int(oldBytes), int(newBytes));
+}
+
+extern "C" int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle, int checkDup)
+{
+    if (!layer)
+        return 0;
+    if (node == -1)
+        node = layer->iNbNode - 1;
+    if (node < 0 || node >= layer->iNbNode)
+        return 0;
+
+    if (checkDup == 1) {
+        for (int i = 0; i < layer->iNbSelection; i++) {
+            if (layer->pSelection[i] != node)
+                continue;
+            if (toggle == 1) {
+                int count = layer->iNbSelection;
+                std::memmove(layer->pSelection + i, layer->pSelection + i + 1, size_t(count - i - 1) * 4);
+                layer->iNbSelection = count - 1;
+                ShrinkList(&layer->pSelection, count, count - 1);
+            }
+            return 1;
+        }
+    }
+    if (!noAlloc && !Selection_AddNodeNb(layer, 1))
+        return 0;
+    if (!layer->pSelection)
+        return 0;  // noAlloc without reserved room
+    layer->pSelection[layer->iNbSelection++] = node;
+    return 1;
+}
+
+extern "C" void Selection_Free(Layer* layer)
+{
+    auto clear = [](Layer* l) {
+        FreeList(&l->pSelection, &l->iNbSelection);
+        FreeList(&l->pFacetSelection, &l->iNbFacetSelection);
+        FreeList(&l->pCotationSelection, &l->iNbCotationSelection);
+    };
+    if (layer) {
+        clear(layer);
+    } else {
+        for (int i = iFirstLayer; i <= iLastLayer; i++)
+            if (pLayer[i])
+                clear(pLayer[i]);
+    }
+    if (ObjectManager_ResetNeeded)
+        ObjectManager_ResetNeeded(4);
+}
+
+int Selection_IsRemapNeeded(const int32_t* list, int count, const int* newIndex)
+{
+    for (int i = 0; i < count; i++) {
+        int32_t node = int32_t(uint32_t(list[i]) & FACET_NODE_MASK);
+        if (newIndex[node] != node)
+            return 1;
+    }
+    return 0;
+}
+
+int Selection_RemapNodes(Layer* layer, const int* newIndex)
+{
+    if (!layer || layer->iNbSelection == 0 || !layer->pSelection)
+        return 1;
+    int kept = 0;
+    int count = layer->iNbSelection;
+    for (int i = 0; i < count; i++) {
+        int to = newIndex[layer->pSelection[i]];
+        if (to != INT_MAX)
+            layer->pSelection[kept++] = to;
+    }
+    layer->iNbSelection = kept;
+    if (kept != count)
+        ShrinkList(&layer->pSelection, count, kept);
+    return 1;
+}
+
+void Selection_RenumberNodes(Layer* layer, const int* newIndex)
+{
+    Selection_RemapNodes(layer, newIndex);
+}
+
+int Selection_IsLayerSelectable(const Layer* layer)
+{
+    if (!layer)
+        return 0;
+    if (layer == pLayerCur)
+        return 1;
+    return bSelectInterLayer == 1 && Layer_Ok(layer) == 1;
+}
+
+void Selection_ClearIneligible(int redraw)
+{
+    bool erased = false;
+    bool cleared = false;
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        if (!layer)
+            continue;
+        int ok = Layer_Ok(layer);
+        if (ok != 0 && !(ok == 1 && bSelectInterLayer == 0 && layer != pLayerCur))
+            continue;
+        if (!layer->iNbSelection && !layer->iNbFacetSelection && !layer->iNbCotationSelection)
+            continue;
+        if (redraw == 1 && !erased) {
+            Selection_Draw(nullptr);
+            erased = true;
+        }
+        FreeList(&layer->pSelection, &layer->iNbSelection);
+        FreeList(&layer->pFacetSelection, &layer->iNbFacetSelection);
+        FreeList(&layer->pCotationSelection, &layer->iNbCotationSelection);
+        cleared = true;
+    }
+    if (redraw == 1 && cleared)
+        Selection_Draw(nullptr);
+}
+
+int Selection_IsEmpty(void)
+{
+    for (int i = iFirstLayer; i <= iLastLayer; i++)
+        if (pLayer[i] && pLayer[i]->iNbSelection > 0)
+            return 0;
+    return 1;
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+int Selection_DrawLayer(HDC dc, const Layer* layer, int first)
+{
+    if (!dc || !layer || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
+        return 1;
+    for (int i = 0; i < layer->iNbSelection; i++) {
+        int n = layer->pSelection[i];
+        if (n < 0 || n >= layer->iNbNode)
+            continue;
+        const Node& node = layer->pNode[n];
+        if (node.uFlags & NODE_HIDDEN)
+            continue;
+        int x = int(node.sx), y = int(node.sy);
+        PatBlt(dc, x - 2, y - 2, 5, 5, DSTINVERT);
+        if (i == 0 && first == 1) {
+            // An 11 x 11 frame two pixels thick about the reference node.
+            PatBlt(dc, x - 5, y - 5, 11, 2, DSTINVERT);
+            PatBlt(dc, x - 5, y + 4, 11, 2, DSTINVERT);
+            PatBlt(dc, x - 5, y - 3, 2, 7, DSTINVERT);
+            PatBlt(dc, x + 4, y - 3, 2, 7, DSTINVERT);
+        }
+    }
+    return 1;
+}
+
+extern "C" int Selection_Draw(HDC dc)
+{
+    HDC own = nullptr;
+    if (!dc) {
+        if (!hwndDraw)
+            return 1;
+        dc = own = GetDC(hwndDraw);
+        if (!dc)
+            return 0;
+    }
+    int first = 1;
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        const Layer* layer = pLayer[i];
+        if (!layer || layer->iNbSelection <= 0)
+            continue;
+        Selection_DrawLayer(dc, layer, first);
+        first = 0;
+    }
+    int ok = 1;
+    if (Facet_DrawSelection && !Facet_DrawSelection(dc))
+        ok = 0;
+    if (ok && Cotation_DrawSelection && !Cotation_DrawSelection(dc))
+        ok = 0;
+    if (own)
+        ReleaseDC(hwndDraw, own);
+    return ok;
+}
+
+// ---- deletion -----------------------------------------------------------------------------
+
+namespace {
+
+void DeleteSelectedNodes(Layer* layer)
+{
+    int nbOld = layer->iNbNode;
+    std::vector<int> table(size_t(nbOld), 0);
+    for (int i = 0; i < layer->iNbSelection; i++) {
+        int n = layer->pSelection[i];
+        if (n >= 0 && n < nbOld)
+            table[size_t(n)] = INT_MAX;
+    }
+    int kept = 0;
+    for (int i = 0; i < nbOld; i++) {
+        if (table[size_t(i)] == INT_MAX)
+            continue;
+        table[size_t(i)] = kept;
+        layer->pNode[kept] = layer->pNode[i];
+        if (layer->pCameraCache)
+            std::memmove(layer->pCameraCache + 3 * kept, layer->pCameraCache + 3 * i, 12);
+        if (layer->pNodeMark)
+            layer->pNodeMark[kept] = layer->pNodeMark[i];
+        kept++;
+    }
+    layer->iNbNode = kept;
+    ALLOCPTR(&layer->pNode, -1, kept * int(sizeof(Node)));
+    if (layer->pExtraPoint) {
+        // Rebuilt by the next projection.
+        ALLOCPTR(&layer->pExtraPoint, 0, 0);
+        layer->iNbExtraPoint = 0;
+    }
+    Vector_RemapNodes(layer, table.data(), -1);
+    Facet_RemapNodes(layer, table.data(), -1);
+    Object_RemapNodes(layer, table.data(), -1);
+    if (Cotation_RemapNodes)
+        Cotation_RemapNodes(layer, table.data(), -1);
+    if (layer->pSavedSelection) {
+        layer->iNbSavedSelection =
+            Node_RemapList(layer->pSavedSelection, layer->iNbSavedSelection, table.data(), nbOld);
+        if (layer->iNbSavedSelection == 0)
+            ALLOCPTR(&layer->pSavedSelection, 0, 0);
+    }
+    FreeList(&layer->pSelection, &layer->iNbSelection);
+}
+
+}  // namespace
+
+extern "C" void Selection_Del(void)
+{
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        if (!layer || layer->iNbSelection == 0 || Layer_IsLocked(layer))
+            continue;
+        // Every node selected: nothing survives, so nothing is renumbered.
+        std::vector<uint8_t> selected(size_t(std::max(layer->iNbNode, 0)), 0);
+        int distinct = 0;
+        for (int k = 0; k < layer->iNbSelection; k++) {
+            int n = layer->pSelection[k];
+            if (n >= 0 && n < layer->iNbNode && !selected[size_t(n)]) {
+                selected[size_t(n)] = 1;
+                distinct++;
+            }
+        }
+        if (distinct == layer->iNbNode)
+            Layer_HandleDispose(layer);
+        else
+            DeleteSelectedNodes(layer);
+        Model_CalculLayerExtrema(layer);
+        Layer_ShowNodeCount();
+    }
+}
+
+// ---- settings of automatic selection ------------------------------------------------------
+
+namespace {
+
+// Check boxes of dialog 373 with the bit each shows.
+const struct {
+    int id;
+    int bit;
+} kAutoSelectBoxes[] = {{1402, AUTOSELECT_ON},      {1397, AUTOSELECT_NODES},   {1398, AUTOSELECT_FACETS},
+                        {1399, AUTOSELECT_CURVES},  {1400, AUTOSELECT_OBJECTS}, {1401, AUTOSELECT_COTATIONS}};
+
+INT_PTR CALLBACK AutoSelectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        if (CommonDialog_SubClassControl)
+            EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
+        for (const auto& box : kAutoSelectBoxes)
+            CheckDlgButton(dlg, box.id, (iAutoSelectFlags & box.bit) ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+    case WM_HELP:
+        if (hwndMain)
+            PostMessage(hwndMain, WM_COMMAND, 645, 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            int flags = 0;
+            for (const auto& box : kAutoSelectBoxes)
+                if (IsDlgButtonChecked(dlg, box.id) == BST_CHECKED)
+                    flags |= box.bit;
+            iAutoSelectFlags = flags;
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+int Selection_AutoSelectSettingsDialog(void)
+{
+    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Selection_AutoSelectSettingsDialog));
+    return int(DialogBoxParam(module, MAKEINTRESOURCE(373), Utils_GetBoxOwner(), AutoSelectProc, 0));
+}

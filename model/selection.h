@@ -1,0 +1,72 @@
+// The node selection of every layer (with its facet and dimension twins when
+// they are cleared or drawn together), the global selection settings, the
+// deletion of selected nodes and the renumbering of selections after nodes go.
+#pragma once
+
+#include "platform/windows.h"
+#include "sdk/velmora_model.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// What a click, a region or select-all selects.
+enum {
+    SELECT_NODES = 0,
+    SELECT_FACETS = 1,
+    SELECT_COTATIONS = 2,
+    SELECT_OBJECTS = 3,
+    SELECT_CURVES = 4
+};
+
+// iAutoSelectFlags bits.
+enum {
+    AUTOSELECT_ON = 0x1,
+    AUTOSELECT_NODES = 0x2,
+    AUTOSELECT_FACETS = 0x4,
+    AUTOSELECT_CURVES = 0x8,
+    AUTOSELECT_OBJECTS = 0x10,
+    AUTOSELECT_COTATIONS = 0x20
+};
+
+extern int iSelectMode;        // SELECT_*
+extern int bSelectInterLayer;  // 1: every layer that passes Layer_Ok is selectable
+extern int iAutoSelectFlags;   // AUTOSELECT_* bits, 62 by default (all kinds, off)
+
+// Grows the node selection array by n zeroed entries; the count is unchanged.
+VELMORA_EXPORT int Selection_AddNodeNb(Layer* layer, int n);
+// Adds one node (-1: the last node). With checkDup an already selected node is
+// removed when toggle is 1 and left alone otherwise. With noAlloc the caller
+// reserved the room with Selection_AddNodeNb. 0 when the array cannot grow.
+VELMORA_EXPORT int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle, int checkDup);
+// Clears the node, facet and dimension selections of a layer, or of every
+// layer of the range when layer is null. Draws nothing.
+VELMORA_EXPORT void Selection_Free(Layer* layer);
+// Inverts the marks of every node selection, then draws the facet and
+// dimension selections. Null: the drawing window's own device context.
+VELMORA_EXPORT int Selection_Draw(HDC dc);
+int Selection_DrawLayer(HDC dc, const Layer* layer, int first);
+// Deletes the selected nodes of every editable layer with what hangs on them.
+VELMORA_EXPORT void Selection_Del(void);
+
+// Rewrites the node selection through a renumbering table (new index per old
+// node, INT_MAX for a deleted node): deleted entries go, the others keep
+// their order. Node deletion calls it last, after the other remaps.
+void Selection_RenumberNodes(Layer* layer, const int* newIndex);
+int Selection_RemapNodes(Layer* layer, const int* newIndex);
+// 1 when some entry of the list (top two bits masked off) maps to another value.
+int Selection_IsRemapNeeded(const int32_t* list, int count, const int* newIndex);
+
+// 1 when the layer may take part in a selection: the current layer, or any
+// layer passing Layer_Ok while inter-layer selection is on.
+int Selection_IsLayerSelectable(const Layer* layer);
+// Clears the three selections of every layer that is no longer selectable.
+void Selection_ClearIneligible(int redraw);
+// 1 when no layer of the range has a selected node.
+int Selection_IsEmpty(void);
+// Dialog 373 on iAutoSelectFlags.
+int Selection_AutoSelectSettingsDialog(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,566 @@
+// The variable table. "Mesure" and "Angle" are always there (the measuring
+// tools write them); "Système" variables follow the user through the
+// preferences, "Modèle" ones belong to the document.
+#include "model/variable.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/imperial.h"
+#include "model/numfield.h"
+#include "model/metrics.h"
+#include "model/utils.h"
+#include "shell/main.h"
+
+// Lands with the document functions; until then it is not set.
+extern "C" {
+extern int bDocumentModified __attribute__((weak));
+}
+
+Var* pVar = nullptr;
+int iNbVar = 0;
+int iVariableMenuMode = 0;
+
+const char* const szVarMesure = "Mesure";
+const char* const szVarAngle = "Angle";
+
+static int FoldChar(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 32;
+    if (c == 0x9A || c == 0x9C || c == 0x9E)
+        return c - 16;
+    if (c == 0xFF)
+        return 0x9F;
+    return c;
+}
+
+static bool SameNoCase(const char* a, const char* b, size_t len)
+{
+    for (size_t i = 0; i < len; i++)
+        if (FoldChar(static_cast<unsigned char>(a[i])) != FoldChar(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+int Variable_FindNoCase(const Var* table, int count, const char* name, size_t len)
+{
+    if (!table || len >= VAR_NAME_SIZE)
+        return -1;
+    for (int i = 0; i < count; i++) {
+        const char* n = table[i].szName;
+        if (strnlen(n, VAR_NAME_SIZE) == len && SameNoCase(n, name, len))
+            return i;
+    }
+    return -1;
+}
+
+int Variable_AddTo(Var** table, int* count, const char* name, float value, int scope)
+{
+    if (*count < 0 || *count >= INT_MAX / VAR_STORED_SIZE - 1)
+        return 0;
+    int oldSize = *count * VAR_STORED_SIZE;
+    int newSize = oldSize + VAR_STORED_SIZE;
+    if (!ALLOCPTR(table, *table ? oldSize : 0, newSize))
+        return 0;
+    Var* v = &(*table)[*count];
+    memset(v, 0, sizeof *v);
+    v->iSize = VAR_STORED_SIZE;
+    if (name) {
+        strncpy(v->szName, name, VAR_NAME_SIZE - 1);
+        v->szName[VAR_NAME_SIZE - 1] = '\0';
+    }
+    v->flValue = value;
+    v->iScope = scope;
+    (*count)++;
+    return 1;
+}
+
+int Variable_Add(const char* name, float value, int scope)
+{
+    return Variable_AddTo(&pVar, &iNbVar, name, value, scope);
+}
+
+void Variable_FreeAll(void)
+{
+    if (pVar)
+        ALLOCPTR(&pVar, iNbVar * VAR_STORED_SIZE, 0);
+    pVar = nullptr;
+    iNbVar = 0;
+}
+
+void Variable_Init(void)
+{
+    Variable_FreeAll();
+    Variable_Add(szVarMesure, 0.0f, VAR_SCOPE_SYSTEM);
+    Variable_Add(szVarAngle, 0.0f, VAR_SCOPE_SYSTEM);
+}
+
+static bool IsBuiltInName(const char* name)
+{
+    return strncmp(name, szVarMesure, VAR_NAME_SIZE) == 0 || strncmp(name, szVarAngle, VAR_NAME_SIZE) == 0;
+}
+
+// The built-in names are matched exactly: a user's "mesure" is another variable.
+static Var* FindExact(const char* name)
+{
+    for (int i = 0; i < iNbVar; i++)
+        if (strncmp(pVar[i].szName, name, VAR_NAME_SIZE) == 0)
+            return &pVar[i];
+    return nullptr;
+}
+
+float Variable_GetMesure(void)
+{
+    Var* v = FindExact(szVarMesure);
+    return v ? v->flValue : 0.0f;
+}
+
+float Variable_GetAngle(void)
+{
+    Var* v = FindExact(szVarAngle);
+    return v ? v->flValue : 0.0f;
+}
+
+void Variable_SetMesure(float value)
+{
+    if (Var* v = FindExact(szVarMesure))
+        v->flValue = value;
+}
+
+void Variable_SetAngle(float value)
+{
+    if (Var* v = FindExact(szVarAngle))
+        v->flValue = value;
+}
+
+static void ShrinkTo(int count)
+{
+    if (count == iNbVar)
+        return;
+    if (count == 0) {
+        Variable_FreeAll();
+        return;
+    }
+    // Shrinking never fails in practice; keep the count consistent if it does.
+    ALLOCPTR(&pVar, -1, count * VAR_STORED_SIZE);
+    iNbVar = count;
+}
+
+void Variable_PurgeModelVariables(void)
+{
+    int kept = 0;
+    for (int i = 0; i < iNbVar; i++)
+        if (pVar[i].iScope != VAR_SCOPE_MODEL)
+            pVar[kept++] = pVar[i];
+    ShrinkTo(kept);
+}
+
+int Variable_Delete(int index)
+{
+    if (index < 0 || index >= iNbVar)
+        return 0;
+    memmove(&pVar[index], &pVar[index + 1], (iNbVar - index - 1) * sizeof(Var));
+    ShrinkTo(iNbVar - 1);
+    return 1;
+}
+
+void Variable_Serialize(const Var* var, uint8_t out[VAR_STORED_SIZE])
+{
+    StoreInt32(out, VAR_STORED_SIZE);
+    memset(out + 4, 0, VAR_NAME_SIZE);
+    memcpy(out + 4, var->szName, strnlen(var->szName, VAR_NAME_SIZE - 1));
+    StoreFloat(out + 44, var->flValue);
+    StoreInt32(out + 48, var->iScope);
+}
+
+void Variable_Deserialize(const uint8_t in[VAR_STORED_SIZE], Var* var)
+{
+    var->iSize = VAR_STORED_SIZE;  // the stored size word is not trusted
+    memcpy(var->szName, in + 4, VAR_NAME_SIZE);
+    var->szName[VAR_NAME_SIZE - 1] = '\0';
+    var->flValue = LoadFloat(in + 44);
+    var->iScope = LoadInt32(in + 48);
+}
+
+static bool ReadExactly(HANDLE file, void* buffer, DWORD size)
+{
+    DWORD got = 0;
+    return ReadFile(file, buffer, size, &got, nullptr) && got == size;
+}
+
+int Variable_ReadFromFile(HANDLE file)
+{
+    uint8_t word[4];
+    if (!ReadExactly(file, word, 4))
+        return 0;
+    int32_t count = LoadInt32(word);
+    if (count < 0)
+        return 0;
+    for (int32_t i = 0; i < count; i++) {
+        uint8_t record[VAR_STORED_SIZE];
+        if (!ReadExactly(file, record, VAR_STORED_SIZE))
+            return 0;
+        Var v;
+        Variable_Deserialize(record, &v);
+        if (!Variable_Add(v.szName, v.flValue, v.iScope))
+            return 0;
+    }
+    return 1;
+}
+
+int Variable_WriteToFile(HANDLE file)
+{
+    int32_t count = 0;
+    for (int i = 0; i < iNbVar; i++)
+        count += pVar[i].iScope == VAR_SCOPE_MODEL;
+    uint8_t word[4];
+    StoreInt32(word, count);
+    DWORD written = 0;
+    if (!WriteFile(file, word, 4, &written, nullptr) || written != 4)
+        return 0;
+    for (int i = 0; i < iNbVar; i++) {
+        if (pVar[i].iScope != VAR_SCOPE_MODEL)
+            continue;
+        uint8_t record[VAR_STORED_SIZE];
+        Variable_Serialize(&pVar[i], record);
+        if (!WriteFile(file, record, VAR_STORED_SIZE, &written, nullptr) || written != VAR_STORED_SIZE)
+            return 0;
+    }
+    return 1;
+}
+
+static constexpr int kMaxPrefVariables = 9999;
+
+static void PrefName(char* name, size_t size, int number)
+{
+    snprintf(name, size, "%s %i", "Variable", number);
+}
+
+void Variable_ReadPrefs(HKEY key)
+{
+    for (int number = 0; number < kMaxPrefVariables; number++) {
+        char name[32];
+        PrefName(name, sizeof name, number);
+        uint8_t record[VAR_STORED_SIZE];
+        DWORD size = sizeof record;
+        DWORD type = 0;
+        if (RegQueryValueEx(key, name, nullptr, &type, record, &size) != ERROR_SUCCESS || size != VAR_STORED_SIZE)
+            return;
+        Var v;
+        Variable_Deserialize(record, &v);
+        if (!Variable_Add(v.szName, v.flValue, v.iScope))
+            return;
+    }
+}
+
+void Variable_WritePrefs(HKEY key)
+{
+    int number = 0;
+    for (int i = 0; i < iNbVar; i++) {
+        if (pVar[i].iScope == VAR_SCOPE_MODEL || IsBuiltInName(pVar[i].szName) || number >= kMaxPrefVariables)
+            continue;
+        char name[32];
+        PrefName(name, sizeof name, number++);
+        uint8_t record[VAR_STORED_SIZE];
+        Variable_Serialize(&pVar[i], record);
+        RegSetValueEx(key, name, 0, REG_BINARY, record, sizeof record);
+    }
+    // Numbers beyond the last one written are left from earlier runs.
+    for (; number < kMaxPrefVariables; number++) {
+        char name[32];
+        PrefName(name, sizeof name, number);
+        if (RegDeleteValue(key, name) != ERROR_SUCCESS)
+            break;
+    }
+}
+
+int Variable_GetMenuItemText(UINT id, char* text)
+{
+    if (id < VAR_MENU_FIRST_ID || id >= VAR_MENU_FIRST_ID + static_cast<UINT>(iNbVar))
+        return 0;
+    const Var& v = pVar[id - VAR_MENU_FIRST_ID];
+    if (iVariableMenuMode)
+        snprintf(text, 64, "%.*f", iPrecision, static_cast<double>(v.flValue));
+    else
+        snprintf(text, 64, "%s", v.szName);
+    return 1;
+}
+
+void Variable_FillMenu(HMENU menu)
+{
+    if (!menu)
+        return;
+    while (GetMenuItemCount(menu) > 0)
+        if (!DeleteMenu(menu, 0, MF_BYPOSITION))
+            break;
+    // Ctrl alone asks for the values instead of the names.
+    iVariableMenuMode = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+    std::vector<std::string> shown;
+    for (int i = 0; i < iNbVar; i++) {
+        char text[64];
+        Variable_GetMenuItemText(VAR_MENU_FIRST_ID + i, text);
+        // Equal values would give the same item twice.
+        if (iVariableMenuMode) {
+            bool seen = false;
+            for (const std::string& s : shown)
+                seen |= s == text;
+            if (seen)
+                continue;
+            shown.emplace_back(text);
+        }
+        AppendMenu(menu, MF_STRING, VAR_MENU_FIRST_ID + i, text);
+    }
+}
+
+static bool IsBuiltIn(const Var& v)
+{
+    return IsBuiltInName(v.szName);
+}
+
+bool Variable_CanAdd(const char* name)
+{
+    size_t len = name ? strlen(name) : 0;
+    return len > 0 && Variable_FindNoCase(pVar, iNbVar, name, len) < 0;
+}
+
+bool Variable_CanReplace(const char* name, int selected)
+{
+    size_t len = name ? strlen(name) : 0;
+    if (len == 0 || selected < 0 || selected >= iNbVar || IsBuiltIn(pVar[selected]))
+        return false;
+    for (int i = 0; i < iNbVar; i++)
+        if (i != selected && strnlen(pVar[i].szName, VAR_NAME_SIZE) == len && SameNoCase(pVar[i].szName, name, len))
+            return false;
+    return true;
+}
+
+bool Variable_CanDelete(int selected)
+{
+    return selected >= 0 && selected < iNbVar && !IsBuiltIn(pVar[selected]);
+}
+
+// ---- dialog ---------------------------------------------------------------------------
+
+namespace {
+
+enum : int {
+    IDC_VAR_LIST = 300,
+    IDC_VAR_NAME = 301,
+    IDC_VAR_VALUE = 302,
+    IDC_VAR_SYSTEM = 303,
+    IDC_VAR_MODEL = 304,
+    IDC_VAR_ADD = 305,
+    IDC_VAR_REPLACE = 306,
+    IDC_VAR_DELETE = 307
+};
+
+struct VarDialog {
+    Var* saved;       // the table as it was, for Cancel
+    int savedCount;
+    bool muted;       // the dialog is writing the name field itself
+};
+VarDialog varDialog{};
+
+std::string TypedName(HWND dlg)
+{
+    char text[VAR_NAME_SIZE + 8] = "";
+    GetDlgItemText(dlg, IDC_VAR_NAME, text, sizeof text);
+    std::string name = text;
+    size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    size_t last = name.find_last_not_of(' ');
+    return name.substr(first, last - first + 1).substr(0, VAR_NAME_SIZE - 1);
+}
+
+int Selected(HWND dlg)
+{
+    LRESULT sel = SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_GETCURSEL, 0, 0);
+    return sel == LB_ERR || sel >= iNbVar ? -1 : static_cast<int>(sel);
+}
+
+void SetVarButtons(HWND dlg)
+{
+    std::string name = TypedName(dlg);
+    int sel = Selected(dlg);
+    EnableWindow(GetDlgItem(dlg, IDC_VAR_ADD), Variable_CanAdd(name.c_str()));
+    EnableWindow(GetDlgItem(dlg, IDC_VAR_REPLACE), Variable_CanReplace(name.c_str(), sel));
+    EnableWindow(GetDlgItem(dlg, IDC_VAR_DELETE), Variable_CanDelete(sel));
+}
+
+void FillList(HWND dlg)
+{
+    HWND list = GetDlgItem(dlg, IDC_VAR_LIST);
+    int sel = Selected(dlg);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < iNbVar; i++)
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pVar[i].szName));
+    if (sel >= 0)
+        SendMessage(list, LB_SETCURSEL, sel, 0);
+}
+
+void ShowSelected(HWND dlg)
+{
+    int sel = Selected(dlg);
+    if (sel < 0)
+        return;
+    varDialog.muted = true;
+    SetDlgItemText(dlg, IDC_VAR_NAME, pVar[sel].szName);
+    varDialog.muted = false;
+    Edit_SetFloat(dlg, IDC_VAR_VALUE, pVar[sel].flValue, 1, iPrecision);
+    CheckRadioButton(dlg, IDC_VAR_SYSTEM, IDC_VAR_MODEL, pVar[sel].iScope != VAR_SCOPE_MODEL ? IDC_VAR_SYSTEM : IDC_VAR_MODEL);
+}
+
+// The value field read as a length; on success it is rewritten plainly.
+// Returns the evaluator's result (0 invalid, 2 when a variable was created).
+int ReadValue(HWND dlg, float* value)
+{
+    char text[100] = "";
+    GetDlgItemText(dlg, IDC_VAR_VALUE, text, sizeof text);
+    int r = Imperial_Evaluate(text, &pVar, &iNbVar, value, iWorldUnitCode, bMetric);
+    if (!r)
+        return 0;
+    snprintf(text, sizeof text, "%f", static_cast<double>(*value));
+    SetDlgItemText(dlg, IDC_VAR_VALUE, text);
+    return r;
+}
+
+void AddVariable(HWND dlg)
+{
+    std::string name = TypedName(dlg);
+    if (!Variable_CanAdd(name.c_str()))
+        return;
+    float value = 0.0f;
+    int r = ReadValue(dlg, &value);
+    if (!r)
+        return;
+    if (r == 2)
+        FillList(dlg);
+    int scope = IsDlgButtonChecked(dlg, IDC_VAR_SYSTEM) == BST_CHECKED ? VAR_SCOPE_SYSTEM : VAR_SCOPE_MODEL;
+    if (!Variable_Add(name.c_str(), value, scope))
+        return;
+    LRESULT at = SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pVar[iNbVar - 1].szName));
+    SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_SETCURSEL, at, 0);
+}
+
+void ReplaceVariable(HWND dlg)
+{
+    std::string name = TypedName(dlg);
+    int sel = Selected(dlg);
+    if (!Variable_CanReplace(name.c_str(), sel))
+        return;
+    float value = 0.0f;
+    int r = ReadValue(dlg, &value);
+    if (!r)
+        return;
+    if (r == 2)
+        FillList(dlg);
+    Var& v = pVar[sel];
+    memset(v.szName, 0, sizeof v.szName);
+    strncpy(v.szName, name.c_str(), VAR_NAME_SIZE - 1);
+    v.flValue = value;
+    v.iScope = IsDlgButtonChecked(dlg, IDC_VAR_SYSTEM) == BST_CHECKED ? VAR_SCOPE_SYSTEM : VAR_SCOPE_MODEL;
+    HWND list = GetDlgItem(dlg, IDC_VAR_LIST);
+    SendMessage(list, LB_DELETESTRING, sel, 0);
+    SendMessage(list, LB_INSERTSTRING, sel, reinterpret_cast<LPARAM>(v.szName));
+    SendMessage(list, LB_SETCURSEL, sel, 0);
+}
+
+void DeleteVariable(HWND dlg)
+{
+    int sel = Selected(dlg);
+    if (!Variable_CanDelete(sel))
+        return;
+    SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_DELETESTRING, sel, 0);
+    Variable_Delete(sel);
+}
+
+void DropSaved()
+{
+    if (varDialog.saved)
+        ALLOCPTR(&varDialog.saved, varDialog.savedCount * VAR_STORED_SIZE, 0);
+    varDialog.saved = nullptr;
+    varDialog.savedCount = 0;
+}
+
+INT_PTR VarDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        SendDlgItemMessage(dlg, IDC_VAR_NAME, EM_LIMITTEXT, VAR_NAME_SIZE - 1, 0);
+        FillList(dlg);
+        CheckRadioButton(dlg, IDC_VAR_SYSTEM, IDC_VAR_MODEL, IDC_VAR_MODEL);
+        SetVarButtons(dlg);
+        return TRUE;
+    case WM_HELP:
+        if (hwndMain)
+            PostMessage(hwndMain, WM_COMMAND, 645, 0);
+        return TRUE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        int code = HIWORD(wParam);
+        switch (id) {
+        case IDC_VAR_LIST:
+            if (code == LBN_SELCHANGE)
+                ShowSelected(dlg);
+            break;
+        case IDC_VAR_NAME:
+            if (code != EN_CHANGE || varDialog.muted)
+                return TRUE;
+            break;
+        case IDC_VAR_ADD: AddVariable(dlg); break;
+        case IDC_VAR_REPLACE: ReplaceVariable(dlg); break;
+        case IDC_VAR_DELETE: DeleteVariable(dlg); break;
+        case IDOK:
+            if (&bDocumentModified)
+                bDocumentModified = 1;
+            DropSaved();
+            EndDialog(dlg, 1);
+            return TRUE;
+        case IDCANCEL: {
+            // Back to the table exactly as it was.
+            Variable_FreeAll();
+            pVar = varDialog.saved;
+            iNbVar = varDialog.savedCount;
+            varDialog.saved = nullptr;
+            varDialog.savedCount = 0;
+            EndDialog(dlg, 2);
+            return TRUE;
+        }
+        default:
+            return TRUE;
+        }
+        SetVarButtons(dlg);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int Variable_EditDialog(void)
+{
+    DropSaved();
+    if (iNbVar > 0) {
+        if (!ALLOCPTR(&varDialog.saved, 0, iNbVar * VAR_STORED_SIZE))
+            return 2;
+        memcpy(varDialog.saved, pVar, static_cast<size_t>(iNbVar) * sizeof(Var));
+        varDialog.savedCount = iNbVar;
+    }
+    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Variable_Init));
+    INT_PTR r = DialogBoxParam(module, MAKEINTRESOURCE(313), Utils_GetBoxOwner(), VarDialogProc, 0);
+    if (r != 1 && r != 2) {
+        // The dialog could not open: nothing was edited.
+        DropSaved();
+        return 2;
+    }
+    return static_cast<int>(r);
+}

@@ -1,0 +1,44 @@
+// Segments: adding with or without reuse, finding, deleting and renumbering
+// them, the segment selection and construction-line styles, picking a segment
+// under the pointer, the four-neighbour table and the segment tool settings.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/windows.h"
+#include "sdk/velmora_model.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { VECTOR_STORED_SIZE = 12 };
+
+enum { VECTOR_STYLE_STANDARD = 1, VECTOR_STYLE_HALF_LINE = 2, VECTOR_STYLE_LINE = 3, VECTOR_STYLE_MIXED = 4 };
+
+extern int iTronconNbPart;
+extern int bTronconInsertNodes;
+extern int iTronconMode;
+
+int Vector_Find(const Layer* layer, int a, int b);
+int Vector_NextNeighbour(const Layer* layer, int node, int* restart);
+int Vector_Delete(Layer* layer, int a, int b, int message);
+int Vector_DeleteAt(Layer* layer, int index);
+int Vector_RemapNodes(Layer* layer, const int* newIndex, int index);
+int Vector_SelectFromNodeSelection(void);
+int Vector_GetSelectedStyle(void);
+void Vector_SetSelectedStyle(int style);
+int Vector_HitTest(int px, int py, int x1, int y1, int x2, int y2);
+float Vector_NodeDistance(const Node* a, const Node* b);
+int Vector_PickAtPoint(int px, int py, Layer** layer, int* farNode, int* nearNode, int next);
+
+int Vector_ConstraintDialog(float* angle, float* length, float* altitude);
+int Vector_SectionsDialog(int* count, int* insertNodes, int* mode);
+int Vector_StyleDialog(void);
+
+void Vector_ToStored(const Vector* vector, uint8_t out[VECTOR_STORED_SIZE]);
+void Vector_FromStored(Vector* vector, const uint8_t in[VECTOR_STORED_SIZE]);
+
+#ifdef __cplusplus
+}
+#endif

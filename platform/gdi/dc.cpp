@@ -1,0 +1,267 @@
+// Device contexts: memory and display contexts, their attributes, the state
+// stack of SaveDC/RestoreDC, coordinate origins and device capabilities.
+#include "platform/gdi/gdi_private.h"
+
+namespace vplat::gdi {
+
+static ScreenSizeFn gScreenSize = nullptr;
+void setScreenSize(ScreenSizeFn fn) { gScreenSize = fn; }
+void screenSize(int* w, int* h) {
+    *w = 1280;
+    *h = 1024;
+    if (gScreenSize) gScreenSize(w, h);
+}
+
+}  // namespace vplat::gdi
+
+using namespace vplat::gdi;
+
+#define DC_OR(fail)             \
+    DcObj* dc = findDc(hdc);    \
+    if (!dc) return fail
+
+VEXTERN_C_BEGIN
+
+VAPI HDC CreateCompatibleDC(HDC hdc) {
+    if (hdc && !findDc(hdc)) return nullptr;
+    return newDc(DcKind::Memory);
+}
+
+VAPI HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+    // The display is the only device of the drawing module; printers belong
+    // to the printing service.
+    if (driver && (driver[0] == 'D' || driver[0] == 'd')) return newDc(DcKind::Screen);
+    return nullptr;
+}
+
+VAPI BOOL DeleteDC(HDC hdc) {
+    DC_OR(FALSE);
+    if (dc->kind == DcKind::Window) return FALSE;  // ReleaseDC owns window DCs
+    removeObject(hdc);
+    return TRUE;
+}
+
+VAPI int SaveDC(HDC hdc) {
+    DC_OR(0);
+    dc->saved.push_back(dc->s);
+    return static_cast<int>(dc->saved.size());
+}
+
+VAPI BOOL RestoreDC(HDC hdc, int level) {
+    DC_OR(FALSE);
+    int n = static_cast<int>(dc->saved.size());
+    if (level < 0) level = n + 1 + level;
+    if (level < 1 || level > n) return FALSE;
+    DcState s = dc->saved[static_cast<size_t>(level - 1)];
+    dc->saved.resize(static_cast<size_t>(level - 1));
+    auto bm = s.bitmap;
+    if (bm && bm->selectedIn && bm->selectedIn != dc) return FALSE;
+    auto old = dc->s.bitmap;
+    dc->s = std::move(s);
+    dc->s.bitmap = old;
+    selectBitmap(*dc, bm);
+    return TRUE;
+}
+
+VAPI int GetDeviceCaps(HDC hdc, int index) {
+    DC_OR(0);
+    int w, h;
+    screenSize(&w, &h);
+    switch (index) {
+        case DRIVERVERSION: return 0x4000;
+        case TECHNOLOGY: return DT_RASDISPLAY;
+        case HORZRES: return w;
+        case VERTRES: return h;
+        case HORZSIZE: return MulDiv(w, 254, 960);
+        case VERTSIZE: return MulDiv(h, 254, 960);
+        case BITSPIXEL: return 32;
+        case PLANES: return 1;
+        case NUMCOLORS: return -1;
+        case NUMBRUSHES:
+        case NUMPENS: return -1;
+        case ASPECTX:
+        case ASPECTY: return 36;
+        case ASPECTXY: return 51;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return 96;
+        case SIZEPALETTE: return 0;
+        case NUMRESERVED: return 20;
+        case COLORRES: return 24;
+        case RASTERCAPS: return RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT;
+        case PHYSICALWIDTH: return w;
+        case PHYSICALHEIGHT: return h;
+        default: return 0;
+    }
+}
+
+VAPI int SetROP2(HDC hdc, int rop2) {
+    DC_OR(0);
+    if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
+    int old = dc->s.rop2;
+    dc->s.rop2 = rop2;
+    return old;
+}
+VAPI int GetROP2(HDC hdc) {
+    DC_OR(0);
+    return dc->s.rop2;
+}
+VAPI COLORREF SetTextColor(HDC hdc, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    COLORREF old = dc->s.text;
+    dc->s.text = c;
+    return old;
+}
+VAPI COLORREF GetTextColor(HDC hdc) {
+    DC_OR(CLR_INVALID);
+    return dc->s.text;
+}
+VAPI COLORREF SetBkColor(HDC hdc, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    COLORREF old = dc->s.bk;
+    dc->s.bk = c;
+    return old;
+}
+VAPI COLORREF GetBkColor(HDC hdc) {
+    DC_OR(CLR_INVALID);
+    return dc->s.bk;
+}
+VAPI int SetBkMode(HDC hdc, int mode) {
+    DC_OR(0);
+    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    int old = dc->s.bkMode;
+    dc->s.bkMode = mode;
+    return old;
+}
+VAPI int GetBkMode(HDC hdc) {
+    DC_OR(0);
+    return dc->s.bkMode;
+}
+VAPI int SetPolyFillMode(HDC hdc, int mode) {
+    DC_OR(0);
+    if (mode != ALTERNATE && mode != WINDING) return 0;
+    int old = dc->s.fillMode;
+    dc->s.fillMode = mode;
+    return old;
+}
+VAPI int GetPolyFillMode(HDC hdc) {
+    DC_OR(0);
+    return dc->s.fillMode;
+}
+VAPI int SetStretchBltMode(HDC hdc, int mode) {
+    DC_OR(0);
+    if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+    int old = dc->s.stretchMode;
+    dc->s.stretchMode = mode;
+    return old;
+}
+VAPI int GetStretchBltMode(HDC hdc) {
+    DC_OR(0);
+    return dc->s.stretchMode;
+}
+VAPI UINT SetTextAlign(HDC hdc, UINT align) {
+    DC_OR(GDI_ERROR);
+    UINT old = dc->s.align;
+    dc->s.align = align;
+    return old;
+}
+VAPI UINT GetTextAlign(HDC hdc) {
+    DC_OR(GDI_ERROR);
+    return dc->s.align;
+}
+VAPI int SetTextCharacterExtra(HDC hdc, int extra) {
+    DC_OR(static_cast<int>(0x80000000));
+    int old = dc->s.charExtra;
+    dc->s.charExtra = extra;
+    return old;
+}
+VAPI int SetArcDirection(HDC hdc, int dir) {
+    DC_OR(0);
+    if (dir != AD_COUNTERCLOCKWISE && dir != AD_CLOCKWISE) return 0;
+    int old = dc->s.arcDir;
+    dc->s.arcDir = dir;
+    return old;
+}
+VAPI int GetArcDirection(HDC hdc) {
+    DC_OR(0);
+    return dc->s.arcDir;
+}
+VAPI COLORREF SetDCBrushColor(HDC hdc, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    COLORREF old = dc->s.dcBrush;
+    dc->s.dcBrush = c;
+    return old;
+}
+VAPI COLORREF SetDCPenColor(HDC hdc, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    COLORREF old = dc->s.dcPen;
+    dc->s.dcPen = c;
+    return old;
+}
+
+static BOOL setPoint(POINT& p, int x, int y, LPPOINT old) {
+    if (old) *old = p;
+    p = {x, y};
+    return TRUE;
+}
+VAPI BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    DC_OR(FALSE);
+    return setPoint(dc->s.brushOrg, x, y, old);
+}
+VAPI BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) {
+    DC_OR(FALSE);
+    if (!org) return FALSE;
+    *org = dc->s.brushOrg;
+    return TRUE;
+}
+VAPI int SetMapMode(HDC hdc, int mode) {
+    DC_OR(0);
+    return mode == MM_TEXT ? MM_TEXT : 0;
+}
+VAPI int GetMapMode(HDC hdc) {
+    DC_OR(0);
+    return MM_TEXT;
+}
+VAPI BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    DC_OR(FALSE);
+    return setPoint(dc->s.vpOrg, x, y, old);
+}
+VAPI BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) {
+    DC_OR(FALSE);
+    if (!org) return FALSE;
+    *org = dc->s.vpOrg;
+    return TRUE;
+}
+VAPI BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
+    DC_OR(FALSE);
+    return setPoint(dc->s.vpOrg, dc->s.vpOrg.x + dx, dc->s.vpOrg.y + dy, old);
+}
+VAPI BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    DC_OR(FALSE);
+    return setPoint(dc->s.winOrg, x, y, old);
+}
+VAPI BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) {
+    DC_OR(FALSE);
+    if (!org) return FALSE;
+    *org = dc->s.winOrg;
+    return TRUE;
+}
+VAPI BOOL DPtoLP(HDC hdc, LPPOINT pts, int n) {
+    DC_OR(FALSE);
+    if (!pts && n > 0) return FALSE;
+    for (int i = 0; i < n; ++i) {
+        pts[i].x -= dc->ox();
+        pts[i].y -= dc->oy();
+    }
+    return TRUE;
+}
+VAPI BOOL LPtoDP(HDC hdc, LPPOINT pts, int n) {
+    DC_OR(FALSE);
+    if (!pts && n > 0) return FALSE;
+    for (int i = 0; i < n; ++i) {
+        pts[i].x += dc->ox();
+        pts[i].y += dc->oy();
+    }
+    return TRUE;
+}
+
+VEXTERN_C_END

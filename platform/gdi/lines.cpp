@@ -1,0 +1,278 @@
+// Lines: the current position, one-pixel lines that leave out their end
+// point (integer Bresenham walk), dash styles with opaque gaps, and wide pens
+// drawn as one filled outline so that inverting operations touch each pixel once.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gdi/gdi_private.h"
+#include "platform/gdi/shapes.h"
+
+namespace vplat::gdi {
+
+namespace {
+
+struct DashState {
+    const int* pattern = nullptr;
+    int count = 0;
+    int index = 0;
+    int left = 0;
+    bool on() const { return (index & 1) == 0; }
+    void reset() {
+        index = 0;
+        left = pattern ? pattern[0] : 0;
+    }
+    void advance(int64_t n) {
+        if (!pattern || n <= 0) return;
+        int period = 0;
+        for (int i = 0; i < count; ++i) period += pattern[i];
+        for (int64_t m = n % period; m > 0; --m) step();
+    }
+    void step() {
+        if (!pattern) return;
+        if (--left <= 0) {
+            index = (index + 1) % count;
+            left = pattern[index];
+        }
+    }
+};
+
+const int kDash[] = {18, 6};
+const int kDot[] = {3, 3};
+const int kDashDot[] = {9, 6, 3, 6};
+const int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+
+void dashFor(int kind, DashState* d) {
+    switch (kind) {
+        case PS_DASH: d->pattern = kDash, d->count = 2; break;
+        case PS_DOT: d->pattern = kDot, d->count = 2; break;
+        case PS_DASHDOT: d->pattern = kDashDot, d->count = 4; break;
+        case PS_DASHDOTDOT: d->pattern = kDashDotDot, d->count = 6; break;
+        default: d->pattern = nullptr, d->count = 0; break;
+    }
+    d->reset();
+}
+
+}  // namespace
+
+// Walks the pixels of the segment from (x1, y1) towards (x2, y2), the end
+// pixel left out; a zero-length segment yields nothing. Only the steps whose
+// major coordinate falls inside [lo, hi) are visited (long lines far off the
+// picture cost nothing), yet every pixel is where the full walk puts it:
+// after i steps the minor offset is ceil((2 minor i - major) / (2 major)).
+// `skip(n)` is told how many steps were jumped over.
+template <class Fn, class Skip>
+void walkLine(int x1, int y1, int x2, int y2, int loMajorX, int hiMajorX, int loMajorY, int hiMajorY, Fn fn, Skip skip) {
+    int64_t dx = std::llabs(int64_t(x2) - x1), dy = std::llabs(int64_t(y2) - y1);
+    int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+    bool xMajor = dx >= dy;
+    int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    int64_t start = xMajor ? x1 : y1;
+    int s = xMajor ? sx : sy;
+    int64_t lo = xMajor ? loMajorX : loMajorY, hi = xMajor ? hiMajorX : hiMajorY;
+    // Steps i with start + s * i in [lo, hi).
+    int64_t i0, i1;
+    if (s > 0) {
+        i0 = lo - start;
+        i1 = hi - 1 - start;
+    } else {
+        i0 = start - (hi - 1);
+        i1 = start - lo;
+    }
+    i0 = std::max<int64_t>(i0, 0);
+    i1 = std::min<int64_t>(i1, major - 1);
+    if (i0 > i1) {
+        skip(major);
+        return;
+    }
+    skip(i0);
+    int64_t k = i0 == 0 ? 0 : (2 * minor * i0 - major + 2 * major - 1) / (2 * major);
+    if (k < 0) k = 0;
+    int64_t d = 2 * minor * (i0 + 1) - major - 2 * major * k;
+    for (int64_t i = i0; i <= i1; ++i) {
+        int64_t a = start + s * i;
+        int64_t b = (xMajor ? y1 : x1) + (xMajor ? sy : sx) * k;
+        if (xMajor)
+            fn(static_cast<int>(a), static_cast<int>(b));
+        else
+            fn(static_cast<int>(b), static_cast<int>(a));
+        if (d > 0) {
+            ++k;
+            d -= 2 * major;
+        }
+        d += 2 * minor;
+    }
+    skip(major - 1 - i1);
+}
+
+Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, int width, int rowMin, int rowMax) {
+    double r = width / 2.0;
+    int sides = std::clamp(width * 2, 8, 64);
+    std::vector<std::vector<PointF>> polys;
+    // One winding fill of every piece: overlaps are painted once. All pieces
+    // turn the same way, so that the winding rule unites them.
+    for (const auto& pts : lines) {
+        size_t n = pts.size();
+        if (n == 0) continue;
+        size_t segs = closed ? n : n - 1;
+        for (size_t i = 0; i < segs; ++i) {
+            POINT a = pts[i], b = pts[(i + 1) % n];
+            double vx = b.x - a.x, vy = b.y - a.y, len = std::sqrt(vx * vx + vy * vy);
+            if (len == 0) continue;
+            double nx = -vy / len * r, ny = vx / len * r;
+            // Pixel centres sit at integer coordinates + 0.5: the outline is centred on them.
+            double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
+            polys.push_back({{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}});
+        }
+        // Round joins and caps.
+        for (const POINT& p : pts) {
+            std::vector<PointF> disc;
+            for (int k = 0; k < sides; ++k) {
+                double th = 2 * M_PI * k / sides;
+                disc.push_back({p.x + 0.5 + r * std::cos(th), p.y + 0.5 - r * std::sin(th)});
+            }
+            polys.push_back(std::move(disc));
+        }
+    }
+    return polygonRegionF(polys, WINDING, rowMin, rowMax);
+}
+
+void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed) {
+    const PenObj* pen = dc.s.pen.get();
+    if (!pen || pen->kind() == PS_NULL) return;
+    int rop = dc.s.rop2;
+    auto views = viewsOf(dc);
+    if (views.empty()) return;
+    uint32_t color = penColor(dc, *pen);
+    if (pen->width > 1) {
+        int r0, r1;
+        deviceRows(dc, &r0, &r1);
+        Region rgn = wideOutline(lines, closed, pen->width, r0, r1);
+        for (View& v : views) paintRegion(v, rgn, solidSource(v.t, color), rop);
+        flushViews(views);
+        return;
+    }
+    uint32_t bk = resolveColor(dc, dc.s.bk);
+    bool opaque = dc.s.bkMode == OPAQUE;
+    for (View& v : views) {
+        uint32_t fg = physFromRgb(v.t, color), bg = physFromRgb(v.t, bk);
+        DashState dash;
+        dashFor(pen->kind(), &dash);
+        for (const auto& pts : lines) {
+            size_t n = pts.size();
+            if (n < 2) continue;
+            dash.reset();
+            size_t segs = closed ? n : n - 1;
+            for (size_t i = 0; i < segs; ++i) {
+                POINT a = pts[i], b = pts[(i + 1) % n];
+                walkLine(
+                    a.x + v.dx, a.y + v.dy, b.x + v.dx, b.y + v.dy, v.clipBox.left, v.clipBox.right, v.clipBox.top,
+                    v.clipBox.bottom,
+                    [&](int x, int y) {
+                        if (!dash.pattern || dash.on())
+                            plot(v, x, y, fg, rop);
+                        else if (opaque)
+                            plot(v, x, y, bg, rop);
+                        dash.step();
+                    },
+                    [&](int64_t n) { dash.advance(n); });
+            }
+        }
+    }
+    flushViews(views);
+}
+
+}  // namespace vplat::gdi
+
+using namespace vplat::gdi;
+
+VEXTERN_C_BEGIN
+
+VAPI BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+    DcObj* dc = findDc(hdc);
+    if (!dc) return FALSE;
+    if (old) *old = dc->s.cur;
+    dc->s.cur = {x, y};
+    return TRUE;
+}
+
+VAPI BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos) {
+    DcObj* dc = findDc(hdc);
+    if (!dc || !pos) return FALSE;
+    *pos = dc->s.cur;
+    return TRUE;
+}
+
+VAPI BOOL LineTo(HDC hdc, int x, int y) {
+    DcObj* dc = findDc(hdc);
+    if (!dc) return FALSE;
+    std::vector<std::vector<POINT>> l{{{devCoord(int64_t(dc->s.cur.x) + dc->ox()), devCoord(int64_t(dc->s.cur.y) + dc->oy())}, {devCoord(int64_t(x) + dc->ox()), devCoord(int64_t(y) + dc->oy())}}};
+    dc->s.cur = {x, y};
+    strokePolylines(*dc, l, false);
+    return TRUE;
+}
+
+VAPI BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+    DcObj* dc = findDc(hdc);
+    if (!dc || !pts || count < 2) return FALSE;
+    std::vector<std::vector<POINT>> l(1);
+    for (int i = 0; i < count; ++i) l[0].push_back({devCoord(int64_t(pts[i].x) + dc->ox()), devCoord(int64_t(pts[i].y) + dc->oy())});
+    strokePolylines(*dc, l, false);
+    return TRUE;
+}
+
+VAPI BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
+    DcObj* dc = findDc(hdc);
+    if (!dc || !pts || count == 0) return FALSE;
+    std::vector<std::vector<POINT>> l(1);
+    l[0].push_back({devCoord(int64_t(dc->s.cur.x) + dc->ox()), devCoord(int64_t(dc->s.cur.y) + dc->oy())});
+    for (DWORD i = 0; i < count; ++i) l[0].push_back({devCoord(int64_t(pts[i].x) + dc->ox()), devCoord(int64_t(pts[i].y) + dc->oy())});
+    dc->s.cur = pts[count - 1];
+    strokePolylines(*dc, l, false);
+    return TRUE;
+}
+
+VAPI BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n) {
+    DcObj* dc = findDc(hdc);
+    if (!dc || !pts || !counts) return FALSE;
+    std::vector<std::vector<POINT>> l(n);
+    size_t k = 0;
+    for (DWORD i = 0; i < n; ++i) {
+        if (counts[i] < 2) return FALSE;
+        for (DWORD j = 0; j < counts[i]; ++j, ++k) l[i].push_back({devCoord(int64_t(pts[k].x) + dc->ox()), devCoord(int64_t(pts[k].y) + dc->oy())});
+    }
+    strokePolylines(*dc, l, false);
+    return TRUE;
+}
+
+VAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    DcObj* dc = findDc(hdc);
+    if (!dc) return CLR_INVALID;
+    auto views = viewsOf(*dc);
+    COLORREF result = CLR_INVALID;
+    uint32_t rgb = resolveColor(*dc, color);
+    for (View& v : views) {
+        int tx = devCoord(int64_t(x) + dc->ox()) + v.dx, ty = devCoord(int64_t(y) + dc->oy()) + v.dy;
+        if (!v.visible(tx, ty)) continue;
+        uint32_t phys = physFromRgb(v.t, rgb);
+        plot(v, tx, ty, phys, R2_COPYPEN);
+        result = colorrefFromXrgb(rgbFromPhys(v.t, phys));
+    }
+    flushViews(views);
+    return result;
+}
+
+VAPI BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
+
+VAPI COLORREF GetPixel(HDC hdc, int x, int y) {
+    DcObj* dc = findDc(hdc);
+    if (!dc) return CLR_INVALID;
+    auto views = viewsOf(*dc);
+    for (View& v : views) {
+        int tx = devCoord(int64_t(x) + dc->ox()) + v.dx, ty = devCoord(int64_t(y) + dc->oy()) + v.dy;
+        if (v.visible(tx, ty)) return colorrefFromXrgb(rgbFromPhys(v.t, getPhys(v.t, tx, ty)));
+    }
+    return CLR_INVALID;
+}
+
+VEXTERN_C_END

@@ -1,0 +1,33 @@
+// Scan conversion and stroking shared by the primitives, regions and text.
+#pragma once
+
+#include <vector>
+
+#include "platform/gdi/gdi_private.h"
+
+namespace vplat::gdi {
+
+struct PointF {
+    double x, y;
+};
+
+// Pixels whose centre (x + 0.5, y + 0.5) lies inside the polygons, the left
+// and top boundaries inside, the right and bottom ones out.
+// Only rows in [rowMin, rowMax) are scanned: callers that draw pass the rows
+// their DC can reach, so far-off vertices cost nothing.
+constexpr int kScanLimit = 1 << 16;
+Region polygonRegionF(const std::vector<std::vector<PointF>>& polys, int fillMode, int rowMin = -kScanLimit,
+                      int rowMax = kScanLimit);
+// The device rows any view of the DC can draw on.
+void deviceRows(DcObj& dc, int* rowMin, int* rowMax);
+// Erodes a region by `n` pixels (4-neighbourhood): what stays inside an outline.
+Region erode(const Region& r, int n);
+// The pixels of a wide pen along polylines (device coordinates), round caps and joins.
+Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, int width, int rowMin, int rowMax);
+// Draws polylines (device coordinates) with the DC's pen on every view.
+void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed);
+// Fills a closed shape (device coordinates) with the brush, inside an
+// outline of the pen's width in the pen's colour.
+void drawShape(DcObj& dc, const Region& shape, const Region& shapeNoPen);
+
+}  // namespace vplat::gdi

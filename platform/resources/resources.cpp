@@ -1,0 +1,164 @@
+// Per-module resources: the table of every loaded module's compiled resources,
+// keyed by the module's handle (its load base), and the lookups over them
+// (FindResource and friends, LoadString, version values).
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <memory>
+#include <string>
+#include <mutex>
+#include <vector>
+
+#include "platform/resources/formats.h"
+#include "platform/resources/resources.h"
+#include "platform/winctrl.h"
+
+namespace {
+
+struct Module {
+    HMODULE handle;
+    const void* key;
+    const VRESOURCE* table;
+    int count;
+};
+
+// A function-local static: modules register from their static constructors,
+// possibly before this library's own globals are built.
+std::vector<Module>& modules() {
+    static std::vector<Module> list;
+    return list;
+}
+
+HMODULE baseOf(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0) return nullptr;
+    return static_cast<HMODULE>(info.dli_fbase);
+}
+
+// The executable's handle is taken the way every module's is: the load base
+// dladdr reports for an address inside it (here its dynamic section).
+HMODULE executableBase() {
+    void* self = dlopen(nullptr, RTLD_LAZY);
+    link_map* map = nullptr;
+    if (!self || dlinfo(self, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+    return baseOf(map->l_ld);
+}
+
+bool sameName(LPCSTR query, LPCSTR stored) {
+    if (!IS_INTRESOURCE(query) && query[0] == '#') {  // "#123" names the ordinal 123
+        char* end = nullptr;
+        unsigned long v = std::strtoul(query + 1, &end, 10);
+        return end && !*end && IS_INTRESOURCE(stored) && v == reinterpret_cast<uintptr_t>(stored);
+    }
+    if (IS_INTRESOURCE(query) || IS_INTRESOURCE(stored)) return query == stored;
+    return strcasecmp(query, stored) == 0;
+}
+
+}  // namespace
+
+namespace vplat {
+
+const VRESOURCE* findResourceEntry(HMODULE module, LPCSTR name, LPCSTR type) {
+    if (!name || !type) return nullptr;
+    if (!module) module = Resources_ExecutableModule();
+    for (const Module& m : modules()) {
+        if (m.handle != module) continue;
+        for (int i = 0; i < m.count; ++i) {
+            const VRESOURCE& r = m.table[i];
+            if (r.type && sameName(type, r.type) && sameName(name, r.name)) return &r;
+        }
+    }
+    return nullptr;
+}
+
+bool resourceBytes(HMODULE module, LPCSTR name, LPCSTR type, const BYTE** data, DWORD* size) {
+    const VRESOURCE* r = findResourceEntry(module, name, type);
+    if (!r) return false;
+    *data = r->data;
+    *size = r->size;
+    return true;
+}
+
+}  // namespace vplat
+
+VEXTERN_C_BEGIN
+
+VAPI void Resources_RegisterModule(const void* addressInModule, const VRESOURCE* table, int count) {
+    modules().push_back(Module{baseOf(addressInModule), addressInModule, table, count});
+}
+
+VAPI void Resources_UnregisterModule(const void* addressInModule) {
+    auto& list = modules();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Module& m) { return m.key == addressInModule; }),
+               list.end());
+}
+
+VAPI HMODULE Resources_ModuleOfAddress(const void* address) { return baseOf(address); }
+
+VAPI HMODULE Resources_ExecutableModule(void) {
+    static HMODULE base = executableBase();
+    return base;
+}
+
+VAPI HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type) {
+    return reinterpret_cast<HRSRC>(const_cast<VRESOURCE*>(vplat::findResourceEntry(module, name, type)));
+}
+
+VAPI HGLOBAL LoadResource(HMODULE, HRSRC res) {
+    if (!res) return nullptr;
+    return const_cast<BYTE*>(reinterpret_cast<const VRESOURCE*>(res)->data);
+}
+
+VAPI LPVOID LockResource(HGLOBAL data) { return data; }
+
+VAPI DWORD SizeofResource(HMODULE, HRSRC res) { return res ? reinterpret_cast<const VRESOURCE*>(res)->size : 0; }
+
+VAPI BOOL FreeResource(HGLOBAL) { return FALSE; }
+
+VAPI int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+    if (!buffer) return 0;
+    const VRESOURCE* r = vplat::findResourceEntry(instance, MAKEINTRESOURCE(id), RT_STRING);
+    if (id > 0xFFFF) r = nullptr;
+    if (size == 0) {  // the read-only string itself (compiled strings end with a 0)
+        *reinterpret_cast<const char**>(buffer) = r ? reinterpret_cast<const char*>(r->data) : nullptr;
+        return r ? static_cast<int>(r->size) : 0;
+    }
+    if (size < 0) return 0;
+    if (!r) {
+        buffer[0] = 0;
+        return 0;
+    }
+    int n = std::min<int>(static_cast<int>(r->size), size - 1);
+    std::memcpy(buffer, r->data, static_cast<size_t>(n));
+    buffer[n] = 0;
+    return n;
+}
+
+VAPI LPCSTR Resources_VersionValue(LPCVOID block, DWORD size, LPCSTR key) {
+    if (!block || !key) return nullptr;
+    vres::Reader rd(block, size);
+    for (int i = 0; i < 8; ++i) rd.u16();
+    unsigned count = rd.u16();
+    for (unsigned i = 0; i < count && !rd.bad; ++i) {
+        std::string k = rd.str();
+        std::string v = rd.str();
+        if (rd.bad) return nullptr;
+        if (k == key) {
+            // Stored values carry no terminator: hand out a copy kept for the
+            // life of the process, one per distinct value.
+            static std::vector<std::unique_ptr<std::string>> kept;
+            for (const auto& s : kept)
+                if (*s == v) return s->c_str();
+            kept.push_back(std::make_unique<std::string>(v));
+            return kept.back()->c_str();
+        }
+    }
+    return nullptr;
+}
+
+VEXTERN_C_END

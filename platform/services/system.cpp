@@ -1,0 +1,208 @@
+// System information: user and computer names, memory status in 64-bit
+// sizes, the version the program sees (always an NT system), locale
+// separators, the program and data folders, and the no-op COM and
+// common-control initialisation.
+#include <langinfo.h>
+#include <locale.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/services/modules.h"
+#include "platform/services/services.h"
+
+namespace vplat {
+namespace {
+
+bool copyName(const std::string& name, LPSTR buffer, LPDWORD size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!buffer || *size <= name.size()) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return true;
+}
+
+// Fields of /proc/meminfo in bytes; 0 when absent.
+uint64_t memInfo(const std::string& text, const char* field) {
+    const size_t at = text.find(std::string(field) + ":");
+    if (at == std::string::npos) return 0;
+    return std::strtoull(text.c_str() + at + std::strlen(field) + 1, nullptr, 10) * 1024;
+}
+
+}  // namespace
+}  // namespace vplat
+
+using namespace vplat;
+
+VEXTERN_C_BEGIN
+
+BOOL GetUserName(LPSTR buffer, LPDWORD size) {
+    std::string name;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) name = pw->pw_name;
+    if (name.empty())
+        if (const char* env = std::getenv("USER")) name = env;
+    if (name.empty()) name = "user";
+    if (!copyName(programPath(name), buffer, size)) return FALSE;
+    *size = static_cast<DWORD>(programPath(name).size() + 1);  // counts the zero, classically
+    return TRUE;
+}
+
+BOOL GetComputerName(LPSTR buffer, LPDWORD size) {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "localhost");
+    const std::string name = programPath(host);
+    if (!copyName(name, buffer, size)) return FALSE;
+    *size = static_cast<DWORD>(name.size());
+    return TRUE;
+}
+
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
+    if (!status) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::ifstream in("/proc/meminfo");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string info = text.str();
+    uint64_t total = memInfo(info, "MemTotal");
+    uint64_t avail = memInfo(info, "MemAvailable");
+    if (total == 0) {
+        struct sysinfo si {};
+        sysinfo(&si);
+        total = static_cast<uint64_t>(si.totalram) * si.mem_unit;
+        avail = static_cast<uint64_t>(si.freeram) * si.mem_unit;
+    }
+    const uint64_t swapTotal = memInfo(info, "SwapTotal"), swapFree = memInfo(info, "SwapFree");
+    status->dwLength = sizeof *status;
+    status->dwMemoryLoad = total ? static_cast<DWORD>(100 - (avail * 100) / total) : 0;
+    status->ullTotalPhys = total;
+    status->ullAvailPhys = avail;
+    status->ullTotalPageFile = total + swapTotal;
+    status->ullAvailPageFile = avail + swapFree;
+    // A 64-bit process: the address space is for all practical purposes unbounded.
+    status->ullTotalVirtual = 0x7FFFFFFFFFFFull;
+    status->ullAvailVirtual = 0x7FFFFFFFFFFFull;
+    status->ullAvailExtendedVirtual = 0;
+    return TRUE;
+}
+
+void GlobalMemoryStatus(LPMEMORYSTATUS status) {
+    if (!status) return;
+    MEMORYSTATUSEX ex{};
+    GlobalMemoryStatusEx(&ex);
+    status->dwLength = sizeof *status;
+    status->dwMemoryLoad = ex.dwMemoryLoad;
+    status->dwTotalPhys = ex.ullTotalPhys;
+    status->dwAvailPhys = ex.ullAvailPhys;
+    status->dwTotalPageFile = ex.ullTotalPageFile;
+    status->dwAvailPageFile = ex.ullAvailPageFile;
+    status->dwTotalVirtual = ex.ullTotalVirtual;
+    status->dwAvailVirtual = ex.ullAvailVirtual;
+}
+
+BOOL GetVersionEx(LPOSVERSIONINFO info) {
+    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFO)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    info->dwMajorVersion = 5;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 2600;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info->szCSDVersion[0] = '\0';
+    return TRUE;
+}
+
+DWORD GetVersion(void) { return 5u | (1u << 8) | (2600u << 16); }
+
+HRESULT CoInitialize(LPVOID) { return S_OK; }
+void CoUninitialize(void) {}
+void InitCommonControls(void) {}
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) { return TRUE; }
+
+int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size) {
+    // The separators of the user's locale (LC_NUMERIC), as the program shows numbers.
+    std::string value;
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    switch (type) {
+        case LOCALE_SDECIMAL: value = loc ? nl_langinfo_l(RADIXCHAR, loc) : "."; break;
+        case LOCALE_STHOUSAND: value = loc ? nl_langinfo_l(THOUSEP, loc) : ","; break;
+        case LOCALE_SLIST: {
+            const std::string dec = loc ? nl_langinfo_l(RADIXCHAR, loc) : ".";
+            value = dec == "," ? ";" : ",";
+            break;
+        }
+        default:
+            if (loc) freelocale(loc);
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+    }
+    if (loc) freelocale(loc);
+    if (value.empty()) value = type == LOCALE_SDECIMAL ? "." : type == LOCALE_STHOUSAND ? "" : ",";
+    value = utf8ToCp1252(value);
+    if (size == 0) return static_cast<int>(value.size() + 1);
+    if (!data || size <= static_cast<int>(value.size())) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(data, value.c_str(), value.size() + 1);
+    return static_cast<int>(value.size() + 1);
+}
+
+LPSTR GetCommandLine(void) {
+    static std::string line;
+    if (line.empty()) {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string arg;
+        for (char c : all) {
+            if (c != '\0') {
+                arg += c;
+                continue;
+            }
+            if (!line.empty()) line += ' ';
+            line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
+            arg.clear();
+        }
+        line = programPath(line);
+    }
+    return line.data();
+}
+
+DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size) {
+    const std::string exe = executablePath();
+    return copyOut(programPath(exe.substr(0, exe.find_last_of('/'))), buffer, size);
+}
+
+DWORD Platform_DataFolder(LPSTR buffer, DWORD size) {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        base = "/tmp";
+    }
+    const std::string folder = base + "/velmora";
+    for (size_t i = 1; i <= folder.size(); ++i)
+        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+    return copyOut(programPath(folder), buffer, size);
+}
+
+VEXTERN_C_END

@@ -1,0 +1,4 @@
+// Preference values with their start-up defaults.
+#include "shell/prefs.h"
+
+int bBeep = 1;

@@ -1,0 +1,81 @@
+// The allocator: zero-filling growth, frees, and the failure boxes.
+#include "model/alloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/headless.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+using AllocTest = vtest::HeadlessTest;
+
+TEST_F(AllocTest, GrowingZeroesOnlyTheNewBytes)
+{
+    unsigned char* block = nullptr;
+    ASSERT_EQ(AllocPtr2_(&block, 0, 12, "t.cpp", 1), 1);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(block[i], 0) << i;
+    std::memset(block, 0xAB, 12);
+
+    ASSERT_EQ(AllocPtr2_(&block, 12, 24, "t.cpp", 2), 1);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(block[i], 0xAB) << i;
+    for (int i = 12; i < 24; ++i)
+        EXPECT_EQ(block[i], 0) << i;
+
+    // Shrinking keeps the prefix and writes nothing.
+    ASSERT_EQ(AllocPtr2_(&block, -1, 6, "t.cpp", 3), 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(block[i], 0xAB) << i;
+
+    ASSERT_EQ(AllocPtr2_(&block, 6, 0, "t.cpp", 4), 1);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(Headless_MessageBoxCount(), 0);
+}
+
+TEST_F(AllocTest, FailuresShowTheBoxAndLeaveThePointer)
+{
+    struct Case {
+        int oldSize, newSize;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "(1) p==NULL - model.cpp, line 77"},    // freeing nothing
+        {16, 32, "(5) p==NULL - model.cpp, line 77"},  // resizing nothing
+        {0, -8, "(2) p==NULL - model.cpp, line 77"},   // an overflowed size
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        void* block = nullptr;
+        EXPECT_EQ(AllocPtr2_(&block, c.oldSize, c.newSize, "model.cpp", 77), 0) << c.text;
+        EXPECT_EQ(block, nullptr);
+        ASSERT_EQ(Headless_MessageBoxCount(), n + 1);
+        EXPECT_STREQ(Headless_MessageBoxText(n), c.text);
+        EXPECT_STREQ(Headless_MessageBoxCaption(n), "AllocPtr2_");
+        EXPECT_EQ(Headless_MessageBoxType(n) & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+        ++n;
+    }
+
+    // A failed resize of a live block leaves it in place.
+    char* live = nullptr;
+    ASSERT_EQ(AllocPtr2_(&live, 0, 8, "model.cpp", 80), 1);
+    char* before = live;
+    EXPECT_EQ(AllocPtr2_(&live, 8, -4, "model.cpp", 81), 0);
+    EXPECT_EQ(live, before);
+    AllocPtr2_(&live, 8, 0, "model.cpp", 82);
+}
+
+TEST_F(AllocTest, CapacityCoversWhatWasAskedFor)
+{
+    char* block = nullptr;
+    EXPECT_EQ(AllocPtr_Capacity(block), 0);
+    ASSERT_EQ(AllocPtr2_(&block, 0, 100, "t.cpp", 1), 1);
+    EXPECT_GE(AllocPtr_Capacity(block), 100);
+    AllocPtr2_(&block, 100, 0, "t.cpp", 2);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// Layer combinations: applying one, dropping vanished layers, rebuilding the
+// table from the dialog's list, and the document chunk.
+#include "model/combinaison.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/layer.h"
+#include "model/utils.h"
+#include "platform/headless.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+// User layers 0 to 4; layer 0 current, display mode "all".
+class CombinaisonTest : public vtest::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        vtest::HeadlessTest::SetUp();
+        ASSERT_EQ(Layer_InitTable(), 1);
+        for (int n = 0; n < 5; n++)
+            ASSERT_NE(Layer_Create(n, 0), nullptr);
+        Layer_ChangeCur(Layer_GetPtr(0), 0);
+        iLayerMode = LAYER_MODE_ALL;
+        path = ::testing::TempDir() + "combi_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override
+    {
+        Combinaison_FreeAll();
+        Layer_FreeTable();
+        unlink(path.c_str());
+        vtest::HeadlessTest::TearDown();
+    }
+
+    static void Add(const char* name, std::vector<int32_t> layers, int mode = LAYER_MODE_GROUP)
+    {
+        ASSERT_EQ(Combinaison_Add(name, layers.data(), static_cast<int>(layers.size()), mode), 1);
+    }
+    static std::vector<int> Shown()
+    {
+        std::vector<int> shown;
+        for (int i = LAYER_NB_INTERNAL; i <= iLastLayer; i++)
+            if (pLayer[i]->uFlags & LAYER_SHOWN)
+                shown.push_back(pLayer[i]->iNum);
+        return shown;
+    }
+    static std::vector<int32_t> Layers(int n)
+    {
+        return std::vector<int32_t>(pCombinaison[n].pLayerNum, pCombinaison[n].pLayerNum + pCombinaison[n].iNbLayer);
+    }
+    static std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < iNbCombinaison; i++)
+            names.emplace_back(pCombinaison[i].szName);
+        return names;
+    }
+
+    std::string path;
+};
+
+TEST_F(CombinaisonTest, ApplyShowsExactlyItsLayers)
+{
+    Add("Facade", {4, 2}, LAYER_MODE_GROUP);
+    Add("Tout", {1}, LAYER_MODE_ALL);
+    ASSERT_EQ(Combinaison_Apply(0), 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(pLayerCur, Layer_GetPtr(4));
+    EXPECT_EQ(iLayerMode, LAYER_MODE_GROUP);
+
+    ASSERT_EQ(Combinaison_Apply(1), 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{1}));
+    EXPECT_EQ(pLayerCur, Layer_GetPtr(1));
+    EXPECT_EQ(iLayerMode, LAYER_MODE_ALL);
+
+    EXPECT_EQ(Combinaison_Apply(2), 0);
+    EXPECT_EQ(Combinaison_Apply(-1), 0);
+}
+
+TEST_F(CombinaisonTest, VanishedLayersAreDropped)
+{
+    Add("A", {1, 7, 3});
+    Layer_Delete(Layer_GetPtr(3));
+    ASSERT_EQ(Combinaison_Apply(0), 1);
+    EXPECT_EQ(Layers(0), (std::vector<int32_t>{1}));
+    EXPECT_EQ(Shown(), (std::vector<int>{1}));
+}
+
+TEST_F(CombinaisonTest, CombinationWithoutLayersDisappearsAndNothingElseChanges)
+{
+    Add("Vide", {2, 3, 4});
+    Add("Reste", {1});
+    for (int n : {2, 3, 4})
+        Layer_Delete(Layer_GetPtr(n));
+    Layer_ChangeCur(Layer_GetPtr(1), 0);
+    std::vector<int> shownBefore = Shown();
+    Layer* currentBefore = pLayerCur;
+
+    EXPECT_EQ(Combinaison_Apply(0), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Reste"}));
+    EXPECT_EQ(Shown(), shownBefore);
+    EXPECT_EQ(pLayerCur, currentBefore);
+    EXPECT_EQ(iLayerMode, LAYER_MODE_ALL);
+
+    // Internal layer numbers are no user layers either.
+    Add("Interne", {10001});
+    EXPECT_EQ(Combinaison_Prune(1), 0);
+    EXPECT_EQ(iNbCombinaison, 1);
+    Layer_Delete(Layer_GetPtr(1));
+    EXPECT_EQ(Combinaison_Prune(0), 0);
+    EXPECT_EQ(iNbCombinaison, 0);
+    EXPECT_EQ(pCombinaison, nullptr);
+}
+
+TEST_F(CombinaisonTest, RebuildFollowsTheListAndKeepsRenamedRecords)
+{
+    Add("Plan", {3, 1}, LAYER_MODE_CURRENT);
+    Add("Coupe", {2}, LAYER_MODE_GROUP);
+    // Layers 0 and 4 shown now, 4 current, "group" mode.
+    for (int i = LAYER_NB_INTERNAL; i <= iLastLayer; i++)
+        pLayer[i]->uFlags &= ~static_cast<uint32_t>(LAYER_SHOWN);
+    Layer_GetPtr(0)->uFlags |= LAYER_SHOWN;
+    Layer_ChangeCur(Layer_GetPtr(4), 0);
+    iLayerMode = LAYER_MODE_GROUP;
+
+    // Sorted list: "Axe" (new), "Coupe" renamed "Elevation", "Plan".
+    const CombinaisonItem items[] = {{"Axe", -1}, {"Elevation", 1}, {"Plan", 0}};
+    int newIndex[3] = {};
+    ASSERT_EQ(Combinaison_Rebuild(items, 3, newIndex), 1);
+    // "Plan" was record 0; shown after the rebuild it is the third.
+    EXPECT_EQ(newIndex[2], 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Axe", "Elevation", "Plan"}));
+    EXPECT_EQ(Layers(0), (std::vector<int32_t>{4, 0}));
+    EXPECT_EQ(pCombinaison[0].iLayerMode, LAYER_MODE_GROUP);
+    EXPECT_EQ(Layers(1), (std::vector<int32_t>{2}));
+    EXPECT_EQ(Layers(2), (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(pCombinaison[2].iLayerMode, LAYER_MODE_CURRENT);
+
+    // A removed line: its record goes.
+    const CombinaisonItem fewer[] = {{"Plan", 2}};
+    ASSERT_EQ(Combinaison_Rebuild(fewer, 1, nullptr), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Plan"}));
+    EXPECT_EQ(Layers(0), (std::vector<int32_t>{3, 1}));
+}
+
+TEST_F(CombinaisonTest, NamesCompareExactly)
+{
+    const CombinaisonItem items[] = {{"Plan", 0}, {"Coupe", 1}};
+    EXPECT_FALSE(Combinaison_NameIsFree("Plan", items, 2));
+    EXPECT_TRUE(Combinaison_NameIsFree("plan", items, 2));
+    EXPECT_FALSE(Combinaison_NameIsFree("", items, 2));
+    EXPECT_TRUE(Combinaison_NameIsFree("Plan", items, 0));
+}
+
+TEST_F(CombinaisonTest, StoredRecords)
+{
+    Add("Plan", {3, 1}, LAYER_MODE_CURRENT);
+    uint8_t bytes[COMBINAISON_STORED_SIZE];
+    Combinaison_ToStored(&pCombinaison[0], bytes);
+    EXPECT_EQ(LoadInt32(bytes), 56);
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 4), "Plan");
+    EXPECT_EQ(LoadInt32(bytes + 44), 2);
+    EXPECT_EQ(LoadInt32(bytes + 48), 0);
+    EXPECT_EQ(LoadInt32(bytes + 52), LAYER_MODE_CURRENT);
+
+    Combinaison c{};
+    memset(bytes + 4, 'x', COMBINAISON_NAME_SIZE);  // no terminating zero
+    ASSERT_TRUE(Combinaison_FromStored(bytes, COMBINAISON_OLD_STORED_SIZE, &c));
+    EXPECT_EQ(std::string(c.szName), std::string(39, 'x'));
+    EXPECT_EQ(c.iLayerMode, LAYER_MODE_GROUP);  // the old form has no mode
+    EXPECT_EQ(c.pLayerNum, nullptr);
+    StoreInt32(bytes + 44, -4);
+    EXPECT_FALSE(Combinaison_FromStored(bytes, COMBINAISON_STORED_SIZE, &c));
+    EXPECT_FALSE(Combinaison_FromStored(bytes, 60, &c));
+}
+
+TEST_F(CombinaisonTest, DocumentChunkRoundTripAndDamage)
+{
+    Add("Plan", {3, 1}, LAYER_MODE_CURRENT);
+    Add("Coupe", {2}, LAYER_MODE_GROUP);
+    HANDLE h = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(Combinaison_WriteToFile(h), 1);
+    CloseHandle(h);
+    Combinaison_FreeAll();
+
+    auto read = [&]() {
+        HANDLE f = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(f, INVALID_HANDLE_VALUE);
+        int ok = Combinaison_ReadFromFile(f);
+        CloseHandle(f);
+        return ok;
+    };
+    ASSERT_EQ(read(), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Plan", "Coupe"}));
+    EXPECT_EQ(Layers(0), (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(pCombinaison[1].iLayerMode, LAYER_MODE_GROUP);
+
+    // Cut inside the second record's layer list: failure, what was read stays whole.
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(bytes.size(), 4u + 56 + 8 + 56 + 4);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 2));
+    Combinaison_FreeAll();
+    EXPECT_EQ(read(), 0);
+    ASSERT_EQ(iNbCombinaison, 2);
+    EXPECT_EQ(pCombinaison[1].iNbLayer, 0);
+
+    // A huge layer count is refused before anything is allocated for it.
+    StoreInt32(reinterpret_cast<uint8_t*>(bytes.data()) + 4 + 44, 0x7FFFFFFF);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Combinaison_FreeAll();
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(iNbCombinaison, 0);
+}
+
+// Drives the modal dialog: one step each time its loop waits; past the last
+// step the dialog is cancelled.
+struct DialogScript {
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+    static void Hook(void* context)
+    {
+        auto* script = static_cast<DialogScript*>(context);
+        HWND dlg = GetActiveWindow();
+        if (script->next < script->steps.size())
+            script->steps[script->next++](dlg);
+        else if (dlg)
+            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        // Something to wake the loop, so the next step comes.
+        if (dlg)
+            PostMessage(dlg, WM_NULL, 0, 0);
+    }
+};
+
+int RunDialog(DialogScript& script)
+{
+    Headless_SetIdleHook(DialogScript::Hook, &script);
+    int r = Combinaison_Dialog();
+    Headless_SetIdleHook(nullptr, nullptr);
+    return r;
+}
+
+void SelectLine(HWND dlg, int line)
+{
+    SendDlgItemMessage(dlg, 301, LB_SETCURSEL, line, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(301, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 301)));
+}
+
+void Press(HWND dlg, int id)
+{
+    SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
+}
+
+TEST_F(CombinaisonTest, DialogShowsTheSelectedCombinationAfterAnAddition)
+{
+    Add("Plan", {3});
+    Add("Zone", {1, 2});
+    bool addExisting = true, addOtherCase = false;
+    DialogScript script;
+    script.steps = {
+        [&](HWND dlg) {
+            SetDlgItemText(dlg, 300, "Plan");
+            addExisting = IsWindowEnabled(GetDlgItem(dlg, 302));
+            SetDlgItemText(dlg, 300, "plan");
+            addOtherCase = IsWindowEnabled(GetDlgItem(dlg, 302));
+            SelectLine(dlg, 1);  // "Zone"
+            SetDlgItemText(dlg, 300, "Axe");
+            Press(dlg, 302);     // sorts before "Zone"
+        },
+        [&](HWND dlg) {
+            EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCOUNT, 0, 0), 3);
+            SelectLine(dlg, 2);  // "Zone" again, now third
+            Press(dlg, 305);
+        },
+    };
+    int shown = RunDialog(script);
+    EXPECT_FALSE(addExisting);
+    EXPECT_TRUE(addOtherCase);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Axe", "Plan", "Zone"}));
+    ASSERT_EQ(shown, 2);
+    ASSERT_EQ(Combinaison_Apply(shown), 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(CombinaisonTest, DialogRenameKeepsLayersAndCancelKeepsTheTable)
+{
+    Add("Plan", {3, 1}, LAYER_MODE_CURRENT);
+    DialogScript cancel;
+    cancel.steps = {
+        [&](HWND dlg) {
+            SelectLine(dlg, 0);
+            Press(dlg, 304);
+            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+    };
+    EXPECT_EQ(RunDialog(cancel), -1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Plan"}));
+
+    DialogScript rename;
+    rename.steps = {
+        [&](HWND dlg) {
+            SelectLine(dlg, 0);
+            SetDlgItemText(dlg, 300, "Facade");
+            Press(dlg, 303);
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+    };
+    EXPECT_EQ(RunDialog(rename), -1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Facade"}));
+    EXPECT_EQ(Layers(0), (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(pCombinaison[0].iLayerMode, LAYER_MODE_CURRENT);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// Objects: unique names and the name cache, the hierarchy by node-set
+// inclusion, deletion, renumbering and creation from the selection.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "model/object.h"
+#include "model/objectdb.h"
+#include "platform/headless.h"
+#include "tests/model/core_fixture.h"
+
+namespace {
+
+class ObjectTest : public coretest::ModelTest {
+protected:
+    void SetUp() override
+    {
+        coretest::ModelTest::SetUp();
+        l = LayerWithNodes(0, 10);
+    }
+
+    int Add(const char* name, std::initializer_list<int> nodes, int noHierarchy = 0)
+    {
+        int32_t* list = nullptr;
+        ALLOCPTR(&list, 0, int(nodes.size() * 4));
+        int i = 0;
+        for (int n : nodes)
+            list[i++] = n;
+        EXPECT_NE(Object_Add(l, name, list, int(nodes.size()), 0, noHierarchy), nullptr);
+        return l->iNbObject - 1;
+    }
+
+    std::vector<int> Children(int i) const
+    {
+        const Object& o = l->pObject[i];
+        return std::vector<int>(o.pChild, o.pChild + o.iNbChild);
+    }
+    bool Root(int i) const { return l->pObject[i].uFlags & OBJECT_ROOT; }
+    std::string Name(int i) const { return l->pObject[i].szName; }
+
+    Layer* l = nullptr;
+};
+
+TEST_F(ObjectTest, NamesGetTheNextFreeNumber)
+{
+    Add("OBJ", {0});
+    Add("OBJ", {1});
+    Add("OBJ", {2});
+    EXPECT_EQ(Name(0), "OBJ");
+    EXPECT_EQ(Name(1), "OBJ#001");
+    EXPECT_EQ(Name(2), "OBJ#002");
+    Add("OBJ#001", {3});
+    EXPECT_EQ(Name(3), "OBJ#003");
+    Add("OBJ#009", {4});  // free: kept as given
+    EXPECT_EQ(Name(4), "OBJ#009");
+    Add("OBJ", {5});
+    EXPECT_EQ(Name(5), "OBJ#010");
+}
+
+TEST_F(ObjectTest, LongNamesAreCutButKeepTheirNumber)
+{
+    const std::string longName(45, 'L');
+    Add(longName.c_str(), {0});
+    Add(longName.c_str(), {1});
+    Add(longName.c_str(), {2});
+    EXPECT_EQ(Name(0), std::string(39, 'L'));
+    EXPECT_EQ(Name(1), std::string(35, 'L') + "#001");
+    EXPECT_EQ(Name(2), std::string(35, 'L') + "#002");
+}
+
+TEST_F(ObjectTest, OpenNameCacheNumbersWithoutLookingAtTheModel)
+{
+    Add("EXT", {0});
+    Object_NameCacheScope(1);
+    Add("EXT", {1});
+    EXPECT_EQ(Name(1), "EXT#001");
+    // The model no longer holds any EXT, yet the cache goes on counting.
+    Object_Delete(l, 1);
+    Object_Delete(l, 0);
+    Add("EXT", {2});
+    EXPECT_EQ(Name(0), "EXT#002");
+    Object_NameCacheScope(0);
+    Object_Delete(l, 0);
+    Add("EXT", {3});
+    EXPECT_EQ(Name(0), "EXT");
+}
+
+TEST_F(ObjectTest, IdsFollowTheLargestIdOfTheModel)
+{
+    Add("A", {0});
+    Add("B", {1});
+    EXPECT_EQ(l->pObject[0].iId, 1);
+    EXPECT_EQ(l->pObject[1].iId, 2);
+    l->pObject[0].iId = 40;
+    Add("C", {2});
+    EXPECT_EQ(l->pObject[2].iId, 41);
+}
+
+TEST_F(ObjectTest, HierarchyFollowsStrictInclusion)
+{
+    int a = Add("A", {0, 1, 2, 3, 4});
+    int c = Add("C", {0, 1});
+    int b = Add("B", {0, 1, 2});  // placed between A and C
+    EXPECT_EQ(Children(a), std::vector<int>{b});
+    EXPECT_EQ(Children(b), std::vector<int>{c});
+    EXPECT_TRUE(Root(a));
+    EXPECT_FALSE(Root(b));
+    EXPECT_FALSE(Root(c));
+    int same = Add("A2", {0, 1, 2, 3, 4});  // same node set as A: unrelated to A
+    EXPECT_TRUE(Root(same));
+    EXPECT_TRUE(Root(a));
+    EXPECT_EQ(Children(same), std::vector<int>{b});
+    EXPECT_EQ(Children(a), std::vector<int>{b});
+}
+
+TEST_F(ObjectTest, AnObjectInsideTwoOverlappingObjectsIsAChildOfBoth)
+{
+    int p = Add("P", {0, 1, 2});
+    int q = Add("Q", {1, 2, 3});
+    int c = Add("C", {1, 2});
+    EXPECT_EQ(Children(p), std::vector<int>{c});
+    EXPECT_EQ(Children(q), std::vector<int>{c});
+    EXPECT_FALSE(Root(c));
+}
+
+TEST_F(ObjectTest, DeletingAMiddleObjectHangsItsChildOnItsParent)
+{
+    int a = Add("A", {0, 1, 2, 3});
+    Add("B", {0, 1, 2});
+    Add("C", {0, 1});
+    Object_Delete(l, 1);
+    ASSERT_EQ(l->iNbObject, 2);
+    EXPECT_EQ(Name(1), "C");  // the last record moved into the slot
+    EXPECT_EQ(Children(a), std::vector<int>{1});
+    EXPECT_FALSE(Root(1));
+}
+
+TEST_F(ObjectTest, DeletingARootFreesItsOnlyChild)
+{
+    Add("A", {0, 1, 2});
+    Add("B", {0, 1});
+    Add("D", {5, 6});
+    Object_Delete(l, 0);
+    ASSERT_EQ(l->iNbObject, 2);
+    EXPECT_EQ(Name(0), "D");
+    EXPECT_TRUE(Root(1));
+    EXPECT_TRUE(Children(0).empty());
+}
+
+TEST_F(ObjectTest, RebuildingRelatesEveryObjectAgain)
+{
+    Add("A", {0, 1, 2, 3}, 1);
+    Add("B", {0, 1}, 1);
+    Add("C", {2, 3}, 1);
+    EXPECT_TRUE(Children(0).empty());
+    Object_DeleteHierarchy(l);
+    Object_RebuildHierarchy(l, 1);
+    EXPECT_EQ(Children(0), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(Root(1));
+    EXPECT_FALSE(Root(2));
+}
+
+TEST_F(ObjectTest, RenumberingDeletesEmptyObjectsAndBrokenJoints)
+{
+    int a = Add("A", {0, 1});
+    int b = Add("B", {2, 3, 4});
+    Object& ob = l->pObject[b];
+    ALLOCPTR(&ob.pLiaison, 0, int(2 * sizeof(Liaison)));
+    ob.iNbLiaison = 2;
+    ob.pLiaison[0] = Liaison{60, "KEEP", {2, 3, 4}};
+    ob.pLiaison[1] = Liaison{60, "LOSE", {2, 3, 1}};
+    std::vector<int> table(10);
+    for (int i = 0; i < 10; i++)
+        table[size_t(i)] = i < 2 ? INT_MAX : i - 2;
+    table[3] = 1;
+    Object_RenumberNodes(l, table.data());
+    (void)a;
+    ASSERT_EQ(l->iNbObject, 1);
+    EXPECT_EQ(Name(0), "B");
+    EXPECT_EQ(std::vector<int>(l->pObject[0].pNode, l->pObject[0].pNode + 3), (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(l->pObject[0].iNbLiaison, 1);
+    EXPECT_STREQ(l->pObject[0].pLiaison[0].szName, "KEEP");
+
+    // The last joint goes too when it loses a node.
+    std::vector<int> drop = {INT_MAX, 0, 1};
+    Object_RenumberNodes(l, drop.data());
+    EXPECT_EQ(l->pObject[0].iNbLiaison, 0);
+    EXPECT_EQ(l->pObject[0].iNbNode, 2);
+}
+
+TEST_F(ObjectTest, CountOfTypeMatchesTheTypeBits)
+{
+    for (int type = 0; type <= 7; type++) {
+        int32_t* list = nullptr;
+        ALLOCPTR(&list, 0, 4);
+        list[0] = type;
+        Object_Add(l, "X", list, 1, type, 1);
+    }
+    EXPECT_EQ(Object_CountOfType(l, "CAM"), 4);  // 4, 5, 6, 7
+    EXPECT_EQ(Object_CountOfType(l, "SPN"), 4);  // 1, 3, 5, 7
+    EXPECT_EQ(Object_CountOfType(l, "BOX"), 0);
+    EXPECT_EQ(Object_TypeFromName("SPC"), 2);
+    EXPECT_EQ(Object_TypeFromName("spc"), 0);
+}
+
+TEST_F(ObjectTest, CreationFromTheSelectionRefusesEmptyAndKnownSetsAndAsks)
+{
+    int beeps = Headless_BeepCount();
+    EXPECT_EQ(Object_CreateFromSelection(l, "OBJ", 0, 0), nullptr);
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+
+    Select(l, {3, 1});
+    Object* o = Object_CreateFromSelection(l, "SPN", 0, 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->iType, 1);
+    EXPECT_EQ(Object_CreateFromSelection(l, "OBJ", 0, 0), nullptr);  // {1, 3} is an object already
+
+    Select(l, {5});
+    bAutoObject = 2;
+    Headless_QueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(Object_CreateFromSelection(l, "OBJ", 0, 1), nullptr);
+    Headless_QueueMessageBoxAnswer(IDYES);
+    EXPECT_NE(Object_CreateFromSelection(l, "OBJ", 0, 1), nullptr);
+    bAutoObject = 1;
+    EXPECT_EQ(l->iNbObject, 2);
+}
+
+TEST_F(ObjectTest, DeepCopyOwnsEverything)
+{
+    int a = Add("A", {0, 1, 2});
+    Add("B", {0, 1});
+    int v = 7;
+    ObjectDataBase_CreateField(&l->pObject[a].pDataBase, "v", 3, &v, 4);
+    Object* copy = nullptr;
+    ASSERT_EQ(Object_CopyAll(l, &copy), 1);
+    EXPECT_NE(copy[0].pNode, l->pObject[0].pNode);
+    EXPECT_NE(copy[0].pDataBase, l->pObject[0].pDataBase);
+    EXPECT_EQ(copy[0].pChild[0], 1);
+    int32_t n = 2;
+    Object_FreeAll(&copy, &n);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(n, 0);
+}
+
+}  // namespace

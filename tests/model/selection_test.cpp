@@ -1,0 +1,222 @@
+// The node selection: adding and toggling, deleting the selected nodes with
+// everything that hangs on them, renumbering, and the eligibility of layers.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "model/facet.h"
+#include "model/object.h"
+#include "model/selection.h"
+#include "tests/model/core_fixture.h"
+
+namespace {
+
+// Drives a modal dialog: each time its loop waits, the next step runs on the
+// active window; past the last step the dialog is cancelled.
+struct DialogScript {
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+    static void Hook(void* context)
+    {
+        auto* script = static_cast<DialogScript*>(context);
+        HWND dlg = GetActiveWindow();
+        if (script->next < script->steps.size())
+            script->steps[script->next++](dlg);
+        else if (dlg)
+            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        if (dlg)
+            PostMessage(dlg, WM_NULL, 0, 0);
+    }
+};
+
+class SelectionTest : public coretest::ModelTest {
+protected:
+    static int32_t* List(std::initializer_list<int> nodes)
+    {
+        int32_t* list = nullptr;
+        ALLOCPTR(&list, 0, int(nodes.size() * 4));
+        int i = 0;
+        for (int n : nodes)
+            list[i++] = n;
+        return list;
+    }
+};
+
+struct AddCase {
+    const char* what;
+    std::vector<int> before;
+    int node, toggle, checkDup;
+    std::vector<int> after;
+};
+
+class SelectionAddTest : public SelectionTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(SelectionAddTest, AddsTogglesOrKeeps)
+{
+    const AddCase& c = GetParam();
+    Layer* l = LayerWithNodes(0, 5);
+    for (int n : c.before)
+        Select(l, {n});
+    EXPECT_EQ(Selection_AddNode(l, c.node, 0, c.toggle, c.checkDup), 1);
+    EXPECT_EQ(Selection(l), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionAddTest,
+                         ::testing::Values(AddCase{"minus one is the last node", {}, -1, 0, 0, {4}},
+                                           AddCase{"toggle removes", {1, 3, 2}, 3, 1, 1, {1, 2}},
+                                           AddCase{"toggle of the only node empties", {3}, 3, 1, 1, {}},
+                                           AddCase{"duplicate check keeps", {1, 3}, 3, 0, 1, {1, 3}},
+                                           AddCase{"no check appends twice", {1, 3}, 3, 1, 0, {1, 3, 3}},
+                                           AddCase{"toggle of a new node adds", {1}, 2, 1, 1, {1, 2}}));
+
+TEST_F(SelectionTest, AddNodeRefusesNodesOutsideTheLayer)
+{
+    Layer* l = LayerWithNodes(0, 2);
+    EXPECT_EQ(Selection_AddNode(l, 2, 0, 0, 0), 0);
+    EXPECT_EQ(Selection_AddNode(l, -2, 0, 0, 0), 0);
+    EXPECT_EQ(l->iNbSelection, 0);
+}
+
+TEST_F(SelectionTest, DeletingEveryNodeEmptiesTheWholeLayer)
+{
+    Layer* l = LayerWithNodes(0, 3);
+    Vector_Add(l, 0, 1, 0, nullptr, 0, 0);
+    Facet_Add(l, 0, 0, 3, 0, 1, 2, 0, nullptr, 0, 0);
+    Object_Add(l, "O", List({0, 1}), 2, 0, 0);
+    Select(l, {2, 0, 1});
+    Selection_Del();
+    EXPECT_EQ(l->iNbNode, 0);
+    EXPECT_EQ(l->iNbVector, 0);
+    EXPECT_EQ(l->iNbFacet, 0);
+    EXPECT_EQ(l->iNbObject, 0);
+    EXPECT_EQ(l->iNbSelection, 0);
+}
+
+TEST_F(SelectionTest, DuplicateEntriesDoNotMakeASelectionOfEveryNode)
+{
+    Layer* l = LayerWithNodes(0, 3);
+    Select(l, {0, 0, 1});
+    Selection_Del();
+    ASSERT_EQ(l->iNbNode, 1);
+    EXPECT_FLOAT_EQ(l->pNode[0].x, 2);
+}
+
+TEST_F(SelectionTest, DeletingSomeNodesRenumbersEverythingThatRefersToNodes)
+{
+    // Nodes 0..5; segments 0-1, 1-2, 4-5; a quad 0,1,2,3 and a triangle 3,4,5;
+    // object A {1, 2} and object B {2, 5}; joint on B using node 2 and 5.
+    Layer* l = LayerWithNodes(0, 6);
+    Vector_Add(l, 0, 1, 0, nullptr, 0, 0);
+    Vector_Add(l, 1, 2, 0, nullptr, 0, 0);
+    Vector_Add(l, 4, 5, 0, nullptr, 0, 0);
+    Facet_Add(l, 0, 0, 4, 0, 1, 2, 3, nullptr, 0, 0);
+    Facet_Add(l, 0, 0, 3, 3, 4, 5, 0, nullptr, 0, 0);
+    Object_Add(l, "A", List({1, 2}), 2, 0, 0);
+    Object_Add(l, "B", List({2, 5}), 2, 0, 0);
+    Select(l, {1, 2});
+    Selection_Del();
+
+    ASSERT_EQ(l->iNbNode, 4);
+    const float xs[] = {0, 3, 4, 5};
+    for (int i = 0; i < 4; i++)
+        EXPECT_FLOAT_EQ(l->pNode[i].x, xs[i]);
+    ASSERT_EQ(l->iNbVector, 1);
+    EXPECT_EQ(l->pVector[0].a, 2);
+    EXPECT_EQ(l->pVector[0].b, 3);
+    ASSERT_EQ(l->iNbFacet, 1);  // the quad lost two nodes
+    EXPECT_EQ(l->pFacet[0].iNode[0] & int(FACET_NODE_MASK), 1);
+    ASSERT_EQ(l->iNbObject, 1);  // A lost all its nodes
+    EXPECT_STREQ(l->pObject[0].szName, "B");
+    ASSERT_EQ(l->pObject[0].iNbNode, 1);
+    EXPECT_EQ(l->pObject[0].pNode[0], 3);
+    EXPECT_EQ(l->iNbSelection, 0);
+    EXPECT_EQ(l->pSelection, nullptr);
+}
+
+TEST_F(SelectionTest, LockedLayersKeepTheirSelectedNodes)
+{
+    Layer* l = LayerWithNodes(1, 3);
+    Select(l, {0});
+    l->uFlags |= LAYER_LOCKED_TEMP;
+    Selection_Del();
+    EXPECT_EQ(l->iNbNode, 3);
+}
+
+TEST_F(SelectionTest, RenumberingDropsDeletedEntriesAndKeepsTheOrder)
+{
+    Layer* l = LayerWithNodes(0, 4);
+    Select(l, {3, 1, 0, 2});
+    const int table[] = {0, INT_MAX, 1, 2};
+    Selection_RenumberNodes(l, table);
+    EXPECT_EQ(Selection(l), (std::vector<int>{2, 0, 1}));
+    const int none[] = {INT_MAX, INT_MAX, INT_MAX};
+    Selection_RenumberNodes(l, none);
+    EXPECT_EQ(l->iNbSelection, 0);
+    EXPECT_EQ(l->pSelection, nullptr);
+}
+
+TEST_F(SelectionTest, RemapIsNeededOnlyWhenAMaskedEntryMoves)
+{
+    const int table[] = {0, 1, 5};
+    const int32_t same[] = {0, int32_t(1 | FACET_EDGE_VIRTUAL)};
+    const int32_t moved[] = {int32_t(2 | FACET_EDGE_SHARED)};
+    EXPECT_EQ(Selection_IsRemapNeeded(same, 2, table), 0);
+    EXPECT_EQ(Selection_IsRemapNeeded(moved, 1, table), 1);
+}
+
+TEST_F(SelectionTest, WithoutInterLayerSelectionOnlyTheCurrentLayerKeepsItsSelection)
+{
+    Layer* a = LayerWithNodes(0, 2);
+    Layer* b = LayerWithNodes(1, 2);
+    Layer_ChangeCur(a, 0);
+    Select(a, {0});
+    Select(b, {1});
+    bSelectInterLayer = 0;
+    Selection_ClearIneligible(0);
+    bSelectInterLayer = 1;
+    EXPECT_EQ(a->iNbSelection, 1);
+    EXPECT_EQ(b->iNbSelection, 0);
+    EXPECT_EQ(b->pSelection, nullptr);
+}
+
+TEST_F(SelectionTest, EmptyWhenNoLayerHasASelectionOrThereAreNoLayers)
+{
+    EXPECT_EQ(Selection_IsEmpty(), 1);
+    Layer* l = LayerWithNodes(0, 2);
+    EXPECT_EQ(Selection_IsEmpty(), 1);
+    Select(l, {1});
+    EXPECT_EQ(Selection_IsEmpty(), 0);
+    Selection_Free(nullptr);
+    EXPECT_EQ(Selection_IsEmpty(), 1);
+}
+
+TEST_F(SelectionTest, AutoSelectDialogShowsAndStoresTheFlags)
+{
+    iAutoSelectFlags = 62;
+    DialogScript script;
+    bool onShown = true, nodesShown = false;
+    script.steps = {[&](HWND dlg) {
+        onShown = IsDlgButtonChecked(dlg, 1402) == BST_CHECKED;
+        nodesShown = IsDlgButtonChecked(dlg, 1397) == BST_CHECKED;
+        SendMessage(GetDlgItem(dlg, 1402), BM_CLICK, 0, 0);
+        SendMessage(GetDlgItem(dlg, 1399), BM_CLICK, 0, 0);
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    Headless_SetIdleHook(DialogScript::Hook, &script);
+    EXPECT_EQ(Selection_AutoSelectSettingsDialog(), IDOK);
+    EXPECT_FALSE(onShown);
+    EXPECT_TRUE(nodesShown);
+    EXPECT_EQ(iAutoSelectFlags, 62 + 1 - 8);
+
+    DialogScript cancel;
+    cancel.steps = {[](HWND dlg) { SendMessage(GetDlgItem(dlg, 1397), BM_CLICK, 0, 0); }};
+    Headless_SetIdleHook(DialogScript::Hook, &cancel);
+    EXPECT_EQ(Selection_AutoSelectSettingsDialog(), IDCANCEL);
+    Headless_SetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(iAutoSelectFlags, 62 + 1 - 8);
+    iAutoSelectFlags = 62;
+}
+
+}  // namespace

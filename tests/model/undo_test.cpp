@@ -1,0 +1,298 @@
+// Undo and redo: groups, the round trip through redo, the stack capacity,
+// the memory budget and its question, thrown-away and vanished layers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/object.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "platform/headless.h"
+#include "tests/model/core_fixture.h"
+
+namespace {
+
+// Drives a modal dialog: each time its loop waits, the next step runs on the
+// active window; past the last step the dialog is cancelled.
+struct DialogScript {
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+    static void Hook(void* context)
+    {
+        auto* script = static_cast<DialogScript*>(context);
+        HWND dlg = GetActiveWindow();
+        if (script->next < script->steps.size())
+            script->steps[script->next++](dlg);
+        else if (dlg)
+            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        if (dlg)
+            PostMessage(dlg, WM_NULL, 0, 0);
+    }
+};
+
+class UndoTest : public coretest::ModelTest {
+protected:
+    void SetUp() override
+    {
+        coretest::ModelTest::SetUp();
+        iNbUndoMax = 100;
+        ASSERT_EQ(Undo_Init(), 1);
+        iUndoMemoryMax = int64_t(1) << 30;
+    }
+    void TearDown() override
+    {
+        Undo_Free();
+        iNbUndoMax = 100;
+        coretest::ModelTest::TearDown();
+    }
+
+    // The operation every test repeats: register, then add a node.
+    static int AddNodeUndoably(Layer* l, int group = 1, int command = 500)
+    {
+        int answer = Undo_AddToUndo(l->iNum, group, command, 1, UNDO_ALL, 1);
+        if (answer != UNDO_REFUSED)
+            Node_Add(l, 9, 9, 9, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        return answer;
+    }
+};
+
+TEST_F(UndoTest, AGroupOfThreeLayersIsUndoneInOneStep)
+{
+    Layer* a = LayerWithNodes(1, 1);
+    Layer* b = LayerWithNodes(2, 2);
+    Layer* c = LayerWithNodes(3, 3);
+    Layer_ChangeCur(b, 0);
+    AddNodeUndoably(a, 1);
+    Layer_ChangeCur(c, 0);
+    AddNodeUndoably(b, 2);
+    AddNodeUndoably(c, 3);
+    EXPECT_EQ(a->iNbNode + b->iNbNode + c->iNbNode, 9);
+
+    Undo_UndoGroup(0);
+    EXPECT_EQ(a->iNbNode, 1);
+    EXPECT_EQ(b->iNbNode, 2);
+    EXPECT_EQ(c->iNbNode, 3);
+    EXPECT_EQ(pLayerCur, b);  // current when the group began
+    EXPECT_EQ(iUndoTop, -1);
+}
+
+TEST_F(UndoTest, UndoThenRedoRestoresAndASecondUndoWorks)
+{
+    Layer* l = LayerWithNodes(0, 2);
+    Select(l, {1});
+    Object_Add(l, "O", nullptr, 0, 0, 1);
+    AddNodeUndoably(l);
+    Selection_Free(l);
+    Object_Delete(l, 0);
+
+    Undo_UndoGroup(1);
+    EXPECT_EQ(l->iNbNode, 2);
+    EXPECT_EQ(Selection(l), std::vector<int>{1});
+    EXPECT_EQ(l->iNbObject, 1);
+    Undo_RedoGroup();
+    EXPECT_EQ(l->iNbNode, 3);
+    EXPECT_EQ(l->iNbSelection, 0);
+    EXPECT_EQ(l->iNbObject, 0);
+    EXPECT_EQ(iRedoTop, -1);
+    Undo_UndoGroup(1);
+    EXPECT_EQ(l->iNbNode, 2);
+    EXPECT_EQ(l->iNbObject, 1);
+}
+
+TEST_F(UndoTest, ANewOperationAfterAnUndoEmptiesRedo)
+{
+    Layer* l = LayerWithNodes(0, 1);
+    AddNodeUndoably(l);
+    Undo_UndoGroup(1);
+    EXPECT_EQ(iRedoTop, 0);
+    AddNodeUndoably(l);
+    EXPECT_EQ(iRedoTop, -1);
+    int beeps = Headless_BeepCount();
+    Undo_RedoGroup();
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+}
+
+TEST_F(UndoTest, AFullStackDropsItsOldestEntry)
+{
+    ASSERT_EQ(Undo_SetCapacity(2), 1);
+    iUndoMemoryMax = int64_t(1) << 30;
+    Layer* l = LayerWithNodes(0, 1);
+    AddNodeUndoably(l, 1, 501);
+    AddNodeUndoably(l, 1, 502);
+    AddNodeUndoably(l, 1, 503);
+    EXPECT_EQ(iUndoTop, 1);
+    EXPECT_EQ(Undo_HasCommand(501), 0);
+    EXPECT_EQ(Undo_HasCommand(502), 1);
+    Undo_UndoGroup(0);
+    Undo_UndoGroup(0);
+    EXPECT_EQ(l->iNbNode, 2);
+}
+
+TEST_F(UndoTest, ABudgetSmallerThanOneSnapshotAsks)
+{
+    Layer* l = LayerWithNodes(0, 100);
+    AddNodeUndoably(l, 1, 501);
+    iUndoMemoryMax = 200;  // less than one layer record
+
+    Headless_QueueMessageBoxAnswer(IDNO);
+    int boxes = Headless_MessageBoxCount();
+    EXPECT_EQ(AddNodeUndoably(l, 1, 502), UNDO_REFUSED);
+    EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    EXPECT_EQ(l->iNbNode, 101);
+    EXPECT_EQ(iUndoTop, 0);
+    EXPECT_EQ(Undo_HasCommand(501), 1);
+
+    Headless_QueueMessageBoxAnswer(IDYES);
+    EXPECT_EQ(AddNodeUndoably(l, 1, 503), UNDO_WITHOUT_UNDO);
+    EXPECT_EQ(l->iNbNode, 102);
+    EXPECT_EQ(iUndoTop, -1);
+}
+
+TEST_F(UndoTest, RefusalInsideAGroupDropsWhatTheGroupRegistered)
+{
+    Layer* small = LayerWithNodes(0, 1);
+    Layer* big = LayerWithNodes(1, 1000);
+    iUndoMemoryMax = Undo_CalculSize(0, UNDO_ALL) * 3;
+    AddNodeUndoably(small, 1, 501);
+    EXPECT_EQ(Undo_AddToUndo(small->iNum, 1, 502, 1, UNDO_ALL, 1), UNDO_PUSHED);
+    Headless_QueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(Undo_AddToUndo(big->iNum, 2, 502, 1, UNDO_ALL, 1), UNDO_REFUSED);
+    EXPECT_EQ(iUndoTop, 0);
+    EXPECT_EQ(Undo_HasCommand(502), 0);
+}
+
+TEST_F(UndoTest, ANewOperationDropsWholeOldGroupsToFitTheBudget)
+{
+    Layer* a = LayerWithNodes(0, 10);
+    Layer* b = LayerWithNodes(1, 10);
+    int64_t one = Undo_CalculSize(0, UNDO_ALL);
+    iUndoMemoryMax = one * 3 + 100;
+    Undo_AddToUndo(a->iNum, 1, 501, 1, UNDO_ALL, 1);
+    Undo_AddToUndo(b->iNum, 2, 501, 1, UNDO_ALL, 1);
+    Undo_AddToUndo(a->iNum, 1, 502, 1, UNDO_ALL, 1);
+    Undo_AddToUndo(a->iNum, 1, 503, 1, UNDO_ALL, 1);
+    EXPECT_EQ(Undo_HasCommand(501), 0);  // both entries of the first group went
+    EXPECT_EQ(iUndoTop, 1);
+}
+
+TEST_F(UndoTest, TheBudgetIsCountedIn64Bits)
+{
+    Undo_SetMemoryPercent(100);
+    EXPECT_GT(iUndoMemoryMax, 0);
+    iUndoMemoryMax = int64_t(6) << 30;  // beyond what 32 bits hold
+    Layer* l = LayerWithNodes(0, 1);
+    EXPECT_EQ(AddNodeUndoably(l), UNDO_PUSHED);
+    EXPECT_EQ(iUndoTop, 0);
+}
+
+TEST_F(UndoTest, UndoIsOffWithoutCapacityOrBudget)
+{
+    Layer* l = LayerWithNodes(0, 1);
+    iUndoMemoryMax = 0;
+    EXPECT_EQ(AddNodeUndoably(l), UNDO_PUSHED);
+    EXPECT_EQ(iUndoTop, -1);
+    ASSERT_EQ(Undo_SetCapacity(0), 1);
+    EXPECT_EQ(AddNodeUndoably(l), UNDO_PUSHED);
+    EXPECT_EQ(Undo_HasCommand(500), 0);
+}
+
+TEST_F(UndoTest, AThrownAwayLayerComesBackOnUndoAndGoesAgainOnRedo)
+{
+    Layer_ChangeCur(LayerWithNodes(0, 1), 0);
+    Layer* l = LayerWithNodes(4, 3);
+    Object_Add(l, "O", nullptr, 0, 0, 1);
+    Undo_AddToUndo(4, 1, UNDO_CMD_LAYER_TRASH, 1, UNDO_ALL, 1);
+    Layer_Delete(l);
+    EXPECT_EQ(Undo_HasCommand(UNDO_CMD_LAYER_TRASH), 1);
+
+    Undo_UndoGroup(1);
+    l = Layer_GetPtr(4);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->iNbNode, 3);
+    EXPECT_EQ(l->iNbObject, 1);
+    Undo_RedoGroup();  // what the redo entry held is freed (the leak checker watches)
+    EXPECT_EQ(Layer_GetPtr(4), nullptr);
+    Undo_UndoGroup(0);
+    ASSERT_NE(Layer_GetPtr(4), nullptr);
+    EXPECT_EQ(Layer_GetPtr(4)->iNbNode, 3);
+}
+
+TEST_F(UndoTest, ACreatedLayerGoesOnUndo)
+{
+    Layer_ChangeCur(LayerWithNodes(0, 1), 0);
+    Undo_AddToUndo(6, 1, UNDO_CMD_LAYER_CREATE, 1, UNDO_ALL, 1);
+    Layer_ChangeCur(LayerWithNodes(6, 2), 0);
+    Undo_UndoGroup(1);
+    EXPECT_EQ(Layer_GetPtr(6), nullptr);
+    EXPECT_EQ(pLayerCur, Layer_GetPtr(0));
+    Undo_RedoGroup();
+    EXPECT_NE(Layer_GetPtr(6), nullptr);
+}
+
+TEST_F(UndoTest, AnEntryWhoseLayerIsGoneIsFreedAndSkipped)
+{
+    Layer* keep = LayerWithNodes(0, 1);
+    Layer* gone = LayerWithNodes(3, 5);
+    Layer_ChangeCur(keep, 0);
+    AddNodeUndoably(keep, 1);
+    AddNodeUndoably(gone, 2);
+    Layer_Delete(gone);
+    Undo_UndoGroup(0);
+    EXPECT_EQ(keep->iNbNode, 1);
+    EXPECT_EQ(Layer_GetPtr(3), nullptr);
+    EXPECT_EQ(iUndoTop, -1);
+}
+
+TEST_F(UndoTest, HistoryListsOneLinePerGroupNewestFirst)
+{
+    Layer* a = LayerWithNodes(1, 1);
+    Layer* b = LayerWithNodes(2, 1);
+    AddNodeUndoably(a, 1, 501);
+    AddNodeUndoably(b, 1, 502);
+    AddNodeUndoably(a, 2, 502);
+    EXPECT_EQ(Undo_HistoryCount(1), 2);
+    char text[64];
+    Undo_HistoryLabel(1, 0, text, sizeof text);
+    EXPECT_EQ(std::string(text).substr(0, 6), "(002) ");
+    Undo_HistoryLabel(1, 1, text, sizeof text);
+    EXPECT_EQ(std::string(text).substr(0, 6), "(001) ");
+    EXPECT_EQ(Undo_HistoryCount(0), 0);
+}
+
+TEST_F(UndoTest, HistoryDialogAnswersTheChosenLine)
+{
+    Layer* a = LayerWithNodes(1, 1);
+    AddNodeUndoably(a, 1, 501);
+    AddNodeUndoably(a, 1, 502);
+    AddNodeUndoably(a, 1, 503);
+    Undo_HistoryMenu(1);  // chooses the stack; the popup itself is left at once
+    DialogScript script;
+    int lines = 0;
+    script.steps = {[&](HWND dlg) {
+        HWND list = GetDlgItem(dlg, 300);
+        lines = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+        SendMessage(list, LB_SETCURSEL, 2, 0);
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    Headless_SetIdleHook(DialogScript::Hook, &script);
+    EXPECT_EQ(Undo_HistoryDialog(), UNDO_HISTORY_UNDO_BASE + 2);
+    EXPECT_EQ(lines, 3);
+    DialogScript cancel;
+    Headless_SetIdleHook(DialogScript::Hook, &cancel);
+    EXPECT_EQ(Undo_HistoryDialog(), -1);
+    Headless_SetIdleHook(nullptr, nullptr);
+}
+
+TEST(UndoHistoryColumns, BreaksEveryScreenfulAndNeverDividesByNothing)
+{
+    struct Case {
+        int item, lines, brk;
+    } cases[] = {{0, 40, 1}, {29, 40, 0}, {30, 40, 1}, {60, 40, 1}, {0, 5, 1},
+                 {1, 10, 0}, {7, 0, 0},   {3, -20, 0}, {1, 11, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Undo_HistoryColumnBreak(c.item, c.lines), c.brk) << c.item << " " << c.lines;
+}
+
+}  // namespace

@@ -1,0 +1,441 @@
+// The variable table: built-ins, document and user scopes, the stored form,
+// reading a document's variables, the popup texts and the dialog's rules.
+#include "model/variable.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/imperial.h"
+#include "model/metrics.h"
+#include "model/utils.h"
+#include "platform/headless.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+class VariableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Metrics_Reset();
+        Variable_Init();
+        path = ::testing::TempDir() + "vars_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override
+    {
+        Variable_FreeAll();
+        unlink(path.c_str());
+    }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < iNbVar; i++)
+            names.emplace_back(pVar[i].szName);
+        return names;
+    }
+
+    // A document fragment: the count word, then the given raw bytes.
+    void WriteFile(int32_t count, const std::vector<uint8_t>& records)
+    {
+        uint8_t word[4];
+        StoreInt32(word, count);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(word), 4);
+        out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
+    }
+    int ReadFile()
+    {
+        HANDLE h = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        int ok = Variable_ReadFromFile(h);
+        CloseHandle(h);
+        return ok;
+    }
+    static std::vector<uint8_t> Record(const char* name, float value, int32_t scope)
+    {
+        Var v{};
+        strncpy(v.szName, name, VAR_NAME_SIZE - 1);
+        v.flValue = value;
+        v.iScope = scope;
+        std::vector<uint8_t> bytes(VAR_STORED_SIZE);
+        Variable_Serialize(&v, bytes.data());
+        return bytes;
+    }
+
+    std::string path;
+};
+
+TEST_F(VariableTest, StartsWithMesureAndAngle)
+{
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mesure", "Angle"}));
+    for (int i = 0; i < iNbVar; i++) {
+        EXPECT_EQ(pVar[i].iSize, VAR_STORED_SIZE);
+        EXPECT_EQ(pVar[i].iScope, VAR_SCOPE_SYSTEM);
+        EXPECT_EQ(pVar[i].flValue, 0.0f);
+    }
+    Variable_SetMesure(12.5f);
+    Variable_SetAngle(-30.0f);
+    EXPECT_EQ(Variable_GetMesure(), 12.5f);
+    EXPECT_EQ(Variable_GetAngle(), -30.0f);
+    // The measuring tools find the built-ins by their exact name only.
+    Variable_FreeAll();
+    Variable_Add("mesure", 4.0f, VAR_SCOPE_MODEL);
+    Variable_SetMesure(9.0f);
+    EXPECT_EQ(Variable_GetMesure(), 0.0f);
+    EXPECT_EQ(pVar[0].flValue, 4.0f);
+}
+
+TEST_F(VariableTest, NewDocumentKeepsOnlySystemVariables)
+{
+    Variable_Add("a", 1.0f, VAR_SCOPE_MODEL);
+    Variable_Add("b", 2.0f, VAR_SCOPE_SYSTEM);
+    float v = 0.0f;
+    ASSERT_EQ(Imperial_Evaluate("y = 3", &pVar, &iNbVar, &v, UNIT_CM, 1), 2);
+    EXPECT_EQ(pVar[iNbVar - 1].iScope, VAR_SCOPE_MODEL);
+    Variable_Add("c", 3.0f, VAR_SCOPE_SYSTEM);
+    Variable_PurgeModelVariables();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mesure", "Angle", "b", "c"}));
+    EXPECT_EQ(pVar[3].flValue, 3.0f);
+
+    EXPECT_EQ(Variable_Delete(2), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mesure", "Angle", "c"}));
+    EXPECT_EQ(Variable_Delete(3), 0);
+    EXPECT_EQ(Variable_Delete(-1), 0);
+}
+
+TEST_F(VariableTest, LongNamesAreCut)
+{
+    std::string longName(60, 'n');
+    ASSERT_EQ(Variable_Add(longName.c_str(), 1.0f, VAR_SCOPE_MODEL), 1);
+    EXPECT_EQ(std::string(pVar[iNbVar - 1].szName), std::string(39, 'n'));
+}
+
+TEST_F(VariableTest, StoredFormIsLittleEndianAndAlwaysTerminated)
+{
+    std::vector<uint8_t> bytes = Record("longueur", 2.5f, VAR_SCOPE_SYSTEM);
+    const uint8_t head[] = {52, 0, 0, 0, 'l', 'o', 'n', 'g'};
+    EXPECT_EQ(memcmp(bytes.data(), head, sizeof head), 0);
+    EXPECT_EQ(bytes[12], 0);
+    const uint8_t tail[] = {0x00, 0x00, 0x20, 0x40, 1, 0, 0, 0};  // 2.5f, scope 1
+    EXPECT_EQ(memcmp(bytes.data() + 44, tail, sizeof tail), 0);
+
+    // A damaged record: no terminating zero in the name, a wrong size word.
+    memset(bytes.data() + 4, 'z', VAR_NAME_SIZE);
+    StoreInt32(bytes.data(), 9999);
+    Var v{};
+    Variable_Deserialize(bytes.data(), &v);
+    EXPECT_EQ(v.iSize, VAR_STORED_SIZE);
+    EXPECT_EQ(std::string(v.szName), std::string(39, 'z'));
+    EXPECT_EQ(v.flValue, 2.5f);
+}
+
+TEST_F(VariableTest, DocumentRoundTripCarriesModelVariables)
+{
+    Variable_Add("sys", 1.0f, VAR_SCOPE_SYSTEM);
+    Variable_Add("haut", 250.0f, VAR_SCOPE_MODEL);
+    Variable_Add("larg", -3.5f, VAR_SCOPE_MODEL);
+    HANDLE h = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Variable_WriteToFile(h), 1);
+    CloseHandle(h);
+
+    Variable_PurgeModelVariables();
+    ASSERT_EQ(ReadFile(), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mesure", "Angle", "sys", "haut", "larg"}));
+    EXPECT_EQ(pVar[4].flValue, -3.5f);
+    EXPECT_EQ(pVar[4].iScope, VAR_SCOPE_MODEL);
+}
+
+TEST_F(VariableTest, DamagedDocumentsFailCleanly)
+{
+    std::vector<uint8_t> two = Record("p", 1.0f, 0);
+    std::vector<uint8_t> q = Record("q", 2.0f, 0);
+    two.insert(two.end(), q.begin(), q.end());
+
+    WriteFile(3, two);  // one record short
+    EXPECT_EQ(ReadFile(), 0);
+    EXPECT_EQ(iNbVar, 4);  // what was read stays
+
+    Variable_Init();
+    WriteFile(-1, two);
+    EXPECT_EQ(ReadFile(), 0);
+    EXPECT_EQ(iNbVar, 2);
+
+    Variable_Init();
+    std::vector<uint8_t> cut(two.begin(), two.begin() + 30);
+    WriteFile(1, cut);
+    EXPECT_EQ(ReadFile(), 0);
+    EXPECT_EQ(iNbVar, 2);
+
+    std::ofstream(path, std::ios::binary) << "ab";  // not even a count
+    EXPECT_EQ(ReadFile(), 0);
+}
+
+TEST_F(VariableTest, UserVariablesLiveInThePreferences)
+{
+    std::string store = path + ".reg";
+    Registry_UseStore(store.c_str());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\Quillon\\Velmora", &key), ERROR_SUCCESS);
+    // Three values from an earlier run.
+    for (const char* name : {"Variable 0", "Variable 1", "Variable 2"}) {
+        std::vector<uint8_t> old = Record("ancienne", 1.0f, VAR_SCOPE_SYSTEM);
+        RegSetValueEx(key, name, 0, REG_BINARY, old.data(), VAR_STORED_SIZE);
+    }
+    Variable_SetMesure(5.0f);
+    Variable_Add("epaisseur", 0.2f, VAR_SCOPE_SYSTEM);
+    Variable_Add("piece", 3.0f, VAR_SCOPE_MODEL);
+    Variable_WritePrefs(key);
+    EXPECT_EQ(RegQueryValueEx(key, "Variable 1", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+
+    Variable_Init();
+    Variable_ReadPrefs(key);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mesure", "Angle", "epaisseur"}));
+    EXPECT_EQ(pVar[2].flValue, 0.2f);
+    EXPECT_EQ(pVar[0].flValue, 0.0f);  // the built-ins are not kept there
+
+    // A value of the wrong size ends the list.
+    RegSetValueEx(key, "Variable 0", 0, REG_BINARY, reinterpret_cast<const BYTE*>("abc"), 3);
+    Variable_Init();
+    Variable_ReadPrefs(key);
+    EXPECT_EQ(iNbVar, 2);
+    RegCloseKey(key);
+    Registry_UseStore(nullptr);
+    unlink(store.c_str());
+}
+
+TEST_F(VariableTest, PopupTexts)
+{
+    Variable_Add("x", 2.5f, VAR_SCOPE_MODEL);
+    char text[64];
+    iVariableMenuMode = 0;
+    ASSERT_EQ(Variable_GetMenuItemText(VAR_MENU_FIRST_ID + 2, text), 1);
+    EXPECT_STREQ(text, "x");
+    iVariableMenuMode = 1;
+    iPrecision = 3;
+    ASSERT_EQ(Variable_GetMenuItemText(VAR_MENU_FIRST_ID + 2, text), 1);
+    EXPECT_STREQ(text, "2.500");
+    EXPECT_EQ(Variable_GetMenuItemText(VAR_MENU_FIRST_ID + 3, text), 0);  // one past the last
+    EXPECT_EQ(Variable_GetMenuItemText(VAR_MENU_FIRST_ID - 1, text), 0);
+    iVariableMenuMode = 0;
+}
+
+TEST_F(VariableTest, DialogRulesProtectBuiltInsAndNames)
+{
+    Variable_Add("Largeur", 1.0f, VAR_SCOPE_MODEL);
+    const int mesure = 0, largeur = 2;
+    EXPECT_FALSE(Variable_CanAdd(""));
+    EXPECT_FALSE(Variable_CanAdd("mesure"));  // names compare without regard to case
+    EXPECT_FALSE(Variable_CanAdd("LARGEUR"));
+    EXPECT_TRUE(Variable_CanAdd("Hauteur"));
+
+    EXPECT_FALSE(Variable_CanReplace("Mesure2", mesure));
+    EXPECT_FALSE(Variable_CanReplace("Hauteur", -1));
+    EXPECT_FALSE(Variable_CanReplace("angle", largeur));  // the name is on another line
+    EXPECT_TRUE(Variable_CanReplace("largeur", largeur));  // its own line
+    EXPECT_TRUE(Variable_CanReplace("Hauteur", largeur));
+    EXPECT_FALSE(Variable_CanReplace("", largeur));
+
+    EXPECT_FALSE(Variable_CanDelete(mesure));
+    EXPECT_FALSE(Variable_CanDelete(1));
+    EXPECT_TRUE(Variable_CanDelete(largeur));
+    EXPECT_FALSE(Variable_CanDelete(3));
+}
+
+class VariableMenuTest : public vtest::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        vtest::HeadlessTest::SetUp();
+        Metrics_Reset();
+        Variable_Init();
+        menu = CreatePopupMenu();
+        AppendMenu(menu, MF_STRING, VAR_MENU_FIRST_ID, "&Mesure");  // the placeholder
+    }
+    void TearDown() override
+    {
+        DestroyMenu(menu);
+        Variable_FreeAll();
+        iVariableMenuMode = 0;
+        vtest::HeadlessTest::TearDown();
+    }
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < GetMenuItemCount(menu); i++) {
+            char text[64] = "";
+            GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            items.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + text);
+        }
+        return items;
+    }
+    HMENU menu = nullptr;
+};
+
+TEST_F(VariableMenuTest, NamesOrDistinctValuesWithCtrl)
+{
+    iPrecision = 2;
+    Variable_SetMesure(2.5f);
+    Variable_Add("a", 2.5f, VAR_SCOPE_MODEL);
+    Variable_Add("b", 1.0f, VAR_SCOPE_MODEL);
+    Variable_FillMenu(menu);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"578 Mesure", "579 Angle", "580 a", "581 b"}));
+    EXPECT_EQ(iVariableMenuMode, 0);
+
+    Headless_KeyDown(VK_CONTROL);
+    Headless_RunUntilIdle();
+    Variable_FillMenu(menu);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"578 2.50", "579 0.00", "581 1.00"}));
+    char text[64];
+    ASSERT_EQ(Variable_GetMenuItemText(581, text), 1);
+    EXPECT_STREQ(text, "1.00");
+
+    // Ctrl with Shift is not the value mode.
+    Headless_KeyDown(VK_SHIFT);
+    Headless_RunUntilIdle();
+    Variable_FillMenu(menu);
+    EXPECT_EQ(Items().size(), 4u);
+    Headless_KeyUp(VK_SHIFT);
+    Headless_KeyUp(VK_CONTROL);
+    Headless_RunUntilIdle();
+}
+
+// Drives the modal dialog: one step each time its loop waits; past the last
+// step the dialog is cancelled.
+struct DialogScript {
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+    static void Hook(void* context)
+    {
+        auto* script = static_cast<DialogScript*>(context);
+        HWND dlg = GetActiveWindow();
+        if (script->next < script->steps.size())
+            script->steps[script->next++](dlg);
+        else if (dlg)
+            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        // Something to wake the loop, so the next step comes.
+        if (dlg)
+            PostMessage(dlg, WM_NULL, 0, 0);
+    }
+};
+
+void Click(HWND dlg, int id)
+{
+    SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
+}
+
+void Select(HWND dlg, int line)
+{
+    SendDlgItemMessage(dlg, 300, LB_SETCURSEL, line, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(300, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 300)));
+}
+
+bool Enabled(HWND dlg, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dlg, id));
+}
+
+class VariableDialogTest : public vtest::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        vtest::HeadlessTest::SetUp();
+        Metrics_Reset();
+        Variable_Init();
+        Variable_Add("Largeur", 120.0f, VAR_SCOPE_MODEL);
+    }
+    void TearDown() override
+    {
+        Headless_SetIdleHook(nullptr, nullptr);
+        Variable_FreeAll();
+        vtest::HeadlessTest::TearDown();
+    }
+    int Run(DialogScript& script)
+    {
+        Headless_SetIdleHook(DialogScript::Hook, &script);
+        int r = Variable_EditDialog();
+        Headless_SetIdleHook(nullptr, nullptr);
+        return r;
+    }
+};
+
+TEST_F(VariableDialogTest, AddReplaceAndDeleteFollowTheRules)
+{
+    bool addMesure = true, replaceMesure = true, deleteMesure = true, addHauteur = false;
+    std::string shownValue;
+    DialogScript script;
+    script.steps = {
+        [&](HWND dlg) {
+            EXPECT_EQ(SendDlgItemMessage(dlg, 300, LB_GETCOUNT, 0, 0), 3);
+            EXPECT_EQ(IsDlgButtonChecked(dlg, 304), BST_CHECKED);
+            SetDlgItemText(dlg, 301, "mesure");
+            addMesure = Enabled(dlg, 305);
+            Select(dlg, 0);
+            replaceMesure = Enabled(dlg, 306);
+            deleteMesure = Enabled(dlg, 307);
+            SetDlgItemText(dlg, 301, "  Hauteur ");
+            SetDlgItemText(dlg, 302, "2 m");
+            Click(dlg, 303);  // "Système"
+            addHauteur = Enabled(dlg, 305);
+            Click(dlg, 305);
+        },
+        [&](HWND dlg) {
+            shownValue = std::string(256, '\0');
+            GetDlgItemText(dlg, 302, shownValue.data(), 256);
+            shownValue.resize(strlen(shownValue.c_str()));
+            EXPECT_EQ(SendDlgItemMessage(dlg, 300, LB_GETCURSEL, 0, 0), 3);
+            // Replace "Largeur" by "Profondeur" = 3 in the model's scope.
+            Select(dlg, 2);
+            SetDlgItemText(dlg, 301, "Profondeur");
+            SetDlgItemText(dlg, 302, "3");
+            Click(dlg, 304);
+            Click(dlg, 306);
+        },
+        [&](HWND dlg) {
+            Select(dlg, 3);
+            Click(dlg, 307);  // "Hauteur" goes
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+    };
+    EXPECT_EQ(Run(script), 1);
+    EXPECT_FALSE(addMesure);
+    EXPECT_FALSE(replaceMesure);
+    EXPECT_FALSE(deleteMesure);
+    EXPECT_TRUE(addHauteur);
+    EXPECT_EQ(shownValue, "200.000000");
+    ASSERT_EQ(iNbVar, 3);
+    EXPECT_STREQ(pVar[2].szName, "Profondeur");
+    EXPECT_EQ(pVar[2].flValue, 3.0f);
+    EXPECT_EQ(pVar[2].iScope, VAR_SCOPE_MODEL);
+}
+
+TEST_F(VariableDialogTest, CancelGivesTheTableBackExactly)
+{
+    std::vector<Var> before(pVar, pVar + iNbVar);
+    DialogScript script;
+    script.steps = {
+        [&](HWND dlg) {
+            SetDlgItemText(dlg, 301, "Nouvelle");
+            SetDlgItemText(dlg, 302, "z = 4");  // also creates z
+            Click(dlg, 305);
+        },
+        [&](HWND dlg) {
+            Select(dlg, 2);
+            Click(dlg, 307);
+            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+    };
+    EXPECT_EQ(Run(script), 2);
+    ASSERT_EQ(iNbVar, static_cast<int>(before.size()));
+    EXPECT_EQ(memcmp(pVar, before.data(), before.size() * sizeof(Var)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Files through the classic calls: patching a length after writing, cutting
+// a file short, exclusive access, searching with patterns, error texts, and
+// Windows-1252 names with either separator.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/winsvc.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = ::testing::TempDir() + "files_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mkdir(dir_.c_str(), 0700);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void touch(const std::string& sysName, const std::string& content = "x") const {
+        std::ofstream(path(sysName), std::ios::binary) << content;
+    }
+    std::string dir_;
+};
+
+TEST_F(FilesTest, WriteThenSeekBackToPatchLengthThenTruncate) {
+    const std::string file = path("doc.vmw");
+    HANDLE h = CreateFile(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD written = 0, zero = 0;
+    ASSERT_TRUE(WriteFile(h, "GEOM", 4, &written, nullptr));
+    ASSERT_TRUE(WriteFile(h, &zero, 4, &written, nullptr));
+    const char payload[] = "0123456789";
+    ASSERT_TRUE(WriteFile(h, payload, 10, &written, nullptr));
+    EXPECT_EQ(10u, written);
+
+    // Back to the length field, patch it, and on to the end again.
+    EXPECT_EQ(4u, SetFilePointer(h, -14, nullptr, FILE_CURRENT));
+    const DWORD length = 10;
+    ASSERT_TRUE(WriteFile(h, &length, 4, &written, nullptr));
+    EXPECT_EQ(18u, SetFilePointer(h, 0, nullptr, FILE_END));
+    DWORD high = 7;
+    EXPECT_EQ(18u, GetFileSize(h, &high));
+    EXPECT_EQ(0u, high);
+
+    EXPECT_EQ(INVALID_SET_FILE_POINTER, SetFilePointer(h, -100, nullptr, FILE_CURRENT));
+    EXPECT_EQ(ERROR_NEGATIVE_SEEK, GetLastError());
+
+    // Cut the file after the length field.
+    EXPECT_EQ(8u, SetFilePointer(h, 8, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(h));
+    EXPECT_EQ(8u, GetFileSize(h, nullptr));
+    ASSERT_TRUE(CloseHandle(h));
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+
+    h = CreateFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    char back[16] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(h, back, sizeof back, &read, nullptr));
+    EXPECT_EQ(8u, read);
+    EXPECT_EQ(0, std::memcmp(back, "GEOM", 4));
+    DWORD storedLength;
+    std::memcpy(&storedLength, back + 4, 4);
+    EXPECT_EQ(10u, storedLength);
+    ASSERT_TRUE(ReadFile(h, back, sizeof back, &read, nullptr));
+    EXPECT_EQ(0u, read) << "at the end, a read succeeds with nothing";
+    EXPECT_FALSE(WriteFile(h, "x", 1, &written, nullptr));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+    CloseHandle(h);
+}
+
+TEST_F(FilesTest, ExclusiveAccessRefusesOtherOpensAndKeepsTheFile) {
+    const std::string file = path("library.bib");
+    touch("library.bib", "ABCD");
+    HANDLE owner = CreateFile(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, owner);
+
+    struct Attempt {
+        DWORD access, share, creation;
+    };
+    const Attempt attempts[] = {
+        {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING},
+        {GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS},
+        {GENERIC_WRITE, 0, CREATE_ALWAYS},
+    };
+    for (const Attempt& a : attempts) {
+        EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile(file.c_str(), a.access, a.share, nullptr, a.creation, 0, nullptr));
+        EXPECT_EQ(ERROR_SHARING_VIOLATION, GetLastError());
+    }
+    EXPECT_FALSE(DeleteFile(file.c_str()));
+    EXPECT_EQ(ERROR_SHARING_VIOLATION, GetLastError());
+    EXPECT_EQ(4u, GetFileSize(owner, nullptr)) << "a refused create-always must not empty the file";
+    CloseHandle(owner);
+
+    // Shared reading is fine; a writer is refused while a reader does not share writing.
+    HANDLE r1 = CreateFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE r2 = CreateFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, r1);
+    EXPECT_NE(INVALID_HANDLE_VALUE, r2);
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              CreateFile(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    CloseHandle(r1);
+    CloseHandle(r2);
+    EXPECT_TRUE(DeleteFile(file.c_str()));
+}
+
+TEST_F(FilesTest, FindFirstFileMatchesPatternsWithoutRegardToCase) {
+    touch("tst.flt");
+    touch("VMX.FLT");
+    touch("Txt.Flt");
+    touch("booleen.dll");
+    touch("flt.txt");
+    touch("caccueil.htm");
+    touch("HTMLFINDER.HTM");
+    mkdir(path("sub.flt").c_str(), 0700);
+
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.FLT", {"Txt.Flt", "VMX.FLT", "sub.flt", "tst.flt"}},
+        {"*.dll", {"booleen.dll"}},
+        {"c*.htm", {"caccueil.htm"}},
+        {"?mx.flt", {"VMX.FLT"}},
+        {"*.*", {"HTMLFINDER.HTM", "Txt.Flt", "VMX.FLT", "booleen.dll", "caccueil.htm", "flt.txt", "sub.flt", "tst.flt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        // The program joins folder and pattern with a backslash.
+        const std::string pattern = dir_ + "\\" + c.pattern;
+        WIN32_FIND_DATA data;
+        HANDLE find = FindFirstFile(pattern.c_str(), &data);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find);
+        std::vector<std::string> found;
+        do {
+            found.emplace_back(data.cFileName);
+        } while (FindNextFile(find, &data));
+        EXPECT_EQ(ERROR_NO_MORE_FILES, GetLastError());
+        EXPECT_TRUE(FindClose(find));
+        EXPECT_EQ(c.names, found);
+    }
+
+    WIN32_FIND_DATA data;
+    ASSERT_NE(INVALID_HANDLE_VALUE, FindFirstFile((dir_ + "/sub.flt").c_str(), &data));
+    EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFile((dir_ + "/*.pal").c_str(), &data));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFile((dir_ + "/missing/*.pal").c_str(), &data));
+    EXPECT_EQ(ERROR_PATH_NOT_FOUND, GetLastError());
+}
+
+TEST_F(FilesTest, ProgramNamesAreWindows1252AndUtf8OnDisk) {
+    // "Calque é" with é as the single Windows-1252 byte 0xE9.
+    const std::string programName = dir_ + "\\Calque \xE9.txt";
+    HANDLE h = CreateFile(programName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    CloseHandle(h);
+    struct stat st;
+    EXPECT_EQ(0, stat((dir_ + "/Calque \xC3\xA9.txt").c_str(), &st)) << "UTF-8 on disk";
+
+    WIN32_FIND_DATA data;
+    HANDLE find = FindFirstFile((dir_ + "/calque \xC9*").c_str(), &data);  // É folds to é
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    EXPECT_STREQ("Calque \xE9.txt", data.cFileName);
+    FindClose(find);
+
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile(programName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    EXPECT_EQ(ERROR_FILE_EXISTS, GetLastError());
+
+    const std::string renamed = dir_ + "/Renomm\xE9.txt";
+    touch("other.txt");
+    EXPECT_FALSE(MoveFile(programName.c_str(), path("other.txt").c_str()));
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, GetLastError());
+    EXPECT_TRUE(MoveFile(programName.c_str(), renamed.c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(renamed.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(programName.c_str()));
+    EXPECT_TRUE(DeleteFile(renamed.c_str()));
+}
+
+TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts) {
+    struct Case {
+        std::string path;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {path("absent.vmw"), ERROR_FILE_NOT_FOUND},
+        {path("no folder\\absent.vmw"), ERROR_PATH_NOT_FOUND},
+        {dir_, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile(c.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        const DWORD error = GetLastError();
+        EXPECT_EQ(c.error, error);
+        char text[256];
+        const DWORD n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+        ASSERT_GT(n, 2u);
+        EXPECT_EQ(std::strlen(text), n);
+        EXPECT_STREQ("\r\n", text + n - 2);
+    }
+    char* allocated = nullptr;
+    ASSERT_GT(FormatMessage(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DISK_FULL, 0,
+                            reinterpret_cast<LPSTR>(&allocated), 0, nullptr),
+              0u);
+    EXPECT_NE(nullptr, allocated);
+    LocalFree(allocated);
+    char tiny[4];
+    EXPECT_EQ(0u, FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, tiny, sizeof tiny, nullptr));
+    EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+}
+
+}  // namespace

@@ -1,0 +1,424 @@
+#include "views/pov.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "model/extrema.h"
+#include "model/layer.h"
+#include "model/metrics.h"
+#include "model/modelview.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "tests/support/headless_fixture.h"
+#include "views/draw.h"
+
+namespace {
+
+class PovTest : public vtest::HeadlessTest {
+  protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        ASSERT_TRUE(Layer_InitTable());
+        iLayerMode = LAYER_MODE_ALL;
+        layer = Layer_Create(0, 0);
+        ASSERT_NE(layer, nullptr);
+        Metrics_Reset();
+        Metrics_CalculGlobales();
+        povPers = Pov{};
+        Pov_SetDefaults(&povPers);
+        pCurPov = &povPers;
+        iLastShow = VIEW_PERSPECTIVE;
+        iCameraMoveKind = 0;
+        bCameraFast = 1;
+        bAutoScale = 0;
+        bChangePovOrImage = 1;
+        rectDrawWin = RECT{0, 0, 400, 300};
+        Pov_AutoPerspective(&povPers, &rectDrawWin);
+        // One file per test and process: CTest runs tests side by side.
+        path = std::string(testing::TempDir()) + "velmora_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string((long)getpid()) + ".pov";
+    }
+    void TearDown() override
+    {
+        Pov_FreeAll();
+        Layer_FreeTable();
+        std::remove(path.c_str());
+        HeadlessTest::TearDown();
+    }
+    void WriteBytes(const std::vector<uint8_t>& bytes)
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    static std::vector<uint8_t> FileHeader(int32_t count)
+    {
+        std::vector<uint8_t> b = {'V', 'M', 'P', 'V', 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 4; i++)
+            b.push_back((uint8_t)((uint32_t)count >> (8 * i)));
+        return b;
+    }
+    static std::vector<uint8_t> Stored(const Pov& pov)
+    {
+        std::vector<uint8_t> b(POV_STORED_SIZE);
+        Pov_ToStored(&pov, b.data());
+        return b;
+    }
+
+    Layer* layer = nullptr;
+    std::string path;
+};
+
+int32_t At32(const std::vector<uint8_t>& b, int offset)
+{
+    return (int32_t)((uint32_t)b[offset] | (uint32_t)b[offset + 1] << 8 | (uint32_t)b[offset + 2] << 16 |
+                     (uint32_t)b[offset + 3] << 24);
+}
+
+float AtFloat(const std::vector<uint8_t>& b, int offset)
+{
+    int32_t bits = At32(b, offset);
+    float v;
+    memcpy(&v, &bits, 4);
+    return v;
+}
+
+TEST_F(PovTest, StoredFormKeepsTheFileOffsetsAndZeroesTheListSlot)
+{
+    Pov pov = povPers;
+    snprintf(pov.szName, sizeof pov.szName, "pers-vue");
+    pov.flTarget[1] = 2.5f;
+    pov.flZoom = 3.0f;
+    pov.iNbLayer = 2;
+    int32_t list[2] = {4, 7};
+    pov.pLayerList = list;
+    pov.uFlags = 0xE3BB;
+    pov.rectWindow = RECT{1, 2, 3, 4};
+    pov.iPalette = 9;
+    std::vector<uint8_t> b = Stored(pov);
+    EXPECT_EQ(At32(b, 0), 364);
+    EXPECT_STREQ((const char*)&b[4], "pers-vue");
+    EXPECT_FLOAT_EQ(AtFloat(b, 48), 2.5f);
+    EXPECT_FLOAT_EQ(AtFloat(b, 64), povPers.flAzimuth);
+    EXPECT_EQ(At32(b, 152), 15);
+    EXPECT_EQ(At32(b, 168), 3);
+    EXPECT_FLOAT_EQ(AtFloat(b, 240), 3.0f);
+    EXPECT_EQ(At32(b, 252), 2);
+    EXPECT_EQ(At32(b, 256), 0);
+    EXPECT_EQ(At32(b, 268), 0xE3BB);
+    EXPECT_FLOAT_EQ(AtFloat(b, 320), 1.0f);
+    EXPECT_EQ(At32(b, 336), 324);
+    EXPECT_EQ(At32(b, 344), 2);
+    EXPECT_EQ(At32(b, 360), 9);
+
+    Pov back{};
+    Pov_FromStored(&back, b.data());
+    EXPECT_EQ(back.pLayerList, nullptr);
+    EXPECT_EQ(back.iNbLayer, 2);
+    EXPECT_EQ(Stored(back), b);
+}
+
+TEST_F(PovTest, AnglesFromPositionsFollowTheEyeAroundTheTarget)
+{
+    struct Case {
+        float dx, dy, dz;
+        float azimuth, elevation;
+    } cases[] = {
+        {1, 0, 0, 0, 90},        // level with the target: exactly 90
+        {0, 1, 1, 90, 45},
+        {-1, -1, 2, -135, 35.26439f},  // 225 degrees, kept in -180..180
+        {1, -1, -2, -45, 144.73561f},  // 315 degrees, eye below the target
+        {0, -3, 0, -90, 90},
+    };
+    for (const Case& c : cases) {
+        Pov pov = povPers;
+        pov.flTarget[0] = 1;
+        pov.flTarget[1] = 2;
+        pov.flTarget[2] = 3;
+        pov.flEye[0] = 1 + c.dx;
+        pov.flEye[1] = 2 + c.dy;
+        pov.flEye[2] = 3 + c.dz;
+        Pov_Calcul(&pov, POVCALC_FROM_POSITIONS);
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << "," << c.dz);
+        EXPECT_NEAR(pov.flAzimuth, c.azimuth, 1e-4);
+        EXPECT_NEAR(pov.flElevation, c.elevation, 1e-4);
+        EXPECT_NEAR(pov.flDistance, std::sqrt(c.dx * c.dx + c.dy * c.dy + c.dz * c.dz), 1e-5);
+    }
+
+    // (-1, 0): the direction 180, which the -180..180 range may give either way.
+    Pov pov = povPers;
+    pov.flTarget[0] = pov.flTarget[1] = pov.flTarget[2] = 0;
+    pov.flEye[0] = -1;
+    pov.flEye[1] = 0;
+    pov.flEye[2] = 1;
+    Pov_Calcul(&pov, POVCALC_FROM_POSITIONS);
+    EXPECT_NEAR(std::fabs(pov.flAzimuth), 180.0f, 1e-4);
+
+    // Straight above: elevation 0, the azimuth kept.
+    pov.flAzimuth = 33.0f;
+    pov.flEye[0] = 0;
+    pov.flEye[1] = 0;
+    pov.flEye[2] = 5;
+    Pov_Calcul(&pov, POVCALC_FROM_POSITIONS);
+    EXPECT_FLOAT_EQ(pov.flAzimuth, 33.0f);
+    EXPECT_FLOAT_EQ(pov.flElevation, 0.0f);
+}
+
+TEST_F(PovTest, EyeFromTargetAndBackAgree)
+{
+    Pov pov = povPers;
+    pov.flAzimuth = 120.0f;
+    pov.flElevation = 70.0f;
+    pov.flDistance = 42.0f;
+    Pov_Calcul(&pov, 0x2F);
+    Pov again = pov;
+    Pov_Calcul(&again, POVCALC_FROM_POSITIONS);
+    EXPECT_NEAR(again.flAzimuth, 120.0f, 1e-3);
+    EXPECT_NEAR(again.flElevation, 70.0f, 1e-3);
+    EXPECT_NEAR(again.flDistance, 42.0f, 1e-3);
+
+    // The target is at depth = distance on the axis; camera and world convert both ways.
+    float cam[3], world[3];
+    Pov_WorldToCamera(&pov, pov.flTarget, cam);
+    EXPECT_NEAR(cam[0], 0.0f, 1e-4);
+    EXPECT_NEAR(cam[1], 0.0f, 1e-4);
+    EXPECT_NEAR(cam[2], 42.0f, 1e-4);
+    const float p[3] = {3, -4, 5};
+    Pov_WorldToCamera(&pov, p, cam);
+    Pov_CameraToWorld(&pov, cam, world);
+    for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(world[i], p[i], 1e-4);
+}
+
+TEST_F(PovTest, CameraStepsByCommandAndMoveKind)
+{
+    // Zoom rows return -1 and zoom by the factor to the power n.
+    float focal = povPers.flScreenDistance;
+    EXPECT_EQ(Pov_StepCamera(&povPers, 346, 3), -1);
+    EXPECT_FLOAT_EQ(povPers.flScreenDistance, focal * 8.0f);
+
+    // Roll works whatever the move kind holds; an unknown kind only recalculates.
+    iCameraMoveKind = 5;
+    float roll = povPers.flRoll, azimuth = povPers.flAzimuth;
+    EXPECT_EQ(Pov_StepCamera(&povPers, 344, 1), 1);
+    EXPECT_FLOAT_EQ(povPers.flRoll, roll - 10.0f);
+    EXPECT_EQ(Pov_StepCamera(&povPers, 338, 2), 2);
+    EXPECT_FLOAT_EQ(povPers.flAzimuth, azimuth);
+
+    // Turning about the target keeps the distance; angles stay within -180..180.
+    iCameraMoveKind = 0;
+    povPers.flAzimuth = 175.0f;
+    Pov_Calcul(&povPers, 0x2F);
+    EXPECT_EQ(Pov_StepCamera(&povPers, 341, 1), 1);
+    EXPECT_FLOAT_EQ(povPers.flAzimuth, -175.0f);
+    Pov check = povPers;
+    Pov_Calcul(&check, POVCALC_FROM_POSITIONS);
+    EXPECT_NEAR(check.flDistance, povPers.flDistance, 1e-2);
+
+    // Travel moves eye and target together.
+    iCameraMoveKind = 2;
+    float ty = povPers.flTarget[1], ey = povPers.flEye[1];
+    Pov_StepCamera(&povPers, 346, 1);
+    EXPECT_FLOAT_EQ(povPers.flTarget[1], ty + 10.0f);
+    EXPECT_FLOAT_EQ(povPers.flEye[1], ey + 10.0f);
+}
+
+TEST_F(PovTest, PanShiftsTheTargetByThePixelsAsked)
+{
+    Node_Add(layer, 0, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Model_CalculLayerExtrema(layer);
+    Pov_AutoPerspective(&povPers, &rectDrawWin);
+    Node probe{};
+    probe.x = 0;
+    probe.y = 0;
+    probe.z = 0;
+    Model_GetScreenCoord(&probe, nullptr, &rectDrawWin);
+    float sx = probe.sx, sy = probe.sy;
+    Pov_PanCamera(&povPers, 12, -7);
+    Model_GetScreenCoord(&probe, nullptr, &rectDrawWin);
+    EXPECT_NEAR(probe.sx - sx, 12.0f, 0.05f);
+    EXPECT_NEAR(probe.sy - sy, -7.0f, 0.05f);
+}
+
+TEST_F(PovTest, PointsOfViewFileRoundTrip)
+{
+    Pov a = povPers, b = povPers;
+    snprintf(a.szName, sizeof a.szName, "haut-plan");
+    snprintf(b.szName, sizeof b.szName, "pers-detail");
+    int32_t listA[3] = {0, 5, 9};
+    a.pLayerList = listA;
+    a.iNbLayer = 3;
+    b.pLayerList = nullptr;
+    b.iNbLayer = 0;
+    b.flZoom = 4.0f;
+    const Pov written[2] = {a, b};
+    ASSERT_EQ(Pov_WriteFile(path.c_str(), written, 2), 1);
+
+    Pov* list = nullptr;
+    int count = -1;
+    ASSERT_EQ(Pov_ReadFile(path.c_str(), &list, &count), 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(list[0].szName, "haut-plan");
+    ASSERT_EQ(list[0].iNbLayer, 3);
+    EXPECT_EQ(list[0].pLayerList[2], 9);
+    EXPECT_EQ(list[1].iNbLayer, 0);
+    EXPECT_FLOAT_EQ(list[1].flZoom, 4.0f);
+    Pov_FreeList(&count, &list);
+
+    // A file that cannot be created is reported and fails.
+    int boxes = Headless_MessageBoxCount();
+    EXPECT_EQ(Pov_WriteFile("/nonexistent-velmora-dir/views.pov", written, 2), 0);
+    EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
+}
+
+TEST_F(PovTest, FileWithNoPointOfViewReadsAsEmptySuccess)
+{
+    WriteBytes(FileHeader(0));
+    Pov* list = nullptr;
+    int count = 7;
+    EXPECT_EQ(Pov_ReadFile(path.c_str(), &list, &count), 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(PovTest, DamagedFilesAreRefusedAndChangeNothing)
+{
+    Pov withList = povPers;
+    withList.iNbLayer = 2;
+    std::vector<uint8_t> record = Stored(withList);
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<uint8_t> twoLayers = {1, 0, 0, 0, 2, 0, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool message;
+    } cases[] = {
+        {"count beyond the records", join(FileHeader(2), join(record, twoLayers)), true},
+        {"huge count", FileHeader(0x7FFFFFFF), true},
+        {"negative count", FileHeader(-1), true},
+        {"layer list cut short", join(FileHeader(1), join(record, {1, 0, 0, 0})), true},
+        {"header cut short", {'V', 'M', 'P', 'V', 0, 0}, true},
+        {"another magic", join({'V', 'M', 'P', 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(c.bytes);
+        int before = Headless_MessageBoxCount();
+        Pov sentinel{};
+        Pov* list = &sentinel;
+        int count = 12;
+        EXPECT_EQ(Pov_ReadFile(path.c_str(), &list, &count), 0);
+        EXPECT_EQ(list, &sentinel);
+        EXPECT_EQ(count, 12);
+        EXPECT_EQ(Headless_MessageBoxCount() - before, c.message ? 1 : 0);
+    }
+
+    // The same record with its two layers is fine.
+    WriteBytes(join(FileHeader(1), join(record, twoLayers)));
+    Pov* list = nullptr;
+    int count = 0;
+    ASSERT_EQ(Pov_ReadFile(path.c_str(), &list, &count), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].pLayerList[1], 2);
+    Pov_FreeList(&count, &list);
+}
+
+TEST_F(PovTest, NamesCarryTheViewTagOnce)
+{
+    iLastShow = VIEW_TOP;
+    char name[40] = "plan";
+    Pov_PrefixViewTag(name);
+    EXPECT_STREQ(name, "haut-plan");
+    Pov_PrefixViewTag(name);
+    EXPECT_STREQ(name, "haut-plan");
+
+    Pov taken = povPers;
+    snprintf(taken.szName, sizeof taken.szName, "haut-CAMERA#1");
+    char unique[40];
+    ASSERT_EQ(Pov_MakeUniqueName("CAMERA", unique, 1, &taken), 1);
+    EXPECT_STREQ(unique, "haut-CAMERA#2");
+}
+
+TEST_F(PovTest, CopiedLayerListsAreOwnedByEachRecord)
+{
+    Layer* five = Layer_Create(5, 0);
+    ASSERT_NE(five, nullptr);
+    ASSERT_EQ(Pov_AddCurrent(&iNbPov, &pPov), 1);
+    ASSERT_EQ(Pov_Add(&iNbPov, &pPov, &povPers), 1);
+    pPov[1].pLayerList = nullptr;
+    pPov[1].iNbLayer = 0;
+    ASSERT_EQ(pPov[0].iNbLayer, 2);
+    EXPECT_EQ(pPov[0].pLayerList[0], 0);  // the current layer first
+
+    Pov_CopyParts(&pPov[1], &pPov[0], POVPART_LAYERS);
+    ASSERT_EQ(pPov[1].iNbLayer, 2);
+    EXPECT_NE(pPov[1].pLayerList, pPov[0].pLayerList);
+    EXPECT_EQ(pPov[1].pLayerList[1], 5);
+    // Each record frees its own list (the sanitizer checks for double frees).
+}
+
+TEST_F(PovTest, ApplyingShowsOnlyTheLayersThatStillExist)
+{
+    Layer* three = Layer_Create(3, 0);
+    Layer* four = Layer_Create(4, 0);
+    ASSERT_TRUE(three && four);
+    int32_t names[3] = {8, 4, 99};  // 8 and 99 were deleted
+    Pov saved = povPers;
+    saved.pLayerList = names;
+    saved.iNbLayer = 3;
+    saved.iLayerMode = LAYER_MODE_GROUP;
+    saved.iViewKind = VIEW_PERSPECTIVE;
+    iPovShowFlags = POVPART_LAYERS;
+    Pov_Apply(&saved);
+    EXPECT_EQ(iLastShow, VIEW_PERSPECTIVE);
+    EXPECT_EQ(pLayerCur, four);
+    EXPECT_TRUE(four->uFlags & LAYER_SHOWN);
+    EXPECT_FALSE(three->uFlags & LAYER_SHOWN);
+    EXPECT_EQ(iLayerMode, LAYER_MODE_GROUP);
+
+    // No listed layer left: the current layer stays and stays shown.
+    int32_t gone[1] = {77};
+    saved.pLayerList = gone;
+    saved.iNbLayer = 1;
+    Pov_Apply(&saved);
+    EXPECT_EQ(pLayerCur, four);
+    EXPECT_TRUE(four->uFlags & LAYER_SHOWN);
+    iPovShowFlags = 31;
+}
+
+TEST_F(PovTest, CameraLookingStraightDownMakesAFiniteCameraObject)
+{
+    povPers.flTarget[0] = povPers.flTarget[1] = povPers.flTarget[2] = 0;
+    povPers.flEye[0] = 0;
+    povPers.flEye[1] = 0;
+    povPers.flEye[2] = 50;
+    povPers.flAzimuth = 30.0f;
+    Pov_Calcul(&povPers, POVCALC_FROM_POSITIONS | POVCALC_ROLL | POVCALC_PYRAMID);
+    ASSERT_EQ(Pov_CreateCameraObject(layer, &povPers, povPers.flDistance / 10), 1);
+    ASSERT_EQ(layer->iNbNode, 7);
+    for (int i = 0; i < 7; i++) {
+        EXPECT_TRUE(std::isfinite(layer->pNode[i].x) && std::isfinite(layer->pNode[i].y) &&
+                    std::isfinite(layer->pNode[i].z))
+            << i;
+    }
+    // The base is square about the axis and turned by the azimuth: its first
+    // corner sits along the camera's right and up axes, not at NaN.
+    EXPECT_NEAR(layer->pNode[2].z, 45.0f, 1e-4);
+    EXPECT_EQ(layer->iNbVector, 9);
+    ASSERT_EQ(iNbPov, 1);
+    EXPECT_EQ(pPov[0].iViewKind, VIEW_PERSPECTIVE);
+    EXPECT_EQ(strncmp(pPov[0].szName, "pers-CAMERA#", 12), 0);
+}
+
+}  // namespace

@@ -1,0 +1,485 @@
+// The construction grid of the work plane, the reference marks of the origin
+// and axes, snapping to the grid and the work-box placement. Grid lines are
+// drawn with the DC's pen (off screen too: the surface's memory DC takes
+// them); a step or ratio that could never end a loop is skipped here and
+// refused by the setters.
+#include "views/grid.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "model/clip.h"
+#include "model/extrema.h"
+#include "model/utils.h"
+#include "skarnel/skarnel.h"
+#include "views/draw.h"
+#include "views/pov.h"
+
+extern HFONT hfontSmall __attribute__((weak));
+
+int bGridVisible = 1;
+float flGridStep[3] = {1.0f, 1.0f, 1.0f};
+float flGridOrigin[3] = {-10.0f, -10.0f, -10.0f};
+float flGridSize[3] = {20.0f, 20.0f, 20.0f};
+float flGridAltitude[3] = {0.0f, 0.0f, 0.0f};
+int iGridSubRatio[3] = {2, 2, 2};
+int iGridColour = 24;
+int iSubGridColour = 26;
+int bSubGridVisible = 0;
+int bThreeGrids = 0;
+int iAxisColour[3] = {2, 3, 4};
+POINT ptForcedPointerMark = {-1, -1};
+
+namespace {
+
+// Beyond this many lines in one direction the grid would be a solid fill;
+// such a grid (a tiny step on a large area) is not drawn.
+constexpr float kMaxLines = 100000.0f;
+
+float& Coord(Node& n, int axis)
+{
+    return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
+}
+
+Node PlanePoint(float h, float v)
+{
+    Node n{};
+    Coord(n, iGridAxisH) = h;
+    Coord(n, iGridAxisV) = v;
+    Coord(n, iGridAxisDepth) = flGridAltitude[Model_ViewPlane(iLastShow) % 3];
+    return n;
+}
+
+void Line(HDC dc, float h1, float v1, float h2, float v2, const RECT* view)
+{
+    Node a = PlanePoint(h1, v1), b = PlanePoint(h2, v2);
+    Draw_Line3D(dc, &a, &b, view);
+}
+
+bool UsableStep(float step, float size)
+{
+    return std::isfinite(step) && step > 0.0f && std::isfinite(size) && size / step <= kMaxLines;
+}
+
+int LightenedIndex(int index)
+{
+    if (!hPalette)
+        return index;
+    PALETTEENTRY e{};
+    if (GetPaletteEntries(hPalette, static_cast<UINT>(index & 0xFF), 1, &e) != 1)
+        return index;
+    int h, l, s;
+    Palette_RGBtoHLS(RGB(e.peRed, e.peGreen, e.peBlue), &h, &l, &s);
+    l += 4 * ((239 - l) / 5);
+    return static_cast<int>(GetNearestPaletteIndex(hPalette, Palette_HLStoRGB(h, l, s)));
+}
+
+HPEN SelectIndexPen(HDC dc, int index, HPEN* old)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, PALETTEINDEX(static_cast<WORD>(index & 0xFF)));
+    *old = static_cast<HPEN>(SelectObject(dc, pen));
+    return pen;
+}
+
+}  // namespace
+
+int Grid_SetStep(int axis, float step)
+{
+    if (axis < 0 || axis > 2 || !std::isfinite(step) || step <= 0.0f)
+        return 0;
+    flGridStep[axis] = step;
+    return 1;
+}
+
+int Grid_SetSubRatio(int axis, int ratio)
+{
+    if (axis < 0 || axis > 2 || ratio < 1)
+        return 0;
+    iGridSubRatio[axis] = ratio;
+    return 1;
+}
+
+int Grid_PaletteLightness(int index)
+{
+    PALETTEENTRY e{};
+    if (!hPalette || index < 0 || GetPaletteEntries(hPalette, static_cast<UINT>(index), 1, &e) != 1)
+        return 0;
+    int h, l, s;
+    Palette_RGBtoHLS(RGB(e.peRed, e.peGreen, e.peBlue), &h, &l, &s);
+    return l;
+}
+
+COLORREF Grid_TextColourOver(int index)
+{
+    return Grid_PaletteLightness(index) <= 120 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+void Draw_Grid(HDC dc, const RECT* update, const RECT* view)
+{
+    if (!dc || !pCurPov)
+        return;
+    if (Model_IsOrthoView(iLastShow) || !bThreeGrids) {
+        Model_SetWorkPlaneAxes();
+        Draw_GridPlane(dc, update, 1, view);
+        return;
+    }
+    int saved = iCurGrid;
+    for (int plane = 0; plane < 3; ++plane) {
+        iCurGrid = plane;
+        Model_SetWorkPlaneAxes();
+        Draw_GridPlane(dc, update, plane == saved, view);
+    }
+    iCurGrid = saved;
+    Model_SetWorkPlaneAxes();
+}
+
+void Draw_GridPlane(HDC dc, const RECT*, int current, const RECT* view)
+{
+    const int h = iGridAxisH, v = iGridAxisV;
+    if (h < 0 || h > 2 || v < 0 || v > 2)
+        return;
+    const float oh = flGridOrigin[h], ov = flGridOrigin[v];
+    const float sh = flGridSize[h], sv = flGridSize[v];
+    const float dh = flGridStep[h], dv = flGridStep[v];
+    const int rh = iGridSubRatio[h], rv = iGridSubRatio[v];
+    const bool mainH = UsableStep(dh, sh), mainV = UsableStep(dv, sv);
+    const bool subH = mainH && rh >= 1 && UsableStep(dh / static_cast<float>(rh), sh);
+    const bool subV = mainV && rv >= 1 && UsableStep(dv / static_cast<float>(rv), sv);
+    int mainColour = iGridColour, subColour = iSubGridColour;
+    if (!current) {
+        mainColour = LightenedIndex(mainColour);
+        subColour = LightenedIndex(subColour);
+    }
+
+    HPEN old;
+    HPEN pen = SelectIndexPen(dc, subColour, &old);
+    // Sub positions o + j d / r, every r-th one lying on a main line.
+    if (subV && subH) {
+        const float q = dv / static_cast<float>(rv);
+        for (int j = 1;; ++j) {
+            float pos = ov + static_cast<float>(j) * q;
+            if (!(pos < ov + sv - 0.00001f))
+                break;
+            if (j % rv == 0)
+                continue;
+            Line(dc, oh, pos, oh + dh / 2, pos, view);
+            Line(dc, oh + sh, pos, oh + sh - dh / 2, pos, view);
+        }
+    }
+    if (subH && subV) {
+        const float q = dh / static_cast<float>(rh);
+        for (int j = 1;; ++j) {
+            float pos = oh + static_cast<float>(j) * q;
+            if (pos > oh + sh)
+                break;
+            if (j % rh == 0)
+                continue;
+            Line(dc, pos, ov, pos, ov + dv / 2, view);
+            Line(dc, pos, ov + sv, pos, ov + sv - dv / 2, view);
+        }
+    }
+    if (bSubGridVisible && subV && subH) {
+        const float qv = dv / static_cast<float>(rv);
+        for (int j = 1;; ++j) {
+            float pos = ov + dv + static_cast<float>(j) * qv;
+            if (!(pos < ov + sv - (dv + 0.00001f)))
+                break;
+            if (j % rv == 0)
+                continue;
+            Line(dc, oh + dh, pos, oh + sh - dh, pos, view);
+        }
+        const float qh = dh / static_cast<float>(rh);
+        for (int j = 1;; ++j) {
+            float pos = oh + dh + static_cast<float>(j) * qh;
+            if (pos > oh + sh - (dh + 0.00001f))
+                break;
+            if (j % rh == 0)
+                continue;
+            Line(dc, pos, ov + dv, pos, ov + sv - dv, view);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+
+    pen = SelectIndexPen(dc, mainColour, &old);
+    if (mainV && mainH) {
+        for (int k = 0;; ++k) {
+            float pos = ov + static_cast<float>(k) * dv;
+            if (!(pos < ov + sv + 0.00001f))
+                break;
+            Line(dc, oh, pos, oh + sh, pos, view);
+        }
+        for (int k = 0;; ++k) {
+            float pos = oh + static_cast<float>(k) * dh;
+            if (!(pos < oh + sh + 0.00001f))
+                break;
+            Line(dc, pos, ov, pos, ov + sv, view);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void Draw_Line3D(HDC dc, Node* a, Node* b, const RECT* view)
+{
+    if (!pCurPov || !view)
+        return;
+    if (Model_IsOrthoView(iLastShow)) {
+        Model_GetScreenCoord(a, nullptr, view);
+        Model_GetScreenCoord(b, nullptr, view);
+    } else {
+        float pa[3] = {a->x, a->y, a->z}, pb[3] = {b->x, b->y, b->z};
+        float ca[3], cb[3];
+        Pov_WorldToCamera(pCurPov, pa, ca);
+        Pov_WorldToCamera(pCurPov, pb, cb);
+        if (Model_ClipSegmentToView(&ca[0], &ca[1], &ca[2], &cb[0], &cb[1], &cb[2]) < 0)
+            return;
+        // The centre of the view rectangle, as every projection of it uses.
+        const float cx = static_cast<float>((view->left + view->right) / 2);
+        const float cy = static_cast<float>((view->top + view->bottom) / 2);
+        float s = Pov_ProjectionScale(pCurPov, ca[2]);
+        a->sx = cx + s * ca[0];
+        a->sy = cy - s * ca[1];
+        s = Pov_ProjectionScale(pCurPov, cb[2]);
+        b->sx = cx + s * cb[0];
+        b->sy = cy - s * cb[1];
+    }
+    if (!dc)
+        return;
+    MoveToEx(dc, Model_TruncToInt(a->sx), Model_TruncToInt(a->sy), nullptr);
+    LineTo(dc, Model_TruncToInt(b->sx), Model_TruncToInt(b->sy));
+}
+
+namespace {
+
+// Screen position of a world point and whether the view shows it.
+bool VisiblePoint(Node* p, const RECT* view)
+{
+    Model_GetScreenCoord(p, nullptr, view);
+    if (Model_IsOrthoView(iLastShow)) {
+        // The orthographic views keep no pyramid of their own: the window is it.
+        return p->sx >= view->left && p->sx < view->right && p->sy >= view->top && p->sy < view->bottom;
+    }
+    float w[3] = {p->x, p->y, p->z}, cam[3];
+    Pov_WorldToCamera(pCurPov, w, cam);
+    return Model_IsInViewPyramid(cam) != 0;
+}
+
+void Circle(HDC dc, const Node& p, COLORREF fill)
+{
+    int x = Model_TruncToInt(p.sx), y = Model_TruncToInt(p.sy);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HBRUSH brush = CreateSolidBrush(fill);
+    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+    Ellipse(dc, x - 3, y - 3, x + 4, y + 4);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+// Draws the axis through the plane origin (or the centre of the window when
+// the origin is far from it); true with the tag position when found.
+bool Axis(HDC dc, const RECT* view, int axis, const RECT& central, POINT* tag)
+{
+    Node p = PlanePoint(0.0f, 0.0f);
+    Model_GetScreenCoord(&p, nullptr, view);
+    if (p.sx < central.left || p.sx > central.right || p.sy < central.top || p.sy > central.bottom) {
+        float w[3];
+        if (!Model_GetWorldCoord(static_cast<float>(view->right) * 0.5f, static_cast<float>(view->bottom) * 0.5f, w,
+                                 view))
+            return false;
+        p.x = w[0];
+        p.y = w[1];
+        p.z = w[2];
+        Model_GetScreenCoord(&p, nullptr, view);
+    }
+    Node q = p;
+    Coord(q, axis) += 1000.0f;
+    Model_GetScreenCoord(&q, nullptr, view);
+    int x1, y1, x2, y2;
+    if (!Draw_ExtendLineToWindow(Model_TruncToInt(p.sx), Model_TruncToInt(p.sy), Model_TruncToInt(q.sx),
+                                 Model_TruncToInt(q.sy), &x1, &y1, &x2, &y2))
+        return false;
+    HPEN old;
+    HPEN pen = SelectIndexPen(dc, iAxisColour[axis], &old);
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    float w1[3], w2[3];
+    if (!Model_GetWorldCoord(static_cast<float>(x1), static_cast<float>(y1), w1, view) ||
+        !Model_GetWorldCoord(static_cast<float>(x2), static_cast<float>(y2), w2, view))
+        return false;
+    *tag = w1[axis] >= w2[axis] ? POINT{x1, y1} : POINT{x2, y2};
+    return true;
+}
+
+}  // namespace
+
+void Draw_OriginMark(HDC dc, const RECT* view)
+{
+    if (!dc || !view || !pCurPov)
+        return;
+    Model_SetWorkPlaneAxes();
+    const int plane = Model_ViewPlane(iLastShow) % 3;
+    Node o = PlanePoint(0.0f, 0.0f);
+    if (VisiblePoint(&o, view))
+        Circle(dc, o, RGB(255, 255, 255));
+    Node w{};
+    if (VisiblePoint(&w, view))
+        Circle(dc, w, RGB(255, 0, 0));
+
+    const int right = view->right, bottom = view->bottom;
+    RECT central = {right / 10, bottom / 10, right * 9 / 10, bottom * 9 / 10};
+    HRGN band = CreateRectRgn(1, 1, right - 1, bottom - 1);
+    HRGN inner = CreateRectRgnIndirect(&central);
+    CombineRgn(band, band, inner, RGN_DIFF);
+    SelectClipRgn(dc, band);
+    POINT t1, t2;
+    bool has1 = Axis(dc, view, iGridAxisH, central, &t1);
+    bool has2 = has1 && Axis(dc, view, iGridAxisV, central, &t2);
+    if (has1 && has2) {
+        static const char* const kLetters[3][2] = {{"X", "Y"}, {"Y", "Z"}, {"X", "Z"}};
+        const int back = pCurPov->iBackColor1;
+        HBRUSH brush = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(back & 0xFF)));
+        HGDIOBJ oldFont = SelectObject(dc, &hfontSmall && hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
+                                                                       : GetStockObject(ANSI_VAR_FONT));
+        int oldMode = SetBkMode(dc, TRANSPARENT);
+        COLORREF oldColour = SetTextColor(dc, Grid_TextColourOver(back));
+        POINT tags[2] = {t1, t2};
+        for (int i = 0; i < 2; ++i) {
+            int x = tags[i].x, y = tags[i].y;
+            x = x < 7 ? 7 : x > right - 8 ? right - 8 : x;
+            y = y < 7 ? 7 : y > bottom - 8 ? bottom - 8 : y;
+            RECT square = {x - 6, y - 6, x + 6, y + 6};
+            FillRect(dc, &square, brush);
+            TextOut(dc, x - 3, y - 5, kLetters[plane][i], 1);
+        }
+        SetTextColor(dc, oldColour);
+        SetBkMode(dc, oldMode);
+        SelectObject(dc, oldFont);
+        DeleteObject(brush);
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(band);
+    DeleteObject(inner);
+}
+
+void Draw_InvertForcedPointerMark(HDC dc)
+{
+    if (ptForcedPointerMark.x == -1)
+        return;
+    HDC own = nullptr;
+    if (!dc) {
+        if (!hwndDraw)
+            return;
+        dc = own = GetDC(hwndDraw);
+    }
+    RECT r = {ptForcedPointerMark.x - 2, ptForcedPointerMark.y - 2, ptForcedPointerMark.x + 3,
+              ptForcedPointerMark.y + 3};
+    InvertRect(dc, &r);
+    if (own)
+        ReleaseDC(hwndDraw, own);
+}
+
+void Draw_SnapToGrid(Node* point)
+{
+    if (!point)
+        return;
+    const int axes[2] = {iGridAxisH, iGridAxisV};
+    for (int axis : axes) {
+        if (axis < 0 || axis > 2)
+            continue;
+        float step = flGridStep[axis];
+        if (bSubGridVisible && iGridSubRatio[axis] >= 1)
+            step /= static_cast<float>(iGridSubRatio[axis]);
+        if (!std::isfinite(step) || step <= 0.0f)
+            continue;
+        float& c = Coord(*point, axis);
+        c = flGridOrigin[axis] + static_cast<float>(RoundToInt((c - flGridOrigin[axis]) / step)) * step;
+    }
+    if (pCurPov)
+        Model_GetScreenCoord(point, nullptr, &rectDrawWin);
+}
+
+int Draw_ClipSegmentToRect(const RECT* r, int* x1, int* y1, int* x2, int* y2)
+{
+    auto rejected = [&] {
+        return (*x1 < r->left && *x2 < r->left) || (*x1 > r->right && *x2 > r->right);
+    };
+    if (rejected() || (*y1 < r->top && *y2 < r->top) || (*y1 > r->bottom && *y2 > r->bottom))
+        return 0;
+    // Cut point on a horizontal side: x interpolated, truncated toward zero.
+    auto cutY = [](int* xa, int* ya, int xb, int yb, int y) {
+        *xa += static_cast<int>(static_cast<long long>(xb - *xa) * (y - *ya) / (yb - *ya));
+        *ya = y;
+    };
+    auto cutX = [](int* xa, int* ya, int xb, int yb, int x) {
+        *ya += static_cast<int>(static_cast<long long>(yb - *ya) * (x - *xa) / (xb - *xa));
+        *xa = x;
+    };
+    if (*y1 < r->top) cutY(x1, y1, *x2, *y2, r->top);
+    else if (*y2 < r->top) cutY(x2, y2, *x1, *y1, r->top);
+    if (rejected()) return 0;
+    if (*y1 > r->bottom) cutY(x1, y1, *x2, *y2, r->bottom);
+    else if (*y2 > r->bottom) cutY(x2, y2, *x1, *y1, r->bottom);
+    if (rejected()) return 0;
+    if (*x1 < r->left) cutX(x1, y1, *x2, *y2, r->left);
+    else if (*x2 < r->left) cutX(x2, y2, *x1, *y1, r->left);
+    if (rejected()) return 0;
+    if (*x1 > r->right) cutX(x1, y1, *x2, *y2, r->right);
+    else if (*x2 > r->right) cutX(x2, y2, *x1, *y1, r->right);
+    if (rejected()) return 0;
+    return 1;
+}
+
+int Draw_ExtendLineToWindow(int x1, int y1, int x2, int y2, int* ox1, int* oy1, int* ox2, int* oy2)
+{
+    if (x1 == x2 && y1 == y2)
+        return 0;
+    const int w = rectDrawWin.right, h = rectDrawWin.bottom;
+    if (x1 == x2) {
+        *ox1 = x1;
+        *oy1 = 0;
+        *ox2 = x1;
+        *oy2 = h;
+        return 1;
+    }
+    const double m = static_cast<double>(y2 - y1) / static_cast<double>(x2 - x1);
+    const double q = y1 - x1 * m;
+    auto end = [&](double x, double y, int* ox, int* oy) {
+        // A horizontal line never leaves through the top or the bottom.
+        if (y < 0 && m != 0) {
+            x = -q / m;
+            y = 0;
+        } else if (y > h && m != 0) {
+            x = (h - q) / m;
+            y = h;
+        }
+        *ox = static_cast<int>(x);
+        *oy = static_cast<int>(y);
+    };
+    end(0, q, ox1, oy1);
+    end(w, q + m * w, ox2, oy2);
+    return 1;
+}
+
+void Draw_CentreWorkBox(float x, float y, float z)
+{
+    const float p[3] = {x, y, z};
+    // Plane normals: XY plane along z (2), YZ plane along x (0), XZ plane along y (1).
+    static const int kNormal[3] = {2, 0, 1};
+    if (Model_IsOrthoView(iLastShow) || !bThreeGrids) {
+        for (int plane = 0; plane < 3; ++plane)
+            flGridAltitude[plane] = p[kNormal[plane]];
+        for (int axis = 0; axis < 3; ++axis)
+            flGridOrigin[axis] = p[axis] - flGridSize[axis] / 2;
+        return;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        int axis = kNormal[plane];
+        flGridOrigin[axis] += p[axis] - flGridAltitude[plane];
+        flGridAltitude[plane] = p[axis];
+    }
+}
