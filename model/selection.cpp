@@ -26,6 +26,7 @@ int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribut
 int Facet_DrawSelection(HDC dc) __attribute__((weak));
 int Cotation_DrawSelection(HDC dc) __attribute__((weak));
 BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes) __attribute__((weak));
+int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
 }
 
 int iSelectMode = SELECT_NODES;
@@ -197,6 +198,36 @@ int Selection_IsEmpty(void)
         if (pLayer[i] && pLayer[i]->iNbSelection > 0)
             return 0;
     return 1;
+}
+
+// ---- selection kind and settings ---------------------------------------------------------
+
+void Selection_SetMode(int mode)
+{
+    if (mode < SELECT_NODES || mode > SELECT_CURVES)
+        return;
+    Selection_Draw(nullptr);
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        if (!layer)
+            continue;
+        FreeList(&layer->pFacetSelection, &layer->iNbFacetSelection);
+        FreeList(&layer->pCotationSelection, &layer->iNbCotationSelection);
+    }
+    if (mode == SELECT_FACETS && Facet_CreateSelectionWithNodeSelection)
+        Facet_CreateSelectionWithNodeSelection();
+    iSelectMode = mode;
+    Selection_Draw(nullptr);
+}
+
+void Selection_ToggleInterLayer(void)
+{
+    bSelectInterLayer = bSelectInterLayer ? 0 : 1;
+}
+
+void Selection_ToggleAutoSelect(void)
+{
+    iAutoSelectFlags ^= AUTOSELECT_ON;
 }
 
 // ---- drawing ------------------------------------------------------------------------------

@@ -64,6 +64,13 @@ int Selection_IsLayerSelectable(const Layer* layer);
 void Selection_ClearIneligible(int redraw);
 // 1 when no layer of the range has a selected node.
 int Selection_IsEmpty(void);
+// Commands 379 to 383: erases the marks, clears the facet and dimension
+// selections (the node selection stays), sets the kind and shows the marks;
+// the facets kind first selects the facets whose nodes are all selected.
+void Selection_SetMode(int mode);
+// Commands 369 and 384.
+void Selection_ToggleInterLayer(void);
+void Selection_ToggleAutoSelect(void);
 // Dialog 373 on iAutoSelectFlags.
 int Selection_AutoSelectSettingsDialog(void);
 

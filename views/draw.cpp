@@ -1,5 +1,282 @@
-// State of the drawing window shared by the projection and the painting.
+// The drawing window: class, creation, message table, size changes and the
+// window modes. Mouse and cursor handling belong to the picking and tool
+// modules; their handlers are called when linked in.
 #include "views/draw.h"
+
+#include "model/modelview.h"
+#include "model/layerwin.h"
+#include "model/utils.h"
+#include "shell/main.h"
+#include "skarnel/skarnel.h"
+#include "views/paint.h"
+#include "views/pov.h"
 
 HWND hwndDraw = nullptr;
 RECT rectDrawWin = {0, 0, 0, 0};
+HWND hwndFullScreenBar = nullptr;
+
+extern "C" {
+extern HWND hwndBarSnap __attribute__((weak));
+LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg) __attribute__((weak));
+void Draw_OnTimer(HWND hwnd, UINT id) __attribute__((weak));
+void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT keys) __attribute__((weak));
+void Draw_OnLButtonDown(HWND hwnd, int dbl, int x, int y, UINT keys) __attribute__((weak));
+void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT keys) __attribute__((weak));
+void Draw_OnRButtonDown(HWND hwnd, int x, int y, UINT keys) __attribute__((weak));
+void FourViews_Relayout(void) __attribute__((weak));
+void OpenGL_ReleaseContext(void) __attribute__((weak));
+int OpenGL_CreateContext(HDC dc, int flags) __attribute__((weak));
+void XDialog_ChangeAllParentWindowOwner(HWND owner) __attribute__((weak));
+void XToolBar_ChangeAllParentWindowOwner(HWND owner) __attribute__((weak));
+void XToolBar_DockingAllowed(int allowed) __attribute__((weak));
+void XToolBar_Delete(HWND toolbar) __attribute__((weak));
+// The shell builds the one-button bar of the full-screen mode from its button table.
+HWND Shell_CreateFullScreenBar(HWND owner) __attribute__((weak));
+}
+
+#ifndef WM_SIZING
+#define WM_SIZING 0x0214  // a sizing border is being dragged
+#endif
+
+namespace {
+
+const char kClassName[] = "VelmoraDrawClass";
+
+// The main window's client area less the docked bars, in client coordinates.
+RECT TrueClientRect()
+{
+    RECT r = {0, 0, 0, 0};
+    if (hwndMain)
+        GetClientRect(hwndMain, &r);
+    r.right -= 1;
+    r.bottom -= 1;
+    XControl_GetTrueClientRect(&r);
+    return r;
+}
+
+void SetThickFrame(bool on)
+{
+    LONG_PTR style = GetWindowLongPtr(hwndDraw, GWL_STYLE);
+    style = on ? (style | WS_THICKFRAME) : (style & ~static_cast<LONG_PTR>(WS_THICKFRAME));
+    SetWindowLongPtr(hwndDraw, GWL_STYLE, style);
+}
+
+void SetChild(bool child)
+{
+    LONG_PTR style = GetWindowLongPtr(hwndDraw, GWL_STYLE);
+    if (child)
+        style = (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD;
+    else
+        style = (style & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP;
+    SetWindowLongPtr(hwndDraw, GWL_STYLE, style);
+}
+
+void BarsOwnedBy(HWND owner, int docking)
+{
+    if (XDialog_ChangeAllParentWindowOwner)
+        XDialog_ChangeAllParentWindowOwner(owner);
+    if (XToolBar_ChangeAllParentWindowOwner)
+        XToolBar_ChangeAllParentWindowOwner(owner);
+    if (XToolBar_DockingAllowed)
+        XToolBar_DockingAllowed(docking);
+}
+
+bool IsDockedChild()
+{
+    return GetParent(hwndDraw) == hwndMain && (GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_CHILD);
+}
+
+}  // namespace
+
+int Draw_RegisterClass(void)
+{
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = Draw_WndProc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = kClassName;
+    return RegisterClass(&wc) ? 1 : 0;
+}
+
+HWND Draw_CreateWindow(HWND parent)
+{
+    RECT r = {0, 0, 0, 0};
+    GetClientRect(parent, &r);
+    r.right -= 1;
+    r.bottom -= 1;
+    XControl_GetTrueClientRect(&r);
+    hwndDraw = CreateWindowEx(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top,
+                              r.right - r.left + 1, r.bottom - r.top + 1, parent, nullptr, GetModuleHandle(nullptr),
+                              nullptr);
+    return hwndDraw;
+}
+
+LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (msg) {
+    case WM_SIZE:
+        Draw_OnSize(hwnd, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_PAINT:
+        Draw_OnPaint(hwnd);
+        return 0;
+    case WM_SETCURSOR:
+        if (Draw_OnSetCursor)
+            return Draw_OnSetCursor(hwnd, wParam, LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_TIMER:
+        if (Draw_OnTimer)
+            Draw_OnTimer(hwnd, static_cast<UINT>(wParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (Draw_OnMouseMove)
+            Draw_OnMouseMove(hwnd, x, y, static_cast<UINT>(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (Draw_OnLButtonDown)
+            Draw_OnLButtonDown(hwnd, msg == WM_LBUTTONDBLCLK, x, y, static_cast<UINT>(wParam));
+        return 0;
+    case WM_LBUTTONUP:
+        if (Draw_OnLButtonUp)
+            Draw_OnLButtonUp(hwnd, x, y, static_cast<UINT>(wParam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (Draw_OnRButtonDown)
+            Draw_OnRButtonDown(hwnd, x, y, static_cast<UINT>(wParam));
+        return 0;
+    case WM_SIZING:
+        Draw_OnSizing(wParam, reinterpret_cast<RECT*>(lParam));
+        return 1;
+    default:
+        break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void Draw_OnSize(HWND hwnd, UINT, int width, int height)
+{
+    rectDrawWin = RECT{0, 0, width, height};
+    if (pCurPov)
+        Model_Calcul(8, &rectDrawWin);
+    if (bFlag[1] == 1 && FourViews_Relayout)
+        FourViews_Relayout();
+    if (pCurPov && pCurPov->iWindowMode == DRAW_MODE_SIZABLE)
+        GetWindowRect(hwnd, &pCurPov->rectWindow);
+    if (OpenGL_ReleaseContext)
+        OpenGL_ReleaseContext();
+    if (OpenGL_CreateContext) {
+        HDC dc = GetDC(hwnd);
+        OpenGL_CreateContext(dc, 0);
+        ReleaseDC(hwnd, dc);
+    }
+}
+
+void Draw_OnSizing(WPARAM, RECT* rect)
+{
+    if (!rect || !hwndMain)
+        return;
+    RECT area = TrueClientRect();
+    POINT a = {area.left, area.top}, b = {area.right, area.bottom};
+    ClientToScreen(hwndMain, &a);
+    ClientToScreen(hwndMain, &b);
+    if (rect->left < a.x) rect->left = a.x;
+    if (rect->top < a.y) rect->top = a.y;
+    if (rect->right > b.x) rect->right = b.x;
+    if (rect->bottom > b.y) rect->bottom = b.y;
+}
+
+int Draw_SetWindowMode(int mode)
+{
+    if (!hwndDraw || !IsWindow(hwndDraw)) {
+        InvariantBox(__FILE__, __LINE__);
+        return 0;
+    }
+    // Asking again for full screen changes nothing, the bar included.
+    if (mode == DRAW_MODE_FULL_SCREEN && !GetParent(hwndDraw) && !(GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_CHILD))
+        return 0;
+    if (hwndFullScreenBar) {
+        if (XToolBar_Delete)
+            XToolBar_Delete(hwndFullScreenBar);
+        else
+            DestroyWindow(hwndFullScreenBar);
+        hwndFullScreenBar = nullptr;
+    }
+    if (pCurPov)
+        pCurPov->iWindowMode = mode;
+    switch (mode) {
+    case DRAW_MODE_FULL_SCREEN: {
+        SetThickFrame(false);
+        SetParent(hwndDraw, nullptr);
+        SetChild(false);
+        RECT work;
+        GetWorkAreaRect(&work);
+        SetWindowPos(hwndDraw, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                     SWP_FRAMECHANGED | SWP_NOZORDER);
+        BarsOwnedBy(hwndDraw, 0);
+        if (Shell_CreateFullScreenBar) {
+            hwndFullScreenBar = Shell_CreateFullScreenBar(hwndDraw);
+            if (hwndFullScreenBar)
+                SetWindowPos(hwndFullScreenBar, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+        return 1;
+    }
+    case DRAW_MODE_DOCKED: {
+        if (IsDockedChild() && !(GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_THICKFRAME))
+            break;
+        SetThickFrame(false);
+        SetChild(true);
+        SetParent(hwndDraw, hwndMain);
+        RECT r = TrueClientRect();
+        SetWindowPos(hwndDraw, nullptr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+                     SWP_FRAMECHANGED | SWP_NOZORDER);
+        break;
+    }
+    case DRAW_MODE_SIZABLE: {
+        RECT now;
+        GetWindowRect(hwndDraw, &now);
+        const bool same = pCurPov && EqualRect(&now, &pCurPov->rectWindow);
+        if (IsDockedChild() && (GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_THICKFRAME) && same)
+            break;
+        SetThickFrame(true);
+        SetChild(true);
+        SetParent(hwndDraw, hwndMain);
+        RECT area = TrueClientRect();
+        POINT a = {area.left, area.top}, b = {area.right, area.bottom};
+        ClientToScreen(hwndMain, &a);
+        ClientToScreen(hwndMain, &b);
+        RECT stored = pCurPov ? pCurPov->rectWindow : RECT{-1, 0, 0, 0};
+        if (stored.left == -1) {
+            stored = RECT{a.x + 5, a.y + 5, b.x, b.y};
+            RECT other;
+            if (hwndLayer && GetWindowRect(hwndLayer, &other))
+                stored.bottom = other.top - 5;
+            if (&hwndBarSnap && hwndBarSnap && GetWindowRect(hwndBarSnap, &other))
+                stored.right = other.left - 5;
+        }
+        if (stored.left < a.x) stored.left = a.x;
+        if (stored.top < a.y) stored.top = a.y;
+        if (stored.right > b.x) stored.right = b.x;
+        if (stored.bottom > b.y) stored.bottom = b.y;
+        if (pCurPov)
+            pCurPov->rectWindow = stored;
+        POINT topLeft = {stored.left, stored.top};
+        ScreenToClient(hwndMain, &topLeft);
+        SetWindowPos(hwndDraw, nullptr, topLeft.x, topLeft.y, stored.right - stored.left, stored.bottom - stored.top,
+                     SWP_FRAMECHANGED | SWP_NOZORDER);
+        break;
+    }
+    default:
+        return 1;
+    }
+    BarsOwnedBy(hwndMain, 1);
+    return 1;
+}
+
+void Draw_RepostCursor(void)
+{
+    POINT p;
+    if (GetCursorPos(&p))
+        SetCursorPos(p.x, p.y);
+}

@@ -1,5 +1,7 @@
-// The drawing window: its handle and client rectangle, the rectangle every
-// projection of the model uses unless it draws for another surface.
+// The drawing window: its class, creation, window procedure, size handling
+// and its three window modes (docked, sizable, full screen). Its handle and
+// client rectangle are the ones every projection of the model uses unless it
+// draws for another surface.
 #pragma once
 
 #include "platform/windows.h"
@@ -10,6 +12,18 @@ extern "C" {
 
 extern HWND hwndDraw;
 extern RECT rectDrawWin;
+extern HWND hwndFullScreenBar;
+
+// Window modes, as the command ids that ask for them.
+enum { DRAW_MODE_FULL_SCREEN = 322, DRAW_MODE_DOCKED = 323, DRAW_MODE_SIZABLE = 324 };
+
+int Draw_RegisterClass(void);
+HWND Draw_CreateWindow(HWND parent);
+LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void Draw_OnSize(HWND hwnd, UINT sizeType, int width, int height);
+void Draw_OnSizing(WPARAM edge, RECT* rect);
+int Draw_SetWindowMode(int mode);
+void Draw_RepostCursor(void);
 
 #ifdef __cplusplus
 }

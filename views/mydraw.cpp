@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "model/extrema.h"
+#include "model/node.h"
 #include "skarnel/skarnel.h"
 #include "views/grid.h"
 
@@ -50,7 +52,7 @@ static void Walk(int x1, int y1, int x2, int y2)
     if (ax >= ay) {
         int d = 2 * ay - ax;
         for (int i = 1; i < ax; ++i) {
-            if (d >= 0) {
+            if (d > 0) {
                 y += sy;
                 d -= 2 * ax;
             }
@@ -61,7 +63,7 @@ static void Walk(int x1, int y1, int x2, int y2)
     } else {
         int d = 2 * ax - ay;
         for (int i = 1; i < ay; ++i) {
-            if (d >= 0) {
+            if (d > 0) {
                 x += sx;
                 d -= 2 * ay;
             }
@@ -201,5 +203,39 @@ void MyDraw_Fill(uint32_t pixel)
             uint16_t v = static_cast<uint16_t>(pixel);
             std::memcpy(row + 2 * x, &v, 2);
         }
+    }
+}
+
+void MyDraw_NodeLayer(Layer* layer, const RECT* clip)
+{
+    if (!layer || !layer->pNode || !pfnMyDrawLine || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
+        return;
+    if (iNodeStyle != NODE_STYLE_CROSS && iNodeStyle != NODE_STYLE_SQUARE)
+        return;
+    const int c = layer->iClipState == 1 ? 1 : 0;
+    const uint32_t colour = MyDraw_SetColor(iNodeColour);
+    const uint32_t white = MyDraw_PackRGB(RGB(255, 255, 255));
+    auto stroke = [&](int x1, int y1, int x2, int y2) {
+        iMyDrawPenX = x1;
+        iMyDrawPenY = y1;
+        pfnMyDrawLine(x2, y2, clip, c);
+    };
+    for (int i = 0; i < layer->iNbNode; ++i) {
+        const Node& n = layer->pNode[i];
+        if (n.uFlags & NODE_HIDDEN)
+            continue;
+        const int x = Model_TruncToInt(n.sx), y = Model_TruncToInt(n.sy);
+        if (iNodeStyle == NODE_STYLE_CROSS) {
+            stroke(x + 2, y + 2, x - 3, y - 3);
+            stroke(x - 2, y + 2, x + 3, y - 3);
+            continue;
+        }
+        stroke(x - 1, y - 1, x + 1, y - 1);
+        pfnMyDrawLine(x + 1, y + 1, clip, c);
+        pfnMyDrawLine(x - 1, y + 1, clip, c);
+        pfnMyDrawLine(x - 1, y - 1, clip, c);
+        dwMyDrawPixel = white;
+        stroke(x, y, x, y);
+        dwMyDrawPixel = colour;
     }
 }

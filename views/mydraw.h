@@ -39,6 +39,10 @@ uint32_t MyDraw_SetColor(int index);
 uint32_t MyDraw_PackRGB(COLORREF colour);
 // Pixel (x, y) of the picture, y downward; 0 outside the surface.
 uint16_t MyDraw_GetPixel(int x, int y);
+// Node marks of a layer straight into the surface, clipped by the layer's
+// screen class (1 crossing the rectangle: clipped; 2 inside: not).
+struct Layer;
+void MyDraw_NodeLayer(struct Layer* layer, const RECT* clip);
 // Fills the whole surface with one pixel value.
 void MyDraw_Fill(uint32_t pixel);
 

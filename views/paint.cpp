@@ -1,6 +1,312 @@
-// Painting settings with their start-up values (the preferences overwrite them).
+// The paint pipeline of the drawing window and of every view that borrows
+// it. One view is painted in a fixed order: background, grid and marks, the
+// wireframe layer by layer in ascending layer number, the later steps of the
+// other render modes, then the selection and interactive marks. Long steps
+// can be abandoned; the next paint starts over from the background.
 #include "views/paint.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "model/extrema.h"
+#include "model/layer.h"
+#include "model/modelview.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/utils.h"
+#include "model/visiblefacet.h"
+#include "sdk/velmora_model.h"
+#include "skarnel/skarnel.h"
+#include "views/background.h"
+#include "views/draw.h"
+#include "views/grid.h"
+#include "views/linestyle.h"
+#include "views/mydraw.h"
+#include "views/pov.h"
 
 int bShowNodesAllLayers = 0;
 int bShowAxe2D = 1;
 int bPaintWithBitBlt = 0;
+int bEraseDrawWin = 0;
+int bShowDrawWinSize = 0;
+
+// Steps that belong to other render modes, the dimensions and the tools;
+// each is skipped until its module is linked in.
+extern "C" {
+extern int bInteractiveBoxes __attribute__((weak));
+extern int bScrollDrag __attribute__((weak));
+extern int bToolPickMode __attribute__((weak));
+extern int bToolFeedbackDrawn __attribute__((weak));
+extern int bSnapCursorToGrid __attribute__((weak));
+extern int iSelectTool __attribute__((weak));
+extern int32_t sMatchSystem[18] __attribute__((weak));
+extern HFONT hfontSmall __attribute__((weak));
+void OpenGL_Render(const RECT* update, const RECT* view) __attribute__((weak));
+void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view) __attribute__((weak));
+void Cotation_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* update, const RECT* view) __attribute__((weak));
+void Facet_SetLayerVirtualFlag(Layer* layer) __attribute__((weak));
+void Facet_SetLayerSharedFlag(Layer* layer) __attribute__((weak));
+int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view) __attribute__((weak));
+int Facet_RenderList(HDC dc, const RECT* update, const RECT* view) __attribute__((weak));
+void Draw_XorCrossLines(HDC dc, int erase) __attribute__((weak));
+void Draw_InstancedObjects(HDC dc, const RECT* update, int flags, const RECT* view) __attribute__((weak));
+}
+
+namespace {
+
+int bPainting = 0;
+int bAborted = 0;
+// Segments a layer painter draws between two polls for the abandon command.
+constexpr int kPollEvery = 16384;
+
+int RenderMode()
+{
+    return pCurPov ? pCurPov->iRenderMode : 0;
+}
+
+uint32_t PovFlags()
+{
+    return pCurPov ? pCurPov->uFlags : 0;
+}
+
+bool InteractiveBoxes()
+{
+    return bFlag[0] && &bInteractiveBoxes && bInteractiveBoxes == 1;
+}
+
+bool Aborted()
+{
+    if (!bAborted && CheckUserAbort())
+        bAborted = 1;
+    return bAborted;
+}
+
+// Slots of the layer range ordered by layer number, not by table position.
+std::vector<int> SlotsByNumber()
+{
+    std::vector<int> slots;
+    if (!pLayer)
+        return slots;
+    for (int i = iFirstLayer; i <= iLastLayer; ++i)
+        if (pLayer[i])
+            slots.push_back(i);
+    std::stable_sort(slots.begin(), slots.end(), [](int a, int b) { return pLayer[a]->iNum < pLayer[b]->iNum; });
+    return slots;
+}
+
+void SelectPaletteInto(HDC dc)
+{
+    if (hPalette) {
+        SelectPalette(dc, hPalette, FALSE);
+        RealizePalette(dc);
+    }
+}
+
+}  // namespace
+
+int Draw_PollAbort(void)
+{
+    static int count = 0;
+    if (!bPainting)
+        return 0;
+    if (++count < kPollEvery)
+        return bAborted;
+    count = 0;
+    return Aborted() ? 1 : 0;
+}
+
+int Draw_PaintWasAborted(void)
+{
+    return bAborted;
+}
+
+void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const RECT* view)
+{
+    if (!dc || !update || !view)
+        return;
+    if (&bScrollDrag && bScrollDrag == 1)
+        return;
+    const int outerPainting = bPainting;
+    bPainting = 1;
+    if (!outerPainting)
+        bAborted = 0;
+    const int mode = RenderMode();
+    const uint32_t povFlags = PovFlags();
+    const bool showSegments = povFlags & POV_SHOW_SEGMENTS;
+    const bool showNodes = povFlags & POV_SHOW_NODES;
+    const bool showCurves = povFlags & POV_SHOW_CURVES;
+    bool stop = false;
+
+    if (flags & PAINT_FULL) {
+        if (mode == 11) {
+            if (OpenGL_Render)
+                OpenGL_Render(update, view);
+        } else {
+            Draw_Background(update, dc);
+            if (bEraseDrawWin == 1)
+                stop = true;
+            else {
+                if (bGridVisible == 1)
+                    Draw_Grid(dc, update, view);
+                if (bShowAxe2D == 1)
+                    Draw_OriginMark(dc, view);
+            }
+        }
+    } else if (flags & PAINT_OVERVIEW) {
+        if (pCurPov)
+            Shade_FillBackground(dc, update, pCurPov->iBackColor1, 0);
+    }
+    if (stop) {
+        bPainting = outerPainting;
+        return;
+    }
+
+    Layer_ClassifyScreenBoxes(update);
+    const std::vector<int> slots = SlotsByNumber();
+
+    if (mode == 0 || mode == 10 || (flags & PAINT_OVERVIEW)) {
+        const bool epure = &sMatchSystem && sMatchSystem[4] == 1;
+        for (int slot : slots) {
+            Layer* layer = pLayer[slot];
+            if (!Layer_Ok(layer))
+                continue;
+            const bool shown = layer->iClipState != 0;
+            if (showSegments && epure) {
+                if ((stop = Aborted()))
+                    break;
+                Vector_DrawConstructionRays(dc, layer, flags, update);
+            }
+            if (shown && (showSegments || InteractiveBoxes())) {
+                if ((stop = Aborted()))
+                    break;
+                Vector_DrawLayer(dc, layer, flags, update);
+                if ((stop = bAborted))
+                    break;
+            }
+            if (shown && !(flags & PAINT_OVERVIEW) && showNodes && (bShowNodesAllLayers == 1 || layer == pLayerCur) &&
+                !InteractiveBoxes()) {
+                if ((stop = Aborted()))
+                    break;
+                if (dc == hdcMyDraw && bPaintWithBitBlt && !(flags & (PAINT_PLOTTER | PAINT_PRINTING)))
+                    MyDraw_NodeLayer(layer, update);
+                else
+                    Node_DrawLayer(dc, layer, flags, update);
+            }
+            if (shown && showCurves && Curve_DrawLayer) {
+                if ((stop = Aborted()))
+                    break;
+                Curve_DrawLayer(dc, layer, flags, view);
+            }
+        }
+    }
+
+    if (!stop && mode != 0 && mode != 11 && !(flags & PAINT_OVERVIEW)) {
+        for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i) {
+            Layer* layer = pLayer[i];
+            if (layer && (layer->uFlags & LAYER_FACETS_CHANGED)) {
+                layer->uFlags &= ~static_cast<uint32_t>(LAYER_FACETS_CHANGED);
+                if (Facet_SetLayerVirtualFlag)
+                    Facet_SetLayerVirtualFlag(layer);
+                if (Facet_SetLayerSharedFlag)
+                    Facet_SetLayerSharedFlag(layer);
+            }
+        }
+        if (!iNbRenderFacet) {
+            if (Draw_RenderHiddenSurfaces && !Draw_RenderHiddenSurfaces(hwnd, dc, flags, view))
+                stop = true;
+            else if (Facet_RenderList && !Facet_RenderList(dc, update, view))
+                stop = true;
+        } else if (Facet_RenderList && !Facet_RenderList(dc, update, view)) {
+            stop = true;
+        }
+    }
+
+    if (!stop && !(flags & PAINT_OVERVIEW) && Cotation_DrawLayer) {
+        for (int slot : slots) {
+            Layer* layer = pLayer[slot];
+            if (layer->iClipState == 0 || !Layer_Ok(layer))
+                continue;
+            if ((stop = Aborted()))
+                break;
+            Cotation_DrawLayer(dc, layer, flags, update, view);
+        }
+    }
+
+    if (!stop && (flags & PAINT_FULL)) {
+        if (Selection_Draw(dc)) {
+            if (&bToolPickMode && &bToolFeedbackDrawn && bToolPickMode == 1 && bToolFeedbackDrawn == 1)
+                bToolFeedbackDrawn = 0;
+            if (&bSnapCursorToGrid && bSnapCursorToGrid == 1)
+                Draw_InvertForcedPointerMark(dc);
+            if (&iSelectTool && iSelectTool == 14 && Draw_XorCrossLines)
+                Draw_XorCrossLines(dc, 0);
+            if (Draw_InstancedObjects)
+                Draw_InstancedObjects(dc, update, flags, view);
+        }
+    }
+    bPainting = outerPainting;
+}
+
+void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view)
+{
+    if (!paint || !paint->hdc || iLastShow == VIEW_FOUR)
+        return;
+    const bool direct = (!(flags & PAINT_OVERVIEW) && RenderMode() == 11) || bPaintWithBitBlt != 1 ||
+                        InteractiveBoxes() || !hdcMyDraw || !sMyDrawSurface.pBits;
+    if (direct) {
+        SelectPaletteInto(paint->hdc);
+        Draw_PaintModel(hwnd, paint->hdc, &paint->rcPaint, flags, view);
+        return;
+    }
+    SelectPaletteInto(hdcMyDraw);
+    Draw_PaintModel(hwnd, hdcMyDraw, &paint->rcPaint, flags, view);
+    RECT screen = {0, 0, 0, 0};
+    GetWindowRect(hwnd, &screen);
+    int w = std::min<int>(screen.right - screen.left, sMyDrawSurface.iWidth);
+    int h = std::min<int>(screen.bottom - screen.top, sMyDrawSurface.iHeight);
+    BitBlt(paint->hdc, 0, 0, w, h, hdcMyDraw, 0, 0, SRCCOPY);
+}
+
+LRESULT Draw_OnPaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc)
+        return 0;
+    if (bFlag[1] == 1) {
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (RenderMode() == 11 && (ps.rcPaint.right != rectDrawWin.right || ps.rcPaint.bottom != rectDrawWin.bottom)) {
+        // OpenGL frames are always painted whole.
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    Draw_Paint(hwnd, &ps, PAINT_FULL, &rectDrawWin);
+    SetTextColor(dc, RGB(255, 0, 0));
+    if (bRabattement == 1) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s %s", LS(26270), szRabattementPlan);
+        int old = SetBkMode(dc, TRANSPARENT);
+        TextOut(dc, 2, 1, text, static_cast<int>(std::strlen(text)));
+        SetBkMode(dc, old);
+    }
+    if (bShowDrawWinSize == 1) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%i x %i", static_cast<int>(rectDrawWin.right - rectDrawWin.left),
+                      static_cast<int>(rectDrawWin.bottom - rectDrawWin.top));
+        int old = SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, Grid_TextColourOver(pCurPov ? pCurPov->iBackColor1 : 0));
+        HGDIOBJ oldFont = SelectObject(dc, &hfontSmall && hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
+                                                                       : GetStockObject(ANSI_VAR_FONT));
+        RECT corner = {0, 0, rectDrawWin.right - 3, rectDrawWin.bottom - 2};
+        DrawText(dc, text, -1, &corner, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+        SelectObject(dc, oldFont);
+        SetBkMode(dc, old);
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+}

@@ -1,13 +1,39 @@
-// Settings read by the painting of the model in the drawing window.
+// Painting the model in the drawing window and for the other views that
+// share the pipeline: the paint answer with its header texts, the choice
+// between the off-screen surface and direct drawing, and the ordered steps
+// of one view (background, grid, marks, wireframe, selection).
 #pragma once
+
+#include "platform/windows.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+// Paint flags.
+enum {
+    PAINT_FULL = 0x01,      // background, grid, marks, selection and interactive marks
+    PAINT_PLOTTER = 0x02,   // every line its own MoveTo/LineTo
+    PAINT_OVERVIEW = 0x04,  // solid background and wireframe only
+    PAINT_PRINTING = 0x08
+};
+
+enum { DRAW_CMD_ABANDON = 572 };
+
 extern int bShowNodesAllLayers;  // node marks on every displayed layer, not only the current one
 extern int bShowAxe2D;           // the origin mark is drawn
 extern int bPaintWithBitBlt;     // the model is painted through the off-screen surface
+extern int bEraseDrawWin;        // the next paint shows the background alone
+extern int bShowDrawWinSize;     // the window size is written in its bottom-right corner
+
+LRESULT Draw_OnPaint(HWND hwnd);
+void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view);
+void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const RECT* view);
+
+// Layer painters poll for the abandon command while a paint runs; 1 once the
+// user asked for it during the current paint.
+int Draw_PollAbort(void);
+int Draw_PaintWasAborted(void);
 
 #ifdef __cplusplus
 }

@@ -81,11 +81,10 @@ int visibleCount(HWND hwnd, ListState* st) {
 }
 
 void updateScroll(HWND hwnd, ListState* st) {
-    if (!st->scrollable) return;
+    if (!st->scrollable || !st->redraw) return;  // WM_SETREDRAW TRUE brings it up to date
     bool needed = static_cast<int>(st->items.size()) > visibleCount(hwnd, st);
     if (needed != ((styleOf(hwnd) & WS_VSCROLL) != 0) && !(styleOf(hwnd) & LBS_DISABLENOSCROLL)) {
         ShowScrollBar(hwnd, SB_VERT, needed);
-        if (!st->redraw) return;
     }
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, static_cast<int>(st->items.size()) - 1),
                   static_cast<UINT>(visibleCount(hwnd, st)), st->top, 0};

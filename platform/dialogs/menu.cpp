@@ -647,6 +647,7 @@ bool runMenuLoop(Tracker& t, bool ignoreFirstRelease) {
             }
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
+                TranslateMessage(&msg);  // letters come back as WM_CHAR for the mnemonics
                 if (msg.wParam == VK_MENU || msg.wParam == VK_F10) {
                     t.done = true;
                     break;
@@ -654,7 +655,9 @@ bool runMenuLoop(Tracker& t, bool ignoreFirstRelease) {
                 keyDown(t, msg.wParam);
                 break;
             case WM_CHAR:
-            case WM_SYSCHAR: mnemonic(t, static_cast<char>(msg.wParam)); break;
+            case WM_SYSCHAR:
+                if (msg.wParam > 0x20) mnemonic(t, static_cast<char>(msg.wParam));
+                break;
             case WM_KEYUP:
             case WM_SYSKEYUP:
             case WM_MOUSEWHEEL: break;
@@ -677,6 +680,15 @@ bool runMenuLoop(Tracker& t, bool ignoreFirstRelease) {
 
 // Menu bar: a press on the bar or Alt with a letter runs the menu loop from it.
 bool menuBarExtension(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (msg == WM_NCDESTROY) {
+        // A window's menu bar is destroyed with the window.
+        vplat::Window* w = vplat::windowFromHandle(hwnd);
+        if (w && !(w->style & WS_CHILD) && menuOf(w->menu)) {
+            destroyMenu(menuOf(w->menu));
+            w->menu = nullptr;
+        }
+        return false;
+    }
     if (gTracker) return false;
     HMENU barMenu = GetMenu(hwnd);
     if (!barMenu || (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return false;

@@ -1,6 +1,7 @@
 // Device contexts: memory and display contexts, their attributes, the state
 // stack of SaveDC/RestoreDC, coordinate origins and device capabilities.
 #include "platform/gdi/gdi_private.h"
+#include "platform/services/printing.h"
 
 namespace vplat::gdi {
 
@@ -27,16 +28,17 @@ VAPI HDC CreateCompatibleDC(HDC hdc) {
     return newDc(DcKind::Memory);
 }
 
-VAPI HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
-    // The display is the only device of the drawing module; printers belong
-    // to the printing service.
+VAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
+    // The display is the drawing module's own device; printers belong to the
+    // printing service, which draws their pages through memory surfaces.
     if (driver && (driver[0] == 'D' || driver[0] == 'd')) return newDc(DcKind::Screen);
-    return nullptr;
+    return vplat::printerCreateDC(driver, device, output, static_cast<const DEVMODE*>(initData));
 }
 
 VAPI BOOL DeleteDC(HDC hdc) {
     DC_OR(FALSE);
     if (dc->kind == DcKind::Window) return FALSE;  // ReleaseDC owns window DCs
+    vplat::printerDeleted(hdc);
     removeObject(hdc);
     return TRUE;
 }
@@ -65,6 +67,7 @@ VAPI BOOL RestoreDC(HDC hdc, int level) {
 
 VAPI int GetDeviceCaps(HDC hdc, int index) {
     DC_OR(0);
+    if (int v; vplat::printerDeviceCaps(hdc, index, &v)) return v;
     int w, h;
     screenSize(&w, &h);
     switch (index) {

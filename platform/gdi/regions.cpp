@@ -65,6 +65,8 @@ VAPI HRGN CreateEllipticRgnIndirect(const RECT* rc) {
 }
 
 VAPI HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
+    l = devCoord(l), t = devCoord(t), r = devCoord(r), b = devCoord(b);
+    w = devCoord(w), h = devCoord(h);
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
     w = std::min(std::abs(w), r - l);
@@ -135,6 +137,14 @@ VAPI BOOL RectInRegion(HRGN h, const RECT* rc) {
 VAPI int OffsetRgn(HRGN h, int dx, int dy) {
     auto r = rgnOf(h);
     if (!r) return ERROR;
+    if (!r->rgn.empty()) {
+        // Refuse moves that would carry the region beyond representable coordinates.
+        RECT b = r->rgn.box();
+        const int64_t lim = int64_t(1) << 30;
+        if (int64_t(b.left) + dx < -lim || int64_t(b.right) + dx > lim || int64_t(b.top) + dy < -lim ||
+            int64_t(b.bottom) + dy > lim)
+            return ERROR;
+    }
     r->rgn.offset(dx, dy);
     return regionType(r->rgn);
 }
@@ -175,6 +185,9 @@ VAPI BOOL FrameRgn(HDC hdc, HRGN h, HBRUSH hbr, int w, int hh) {
     auto r = rgnOf(h);
     auto b = find<BrushObj>(hbr, OBJ_BRUSH);
     if (!dc || !r || !b || w < 0 || hh < 0) return FALSE;
+    RECT box = r->rgn.box();
+    w = static_cast<int>(std::min<int64_t>(w, int64_t(box.right) - box.left));
+    hh = static_cast<int>(std::min<int64_t>(hh, int64_t(box.bottom) - box.top));
     Region inner = r->rgn;
     for (int i = 1; i <= w; ++i)
         for (int s : {i, -i}) {

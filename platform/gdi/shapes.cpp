@@ -103,6 +103,7 @@ Region polygonRegion(const POINT* pts, const INT* counts, int polys, int fillMod
 }
 
 Region ellipseRegion(int l, int t, int r, int b, int rowMin, int rowMax) {
+    l = devCoord(l), t = devCoord(t), r = devCoord(r), b = devCoord(b);
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
     if (r - l <= 0 || b - t <= 0) return Region();

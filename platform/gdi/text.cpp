@@ -510,8 +510,19 @@ VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
     if (count < 0) count = static_cast<int>(std::strlen(text));
     std::string s(text, static_cast<size_t>(count));
     if (fmt & DT_EXPANDTABS) {
+        // Tab stops every eight characters, counted from each line's start.
         std::string t;
-        for (char c : s) t += c == '\t' ? std::string(8, ' ') : std::string(1, c);
+        size_t col = 0;
+        for (char c : s) {
+            if (c == '\t') {
+                size_t n = 8 - col % 8;
+                t.append(n, ' ');
+                col += n;
+            } else {
+                t += c;
+                col = (c == '\n' || c == '\r') ? 0 : col + 1;
+            }
+        }
         s = t;
     }
     int lineH = f->ascent + f->descent + ((fmt & DT_EXTERNALLEADING) ? f->externalLeading : 0);

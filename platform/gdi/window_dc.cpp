@@ -201,7 +201,7 @@ struct Hooks {
 VEXTERN_C_BEGIN
 
 VAPI HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
-    if (!hwnd) return newDc(DcKind::Screen);
+    if (!hwnd || hwnd == GetDesktopWindow()) return newDc(DcKind::Screen);
     Window* w = windowFromHandle(hwnd);
     if (!w) return nullptr;
     bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);

@@ -430,6 +430,9 @@ TEST_F(BlocTest, ReaderRefusesAMapWithoutAnEntryForASection)
 TEST_F(BlocTest, ClipboardCarriesACopyOfTheBloc)
 {
     Model_RegisterClipboardFormat();
+    char name[64] = "";
+    GetClipboardFormatName(uClipboardFormat, name, sizeof name);
+    EXPECT_STREQ(name, "Velmora NT");
     Square(0);
     void* bloc = WriteMarked();
     std::vector<uint8_t> bytes = Bytes(bloc);

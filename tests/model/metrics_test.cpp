@@ -366,4 +366,30 @@ TEST_F(ConvertModelTest, MetresToMillimetresScalesEveryCoordinate)
     *pCurPov = saved;
 }
 
+TEST_F(ConvertModelTest, SettingsCommandConvertsOnlyWhenAsked)
+{
+    Layer* a = Layer_Create(0, 0);
+    ASSERT_EQ(Node_Add(a, 1.0f, 2.0f, 3.0f, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0), 1);
+    auto choose = [](int unitRadio, bool convert) {
+        DialogScript script;
+        script.steps = {[=](HWND dlg) {
+            Click(dlg, unitRadio);
+            if (!convert)
+                Click(dlg, 307);
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        }};
+        Headless_SetIdleHook(DialogScript::Hook, &script);
+        Metrics_Command();
+        Headless_SetIdleHook(nullptr, nullptr);
+    };
+    choose(300, false);  // cm -> mm, model left as it is
+    EXPECT_EQ(iWorldUnitCode, UNIT_MM);
+    EXPECT_EQ(flCurrentModelUnitToCm, 0.1f);
+    EXPECT_EQ(a->pNode[0].x, 1.0f);
+    choose(303, true);  // mm -> m, converted
+    EXPECT_EQ(iWorldUnitCode, UNIT_M);
+    EXPECT_EQ(a->pNode[0].x, 0.001f);
+    EXPECT_EQ(a->pNode[0].z, 0.003f);
+}
+
 }  // namespace

@@ -57,6 +57,15 @@ TEST(GdiRegion, PolygonRegionsFollowTheFillModeAndCompareEqual) {
     EXPECT_FALSE(EqualRgn(p, r));
     EXPECT_TRUE(PtInRegion(p, 5, 2));
     EXPECT_EQ(CreatePolygonRgn(sq, 4, 7), nullptr);
+    // Coordinates at the ends of the integer range neither overflow nor hang.
+    HRGN far = CreateEllipticRgn(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(OffsetRgn(r, INT32_MAX, 0), ERROR);
+    EXPECT_TRUE(PtInRegion(r, 2, 2));
+    HRGN round = CreateRoundRectRgn(INT32_MIN, 0, INT32_MAX, 10, INT32_MAX, 4);
+    EXPECT_NE(round, nullptr);
+    DeleteObject(far);
+    DeleteObject(round);
     for (HRGN h : {alt, wind, p, r}) DeleteObject(h);
     EXPECT_FALSE(PtInRegion(r, 2, 2));  // deleted
 }

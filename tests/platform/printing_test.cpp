@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/printing.h"
 #include "platform/wingdi.h"
 #include "platform/winsvc.h"
 
@@ -48,11 +47,7 @@ DEVMODE a4(short dpi, short orientation = DMORIENT_PORTRAIT) {
     return dm;
 }
 
-int caps(HDC hdc, int index) {
-    int v = -12345;
-    EXPECT_TRUE(vplat::printerDeviceCaps(hdc, index, &v)) << index;
-    return v;
-}
+int caps(HDC hdc, int index) { return GetDeviceCaps(hdc, index); }
 
 class PrintingTest : public ::testing::Test {
   protected:
@@ -77,7 +72,7 @@ TEST_F(PrintingTest, A4At300DpiHasThePrintersMetrics) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         const DEVMODE dm = a4(c.dpi, c.orientation);
-        HDC hdc = vplat::printerCreateDC(nullptr, "PDF", pdf_.c_str(), &dm);
+        HDC hdc = CreateDC(nullptr, "PDF", pdf_.c_str(), &dm);
         ASSERT_NE(nullptr, hdc);
         EXPECT_EQ(c.width, caps(hdc, HORZRES));
         EXPECT_EQ(c.height, caps(hdc, VERTRES));
@@ -87,17 +82,16 @@ TEST_F(PrintingTest, A4At300DpiHasThePrintersMetrics) {
         EXPECT_EQ(c.dpi, caps(hdc, LOGPIXELSY));
         EXPECT_EQ(c.widthMm, caps(hdc, HORZSIZE));
         EXPECT_EQ(DT_RASPRINTER, caps(hdc, TECHNOLOGY));
-        vplat::printerDeleted(hdc);
         DeleteDC(hdc);
     }
-    EXPECT_EQ(nullptr, vplat::printerCreateDC(nullptr, "No such printer", nullptr, nullptr));
+    EXPECT_EQ(nullptr, CreateDC(nullptr, "No such printer", nullptr, nullptr));
     DEVMODE absurd = a4(30000);
-    EXPECT_EQ(nullptr, vplat::printerCreateDC(nullptr, "PDF", nullptr, &absurd));
+    EXPECT_EQ(nullptr, CreateDC(nullptr, "PDF", nullptr, &absurd));
 }
 
 TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace) {
     const DEVMODE dm = a4(300);
-    HDC hdc = vplat::printerCreateDC(nullptr, "pdf", pdf_.c_str(), &dm);
+    HDC hdc = CreateDC(nullptr, "pdf", pdf_.c_str(), &dm);
     ASSERT_NE(nullptr, hdc);
     DOCINFO doc{};
     doc.cbSize = sizeof doc;
@@ -120,7 +114,6 @@ TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace) {
     ASSERT_GT(EndDoc(hdc), 0);
     SelectObject(hdc, old);
     DeleteObject(pen);
-    vplat::printerDeleted(hdc);
     DeleteDC(hdc);
 
     if (access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm is not installed";
@@ -148,7 +141,7 @@ TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace) {
 
 TEST_F(PrintingTest, AbortedDocumentLeavesNoFile) {
     const DEVMODE dm = a4(150);
-    HDC hdc = vplat::printerCreateDC(nullptr, "PDF", nullptr, &dm);
+    HDC hdc = CreateDC(nullptr, "PDF", nullptr, &dm);
     ASSERT_NE(nullptr, hdc);
     DOCINFO doc{};
     doc.cbSize = sizeof doc;
@@ -164,7 +157,6 @@ TEST_F(PrintingTest, AbortedDocumentLeavesNoFile) {
 
     doc.lpszOutput = "/nonexistent/folder/x.pdf";
     EXPECT_EQ(SP_ERROR, StartDoc(hdc, &doc));
-    vplat::printerDeleted(hdc);
     DeleteDC(hdc);
 }
 

@@ -135,7 +135,7 @@ static std::string stem(const std::string& path) {
 }
 
 ::testing::AssertionResult matchesReference(const Picture& actual, const std::string& relPath, int tol) {
-    std::string ref = std::string(VELMORA_FIXTURES_DIR) + "/" + relPath;
+    std::string ref = !relPath.empty() && relPath[0] == '/' ? relPath : std::string(VELMORA_FIXTURES_DIR) + "/" + relPath;
     const char* upd = std::getenv("VELMORA_UPDATE_REFERENCES");
     bool update = upd && std::string(upd) == "1";
     if (actual.width <= 0 || actual.height <= 0) return ::testing::AssertionFailure() << "nothing was captured";

@@ -33,8 +33,9 @@ Picture captureScreen();
 bool savePng(const Picture& p, const std::string& path);
 bool loadPng(const std::string& path, Picture* out);
 
-// Compares with tests/fixtures/<relPath> (a .png path). `tolerance` is the
-// largest per-channel difference still counted equal.
+// Compares with tests/fixtures/<relPath> (a .png path; an absolute path is
+// taken as it is). `tolerance` is the largest per-channel difference still
+// counted equal.
 ::testing::AssertionResult matchesReference(const Picture& actual, const std::string& relPath, int tolerance = 0);
 
 // Number of pixels that differ by more than `tolerance` in some channel

@@ -1,0 +1,577 @@
+// Segment drawing and the dashed-line painter. A layer's segments reach the
+// screen in one of three ways: a GDI pen segment by segment (printers, wide
+// or styled lines), batched polylines (thin lines straight into a window), or
+// the off-screen surface's rasteriser with no GDI call at all.
+#include "views/linestyle.h"
+
+#include <cmath>
+#include <vector>
+
+#include "model/clip.h"
+#include "model/extrema.h"
+#include "model/geom.h"
+#include "model/layer.h"
+#include "model/metrics.h"
+#include "model/utils.h"
+#include "skarnel/skarnel.h"
+#include "views/draw.h"
+#include "views/grid.h"
+#include "views/mydraw.h"
+#include "views/paint.h"
+#include "views/pov.h"
+
+static_assert(sizeof(LineStyle) == 80, "a line style keeps its 80-byte form in memory");
+
+extern "C" {
+extern int32_t sMatchSystem[18] __attribute__((weak));  // snap settings; word 4 snaps to construction lines
+extern int bInteractiveBoxes __attribute__((weak));
+extern int bToolPickMode __attribute__((weak));
+extern int iToolPickFlags __attribute__((weak));
+}
+
+LineStyle* pLineStyle = nullptr;
+int iNbLineStyle = 0;
+
+namespace {
+
+constexpr int kChunk = 8192;
+
+bool InteractiveBoxes()
+{
+    return bFlag[0] && &bInteractiveBoxes && bInteractiveBoxes == 1;
+}
+
+bool MatchEpure()
+{
+    return &sMatchSystem && sMatchSystem[4] == 1;
+}
+
+const LineStyle* StyleOf(const Layer* layer)
+{
+    int t = layer->iLineType;
+    if (t < 1 || t > iNbLineStyle || !pLineStyle)
+        return nullptr;
+    return &pLineStyle[t - 1];
+}
+
+bool LiveMove()
+{
+    return &bToolPickMode && bToolPickMode && &iToolPickFlags && (iToolPickFlags & (0x8 | 0x200 | 0x400 | 0x800));
+}
+
+// Segment s of the layer as screen points; from the nodes or the extra points.
+struct Segments {
+    const Layer* layer;
+    bool extra;
+    int count() const { return extra ? layer->iNbExtraPoint / 2 : layer->iNbVector; }
+    bool get(int s, float* x1, float* y1, float* x2, float* y2) const
+    {
+        if (extra) {
+            const float* p = layer->pExtraPoint + 4 * s;
+            *x1 = p[0];
+            *y1 = p[1];
+            *x2 = p[2];
+            *y2 = p[3];
+            return true;
+        }
+        const Vector& v = layer->pVector[s];
+        if (v.a < 0 || v.b < 0 || v.a >= layer->iNbNode || v.b >= layer->iNbNode)
+            return false;
+        const Node& a = layer->pNode[v.a];
+        const Node& b = layer->pNode[v.b];
+        if ((a.uFlags | b.uFlags) & NODE_HIDDEN)
+            return false;
+        *x1 = a.sx;
+        *y1 = a.sy;
+        *x2 = b.sx;
+        *y2 = b.sy;
+        return true;
+    }
+};
+
+bool BeyondOneSide(int x1, int y1, int x2, int y2, const RECT* r)
+{
+    return (x1 < r->left && x2 < r->left) || (x1 > r->right && x2 > r->right) || (y1 < r->top && y2 < r->top) ||
+           (y1 > r->bottom && y2 > r->bottom);
+}
+
+int Trunc(float v)
+{
+    return Model_TruncToInt(v);
+}
+
+// Draws one piece of a styled line: into the surface when a rectangle is
+// given, else on the DC.
+void Piece(HDC dc, float xa, float ya, float xb, float yb, const RECT* clip, int clipState)
+{
+    int x1 = Trunc(xa), y1 = Trunc(ya), x2 = Trunc(xb), y2 = Trunc(yb);
+    if (clip) {
+        if (!pfnMyDrawLine)
+            return;
+        iMyDrawPenX = x1;
+        iMyDrawPenY = y1;
+        pfnMyDrawLine(x2, y2, clip, clipState == 1 ? 1 : 0);
+        return;
+    }
+    MoveToEx(dc, x1, y1, nullptr);
+    // GDI leaves the end pixel out: a zero-length piece still shows a dot.
+    LineTo(dc, x1 == x2 && y1 == y2 ? x2 + 1 : x2, y2);
+}
+
+// Cuts a float segment to a rectangle (right and bottom included); false when
+// nothing is left.
+bool ClipFloat(const RECT* r, float* x1, float* y1, float* x2, float* y2)
+{
+    float t0 = 0.0f, t1 = 1.0f;
+    const float dx = *x2 - *x1, dy = *y2 - *y1;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {*x1 - static_cast<float>(r->left), static_cast<float>(r->right) - *x1,
+                        *y1 - static_cast<float>(r->top), static_cast<float>(r->bottom) - *y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f)
+                return false;
+            continue;
+        }
+        float t = q[i] / p[i];
+        if (p[i] < 0.0f) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    const float ox = *x1, oy = *y1;
+    *x1 = ox + t0 * dx;
+    *y1 = oy + t0 * dy;
+    *x2 = ox + t1 * dx;
+    *y2 = oy + t1 * dy;
+    return true;
+}
+
+void SegmentWithPen(HDC dc, const Layer* layer, const LineStyle* style, float x1, float y1, float x2, float y2,
+                    int width)
+{
+    if (style) {
+        Vector_DrawStyledLine(dc, x1, y1, x2, y2, style, 1.0f, 0, nullptr, 0, 0.0f, 0.0f);
+        return;
+    }
+    (void)layer;
+    if (width > 1) {
+        Vector_DrawThickLine(dc, Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2), width);
+        return;
+    }
+    MoveToEx(dc, Trunc(x1), Trunc(y1), nullptr);
+    LineTo(dc, Trunc(x2), Trunc(y2));
+}
+
+void DrawRay(HDC dc, const Node* from, const Node* to, int drawFlags, const RECT* rect)
+{
+    int x1, y1, x2, y2;
+    if (!Vector_ProjectRay(from, to, &x1, &y1, &x2, &y2, drawFlags))
+        return;
+    if (rect && !Draw_ClipSegmentToRect(rect, &x1, &y1, &x2, &y2))
+        return;
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+}
+
+HPEN DottedPen(const Layer* layer)
+{
+    return CreatePen(PS_DOT, 1, PALETTEINDEX(static_cast<WORD>(Layer_GetDrawColorIndex(layer) & 0xFF)));
+}
+
+}  // namespace
+
+int Vector_DrawsOffScreen(HDC dc, const Layer* layer, int drawFlags)
+{
+    // Only the surface's own DC takes direct pixels: another caller's DC (an
+    // overview, a preview) must not have its drawing land in the surface.
+    return dc && dc == hdcMyDraw && pfnMyDrawLine && !(drawFlags & 0x8) && layer->iScreenWidth == 1 &&
+           !(drawFlags & 0x2) && bPaintWithBitBlt && !InteractiveBoxes();
+}
+
+void Vector_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* rect)
+{
+    if (!dc || !layer || !rect)
+        return;
+    const uint32_t clipClass = layer->uFlags & LAYER_CLIP_MASK;
+    const bool extra = layer->iNbExtraPoint > 0 && layer->pExtraPoint;
+    if (clipClass == LAYER_CLIP_OUTSIDE || (clipClass == LAYER_CLIP_CROSSING && !extra) || layer->iNbVector <= 0 ||
+        !layer->pVector)
+        return;
+    const bool printing = drawFlags & 0x8;
+    int width = 1;
+    if (printing) {
+        width = RoundToInt(static_cast<float>(layer->iPrintWidth) * flCurMediaHRes * HUNDREDTH_MM_INCH);
+        if (width < 1)
+            width = 1;
+    }
+    const LineStyle* style = StyleOf(layer);
+    const Segments segs{layer, extra};
+    const int n = segs.count();
+    const bool clipping = layer->iClipState == 1;
+
+    if (Vector_DrawsOffScreen(dc, layer, drawFlags)) {
+        MyDraw_SetColor(Layer_GetDrawColorIndex(layer));
+        for (int s = 0; s < n; ++s) {
+            float x1, y1, x2, y2;
+            if (Draw_PollAbort())
+                break;
+            if (!segs.get(s, &x1, &y1, &x2, &y2))
+                continue;
+            if (style) {
+                Vector_DrawStyledLine(dc, x1, y1, x2, y2, style, 1.0f, 0, rect, layer->iClipState, 0.0f, 0.0f);
+                continue;
+            }
+            iMyDrawPenX = Trunc(x1);
+            iMyDrawPenY = Trunc(y1);
+            pfnMyDrawLine(Trunc(x2), Trunc(y2), rect, clipping ? 1 : 0);
+        }
+        return;
+    }
+
+    HPEN pen = Layer_CreatePen(layer, 0, drawFlags);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    const bool inverting = InteractiveBoxes();
+    int oldRop = inverting ? SetROP2(dc, R2_NOT) : 0;
+    if (printing || layer->iScreenWidth != 1 || (drawFlags & 0x2) || style) {
+        for (int s = 0; s < n; ++s) {
+            float x1, y1, x2, y2;
+            if (Draw_PollAbort())
+                break;
+            if (!segs.get(s, &x1, &y1, &x2, &y2))
+                continue;
+            if (clipping && BeyondOneSide(Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2), rect))
+                continue;
+            SegmentWithPen(dc, layer, style, x1, y1, x2, y2, printing ? width : 1);
+        }
+    } else {
+        const int cap = n < kChunk ? n : kChunk;
+        std::vector<POINT> points(static_cast<size_t>(cap) * 2);
+        std::vector<DWORD> counts(static_cast<size_t>(cap), 2);
+        int used = 0;
+        for (int s = 0; s < n; ++s) {
+            float x1, y1, x2, y2;
+            if (Draw_PollAbort())
+                break;
+            if (!segs.get(s, &x1, &y1, &x2, &y2))
+                continue;
+            POINT a = {Trunc(x1), Trunc(y1)}, b = {Trunc(x2), Trunc(y2)};
+            if (!extra && BeyondOneSide(a.x, a.y, b.x, b.y, rect))
+                continue;
+            points[2 * static_cast<size_t>(used)] = a;
+            points[2 * static_cast<size_t>(used) + 1] = b;
+            if (++used == cap) {
+                PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(used));
+                used = 0;
+            }
+        }
+        if (used)
+            PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(used));
+    }
+    if (inverting)
+        SetROP2(dc, oldRop);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+void Vector_DrawThickLine(HDC dc, int x1, int y1, int x2, int y2, int width)
+{
+    if (width <= 0)
+        return;
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    if (width == 1)
+        return;
+    float angle = Math_Angle2D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                               static_cast<float>(y2)) * 57.29578f;
+    int kind;
+    if (angle >= -22.5f && angle <= 22.5f) kind = 1;
+    else if (angle >= 157.5f || angle <= -157.5f) kind = 1;
+    else if ((angle >= 67.5f && angle <= 112.5f) || (angle <= -67.5f && angle >= -112.5f)) kind = 3;
+    else if ((angle > -157.5f && angle < -112.5f) || (angle > 22.5f && angle < 67.5f)) kind = 2;
+    else kind = 4;
+    if (kind == 2 || kind == 4)
+        width = static_cast<int>(std::lround(static_cast<float>(width) * 1.4142135f));
+    for (int c = 1; c < width; ++c) {
+        const int side = (c & 1) ? -1 : 1;  // odd copies to one side, even ones to the other
+        const int k = (c + 1) / 2;          // how far this copy sits from the line
+        int dx = 0, dy = 0;
+        if (kind == 1) {
+            dy = side * k;
+        } else if (kind == 3) {
+            dx = side * k;
+        } else {
+            // Along a diagonal a step in x, then one in y, keeps the copies touching.
+            int sx = (k + 1) / 2, sy = k / 2;
+            dx = side * sx;
+            dy = kind == 2 ? -side * sy : side * sy;
+        }
+        MoveToEx(dc, x1 + dx, y1 + dy, nullptr);
+        LineTo(dc, x2 + dx, y2 + dy);
+    }
+}
+
+int Vector_DrawStyledLine(HDC dc, float x1, float y1, float x2, float y2, const LineStyle* pattern, float factor,
+                          int lineIndex, const RECT* clip, int clipState, float originX, float originY)
+{
+    if (!pattern)
+        return 0;
+    if (clip && !ClipFloat(clip, &x1, &y1, &x2, &y2))
+        return 0;
+    int count = pattern->iNbLength;
+    if (count > 16)
+        count = 16;
+    if (count < 2) {
+        Piece(dc, x1, y1, x2, y2, clip, clipState);
+        return 0;
+    }
+    const float len = std::hypot(x2 - x1, y2 - y1);
+    if (!(len > 0.0f))
+        return 0;
+    const float ux = (x2 - x1) / len, uy = (y2 - y1) / len;
+    const float hres = flCurMediaHRes, vres = flCurMediaVRes;
+    const float dpi = std::sqrt((ux * hres) * (ux * hres) + (uy * vres) * (uy * vres));
+    float stepX[16], stepY[16];
+    float periodX = 0.0f, periodY = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        float l = dpi * std::fabs(pattern->flLength[i]) * factor * HUNDREDTH_MM_INCH;
+        stepX[i] = ux * l;
+        stepY[i] = uy * l;
+        periodX += stepX[i];
+        periodY += stepY[i];
+    }
+    if (periodX == 0.0f && periodY == 0.0f)
+        return 0;
+    auto axisClass = [](float u) { return std::fabs(u) < 0.001f ? 1 : u > 0.0f ? 3 : 2; };
+    const int cx = axisClass(ux), cy = axisClass(uy);
+    if (cx == 1 && cy == 1)
+        return 0;
+    const float shift = static_cast<float>(lineIndex) * pattern->flOffsetStep + pattern->flStartOffset;
+    const float hx = shift * hres * factor * HUNDREDTH_MM_INCH;
+    const float hy = shift * vres * factor * HUNDREDTH_MM_INCH;
+    float sx, sy;
+    if (cx == 1) {
+        sx = x1;
+        sy = uy * hy + originY;
+    } else if (cy == 1) {
+        sx = ux * hx + originX;
+        sy = y1;
+    } else {
+        // Foot of the perpendicular from the pattern origin to the line.
+        const float t = (originX - x1) * ux + (originY - y1) * uy;
+        sx = x1 + t * ux + ux * hx;
+        sy = y1 + t * uy + uy * hy;
+    }
+    // Progress along the line, measured on the axis that moves.
+    const bool onX = cx != 1;
+    const float dir = onX ? (cx == 3 ? 1.0f : -1.0f) : (cy == 3 ? 1.0f : -1.0f);
+    auto along = [&](float x, float y) { return (onX ? x : y) * dir; };
+    const float period = onX ? periodX * dir : periodY * dir;
+    // Whole periods bring the start to at most one period before P1: the
+    // pattern repeats, and a far-off origin costs no walk.
+    float gap = along(x1, y1) - along(sx, sy);
+    float periods = std::floor(gap / period);
+    if (std::isfinite(periods)) {
+        sx += periods * periodX;
+        sy += periods * periodY;
+    }
+    while (along(sx, sy) > along(x1, y1)) {
+        sx -= periodX;
+        sy -= periodY;
+    }
+    const float startP1 = along(x1, y1), endP2 = along(x2, y2);
+    float curX = sx, curY = sy;
+    int i = 0;
+    bool drawn = false;
+    // A line crosses at most len / period periods; the bound stops a
+    // degenerate pattern (steps lost to rounding) from spinning.
+    const long long maxSteps = static_cast<long long>(len / std::fabs(period) + 2.0f) * count + count;
+    for (long long guard = 0; guard < maxSteps; ++guard) {
+        const float nx = curX + stepX[i], ny = curY + stepY[i];
+        if (along(nx, ny) >= endP2)
+            break;
+        if (pattern->flLength[i] > 0.0f) {
+            if (!drawn) {
+                if (along(nx, ny) < startP1) {
+                    curX = nx;
+                    curY = ny;
+                    i = (i + 1) % count;
+                    continue;
+                }
+                if (along(curX, curY) < startP1) {
+                    curX = x1;
+                    curY = y1;
+                }
+                drawn = true;
+            }
+            Piece(dc, curX, curY, nx, ny, clip, clipState);
+        }
+        curX = nx;
+        curY = ny;
+        i = (i + 1) % count;
+    }
+    if (along(curX, curY) < startP1) {
+        curX = x1;
+        curY = y1;
+    }
+    if (pattern->flLength[i] > 0.0f)
+        Piece(dc, curX, curY, x2, y2, clip, clipState);
+    return 0;
+}
+
+int Vector_ProjectRay(const Node* a, const Node* b, int* x1, int* y1, int* x2, int* y2, int drawFlags)
+{
+    if (!a || !b || !pCurPov)
+        return 0;
+    Node p = *b;
+    Node q{};
+    q.x = a->x + (b->x - a->x) * 100000.0f;
+    q.y = a->y + (b->y - a->y) * 100000.0f;
+    q.z = a->z + (b->z - a->z) * 100000.0f;
+    if (iLastShow == VIEW_PERSPECTIVE) {
+        float pa[3] = {p.x, p.y, p.z}, pb[3] = {q.x, q.y, q.z};
+        float ca[3], cb[3];
+        Pov_WorldToCamera(pCurPov, pa, ca);
+        Pov_WorldToCamera(pCurPov, pb, cb);
+        if (Model_ClipSegmentToView(&ca[0], &ca[1], &ca[2], &cb[0], &cb[1], &cb[2]) < 0)
+            return 0;
+        Pov_CameraToWorld(pCurPov, ca, pa);
+        Pov_CameraToWorld(pCurPov, cb, pb);
+        p.x = pa[0]; p.y = pa[1]; p.z = pa[2];
+        q.x = pb[0]; q.y = pb[1]; q.z = pb[2];
+    }
+    Model_GetScreenCoord(&p, nullptr, &rectDrawWin);
+    Model_GetScreenCoord(&q, nullptr, &rectDrawWin);
+    // Printer coordinates belong to the printing code, which passes its own
+    // rectangle through the projection; nothing more to convert here.
+    (void)drawFlags;
+    *x1 = Trunc(p.sx);
+    *y1 = Trunc(p.sy);
+    *x2 = Trunc(q.sx);
+    *y2 = Trunc(q.sy);
+    return 1;
+}
+
+void Vector_DrawConstructionRays(HDC dc, Layer* layer, int drawFlags, const RECT* rect)
+{
+    if (!dc || !layer)
+        return;
+    const uint32_t clipClass = layer->uFlags & LAYER_CLIP_MASK;
+    if (clipClass == LAYER_CLIP_OUTSIDE || (clipClass == LAYER_CLIP_CROSSING && layer->iNbExtraPoint <= 0) ||
+        layer->iNbVector <= 0)
+        return;
+    HPEN pen = DottedPen(layer);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    COLORREF oldBk = SetBkColor(dc, PALETTEINDEX(static_cast<WORD>(pCurPov ? pCurPov->iBackColor1 & 0xFF : 0)));
+    for (int s = 0; s < layer->iNbVector; ++s) {
+        const Vector& v = layer->pVector[s];
+        if (!(v.uFlags & (VECTOR_RAY_A | VECTOR_RAY_B)) || v.a < 0 || v.b < 0 || v.a >= layer->iNbNode ||
+            v.b >= layer->iNbNode)
+            continue;
+        if (v.uFlags & VECTOR_RAY_A)
+            DrawRay(dc, &layer->pNode[v.b], &layer->pNode[v.a], drawFlags, rect);
+        if (v.uFlags & VECTOR_RAY_B)
+            DrawRay(dc, &layer->pNode[v.a], &layer->pNode[v.b], drawFlags, rect);
+    }
+    SetBkColor(dc, oldBk);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+namespace {
+
+struct WindowDC {
+    HDC dc = nullptr;
+    HDC own = nullptr;
+    HPALETTE oldPalette = nullptr;
+    explicit WindowDC(HDC given) : dc(given)
+    {
+        if (dc || !hwndDraw)
+            return;
+        dc = own = GetDC(hwndDraw);
+        if (own && hPalette) {
+            oldPalette = SelectPalette(own, hPalette, TRUE);
+            RealizePalette(own);
+        }
+    }
+    ~WindowDC()
+    {
+        if (!own)
+            return;
+        if (oldPalette)
+            SelectPalette(own, oldPalette, TRUE);
+        ReleaseDC(hwndDraw, own);
+    }
+};
+
+}  // namespace
+
+void Vector_DrawOne(Layer* layer, int index, HDC given)
+{
+    if (!layer || index < 0 || index >= layer->iNbVector || !pCurPov || !(pCurPov->uFlags & POV_SHOW_SEGMENTS))
+        return;
+    const Vector& v = layer->pVector[index];
+    if (v.a < 0 || v.b < 0 || v.a >= layer->iNbNode || v.b >= layer->iNbNode)
+        return;
+    WindowDC w(given);
+    if (!w.dc)
+        return;
+    Node* a = &layer->pNode[v.a];
+    Node* b = &layer->pNode[v.b];
+    if (MatchEpure() && (v.uFlags & (VECTOR_RAY_A | VECTOR_RAY_B))) {
+        HPEN pen = DottedPen(layer);
+        HGDIOBJ old = SelectObject(w.dc, pen);
+        COLORREF oldBk = SetBkColor(w.dc, PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1 & 0xFF)));
+        if (v.uFlags & VECTOR_RAY_A)
+            DrawRay(w.dc, b, a, 0, nullptr);
+        if (v.uFlags & VECTOR_RAY_B)
+            DrawRay(w.dc, a, b, 0, nullptr);
+        SetBkColor(w.dc, oldBk);
+        SelectObject(w.dc, old);
+        DeleteObject(pen);
+    }
+    if (LiveMove()) {
+        Model_GetScreenCoord(a, nullptr, &rectDrawWin);
+        Model_GetScreenCoord(b, nullptr, &rectDrawWin);
+    }
+    HPEN pen = Layer_CreatePen(layer, 0, 0);
+    HGDIOBJ old = SelectObject(w.dc, pen);
+    if (const LineStyle* style = StyleOf(layer)) {
+        Vector_DrawStyledLine(w.dc, a->sx, a->sy, b->sx, b->sy, style, 1.0f, 0, nullptr, 0, 0.0f, 0.0f);
+    } else {
+        MoveToEx(w.dc, Trunc(a->sx), Trunc(a->sy), nullptr);
+        LineTo(w.dc, Trunc(b->sx), Trunc(b->sy));
+    }
+    SelectObject(w.dc, old);
+    DeleteObject(pen);
+}
+
+void Vector_DrawBetweenNodes(Layer* layer, int na, int nb, int extra, int invert, HDC given)
+{
+    if (!layer || na < 0 || nb < 0 || na >= layer->iNbNode || nb >= layer->iNbNode)
+        return;
+    WindowDC w(given);
+    if (!w.dc)
+        return;
+    Node* a = &layer->pNode[na];
+    Node* b = &layer->pNode[nb];
+    if (LiveMove()) {
+        Model_GetScreenCoord(a, nullptr, &rectDrawWin);
+        Model_GetScreenCoord(b, nullptr, &rectDrawWin);
+    }
+    int x1 = Trunc(a->sx), y1 = Trunc(a->sy), x2 = Trunc(b->sx), y2 = Trunc(b->sy);
+    if (!Draw_ClipSegmentToRect(&rectDrawWin, &x1, &y1, &x2, &y2))
+        return;
+    HPEN pen = Layer_CreatePen(layer, extra, 0);
+    HGDIOBJ old = SelectObject(w.dc, pen);
+    int oldRop = invert == 1 ? SetROP2(w.dc, R2_NOT) : 0;
+    MoveToEx(w.dc, x1, y1, nullptr);
+    LineTo(w.dc, x2, y2);
+    if (invert == 1)
+        SetROP2(w.dc, oldRop);
+    SelectObject(w.dc, old);
+    DeleteObject(pen);
+}
