@@ -291,47 +291,26 @@ struct Motion {
     double a1 = 0, a2 = 0, a3 = 0;
     bool rx = false, ry = false, rz = false;
 
+    // Turns the pair (u, v) by angle a: u' = u cos a - v sin a, v' = u sin a + v cos a.
+    static void Turn(double& u, double& v, double a)
+    {
+        const double c = std::cos(a), s = std::sin(a);
+        const double nu = u * c - v * s;
+        v = u * s + v * c;
+        u = nu;
+    }
     void Rotate(double* p) const
     {
-        if (rx) {
-            double y = p[1] * std::cos(a1) - p[2] * std::sin(a1);
-            double z = p[1] * std::sin(a1) + p[2] * std::cos(a1);
-            p[1] = y;
-            p[2] = z;
-        }
-        if (ry) {
-            double x = p[0] * std::cos(a2) - p[2] * std::sin(a2);
-            double z = p[2] * std::cos(a2) + p[0] * std::sin(a2);
-            p[0] = x;
-            p[2] = z;
-        }
-        if (rz) {
-            double x = p[0] * std::cos(a3) + p[1] * std::sin(a3);
-            double y = p[1] * std::cos(a3) - p[0] * std::sin(a3);
-            p[0] = x;
-            p[1] = y;
-        }
+        if (rx) Turn(p[1], p[2], a1);
+        if (ry) Turn(p[0], p[2], a2);
+        if (rz) Turn(p[0], p[1], -a3);
     }
+    // The inverse of Rotate: the same turns backwards, in reverse order.
     void RotateBack(double* p) const
     {
-        if (rz) {
-            double x = p[0] * std::cos(a3) - p[1] * std::sin(a3);
-            double y = p[1] * std::cos(a3) + p[0] * std::sin(a3);
-            p[0] = x;
-            p[1] = y;
-        }
-        if (ry) {
-            double x = p[0] * std::cos(a2) + p[2] * std::sin(a2);
-            double z = p[2] * std::cos(a2) - p[0] * std::sin(a2);
-            p[0] = x;
-            p[2] = z;
-        }
-        if (rx) {
-            double y = p[1] * std::cos(a1) + p[2] * std::sin(a1);
-            double z = p[2] * std::cos(a1) - p[1] * std::sin(a1);
-            p[1] = y;
-            p[2] = z;
-        }
+        if (rz) Turn(p[0], p[1], a3);
+        if (ry) Turn(p[0], p[2], -a2);
+        if (rx) Turn(p[1], p[2], -a1);
     }
     void Apply(float* p) const
     {

@@ -106,6 +106,21 @@ void setNotFound(const std::string& sysPath) {
     SetLastError(ERROR_FILE_NOT_FOUND);
 }
 
+// Sets the last error for a failed call on `sysPath` from errno.
+void setPathError(const std::string& sysPath) {
+    if (errno == ENOENT)
+        setNotFound(sysPath);
+    else
+        setErrorFromErrno(errno);
+}
+
+// stat() that sets the last error when the path can't be read.
+bool statPath(const std::string& sysPath, struct stat* st) {
+    if (stat(sysPath.c_str(), st) == 0) return true;
+    setPathError(sysPath);
+    return false;
+}
+
 bool copyFileContents(const std::string& from, const std::string& to, bool failIfExists) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -379,14 +394,7 @@ BOOL DeleteFile(LPCSTR path) {
     }
     const std::string sys = systemPath(path);
     struct stat st;
-    if (stat(sys.c_str(), &st) != 0) {
-        if (errno == ENOENT) {
-            setNotFound(sys);
-        } else {
-            setErrorFromErrno(errno);
-        }
-        return FALSE;
-    }
+    if (!statPath(sys, &st)) return FALSE;
     if (S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -411,14 +419,7 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
     }
     const std::string src = systemPath(from), dst = systemPath(to);
     struct stat st;
-    if (stat(src.c_str(), &st) != 0) {
-        if (errno == ENOENT) {
-            setNotFound(src);
-        } else {
-            setErrorFromErrno(errno);
-        }
-        return FALSE;
-    }
+    if (!statPath(src, &st)) return FALSE;
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(dst.c_str(), F_OK) == 0) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
@@ -429,11 +430,7 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
         unlink(src.c_str());
         return TRUE;
     }
-    if (errno == ENOENT) {
-        setNotFound(dst);
-    } else {
-        setErrorFromErrno(errno);
-    }
+    setPathError(dst);
     return FALSE;
 }
 
@@ -458,14 +455,7 @@ DWORD GetFileAttributes(LPCSTR path) {
     }
     const std::string sys = systemPath(path);
     struct stat st;
-    if (stat(sys.c_str(), &st) != 0) {
-        if (errno == ENOENT) {
-            setNotFound(sys);
-        } else {
-            setErrorFromErrno(errno);
-        }
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!statPath(sys, &st)) return INVALID_FILE_ATTRIBUTES;
     return attributesOf(sys, st, baseName(sys));
 }
 

@@ -2,6 +2,7 @@
 // layer maps and placement, and the reader's refusal of damaged Blocs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -324,6 +325,8 @@ struct Damage {
     size_t offset;
     int32_t value;
 };
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
 
 class BlocDamageTest : public BlocTest, public ::testing::WithParamInterface<Damage> {};
 

@@ -2,7 +2,9 @@
 // everything that hangs on them, renumbering, and the eligibility of layers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -51,6 +53,8 @@ struct AddCase {
     std::vector<int> after;
 };
 
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.what; }
+
 class SelectionAddTest : public SelectionTest, public ::testing::WithParamInterface<AddCase> {};
 
 TEST_P(SelectionAddTest, AddsTogglesOrKeeps)
@@ -69,7 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectionAddTest,
                                            AddCase{"toggle of the only node empties", {3}, 3, 1, 1, {}},
                                            AddCase{"duplicate check keeps", {1, 3}, 3, 0, 1, {1, 3}},
                                            AddCase{"no check appends twice", {1, 3}, 3, 1, 0, {1, 3, 3}},
-                                           AddCase{"toggle of a new node adds", {1}, 2, 1, 1, {1, 2}}));
+                                           AddCase{"toggle of a new node adds", {1}, 2, 1, 1, {1, 2}}),
+                         [](const ::testing::TestParamInfo<AddCase>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST_F(SelectionTest, AddNodeRefusesNodesOutsideTheLayer)
 {

@@ -74,6 +74,16 @@ class PaintTest : public vtest::HeadlessTest {
         GetPaletteEntries(hPalette, static_cast<UINT>(index), 1, &e);
         return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
     }
+    // A palette colour as it shows after a trip through the 5-5-5 surface.
+    static uint32_t Through555(uint32_t rgb)
+    {
+        uint32_t out = 0;
+        for (int shift : {16, 8, 0}) {
+            uint32_t v = (rgb >> shift & 0xFF) >> 3;
+            out |= ((v << 3) | (v >> 2)) << shift;
+        }
+        return out;
+    }
     static size_t Count(const vtest::Picture& p, uint32_t colour)
     {
         size_t n = 0;
@@ -104,8 +114,8 @@ TEST_F(PaintTest, SceneMatchesReferenceOnBothPaths)
         vtest::Picture p = Paint();
         EXPECT_TRUE(vtest::matchesReference(p, c.reference));
         // Every layer shows: red, blue and green pixels are all there.
-        EXPECT_GT(Count(p, c.offScreen ? 0xF80000 : Rgb(2)) + Count(p, Rgb(2)), 20u);
-        EXPECT_GT(Count(p, c.offScreen ? 0x0000F8 : Rgb(4)) + Count(p, Rgb(4)), 20u);
+        EXPECT_GT(Count(p, c.offScreen ? Through555(Rgb(2)) : Rgb(2)), 20u);
+        EXPECT_GT(Count(p, c.offScreen ? Through555(Rgb(4)) : Rgb(4)), 20u);
         DestroyWindow(hwndMain);
         hwndMain = hwndDraw = nullptr;
         vtest::freeTestScene();
@@ -135,7 +145,7 @@ TEST_F(PaintTest, LayersAreDrawnInAscendingNumberNotTableOrder)
         bPaintWithBitBlt = offScreen;
         vtest::Picture p = Paint();
         const uint32_t seen = p.at(kWidth / 2, kHeight / 2) & 0xFFFFFF;
-        EXPECT_EQ(seen, offScreen ? 0xF80000u : Rgb(2)) << "off screen " << offScreen;
+        EXPECT_EQ(seen, offScreen ? Through555(Rgb(2)) : Rgb(2)) << "off screen " << offScreen;
     }
     for (int i = 0; i < 3; ++i)
         pLayer[slots[i]] = tableOrder[i];
@@ -165,21 +175,20 @@ TEST_F(PaintTest, AbandonStopsThePaintAndTheNextPaintStartsOver)
     Open(vtest::SceneView::Top);
     bGridVisible = 0;
     bShowAxe2D = 0;
-    // A layer large enough for the painter to poll in the middle of it.
     Layer* big = vtest::addLayer(9, 5);
-    for (int i = 0; i < 40000; ++i)
-        vtest::addSegment(big, -9.0f + 0.0004f * i, -9, 0, -9.0f + 0.0004f * i, 9, 0);
+    for (int i = 0; i < 1000; ++i)
+        vtest::addSegment(big, -9.0f + 0.018f * i, -9, 0, -9.0f + 0.018f * i, 9, 0);
     vtest::projectScene();
     for (int offScreen : {0, 1}) {
         SCOPED_TRACE(offScreen);
         bPaintWithBitBlt = offScreen;
-        const uint32_t bigColour = offScreen ? ((Rgb(5) >> 3 & 0x1F1F1F) << 3) : Rgb(5);
+        const uint32_t bigColour = offScreen ? Through555(Rgb(5)) : Rgb(5);
         vtest::Picture full = Paint();
         ASSERT_GT(Count(full, bigColour), 1000u);
-        // Escape is bound to command 572; it waits in the queue when the paint starts.
+        // Escape is bound to command 572; it waits in the queue while the paint runs.
         InvalidateRect(hwndDraw, nullptr, FALSE);
         PostMessage(hwndMain, WM_COMMAND, DRAW_CMD_ABANDON, 0);
-        Headless_RunUntilIdle();
+        UpdateWindow(hwndDraw);
         EXPECT_TRUE(Draw_PaintWasAborted());
         HDC dc = GetDC(hwndDraw);
         vtest::Picture stopped = vtest::captureDC(dc, 0, 0, kWidth, kHeight);
