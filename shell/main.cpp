@@ -4,6 +4,8 @@
 // window) joins as those pieces are built.
 #include "shell/main.h"
 
+#include "skarnel/skarnel.h"
+
 HWND hwndMain = nullptr;
 HINSTANCE hInstanceMain = nullptr;
 
@@ -34,6 +36,8 @@ static bool Main_RegisterClass(HINSTANCE instance) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     hInstanceMain = instance;
+    // The user-interface library's load-time work: without it the program can't start.
+    if (!Skarnel_Init()) return 0;
     if (!Main_RegisterClass(instance)) return 0;
     hwndMain = CreateWindowEx(0, kMainClass, "Velmora NT", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
