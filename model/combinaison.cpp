@@ -179,6 +179,14 @@ int Combinaison_Apply(int n)
     return 1;
 }
 
+int Combinaison_Command(UINT command)
+{
+    if (command < COMBINAISON_FIRST_COMMAND || command >= COMBINAISON_FIRST_COMMAND + 1000)
+        return 0;
+    Combinaison_Apply(static_cast<int>(command - COMBINAISON_FIRST_COMMAND));
+    return 1;
+}
+
 void Combinaison_FreeAll(void)
 {
     FreeTable(pCombinaison, iNbCombinaison);

@@ -29,6 +29,9 @@ VEXTERN_C_END
 // Shows exactly the layers of combination n with its display mode (command
 // 12000 + n). 0 when n is no combination or none of its layers is left.
 int Combinaison_Apply(int n);
+// The dynamic commands 12000 + n (n < 1000): applies combination n. Returns
+// 1 when `command` is one of them (applied or not), 0 for any other command.
+int Combinaison_Command(UINT command);
 // Drops the layer numbers of combination n that no layer has; with nothing
 // left the combination leaves the table and the result is 0, else 1.
 int Combinaison_Prune(int n);

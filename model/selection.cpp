@@ -69,9 +69,7 @@ extern "C" int Selection_AddNodeNb(Layer* layer, int n)
     int64_t newBytes = oldBytes + int64_t(n) * 4;
     if (newBytes > INT_MAX)
         return 0;
-    // The array may already be wider than the count (room reserved earlier);
-    // growing from the count keeps the reserved entries zero only when they
-    // are new, which is all callers rely on.
+    // Room is counted from the count: a reservation not yet used is reused.
     if (!layer->pSelection)
         return ALLOCPTR(&layer->pSelection, 0, int(newBytes));
     return ALLOCPTR(&layer->pSelection, int(oldBytes), int(newBytes));

@@ -51,8 +51,12 @@ int64_t iUndoMemoryMax = 0;
 namespace {
 
 int iHistoryWhich = 1;  // the stack of the last history popup
+int iAllocated = 0;     // entries each stack was allocated for
 
-bool UndoOff() { return iNbUndoMax <= 0 || iUndoMemoryMax <= 0 || !pUndo || !pRedo; }
+// The preference may change without the stacks being reallocated yet.
+int Capacity() { return std::min(iNbUndoMax, iAllocated); }
+
+bool UndoOff() { return Capacity() <= 0 || iUndoMemoryMax <= 0 || !pUndo || !pRedo; }
 
 void SetModified()
 {
@@ -192,7 +196,7 @@ void PopTop(UndoEntry* stack, int* top)
 // A free slot on top of a stack, dropping the bottom entry when it is full.
 UndoEntry* PushSlot(UndoEntry* stack, int* top)
 {
-    if (*top >= iNbUndoMax - 1)
+    while (*top >= Capacity() - 1 && *top >= 0)
         PopBottom(stack, top);
     (*top)++;
     std::memset(&stack[*top], 0, sizeof(UndoEntry));
@@ -385,6 +389,7 @@ extern "C" int Undo_Init(void)
         FreeArray(&pUndo);
         return 0;
     }
+    iAllocated = iNbUndoMax;
     return 1;
 }
 
@@ -394,6 +399,7 @@ extern "C" void Undo_Free(void)
         Undo_ClearAll();
     FreeArray(&pUndo);
     FreeArray(&pRedo);
+    iAllocated = 0;
     iUndoTop = iRedoTop = -1;
 }
 

@@ -412,11 +412,13 @@ int Draw_ClipSegmentToRect(const RECT* r, int* x1, int* y1, int* x2, int* y2)
         return 0;
     // Cut point on a horizontal side: x interpolated, truncated toward zero.
     auto cutY = [](int* xa, int* ya, int xb, int yb, int y) {
-        *xa += static_cast<int>(static_cast<long long>(xb - *xa) * (y - *ya) / (yb - *ya));
+        *xa += static_cast<int>((static_cast<long long>(xb) - *xa) * (static_cast<long long>(y) - *ya) /
+                                (static_cast<long long>(yb) - *ya));
         *ya = y;
     };
     auto cutX = [](int* xa, int* ya, int xb, int yb, int x) {
-        *ya += static_cast<int>(static_cast<long long>(yb - *ya) * (x - *xa) / (xb - *xa));
+        *ya += static_cast<int>((static_cast<long long>(yb) - *ya) * (static_cast<long long>(x) - *xa) /
+                                (static_cast<long long>(xb) - *xa));
         *xa = x;
     };
     if (*y1 < r->top) cutY(x1, y1, *x2, *y2, r->top);
@@ -446,7 +448,7 @@ int Draw_ExtendLineToWindow(int x1, int y1, int x2, int y2, int* ox1, int* oy1, 
         *oy2 = h;
         return 1;
     }
-    const double m = static_cast<double>(y2 - y1) / static_cast<double>(x2 - x1);
+    const double m = (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1);
     const double q = y1 - x1 * m;
     auto end = [&](double x, double y, int* ox, int* oy) {
         // A horizontal line never leaves through the top or the bottom.
@@ -457,8 +459,10 @@ int Draw_ExtendLineToWindow(int x1, int y1, int x2, int y2, int* ox1, int* oy1, 
             x = (h - q) / m;
             y = h;
         }
-        *ox = static_cast<int>(x);
-        *oy = static_cast<int>(y);
+        // Nearly horizontal lines through far-off points stay in the int range.
+        auto clamp = [](double v) { return v < -1e9 ? -1000000000 : v > 1e9 ? 1000000000 : static_cast<int>(v); };
+        *ox = clamp(x);
+        *oy = clamp(y);
     };
     end(0, q, ox1, oy1);
     end(w, q + m * w, ox2, oy2);

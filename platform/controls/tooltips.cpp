@@ -36,6 +36,7 @@ struct TipState {
     int maxWidth = -1;
     HFONT font = nullptr;
     DWORD lastPop = 0;
+    bool popped = false;  // lastPop means something
 };
 
 int findTool(TipState* st, HWND hwnd, UINT_PTR id) {
@@ -117,6 +118,7 @@ void hide(HWND hwnd, TipState* st) {
     st->shown = false;
     ShowWindow(hwnd, SW_HIDE);
     st->lastPop = GetTickCount();
+    st->popped = true;
     if (st->current >= 0 && st->current < static_cast<int>(st->tools.size())) {
         const Tool& t = st->tools[static_cast<size_t>(st->current)];
         NMHDR nh{hwnd, t.id, TTN_POP};
@@ -164,7 +166,7 @@ void relay(HWND hwnd, TipState* st, const MSG* m) {
             st->current = tool;
             if (tool < 0 || !st->active) return;
             // Moving straight from one tip to another shows the next one sooner.
-            bool quick = wasShown || GetTickCount() - st->lastPop < static_cast<DWORD>(st->reshow);
+            bool quick = wasShown || (st->popped && GetTickCount() - st->lastPop < static_cast<DWORD>(st->reshow));
             SetTimer(hwnd, kShowTimer, static_cast<UINT>(quick ? st->reshow : st->initial), nullptr);
             return;
         }

@@ -83,6 +83,16 @@ TEST_F(CombinaisonTest, ApplyShowsExactlyItsLayers)
 
     EXPECT_EQ(Combinaison_Apply(2), 0);
     EXPECT_EQ(Combinaison_Apply(-1), 0);
+
+    // The same through the dynamic command of each combination.
+    EXPECT_EQ(Combinaison_Command(12000), 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(Combinaison_Command(12001), 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{1}));
+    EXPECT_EQ(Combinaison_Command(12999), 1);  // none there: nothing changes
+    EXPECT_EQ(Shown(), (std::vector<int>{1}));
+    EXPECT_EQ(Combinaison_Command(11999), 0);
+    EXPECT_EQ(Combinaison_Command(13000), 0);
 }
 
 TEST_F(CombinaisonTest, VanishedLayersAreDropped)

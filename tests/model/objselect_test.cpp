@@ -10,6 +10,7 @@
 #include "model/object.h"
 #include "model/objselect.h"
 #include "model/selection.h"
+#include "model/undo.h"
 #include "tests/model/core_fixture.h"
 
 namespace {
@@ -126,6 +127,28 @@ TEST_F(ObjSelectTest, DeletingSelectedObjectsReportsTheirCount)
     ASSERT_EQ(l->iNbObject, 1);
     EXPECT_STREQ(l->pObject[0].szName, "C");
     EXPECT_EQ(l->iNbNode, 6);  // nodes stay
+}
+
+TEST_F(ObjSelectTest, DeletingSelectedObjectsIsUndoneInOneStep)
+{
+    iNbUndoMax = 10;
+    ASSERT_EQ(Undo_Init(), 1);
+    iUndoMemoryMax = int64_t(1) << 30;
+    Layer* other = LayerWithNodes(1, 2);
+    Add("A", {0, 1});
+    int32_t* list = nullptr;
+    ALLOCPTR(&list, 0, 8);
+    list[0] = 0;
+    list[1] = 1;
+    Object_Add(other, "B", list, 2, 0, 1);
+    Select(l, {0, 1});
+    Select(other, {0, 1});
+    EXPECT_EQ(Object_DeleteSelectionCommand(310), 2);
+    EXPECT_EQ(l->iNbObject + other->iNbObject, 0);
+    Undo_UndoGroup(0);
+    EXPECT_EQ(l->iNbObject, 1);
+    EXPECT_EQ(other->iNbObject, 1);
+    Undo_Free();
 }
 
 TEST_F(ObjSelectTest, PickAtPointCyclesThroughOverlappingObjects)

@@ -245,6 +245,21 @@ TEST_F(UndoTest, AnEntryWhoseLayerIsGoneIsFreedAndSkipped)
     EXPECT_EQ(iUndoTop, -1);
 }
 
+TEST_F(UndoTest, PartsOutsideTheMaskKeepTheirArrayAndCount)
+{
+    Layer* l = LayerWithNodes(0, 2);
+    Object_Add(l, "O", nullptr, 0, 0, 1);
+    Undo_AddToUndo(0, 1, 373, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1);
+    Object_Delete(l, 0);
+    // A change the registration did not name: the copy's node count must
+    // not be put back over the grown array.
+    Node_Add(l, 5, 5, 5, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Undo_UndoGroup(0);
+    EXPECT_EQ(l->iNbObject, 1);
+    EXPECT_EQ(l->iNbNode, 3);
+    EXPECT_FLOAT_EQ(l->pNode[2].x, 5);
+}
+
 TEST_F(UndoTest, HistoryListsOneLinePerGroupNewestFirst)
 {
     Layer* a = LayerWithNodes(1, 1);

@@ -2,6 +2,7 @@
 // they notify, what state they end in, and how they look.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Note {
 
 std::vector<Note>* gNotes = nullptr;
 LRESULT gDeltaPosAnswer = 0;
+LRESULT gSelChangingAnswer = 0;
 
 LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (gNotes) {
@@ -28,8 +30,13 @@ LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 auto* hdr = reinterpret_cast<NMHDR*>(lParam);
                 int value = 0;
                 if (hdr->code == UDN_DELTAPOS) value = reinterpret_cast<NMUPDOWN*>(lParam)->iPos;
+                if (hdr->code == TVN_ITEMEXPANDING || hdr->code == TVN_ITEMEXPANDED || hdr->code == TVN_SELCHANGING ||
+                    hdr->code == TVN_SELCHANGED)
+                    value = static_cast<int>(reinterpret_cast<NMTREEVIEW*>(lParam)->action);
+                if (hdr->code == TTN_NEEDTEXT) std::strcpy(reinterpret_cast<NMTTDISPINFO*>(lParam)->szText, "Aide");
                 gNotes->push_back({msg, static_cast<int>(hdr->idFrom), static_cast<int>(hdr->code), value});
                 if (hdr->code == UDN_DELTAPOS) return gDeltaPosAnswer;
+                if (hdr->code == TCN_SELCHANGING) return gSelChangingAnswer;
                 break;
             }
             case WM_HSCROLL:
@@ -49,6 +56,7 @@ class ControlsTest : public vtest::HeadlessTest {
         HeadlessTest::SetUp();
         gNotes = &notes;
         gDeltaPosAnswer = 0;
+        gSelChangingAnswer = 0;
         WNDCLASSEX wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = parentProc;
@@ -543,6 +551,284 @@ TEST_F(ControlsTest, ProgressBarClampsAndSteps) {
     EXPECT_EQ(SendMessage(pb, PBM_GETPOS, 0, 0), 0);
 }
 
+// ---- tree view, tab control, tooltips, image lists -------------------------------
+
+HTREEITEM addItem(HWND tree, HTREEITEM parent, const char* text, LPARAM data, HTREEITEM after = TVI_LAST) {
+    TVINSERTSTRUCT ins{};
+    ins.hParent = parent;
+    ins.hInsertAfter = after;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<char*>(text);
+    ins.item.lParam = data;
+    return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+
+TEST_F(ControlsTest, TreeItemExpandedByAClickOnItsButtonNotifies) {
+    HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 10, 10, 200, 150, 101);
+    HTREEITEM layers = addItem(tree, TVI_ROOT, "Calques", 1);
+    HTREEITEM first = addItem(tree, layers, "Calque 1", 2);
+    addItem(tree, TVI_ROOT, "Objets", 3);
+    RECT row{};
+    *reinterpret_cast<HTREEITEM*>(&row) = layers;
+    ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)));
+    // Find the button along the row with hit tests.
+    int buttonX = -1;
+    for (int x = 0; x < 40 && buttonX < 0; ++x) {
+        TVHITTESTINFO ht{{x, (row.top + row.bottom) / 2}, 0, nullptr};
+        SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&ht));
+        if (ht.flags & TVHT_ONITEMBUTTON) buttonX = x + 2;
+    }
+    ASSERT_GE(buttonX, 0);
+    EXPECT_EQ(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(layers)),
+              SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(layers)));
+    notes.clear();
+    click(at(tree, buttonX, (row.top + row.bottom) / 2));
+    std::vector<std::pair<int, int>> tv;
+    for (const Note& n : notes)
+        if (n.msg == WM_NOTIFY && (n.code == static_cast<int>(TVN_ITEMEXPANDING) || n.code == static_cast<int>(TVN_ITEMEXPANDED)))
+            tv.push_back({n.code, n.value});
+    EXPECT_EQ(tv, (std::vector<std::pair<int, int>>{{static_cast<int>(TVN_ITEMEXPANDING), TVE_EXPAND},
+                                                    {static_cast<int>(TVN_ITEMEXPANDED), TVE_EXPAND}}));
+    TVITEM it{};
+    it.mask = TVIF_STATE;
+    it.hItem = layers;
+    it.stateMask = TVIS_EXPANDED;
+    SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+    EXPECT_TRUE(it.state & TVIS_EXPANDED);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(layers))), first);
+    // The same click collapses it again.
+    click(at(tree, buttonX, (row.top + row.bottom) / 2));
+    SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+    EXPECT_FALSE(it.state & TVIS_EXPANDED);
+}
+
+TEST_F(ControlsTest, TreeSortedInsertItemDataBoldStateAndSelection) {
+    HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_LINESATROOT, 10, 10, 200, 150, 102);
+    HTREEITEM root = addItem(tree, TVI_ROOT, "racine", 0);
+    for (auto [t, d] : {std::pair{"moyen", 2}, std::pair{"Bas", 1}, std::pair{"zenith", 3}}) addItem(tree, root, t, d, TVI_SORT);
+    std::vector<std::string> names;
+    std::vector<LPARAM> data;
+    for (auto h = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))); h;
+         h = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h)))) {
+        char buf[32];
+        TVITEM it{};
+        it.mask = TVIF_TEXT | TVIF_PARAM;
+        it.hItem = h;
+        it.pszText = buf;
+        it.cchTextMax = sizeof buf;
+        SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+        names.push_back(buf);
+        data.push_back(it.lParam);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Bas", "moyen", "zenith"}));
+    EXPECT_EQ(data, (std::vector<LPARAM>{1, 2, 3}));
+    TVITEM bold{};
+    bold.mask = TVIF_STATE;
+    bold.hItem = root;
+    bold.state = TVIS_BOLD;
+    bold.stateMask = TVIS_BOLD;
+    SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&bold));
+    bold.state = 0;
+    SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&bold));
+    EXPECT_TRUE(bold.state & TVIS_BOLD);
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 4);
+    // Selection by program, then by keyboard into the expanded branch.
+    SetFocus(tree);
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+    notes.clear();
+    keys({VK_RIGHT, VK_DOWN});
+    std::vector<int> actions;
+    for (const Note& n : notes)
+        if (n.code == static_cast<int>(TVN_SELCHANGED)) actions.push_back(n.value);
+    EXPECT_EQ(actions, std::vector<int>{TVC_BYKEYBOARD});
+    HTREEITEM sel = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    EXPECT_EQ(sel, reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))));
+    // Collapsing the branch brings the selection up to it.
+    keys({VK_LEFT, VK_LEFT});
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), root);
+    // Deleting announces every item, and a deleted item's handle is refused afterwards.
+    notes.clear();
+    SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(root));
+    int deleted = 0;
+    for (const Note& n : notes) deleted += n.code == static_cast<int>(TVN_DELETEITEM);
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
+    TVITEM stale{};
+    stale.mask = TVIF_PARAM;
+    stale.hItem = root;
+    EXPECT_FALSE(SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&stale)));
+}
+
+TEST_F(ControlsTest, TabsChangeByClickAndSkipDisabledTabs) {
+    HWND tabs = make("SysTabControl32", "", 0, 10, 10, 300, 150, 111);
+    for (const char* t : {"G\xE9n\xE9ral", "Unit\xE9s", "Grille"}) {
+        TCITEM it{};
+        it.mask = TCIF_TEXT;
+        it.pszText = const_cast<char*>(t);
+        SendMessage(tabs, TCM_INSERTITEM, static_cast<WPARAM>(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0)), reinterpret_cast<LPARAM>(&it));
+    }
+    TCITEM off{};
+    off.mask = TCIF_STATE;
+    off.dwState = TCIS_DISABLED;
+    off.dwStateMask = TCIS_DISABLED;
+    SendMessage(tabs, TCM_SETITEM, 1, reinterpret_cast<LPARAM>(&off));
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    auto tabCentre = [&](int i) {
+        RECT r;
+        SendMessage(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        return at(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    notes.clear();
+    click(tabCentre(1));
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    click(tabCentre(2));
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 2);
+    std::vector<int> tc;
+    for (const Note& n : notes)
+        if (n.code == static_cast<int>(TCN_SELCHANGING) || n.code == static_cast<int>(TCN_SELCHANGE)) tc.push_back(n.code);
+    EXPECT_EQ(tc, (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE)}));
+    keys({VK_LEFT});  // over the disabled tab to the first
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    gSelChangingAnswer = TRUE;  // the parent refuses to leave the page
+    click(tabCentre(2));
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    RECT page{0, 0, 300, 150};
+    SendMessage(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    EXPECT_GT(page.top, 10);
+}
+
+TEST_F(ControlsTest, TooltipAsksItsTextAndShowsAfterTheInitialDelay) {
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 10, 10, parent,
+                              nullptr, nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    TOOLINFO ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = parent;
+    ti.uId = 7;
+    ti.rect = {20, 20, 80, 60};
+    ti.lpszText = LPSTR_TEXTCALLBACK;
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 300);
+    EXPECT_EQ(SendMessage(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 300);
+    POINT inside = at(parent, 30, 30);
+    Headless_MouseMove(inside.x, inside.y);
+    MSG m{parent, WM_MOUSEMOVE, 0, MAKELPARAM(30, 30), 0, inside};
+    SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    Headless_RunFor(200);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    Headless_RunFor(200);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(text(tip), "Aide");
+    std::vector<int> tt;
+    for (const Note& n : notes)
+        if (n.id == 7) tt.push_back(n.code);
+    EXPECT_EQ(tt, (std::vector<int>{static_cast<int>(TTN_NEEDTEXT), static_cast<int>(TTN_SHOW)}));
+    Headless_RunFor(6000);  // the automatic pop
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(notes.back().code, static_cast<int>(TTN_POP));
+    // Outside every tool, or deactivated, nothing shows.
+    MSG away{parent, WM_MOUSEMOVE, 0, MAKELPARAM(200, 200), 0, {}};
+    SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&away));
+    SendMessage(tip, TTM_ACTIVATE, FALSE, 0);
+    SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    Headless_RunFor(1000);
+    EXPECT_FALSE(IsWindowVisible(tip));
+}
+
+TEST_F(ControlsTest, TooltipOfASubclassedWindowTool) {
+    HWND button = make("BUTTON", "OK", BS_PUSHBUTTON, 100, 100, 80, 24, 121);
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", nullptr, WS_POPUP, 0, 0, 10, 10, parent, nullptr,
+                              nullptr, nullptr);
+    TOOLINFO ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = parent;
+    ti.uId = reinterpret_cast<UINT_PTR>(button);
+    ti.lpszText = const_cast<char*>("Valider");
+    SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+    POINT p = at(button, 10, 10);
+    Headless_MouseMove(p.x, p.y);
+    Headless_RunFor(600);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(text(tip), "Valider");
+    click(p);  // a press hides the tip, and the button still works
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(codes(WM_COMMAND, 121), std::vector<int>{BN_CLICKED});
+}
+
+TEST_F(ControlsTest, ImageListSplitsBitmapsAndKeepsTransparency) {
+    vtest::Canvas source(32, 16, RGB(255, 0, 255));
+    RECT left{0, 0, 8, 16}, right{16, 0, 32, 8};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(source.dc, &left, red);
+    FillRect(source.dc, &right, blue);
+    SelectObject(source.dc, source.old);  // the bitmap leaves its DC before it is read
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
+    EXPECT_EQ(ImageList_AddMasked(list, source.bitmap, RGB(255, 0, 255)), 0);
+    source.old = SelectObject(source.dc, source.bitmap);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    vtest::Canvas target(40, 20, RGB(0, 255, 0));
+    ImageList_Draw(list, 0, target.dc, 2, 2, ILD_NORMAL);
+    ImageList_Draw(list, 1, target.dc, 20, 2, ILD_NORMAL);
+    EXPECT_EQ(target.px(3, 3), 0xFF0000u);    // opaque red of image 0
+    EXPECT_EQ(target.px(12, 3), 0x00FF00u);   // its magenta was the mask: the green shows
+    EXPECT_EQ(target.px(21, 3), 0x0000FFu);   // image 1's blue
+    EXPECT_EQ(target.px(21, 14), 0x00FF00u);
+    EXPECT_FALSE(ImageList_Draw(list, 2, target.dc, 0, 0, ILD_NORMAL));
+    EXPECT_TRUE(ImageList_Remove(list, 0));
+    EXPECT_EQ(ImageList_GetImageCount(list), 1);
+    EXPECT_TRUE(ImageList_Destroy(list));
+    EXPECT_FALSE(ImageList_Destroy(list));
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+
+TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference) {
+    HWND tabs = make("SysTabControl32", "", 0, 5, 5, 390, 290, 131);
+    for (const char* t : {"Arbre", "Autre", "Gris\xE9"}) {
+        TCITEM it{};
+        it.mask = TCIF_TEXT;
+        it.pszText = const_cast<char*>(t);
+        SendMessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&it));
+    }
+    TCITEM off{};
+    off.mask = TCIF_STATE;
+    off.dwState = off.dwStateMask = TCIS_DISABLED;
+    SendMessage(tabs, TCM_SETITEM, 2, reinterpret_cast<LPARAM>(&off));
+    HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 20, 40, 200, 200,
+                     132, WS_EX_CLIENTEDGE);
+    vtest::Canvas icons(32, 16, RGB(255, 0, 255));
+    RECT a{2, 2, 14, 14}, b{18, 4, 30, 12};
+    HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0)), teal = CreateSolidBrush(RGB(0, 128, 128));
+    FillRect(icons.dc, &a, yellow);
+    FillRect(icons.dc, &b, teal);
+    SelectObject(icons.dc, icons.old);
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
+    ImageList_AddMasked(list, icons.bitmap, RGB(255, 0, 255));
+    icons.old = SelectObject(icons.dc, icons.bitmap);
+    SendMessage(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list));
+    HTREEITEM layers = addItem(tree, TVI_ROOT, "Calques", 0);
+    HTREEITEM one = addItem(tree, layers, "Calque 1", 0);
+    addItem(tree, layers, "Calque 2", 0);
+    HTREEITEM objects = addItem(tree, TVI_ROOT, "Objets", 0);
+    addItem(tree, objects, "Cube", 0);
+    TVITEM img{};
+    img.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+    img.hItem = one;
+    img.iImage = img.iSelectedImage = 1;
+    img.state = img.stateMask = TVIS_BOLD;
+    SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&img));
+    SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(layers));
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(one));
+    Headless_RunUntilIdle();
+    EXPECT_TRUE(vtest::matchesReference(vtest::captureWindow(parent), "platform/controls/tree_tabs.png"));
+    DestroyWindow(tree);
+    ImageList_Destroy(list);
+    DeleteObject(yellow);
+    DeleteObject(teal);
+}
+
 // ---- classes and looks ------------------------------------------------------
 
 LRESULT CALLBACK countingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -555,7 +841,8 @@ LRESULT CALLBACK countingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 TEST_F(ControlsTest, EveryClassIsRegisteredAndCanBeSubclassed) {
     for (const char* cls : {"BUTTON", "STATIC", "EDIT", "LISTBOX", "COMBOBOX", "SCROLLBAR", "msctls_trackbar32",
-                            "msctls_updown32", "msctls_progress32", "#32770"}) {
+                            "msctls_updown32", "msctls_progress32", "SysTabControl32", "SysTreeView32", "tooltips_class32",
+                            "#32770"}) {
         HWND c = make(cls, "", 0, 0, 0, 50, 20, 99);
         ASSERT_NE(c, nullptr) << cls;
         char name[64];
