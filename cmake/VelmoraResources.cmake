@@ -53,6 +53,8 @@ function(_velmora_platform_test_resources)
        "extern \"C\" __attribute__((visibility(\"default\"))) int VTest_SkarnelResourcesAnchor() { return 1; }\n")
   configure_file(${anchor}.in ${anchor} COPYONLY)
   add_library(vtest_skarnel_resources SHARED ${anchor})
+  # A test module: beside the test programs, not in the program folder.
+  set_target_properties(vtest_skarnel_resources PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(vtest_skarnel_resources PRIVATE vplatform)
   velmora_add_resources(vtest_skarnel_resources ${CMAKE_SOURCE_DIR}/skarnel/skarnel.rc)
   target_link_libraries(platform_tests PRIVATE vtest_skarnel_resources)

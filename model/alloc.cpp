@@ -3,6 +3,7 @@
 // in a pointer. Failures show a box naming the caller and return 0.
 #include "model/alloc.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,4 +79,14 @@ extern "C" int AllocPtr_Grow(void* ppBlock, int usedBytes, int newBytes, const c
         *pp = nullptr;
     }
     return AllocPtr2_(ppBlock, *pp ? usedBytes : 0, newBytes, file, line);
+}
+
+extern "C" int AllocPtr_GrowRecords(void* ppBlock, int count, int more, int recordBytes, const char* file, int line)
+{
+    long long bytes = (static_cast<long long>(count) + more) * recordBytes;
+    if (bytes > INT_MAX)
+        return 0;
+    if (more == 0 || bytes == 0)
+        return 1;
+    return AllocPtr_Grow(ppBlock, count * recordBytes, static_cast<int>(bytes), file, line);
 }

@@ -8,6 +8,8 @@
 // AllocPtr2_ with the caller's place filled in.
 #define ALLOCPTR(pp, oldSize, newSize) AllocPtr2_((pp), (oldSize), (newSize), __FILE__, __LINE__)
 #define ALLOCGROW(pp, usedSize, newSize) AllocPtr_Grow((pp), (usedSize), (newSize), __FILE__, __LINE__)
+#define ALLOCGROWRECORDS(pp, count, more, recordBytes) \
+    AllocPtr_GrowRecords((pp), (count), (more), (recordBytes), __FILE__, __LINE__)
 
 #ifdef __cplusplus
 extern "C" {
@@ -22,6 +24,11 @@ int AllocPtr_Capacity(const void* block);
 // rest; also right when the block exists but nothing of it is in use (where
 // an old size of 0 would mean "allocate" and lose the block).
 int AllocPtr_Grow(void* ppBlock, int usedBytes, int newBytes, const char* file, int line);
+
+// Grows an array of count records to room for more after them (counts not
+// negative). A size past what one block can hold is refused with 0 before
+// anything is touched; no growth asked is success.
+int AllocPtr_GrowRecords(void* ppBlock, int count, int more, int recordBytes, const char* file, int line);
 
 #ifdef __cplusplus
 }

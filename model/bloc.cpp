@@ -182,8 +182,12 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
     int nodes = selection ? layer->iNbSelection : layer->iNbNode;
     if (!w.WriteInt32(nodes))
         return false;
+    static const Node kNoNode = {};
     for (int i = 0; i < nodes; i++) {
-        const Node& n = layer->pNode[selection ? layer->pSelection[i] : i];
+        int index = selection ? layer->pSelection[i] : i;
+        // A selection entry outside the layer keeps its place, as the
+        // positions count on, but copies nothing.
+        const Node& n = index >= 0 && index < layer->iNbNode ? layer->pNode[index] : kNoNode;
         StoreFloat(buf, n.x);
         StoreFloat(buf + 4, n.y);
         StoreFloat(buf + 8, n.z);
@@ -428,39 +432,26 @@ void Rollback(std::vector<Destination>& dests)
     }
 }
 
+// Turns the nodes by angle about the centre in the plane of coordinates a
+// and b, from a toward b.
+void RotateInPlane(Node* nodes, int count, float angle, float Node::*a, float Node::*b, float ca, float cb)
+{
+    if (angle == 0)
+        return;
+    float s = std::sin(angle), c = std::cos(angle);
+    for (int i = 0; i < count; i++) {
+        Node& n = nodes[i];
+        float da = n.*a - ca, db = n.*b - cb;
+        n.*a = da * c - db * s + ca;
+        n.*b = db * c + da * s + cb;
+    }
+}
+
 void RotateAbout(Node* nodes, int count, const float* angle, const float* centre)
 {
-    float cx = centre[0], cy = centre[1], cz = centre[2];
-    if (angle[0] != 0) {
-        float s = std::sin(angle[0]), c = std::cos(angle[0]);
-        for (int i = 0; i < count; i++) {
-            Node& n = nodes[i];
-            float y = (n.y - cy) * c - (n.z - cz) * s + cy;
-            float z = (n.z - cz) * c + (n.y - cy) * s + cz;
-            n.y = y;
-            n.z = z;
-        }
-    }
-    if (angle[1] != 0) {
-        float s = std::sin(angle[1]), c = std::cos(angle[1]);
-        for (int i = 0; i < count; i++) {
-            Node& n = nodes[i];
-            float x = (n.z - cz) * s + (n.x - cx) * c + cx;
-            float z = (n.z - cz) * c - (n.x - cx) * s + cz;
-            n.x = x;
-            n.z = z;
-        }
-    }
-    if (angle[2] != 0) {
-        float s = std::sin(angle[2]), c = std::cos(angle[2]);
-        for (int i = 0; i < count; i++) {
-            Node& n = nodes[i];
-            float x = (n.x - cx) * c - (n.y - cy) * s + cx;
-            float y = (n.y - cy) * c + (n.x - cx) * s + cy;
-            n.x = x;
-            n.y = y;
-        }
-    }
+    RotateInPlane(nodes, count, angle[0], &Node::y, &Node::z, centre[1], centre[2]);
+    RotateInPlane(nodes, count, angle[1], &Node::z, &Node::x, centre[2], centre[0]);
+    RotateInPlane(nodes, count, angle[2], &Node::x, &Node::y, centre[0], centre[1]);
 }
 
 // Second pass over a Bloc that CheckBloc accepted. false on failure or Cancel.

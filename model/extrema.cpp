@@ -157,6 +157,40 @@ void GridBox(float* box)
     BoxFinish(box);
 }
 
+// The running bounds of the points and boxes added so far.
+struct Bounds {
+    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    bool any = false;
+
+    void Add(const float* hi, const float* lo)
+    {
+        for (int k = 0; k < 3; k++) {
+            if (hi[k] > mx[k]) mx[k] = hi[k];
+            if (lo[k] < mn[k]) mn[k] = lo[k];
+        }
+        any = true;
+    }
+    void Add(const Node& n)
+    {
+        const float p[3] = {n.x, n.y, n.z};
+        Add(p, p);
+    }
+    // The box of what was added, or the grid area when nothing was (0).
+    int Store(float* box) const
+    {
+        if (!any) {
+            GridBox(box);
+            return 0;
+        }
+        for (int k = 0; k < 3; k++) {
+            box[BOX_MAX + k] = mx[k];
+            box[BOX_MIN + k] = mn[k];
+        }
+        BoxFinish(box);
+        return 1;
+    }
+};
+
 inline int TruncToInt(float v)
 {
     if (!(v == v))
@@ -270,20 +304,14 @@ void Model_CalculLayerWorldExtrema(Layer* layer)
 {
     if (!layer || layer->iNbNode <= 0 || !layer->pNode)
         return;
-    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    for (int i = 0; i < layer->iNbNode; i++) {
-        const Node& n = layer->pNode[i];
-        const float p[3] = {n.x, n.y, n.z};
-        for (int k = 0; k < 3; k++) {
-            if (p[k] > mx[k]) mx[k] = p[k];
-            if (p[k] < mn[k]) mn[k] = p[k];
-        }
-    }
+    Bounds b;
+    for (int i = 0; i < layer->iNbNode; i++)
+        b.Add(layer->pNode[i]);
     for (int k = 0; k < 3; k++) {
-        layer->flMax[k] = mx[k];
-        layer->flMin[k] = mn[k];
-        layer->flSize[k] = mx[k] - mn[k];
-        layer->flCenter[k] = (mx[k] + mn[k]) * 0.5f;
+        layer->flMax[k] = b.mx[k];
+        layer->flMin[k] = b.mn[k];
+        layer->flSize[k] = b.mx[k] - b.mn[k];
+        layer->flCenter[k] = (b.mx[k] + b.mn[k]) * 0.5f;
     }
 }
 
@@ -399,61 +427,29 @@ int Model_CalculSelectionScreenExtrema(RECT* out)
 
 int Model_CalculGroupExtrema(float* box)
 {
-    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    int any = 0;
+    Bounds b;
     for (int i = 0; i <= iLastLayer; i++) {
         const Layer* layer = pLayer[i];
-        if (!layer || !Layer_Ok(layer) || layer->iNbNode <= 0)
-            continue;
-        for (int k = 0; k < 3; k++) {
-            if (layer->flMax[k] > mx[k]) mx[k] = layer->flMax[k];
-            if (layer->flMin[k] < mn[k]) mn[k] = layer->flMin[k];
-        }
-        any = 1;
+        if (layer && Layer_Ok(layer) && layer->iNbNode > 0)
+            b.Add(layer->flMax, layer->flMin);
     }
-    if (!any) {
-        GridBox(box);
-        return 0;
-    }
-    for (int k = 0; k < 3; k++) {
-        box[BOX_MAX + k] = mx[k];
-        box[BOX_MIN + k] = mn[k];
-    }
-    BoxFinish(box);
-    return 1;
+    return b.Store(box);
 }
 
 int Model_CalculSelectionWorldExtrema(float* box)
 {
-    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    int any = 0;
+    Bounds b;
     for (int i = 0; i <= iLastLayer; i++) {
         const Layer* layer = pLayer[i];
         if (!layer || !Layer_Ok(layer) || layer->iNbNode <= 0 || !layer->pSelection)
             continue;
         for (int s = 0; s < layer->iNbSelection; s++) {
             int k = layer->pSelection[s];
-            if (k < 0 || k >= layer->iNbNode)
-                continue;
-            const Node& n = layer->pNode[k];
-            const float p[3] = {n.x, n.y, n.z};
-            for (int a = 0; a < 3; a++) {
-                if (p[a] > mx[a]) mx[a] = p[a];
-                if (p[a] < mn[a]) mn[a] = p[a];
-            }
-            any = 1;
+            if (k >= 0 && k < layer->iNbNode)
+                b.Add(layer->pNode[k]);
         }
     }
-    if (!any) {
-        GridBox(box);
-        return 0;
-    }
-    for (int k = 0; k < 3; k++) {
-        box[BOX_MAX + k] = mx[k];
-        box[BOX_MIN + k] = mn[k];
-    }
-    BoxFinish(box);
-    return 1;
+    return b.Store(box);
 }
 
 // --- view pyramid ------------------------------------------------------------------

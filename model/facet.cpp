@@ -3,7 +3,6 @@
 // facet into the freed slot, and node deletion compacts them in order.
 #include "model/facet.h"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -103,12 +102,7 @@ int Facet_AddNb(Layer* layer, int n)
 {
     if (!layer || n < 0 || layer->iNbFacet < 0)
         return 0;
-    long long bytes = (static_cast<long long>(layer->iNbFacet) + n) * kFacetBytes;
-    if (bytes > INT_MAX)
-        return 0;
-    if (n == 0 || bytes == 0)
-        return 1;
-    return ALLOCGROW(&layer->pFacet, layer->iNbFacet * kFacetBytes, static_cast<int>(bytes));
+    return ALLOCGROWRECORDS(&layer->pFacet, layer->iNbFacet, n, kFacetBytes);
 }
 
 int Facet_AddNbByNum(int slot, int n)

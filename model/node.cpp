@@ -3,7 +3,6 @@
 // one table, in that order.
 #include "model/node.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -163,13 +162,10 @@ int Node_AddNb(Layer* layer, int n)
 {
     if (!layer || n < 0 || layer->iNbNode < 0)
         return 0;
-    long long bytes = (static_cast<long long>(layer->iNbNode) + n) * kNodeBytes;
-    if (bytes > INT_MAX)
+    if (!ALLOCGROWRECORDS(&layer->pNode, layer->iNbNode, n, kNodeBytes))
         return 0;
     FreeCameraCache(layer);
-    if (n == 0 || bytes == 0)
-        return 1;
-    return ALLOCGROW(&layer->pNode, layer->iNbNode * kNodeBytes, static_cast<int>(bytes));
+    return 1;
 }
 
 int Node_Add(Layer* layer, float x, float y, float z, int n1, int n2, int n3, int n4, int noGrow)

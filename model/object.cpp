@@ -15,6 +15,7 @@
 #include "model/bloc.h"
 #include "model/objectdb.h"
 #include "model/selection.h"
+#include "model/undo.h"
 #include "model/utils.h"
 
 // Neighbours that land with the shell and the object manager; until then
@@ -435,6 +436,24 @@ extern "C" Object* Object_CreateFromSelection(Layer* layer, const char* baseName
         return nullptr;
     std::memcpy(nodes, layer->pSelection, size_t(layer->iNbSelection) * 4);
     return Object_Add(layer, baseName, nodes, layer->iNbSelection, Object_TypeFromName(baseName), noHierarchy);
+}
+
+Object* Object_CreateInstant(int command)
+{
+    Layer* only = nullptr;
+    int withSelection = 0;
+    for (int s = iFirstLayer; s <= iLastLayer; s++)
+        if (pLayer[s] && pLayer[s]->iNbSelection > 0) {
+            only = pLayer[s];
+            withSelection++;
+        }
+    if (withSelection != 1 || (only->uFlags & LAYER_LOCKED_FOREVER)) {
+        ErrorBeep(0, __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (Undo_AddToUndo(only->iNum, 1, command, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1) == UNDO_REFUSED)
+        return nullptr;
+    return Object_CreateFromSelection(only, "OBJ", 0, 0);
 }
 
 int Object_CountOfType(const Layer* layer, const char* name)

@@ -33,6 +33,10 @@ VELMORA_EXPORT void Object_DeleteHierarchy(Layer* layer);
 // Relates every object of the scope to those before it; see Object_CalculHierarchy.
 VELMORA_EXPORT void Object_RebuildHierarchy(Layer* layer, int quiet);
 
+// Command 373: an object "OBJ" of the selection when exactly one layer has
+// selected nodes and it is not locked for good; registered for undo first.
+Object* Object_CreateInstant(int command);
+
 // Type code of a name given at creation ("SPN" 1 ... "SCF" 7, others 0).
 int Object_TypeFromName(const char* name);
 // Makes a 40-byte name unique among the objects of the layer range.

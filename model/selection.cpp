@@ -4,6 +4,7 @@
 #include "model/selection.h"
 
 #include <climits>
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -240,6 +241,9 @@ int Selection_DrawLayer(HDC dc, const Layer* layer, int first)
             continue;
         const Node& node = layer->pNode[n];
         if (node.uFlags & NODE_HIDDEN)
+            continue;
+        // Far off screen (or not projected yet): nothing to invert.
+        if (!(std::fabs(node.sx) < 1e8f && std::fabs(node.sy) < 1e8f))
             continue;
         int x = int(node.sx), y = int(node.sy);
         PatBlt(dc, x - 2, y - 2, 5, 5, DSTINVERT);

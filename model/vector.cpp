@@ -246,12 +246,7 @@ int Vector_AddNb(Layer* layer, int n)
 {
     if (!layer || n < 0 || layer->iNbVector < 0)
         return 0;
-    long long bytes = (static_cast<long long>(layer->iNbVector) + n) * kVectorBytes;
-    if (bytes > INT_MAX)
-        return 0;
-    if (n == 0 || bytes == 0)
-        return 1;
-    return ALLOCGROW(&layer->pVector, layer->iNbVector * kVectorBytes, static_cast<int>(bytes));
+    return ALLOCGROWRECORDS(&layer->pVector, layer->iNbVector, n, kVectorBytes);
 }
 
 int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGrow)

@@ -5,17 +5,26 @@
 // refused by the setters.
 #include "views/grid.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
 #include "model/clip.h"
 #include "model/extrema.h"
+#include "model/vector.h"
 #include "model/utils.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
+#include "views/linestyle.h"
 #include "views/pov.h"
 
+extern "C" {
 extern HFONT hfontSmall __attribute__((weak));
+extern int iToolStepParam __attribute__((weak));
+extern int iPolyAutoMode __attribute__((weak));
+extern int iNbPickPoint __attribute__((weak));
+extern int bCrosshairOnGrids __attribute__((weak));
+}
 
 int bGridVisible = 1;
 float flGridStep[3] = {1.0f, 1.0f, 1.0f};
@@ -29,6 +38,10 @@ int bSubGridVisible = 0;
 int bThreeGrids = 0;
 int iAxisColour[3] = {2, 3, 4};
 POINT ptForcedPointerMark = {-1, -1};
+int bOverWorkBox = 0;
+int iWorkBoxDrag = 0;
+float ptWorkBoxPress[3] = {0.0f, 0.0f, 0.0f};
+CrossLinesPick pickCrossLines = {FLT_MAX, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, -1, nullptr, 0};
 
 namespace {
 
@@ -486,4 +499,369 @@ void Draw_CentreWorkBox(float x, float y, float z)
         flGridOrigin[axis] += p[axis] - flGridAltitude[plane];
         flGridAltitude[plane] = p[axis];
     }
+}
+
+// ---- the work box -------------------------------------------------------------------------
+
+namespace {
+
+// Plane normals: XY plane along z, YZ plane along x, XZ plane along y.
+constexpr int kNormal[3] = {2, 0, 1};
+
+// Screen ends of a world segment, cut to the view pyramid in the camera
+// views; false when nothing of it shows.
+bool ProjectSegment(Node* a, Node* b, const RECT* view)
+{
+    if (Model_IsOrthoView(iLastShow)) {
+        Model_GetScreenCoord(a, nullptr, view);
+        Model_GetScreenCoord(b, nullptr, view);
+        return true;
+    }
+    float pa[3] = {a->x, a->y, a->z}, pb[3] = {b->x, b->y, b->z};
+    float ca[3], cb[3];
+    Pov_WorldToCamera(pCurPov, pa, ca);
+    Pov_WorldToCamera(pCurPov, pb, cb);
+    if (Model_ClipSegmentToView(&ca[0], &ca[1], &ca[2], &cb[0], &cb[1], &cb[2]) < 0)
+        return false;
+    const float cx = static_cast<float>((view->left + view->right) / 2);
+    const float cy = static_cast<float>((view->top + view->bottom) / 2);
+    float s = Pov_ProjectionScale(pCurPov, ca[2]);
+    a->sx = cx + s * ca[0];
+    a->sy = cy - s * ca[1];
+    s = Pov_ProjectionScale(pCurPov, cb[2]);
+    b->sx = cx + s * cb[0];
+    b->sy = cy - s * cb[1];
+    return true;
+}
+
+Node BoxPoint(float h, float v, float depth)
+{
+    Node n{};
+    Coord(n, iGridAxisH) = h;
+    Coord(n, iGridAxisV) = v;
+    Coord(n, iGridAxisDepth) = depth;
+    return n;
+}
+
+WorkBoxRect CurrentBox()
+{
+    const int h = iGridAxisH, v = iGridAxisV;
+    return WorkBoxRect{flGridOrigin[h], flGridOrigin[h] + flGridSize[h], flGridOrigin[v],
+                       flGridOrigin[v] + flGridSize[v], flGridAltitude[Model_ViewPlane(iLastShow) % 3]};
+}
+
+// Edge e of a box as a world segment: left, bottom, right, top.
+void Edge(const WorkBoxRect& b, int e, Node* p, Node* q)
+{
+    switch (e) {
+    case 0: *p = BoxPoint(b.flH0, b.flV0, b.flDepth); *q = BoxPoint(b.flH0, b.flV1, b.flDepth); break;
+    case 1: *p = BoxPoint(b.flH0, b.flV0, b.flDepth); *q = BoxPoint(b.flH1, b.flV0, b.flDepth); break;
+    case 2: *p = BoxPoint(b.flH1, b.flV0, b.flDepth); *q = BoxPoint(b.flH1, b.flV1, b.flDepth); break;
+    default: *p = BoxPoint(b.flH0, b.flV1, b.flDepth); *q = BoxPoint(b.flH1, b.flV1, b.flDepth); break;
+    }
+}
+
+bool KeyDown(int vk)
+{
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
+
+// The world point under a screen point on the current plane.
+bool PointUnder(int x, int y, float out[3])
+{
+    return Model_GetWorldCoord(static_cast<float>(x), static_cast<float>(y), out, &rectDrawWin) != 0;
+}
+
+POINT ptWorkBoxLast[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
+
+// The frame shared by the three drag feedbacks: inverted, so that drawing
+// the same box again removes it.
+void XorWorkBox(int kind, int x, int y)
+{
+    if (!hwndDraw || !pCurPov)
+        return;
+    iWorkBoxDrag |= WORKBOX_SHOWN;
+    if (x == -1 && y == -1) {
+        x = ptWorkBoxLast[kind].x;
+        y = ptWorkBoxLast[kind].y;
+    }
+    const int drag = kind == 0 ? (iWorkBoxDrag & WORKBOX_EDGES)
+                   : kind == 1 ? ((iWorkBoxDrag & WORKBOX_EDGES) | WORKBOX_MOVE)
+                               : ((iWorkBoxDrag & WORKBOX_EDGES) | WORKBOX_LIFT);
+    WorkBoxRect box;
+    if (!Draw_WorkBoxAt(drag, x, y, &box))
+        return;
+    HDC dc = GetDC(hwndDraw);
+    if (!dc)
+        return;
+    HPALETTE oldPalette = hPalette ? SelectPalette(dc, hPalette, TRUE) : nullptr;
+    if (hPalette)
+        RealizePalette(dc);
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    int oldRop = SetROP2(dc, R2_NOT);
+    for (int e = 0; e < 4; ++e) {
+        Node p, q;
+        Edge(box, e, &p, &q);
+        Draw_Line3D(dc, &p, &q, &rectDrawWin);
+    }
+    SetROP2(dc, oldRop);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    if (oldPalette)
+        SelectPalette(dc, oldPalette, TRUE);
+    ReleaseDC(hwndDraw, dc);
+    ptWorkBoxLast[kind] = POINT{x, y};
+}
+
+}  // namespace
+
+int Draw_WorkBoxAt(int drag, int x, int y, WorkBoxRect* out)
+{
+    if (!out || !pCurPov)
+        return 0;
+    Model_SetWorkPlaneAxes();
+    WorkBoxRect box = CurrentBox();
+    const int h = iGridAxisH, v = iGridAxisV;
+    if (drag & WORKBOX_LIFT) {
+        // The pointer is read on the next plane, placed through the press point.
+        const int saved = iCurGrid;
+        const int next = (Model_ViewPlane(iLastShow) % 3 + 1) % 3;
+        const float savedAltitude = flGridAltitude[next];
+        const int depthAxis = iGridAxisDepth;
+        iCurGrid = next;
+        flGridAltitude[next] = ptWorkBoxPress[kNormal[next]];
+        Model_SetWorkPlaneAxes();
+        float w[3];
+        const bool found = PointUnder(x, y, w);
+        iCurGrid = saved;
+        flGridAltitude[next] = savedAltitude;
+        Model_SetWorkPlaneAxes();
+        if (!found)
+            return 0;
+        box.flDepth = w[depthAxis];
+    } else if (drag & WORKBOX_MOVE) {
+        float w[3];
+        if (!PointUnder(x, y, w))
+            return 0;
+        float dh = 0.0f, dv = 0.0f;
+        if (drag & WORKBOX_LEFT) dh = w[h] - box.flH0;
+        else if (drag & WORKBOX_RIGHT) dh = w[h] - box.flH1;
+        if (drag & WORKBOX_BOTTOM) dv = w[v] - box.flV0;
+        else if (drag & WORKBOX_TOP) dv = w[v] - box.flV1;
+        box.flH0 += dh;
+        box.flH1 += dh;
+        box.flV0 += dv;
+        box.flV1 += dv;
+    } else {
+        float w[3];
+        if (!PointUnder(x, y, w))
+            return 0;
+        Node p{};
+        p.x = w[0];
+        p.y = w[1];
+        p.z = w[2];
+        Draw_SnapToGrid(&p);
+        // A dragged edge moves to the point; a dragged corner is the point,
+        // the opposite corner stays.
+        if (drag & WORKBOX_LEFT) box.flH0 = Coord(p, h);
+        if (drag & WORKBOX_RIGHT) box.flH1 = Coord(p, h);
+        if (drag & WORKBOX_BOTTOM) box.flV0 = Coord(p, v);
+        if (drag & WORKBOX_TOP) box.flV1 = Coord(p, v);
+    }
+    *out = box;
+    return 1;
+}
+
+int Draw_HitTestWorkBox(int x, int y)
+{
+    bOverWorkBox = 0;
+    if (!pCurPov)
+        return 0;
+    if (bFlag[7] == 1 && &iToolStepParam && (iToolStepParam & 4) && &iPolyAutoMode && iPolyAutoMode != -1 &&
+        &iNbPickPoint && iNbPickPoint > 0)
+        return 0;
+    Model_SetWorkPlaneAxes();
+    const WorkBoxRect box = CurrentBox();
+    for (int e = 0; e < 4; ++e) {
+        Node p, q;
+        Edge(box, e, &p, &q);
+        if (!ProjectSegment(&p, &q, &rectDrawWin))
+            continue;
+        int x1 = Model_TruncToInt(p.sx), y1 = Model_TruncToInt(p.sy);
+        int x2 = Model_TruncToInt(q.sx), y2 = Model_TruncToInt(q.sy);
+        if (!Draw_ClipSegmentToRect(&rectDrawWin, &x1, &y1, &x2, &y2))
+            continue;
+        if (Vector_HitTest(x, y, x1, y1, x2, y2))
+            bOverWorkBox |= 1 << e;
+    }
+    if (bOverWorkBox) {
+        const bool shift = KeyDown(VK_SHIFT), alt = KeyDown(VK_MENU), ctrl = KeyDown(VK_CONTROL);
+        if (shift && alt && !ctrl)
+            bOverWorkBox |= WORKBOX_MOVE;
+        else if (bFlag[4] == 1)
+            bOverWorkBox |= WORKBOX_MOVE;
+        else if (alt && !shift && !ctrl)
+            bOverWorkBox |= WORKBOX_LIFT;
+    }
+    return bOverWorkBox ? 1 : 0;
+}
+
+void Draw_XorWorkBoxResize(int x, int y)
+{
+    XorWorkBox(0, x, y);
+}
+
+void Draw_XorWorkBoxMove(int x, int y)
+{
+    XorWorkBox(1, x, y);
+}
+
+void Draw_XorWorkBoxLift(int x, int y)
+{
+    XorWorkBox(2, x, y);
+}
+
+int Draw_FitWorkBoxToModel(int edges)
+{
+    float box[BOX_FLOATS];
+    float mn[3] = {-9.0f, -9.0f, -9.0f}, mx[3] = {9.0f, 9.0f, 9.0f};
+    if (Model_CalculGroupExtrema(box)) {
+        for (int k = 0; k < 3; ++k) {
+            mn[k] = box[BOX_MIN + k];
+            mx[k] = box[BOX_MAX + k];
+        }
+    }
+    Model_SetWorkPlaneAxes();
+    bool changed = false;
+    auto fitLow = [&](int axis) {
+        float& o = flGridOrigin[axis];
+        float& s = flGridSize[axis];
+        const float d = flGridStep[axis], m = mn[axis];
+        // A step too small for the distance would take forever and change nothing visible.
+        if (!(d > 0.0f) || !std::isfinite(m) || std::fabs(m - o) / d > 1e6f)
+            return;
+        if (m > o) {
+            while (o < m - d) {
+                o += d;
+                s -= d;
+                changed = true;
+            }
+        } else {
+            while (!(o < m)) {
+                o -= d;
+                s += d;
+                changed = true;
+            }
+        }
+    };
+    auto fitHigh = [&](int axis) {
+        const float o = flGridOrigin[axis];
+        float& s = flGridSize[axis];
+        const float d = flGridStep[axis], m = mx[axis];
+        if (!(d > 0.0f) || !std::isfinite(m) || std::fabs(m - (o + s)) / d > 1e6f)
+            return;
+        if (o + s > m) {
+            while (o + s > m + d) {
+                s -= d;
+                changed = true;
+            }
+        } else {
+            while (!(o + s > m)) {
+                s += d;
+                changed = true;
+            }
+        }
+    };
+    if (edges & WORKBOX_LEFT) fitLow(iGridAxisH);
+    if (edges & WORKBOX_BOTTOM) fitLow(iGridAxisV);
+    if (edges & WORKBOX_RIGHT) fitHigh(iGridAxisH);
+    if (edges & WORKBOX_TOP) fitHigh(iGridAxisV);
+    if (!changed)
+        return 0;
+    if (hwndDraw)
+        InvalidateRect(hwndDraw, nullptr, FALSE);
+    Draw_RepostCursor();
+    return 1;
+}
+
+// ---- cross-hair guide lines ---------------------------------------------------------------
+
+namespace {
+
+// Dash patterns that tell the direction of a guide line: x, y, z.
+LineStyle GuidePattern(int axis)
+{
+    static const float kLengths[3][6] = {{250, -100}, {250, -100, 50, -100}, {250, -100, 50, -100, 50, -100}};
+    LineStyle s{};
+    s.iNbLength = 2 + 2 * axis;
+    for (int i = 0; i < s.iNbLength; ++i)
+        s.flLength[i] = kLengths[axis][i];
+    return s;
+}
+
+void Guide(HDC dc, Node a, Node b, int axis)
+{
+    if (!ProjectSegment(&a, &b, &rectDrawWin))
+        return;
+    const LineStyle pattern = GuidePattern(axis);
+    Vector_DrawStyledLine(dc, a.sx, a.sy, b.sx, b.sy, &pattern, 1.0f, 0, nullptr, 0, 0.0f, 0.0f);
+}
+
+}  // namespace
+
+void Draw_XorCrossLines(HDC dc, int erase)
+{
+    const int plane = iCurGrid;
+    if (pickCrossLines.x == FLT_MAX || plane < 0 || plane > 2 || !pCurPov)
+        return;
+    HDC own = nullptr;
+    HPALETTE oldPalette = nullptr;
+    if (!dc) {
+        if (!hwndDraw)
+            return;
+        dc = own = GetDC(hwndDraw);
+        if (!dc)
+            return;
+        if (hPalette) {
+            oldPalette = SelectPalette(dc, hPalette, TRUE);
+            RealizePalette(dc);
+        }
+    }
+    Model_SetWorkPlaneAxes();
+    const int h = iGridAxisH, v = iGridAxisV, depth = iGridAxisDepth;
+    Node p{};
+    p.x = pickCrossLines.x;
+    p.y = pickCrossLines.y;
+    p.z = pickCrossLines.z;
+    int oldRop = SetROP2(dc, R2_NOT);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Node a = p, b = p;
+    Coord(a, v) = 0.0f;
+    Coord(b, h) = 0.0f;
+    Guide(dc, p, a, v);
+    Guide(dc, p, b, h);
+    const float g = &bCrosshairOnGrids && bCrosshairOnGrids == 1 ? flGridAltitude[plane] : 0.0f;
+    if (pickCrossLines.iHitKind == 1 && Coord(p, depth) != g) {
+        // The node is tied to the grid plane by its foot.
+        Node c = p;
+        Coord(c, depth) = g;
+        Node a2 = c, b2 = c;
+        Coord(a2, v) = 0.0f;
+        Coord(b2, h) = 0.0f;
+        Guide(dc, p, c, depth);
+        Guide(dc, c, a2, v);
+        Guide(dc, c, b2, h);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    SetROP2(dc, oldRop);
+    if (own) {
+        if (oldPalette)
+            SelectPalette(own, oldPalette, TRUE);
+        ReleaseDC(hwndDraw, own);
+    }
+    if (erase)
+        pickCrossLines.x = FLT_MAX;
 }

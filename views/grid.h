@@ -41,6 +41,48 @@ int Draw_ClipSegmentToRect(const RECT* rect, int* x1, int* y1, int* x2, int* y2)
 int Draw_ExtendLineToWindow(int x1, int y1, int x2, int y2, int* ox1, int* oy1, int* ox2, int* oy2);
 void Draw_CentreWorkBox(float x, float y, float z);
 
+// Work box: the grid area of the current plane, dragged by its edges.
+enum {
+    WORKBOX_LEFT = 0x01,    // horizontal axis at the origin
+    WORKBOX_BOTTOM = 0x02,  // vertical axis at the origin
+    WORKBOX_RIGHT = 0x04,
+    WORKBOX_TOP = 0x08,
+    WORKBOX_EDGES = 0x0F,
+    WORKBOX_MOVE = 0x10,    // moved in its plane
+    WORKBOX_LIFT = 0x20,    // moved along the plane's normal
+    WORKBOX_SHOWN = 0x40    // the drag feedback is on screen
+};
+extern int bOverWorkBox;
+extern int iWorkBoxDrag;
+extern float ptWorkBoxPress[3];
+
+// The work box a drag would give at screen point (x, y): the box's range on
+// the plane's horizontal and vertical axes and its position on the normal.
+typedef struct WorkBoxRect {
+    float flH0, flH1, flV0, flV1, flDepth;
+} WorkBoxRect;
+int Draw_WorkBoxAt(int drag, int x, int y, WorkBoxRect* out);
+
+int Draw_HitTestWorkBox(int x, int y);
+void Draw_XorWorkBoxResize(int x, int y);
+void Draw_XorWorkBoxMove(int x, int y);
+void Draw_XorWorkBoxLift(int x, int y);
+// Double click on hovered edges: those edges move by whole steps until the
+// box holds the displayed model. 1 when the box changed, 0 otherwise.
+int Draw_FitWorkBoxToModel(int edges);
+
+// The last point tracked by the mouse, for the cross-hair guide lines.
+typedef struct CrossLinesPick {
+    float x, y, z;      // x FLT_MAX: none
+    float sx, sy;
+    struct Layer* pLayerIfCurrent;
+    int iNode;
+    struct Layer* pLayer;
+    int iHitKind;       // 1 a node
+} CrossLinesPick;
+extern CrossLinesPick pickCrossLines;
+void Draw_XorCrossLines(HDC dc, int erase);
+
 // Lightness (0..252) of a palette entry of hPalette; text over it is white
 // up to 120 and black above.
 int Grid_PaletteLightness(int index);

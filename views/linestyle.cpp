@@ -150,14 +150,12 @@ bool ClipFloat(const RECT* r, float* x1, float* y1, float* x2, float* y2)
     return true;
 }
 
-void SegmentWithPen(HDC dc, const Layer* layer, const LineStyle* style, float x1, float y1, float x2, float y2,
-                    int width)
+void SegmentWithPen(HDC dc, const LineStyle* style, float x1, float y1, float x2, float y2, int width)
 {
     if (style) {
         Vector_DrawStyledLine(dc, x1, y1, x2, y2, style, 1.0f, 0, nullptr, 0, 0.0f, 0.0f);
         return;
     }
-    (void)layer;
     if (width > 1) {
         Vector_DrawThickLine(dc, Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2), width);
         return;
@@ -245,7 +243,7 @@ void Vector_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* rect)
                 continue;
             if (clipping && BeyondOneSide(Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2), rect))
                 continue;
-            SegmentWithPen(dc, layer, style, x1, y1, x2, y2, printing ? width : 1);
+            SegmentWithPen(dc, style, x1, y1, x2, y2, printing ? width : 1);
         }
     } else {
         const int cap = n < kChunk ? n : kChunk;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "model/extrema.h"
+#include "model/bloc.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
+#include "model/objselect.h"
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/visiblefacet.h"
@@ -50,11 +52,14 @@ void Facet_SetLayerVirtualFlag(Layer* layer) __attribute__((weak));
 void Facet_SetLayerSharedFlag(Layer* layer) __attribute__((weak));
 int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view) __attribute__((weak));
 int Facet_RenderList(HDC dc, const RECT* update, const RECT* view) __attribute__((weak));
-void Draw_XorCrossLines(HDC dc, int erase) __attribute__((weak));
-void Draw_InstancedObjects(HDC dc, const RECT* update, int flags, const RECT* view) __attribute__((weak));
 }
 
 namespace {
+
+// Objects of this type mark where copies of the layer's first object show.
+constexpr int OBJECT_TYPE_PLACEMENT = 9;
+// The internal layer that holds those copies while they are painted.
+constexpr int LAYER_SLOT_SCRATCH = 4;
 
 int bPainting = 0;
 int bAborted = 0;
@@ -240,13 +245,97 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
                 bToolFeedbackDrawn = 0;
             if (&bSnapCursorToGrid && bSnapCursorToGrid == 1)
                 Draw_InvertForcedPointerMark(dc);
-            if (&iSelectTool && iSelectTool == 14 && Draw_XorCrossLines)
+            if (&iSelectTool && iSelectTool == 14)
                 Draw_XorCrossLines(dc, 0);
-            if (Draw_InstancedObjects)
-                Draw_InstancedObjects(dc, update, flags, view);
+            Draw_InstancedObjects(dc, update, flags, view);
         }
     }
     bPainting = outerPainting;
+}
+
+void Draw_InstancedObjects(HDC dc, const RECT* update, int flags, const RECT* view)
+{
+    if (!pLayer || !pLayerCur || !dc)
+        return;
+    Layer* scratch = pLayer[LAYER_SLOT_SCRATCH];
+    if (!scratch)
+        return;
+    scratch->iScreenWidth = pLayerCur->iScreenWidth;
+    scratch->iPrintWidth = pLayerCur->iPrintWidth;
+    scratch->iColor = pLayerCur->iColor;
+    scratch->iLineType = pLayerCur->iLineType;
+    scratch->uFlags |= LAYER_SHOWN;
+    for (int i = iFirstLayer; i <= iLastLayer; ++i) {
+        Layer* layer = pLayer[i];
+        if (!layer || !Layer_Ok(layer) || layer->iNbObject < 2 || !layer->pObject)
+            continue;
+        const Object& model = layer->pObject[0];
+        if (model.iNbNode <= 0 || !model.pNode || model.pNode[0] < 0 || model.pNode[0] >= layer->iNbNode)
+            continue;
+        // The first object's nodes become the selection for the time of one Bloc write.
+        // Facet and dimension selections are set aside too: freeing the
+        // temporary selection frees all three lists.
+        int32_t* kept[3] = {layer->pSelection, layer->pFacetSelection, layer->pCotationSelection};
+        const int keptCount[3] = {layer->iNbSelection, layer->iNbFacetSelection, layer->iNbCotationSelection};
+        layer->pSelection = layer->pFacetSelection = layer->pCotationSelection = nullptr;
+        layer->iNbSelection = layer->iNbFacetSelection = layer->iNbCotationSelection = 0;
+        Object_AddToSelection(layer, 0, 0);
+        for (int j = iFirstLayer; j <= iLastLayer; ++j)
+            if (pLayer[j])
+                pLayer[j]->uFlags &= ~static_cast<uint32_t>(LAYER_BLOC_MARK);
+        layer->uFlags |= LAYER_BLOC_MARK;
+        void* bloc = nullptr;
+        Model_LayerToBloc(&bloc, BLOC_MODE_SELECTION, INVALID_HANDLE_VALUE, nullptr, 0);
+        Selection_Free(layer);
+        layer->pSelection = kept[0];
+        layer->pFacetSelection = kept[1];
+        layer->pCotationSelection = kept[2];
+        layer->iNbSelection = keptCount[0];
+        layer->iNbFacetSelection = keptCount[1];
+        layer->iNbCotationSelection = keptCount[2];
+        if (!bloc)
+            continue;
+        const Node origin = layer->pNode[model.pNode[0]];
+        int markers = 0;
+        for (int k = 1; k < layer->iNbObject; ++k)
+            if (layer->pObject[k].iType == OBJECT_TYPE_PLACEMENT)
+                markers += layer->pObject[k].iNbNode;
+        const BlocLayerMap map = (static_cast<uint32_t>(scratch->iNum) << 16) | BLOC_MAP_ALL;
+        bool first = true;
+        for (int k = 1; markers > 0 && k < layer->iNbObject; ++k) {
+            const Object& marker = layer->pObject[k];
+            if (marker.iType != OBJECT_TYPE_PLACEMENT || !marker.pNode)
+                continue;
+            for (int n = 0; n < marker.iNbNode; ++n) {
+                const int index = marker.pNode[n];
+                if (index < 0 || index >= layer->iNbNode)
+                    continue;
+                const Node& p = layer->pNode[index];
+                BlocSource source;
+                BlocSource_Init(&source);
+                source.pMemory = bloc;
+                source.dX = p.x - origin.x;
+                source.dY = p.y - origin.y;
+                source.dZ = p.z - origin.z;
+                source.bSkipObjects = 1;
+                // The first read makes room for every copy at once.
+                Model_BlocToLayer(&source, &map, first ? markers : 0);
+                first = false;
+            }
+        }
+        Model_FreeBloc(bloc);
+    }
+    if (scratch->iNbNode > 0 && iFirstLayer == LAYER_NB_INTERNAL) {
+        SwapModelContext(0);
+        iFirstLayer = iLastLayer = LAYER_SLOT_SCRATCH;
+        Model_Calcul(CALC_CHANGED | CALC_NO_OVERVIEW, view);
+        scratch->iClipState = 1;
+        Vector_DrawLayer(dc, scratch, flags, update);
+        if (Cotation_DrawLayer)
+            Cotation_DrawLayer(dc, scratch, flags, update, view);
+        SwapModelContext(1);
+    }
+    Layer_HandleDispose(scratch);
 }
 
 void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view)

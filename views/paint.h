@@ -30,6 +30,10 @@ LRESULT Draw_OnPaint(HWND hwnd);
 void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view);
 void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const RECT* view);
 
+// Placement markers: every node of an object of type 9 shows a copy of the
+// first object of its layer, for display only.
+void Draw_InstancedObjects(HDC dc, const RECT* update, int flags, const RECT* view);
+
 // Layer painters poll for the abandon command while a paint runs; 1 once the
 // user asked for it during the current paint.
 int Draw_PollAbort(void);

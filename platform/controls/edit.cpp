@@ -2,6 +2,7 @@
 // fields with vertical scrolling, read-only fields, caret and selection by
 // mouse and keys, clipboard keys, text limit and one level of undo.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 

@@ -127,14 +127,43 @@ void paintNonClient(HWND hwnd) {
     ReleaseDC(hwnd, hdc);
 }
 
-// A press on the help box of a caption enters context-help mode; here it
-// sends WM_HELP for the window itself, which is what Velmora's dialogs use.
+// The help box of a caption, in window coordinates (empty without one).
+RECT helpBoxRect(HWND hwnd) {
+    vplat::Window* w = vplat::windowFromHandle(hwnd);
+    RECT none{0, 0, 0, 0};
+    if (!w || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION || !(w->style & WS_SYSMENU) ||
+        !(w->exStyle & WS_EX_CONTEXTHELP) || vplat::backend().nativeFrame(w->style, w->exStyle))
+        return none;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    int frame = (w->style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME)
+                : ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) ? GetSystemMetrics(SM_CXDLGFRAME)
+                                                                                   : GetSystemMetrics(SM_CXBORDER);
+    int capH = (w->exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
+    int bh = capH - 5, bw = bh + 2;
+    int right = (wr.right - wr.left) - frame - 2 - bw - 2;
+    return {right - bw, frame + 2, right, frame + 2 + bh};
+}
+
+// A press on the help box of a caption asks for help on the window itself:
+// WM_HELP, as Velmora's dialogs expect from their context-help button.
 bool captionButtons(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (msg == WM_NCDESTROY) vctl::forgetWindowScrollBars(hwnd);
-    (void)wParam;
-    (void)lParam;
-    (void)result;
-    return false;
+    if (msg != WM_NCLBUTTONDOWN || wParam == HTCLOSE) return false;
+    RECT box = helpBoxRect(hwnd);
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    POINT p{GET_X_LPARAM(lParam) - wr.left, GET_Y_LPARAM(lParam) - wr.top};
+    if (!PtInRect(&box, p)) return false;
+    HELPINFO hi{};
+    hi.cbSize = sizeof hi;
+    hi.iContextType = HELPINFO_WINDOW;
+    hi.iCtrlId = 0;
+    hi.hItemHandle = hwnd;
+    hi.MousePos = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+    *result = 0;
+    return true;
 }
 
 void registerFrame() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls/common.h"
+#include "platform/resources/resources.h"
 
 struct _IMAGELIST {
     int cx = 16, cy = 16;
@@ -100,8 +101,25 @@ VAPI int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColour
     return valid(list) ? addImages(list, image, nullptr, true, maskColour) : -1;
 }
 
-VAPI int ImageList_ReplaceIcon(HIMAGELIST, int, HICON) {
-    return -1;  // icons hold no pixels this layer can read back
+VAPI int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
+    // Icons of the modules' resources carry their pictures; others (system icons) do not.
+    int w = 0, h = 0;
+    POINT hot{};
+    std::vector<uint32_t> argb;
+    if (!valid(list) || !vplat::cursorPicture(icon, &w, &h, &hot, &argb) || w <= 0 || h <= 0) return -1;
+    if (index < -1 || index >= static_cast<int>(list->images.size())) return -1;
+    std::vector<uint32_t> img(static_cast<size_t>(list->cx) * list->cy, 0);
+    for (int y = 0; y < list->cy; ++y)
+        for (int x = 0; x < list->cx; ++x) {
+            uint32_t p = argb[static_cast<size_t>(y * h / list->cy) * w + x * w / list->cx];
+            img[static_cast<size_t>(y) * list->cx + x] = (p >> 24) >= 0x80 ? ((p & 0xFFFFFF) | kOpaque) : 0;
+        }
+    if (index == -1) {
+        list->images.push_back(std::move(img));
+        return static_cast<int>(list->images.size()) - 1;
+    }
+    list->images[static_cast<size_t>(index)] = std::move(img);
+    return index;
 }
 
 VAPI BOOL ImageList_Remove(HIMAGELIST list, int index) {

@@ -1,9 +1,12 @@
 // The STATIC class: text (left, centred, right, with or without word wrap),
 // bitmaps and icons, black/grey/white rectangles and frames, etched lines and
 // frames, owner-drawn statics; SS_NOTIFY sends clicks to the parent.
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/controls/common.h"
+#include "platform/resources/resources.h"
 
 namespace {
 
@@ -47,6 +50,21 @@ void paintStatic(HWND hwnd, HDC hdc) {
         case SS_ICON: {
             HBRUSH bg = vctl::controlColour(hwnd, hdc, WM_CTLCOLORSTATIC);
             FillRect(hdc, &rc, bg);
+            if (k == SS_ICON && st->image) {
+                // Icons of the modules' resources are pictures with an alpha channel.
+                int w = 0, h = 0;
+                POINT hot{};
+                std::vector<uint32_t> argb;
+                if (vplat::cursorPicture(static_cast<HCURSOR>(st->image), &w, &h, &hot, &argb)) {
+                    int x0 = (style & SS_CENTERIMAGE) ? (rc.right - w) / 2 : 0;
+                    int y0 = (style & SS_CENTERIMAGE) ? (rc.bottom - h) / 2 : 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            uint32_t p = argb[static_cast<size_t>(y) * w + x];
+                            if ((p >> 24) >= 0x80) SetPixelV(hdc, x0 + x, y0 + y, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+                        }
+                }
+            }
             if (k == SS_BITMAP && st->image) {
                 BITMAP bm{};
                 GetObject(st->image, sizeof bm, &bm);

@@ -166,23 +166,22 @@ static uint64_t findQueued(HWND hwnd, UINT lo, UINT hi) {
         if (e.kind == QueueEntry::Converting) continue;
         if (e.kind == QueueEntry::Raw) {
             if (!rawMayMatch(e.raw, lo, hi)) continue;
-            uint64_t seq = e.seq;
+            // Conversion runs window procedures (hit test, activation), which
+            // may change the queue: work on a copy and find the entry again.
+            const uint64_t seq = e.seq;
             e.kind = QueueEntry::Converting;
-            RawInput raw = e.raw;
+            QueueEntry raw = e;
             MSG converted{};
-            QueueEntry tmp = e;
-            bool produced = convertRaw(tmp, &converted);
+            const bool produced = convertRaw(raw, &converted);
             QueueEntry* again = findEntry(seq);
             if (!again) return 0;
             if (!produced) {
                 removeEntry(seq);
-                i = static_cast<size_t>(-1);  // rescan: the queue may have changed
+                i = static_cast<size_t>(-1);  // rescan from the head
                 continue;
             }
             again->kind = QueueEntry::Posted;
             again->msg = converted;
-            (void)raw;
-            // Re-locate: conversion may have run window procedures.
             for (size_t j = 0; j < s.queue.size(); ++j)
                 if (s.queue[j].seq == seq) {
                     i = j;
@@ -212,11 +211,6 @@ static bool peekInternal(LPMSG out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
         if (!e) return false;
         MSG m = e->msg;
         if (remove) removeEntry(seq);
-        // Keyboard state follows the messages the program has taken.
-        if (remove && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN || m.message == WM_KEYUP ||
-                       m.message == WM_SYSKEYUP)) {
-            // already applied at conversion
-        }
         rememberTime(m);
         *out = m;
         callHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));

@@ -96,17 +96,14 @@ VEXTERN_C BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
 VEXTERN_C BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     Window* w = windowFromHandle(hwnd);
     if (!w) return FALSE;
-    RECT box = w->update.box();
-    if (rect) *rect = box;
-    if (erase && w->eraseNeeded && !w->update.empty()) {
-        (void)erase;  // the erase happens in BeginPaint
-    }
+    // The erase, when one is due, happens in BeginPaint.
+    (void)erase;
+    if (rect) *rect = w->update.box();
     return w->update.empty() ? FALSE : TRUE;
 }
 
 static void paintNow(Window* w) {
     if (!w || w->destroyed) return;
-    HWND h = w->handle;
     if (w->ncDirty && w->update.empty() && !w->internalPaint) {
         w->ncDirty = false;
         callWindowProc(w, WM_NCPAINT, 1, 0);
@@ -115,7 +112,6 @@ static void paintNow(Window* w) {
     if (w->update.empty() && !w->internalPaint) return;
     w->internalPaint = false;
     callWindowProc(w, WM_PAINT, 0, 0);
-    (void)h;
 }
 
 static void updateTree(Window* w, bool children) {

@@ -94,7 +94,6 @@ LRESULT callWindowProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
 void postEntry(const MSG& msg);
 void pushRaw(const RawInput& raw);
 uint64_t now();  // backend clock, milliseconds
-bool timerDue(uint64_t t);
 uint64_t nextTimerDue();  // UINT64_MAX when none
 bool anyPaintPending();
 Window* findPaintWindow(HWND filter);

@@ -15,8 +15,6 @@ uint64_t nextTimerDue() {
     return due;
 }
 
-bool timerDue(uint64_t t) { return nextTimerDue() <= t; }
-
 void destroyTimersOf(HWND hwnd) {
     auto& timers = core().timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }),

@@ -429,8 +429,10 @@ VEXTERN_C HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName
     w->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
     w->client = {0, 0, 0, 0};
 
+    // A new window goes to the top of its siblings (the dialog manager moves
+    // each control to the bottom instead, so tab order follows the template).
     if (parentWin)
-        insertChild(parentWin, w, HWND_BOTTOM);
+        insertChild(parentWin, w, HWND_TOP);
     else
         insertTopLevel(w, HWND_TOP);
 
@@ -722,7 +724,9 @@ VEXTERN_C BOOL ShowWindow(HWND hwnd, int cmd) {
     const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     if (cmd == SW_SHOWDEFAULT) cmd = SW_SHOWNORMAL;
     const bool child = w->isChild();
-    UINT noActivate = child ? SWP_NOACTIVATE : 0;
+    // Showing a child never changes its place in the z-order (which is also
+    // the tab order of a dialog); showing a top-level window raises it.
+    UINT noActivate = child ? SWP_NOACTIVATE | SWP_NOZORDER : 0;
     switch (cmd) {
         case SW_HIDE:
             if (!wasVisible) return FALSE;
@@ -802,7 +806,8 @@ VEXTERN_C BOOL ShowWindow(HWND hwnd, int cmd) {
             if (!wasVisible) callWindowProc(w, WM_SHOWWINDOW, TRUE, 0);
             if (!windowFromHandle(hwnd)) return wasVisible;
             SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE | (cmd == SW_SHOWNA ? SWP_NOZORDER : 0));
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE | noActivate |
+                             (cmd == SW_SHOWNA ? SWP_NOZORDER : 0));
             return wasVisible;
         case SW_SHOW:
         default:

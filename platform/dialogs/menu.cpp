@@ -4,6 +4,7 @@
 // mouse and keyboard navigation, mnemonics, WM_INITMENUPOPUP, WM_MENUSELECT
 // and WM_COMMAND on choice.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>

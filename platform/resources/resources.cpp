@@ -27,11 +27,11 @@ struct Module {
     int count;
 };
 
-// A function-local static: modules register from their static constructors,
-// possibly before this library's own globals are built.
+// Modules register from their static constructors, possibly before this
+// library's own globals are built, and unregister from their destructors.
 std::vector<Module>& modules() {
-    static std::vector<Module> list;
-    return list;
+    static auto* list = new std::vector<Module>;  // outlives every module's static destructors
+    return *list;
 }
 
 HMODULE baseOf(const void* address) {
@@ -94,6 +94,8 @@ VAPI void Resources_RegisterModule(const void* addressInModule, const VRESOURCE*
 
 VAPI void Resources_UnregisterModule(const void* addressInModule) {
     auto& list = modules();
+    for (const Module& m : list)
+        if (m.key == addressInModule) vplat::forgetCursorsOf(m.table, m.count);
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Module& m) { return m.key == addressInModule; }),
                list.end());
 }

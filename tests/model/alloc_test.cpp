@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -67,6 +69,24 @@ TEST_F(AllocTest, FailuresShowTheBoxAndLeaveThePointer)
     EXPECT_EQ(AllocPtr2_(&live, 8, -4, "model.cpp", 81), 0);
     EXPECT_EQ(live, before);
     AllocPtr2_(&live, 8, 0, "model.cpp", 82);
+}
+
+TEST_F(AllocTest, RecordArraysGrowWithinOneBlock)
+{
+    int32_t* records = nullptr;
+    ASSERT_EQ(ALLOCGROWRECORDS(&records, 0, 2, 4), 1);
+    records[0] = records[1] = -1;
+    ASSERT_EQ(ALLOCGROWRECORDS(&records, 2, 1, 4), 1);
+    EXPECT_EQ(records[1], -1);
+    EXPECT_EQ(records[2], 0);
+
+    // Past what one block can hold: refused quietly, the array left alone.
+    int32_t* before = records;
+    EXPECT_EQ(ALLOCGROWRECORDS(&records, 3, INT_MAX / 4, 4), 0);
+    EXPECT_EQ(records, before);
+    EXPECT_EQ(ALLOCGROWRECORDS(&records, 3, 0, 4), 1);  // nothing asked
+    EXPECT_EQ(Headless_MessageBoxCount(), 0);
+    AllocPtr2_(&records, 12, 0, "t.cpp", 1);
 }
 
 TEST_F(AllocTest, CapacityCoversWhatWasAskedFor)

@@ -177,6 +177,44 @@ TEST_F(BlocTest, SelectionModeWritesThreeCornersOfASquareWithTheirSegmentsAndNoF
     EXPECT_TRUE(dest->pObject[0].uFlags & OBJECT_ROOT);
 }
 
+TEST_F(BlocTest, SelectionModeLeavesOutJointsOnNodesItDoesNotWrite)
+{
+    Layer* l = Square(0);
+    Object& edge = l->pObject[1];
+    ALLOCPTR(&edge.pLiaison, 0, int(2 * sizeof(Liaison)));
+    edge.iNbLiaison = 2;
+    edge.pLiaison[0] = Liaison{60, "OUT", {0, 1, 2}};  // node 2 is not copied
+    edge.pLiaison[1] = Liaison{60, "IN", {1, 0, 1}};
+    Select(l, {1, 0});
+    void* bloc = WriteMarked(BLOC_MODE_SELECTION);
+    ASSERT_NE(bloc, nullptr);
+    Layer* dest = Layer_Create(9, 0);
+    const BlocLayerMap map[] = {(9u << 16) | BLOC_MAP_ALL};
+    ASSERT_EQ(Read(bloc, map), 1);
+    ASSERT_EQ(dest->iNbObject, 1);
+    ASSERT_EQ(dest->pObject[0].iNbLiaison, 1);
+    EXPECT_STREQ(dest->pObject[0].pLiaison[0].szName, "IN");
+    EXPECT_EQ(dest->pObject[0].pLiaison[0].iNode[0], 0);  // node 1 went first
+}
+
+TEST_F(BlocTest, ReadsWithoutReservedRoomStillGrowTheArrays)
+{
+    Square(0);
+    void* bloc = WriteMarked();
+    Layer* dest = Layer_Create(3, 0);
+    const BlocLayerMap map[] = {(3u << 16) | BLOC_MAP_ALL};
+    BlocSource src;
+    BlocSource_Init(&src);
+    src.pMemory = bloc;
+    ASSERT_EQ(Model_BlocToLayer(&src, map, 3), 1);  // room for three copies
+    ASSERT_EQ(Model_BlocToLayer(&src, map, 0), 1);
+    ASSERT_EQ(Model_BlocToLayer(&src, map, 0), 1);
+    ASSERT_EQ(Model_BlocToLayer(&src, map, 0), 1);  // one more than reserved
+    EXPECT_EQ(dest->iNbNode, 16);
+    EXPECT_EQ(dest->iNbVector, 16);
+    EXPECT_EQ(dest->pFacet[3].iNode[3], 15);
+}
+
 TEST_F(BlocTest, WriterLeavesOutMarkedLayersWithoutNodes)
 {
     Layer* empty = Layer_Create(1, 0);
@@ -450,6 +488,8 @@ TEST_F(BlocTest, ClipboardCarriesACopyOfTheBloc)
     float x, y, z;
     ASSERT_EQ(Model_GetBlocFirstNode(src.pMemory, &x, &y, &z), 1);
     EXPECT_FLOAT_EQ(x, 0);
+    EXPECT_EQ(Model_GetBlocFirstNode(FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20)), &x, &y, &z),
+              0);
 }
 
 }  // namespace

@@ -7,28 +7,20 @@
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/model/camera_fixture.h"
 #include "views/draw.h"
 #include "views/pov.h"
 
 namespace {
 
-class ClipTest : public vtest::HeadlessTest {
+class ClipTest : public coretest::CameraTest {
   protected:
     void SetUp() override
     {
-        HeadlessTest::SetUp();
-        ASSERT_TRUE(Layer_InitTable());
-        iLayerMode = LAYER_MODE_ALL;
-        layer = Layer_Create(0, 0);
-        ASSERT_NE(layer, nullptr);
+        CameraTest::SetUp();
         Metrics_Reset();
         Metrics_CalculGlobales();
-        povPers = Pov{};
-        Pov_SetDefaults(&povPers);
-        pCurPov = &povPers;
         iLastShow = VIEW_PERSPECTIVE;
-        bAutoScale = 0;
         bChangePovOrImage = 1;
         rectDrawWin = RECT{0, 0, 200, 200};
         // Eye at z = 10 looking down at the origin; a 90-degree pyramid, so
@@ -39,19 +31,12 @@ class ClipTest : public vtest::HeadlessTest {
         povPers.flAzimuth = -90.0f;  // camera x along world x, camera y along world y
         Pov_Calcul(&povPers, POVCALC_FROM_POSITIONS | POVCALC_ROLL | POVCALC_PYRAMID);
     }
-    void TearDown() override
-    {
-        Layer_FreeTable();
-        HeadlessTest::TearDown();
-    }
     void AddSegment(float x1, float y1, float z1, float x2, float y2, float z2)
     {
         int a = layer->iNbNode;
         Node_Add(layer, x1, y1, z1, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
         Node_Add(layer, x2, y2, z2, a, NODE_NONE, NODE_NONE, NODE_NONE, 0);
     }
-
-    Layer* layer = nullptr;
 };
 
 TEST_F(ClipTest, SegmentsAgainstThePyramid)

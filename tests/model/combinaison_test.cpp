@@ -7,16 +7,19 @@
 
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/layer.h"
 #include "model/utils.h"
 #include "platform/headless.h"
+#include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
+
+using coretest::Click;
+using coretest::DialogScript;
 
 // User layers 0 to 4; layer 0 current, display mode "all".
 class CombinaisonTest : public vtest::HeadlessTest {
@@ -235,42 +238,15 @@ TEST_F(CombinaisonTest, DocumentChunkRoundTripAndDamage)
     EXPECT_EQ(iNbCombinaison, 0);
 }
 
-// Drives the modal dialog: one step each time its loop waits; past the last
-// step the dialog is cancelled.
-struct DialogScript {
-    std::vector<std::function<void(HWND)>> steps;
-    size_t next = 0;
-    static void Hook(void* context)
-    {
-        auto* script = static_cast<DialogScript*>(context);
-        HWND dlg = GetActiveWindow();
-        if (script->next < script->steps.size())
-            script->steps[script->next++](dlg);
-        else if (dlg)
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        // Something to wake the loop, so the next step comes.
-        if (dlg)
-            PostMessage(dlg, WM_NULL, 0, 0);
-    }
-};
-
 int RunDialog(DialogScript& script)
 {
-    Headless_SetIdleHook(DialogScript::Hook, &script);
-    int r = Combinaison_Dialog();
-    Headless_SetIdleHook(nullptr, nullptr);
-    return r;
+    return script.Run(Combinaison_Dialog);
 }
 
 void SelectLine(HWND dlg, int line)
 {
     SendDlgItemMessage(dlg, 301, LB_SETCURSEL, line, 0);
     SendMessage(dlg, WM_COMMAND, MAKEWPARAM(301, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 301)));
-}
-
-void Press(HWND dlg, int id)
-{
-    SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
 }
 
 TEST_F(CombinaisonTest, DialogShowsTheSelectedCombinationAfterAnAddition)
@@ -287,12 +263,12 @@ TEST_F(CombinaisonTest, DialogShowsTheSelectedCombinationAfterAnAddition)
             addOtherCase = IsWindowEnabled(GetDlgItem(dlg, 302));
             SelectLine(dlg, 1);  // "Zone"
             SetDlgItemText(dlg, 300, "Axe");
-            Press(dlg, 302);     // sorts before "Zone"
+            Click(dlg, 302);     // sorts before "Zone"
         },
         [&](HWND dlg) {
             EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCOUNT, 0, 0), 3);
             SelectLine(dlg, 2);  // "Zone" again, now third
-            Press(dlg, 305);
+            Click(dlg, 305);
         },
     };
     int shown = RunDialog(script);
@@ -311,7 +287,7 @@ TEST_F(CombinaisonTest, DialogRenameKeepsLayersAndCancelKeepsTheTable)
     cancel.steps = {
         [&](HWND dlg) {
             SelectLine(dlg, 0);
-            Press(dlg, 304);
+            Click(dlg, 304);
             PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
         },
     };
@@ -323,7 +299,7 @@ TEST_F(CombinaisonTest, DialogRenameKeepsLayersAndCancelKeepsTheTable)
         [&](HWND dlg) {
             SelectLine(dlg, 0);
             SetDlgItemText(dlg, 300, "Facade");
-            Press(dlg, 303);
+            Click(dlg, 303);
             PostMessage(dlg, WM_COMMAND, IDOK, 0);
         },
     };

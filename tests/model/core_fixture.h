@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include "model/alloc.h"
@@ -14,6 +12,7 @@
 #include "model/node.h"
 #include "model/vector.h"
 #include "shell/prefs.h"
+#include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 
 namespace coretest {
@@ -58,38 +57,5 @@ protected:
         return std::vector<int>(layer->pSelection, layer->pSelection + layer->iNbSelection);
     }
 };
-
-// Steps run one per idle turn of a modal dialog on the active window; past
-// the last step the dialog is cancelled.
-struct DialogScript {
-    std::vector<std::function<void(HWND)>> steps;
-    size_t next = 0;
-    static void Hook(void* context)
-    {
-        auto* script = static_cast<DialogScript*>(context);
-        HWND dlg = GetActiveWindow();
-        if (script->next < script->steps.size())
-            script->steps[script->next++](dlg);
-        else if (dlg)
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-    }
-    template <typename Open>
-    int Run(Open open)
-    {
-        Headless_SetIdleHook(Hook, this);
-        int result = open();
-        Headless_SetIdleHook(nullptr, nullptr);
-        return result;
-    }
-};
-
-inline std::string ItemText(HWND dlg, int id)
-{
-    char text[128] = "";
-    GetDlgItemText(dlg, id, text, sizeof text);
-    return text;
-}
-
-inline void Click(HWND dlg, int id) { SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0); }
 
 }  // namespace coretest

@@ -7,30 +7,22 @@
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/model/camera_fixture.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pov.h"
 
 namespace {
 
-class ExtremaTest : public vtest::HeadlessTest {
+class ExtremaTest : public coretest::CameraTest {
   protected:
     void SetUp() override
     {
-        HeadlessTest::SetUp();
-        ASSERT_TRUE(Layer_InitTable());
-        iLayerMode = LAYER_MODE_ALL;
-        layer = Layer_Create(0, 0);
-        ASSERT_NE(layer, nullptr);
+        CameraTest::SetUp();
         flCurrentModelUnitToCm = 1.0f;
         flScreenHPixPerCm = flScreenVPixPerCm = 25.6f;
-        povPers = Pov{};
-        Pov_SetDefaults(&povPers);
-        pCurPov = &povPers;
         iLastShow = VIEW_TOP;
         iCurGrid = iPersGrid = 0;
-        bAutoScale = 0;
         for (int i = 0; i < 3; i++) {
             flGridOrigin[i] = -10.0f;
             flGridSize[i] = 20.0f;
@@ -38,11 +30,6 @@ class ExtremaTest : public vtest::HeadlessTest {
         }
         rect = RECT{0, 0, 200, 100};
         rectDrawWin = rect;
-    }
-    void TearDown() override
-    {
-        Layer_FreeTable();
-        HeadlessTest::TearDown();
     }
     // A camera at `eye` looking at `target`.
     void LookAt(float ex, float ey, float ez, float tx, float ty, float tz, float roll = 0.0f)
@@ -68,7 +55,6 @@ class ExtremaTest : public vtest::HeadlessTest {
         return n;
     }
 
-    Layer* layer = nullptr;
     RECT rect{};
 };
 

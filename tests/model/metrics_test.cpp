@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,15 @@
 #include "model/layer.h"
 #include "model/numfield.h"
 #include "platform/headless.h"
+#include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "views/pov.h"
 
 namespace {
+
+using coretest::Click;
+using coretest::DialogScript;
+using coretest::ItemText;
 
 class MetricsTest : public ::testing::Test {
 protected:
@@ -146,37 +150,6 @@ TEST_F(MetricsTest, RoundingTheShownPixelValue)
     }
 }
 
-// Drives a modal dialog: each time its loop waits, the next step runs on the
-// active window; past the last step the dialog is cancelled.
-struct DialogScript {
-    std::vector<std::function<void(HWND)>> steps;
-    size_t next = 0;
-    static void Hook(void* context)
-    {
-        auto* script = static_cast<DialogScript*>(context);
-        HWND dlg = GetActiveWindow();
-        if (script->next < script->steps.size())
-            script->steps[script->next++](dlg);
-        else if (dlg)
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        // Something to wake the loop, so the next step comes.
-        if (dlg)
-            PostMessage(dlg, WM_NULL, 0, 0);
-    }
-};
-
-std::string ItemText(HWND dlg, int id)
-{
-    char text[128] = "";
-    GetDlgItemText(dlg, id, text, sizeof text);
-    return text;
-}
-
-void Click(HWND dlg, int id)
-{
-    SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
-}
-
 class MetricsDialogTest : public vtest::HeadlessTest {
 protected:
     void SetUp() override
@@ -193,10 +166,7 @@ protected:
     }
     int Run(DialogScript& script)
     {
-        Headless_SetIdleHook(DialogScript::Hook, &script);
-        int r = Metrics_SettingsDialog(&settings);
-        Headless_SetIdleHook(nullptr, nullptr);
-        return r;
+        return script.Run([&] { return Metrics_SettingsDialog(&settings); });
     }
     MetricsSettings settings{};
 };

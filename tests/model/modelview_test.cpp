@@ -10,7 +10,7 @@
 #include "model/node.h"
 #include "model/selection.h"
 #include "shell/prefs.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/model/camera_fixture.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/plan.h"
@@ -18,24 +18,16 @@
 
 namespace {
 
-class ModelViewTest : public vtest::HeadlessTest {
+class ModelViewTest : public coretest::CameraTest {
   protected:
     void SetUp() override
     {
-        HeadlessTest::SetUp();
-        ASSERT_TRUE(Layer_InitTable());
-        iLayerMode = LAYER_MODE_ALL;
-        layer = Layer_Create(0, 0);
-        ASSERT_NE(layer, nullptr);
+        CameraTest::SetUp();
         flCurrentModelUnitToCm = 1.0f;
         flScreenHPixPerCm = flScreenVPixPerCm = 25.6f;
         flScreenHRes = flScreenVRes = 65.0f;
-        povPers = Pov{};
-        Pov_SetDefaults(&povPers);
-        pCurPov = &povPers;
         iLastShow = VIEW_TOP;
         iCurGrid = iPersGrid = 0;
-        bAutoScale = 0;
         bChangePovOrImage = 1;
         bBeep = 1;
         bRabattement = 0;
@@ -47,8 +39,7 @@ class ModelViewTest : public vtest::HeadlessTest {
     {
         Plan_FreeAll();
         Proj_FreeAll();
-        Layer_FreeTable();
-        HeadlessTest::TearDown();
+        CameraTest::TearDown();
     }
     int AddNode(float x, float y, float z, int joinTo = NODE_NONE)
     {
@@ -79,7 +70,6 @@ class ModelViewTest : public vtest::HeadlessTest {
         return true;
     }
 
-    Layer* layer = nullptr;
     RECT rect{};
 };
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "model/object.h"
+#include "model/selection.h"
 #include "model/objectdb.h"
+#include "model/undo.h"
 #include "platform/headless.h"
 #include "tests/model/core_fixture.h"
 
@@ -149,6 +151,24 @@ TEST_F(ObjectTest, DeletingARootFreesItsOnlyChild)
     EXPECT_TRUE(Children(0).empty());
 }
 
+TEST_F(ObjectTest, DeletionFollowsChildListsEvenWhenRootBitsAreStale)
+{
+    // As a Bloc may bring them: B listed by A although it claims to be a root,
+    // and a cycle between C and D.
+    Add("A", {0, 1, 2}, 1);
+    Add("B", {0, 1}, 1);
+    Add("C", {5}, 1);
+    Add("D", {6}, 1);
+    Object_ListInsertAfter(&l->pObject[0].iNbChild, &l->pObject[0].pChild, -1, 1);
+    Object_ListInsertAfter(&l->pObject[2].iNbChild, &l->pObject[2].pChild, -1, 3);
+    Object_ListInsertAfter(&l->pObject[3].iNbChild, &l->pObject[3].pChild, -1, 2);
+    Object_Delete(l, 1);
+    EXPECT_TRUE(Children(0).empty());  // no index left naming the freed slot
+    Object_Delete(l, 2);               // C, inside the cycle
+    ASSERT_EQ(l->iNbObject, 2);
+    EXPECT_TRUE(Children(1).empty());
+}
+
 TEST_F(ObjectTest, RebuildingRelatesEveryObjectAgain)
 {
     Add("A", {0, 1, 2, 3}, 1);
@@ -220,11 +240,34 @@ TEST_F(ObjectTest, CreationFromTheSelectionRefusesEmptyAndKnownSetsAndAsks)
     Select(l, {5});
     bAutoObject = 2;
     Headless_QueueMessageBoxAnswer(IDNO);
+    int boxes = Headless_MessageBoxCount();
     EXPECT_EQ(Object_CreateFromSelection(l, "OBJ", 0, 1), nullptr);
+    ASSERT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    EXPECT_STREQ(Headless_MessageBoxCaption(boxes), "Attention");
+    EXPECT_NE(std::string(Headless_MessageBoxText(boxes)).find("un objet ?"), std::string::npos);
     Headless_QueueMessageBoxAnswer(IDYES);
     EXPECT_NE(Object_CreateFromSelection(l, "OBJ", 0, 1), nullptr);
     bAutoObject = 1;
     EXPECT_EQ(l->iNbObject, 2);
+}
+
+TEST_F(ObjectTest, InstantObjectNeedsExactlyOneLayerWithASelectionAndIsUndoable)
+{
+    iNbUndoMax = 10;
+    ASSERT_EQ(Undo_Init(), 1);
+    iUndoMemoryMax = int64_t(1) << 30;
+    Layer* other = LayerWithNodes(1, 2);
+    Select(l, {0, 1});
+    Select(other, {0});
+    int beeps = Headless_BeepCount();
+    EXPECT_EQ(Object_CreateInstant(373), nullptr);
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    Selection_Free(other);
+    ASSERT_NE(Object_CreateInstant(373), nullptr);
+    EXPECT_EQ(Name(0), "OBJ");
+    Undo_UndoGroup(0);
+    EXPECT_EQ(l->iNbObject, 0);
+    Undo_Free();
 }
 
 TEST_F(ObjectTest, DeepCopyOwnsEverything)

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <climits>
 #include <string>
-#include <functional>
 #include <vector>
 
 #include "model/facet.h"
@@ -15,23 +14,7 @@
 
 namespace {
 
-// Drives a modal dialog: each time its loop waits, the next step runs on the
-// active window; past the last step the dialog is cancelled.
-struct DialogScript {
-    std::vector<std::function<void(HWND)>> steps;
-    size_t next = 0;
-    static void Hook(void* context)
-    {
-        auto* script = static_cast<DialogScript*>(context);
-        HWND dlg = GetActiveWindow();
-        if (script->next < script->steps.size())
-            script->steps[script->next++](dlg);
-        else if (dlg)
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        if (dlg)
-            PostMessage(dlg, WM_NULL, 0, 0);
-    }
-};
+using coretest::DialogScript;
 
 class SelectionTest : public coretest::ModelTest {
 protected:
@@ -215,17 +198,14 @@ TEST_F(SelectionTest, AutoSelectDialogShowsAndStoresTheFlags)
         SendMessage(GetDlgItem(dlg, 1399), BM_CLICK, 0, 0);
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
     }};
-    Headless_SetIdleHook(DialogScript::Hook, &script);
-    EXPECT_EQ(Selection_AutoSelectSettingsDialog(), IDOK);
+    EXPECT_EQ(script.Run(Selection_AutoSelectSettingsDialog), IDOK);
     EXPECT_FALSE(onShown);
     EXPECT_TRUE(nodesShown);
     EXPECT_EQ(iAutoSelectFlags, 62 + 1 - 8);
 
     DialogScript cancel;
     cancel.steps = {[](HWND dlg) { SendMessage(GetDlgItem(dlg, 1397), BM_CLICK, 0, 0); }};
-    Headless_SetIdleHook(DialogScript::Hook, &cancel);
-    EXPECT_EQ(Selection_AutoSelectSettingsDialog(), IDCANCEL);
-    Headless_SetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(cancel.Run(Selection_AutoSelectSettingsDialog), IDCANCEL);
     EXPECT_EQ(iAutoSelectFlags, 62 + 1 - 8);
     iAutoSelectFlags = 62;
 }

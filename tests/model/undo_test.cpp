@@ -2,7 +2,6 @@
 // the memory budget and its question, thrown-away and vanished layers.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,23 +13,7 @@
 
 namespace {
 
-// Drives a modal dialog: each time its loop waits, the next step runs on the
-// active window; past the last step the dialog is cancelled.
-struct DialogScript {
-    std::vector<std::function<void(HWND)>> steps;
-    size_t next = 0;
-    static void Hook(void* context)
-    {
-        auto* script = static_cast<DialogScript*>(context);
-        HWND dlg = GetActiveWindow();
-        if (script->next < script->steps.size())
-            script->steps[script->next++](dlg);
-        else if (dlg)
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        if (dlg)
-            PostMessage(dlg, WM_NULL, 0, 0);
-    }
-};
+using coretest::DialogScript;
 
 class UndoTest : public coretest::ModelTest {
 protected:
@@ -128,6 +111,17 @@ TEST_F(UndoTest, AFullStackDropsItsOldestEntry)
     Undo_UndoGroup(0);
     Undo_UndoGroup(0);
     EXPECT_EQ(l->iNbNode, 2);
+}
+
+TEST_F(UndoTest, ACapacityRaisedWithoutReallocatingStaysWithinTheStacks)
+{
+    ASSERT_EQ(Undo_SetCapacity(2), 1);
+    iUndoMemoryMax = int64_t(1) << 30;
+    iNbUndoMax = 50;  // the preference changed, the stacks not yet
+    Layer* l = LayerWithNodes(0, 1);
+    for (int i = 0; i < 5; i++)
+        AddNodeUndoably(l);
+    EXPECT_EQ(iUndoTop, 1);
 }
 
 TEST_F(UndoTest, ABudgetSmallerThanOneSnapshotAsks)
@@ -291,13 +285,10 @@ TEST_F(UndoTest, HistoryDialogAnswersTheChosenLine)
         SendMessage(list, LB_SETCURSEL, 2, 0);
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
     }};
-    Headless_SetIdleHook(DialogScript::Hook, &script);
-    EXPECT_EQ(Undo_HistoryDialog(), UNDO_HISTORY_UNDO_BASE + 2);
+    EXPECT_EQ(script.Run(Undo_HistoryDialog), UNDO_HISTORY_UNDO_BASE + 2);
     EXPECT_EQ(lines, 3);
     DialogScript cancel;
-    Headless_SetIdleHook(DialogScript::Hook, &cancel);
-    EXPECT_EQ(Undo_HistoryDialog(), -1);
-    Headless_SetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(cancel.Run(Undo_HistoryDialog), -1);
 }
 
 TEST(UndoHistoryColumns, BreaksEveryScreenfulAndNeverDividesByNothing)

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,13 @@
 #include "model/metrics.h"
 #include "model/utils.h"
 #include "platform/headless.h"
+#include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
+
+using coretest::Click;
+using coretest::DialogScript;
 
 class VariableTest : public ::testing::Test {
 protected:
@@ -308,30 +311,6 @@ TEST_F(VariableMenuTest, NamesOrDistinctValuesWithCtrl)
     Headless_RunUntilIdle();
 }
 
-// Drives the modal dialog: one step each time its loop waits; past the last
-// step the dialog is cancelled.
-struct DialogScript {
-    std::vector<std::function<void(HWND)>> steps;
-    size_t next = 0;
-    static void Hook(void* context)
-    {
-        auto* script = static_cast<DialogScript*>(context);
-        HWND dlg = GetActiveWindow();
-        if (script->next < script->steps.size())
-            script->steps[script->next++](dlg);
-        else if (dlg)
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        // Something to wake the loop, so the next step comes.
-        if (dlg)
-            PostMessage(dlg, WM_NULL, 0, 0);
-    }
-};
-
-void Click(HWND dlg, int id)
-{
-    SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
-}
-
 void Select(HWND dlg, int line)
 {
     SendDlgItemMessage(dlg, 300, LB_SETCURSEL, line, 0);
@@ -358,13 +337,7 @@ protected:
         Variable_FreeAll();
         vtest::HeadlessTest::TearDown();
     }
-    int Run(DialogScript& script)
-    {
-        Headless_SetIdleHook(DialogScript::Hook, &script);
-        int r = Variable_EditDialog();
-        Headless_SetIdleHook(nullptr, nullptr);
-        return r;
-    }
+    int Run(DialogScript& script) { return script.Run(Variable_EditDialog); }
 };
 
 TEST_F(VariableDialogTest, AddReplaceAndDeleteFollowTheRules)

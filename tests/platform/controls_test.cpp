@@ -2,6 +2,7 @@
 // they notify, what state they end in, and how they look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +40,23 @@ LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (hdr->code == TCN_SELCHANGING) return gSelChangingAnswer;
                 break;
             }
+            case WM_DRAWITEM: {
+                auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+                gNotes->push_back({msg, static_cast<int>(dis->CtlID), static_cast<int>(dis->CtlType),
+                                   static_cast<int>(dis->itemID) * 1000 + static_cast<int>(dis->itemState & 0xFF)});
+                FillRect(dis->hDC, &dis->rcItem, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                return TRUE;
+            }
+            case WM_MEASUREITEM: {
+                auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+                gNotes->push_back({msg, static_cast<int>(mis->CtlID), static_cast<int>(mis->CtlType), 0});
+                mis->itemHeight = 24;
+                return TRUE;
+            }
+            case WM_CTLCOLORSTATIC:
+                if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == 143)
+                    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+                break;
             case WM_HSCROLL:
             case WM_VSCROLL:
                 gNotes->push_back({msg, GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam),
@@ -206,6 +224,45 @@ TEST_F(ControlsTest, EditMessagesAndReadOnly) {
     EXPECT_EQ(codes(WM_COMMAND, 13), std::vector<int>{EN_KILLFOCUS});
 }
 
+TEST_F(ControlsTest, EditSelectsByDraggingAndWordsByDoubleClick) {
+    HWND edit = make("EDIT", "alpha beta", WS_BORDER, 10, 10, 200, 20, 15);
+    RECT rc;
+    GetClientRect(edit, &rc);
+    LRESULT end = SendMessage(edit, EM_POSFROMCHAR, 5, 0);
+    POINT from = at(edit, 1, rc.bottom / 2), to = at(edit, LOWORD(end), rc.bottom / 2);
+    Headless_MouseMove(from.x, from.y);
+    Headless_MouseDown(0);
+    Headless_MouseMove(to.x, to.y);
+    Headless_MouseUp(0);
+    Headless_RunUntilIdle();
+    DWORD a = 0, b = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 5u);
+    LRESULT inBeta = SendMessage(edit, EM_POSFROMCHAR, 8, 0);
+    POINT p = at(edit, LOWORD(inBeta), rc.bottom / 2);
+    Headless_Click(p.x, p.y, 0);
+    Headless_Click(p.x, p.y, 0);
+    Headless_RunUntilIdle();
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(a, 6u);
+    EXPECT_EQ(b, 10u);
+}
+
+TEST_F(ControlsTest, MultipleSelectionListTogglesWithClicksAndSpace) {
+    HWND list = make("LISTBOX", "", LBS_NOTIFY | LBS_MULTIPLESEL | WS_BORDER, 10, 10, 120, 100, 65);
+    for (const char* t : {"un", "deux", "trois"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    int h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    click(at(list, 5, h / 2));
+    click(at(list, 5, 2 * h + h / 2));
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 2);
+    click(at(list, 5, h / 2));
+    EXPECT_EQ(SendMessage(list, LB_GETSEL, 0, 0), 0);
+    keys({VK_DOWN, VK_SPACE});  // the caret moves without selecting; Space toggles
+    EXPECT_EQ(SendMessage(list, LB_GETSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 2);
+}
+
 TEST_F(ControlsTest, MultiLineEditCountsLinesAndScrollsToTheCaret) {
     HWND edit = make("EDIT", "", WS_BORDER | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 10, 10, 150, 40, 14);
     SetFocus(edit);
@@ -242,7 +299,10 @@ INSTANTIATE_TEST_SUITE_P(Styles, ButtonClickTest,
                          ::testing::Values(ButtonCase{BS_AUTOCHECKBOX, 1, BST_CHECKED}, ButtonCase{BS_AUTOCHECKBOX, 2, BST_UNCHECKED},
                                            ButtonCase{BS_AUTO3STATE, 2, BST_INDETERMINATE},
                                            ButtonCase{BS_AUTO3STATE, 3, BST_UNCHECKED}, ButtonCase{BS_CHECKBOX, 1, BST_UNCHECKED},
-                                           ButtonCase{BS_AUTORADIOBUTTON, 2, BST_CHECKED}, ButtonCase{BS_PUSHBUTTON, 1, BST_UNCHECKED}));
+                                           ButtonCase{BS_AUTORADIOBUTTON, 2, BST_CHECKED}, ButtonCase{BS_PUSHBUTTON, 1, BST_UNCHECKED}),
+                         [](const ::testing::TestParamInfo<ButtonCase>& i) {
+                             return "Style" + std::to_string(i.param.style) + "Clicks" + std::to_string(i.param.clicks);
+                         });
 
 TEST_F(ControlsTest, AutoRadioButtonsUncheckTheirGroupOnly) {
     HWND r1 = make("BUTTON", "un", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 20, 31);
@@ -775,8 +835,15 @@ TEST_F(ControlsTest, ImageListSplitsBitmapsAndKeepsTransparency) {
     EXPECT_EQ(target.px(21, 3), 0x0000FFu);   // image 1's blue
     EXPECT_EQ(target.px(21, 14), 0x00FF00u);
     EXPECT_FALSE(ImageList_Draw(list, 2, target.dc, 0, 0, ILD_NORMAL));
+    // A module's icon goes in scaled to the list's size.
+    HICON icon = LoadIcon(Resources_ExecutableModule(), MAKEINTRESOURCE(60006));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ImageList_ReplaceIcon(list, -1, icon), 2);
+    ImageList_Draw(list, 2, target.dc, 20, 2, ILD_NORMAL);
+    EXPECT_EQ(target.px(20, 2), 0xFF0000u);  // the icon's top left pixel, red
+    EXPECT_EQ(ImageList_ReplaceIcon(list, -1, LoadIcon(nullptr, IDI_APPLICATION)), -1);
     EXPECT_TRUE(ImageList_Remove(list, 0));
-    EXPECT_EQ(ImageList_GetImageCount(list), 1);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
     EXPECT_TRUE(ImageList_Destroy(list));
     EXPECT_FALSE(ImageList_Destroy(list));
     DeleteObject(red);
@@ -827,6 +894,56 @@ TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference) {
     ImageList_Destroy(list);
     DeleteObject(yellow);
     DeleteObject(teal);
+}
+
+TEST_F(ControlsTest, OwnerDrawnItemsAndParentColours) {
+    HWND button = make("BUTTON", "", BS_OWNERDRAW, 10, 10, 60, 24, 141);
+    HWND list = make("LISTBOX", "", LBS_OWNERDRAWFIXED | LBS_NOTIFY, 80, 10, 100, 100, 142);
+    EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 24);  // measured by the parent
+    SendMessage(list, LB_ADDSTRING, 0, 501);
+    SendMessage(list, LB_ADDSTRING, 0, 502);
+    EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 1, 0), 502);  // without LBS_HASSTRINGS the value is the item
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    HWND label = make("STATIC", "blanc", SS_LEFT, 200, 10, 60, 20, 143);
+    notes.clear();
+    UpdateWindow(parent);
+    Headless_RunUntilIdle();
+    std::vector<std::pair<int, int>> drawn;
+    for (const Note& n : notes)
+        if (n.msg == WM_DRAWITEM) drawn.push_back({n.code, n.value});
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{static_cast<int>(ODT_LISTBOX), 0},
+                                                     {static_cast<int>(ODT_LISTBOX), 1000 + static_cast<int>(ODS_SELECTED)},
+                                                     {static_cast<int>(ODT_BUTTON), 0}}));
+    HDC hdc = GetDC(label);
+    EXPECT_EQ(GetPixel(hdc, 58, 18), RGB(255, 255, 255));  // the parent's brush
+    ReleaseDC(label, hdc);
+    hdc = GetDC(button);
+    EXPECT_EQ(GetPixel(hdc, 30, 12), RGB(0, 0, 0));  // what the parent drew
+    ReleaseDC(button, hdc);
+}
+
+TEST_F(ControlsTest, WindowScrollBarArrowSendsLineScroll) {
+    HWND w = CreateWindowEx(0, "VCtlTestParent", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 20, 20, 150, 120, parent,
+                            reinterpret_cast<HMENU>(151), nullptr, nullptr);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 50, 10, 0, 0};
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    Headless_RunUntilIdle();
+    RECT client;
+    GetClientRect(w, &client);
+    POINT arrow = at(w, client.right + 8, client.bottom - 5);
+    notes.clear();
+    Headless_Click(arrow.x, arrow.y, 0);
+    Headless_RunUntilIdle();
+    std::vector<int> v;
+    for (const Note& n : notes)
+        if (n.msg == WM_VSCROLL) v.push_back(n.code);
+    EXPECT_EQ(v, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
+    si.fMask = SIF_POS;
+    GetScrollInfo(w, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, 0);  // the window moves its own position
+    EXPECT_EQ(SetScrollPos(w, SB_VERT, 100, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 41);
 }
 
 // ---- classes and looks ------------------------------------------------------

@@ -128,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{311, 1005, 94, 7, 177, 120}, Placement{311, 1006, 221, 132, 50, 14},
                       Placement{311, IDCANCEL, 221, 162, 50, 14}, Placement{312, 1007, 7, 15, 84, 104},
                       Placement{312, 1015, 7, 133, 84, 12}, Placement{312, 1008, 7, 158, 144, 10},
-                      Placement{313, 1018, 66, 7, 101, 12}, Placement{313, IDOK, 62, 23, 50, 14}));
+                      Placement{313, 1018, 66, 7, 101, 12}, Placement{313, IDOK, 62, 23, 50, 14}),
+    [](const ::testing::TestParamInfo<Placement>& i) {
+        return "Dialog" + std::to_string(i.param.dialog) + "Control" + std::to_string(i.param.control);
+    });
 
 struct Reference {
     int dialog;
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, DialogPictureTest,
                          ::testing::Values(Reference{346, 154, 194, "platform/controls/dialog_346.png"},
                                            Reference{311, 278, 180, "platform/controls/dialog_311.png"},
                                            Reference{312, 158, 191, "platform/controls/dialog_312.png"},
-                                           Reference{313, 174, 41, "platform/controls/dialog_313.png"}));
+                                           Reference{313, 174, 41, "platform/controls/dialog_313.png"}),
+                         [](const ::testing::TestParamInfo<Reference>& i) { return "Dialog" + std::to_string(i.param.dialog); });
 
 TEST_F(DialogTest, TabWalksTheTabStopsInOrderAndWraps) {
     HWND dlg = open(nullptr, 346);
@@ -222,7 +226,10 @@ TEST_P(DialogModalTest, KeysEndTheModalDialog) {
 // Enter gives the default button: OK in dialog 346 and 313, "&Fermer" (IDCANCEL) in 311.
 INSTANTIATE_TEST_SUITE_P(Keys, DialogModalTest,
                          ::testing::Values(ModalCase{346, VK_RETURN, IDOK}, ModalCase{313, VK_RETURN, IDOK},
-                                           ModalCase{311, VK_RETURN, IDCANCEL}, ModalCase{346, VK_ESCAPE, IDCANCEL}));
+                                           ModalCase{311, VK_RETURN, IDCANCEL}, ModalCase{346, VK_ESCAPE, IDCANCEL}),
+                         [](const ::testing::TestParamInfo<ModalCase>& i) {
+                             return "Dialog" + std::to_string(i.param.dialog) + (i.param.key == VK_RETURN ? "Enter" : "Escape");
+                         });
 
 TEST_F(DialogTest, EnterOnAFocusedPushButtonClicksThatButton) {
     Script s;
@@ -240,6 +247,27 @@ TEST_F(DialogTest, F1SendsHelpToTheDialog) {
     ASSERT_NE(dlg, nullptr);
     press(dlg, VK_F1);
     EXPECT_EQ(log.helpCount, 1);
+}
+
+TEST_F(DialogTest, TheCaptionHelpBoxAsksForHelp) {
+    HWND dlg = open(nullptr, 346);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(GetWindowLong(dlg, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+    RECT wr, client;
+    GetWindowRect(dlg, &wr);
+    GetClientRect(dlg, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dlg, &origin);
+    // The help box sits left of the close box, in the middle of the caption.
+    int y = (wr.top + origin.y) / 2;
+    int closeLeft = -1;
+    for (int x = wr.right - 4; x > wr.right - 60 && closeLeft < 0; --x)
+        if (SendMessage(dlg, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) closeLeft = x;
+    ASSERT_GT(closeLeft, 0);
+    Headless_Click(closeLeft - 8, y, 0);
+    pump(dlg);
+    EXPECT_EQ(log.helpCount, 1);
+    EXPECT_TRUE(IsWindow(dlg));
 }
 
 TEST_F(DialogTest, ItemHelpers) {

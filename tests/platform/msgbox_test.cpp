@@ -1,6 +1,8 @@
 // Message boxes: queued answers, records of what was shown, default answers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/headless_fixture.h"
 
 namespace {
@@ -35,6 +37,7 @@ TEST_P(MessageBoxDefaultTest, UnansweredBoxTakesItsDefaultButton) {
 INSTANTIATE_TEST_SUITE_P(Types, MessageBoxDefaultTest,
                          ::testing::Values(DefaultCase{MB_OK | MB_ICONHAND, IDOK}, DefaultCase{MB_OKCANCEL, IDOK},
                                            DefaultCase{MB_YESNO | MB_DEFBUTTON2, IDNO},
-                                           DefaultCase{MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONASTERISK, IDCANCEL}));
+                                           DefaultCase{MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONASTERISK, IDCANCEL}),
+                         [](const ::testing::TestParamInfo<DefaultCase>& i) { return "Type" + std::to_string(i.param.type); });
 
 }  // namespace

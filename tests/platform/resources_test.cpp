@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/resources/resources.h"
 #include "tests/support/headless_fixture.h"
 
 extern "C" int VTest_SkarnelResourcesAnchor();
@@ -104,6 +106,25 @@ TEST_F(ResourcesTest, BitmapFromTheModule) {
     EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(60004)), nullptr);
 }
 
+TEST_F(ResourcesTest, CursorFromTheModuleKeepsItsPictureAndHotSpot) {
+    HCURSOR c = LoadCursor(nullptr, MAKEINTRESOURCE(60005));
+    // LoadCursor with no module means the system's cursors; the module's own go by its handle.
+    HCURSOR mine = LoadCursor(Resources_ExecutableModule(), MAKEINTRESOURCE(60005));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_NE(c, mine);
+    EXPECT_EQ(LoadCursor(Resources_ExecutableModule(), MAKEINTRESOURCE(60005)), mine);  // loaded once
+    int w = 0, h = 0;
+    POINT hot{};
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(vplat::cursorPicture(mine, &w, &h, &hot, &argb));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(hot.x, 1);
+    EXPECT_EQ(hot.y, 0);
+    EXPECT_EQ(argb[0], 0xFFFF0000u);
+    EXPECT_EQ(LoadCursor(Resources_ExecutableModule(), MAKEINTRESOURCE(60003)), nullptr);  // a bitmap, not a cursor
+}
+
 // The resource compiler run on scripts it must refuse, with what the message names.
 struct BadScript {
     std::vector<const char*> files;
@@ -133,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{{"notcp1252.rc"}, "U+2192 has no Windows-1252 form"},
                       BadScript{{"unknown_constant.rc"}, "unknown constant WS_NOSUCHSTYLE"},
                       BadScript{{"unterminated.rc"}, "unterminated string"},
-                      BadScript{{"missing.rc"}, "cannot read"}));
+                      BadScript{{"missing.rc"}, "cannot read"}),
+    [](const ::testing::TestParamInfo<BadScript>& i) {
+        std::string name = i.param.files.front();
+        return name.substr(0, name.find('.'));
+    });
 
 }  // namespace

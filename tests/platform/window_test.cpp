@@ -403,6 +403,17 @@ TEST_F(WindowTest, SetParentMovesAWindowBetweenChildAndTopLevel) {
     EXPECT_EQ(GetParent(top), nullptr);
 }
 
+TEST_F(WindowTest, NewChildrenGoOnTopAndShowingKeepsTheOrder) {
+    HWND top = makeTop();
+    HWND hidden = CreateWindowEx(0, "VTestWindow", "", WS_CHILD, 40, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    HWND first = makeChild(top, 0, 0, 10, 10, 1);
+    HWND second = makeChild(top, 20, 0, 10, 10, 2);
+    ShowWindow(hidden, SW_SHOW);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), second);
+    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), first);
+    EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), hidden);
+}
+
 TEST_F(WindowTest, HandlesOfDeadWindowsFailQuietly) {
     HWND top = makeTop();
     DestroyWindow(top);

@@ -57,8 +57,9 @@ void pictureHook(void* ctx) {
     auto* done = static_cast<bool*>(ctx);
     if (*done) return;
     *done = true;
-    // The picker is the topmost window: take its picture, then release.
-    HWND picker = GetTopWindow(nullptr);
+    // The picker is an owner window: take its picture, then release.
+    HWND picker = FindWindow("VelmoraOWNERWIN", nullptr);
+    ASSERT_TRUE(picker);
     EXPECT_TRUE(vtest::matchesReference(vtest::captureWindow(picker), "skarnel/colour_picker.png"));
     Headless_MouseUp(0);
 }

@@ -39,6 +39,9 @@ void addSegment(Layer* layer, float x1, float y1, float z1, float x2, float y2, 
 
 void projectScene()
 {
+    for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i)
+        if (pLayer[i])
+            Model_CalculLayerExtrema(pLayer[i]);
     Model_Calcul(5, &rectDrawWin);
 }
 

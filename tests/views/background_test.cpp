@@ -36,12 +36,6 @@ class BackgroundTest : public vtest::HeadlessTest {
         return RGB(e.peRed, e.peGreen, e.peBlue);
     }
     static uint32_t Px(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-    static int Lightness(uint32_t px)
-    {
-        int h, l, s;
-        Palette_RGBtoHLS(RGB(px >> 16 & 0xFF, px >> 8 & 0xFF, px & 0xFF), &h, &l, &s);
-        return l;
-    }
     std::unique_ptr<vtest::Canvas> canvas;
 };
 
@@ -70,8 +64,9 @@ TEST_F(BackgroundTest, FillKinds)
         EXPECT_EQ(canvas->px(20, c.bottom - 1), Px(Palette_HLStoRGB(h, c.lightBottom, s)));
         EXPECT_EQ(canvas->px(4, c.top), 0xFFFFFFu);  // the rectangle's own columns only
         EXPECT_EQ(canvas->px(35, c.top), 0xFFFFFFu);
-        if (c.top > 0)
+        if (c.top > 0) {
             EXPECT_EQ(canvas->px(20, c.top - 1), 0xFFFFFFu);
+        }
     }
     RECT all = {0, 0, 40, 100};
     Shade_FillBackground(canvas->dc, &all, red, 0);
@@ -90,7 +85,8 @@ TEST_F(BackgroundTest, RampHasFifteenBandsAndStopsShortOfTheSecondColour)
         bands.insert(canvas->px(10, y));
     EXPECT_EQ(bands.size(), 15u);
     EXPECT_EQ(canvas->px(10, 0), 0u);
-    EXPECT_EQ(Lightness(canvas->px(10, 99)), 224);  // 240 x 14 / 15: the last band is one step short
+    // 240 x 14 / 15: the last band is one step short of the second colour.
+    EXPECT_EQ(canvas->px(10, 99), Px(Palette_HLStoRGB(0, 224, 0)));
 }
 
 TEST_F(BackgroundTest, HorizonSplitsTheTwoGradients)
@@ -108,9 +104,9 @@ TEST_F(BackgroundTest, HorizonSplitsTheTwoGradients)
     // Ramps: the top starts at colour A, the bottom part ends short of colour B.
     povPers.iBackgroundKind = 1;
     Draw_Background(&all, canvas->dc);
-    EXPECT_EQ(canvas->px(20, 0), Px(Palette_HLStoRGB([] { int h, l, s; Palette_RGBtoHLS(Entry(2), &h, &l, &s); return h; }(),
-                                                      [] { int h, l, s; Palette_RGBtoHLS(Entry(2), &h, &l, &s); return l; }(),
-                                                      [] { int h, l, s; Palette_RGBtoHLS(Entry(2), &h, &l, &s); return s; }())));
+    int h, l, sat;
+    Palette_RGBtoHLS(Entry(2), &h, &l, &sat);
+    EXPECT_EQ(canvas->px(20, 0), Px(Palette_HLStoRGB(h, l, sat)));
     EXPECT_NE(canvas->px(20, 99), Px(Entry(4)));
     // No clipboard picture: kind 5 leaves the background as it was.
     PatBlt(canvas->dc, 0, 0, 40, 100, WHITENESS);

@@ -1,9 +1,12 @@
 #include "views/grid.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "model/extrema.h"
+#include "model/layer.h"
+#include "platform/headless.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
@@ -199,6 +202,183 @@ TEST_F(GridTest, CentreWorkBoxOnAPoint)
     EXPECT_EQ(flGridOrigin[1], -8.0f);
     EXPECT_EQ(flGridOrigin[2], -5.0f);
     EXPECT_EQ(flGridAltitude[0], 5.0f);
+}
+
+TEST_F(GridTest, ThreeGridsDrawTheOtherPlanesLighter)
+{
+    iLastShow = VIEW_PERSPECTIVE;
+    Pov_DefaultCamera(&povPers, &rectDrawWin);
+    povPers.flTarget[0] = povPers.flTarget[1] = povPers.flTarget[2] = 0.0f;
+    povPers.flDistance = 60.0f;
+    Pov_Calcul(&povPers, 0x2F);
+    auto lighter = [](int index) {
+        PALETTEENTRY e{};
+        GetPaletteEntries(hPalette, UINT(index), 1, &e);
+        int h, l, s;
+        Palette_RGBtoHLS(RGB(e.peRed, e.peGreen, e.peBlue), &h, &l, &s);
+        return Rgb(int(GetNearestPaletteIndex(hPalette, Palette_HLStoRGB(h, l + 4 * ((239 - l) / 5), s))));
+    };
+    auto count = [&](uint32_t colour) {
+        size_t n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                n += canvas->px(x, y) == colour;
+        return n;
+    };
+    const uint32_t main = Rgb(iGridColour), light = lighter(iGridColour);
+    ASSERT_NE(main, light);
+    DrawGrid();
+    EXPECT_GT(count(main), 100u);
+    EXPECT_EQ(count(light), 0u);
+    bThreeGrids = 1;
+    PatBlt(canvas->dc, 0, 0, kW, kH, WHITENESS);
+    DrawGrid();
+    EXPECT_GT(count(main), 100u);
+    EXPECT_GT(count(light), 100u);
+    EXPECT_EQ(iCurGrid, 0);
+}
+
+// Box edges in the top view: left x = 40, right x = 280, bottom y = 250, top y = 10.
+TEST_F(GridTest, HitTestFindsTheEdgesAndTheDragKind)
+{
+    struct Case {
+        int x, y;
+        int keys[2];
+        int result;
+        int over;
+    };
+    const Case cases[] = {
+        {40, 130, {0, 0}, 1, WORKBOX_LEFT},
+        {280, 100, {0, 0}, 1, WORKBOX_RIGHT},
+        {150, 250, {0, 0}, 1, WORKBOX_BOTTOM},
+        {41, 11, {0, 0}, 1, WORKBOX_LEFT | WORKBOX_TOP},
+        {160, 130, {0, 0}, 0, 0},
+        {40, 130, {VK_SHIFT, VK_MENU}, 1, WORKBOX_LEFT | WORKBOX_MOVE},
+        {40, 130, {VK_MENU, 0}, 1, WORKBOX_LEFT | WORKBOX_LIFT},
+        {160, 130, {VK_MENU, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        for (int k : c.keys)
+            if (k) Headless_KeyDown(k);
+        Headless_RunUntilIdle();
+        EXPECT_EQ(Draw_HitTestWorkBox(c.x, c.y), c.result);
+        EXPECT_EQ(bOverWorkBox, c.over);
+        for (int k : c.keys)
+            if (k) Headless_KeyUp(k);
+        Headless_RunUntilIdle();
+    }
+}
+
+TEST_F(GridTest, DragsGiveTheBoxUnderThePointer)
+{
+    WorkBoxRect box;
+    // Right edge dragged to x = 3.3: snapped to 3.
+    ASSERT_TRUE(Draw_WorkBoxAt(WORKBOX_RIGHT, 160 + 40, 130, &box));
+    EXPECT_FLOAT_EQ(box.flH0, -10.0f);
+    EXPECT_FLOAT_EQ(box.flH1, 3.0f);
+    EXPECT_FLOAT_EQ(box.flV1, 10.0f);
+    // Lower-left corner dragged: the opposite corner stays.
+    ASSERT_TRUE(Draw_WorkBoxAt(WORKBOX_LEFT | WORKBOX_BOTTOM, 160 - 24, 130 + 36, &box));
+    EXPECT_FLOAT_EQ(box.flH0, -2.0f);
+    EXPECT_FLOAT_EQ(box.flV0, -3.0f);
+    EXPECT_FLOAT_EQ(box.flH1, 10.0f);
+    EXPECT_FLOAT_EQ(box.flV1, 10.0f);
+    // Moved in its plane by the left edge: the whole box follows.
+    ASSERT_TRUE(Draw_WorkBoxAt(WORKBOX_LEFT | WORKBOX_MOVE, 40 + 60, 130, &box));
+    EXPECT_FLOAT_EQ(box.flH0, -5.0f);
+    EXPECT_FLOAT_EQ(box.flH1, 15.0f);
+    EXPECT_FLOAT_EQ(box.flV0, -10.0f);
+}
+
+TEST_F(GridTest, DoubleClickFitsTheEdgesToTheModelByWholeSteps)
+{
+    Layer* layer = vtest::addLayer(20, 2);
+    vtest::addSegment(layer, -3.0f, -2.0f, 0.0f, 14.3f, 4.3f, 0.0f);
+    vtest::projectScene();
+    struct Case {
+        int edges;
+        float origin[2], size[2];
+    };
+    // With the scene the model spans x -9 .. 14.3 and y -6 .. 7.
+    const Case cases[] = {
+        {WORKBOX_RIGHT, {-10, -10}, {25, 20}},                 // grows to 15
+        {WORKBOX_TOP, {-10, -10}, {20, 18}},                   // shrinks to 8
+        {WORKBOX_LEFT | WORKBOX_BOTTOM, {-10, -7}, {20, 17}},  // -10 stays below -9; y moves in to -7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edges);
+        for (int axis = 0; axis < 3; ++axis) {
+            flGridOrigin[axis] = -10.0f;
+            flGridSize[axis] = 20.0f;
+        }
+        EXPECT_EQ(Draw_FitWorkBoxToModel(c.edges), 1);
+        EXPECT_FLOAT_EQ(flGridOrigin[0], c.origin[0]);
+        EXPECT_FLOAT_EQ(flGridOrigin[1], c.origin[1]);
+        EXPECT_FLOAT_EQ(flGridSize[0], c.size[0]);
+        EXPECT_FLOAT_EQ(flGridSize[1], c.size[1]);
+    }
+    // Already fitted: nothing changes, the caller beeps.
+    EXPECT_EQ(Draw_FitWorkBoxToModel(WORKBOX_RIGHT), 1);
+    EXPECT_EQ(Draw_FitWorkBoxToModel(WORKBOX_RIGHT), 0);
+}
+
+// Feedback drawn in XOR: the same call again, or (-1, -1), removes it.
+TEST_F(GridTest, DragFeedbackAndGuideLinesEraseThemselves)
+{
+    vtest::MessageLog log;
+    vtest::registerLoggingClasses(&log);
+    hwndDraw = CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr, nullptr,
+                              nullptr);
+    ASSERT_NE(hwndDraw, nullptr);
+    Headless_RunUntilIdle();
+    HDC dc = GetDC(hwndDraw);
+    PatBlt(dc, 0, 0, kW, kH, WHITENESS);
+    const vtest::Picture blank = vtest::captureDC(dc, 0, 0, kW, kH);
+    struct Step {
+        const char* what;
+        void (*show)();
+        void (*hide)();
+    };
+    const Step steps[] = {
+        {"resize", [] { iWorkBoxDrag = WORKBOX_RIGHT; Draw_XorWorkBoxResize(200, 130); },
+         [] { Draw_XorWorkBoxResize(-1, -1); }},
+        {"move", [] { iWorkBoxDrag = WORKBOX_TOP; Draw_XorWorkBoxMove(150, 60); },
+         [] { Draw_XorWorkBoxMove(-1, -1); }},
+        {"guides", [] { pickCrossLines = CrossLinesPick{3, 4, 0, 0, 0, nullptr, -1, nullptr, 0}; Draw_XorCrossLines(nullptr, 0); },
+         [] { Draw_XorCrossLines(nullptr, 1); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.show();
+        const vtest::Picture shown = vtest::captureDC(dc, 0, 0, kW, kH);
+        EXPECT_GT(vtest::countDifferences(blank, shown), 20);
+        step.hide();
+        EXPECT_EQ(vtest::countDifferences(blank, vtest::captureDC(dc, 0, 0, kW, kH)), 0);
+    }
+    EXPECT_EQ(pickCrossLines.x, FLT_MAX);
+    EXPECT_TRUE(iWorkBoxDrag & WORKBOX_SHOWN);
+    // The resize feedback: the right edge at x = 3 (screen 196) is inverted to black.
+    iWorkBoxDrag = WORKBOX_RIGHT;
+    Draw_XorWorkBoxResize(200, 130);
+    EXPECT_EQ(vtest::captureDC(dc, 195, 100, 3, 1).at(1, 0) & 0xFFFFFF, 0u);
+    Draw_XorWorkBoxResize(-1, -1);
+    // A node above the grid also shows its foot: more guide pixels than a point on it.
+    pickCrossLines = CrossLinesPick{3, 4, 0, 0, 0, nullptr, -1, nullptr, 1};
+    iLastShow = VIEW_PERSPECTIVE;
+    Pov_DefaultCamera(&povPers, &rectDrawWin);
+    Pov_Calcul(&povPers, 0x2F);
+    Draw_XorCrossLines(nullptr, 0);
+    const long onGrid = vtest::countDifferences(blank, vtest::captureDC(dc, 0, 0, kW, kH));
+    Draw_XorCrossLines(nullptr, 1);
+    pickCrossLines = CrossLinesPick{3, 4, 5, 0, 0, nullptr, -1, nullptr, 1};
+    Draw_XorCrossLines(nullptr, 0);
+    const long above = vtest::countDifferences(blank, vtest::captureDC(dc, 0, 0, kW, kH));
+    Draw_XorCrossLines(nullptr, 1);
+    EXPECT_GT(above, onGrid + 10);
+    ReleaseDC(hwndDraw, dc);
+    DestroyWindow(hwndDraw);
+    hwndDraw = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
+#include "tests/support/scene.h"
+#include "views/pov.h"
 #include "views/mydraw.h"
 #include "views/paint.h"
 
@@ -211,6 +213,26 @@ TEST_F(LineStyleTest, OffScreenLayerStaysInsideTheUpdateRectangle)
     hPalette = saved;
     Layer_FreeTable();
     MyDraw_FreeSurface();
+}
+
+TEST_F(LineStyleTest, RayBehindTheEyeIsNotDrawnTheOtherWayIs)
+{
+    vtest::buildTestScene(vtest::SceneView::Perspective, 240, 120);
+    // a sits behind the eye on the line of sight, b at the target.
+    Node a{}, b{};
+    for (int k = 0; k < 3; ++k) {
+        const float eye = povPers.flEye[k], target = povPers.flTarget[k];
+        (&a.x)[k] = eye + (eye - target) * 0.5f;
+        (&b.x)[k] = target;
+    }
+    int x1, y1, x2, y2;
+    // Beyond a: away from b, wholly behind the eye.
+    EXPECT_EQ(Vector_ProjectRay(&b, &a, &x1, &y1, &x2, &y2, 0), 0);
+    // Beyond b: from the target on, in front of the eye.
+    ASSERT_EQ(Vector_ProjectRay(&a, &b, &x1, &y1, &x2, &y2, 0), 1);
+    EXPECT_EQ(x1, 120);
+    EXPECT_EQ(y1, 60);
+    vtest::freeTestScene();
 }
 
 }  // namespace

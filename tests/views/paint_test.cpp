@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "model/extrema.h"
+#include "model/alloc.h"
 #include "model/layer.h"
+#include "model/object.h"
+#include "sdk/velmora_model.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
@@ -238,6 +241,47 @@ TEST_F(PaintTest, SizeLabelIsWhiteUpToLightness120AndBlackAbove)
         EXPECT_GT(inCorner, 10u) << index;
     }
     bShowDrawWinSize = 0;
+}
+
+// Objects of type 9 are placement markers: each of their nodes shows a copy
+// of the layer's first object, placed by that object's first node.
+TEST_F(PaintTest, PlacementMarkersShowCopiesOfTheFirstObject)
+{
+    Open(vtest::SceneView::Top);
+    bGridVisible = 0;
+    bShowAxe2D = 0;
+    pCurPov->uFlags &= ~static_cast<uint32_t>(POV_SHOW_NODES);
+    Layer* layer = vtest::addLayer(12, 6);
+    Layer_ChangeCur(layer, 0);
+    vtest::addSegment(layer, 0, 0, 0, 1, 0, 0);  // the model: nodes 0 and 1
+    const float markers[6][2] = {{-6, 5}, {-6, -5}, {6, 5}, {6, -5}, {0, 7}, {0, -7}};
+    for (const auto& m : markers)
+        Node_Add(layer, m[0], m[1], 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    auto nodes = [](std::initializer_list<int32_t> list) {
+        int32_t* p = nullptr;
+        ALLOCPTR(&p, 0, int(list.size() * sizeof(int32_t)));
+        std::copy(list.begin(), list.end(), p);
+        return p;
+    };
+    ASSERT_NE(Object_Add(layer, "Modele", nodes({0, 1}), 2, 0, 1), nullptr);
+    vtest::projectScene();
+    auto shows = [&](const vtest::Picture& p, const float* at) {
+        // The middle of the copy's segment, half a unit right of the marker.
+        return (p.at(160 + int(12 * at[0]) + 6, 120 - int(12 * at[1])) & 0xFFFFFF) == Rgb(6);
+    };
+    // One object only: no copies.
+    vtest::Picture single = Paint();
+    for (const auto& m : markers)
+        EXPECT_FALSE(shows(single, m));
+    ASSERT_NE(Object_Add(layer, "Repere", nodes({2, 3, 4, 5}), 4, 9, 1), nullptr);
+    ASSERT_NE(Object_Add(layer, "Repere", nodes({6, 7}), 2, 9, 1), nullptr);
+    vtest::Picture p = Paint();
+    for (const auto& m : markers)
+        EXPECT_TRUE(shows(p, m)) << m[0] << "," << m[1];
+    // The copies exist only while painted.
+    EXPECT_EQ(pLayer[4]->iNbNode, 0);
+    EXPECT_EQ(layer->iNbNode, 8);
+    EXPECT_EQ(layer->iNbSelection, 0);
 }
 
 }  // namespace

@@ -14,29 +14,21 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/model/camera_fixture.h"
 #include "views/draw.h"
 
 namespace {
 
-class PovTest : public vtest::HeadlessTest {
+class PovTest : public coretest::CameraTest {
   protected:
     void SetUp() override
     {
-        HeadlessTest::SetUp();
-        ASSERT_TRUE(Layer_InitTable());
-        iLayerMode = LAYER_MODE_ALL;
-        layer = Layer_Create(0, 0);
-        ASSERT_NE(layer, nullptr);
+        CameraTest::SetUp();
         Metrics_Reset();
         Metrics_CalculGlobales();
-        povPers = Pov{};
-        Pov_SetDefaults(&povPers);
-        pCurPov = &povPers;
         iLastShow = VIEW_PERSPECTIVE;
         iCameraMoveKind = 0;
         bCameraFast = 1;
-        bAutoScale = 0;
         bChangePovOrImage = 1;
         rectDrawWin = RECT{0, 0, 400, 300};
         Pov_AutoPerspective(&povPers, &rectDrawWin);
@@ -48,9 +40,8 @@ class PovTest : public vtest::HeadlessTest {
     void TearDown() override
     {
         Pov_FreeAll();
-        Layer_FreeTable();
         std::remove(path.c_str());
-        HeadlessTest::TearDown();
+        CameraTest::TearDown();
     }
     void WriteBytes(const std::vector<uint8_t>& bytes)
     {
@@ -73,7 +64,6 @@ class PovTest : public vtest::HeadlessTest {
         return b;
     }
 
-    Layer* layer = nullptr;
     std::string path;
 };
 
