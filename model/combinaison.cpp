@@ -252,8 +252,7 @@ int Combinaison_Rebuild(const CombinaisonItem* items, int count, int* newIndex)
 void Combinaison_ToStored(const Combinaison* c, uint8_t out[COMBINAISON_STORED_SIZE])
 {
     StoreInt32(out, COMBINAISON_STORED_SIZE);
-    memset(out + 4, 0, COMBINAISON_NAME_SIZE);
-    memcpy(out + 4, c->szName, strnlen(c->szName, COMBINAISON_NAME_SIZE - 1));
+    StoreName(out + 4, c->szName, COMBINAISON_NAME_SIZE);
     StoreInt32(out + 44, c->iNbLayer);
     StoreInt32(out + 48, 0);  // the list pointer has no meaning in a file
     StoreInt32(out + 52, c->iLayerMode);
@@ -265,8 +264,7 @@ bool Combinaison_FromStored(const uint8_t* in, int size, Combinaison* c)
         return false;
     memset(c, 0, sizeof *c);
     c->iSize = COMBINAISON_STORED_SIZE;
-    memcpy(c->szName, in + 4, COMBINAISON_NAME_SIZE);
-    c->szName[COMBINAISON_NAME_SIZE - 1] = '\0';
+    LoadName(c->szName, in + 4, COMBINAISON_NAME_SIZE);
     c->iNbLayer = LoadInt32(in + 44);
     c->iLayerMode = size == COMBINAISON_STORED_SIZE ? LoadInt32(in + 52) : LAYER_MODE_GROUP;
     return c->iNbLayer >= 0 && c->iNbLayer <= kMaxStoredLayers;
@@ -367,7 +365,9 @@ std::vector<CombinaisonItem> ListItems(HWND list)
         char text[256] = "";
         if (SendMessage(list, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text))
             SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        strncpy(item.szName, text, COMBINAISON_NAME_SIZE - 1);
+        const size_t len = strnlen(text, COMBINAISON_NAME_SIZE - 1);
+        memcpy(item.szName, text, len);
+        item.szName[len] = 0;
         item.iSource = static_cast<int>(SendMessage(list, LB_GETITEMDATA, i, 0)) - 1;
         items.push_back(item);
     }

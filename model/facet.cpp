@@ -58,6 +58,32 @@ bool ValidFacet(const Layer* layer, int index)
     return layer && index >= 0 && index < layer->iNbFacet && layer->pFacet;
 }
 
+// The node a reference names, without the flags kept in its high bits.
+inline int RefNode(int32_t ref)
+{
+    return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK);
+}
+
+bool RefsInLayer(const Layer* layer, const int32_t* refs, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (RefNode(refs[i]) >= layer->iNbNode)
+            return false;
+    return true;
+}
+
+// The references of facet `index`, when it exists and every one names a
+// node of the layer; null otherwise.
+const int32_t* CheckedRefs(const Layer* layer, int index, int* n)
+{
+    if (!ValidFacet(layer, index))
+        return nullptr;
+    const Facet* facet = &layer->pFacet[index];
+    *n = Facet_GetNbNode(facet);
+    const int32_t* refs = Facet_GetNodesConst(facet);
+    return RefsInLayer(layer, refs, *n) ? refs : nullptr;
+}
+
 // Stores a cycle of n references in the facet, inline when it fits.
 // `list` (n >= 5) becomes the facet's own list.
 void StoreCycle(Facet* facet, const int32_t* refs, int n, int32_t* list)
@@ -127,11 +153,8 @@ int Facet_Add(Layer* layer, int setColor, int color, int n, int n0, int n1, int 
     int32_t* refs = n <= 4 ? inline4 : list;
     if (!refs || (n > 4 && AllocPtr_Capacity(list) < n * 4))
         return 0;
-    for (int i = 0; i < n; ++i) {
-        int node = static_cast<int>(static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK);
-        if (node >= layer->iNbNode)
-            return 0;
-    }
+    if (!RefsInLayer(layer, refs, n))
+        return 0;
     if (alreadyGrown) {
         if (AllocPtr_Capacity(layer->pFacet) < (layer->iNbFacet + 1) * kFacetBytes)
             return 0;
@@ -273,7 +296,7 @@ int Facet_RemapNodes(Layer* layer, int* newIndex, int index)
         const int32_t* refs = Facet_GetNodesConst(&facet);
         bool changes = false;
         for (int i = 0; i < n && !changes; ++i) {
-            int m = static_cast<int>(static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK);
+            int m = RefNode(refs[i]);
             changes = map[m] != m;
         }
         if (!changes) {
@@ -290,7 +313,7 @@ int Facet_RemapNodes(Layer* layer, int* newIndex, int index)
         }
         int left = 0;
         for (int i = 0; i < n; ++i) {
-            int m = static_cast<int>(static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK);
+            int m = RefNode(refs[i]);
             int to = map[m];
             if (to == NODE_NONE) {
                 Model_ResetRenderCache();
@@ -348,7 +371,7 @@ int Facet_InsertNodeAfter(Facet* facet, int a, int b)
     const int32_t* refs = Facet_GetNodesConst(facet);
     int at = n;  // after the last one when a is not found
     for (int i = 0; i < n; ++i) {
-        if (static_cast<int>(static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK) == a) {
+        if (RefNode(refs[i]) == a) {
             at = i + 1;
             break;
         }
@@ -386,8 +409,8 @@ int Facet_EdgeStart(const Facet* facet, int a, int b)
     int n = Facet_GetNbNode(facet);
     const int32_t* refs = Facet_GetNodesConst(facet);
     for (int i = 0; i < n; ++i) {
-        int p = static_cast<int>(static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK);
-        int q = static_cast<int>(static_cast<uint32_t>(refs[(i + 1) % n]) & FACET_NODE_MASK);
+        int p = RefNode(refs[i]);
+        int q = RefNode(refs[(i + 1) % n]);
         if (p == a && q == b)
             return a;
         if (p == b && q == a)
@@ -447,7 +470,7 @@ int Facet_FindNodeRun(const Layer* layer, int index, int k, int n1, int n2, int 
         return -1;
     const int32_t* refs = Facet_GetNodesConst(facet);
     const int want[4] = {n1, n2, n3, n4};
-    auto at = [&](int i) { return static_cast<int>(static_cast<uint32_t>(refs[((i % n) + n) % n]) & FACET_NODE_MASK); };
+    auto at = [&](int i) { return RefNode(refs[((i % n) + n) % n]); };
     for (int p = 0; p < n; ++p) {
         bool forward = true;
         for (int j = 0; j < k && forward; ++j)
@@ -482,9 +505,7 @@ int Facet_IsSameNodeCycle(const Layer* layer, int i, int j)
         return 0;
     const int32_t* ra = Facet_GetNodesConst(a);
     const int32_t* rb = Facet_GetNodesConst(b);
-    auto node = [n](const int32_t* r, int k) {
-        return static_cast<uint32_t>(r[((k % n) + n) % n]) & FACET_NODE_MASK;
-    };
+    auto node = [n](const int32_t* r, int k) { return RefNode(r[((k % n) + n) % n]); };
     for (int shift = 0; shift < n; ++shift) {
         if (node(rb, shift) != node(ra, 0))
             continue;
@@ -501,17 +522,11 @@ int Facet_IsSameNodeCycle(const Layer* layer, int i, int j)
 
 int Facet_GetNormal(const Layer* layer, int index, float* x, float* y, float* z)
 {
-    if (!ValidFacet(layer, index))
+    int n = 0;
+    const int32_t* refs = CheckedRefs(layer, index, &n);
+    if (!refs)
         return 0;
-    const Facet* facet = &layer->pFacet[index];
-    int n = Facet_GetNbNode(facet);
-    const int32_t* refs = Facet_GetNodesConst(facet);
-    auto pt = [&](int k) -> const Node& {
-        return layer->pNode[static_cast<uint32_t>(refs[((k % n) + n) % n]) & FACET_NODE_MASK];
-    };
-    for (int k = 0; k < n; ++k)
-        if (static_cast<int>(static_cast<uint32_t>(refs[k]) & FACET_NODE_MASK) >= layer->iNbNode)
-            return 0;
+    auto pt = [&](int k) -> const Node& { return layer->pNode[RefNode(refs[((k % n) + n) % n])]; };
     double nx = 0, ny = 0, nz = 0;
     if (n == 3) {
         double ux = pt(1).x - pt(0).x, uy = pt(1).y - pt(0).y, uz = pt(1).z - pt(0).z;
@@ -540,16 +555,13 @@ int Facet_GetNormal(const Layer* layer, int index, float* x, float* y, float* z)
 
 int Facet_GetCentroid(const Layer* layer, int index, float* x, float* y, float* z)
 {
-    if (!ValidFacet(layer, index))
+    int n = 0;
+    const int32_t* refs = CheckedRefs(layer, index, &n);
+    if (!refs)
         return 0;
-    const Facet* facet = &layer->pFacet[index];
-    int n = Facet_GetNbNode(facet);
-    const int32_t* refs = Facet_GetNodesConst(facet);
     double sx = 0, sy = 0, sz = 0;
     for (int i = 0; i < n; ++i) {
-        uint32_t m = static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK;
-        if (static_cast<int>(m) >= layer->iNbNode)
-            return 0;
+        int m = RefNode(refs[i]);
         sx += layer->pNode[m].x;
         sy += layer->pNode[m].y;
         sz += layer->pNode[m].z;

@@ -51,19 +51,6 @@ bool IsIdentChar(int c)
     return IsLetter(c) || IsDigit(c) || c == '_';
 }
 
-int Fold(int c)
-{
-    if (c >= 'a' && c <= 'z')
-        return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return c - 32;
-    if (c == 0x9A || c == 0x9C || c == 0x9E)
-        return c - 16;
-    if (c == 0xFF)
-        return 0x9F;
-    return c;
-}
-
 class Parser {
 public:
     Parser(const char* text, size_t len, Var** table, int* count, double base)
@@ -100,7 +87,7 @@ private:
 
     bool AtEnd() const { return pos_ >= len_; }
     int Peek(size_t k = 0) const { return pos_ + k < len_ ? text_[pos_ + k] : -1; }
-    int PeekFolded(size_t k = 0) const { return Fold(Peek(k)); }
+    int PeekFolded(size_t k = 0) const { return Variable_FoldCase(Peek(k)); }
     void SkipBlanks()
     {
         while (pos_ < len_ && text_[pos_] == ' ')

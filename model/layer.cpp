@@ -607,8 +607,7 @@ void Layer_FromStored(Layer* l, const uint8_t in[LAYER_STORED_SIZE])
     std::memset(l, 0, sizeof *l);
     l->iSize = LAYER_STORED_SIZE;
     l->iNum = LoadInt32(in + 4);
-    std::memcpy(l->szName, in + 8, LAYER_NAME_LEN);
-    l->szName[LAYER_NAME_LEN - 1] = 0;
+    LoadName(l->szName, in + 8, LAYER_NAME_LEN);
     l->iColor = LoadInt32(in + 160);
     l->iScreenWidth = LoadInt32(in + 164);
     l->iPrintWidth = LoadInt32(in + 168);

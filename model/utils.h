@@ -89,3 +89,15 @@ inline float LoadFloat(const uint8_t* p)
     memcpy(&v, &u, 4);
     return v;
 }
+// A name in a field of `size` bytes: at most size - 1 characters, then zeros.
+inline void StoreName(uint8_t* p, const char* name, size_t size)
+{
+    memset(p, 0, size);
+    memcpy(p, name, strnlen(name, size - 1));
+}
+// A name back from such a field, ended inside it whatever the field holds.
+inline void LoadName(char* name, const uint8_t* p, size_t size)
+{
+    memcpy(name, p, size);
+    name[size - 1] = '\0';
+}

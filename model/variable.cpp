@@ -28,7 +28,7 @@ int iVariableMenuMode = 0;
 const char* const szVarMesure = "Mesure";
 const char* const szVarAngle = "Angle";
 
-static int FoldChar(unsigned char c)
+int Variable_FoldCase(int c)
 {
     if (c >= 'a' && c <= 'z')
         return c - 32;
@@ -44,7 +44,7 @@ static int FoldChar(unsigned char c)
 static bool SameNoCase(const char* a, const char* b, size_t len)
 {
     for (size_t i = 0; i < len; i++)
-        if (FoldChar(static_cast<unsigned char>(a[i])) != FoldChar(static_cast<unsigned char>(b[i])))
+        if (Variable_FoldCase(static_cast<unsigned char>(a[i])) != Variable_FoldCase(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -174,8 +174,7 @@ int Variable_Delete(int index)
 void Variable_Serialize(const Var* var, uint8_t out[VAR_STORED_SIZE])
 {
     StoreInt32(out, VAR_STORED_SIZE);
-    memset(out + 4, 0, VAR_NAME_SIZE);
-    memcpy(out + 4, var->szName, strnlen(var->szName, VAR_NAME_SIZE - 1));
+    StoreName(out + 4, var->szName, VAR_NAME_SIZE);
     StoreFloat(out + 44, var->flValue);
     StoreInt32(out + 48, var->iScope);
 }
@@ -183,8 +182,7 @@ void Variable_Serialize(const Var* var, uint8_t out[VAR_STORED_SIZE])
 void Variable_Deserialize(const uint8_t in[VAR_STORED_SIZE], Var* var)
 {
     var->iSize = VAR_STORED_SIZE;  // the stored size word is not trusted
-    memcpy(var->szName, in + 4, VAR_NAME_SIZE);
-    var->szName[VAR_NAME_SIZE - 1] = '\0';
+    LoadName(var->szName, in + 4, VAR_NAME_SIZE);
     var->flValue = LoadFloat(in + 44);
     var->iScope = LoadInt32(in + 48);
 }

@@ -43,6 +43,9 @@ int Variable_Add(const char* name, float value, int scope);
 // Index of the first variable whose name equals `name` (length `len`)
 // without regard to case, or -1.
 int Variable_FindNoCase(const Var* table, int count, const char* name, size_t len);
+// The capital of a Windows-1252 letter, any other code as it is: the case
+// rule of variable names and of the words of typed expressions.
+int Variable_FoldCase(int c);
 
 float Variable_GetMesure(void);
 float Variable_GetAngle(void);

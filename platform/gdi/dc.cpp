@@ -1,6 +1,9 @@
 // Device contexts: memory and display contexts, their attributes, the state
 // stack of SaveDC/RestoreDC, coordinate origins and device capabilities.
 #include "platform/gdi/gdi_private.h"
+
+#include <utility>
+
 #include "platform/services/printing.h"
 
 namespace vplat::gdi {
@@ -100,9 +103,7 @@ VAPI int GetDeviceCaps(HDC hdc, int index) {
 VAPI int SetROP2(HDC hdc, int rop2) {
     DC_OR(0);
     if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-    int old = dc->s.rop2;
-    dc->s.rop2 = rop2;
-    return old;
+    return std::exchange(dc->s.rop2, rop2);
 }
 VAPI int GetROP2(HDC hdc) {
     DC_OR(0);
@@ -110,9 +111,7 @@ VAPI int GetROP2(HDC hdc) {
 }
 VAPI COLORREF SetTextColor(HDC hdc, COLORREF c) {
     DC_OR(CLR_INVALID);
-    COLORREF old = dc->s.text;
-    dc->s.text = c;
-    return old;
+    return std::exchange(dc->s.text, c);
 }
 VAPI COLORREF GetTextColor(HDC hdc) {
     DC_OR(CLR_INVALID);
@@ -120,9 +119,7 @@ VAPI COLORREF GetTextColor(HDC hdc) {
 }
 VAPI COLORREF SetBkColor(HDC hdc, COLORREF c) {
     DC_OR(CLR_INVALID);
-    COLORREF old = dc->s.bk;
-    dc->s.bk = c;
-    return old;
+    return std::exchange(dc->s.bk, c);
 }
 VAPI COLORREF GetBkColor(HDC hdc) {
     DC_OR(CLR_INVALID);
@@ -131,9 +128,7 @@ VAPI COLORREF GetBkColor(HDC hdc) {
 VAPI int SetBkMode(HDC hdc, int mode) {
     DC_OR(0);
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-    int old = dc->s.bkMode;
-    dc->s.bkMode = mode;
-    return old;
+    return std::exchange(dc->s.bkMode, mode);
 }
 VAPI int GetBkMode(HDC hdc) {
     DC_OR(0);
@@ -142,9 +137,7 @@ VAPI int GetBkMode(HDC hdc) {
 VAPI int SetPolyFillMode(HDC hdc, int mode) {
     DC_OR(0);
     if (mode != ALTERNATE && mode != WINDING) return 0;
-    int old = dc->s.fillMode;
-    dc->s.fillMode = mode;
-    return old;
+    return std::exchange(dc->s.fillMode, mode);
 }
 VAPI int GetPolyFillMode(HDC hdc) {
     DC_OR(0);
@@ -153,9 +146,7 @@ VAPI int GetPolyFillMode(HDC hdc) {
 VAPI int SetStretchBltMode(HDC hdc, int mode) {
     DC_OR(0);
     if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    int old = dc->s.stretchMode;
-    dc->s.stretchMode = mode;
-    return old;
+    return std::exchange(dc->s.stretchMode, mode);
 }
 VAPI int GetStretchBltMode(HDC hdc) {
     DC_OR(0);
@@ -163,9 +154,7 @@ VAPI int GetStretchBltMode(HDC hdc) {
 }
 VAPI UINT SetTextAlign(HDC hdc, UINT align) {
     DC_OR(GDI_ERROR);
-    UINT old = dc->s.align;
-    dc->s.align = align;
-    return old;
+    return std::exchange(dc->s.align, align);
 }
 VAPI UINT GetTextAlign(HDC hdc) {
     DC_OR(GDI_ERROR);
@@ -173,16 +162,12 @@ VAPI UINT GetTextAlign(HDC hdc) {
 }
 VAPI int SetTextCharacterExtra(HDC hdc, int extra) {
     DC_OR(static_cast<int>(0x80000000));
-    int old = dc->s.charExtra;
-    dc->s.charExtra = extra;
-    return old;
+    return std::exchange(dc->s.charExtra, extra);
 }
 VAPI int SetArcDirection(HDC hdc, int dir) {
     DC_OR(0);
     if (dir != AD_COUNTERCLOCKWISE && dir != AD_CLOCKWISE) return 0;
-    int old = dc->s.arcDir;
-    dc->s.arcDir = dir;
-    return old;
+    return std::exchange(dc->s.arcDir, dir);
 }
 VAPI int GetArcDirection(HDC hdc) {
     DC_OR(0);
@@ -190,15 +175,11 @@ VAPI int GetArcDirection(HDC hdc) {
 }
 VAPI COLORREF SetDCBrushColor(HDC hdc, COLORREF c) {
     DC_OR(CLR_INVALID);
-    COLORREF old = dc->s.dcBrush;
-    dc->s.dcBrush = c;
-    return old;
+    return std::exchange(dc->s.dcBrush, c);
 }
 VAPI COLORREF SetDCPenColor(HDC hdc, COLORREF c) {
     DC_OR(CLR_INVALID);
-    COLORREF old = dc->s.dcPen;
-    dc->s.dcPen = c;
-    return old;
+    return std::exchange(dc->s.dcPen, c);
 }
 
 static BOOL setPoint(POINT& p, int x, int y, LPPOINT old) {

@@ -28,6 +28,12 @@ constexpr UINT kFinishAnswer = WM_APP + 0x303;
 
 DWORD extendedError = 0;
 
+// Ends a dialog call in failure, leaving CommDlgExtendedError the reason.
+BOOL failWith(DWORD error) {
+    extendedError = error;
+    return FALSE;
+}
+
 struct Answer {
     COMMDLGANSWER a{};
     std::string fileName, printer, outputFile;
@@ -536,10 +542,7 @@ INT_PTR CALLBACK fileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
 
 BOOL runFileDialog(LPOPENFILENAME ofn, bool save) {
     extendedError = 0;
-    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAME)) {
-        extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
+    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAME)) return failWith(CDERR_STRUCTSIZE);
     FileDialog fd;
     fd.ofn = ofn;
     fd.save = save;
@@ -577,10 +580,7 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool save) {
     const char* caption = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Enregistrer sous" : "Ouvrir");
     const INT_PTR result = vdlg::runModal(ofn->hInstance, frameTemplate(caption, 420, 250), ofn->hwndOwner,
                                           fileDialogProc, reinterpret_cast<LPARAM>(&fd));
-    if (result == -1) {
-        extendedError = CDERR_DIALOGFAILURE;
-        return FALSE;
-    }
+    if (result == -1) return failWith(CDERR_DIALOGFAILURE);
     return result == IDOK && !fd.failed ? TRUE : FALSE;
 }
 
@@ -905,10 +905,7 @@ BOOL GetSaveFileName(LPOPENFILENAME ofn) { return runFileDialog(ofn, true); }
 
 BOOL ChooseColor(LPCHOOSECOLOR cc) {
     extendedError = 0;
-    if (!cc || cc->lStructSize < sizeof(CHOOSECOLOR)) {
-        extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
+    if (!cc || cc->lStructSize < sizeof(CHOOSECOLOR)) return failWith(CDERR_STRUCTSIZE);
     ColorDialog cd;
     cd.cc = cc;
     cd.current = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : RGB(0, 0, 0);
@@ -916,10 +913,7 @@ BOOL ChooseColor(LPCHOOSECOLOR cc) {
     cd.scripted = takeAnswer(cd.answer);
     const INT_PTR r = vdlg::runModal(nullptr, frameTemplate("Couleurs", cd.full ? 450 : 230, 270), cc->hwndOwner,
                                      colorDialogProc, reinterpret_cast<LPARAM>(&cd));
-    if (r == -1) {
-        extendedError = CDERR_DIALOGFAILURE;
-        return FALSE;
-    }
+    if (r == -1) return failWith(CDERR_DIALOGFAILURE);
     if (r != IDOK) return FALSE;
     cc->rgbResult = cd.current & 0x00FFFFFF;
     return TRUE;
@@ -927,19 +921,13 @@ BOOL ChooseColor(LPCHOOSECOLOR cc) {
 
 BOOL PrintDlg(LPPRINTDLG pd) {
     extendedError = 0;
-    if (!pd || pd->lStructSize < sizeof(PRINTDLG)) {
-        extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
+    if (!pd || pd->lStructSize < sizeof(PRINTDLG)) return failWith(CDERR_STRUCTSIZE);
     PrintDialog p;
     p.pd = pd;
     p.kind = (pd->Flags & PD_PRINTSETUP) ? PrintDialog::Kind::Setup : PrintDialog::Kind::Print;
     if (pd->Flags & PD_RETURNDEFAULT) {
         // The default printer's settings, without a window; the caller's blocks must be empty.
-        if (pd->hDevMode || pd->hDevNames) {
-            extendedError = PDERR_RETDEFFAILURE;
-            return FALSE;
-        }
+        if (pd->hDevMode || pd->hDevNames) return failWith(PDERR_RETDEFFAILURE);
         p.settings = readSettings(nullptr, nullptr);
     } else {
         p.settings = readSettings(pd->hDevMode, pd->hDevNames);
@@ -960,33 +948,21 @@ BOOL PrintDlg(LPPRINTDLG pd) {
             }
         }
     }
-    if (!storeSettings(p.settings, &pd->hDevMode, &pd->hDevNames)) {
-        extendedError = CDERR_INITIALIZATION;
-        return FALSE;
-    }
+    if (!storeSettings(p.settings, &pd->hDevMode, &pd->hDevNames)) return failWith(CDERR_INITIALIZATION);
     if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
         pd->hDC = printerCreateDC("velmora", p.settings.printer.c_str(), p.settings.output.c_str(), &p.settings.devmode);
-        if (!pd->hDC) {
-            extendedError = PDERR_NODEFAULTPRN;
-            return FALSE;
-        }
+        if (!pd->hDC) return failWith(PDERR_NODEFAULTPRN);
     }
     return TRUE;
 }
 
 BOOL PageSetupDlg(LPPAGESETUPDLG psd) {
     extendedError = 0;
-    if (!psd || psd->lStructSize < sizeof(PAGESETUPDLG)) {
-        extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
+    if (!psd || psd->lStructSize < sizeof(PAGESETUPDLG)) return failWith(CDERR_STRUCTSIZE);
     PrintDialog p;
     p.kind = PrintDialog::Kind::PageSetup;
     if (psd->Flags & PSD_RETURNDEFAULT) {
-        if (psd->hDevMode || psd->hDevNames) {
-            extendedError = PDERR_RETDEFFAILURE;
-            return FALSE;
-        }
+        if (psd->hDevMode || psd->hDevNames) return failWith(PDERR_RETDEFFAILURE);
         p.settings = readSettings(nullptr, nullptr);
     } else {
         p.settings = readSettings(psd->hDevMode, psd->hDevNames);
@@ -994,10 +970,7 @@ BOOL PageSetupDlg(LPPAGESETUPDLG psd) {
         p.pd = &unused;
         if (!runPrintDialog(p, psd->hwndOwner, "Mise en page")) return FALSE;
     }
-    if (!storeSettings(p.settings, &psd->hDevMode, &psd->hDevNames)) {
-        extendedError = CDERR_INITIALIZATION;
-        return FALSE;
-    }
+    if (!storeSettings(p.settings, &psd->hDevMode, &psd->hDevNames)) return failWith(CDERR_INITIALIZATION);
     POINT size = paperSize(p.settings.devmode.dmPaperSize);
     if (p.settings.devmode.dmOrientation == DMORIENT_LANDSCAPE) std::swap(size.x, size.y);
     const bool inches = (psd->Flags & PSD_INTHOUSANDTHSOFINCHES) != 0;

@@ -527,7 +527,7 @@ HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
         namePattern = namePattern.substr(cut + 1);
     }
     std::string sysFolder = systemPath(folder.c_str());
-    if (sysFolder.empty()) sysFolder = ".";
+    if (sysFolder.empty()) sysFolder.push_back('.');  // the current folder
     DIR* dir = opendir(sysFolder.c_str());
     if (!dir) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));

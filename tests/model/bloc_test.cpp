@@ -39,8 +39,8 @@ protected:
         for (int i = 0; i < 4; i++)
             Vector_Add(l, i, (i + 1) % 4, 0, nullptr, 0, 0);
         Facet_Add(l, 1, 7, 4, 0, 1, 2, 3, nullptr, 0, 0);
-        Object_Add(l, "SQ", Nodes({0, 1, 2, 3}), 4, 0, 0);
-        Object_Add(l, "EDGE", Nodes({0, 1}), 2, 0, 0);
+        Object_Add(l, "SQ", NodeList({0, 1, 2, 3}), 4, 0, 0);
+        Object_Add(l, "EDGE", NodeList({0, 1}), 2, 0, 0);
         Object& sq = l->pObject[0];
         ALLOCPTR(&sq.pLiaison, 0, int(sizeof(Liaison)));
         sq.iNbLiaison = 1;
@@ -48,16 +48,6 @@ protected:
         int v = 42;
         ObjectDataBase_CreateField(&sq.pDataBase, "answer", OBJECTDB_INT, &v, 4);
         return l;
-    }
-
-    static int32_t* Nodes(std::initializer_list<int> nodes)
-    {
-        int32_t* list = nullptr;
-        ALLOCPTR(&list, 0, int(nodes.size() * 4));
-        int i = 0;
-        for (int n : nodes)
-            list[i++] = n;
-        return list;
     }
 
     void* WriteMarked(int mode = 0)
@@ -424,7 +414,7 @@ TEST_F(BlocTest, EveryTruncationIsRefusedAndChangesNothing)
     // tell that the second record is missing.
     for (int i = 0; i < 16; i++)
         Node_Add(own, float(i), 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-    Facet_Add(own, 0, 0, 16, 0, 0, 0, 0, Nodes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), 0, 0);
+    Facet_Add(own, 0, 0, 16, 0, 0, 0, 0, NodeList({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), 0, 0);
     Facet_Add(own, 0, 0, 3, 0, 2, 4, 0, nullptr, 0, 0);
     Facet_Add(own, 0, 0, 3, 1, 2, 4, 0, nullptr, 0, 0);
     std::vector<uint8_t> bytes = Bytes(WriteMarked());

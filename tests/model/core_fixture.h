@@ -52,6 +52,20 @@ protected:
         }
     }
 
+    // Node numbers in a block of the model's allocator, for the calls that
+    // take the list over; null for no nodes.
+    static int32_t* NodeList(std::initializer_list<int> nodes)
+    {
+        int32_t* list = nullptr;
+        if (nodes.size()) {
+            ALLOCPTR(&list, 0, int(nodes.size() * 4));
+            int i = 0;
+            for (int n : nodes)
+                list[i++] = n;
+        }
+        return list;
+    }
+
     static std::vector<int> Selection(const Layer* layer)
     {
         return std::vector<int>(layer->pSelection, layer->pSelection + layer->iNbSelection);

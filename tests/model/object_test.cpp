@@ -25,12 +25,7 @@ protected:
 
     int Add(const char* name, std::initializer_list<int> nodes, int noHierarchy = 0)
     {
-        int32_t* list = nullptr;
-        ALLOCPTR(&list, 0, int(nodes.size() * 4));
-        int i = 0;
-        for (int n : nodes)
-            list[i++] = n;
-        EXPECT_NE(Object_Add(l, name, list, int(nodes.size()), 0, noHierarchy), nullptr);
+        EXPECT_NE(Object_Add(l, name, NodeList(nodes), int(nodes.size()), 0, noHierarchy), nullptr);
         return l->iNbObject - 1;
     }
 

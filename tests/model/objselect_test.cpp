@@ -27,14 +27,7 @@ protected:
 
     int Add(const char* name, std::initializer_list<int> nodes)
     {
-        int32_t* list = nullptr;
-        if (nodes.size()) {
-            ALLOCPTR(&list, 0, int(nodes.size() * 4));
-            int i = 0;
-            for (int n : nodes)
-                list[i++] = n;
-        }
-        Object_Add(l, name, list, int(nodes.size()), 0, 0);
+        Object_Add(l, name, NodeList(nodes), int(nodes.size()), 0, 0);
         return l->iNbObject - 1;
     }
     bool Marked(int i) const { return l->pObject[i].uFlags & OBJECT_SELECTED; }

@@ -16,18 +16,7 @@ namespace {
 
 using coretest::DialogScript;
 
-class SelectionTest : public coretest::ModelTest {
-protected:
-    static int32_t* List(std::initializer_list<int> nodes)
-    {
-        int32_t* list = nullptr;
-        ALLOCPTR(&list, 0, int(nodes.size() * 4));
-        int i = 0;
-        for (int n : nodes)
-            list[i++] = n;
-        return list;
-    }
-};
+using SelectionTest = coretest::ModelTest;
 
 struct AddCase {
     const char* what;
@@ -78,7 +67,7 @@ TEST_F(SelectionTest, DeletingEveryNodeEmptiesTheWholeLayer)
     Layer* l = LayerWithNodes(0, 3);
     Vector_Add(l, 0, 1, 0, nullptr, 0, 0);
     Facet_Add(l, 0, 0, 3, 0, 1, 2, 0, nullptr, 0, 0);
-    Object_Add(l, "O", List({0, 1}), 2, 0, 0);
+    Object_Add(l, "O", NodeList({0, 1}), 2, 0, 0);
     Select(l, {2, 0, 1});
     Selection_Del();
     EXPECT_EQ(l->iNbNode, 0);
@@ -107,8 +96,8 @@ TEST_F(SelectionTest, DeletingSomeNodesRenumbersEverythingThatRefersToNodes)
     Vector_Add(l, 4, 5, 0, nullptr, 0, 0);
     Facet_Add(l, 0, 0, 4, 0, 1, 2, 3, nullptr, 0, 0);
     Facet_Add(l, 0, 0, 3, 3, 4, 5, 0, nullptr, 0, 0);
-    Object_Add(l, "A", List({1, 2}), 2, 0, 0);
-    Object_Add(l, "B", List({2, 5}), 2, 0, 0);
+    Object_Add(l, "A", NodeList({1, 2}), 2, 0, 0);
+    Object_Add(l, "B", NodeList({2, 5}), 2, 0, 0);
     Select(l, {1, 2});
     Selection_Del();
 

@@ -629,7 +629,7 @@ TEST_F(ControlsTest, TreeItemExpandedByAClickOnItsButtonNotifies) {
     HTREEITEM first = addItem(tree, layers, "Calque 1", 2);
     addItem(tree, TVI_ROOT, "Objets", 3);
     RECT row{};
-    *reinterpret_cast<HTREEITEM*>(&row) = layers;
+    memcpy(&row, &layers, sizeof layers);  // the item goes in the rectangle's first bytes
     ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)));
     // Find the button along the row with hit tests.
     int buttonX = -1;
