@@ -107,8 +107,8 @@ TEST_F(PaintTest, SceneMatchesReferenceOnBothPaths)
     const Case cases[] = {
         {vtest::SceneView::Top, 1, "views/scene_top_offscreen.png"},
         {vtest::SceneView::Top, 0, "views/scene_top_direct.png"},
-        {vtest::SceneView::Perspective, 1, "views/scene_perspective_offscreen.png"},
-        {vtest::SceneView::Perspective, 0, "views/scene_perspective_direct.png"},
+        {vtest::SceneView::Perspective, 1, "views/scene_camera_offscreen.png"},
+        {vtest::SceneView::Perspective, 0, "views/scene_camera_direct.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
