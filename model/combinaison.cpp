@@ -12,7 +12,6 @@
 #include "model/modelview.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "shell/main.h"
 #include "views/draw.h"
 
 // Neighbours that land with other modules; until then their parts are skipped.
@@ -426,8 +425,7 @@ INT_PTR CombiDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     }
     case WM_HELP:
-        if (hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, 645, 0);
+        Utils_ShowHelp();
         return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);

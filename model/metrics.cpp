@@ -14,7 +14,6 @@
 #include "model/modelview.h"
 #include "model/numfield.h"
 #include "model/utils.h"
-#include "shell/main.h"
 #include "views/draw.h"
 #include "views/pov.h"
 
@@ -247,7 +246,6 @@ float Metrics_ConvertModel(int oldUnitCode)
 
 namespace {
 
-constexpr int kHelpCommand = 645;
 constexpr int kShownDecimals = 8;
 
 enum : int {
@@ -277,12 +275,6 @@ INT_PTR OpenDialog(int templateId, DLGPROC proc, LPARAM param)
 {
     HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Metrics_CalculGlobales));
     return DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), proc, param);
-}
-
-void PostHelp()
-{
-    if (hwndMain)
-        PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
 }
 
 struct SettingsDialogState {
@@ -410,7 +402,7 @@ INT_PTR SettingsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_HELP:
-        PostHelp();
+        Utils_ShowHelp();
         return TRUE;
     case WM_COMMAND: {
         if (!st)
@@ -487,7 +479,7 @@ INT_PTR CalibrateDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         result = *reinterpret_cast<CalibrateResult*>(lParam);
         return TRUE;
     case WM_HELP:
-        PostHelp();
+        Utils_ShowHelp();
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

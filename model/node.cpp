@@ -15,7 +15,6 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "shell/main.h"
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
@@ -83,8 +82,6 @@ void MarkStrokes(int style, int x, int y, Stroke stroke)
     }
 }
 
-constexpr int kHelpCommand = 645;
-
 // The node style dialog's working values.
 struct StyleWork {
     int style;
@@ -101,8 +98,7 @@ INT_PTR CALLBACK NodeStyleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         CheckRadioButton(dlg, 1275, 1276, work->style == NODE_STYLE_CROSS ? 1275 : 1276);
         return TRUE;
     case WM_HELP:
-        if (hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+        Utils_ShowHelp();
         return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

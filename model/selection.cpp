@@ -17,7 +17,6 @@
 #include "model/object.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "shell/main.h"
 #include "views/draw.h"
 
 // Neighbours that land with other modules; until then their calls are skipped.
@@ -380,8 +379,7 @@ INT_PTR CALLBACK AutoSelectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
             CheckDlgButton(dlg, box.id, (iAutoSelectFlags & box.bit) ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
     case WM_HELP:
-        if (hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, 645, 0);
+        Utils_ShowHelp();
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

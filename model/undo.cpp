@@ -636,8 +636,7 @@ INT_PTR CALLBACK HistoryProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     }
     case WM_HELP:
-        if (&hwndMain && hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, 645, 0);
+        Utils_ShowHelp();
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -293,6 +293,13 @@ HWND Utils_GetBoxOwner(void)
     return hwndMain;
 }
 
+void Utils_ShowHelp(void)
+{
+    constexpr int kHelpCommand = 645;
+    if (hwndMain)
+        PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+}
+
 int LineErrorBox(const char* file, int line)
 {
     char text[100];

@@ -45,6 +45,9 @@ int InvariantBox(const char* file, int line);
 // window is full screen, else the main window.
 HWND Utils_GetBoxOwner(void);
 
+// F1 in one of the model's dialogs: the main window shows the help.
+void Utils_ShowHelp(void);
+
 // 0 saves the model context and gives slot 1 an empty work layer; 1 restores.
 void SwapModelContext(int mode);
 

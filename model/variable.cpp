@@ -14,7 +14,6 @@
 #include "model/numfield.h"
 #include "model/metrics.h"
 #include "model/utils.h"
-#include "shell/main.h"
 
 // Lands with the document functions; until then it is not set.
 extern "C" {
@@ -416,18 +415,26 @@ void ShowSelected(HWND dlg)
     CheckRadioButton(dlg, IDC_VAR_SYSTEM, IDC_VAR_MODEL, pVar[sel].iScope != VAR_SCOPE_MODEL ? IDC_VAR_SYSTEM : IDC_VAR_MODEL);
 }
 
-// The value field read as a length; on success it is rewritten plainly.
-// Returns the evaluator's result (0 invalid, 2 when a variable was created).
-int ReadValue(HWND dlg, float* value)
+// The value field read as a length; false when it is not one. On success
+// the field is rewritten plainly, and the list refilled when the expression
+// created a variable.
+bool ReadValue(HWND dlg, float* value)
 {
     char text[100] = "";
     GetDlgItemText(dlg, IDC_VAR_VALUE, text, sizeof text);
     int r = Imperial_Evaluate(text, &pVar, &iNbVar, value, iWorldUnitCode, bMetric);
     if (!r)
-        return 0;
+        return false;
     snprintf(text, sizeof text, "%f", static_cast<double>(*value));
     SetDlgItemText(dlg, IDC_VAR_VALUE, text);
-    return r;
+    if (r == 2)
+        FillList(dlg);
+    return true;
+}
+
+int CheckedScope(HWND dlg)
+{
+    return IsDlgButtonChecked(dlg, IDC_VAR_SYSTEM) == BST_CHECKED ? VAR_SCOPE_SYSTEM : VAR_SCOPE_MODEL;
 }
 
 void AddVariable(HWND dlg)
@@ -436,13 +443,7 @@ void AddVariable(HWND dlg)
     if (!Variable_CanAdd(name.c_str()))
         return;
     float value = 0.0f;
-    int r = ReadValue(dlg, &value);
-    if (!r)
-        return;
-    if (r == 2)
-        FillList(dlg);
-    int scope = IsDlgButtonChecked(dlg, IDC_VAR_SYSTEM) == BST_CHECKED ? VAR_SCOPE_SYSTEM : VAR_SCOPE_MODEL;
-    if (!Variable_Add(name.c_str(), value, scope))
+    if (!ReadValue(dlg, &value) || !Variable_Add(name.c_str(), value, CheckedScope(dlg)))
         return;
     LRESULT at = SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pVar[iNbVar - 1].szName));
     SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_SETCURSEL, at, 0);
@@ -455,16 +456,13 @@ void ReplaceVariable(HWND dlg)
     if (!Variable_CanReplace(name.c_str(), sel))
         return;
     float value = 0.0f;
-    int r = ReadValue(dlg, &value);
-    if (!r)
+    if (!ReadValue(dlg, &value))
         return;
-    if (r == 2)
-        FillList(dlg);
     Var& v = pVar[sel];
     memset(v.szName, 0, sizeof v.szName);
     strncpy(v.szName, name.c_str(), VAR_NAME_SIZE - 1);
     v.flValue = value;
-    v.iScope = IsDlgButtonChecked(dlg, IDC_VAR_SYSTEM) == BST_CHECKED ? VAR_SCOPE_SYSTEM : VAR_SCOPE_MODEL;
+    v.iScope = CheckedScope(dlg);
     HWND list = GetDlgItem(dlg, IDC_VAR_LIST);
     SendMessage(list, LB_DELETESTRING, sel, 0);
     SendMessage(list, LB_INSERTSTRING, sel, reinterpret_cast<LPARAM>(v.szName));
@@ -498,8 +496,7 @@ INT_PTR VarDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         SetVarButtons(dlg);
         return TRUE;
     case WM_HELP:
-        if (hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, 645, 0);
+        Utils_ShowHelp();
         return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);

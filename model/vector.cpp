@@ -16,7 +16,6 @@
 #include "model/variable.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "shell/main.h"
 #include "views/draw.h"
 
 // Neighbours that land with other modules; until then their calls are skipped.
@@ -104,8 +103,6 @@ int FindPlace(int* table, int nbNode, int n, int v, int depth)
     return 0;
 }
 
-constexpr int kHelpCommand = 645;
-
 // The settings the open dialog edits; written back only on OK.
 struct ConstraintValues {
     float* angle;
@@ -129,8 +126,7 @@ bool HandleHelp(UINT msg)
 {
     if (msg != WM_HELP)
         return false;
-    if (hwndMain)
-        PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+    Utils_ShowHelp();
     return true;
 }
 

@@ -1,5 +1,553 @@
-// Storage of the visible-facet list; the renderers fill it.
+// The visible-facet list: built from the shown layers for every hidden-surface
+// pass, ordered and shaded by the renderers, painted here with plain polygons
+// farthest first so that nearer facets cover farther ones.
 #include "model/visiblefacet.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/extrema.h"
+#include "model/facet.h"
+#include "model/layer.h"
+#include "model/modelview.h"
+#include "model/utils.h"
+#include "sdk/velmora_model.h"
+#include "skarnel/skarnel.h"
+#include "views/bsp.h"
+#include "views/draw.h"
+#include "views/pov.h"
+
+// Settings owned by modules linked later; until then facet splits are not
+// shown, the wire-plus-facets mode draws no edges and the display counts as
+// true colour.
+extern "C" {
+extern int bShowFacetSplit __attribute__((weak));
+extern int iWireFacetFlags __attribute__((weak));
+extern int bTrueColour __attribute__((weak));
+}
 
 struct VisibleFacet* pRenderFacet = nullptr;
 int iNbRenderFacet = 0;
+
+namespace {
+
+constexpr int kMaxPolygon = FACET_MAX_NODES;
+
+enum {
+    WIRE_REAL_EDGES = 1,
+    WIRE_VIRTUAL_EDGES = 2,
+    WIRE_OPEN_CONTOURS = 4,
+    WIRE_REVERSED = 16
+};
+
+bool TrueColour()
+{
+    return !&bTrueColour || bTrueColour;
+}
+
+int WireFlags()
+{
+    return &iWireFacetFlags ? iWireFacetFlags : 0;
+}
+
+const int32_t* Refs(const Facet* f)
+{
+    return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
+}
+
+// Node count of a facet whose references all name nodes of the layer, else 0.
+int CheckedCount(const Layer* layer, const Facet* f)
+{
+    const int n = Facet_GetNbNode(f);
+    const int32_t* r = Refs(f);
+    if (!r || n < 1 || n > kMaxPolygon)
+        return 0;
+    for (int i = 0; i < n; i++)
+        if ((r[i] & (int32_t)FACET_NODE_MASK) >= layer->iNbNode)
+            return 0;
+    return n;
+}
+
+bool OrthoKind(int kind)
+{
+    return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7 || kind == 8;
+}
+
+void FreeList()
+{
+    if (pRenderFacet)
+        ALLOCPTR(&pRenderFacet, 0, 0);
+    pRenderFacet = nullptr;
+    iNbRenderFacet = 0;
+}
+
+bool ShownLayer(int slot)
+{
+    // The render work layer holds fragments of the last pass, never a source.
+    if (slot == 1)
+        return false;
+    const Layer* layer = pLayer[slot];
+    return layer && Layer_Ok(layer) && layer->iNbFacet > 0 && layer->pFacet;
+}
+
+}  // namespace
+
+int Facet_BoxMeetsRect(const RECT* clip, const int* box)
+{
+    return box[2] >= clip->left && clip->right >= box[0] && box[3] >= clip->top && clip->bottom >= box[1] ? 1 : 0;
+}
+
+void Facet_DrawOutline(HDC dc, const Facet* facet, const Layer* layer)
+{
+    if (!dc || !&bShowFacetSplit || !bShowFacetSplit || !facet || !layer)
+        return;
+    const int n = CheckedCount(layer, facet);
+    if (n < 2)
+        return;
+    const int32_t* r = Refs(facet);
+    auto at = [&](int i) { return &layer->pNode[r[i] & (int32_t)FACET_NODE_MASK]; };
+    MoveToEx(dc, (int)at(0)->sx, (int)at(0)->sy, nullptr);
+    for (int i = 1; i < n; i++) {
+        const Node* p = at(i);
+        if ((uint32_t)r[i - 1] & FACET_EDGE_VIRTUAL)
+            MoveToEx(dc, (int)p->sx, (int)p->sy, nullptr);
+        else
+            LineTo(dc, (int)p->sx, (int)p->sy);
+    }
+    if (!((uint32_t)r[n - 1] & FACET_EDGE_VIRTUAL))
+        LineTo(dc, (int)at(0)->sx, (int)at(0)->sy);
+}
+
+int Facet_BuildVisibleList(const RECT* rect)
+{
+    if (!pLayer)
+        return 0;
+    const int first = std::max(iFirstLayer, 0), last = iLastLayer;
+    // The fragments of the last pass go with the list they belonged to.
+    Bsp_ReleaseFragments();
+    for (int i = first; i <= last; i++) {
+        const Layer* layer = pLayer[i];
+        if (i != 1 && layer && Layer_Ok(layer) && layer->iNbNode > 0 && layer->pNode && !layer->pCameraCache) {
+            Model_Calcul(4, rect);
+            break;
+        }
+    }
+    long total = 0;
+    for (int i = first; i <= last; i++)
+        if (ShownLayer(i) && (pLayer[i]->uFlags & LAYER_CLIP_MASK) != LAYER_CLIP_OUTSIDE)
+            total += pLayer[i]->iNbFacet;
+    FreeList();
+    if (total == 0)
+        return 0;
+    if (total * (long)sizeof(VisibleFacet) > INT_MAX || !ALLOCPTR(&pRenderFacet, 0, (int)total * (int)sizeof(VisibleFacet)))
+        return 0;
+    const int count = (int)total;
+    iNbRenderFacet = count;
+    const bool ortho = OrthoKind(iLastShow);
+    int direct = 0, back = count;  // clip entries fill from the end backwards
+    auto put = [](int at, Layer* layer, int index) { pRenderFacet[at] = VisibleFacet{0, 0, 0.0f, layer, index}; };
+    for (int i = first; i <= last; i++) {
+        if (!ShownLayer(i))
+            continue;
+        Layer* layer = pLayer[i];
+        const uint32_t clip = layer->uFlags & LAYER_CLIP_MASK;
+        if (!ortho && clip != 0)
+            continue;
+        for (int k = 0; k < layer->iNbFacet && direct < back; k++)
+            put(direct++, layer, k);
+    }
+    if (ortho) {
+        const int mode = pCurPov ? pCurPov->iRenderMode : 0;
+        if ((mode == 2 || mode == 3) && !Bsp_InitWorkLayer()) {
+            LineErrorBox(__FILE__, __LINE__);
+            FreeList();
+            return 0;
+        }
+        iNbRenderFacet = direct;
+        if (!direct)
+            FreeList();
+        return direct ? 1 : 0;
+    }
+    for (int i = first; i <= last; i++) {
+        if (!ShownLayer(i))
+            continue;
+        Layer* layer = pLayer[i];
+        if ((layer->uFlags & LAYER_CLIP_MASK) != LAYER_CLIP_CROSSING || !layer->pCameraCache)
+            continue;
+        for (int k = 0; k < layer->iNbFacet && direct < back; k++) {
+            const Facet* f = &layer->pFacet[k];
+            const int n = CheckedCount(layer, f);
+            if (!n)
+                continue;
+            const int32_t* r = Refs(f);
+            float wMax = -FLT_MAX;
+            bool allIn = true, allOut = true, outOfDepth = false;
+            float xa = FLT_MAX, xb = -FLT_MAX, ya = FLT_MAX, yb = -FLT_MAX;
+            for (int j = 0; j < n; j++) {
+                const int32_t idx = r[j] & (int32_t)FACET_NODE_MASK;
+                const Node& nd = layer->pNode[idx];
+                wMax = std::max(wMax, layer->pCameraCache[3 * (size_t)idx + 2]);
+                const bool out = nd.uFlags & NODE_HIDDEN;
+                allIn = allIn && !out;
+                allOut = allOut && out;
+                outOfDepth = outOfDepth || (nd.uFlags & NODE_OUT_OF_DEPTH);
+                xa = std::min(xa, nd.sx);
+                xb = std::max(xb, nd.sx);
+                ya = std::min(ya, nd.sy);
+                yb = std::max(yb, nd.sy);
+            }
+            if (wMax < 0.0f)
+                continue;
+            if (allIn) {
+                put(direct++, layer, k);
+                continue;
+            }
+            if (allOut && !outOfDepth) {
+                auto trunc = [](float v) { return (int)std::clamp(v, (float)INT_MIN / 2, (float)INT_MAX / 2); };
+                const int box[4] = {trunc(xa), trunc(ya), trunc(xb), trunc(yb)};
+                const RECT& p = rectViewPyramid;
+                if (!Facet_BoxMeetsRect(&p, box))
+                    continue;
+                if (box[0] >= p.left && box[2] <= p.right && box[1] >= p.top && box[3] <= p.bottom) {
+                    put(direct++, layer, k);
+                    continue;
+                }
+            }
+            put(--back, layer, k);
+        }
+    }
+    int nclip = count - back;
+    if (direct + nclip == 0) {
+        FreeList();
+        return 0;
+    }
+    if (nclip) {
+        std::memmove(&pRenderFacet[direct], &pRenderFacet[back], (size_t)nclip * sizeof(VisibleFacet));
+        iNbRenderFacet = direct + nclip;
+        ALLOCPTR(&pRenderFacet, count * (int)sizeof(VisibleFacet), iNbRenderFacet * (int)sizeof(VisibleFacet));
+        if (Bsp_ClipFacetsToFrustum(direct, &nclip, rect) != 1) {
+            Bsp_ResetRenderCache();
+            return 0;
+        }
+    } else {
+        iNbRenderFacet = direct;
+        if (!Bsp_InitWorkLayer()) {
+            LineErrorBox(__FILE__, __LINE__);
+            FreeList();
+            return 0;
+        }
+    }
+    if (iNbRenderFacet == 0) {
+        FreeList();
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+COLORREF ShadeRgb(int index, float level)
+{
+    PALETTEENTRY pe{};
+    if (hPalette)
+        GetPaletteEntries(hPalette, (UINT)(index & 0xFF), 1, &pe);
+    auto ch = [&](int c) {
+        if (level <= 8.0f)
+            return (int)(c * level * 0.125f);
+        return c + (int)((255 - c) * (level - 8.0f) * 0.125f);
+    };
+    auto clampc = [](int v) { return (BYTE)std::clamp(v, 0, 255); };
+    return RGB(clampc(ch(pe.peRed)), clampc(ch(pe.peGreen)), clampc(ch(pe.peBlue)));
+}
+
+// Whether a facet's normal points towards the viewer (drawn red in the
+// wire-plus-facets mode).
+struct ReversedTest {
+    bool perspective = false;
+    float base[3] = {0, 0, 0};
+    float length = 0;
+    float baseDepth = 0;
+
+    void Init(const RECT* rect)
+    {
+        perspective = !OrthoKind(iLastShow);
+        if (!perspective || !pCurPov)
+            return;
+        const float cx = (float)(rect->left + rect->right) / 2, cy = (float)(rect->top + rect->bottom) / 2;
+        float right[3];
+        Model_GetWorldCoord(cx, cy, base, rect);
+        Model_GetWorldCoord(cx + 50, cy, right, rect);
+        length = std::sqrt((right[0] - base[0]) * (right[0] - base[0]) + (right[1] - base[1]) * (right[1] - base[1]) +
+                           (right[2] - base[2]) * (right[2] - base[2]));
+        float c[3];
+        Pov_WorldToCamera(pCurPov, base, c);
+        baseDepth = c[2];
+    }
+    bool operator()(const Layer* layer, int index) const
+    {
+        float n[3];
+        if (!Facet_GetNormal(layer, index, &n[0], &n[1], &n[2]))
+            return false;
+        switch (iLastShow) {
+        case 1: return n[2] > 0;
+        case 6: return n[2] < 0;
+        case 2: return n[0] > 0;
+        case 7: return n[0] < 0;
+        case 3: return n[1] < 0;
+        case 8: return n[1] > 0;
+        default: break;
+        }
+        if (!pCurPov)
+            return false;
+        const float p[3] = {base[0] + length * n[0], base[1] + length * n[1], base[2] + length * n[2]};
+        float c[3];
+        Pov_WorldToCamera(pCurPov, p, c);
+        return baseDepth > c[2];
+    }
+};
+
+// Pens and brush of one painting, made again only when their colour changes.
+struct Tools {
+    HBRUSH brush = nullptr;
+    COLORREF brushColour = 0;
+    HPEN fillPen = nullptr;
+    COLORREF fillPenColour = 0;
+    HPEN outline = nullptr;
+    COLORREF outlineColour = 0;
+    HPEN realEdges = nullptr, virtualEdges = nullptr, openEdges = nullptr;
+
+    void Release()
+    {
+        for (HGDIOBJ o : {(HGDIOBJ)brush, (HGDIOBJ)fillPen, (HGDIOBJ)outline, (HGDIOBJ)realEdges,
+                          (HGDIOBJ)virtualEdges, (HGDIOBJ)openEdges})
+            if (o)
+                DeleteObject(o);
+        *this = Tools{};
+    }
+};
+
+}  // namespace
+
+int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
+{
+    if (!pRenderFacet || iNbRenderFacet <= 0)
+        return 1;
+    const Pov* pov = pCurPov;
+    if (!pov)
+        return 1;
+    HDC dc = given;
+    HPALETTE oldPalette = nullptr;
+    bool ownDc = false;
+    if (!dc) {
+        if (!hwndDraw || !(dc = GetDC(hwndDraw)))
+            return 1;
+        ownDc = true;
+        if (hPalette) {
+            oldPalette = SelectPalette(dc, hPalette, FALSE);
+            RealizePalette(dc);
+        }
+    }
+    const bool mode10 = pov->iRenderMode == 10;
+    const int wire = mode10 ? WireFlags() : 0;
+    const bool lighting = pov->uFlags & POV_LIGHTING;
+    const bool trueColour = TrueColour();
+    const bool outlines = !mode10 && (pov->uFlags & POV_OUTLINES);
+    const int outlineKind = (int)((pov->uFlags & POV_OUTLINE_COLOR_MASK) >> 10);
+    const bool batchEdges = mode10 || outlines;
+
+    const int oldFill = SetPolyFillMode(dc, WINDING);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const COLORREF oldBk = mode10 ? SetBkColor(dc, RGB(255, 255, 255)) : 0;
+
+    Tools tools;
+    if (mode10) {
+        tools.realEdges = CreatePen(PS_SOLID, 1, PALETTEINDEX(0));
+        tools.virtualEdges = CreatePen(PS_DOT, 1, PALETTEINDEX(0));
+        tools.openEdges = CreatePen(PS_SOLID, 3, PALETTEINDEX(0));
+    } else if (outlines && outlineKind != 2) {
+        tools.outline = CreatePen(PS_SOLID, std::max(1, pov->iOutlineWidth),
+                                  outlineKind == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    }
+    ReversedTest reversed;
+    if (mode10 && (wire & WIRE_REVERSED))
+        reversed.Init(rect);
+
+    std::vector<POINT> poly;
+    std::vector<POINT> realPts, virtualPts, openPts;
+    std::vector<DWORD> realCounts, virtualCounts, openCounts;
+    bool haveBrush = false, haveFillPen = false, haveOutline = false;
+    int counter = 0;
+    int result = 1;
+    for (int e = 0; e < iNbRenderFacet; e++) {
+        if (++counter >= 100 + 1) {
+            counter = 0;
+            if (CheckUserAbort()) {
+                result = 0;
+                break;
+            }
+        }
+        const VisibleFacet& entry = pRenderFacet[e];
+        const Layer* layer = entry.pLayer;
+        if (!layer || entry.iFacet < 0 || entry.iFacet >= layer->iNbFacet || !layer->pFacet || !layer->pNode)
+            continue;
+        const Facet* f = &layer->pFacet[entry.iFacet];
+        const int n = CheckedCount(layer, f);
+        if (n < 1)
+            continue;
+        const int32_t* r = Refs(f);
+        poly.resize((size_t)n);
+        realPts.clear();
+        virtualPts.clear();
+        openPts.clear();
+        realCounts.clear();
+        virtualCounts.clear();
+        openCounts.clear();
+        int box[4] = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int i = 0; i < n; i++) {
+            const Node& nd = layer->pNode[r[i] & (int32_t)FACET_NODE_MASK];
+            POINT p{(LONG)std::clamp(nd.sx, -1e9f, 1e9f), (LONG)std::clamp(nd.sy, -1e9f, 1e9f)};
+            poly[(size_t)i] = p;
+            box[0] = std::min(box[0], (int)p.x);
+            box[1] = std::min(box[1], (int)p.y);
+            box[2] = std::max(box[2], (int)p.x);
+            box[3] = std::max(box[3], (int)p.y);
+        }
+        if (batchEdges) {
+            for (int i = 0; i < n; i++) {
+                const POINT a = poly[(size_t)i], b = poly[(size_t)((i + 1) % n)];
+                const uint32_t ref = (uint32_t)r[i];
+                if (ref & FACET_EDGE_VIRTUAL) {
+                    if (mode10) {
+                        virtualPts.push_back(a);
+                        virtualPts.push_back(b);
+                        virtualCounts.push_back(2);
+                    }
+                } else {
+                    realPts.push_back(a);
+                    realPts.push_back(b);
+                    realCounts.push_back(2);
+                }
+                if (mode10 && !(ref & FACET_EDGE_SHARED)) {
+                    openPts.push_back(a);
+                    openPts.push_back(b);
+                    openCounts.push_back(2);
+                }
+            }
+        }
+        if (clip && !Facet_BoxMeetsRect(clip, box))
+            continue;
+
+        // Fill colour.
+        const int c = f->iColor;
+        COLORREF F;
+        const float L = entry.flDepth;
+        if (mode10 && (wire & WIRE_REVERSED)) {
+            if (reversed(layer, entry.iFacet)) {
+                F = RGB(255, 0, 0);
+            } else if (lighting) {
+                const COLORREF s = ShadeRgb(c, L);
+                const int g = (GetRValue(s) + GetGValue(s) + GetBValue(s)) / 3;
+                F = RGB(g, g, g);
+            } else {
+                F = RGB(255, 255, 255);
+            }
+        } else if (lighting && (trueColour || mode10)) {
+            F = ShadeRgb(c, L);
+        } else if (lighting) {
+            F = PALETTEINDEX((WORD)((c & 0xFF) * 16 + std::clamp((int)entry.sLevel, 0, 15)));
+        } else {
+            F = PALETTEINDEX((WORD)(c & 0xFF));
+        }
+        if (mode10 && !trueColour && !(F & 0x01000000) && hPalette)
+            F = PALETTEINDEX((WORD)GetNearestPaletteIndex(hPalette, F));
+
+        if (!haveBrush || F != tools.brushColour) {
+            HBRUSH b = CreateSolidBrush(F);
+            if (b) {
+                SelectObject(dc, b);
+                if (tools.brush)
+                    DeleteObject(tools.brush);
+                tools.brush = b;
+                tools.brushColour = F;
+                haveBrush = true;
+            }
+        }
+        if (mode10) {
+            SetBkColor(dc, F);
+            if (!haveFillPen || F != tools.fillPenColour) {
+                HPEN p = CreatePen(PS_SOLID, 1, F);
+                if (p) {
+                    SelectObject(dc, p);
+                    if (tools.fillPen)
+                        DeleteObject(tools.fillPen);
+                    tools.fillPen = p;
+                    tools.fillPenColour = F;
+                    haveFillPen = true;
+                }
+            } else {
+                SelectObject(dc, tools.fillPen);
+            }
+        } else {
+            SelectObject(dc, GetStockObject(NULL_PEN));
+        }
+        const bool transparent = f->uFlags & FACET_TRANSPARENT;
+        const int oldRop = transparent ? SetROP2(dc, R2_MASKPEN) : 0;
+        Polygon(dc, poly.data(), n);
+        if (transparent)
+            SetROP2(dc, oldRop);
+
+        if (mode10) {
+            if ((wire & WIRE_REAL_EDGES) && !realCounts.empty() && tools.realEdges) {
+                SelectObject(dc, tools.realEdges);
+                PolyPolyline(dc, realPts.data(), realCounts.data(), (DWORD)realCounts.size());
+            }
+            if ((wire & WIRE_VIRTUAL_EDGES) && !virtualCounts.empty() && tools.virtualEdges) {
+                SelectObject(dc, tools.virtualEdges);
+                PolyPolyline(dc, virtualPts.data(), virtualCounts.data(), (DWORD)virtualCounts.size());
+            }
+            if ((wire & WIRE_OPEN_CONTOURS) && !openCounts.empty() && tools.openEdges) {
+                SelectObject(dc, tools.openEdges);
+                PolyPolyline(dc, openPts.data(), openCounts.data(), (DWORD)openCounts.size());
+            }
+        } else if (outlines && !realCounts.empty()) {
+            if (outlineKind == 2) {
+                const COLORREF want = Palette_ColorUnderLevel(F, pov->iThresholdLevel) == 1 ? RGB(255, 255, 255)
+                                                                                          : RGB(0, 0, 0);
+                if (!haveOutline || want != tools.outlineColour) {
+                    HPEN p = CreatePen(PS_SOLID, std::max(1, pov->iOutlineWidth), want);
+                    if (p) {
+                        SelectObject(dc, GetStockObject(NULL_PEN));
+                        if (tools.outline)
+                            DeleteObject(tools.outline);
+                        tools.outline = p;
+                        tools.outlineColour = want;
+                        haveOutline = true;
+                    }
+                }
+            }
+            if (tools.outline) {
+                SelectObject(dc, tools.outline);
+                PolyPolyline(dc, realPts.data(), realCounts.data(), (DWORD)realCounts.size());
+            }
+        }
+    }
+
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    tools.Release();
+    SetPolyFillMode(dc, oldFill);
+    if (mode10)
+        SetBkColor(dc, oldBk);
+    if (ownDc) {
+        if (oldPalette)
+            SelectPalette(dc, oldPalette, FALSE);
+        ReleaseDC(hwndDraw, dc);
+    }
+    return result;
+}

@@ -419,6 +419,7 @@ void XResize_Resize(void) {
         int r = thickness(3, true);
         SetWindowPos(pCtrl->dock[3], nullptr, W - r, t, r, H - s - t - b, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    // Toolbars and dialog bars kept inside the frame join with their families.
+    XToolBar_KeepInside();
+    // Dialog bars kept inside the frame join with their family.
     CallWindowProc(pCtrl->hostProc, pCtrl->host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(W, H));
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "skarnel/internal.h"
+#include "skarnel/toolbar.h"
 
 XControl* pCtrl = nullptr;
 int32_t bFlag[10] = {};
@@ -68,7 +69,9 @@ int Skarnel_Init(void) {
     if (!res.activeCaption || !res.inactiveCaption || !res.shadow || !res.gauge || !res.pattern || !res.statusFont ||
         !res.smallFont || !res.comboFont)
         return 0;
-    if (!Ownerwin_RegisterClasses() || !Dock_RegisterClass() || !StatusBar_RegisterClass()) return 0;
+    if (!Ownerwin_RegisterClasses() || !Dock_RegisterClass() || !StatusBar_RegisterClass() ||
+        !Toolbar_RegisterClass())
+        return 0;
     LoadString(gInstance, 300, res.pilotTitle, sizeof res.pilotTitle);
     gLoaded = true;
     return 1;

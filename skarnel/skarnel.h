@@ -56,6 +56,14 @@ struct XToolBarInfo {
 // Toolbar flag bits.
 inline constexpr uint32_t XTB_SIDE_TOP = 0x10, XTB_SIDE_BOTTOM = 0x20, XTB_SIDE_LEFT = 0x40, XTB_SIDE_RIGHT = 0x80;
 inline constexpr uint32_t XTB_FLOATING = 0x100, XTB_POPUP = 0x800, XTB_LOCKED = 0x4000;
+inline constexpr uint32_t XTB_CAN_TOP = 0x1, XTB_CAN_BOTTOM = 0x2, XTB_CAN_LEFT = 0x4, XTB_CAN_RIGHT = 0x8;
+inline constexpr uint32_t XTB_SIDES = XTB_SIDE_TOP | XTB_SIDE_BOTTOM | XTB_SIDE_LEFT | XTB_SIDE_RIGHT;
+inline constexpr uint32_t XTB_HAS_FLOAT = 0x200, XTB_RESIZABLE = 0x400, XTB_PALETTE = 0x2000, XTB_PILOT = 0x8000;
+inline constexpr uint32_t XTB_CAPTION_LEFT = 0x10000, XTB_CAPTION_TOP = 0x20000;
+
+// Toolbar messages: set (wParam plain command, lParam state) and get a button's state.
+inline constexpr UINT XTB_SETSTATE = WM_USER + 3;
+inline constexpr UINT XTB_GETSTATE = WM_USER + 4;
 
 // Per-command key binding of the host; 20 bytes, the same in memory and in files.
 struct KeyBinding {
@@ -162,6 +170,21 @@ VAPI void XResize_Resize(void);
 VAPI void XResize_PlaceInRowH(XToolBarInfo* record, HWND dock, int count, uint32_t side);
 VAPI void XResize_PlaceInRowV(XToolBarInfo* record, HWND dock, int count, uint32_t side);
 
+VAPI HWND XToolBar_Create(HWND host, const XToolBarInfo* record);
+VAPI int XToolBar_DeleteAll(void);
+VAPI int XToolBar_GetInfo(XToolBarInfo* out);
+VAPI void XToolBar_ItemSetState(int id, uint32_t state);
+VAPI void XToolBar_ButtonSetCheck(int id, int checked);
+VAPI void XToolBar_AllRedraw(void);
+VAPI void XToolBar_AllEnable(int enable);
+VAPI int XToolBar_GetNewId(void);
+VAPI int XToolBar_GetIdmByPosition(int x, int y, int useModifiers);
+VAPI void XToolBar_ChangeAllParentWindowOwner(HWND owner);
+VAPI void XToolBar_DrawButton(HDC dc, const RECT* rect, HDC bitmapDC, int image, uint32_t state, uint32_t kind,
+                              int pattern, int idCtrl, const XToolBarInfo* bar);
+VAPI const char* XCustomize_GetLibelle(const XButtonInfo* item, int useModifiers);
+VAPI const char* XCustomize_GetToolTip(const XButtonInfo* item, int useModifiers);
+
 VAPI HWND XStatusBar_Create(const XStatusBarInfo* info);
 
 VAPI HWND CreateOwnerwin(HWND owner, DWORD style, int options, int childId, int x, int y, int width, int height,
@@ -199,5 +222,18 @@ int AllocPtr2_(void* address, int oldSize, int newSize, const char* file, int li
 
 VEXTERN_C_END
 
+// Shifts floating toolbars back inside the host's free client area.
+void XToolBar_KeepInside(void);
+
 // The toolbar record a toolbar window carries (window slot 0), or null.
 XToolBarInfo* XToolBar_Record(HWND toolbar);
+
+// Stored forms of the toolbar and button records (environment files, the
+// stock button rows): 32-bit little-endian fields in declaration order.
+// Pointer and handle fields are stored as 0 and read back as null.
+inline constexpr int kToolBarRecordSize = 192;
+inline constexpr int kButtonRecordSize = 68;
+void XToolBar_StoreRecord(const XToolBarInfo& record, unsigned char* out);
+void XToolBar_LoadRecord(const unsigned char* in, XToolBarInfo* record);
+void XButton_StoreRecord(const XButtonInfo& item, unsigned char* out);
+void XButton_LoadRecord(const unsigned char* in, XButtonInfo* item);

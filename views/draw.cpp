@@ -28,8 +28,8 @@ void OpenGL_ReleaseContext(void) __attribute__((weak));
 int OpenGL_CreateContext(HDC dc, int flags) __attribute__((weak));
 void XDialog_ChangeAllParentWindowOwner(HWND owner) __attribute__((weak));
 void XToolBar_ChangeAllParentWindowOwner(HWND owner) __attribute__((weak));
-void XToolBar_DockingAllowed(int allowed) __attribute__((weak));
-void XToolBar_Delete(HWND toolbar) __attribute__((weak));
+int XToolBar_DockingAllowed(int allowed) __attribute__((weak));
+int XToolBar_Delete(HWND toolbar) __attribute__((weak));
 // The shell builds the one-button bar of the full-screen mode from its button table.
 HWND Shell_CreateFullScreenBar(HWND owner) __attribute__((weak));
 }

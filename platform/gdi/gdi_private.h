@@ -102,6 +102,13 @@ struct DcState {
     Region clip;  // device coordinates
 };
 
+// Device coordinates are kept within +-2^29, so that sums and differences of
+// two of them never overflow; nothing drawable lies that far out.
+inline int devCoord(int64_t v) {
+    constexpr int64_t lim = int64_t(1) << 29;
+    return static_cast<int>(v < -lim ? -lim : v > lim ? lim : v);
+}
+
 enum class DcKind { Memory, Window, Screen, Info };
 
 struct DcObj : Obj {
@@ -117,14 +124,9 @@ struct DcObj : Obj {
     // Logical to device translation (MM_TEXT only).
     int ox() const { return s.vpOrg.x - s.winOrg.x; }
     int oy() const { return s.vpOrg.y - s.winOrg.y; }
+    int devX(int64_t x) const { return devCoord(x + ox()); }
+    int devY(int64_t y) const { return devCoord(y + oy()); }
 };
-
-// Device coordinates are kept within +-2^29, so that sums and differences of
-// two of them never overflow; nothing drawable lies that far out.
-inline int devCoord(int64_t v) {
-    constexpr int64_t lim = int64_t(1) << 29;
-    return static_cast<int>(v < -lim ? -lim : v > lim ? lim : v);
-}
 
 // Handle table: lookups fail (null) for unknown, deleted or wrong-type handles.
 HGDIOBJ addObject(std::shared_ptr<Obj> obj);

@@ -206,7 +206,7 @@ VAPI BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos) {
 VAPI BOOL LineTo(HDC hdc, int x, int y) {
     DcObj* dc = findDc(hdc);
     if (!dc) return FALSE;
-    std::vector<std::vector<POINT>> l{{{devCoord(int64_t(dc->s.cur.x) + dc->ox()), devCoord(int64_t(dc->s.cur.y) + dc->oy())}, {devCoord(int64_t(x) + dc->ox()), devCoord(int64_t(y) + dc->oy())}}};
+    std::vector<std::vector<POINT>> l{{{dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)}, {dc->devX(x), dc->devY(y)}}};
     dc->s.cur = {x, y};
     strokePolylines(*dc, l, false);
     return TRUE;
@@ -216,7 +216,7 @@ VAPI BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     DcObj* dc = findDc(hdc);
     if (!dc || !pts || count < 2) return FALSE;
     std::vector<std::vector<POINT>> l(1);
-    for (int i = 0; i < count; ++i) l[0].push_back({devCoord(int64_t(pts[i].x) + dc->ox()), devCoord(int64_t(pts[i].y) + dc->oy())});
+    for (int i = 0; i < count; ++i) l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
     strokePolylines(*dc, l, false);
     return TRUE;
 }
@@ -225,8 +225,8 @@ VAPI BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
     DcObj* dc = findDc(hdc);
     if (!dc || !pts || count == 0) return FALSE;
     std::vector<std::vector<POINT>> l(1);
-    l[0].push_back({devCoord(int64_t(dc->s.cur.x) + dc->ox()), devCoord(int64_t(dc->s.cur.y) + dc->oy())});
-    for (DWORD i = 0; i < count; ++i) l[0].push_back({devCoord(int64_t(pts[i].x) + dc->ox()), devCoord(int64_t(pts[i].y) + dc->oy())});
+    l[0].push_back({dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)});
+    for (DWORD i = 0; i < count; ++i) l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
     dc->s.cur = pts[count - 1];
     strokePolylines(*dc, l, false);
     return TRUE;
@@ -239,7 +239,7 @@ VAPI BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n) 
     size_t k = 0;
     for (DWORD i = 0; i < n; ++i) {
         if (counts[i] < 2) return FALSE;
-        for (DWORD j = 0; j < counts[i]; ++j, ++k) l[i].push_back({devCoord(int64_t(pts[k].x) + dc->ox()), devCoord(int64_t(pts[k].y) + dc->oy())});
+        for (DWORD j = 0; j < counts[i]; ++j, ++k) l[i].push_back({dc->devX(pts[k].x), dc->devY(pts[k].y)});
     }
     strokePolylines(*dc, l, false);
     return TRUE;
@@ -252,7 +252,7 @@ VAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     COLORREF result = CLR_INVALID;
     uint32_t rgb = resolveColor(*dc, color);
     for (View& v : views) {
-        int tx = devCoord(int64_t(x) + dc->ox()) + v.dx, ty = devCoord(int64_t(y) + dc->oy()) + v.dy;
+        int tx = dc->devX(x) + v.dx, ty = dc->devY(y) + v.dy;
         if (!v.visible(tx, ty)) continue;
         uint32_t phys = physFromRgb(v.t, rgb);
         plot(v, tx, ty, phys, R2_COPYPEN);
@@ -269,7 +269,7 @@ VAPI COLORREF GetPixel(HDC hdc, int x, int y) {
     if (!dc) return CLR_INVALID;
     auto views = viewsOf(*dc);
     for (View& v : views) {
-        int tx = devCoord(int64_t(x) + dc->ox()) + v.dx, ty = devCoord(int64_t(y) + dc->oy()) + v.dy;
+        int tx = dc->devX(x) + v.dx, ty = dc->devY(y) + v.dy;
         if (v.visible(tx, ty)) return colorrefFromXrgb(rgbFromPhys(v.t, getPhys(v.t, tx, ty)));
     }
     return CLR_INVALID;

@@ -494,43 +494,36 @@ struct Converter {
     }
 };
 
+// A negative extent mirrors: the span then ends at pos inclusive. Leaves a
+// positive extent and flips `mirrored`.
+static void unmirror(int& pos, int& extent, bool& mirrored) {
+    if (extent >= 0) return;
+    pos = devCoord(int64_t(pos) + extent + 1);
+    extent = -extent;
+    mirrored = !mirrored;
+}
+
 // The blit engine: destination rectangle (device) filled from a sampled
 // source (or none) and the DC's brush under a ternary operation.
 BOOL blit(DcObj& dst, int x, int y, int w, int h, DcObj* srcDc, int xs, int ys, int ws, int hs, DWORD rop) {
     bool useSrc = ropUsesSource(rop), usePat = ropUsesPattern(rop);
     bool mirrorX = false, mirrorY = false;
     if (w == INT32_MIN || h == INT32_MIN || ws == INT32_MIN || hs == INT32_MIN) return FALSE;
-    if (w < 0) {  // mirrored: the rectangle ends at x inclusive
-        x = devCoord(int64_t(x) + w + 1);
-        w = -w;
-        mirrorX = !mirrorX;
-    }
-    if (h < 0) {  // mirrored: the rectangle ends at y inclusive
-        y = devCoord(int64_t(y) + h + 1);
-        h = -h;
-        mirrorY = !mirrorY;
-    }
-    if (ws < 0) {  // mirrored: the rectangle ends at xs inclusive
-        xs = devCoord(int64_t(xs) + ws + 1);
-        ws = -ws;
-        mirrorX = !mirrorX;
-    }
-    if (hs < 0) {  // mirrored: the rectangle ends at ys inclusive
-        ys = devCoord(int64_t(ys) + hs + 1);
-        hs = -hs;
-        mirrorY = !mirrorY;
-    }
+    unmirror(x, w, mirrorX);
+    unmirror(y, h, mirrorY);
+    unmirror(xs, ws, mirrorX);
+    unmirror(ys, hs, mirrorY);
     if (w == 0 || h == 0) return TRUE;
     SourcePicture sp;
     if (useSrc) {
         if (!srcDc || ws == 0 || hs == 0) return FALSE;
         if (static_cast<int64_t>(ws) * hs > (1 << 25)) return FALSE;  // a source larger than any screen
-        if (!readSource(*srcDc, devCoord(int64_t(xs) + srcDc->ox()), devCoord(int64_t(ys) + srcDc->oy()), ws, hs, &sp))
+        if (!readSource(*srcDc, srcDc->devX(xs), srcDc->devY(ys), ws, hs, &sp))
             return FALSE;
     }
     const BrushObj* brush = dst.s.brush.get();
     if (usePat && (!brush || brush->style == BS_NULL)) return TRUE;  // nothing to paint with
-    int dx0 = devCoord(int64_t(x) + dst.ox()), dy0 = devCoord(int64_t(y) + dst.oy());
+    int dx0 = dst.devX(x), dy0 = dst.devY(y);
     w = std::min(w, 1 << 30);
     h = std::min(h, 1 << 30);
     auto views = viewsOf(dst);

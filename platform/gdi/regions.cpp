@@ -257,7 +257,7 @@ VAPI int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
     DcObj* dc = findDc(hdc);
     if (!dc) return ERROR;
     Region c = currentClip(*dc);
-    c.intersect(normRect(devCoord(int64_t(l) + dc->ox()), devCoord(int64_t(t) + dc->oy()), devCoord(int64_t(r) + dc->ox()), devCoord(int64_t(b) + dc->oy())));
+    c.intersect(normRect(dc->devX(l), dc->devY(t), dc->devX(r), dc->devY(b)));
     dc->s.hasClip = true;
     dc->s.clip = std::move(c);
     return clipTypeAfter(*dc);
@@ -267,7 +267,7 @@ VAPI int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
     DcObj* dc = findDc(hdc);
     if (!dc) return ERROR;
     Region c = currentClip(*dc);
-    c.subtract(normRect(devCoord(int64_t(l) + dc->ox()), devCoord(int64_t(t) + dc->oy()), devCoord(int64_t(r) + dc->ox()), devCoord(int64_t(b) + dc->oy())));
+    c.subtract(normRect(dc->devX(l), dc->devY(t), dc->devX(r), dc->devY(b)));
     dc->s.hasClip = true;
     dc->s.clip = std::move(c);
     return clipTypeAfter(*dc);
@@ -298,7 +298,7 @@ VAPI BOOL PtVisible(HDC hdc, int x, int y) {
     DcObj* dc = findDc(hdc);
     if (!dc) return FALSE;
     for (View& v : viewsOf(*dc))
-        if (v.visible(devCoord(int64_t(x) + dc->ox()) + v.dx, devCoord(int64_t(y) + dc->oy()) + v.dy)) return TRUE;
+        if (v.visible(dc->devX(x) + v.dx, dc->devY(y) + v.dy)) return TRUE;
     return FALSE;
 }
 

@@ -176,10 +176,10 @@ static std::vector<POINT> arcPoints(DcObj& dc, int l, int t, int r, int b, int x
 }
 
 static void toDevice(DcObj& dc, int& l, int& t, int& r, int& b) {
-    l = devCoord(int64_t(l) + dc.ox());
-    r = devCoord(int64_t(r) + dc.ox());
-    t = devCoord(int64_t(t) + dc.oy());
-    b = devCoord(int64_t(b) + dc.oy());
+    l = dc.devX(l);
+    r = dc.devX(r);
+    t = dc.devY(t);
+    b = dc.devY(b);
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
 }
@@ -227,7 +227,7 @@ VAPI BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys) {
     for (int i = 0; i < polys; ++i) {
         if (counts[i] < 2) return FALSE;
         for (int j = 0; j < counts[i]; ++j, ++k)
-            outlines[static_cast<size_t>(i)].push_back({devCoord(int64_t(pts[k].x) + dc->ox()), devCoord(int64_t(pts[k].y) + dc->oy())});
+            outlines[static_cast<size_t>(i)].push_back({dc->devX(pts[k].x), dc->devY(pts[k].y)});
     }
     std::vector<INT> cnt(counts, counts + polys);
     std::vector<POINT> flat;
@@ -296,7 +296,7 @@ VAPI BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     DcObj* dc = findDc(hdc);
     if (!dc) return FALSE;
     auto pts = arcPoints(*dc, l, t, r, b, xs, ys, xe, ye);
-    for (POINT& p : pts) p = {devCoord(int64_t(p.x) + dc->ox()), devCoord(int64_t(p.y) + dc->oy())};
+    for (POINT& p : pts) p = {dc->devX(p.x), dc->devY(p.y)};
     if (!pts.empty()) pts.push_back({pts.back().x + 1, pts.back().y});  // the last point is part of an arc
     strokePolylines(*dc, {pts}, false);
     return TRUE;
@@ -307,7 +307,7 @@ static BOOL pieOrChord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int 
     if (!dc) return FALSE;
     auto pts = arcPoints(*dc, l, t, r, b, xs, ys, xe, ye);
     if (pie) pts.push_back({(l + r - 1) / 2, (t + b - 1) / 2});
-    for (POINT& p : pts) p = {devCoord(int64_t(p.x) + dc->ox()), devCoord(int64_t(p.y) + dc->oy())};
+    for (POINT& p : pts) p = {dc->devX(p.x), dc->devY(p.y)};
     if (pts.size() < 2) return TRUE;
     INT n = static_cast<INT>(pts.size());
     int r0, r1;
@@ -331,8 +331,8 @@ VAPI int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
     std::shared_ptr<BrushObj> keep;
     BrushObj* br = brushArg(hbr, keep);
     if (!dc || !rc || !br) return 0;
-    Region r(devCoord(int64_t(rc->left) + dc->ox()), devCoord(int64_t(rc->top) + dc->oy()), devCoord(int64_t(rc->right) + dc->ox()),
-             devCoord(int64_t(rc->bottom) + dc->oy()));
+    Region r(dc->devX(rc->left), dc->devY(rc->top), dc->devX(rc->right),
+             dc->devY(rc->bottom));
     fillRegionWithBrush(*dc, r, *br, R2_COPYPEN);
     return 1;
 }
@@ -342,7 +342,7 @@ VAPI int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
     std::shared_ptr<BrushObj> keep;
     BrushObj* br = brushArg(hbr, keep);
     if (!dc || !rc || !br) return 0;
-    int l = devCoord(int64_t(rc->left) + dc->ox()), t = devCoord(int64_t(rc->top) + dc->oy()), r = devCoord(int64_t(rc->right) + dc->ox()), b = devCoord(int64_t(rc->bottom) + dc->oy());
+    int l = dc->devX(rc->left), t = dc->devY(rc->top), r = dc->devX(rc->right), b = dc->devY(rc->bottom);
     if (l >= r || t >= b) return 1;
     Region ring(l, t, r, b);
     ring.subtract(Region(l + 1, t + 1, r - 1, b - 1));
@@ -355,7 +355,7 @@ VAPI BOOL InvertRect(HDC hdc, const RECT* rc) {
     if (!dc || !rc) return FALSE;
     BrushObj black;
     black.style = BS_SOLID;
-    fillRegionWithBrush(*dc, Region(devCoord(int64_t(rc->left) + dc->ox()), devCoord(int64_t(rc->top) + dc->oy()), devCoord(int64_t(rc->right) + dc->ox()), devCoord(int64_t(rc->bottom) + dc->oy())),
+    fillRegionWithBrush(*dc, Region(dc->devX(rc->left), dc->devY(rc->top), dc->devX(rc->right), dc->devY(rc->bottom)),
                         black, R2_NOT);
     return TRUE;
 }
@@ -363,7 +363,7 @@ VAPI BOOL InvertRect(HDC hdc, const RECT* rc) {
 VAPI BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
     DcObj* dc = findDc(hdc);
     if (!dc || !rc) return FALSE;
-    int l = devCoord(int64_t(rc->left) + dc->ox()), t = devCoord(int64_t(rc->top) + dc->oy()), r = devCoord(int64_t(rc->right) + dc->ox()), b = devCoord(int64_t(rc->bottom) + dc->oy());
+    int l = dc->devX(rc->left), t = dc->devY(rc->top), r = dc->devX(rc->right), b = dc->devY(rc->bottom);
     if (l >= r || t >= b) return TRUE;
     Region ring(l, t, r, b);
     ring.subtract(Region(l + 1, t + 1, r - 1, b - 1));
@@ -385,7 +385,7 @@ VAPI BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
 }
 
 static void edgeLines(DcObj& dc, RECT& rc, COLORREF tl, COLORREF br, bool drawTl, bool drawBr, UINT flags) {
-    int l = devCoord(int64_t(rc.left) + dc.ox()), t = devCoord(int64_t(rc.top) + dc.oy()), r = devCoord(int64_t(rc.right) + dc.ox()), b = devCoord(int64_t(rc.bottom) + dc.oy());
+    int l = dc.devX(rc.left), t = dc.devY(rc.top), r = dc.devX(rc.right), b = dc.devY(rc.bottom);
     if (l >= r || t >= b) return;
     BrushObj bt, bb;
     bt.style = bb.style = BS_SOLID;
@@ -432,7 +432,7 @@ VAPI BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
         BrushObj face;
         face.style = BS_SOLID;
         face.color = GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE);
-        fillRegionWithBrush(*dc, Region(devCoord(int64_t(rc.left) + dc->ox()), devCoord(int64_t(rc.top) + dc->oy()), devCoord(int64_t(rc.right) + dc->ox()), devCoord(int64_t(rc.bottom) + dc->oy())),
+        fillRegionWithBrush(*dc, Region(dc->devX(rc.left), dc->devY(rc.top), dc->devX(rc.right), dc->devY(rc.bottom)),
                             face, R2_COPYPEN);
     }
     if (flags & BF_ADJUST) *rect = rc;

@@ -386,7 +386,7 @@ VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCS
     if (!dc || (count > 0 && !text) || count > 0x7FFFFFFF) return FALSE;
     FontFace* f = faceOf(*dc);
     RECT dev{};
-    if (rect) dev = {devCoord(int64_t(rect->left) + dc->ox()), devCoord(int64_t(rect->top) + dc->oy()), devCoord(int64_t(rect->right) + dc->ox()), devCoord(int64_t(rect->bottom) + dc->oy())};
+    if (rect) dev = {dc->devX(rect->left), dc->devY(rect->top), dc->devX(rect->right), dc->devY(rect->bottom)};
     if (rect && (options & ETO_OPAQUE)) {
         BrushObj bk;
         bk.style = BS_SOLID;
@@ -396,7 +396,7 @@ VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCS
     if (!f || count == 0) return f || count == 0 ? TRUE : FALSE;
     bool updateCp = (dc->s.align & TA_UPDATECP) != 0;
     if (updateCp) x = dc->s.cur.x, y = dc->s.cur.y;
-    int w = drawString(*dc, *f, devCoord(int64_t(x) + dc->ox()), devCoord(int64_t(y) + dc->oy()), text, static_cast<int>(count), dx,
+    int w = drawString(*dc, *f, dc->devX(x), dc->devY(y), text, static_cast<int>(count), dx,
                        (rect && (options & ETO_CLIPPED)) ? &dev : nullptr,
                        dc->s.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)));
     if (updateCp) {
@@ -616,11 +616,10 @@ VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
             ink.style = BS_SOLID;
             ink.color = dc->s.text;
             int uy = y + f->ascent + 1;
-            Region bar(devCoord(int64_t(ux) + dc->ox()), devCoord(int64_t(uy) + dc->oy()), devCoord(int64_t(ux) + uw + dc->ox()),
-                       devCoord(int64_t(uy) + 1 + dc->oy()));
+            Region bar(dc->devX(ux), dc->devY(uy), dc->devX(int64_t(ux) + uw), dc->devY(int64_t(uy) + 1));
             if (!(fmt & DT_NOCLIP))
-                bar.intersect(Region(devCoord(int64_t(rect->left) + dc->ox()), devCoord(int64_t(rect->top) + dc->oy()),
-                                     devCoord(int64_t(rect->right) + dc->ox()), devCoord(int64_t(rect->bottom) + dc->oy())));
+                bar.intersect(Region(dc->devX(rect->left), dc->devY(rect->top),
+                                     dc->devX(rect->right), dc->devY(rect->bottom)));
             fillRegionWithBrush(*dc, bar, ink, R2_COPYPEN);
         }
         y += lineH;

@@ -74,11 +74,18 @@ protected:
         return b;
     }
 
-    static int Read(void* bloc, const BlocLayerMap* map = nullptr)
+    // The default reading of a Bloc in memory.
+    static BlocSource FromMemory(void* bloc)
     {
         BlocSource src;
         BlocSource_Init(&src);
         src.pMemory = bloc;
+        return src;
+    }
+
+    static int Read(void* bloc, const BlocLayerMap* map = nullptr)
+    {
+        BlocSource src = FromMemory(bloc);
         return Model_BlocToLayer(&src, map, 1);
     }
 
@@ -193,9 +200,7 @@ TEST_F(BlocTest, ReadsWithoutReservedRoomStillGrowTheArrays)
     void* bloc = WriteMarked();
     Layer* dest = Layer_Create(3, 0);
     const BlocLayerMap map[] = {(3u << 16) | BLOC_MAP_ALL};
-    BlocSource src;
-    BlocSource_Init(&src);
-    src.pMemory = bloc;
+    BlocSource src = FromMemory(bloc);
     ASSERT_EQ(Model_BlocToLayer(&src, map, 3), 1);  // room for three copies
     ASSERT_EQ(Model_BlocToLayer(&src, map, 0), 1);
     ASSERT_EQ(Model_BlocToLayer(&src, map, 0), 1);
@@ -250,9 +255,7 @@ TEST_F(BlocTest, PlacementFitsScalesAndConvertsUnits)
     Layer* dest = Layer_Create(4, 0);
     const BlocLayerMap map[] = {(4u << 16) | BLOC_MAP_ALL};
 
-    BlocSource src;
-    BlocSource_Init(&src);
-    src.pMemory = bloc;
+    BlocSource src = FromMemory(bloc);
     src.bTransform = 1;
     src.bFit = 1;
     src.flScale[0] = src.flScale[1] = src.flScale[2] = 2;
@@ -260,8 +263,7 @@ TEST_F(BlocTest, PlacementFitsScalesAndConvertsUnits)
     EXPECT_NEAR(dest->pNode[1].x - dest->pNode[0].x, 2, 1e-5);
 
     iWorldUnitCode = UNIT_MM;
-    BlocSource_Init(&src);
-    src.pMemory = bloc;
+    src = FromMemory(bloc);
     src.bTransform = 1;
     src.iUnit = UNIT_CM;
     src.dX = 100;
@@ -277,9 +279,7 @@ TEST_F(BlocTest, RotationTurnsAboutThePlacedReferenceNode)
     void* bloc = WriteMarked();
     Layer* dest = Layer_Create(4, 0);
     const BlocLayerMap map[] = {(4u << 16) | BLOC_MAP_ALL};
-    BlocSource src;
-    BlocSource_Init(&src);
-    src.pMemory = bloc;
+    BlocSource src = FromMemory(bloc);
     src.bTransform = 1;
     src.iRefNode = 0;
     src.dX = 5;
@@ -290,13 +290,33 @@ TEST_F(BlocTest, RotationTurnsAboutThePlacedReferenceNode)
     EXPECT_NEAR(dest->pNode[1].y, 10, 1e-4);
 }
 
+TEST_F(BlocTest, RotationFollowsTheRightHandAboutEachAxis)
+{
+    Square(0, 10);
+    void* bloc = WriteMarked();
+    Layer* dest = Layer_Create(4, 0);
+    const BlocLayerMap map[] = {(4u << 16) | BLOC_MAP_ALL};
+    // Where the corner (10, 10, 0) goes in a quarter turn about the reference
+    // node at the origin.
+    const float corner[3][3] = {{10, 0, 10}, {0, 10, -10}, {-10, 10, 0}};
+    for (int axis = 0; axis < 3; axis++) {
+        BlocSource src = FromMemory(bloc);
+        src.bTransform = 1;
+        src.iRefNode = 0;
+        src.flAngle[axis] = float(M_PI / 2);
+        ASSERT_EQ(Model_BlocToLayer(&src, map, 1), 1);
+        const Node& n = dest->pNode[4 * axis + 2];
+        EXPECT_NEAR(n.x, corner[axis][0], 1e-4) << axis;
+        EXPECT_NEAR(n.y, corner[axis][1], 1e-4) << axis;
+        EXPECT_NEAR(n.z, corner[axis][2], 1e-4) << axis;
+    }
+}
+
 TEST_F(BlocTest, SelectFlagSelectsThePastedNodes)
 {
     Square(0);
     void* bloc = WriteMarked();
-    BlocSource src;
-    BlocSource_Init(&src);
-    src.pMemory = bloc;
+    BlocSource src = FromMemory(bloc);
     src.bSelect = 1;
     ASSERT_EQ(Model_BlocToLayer(&src, nullptr, 1), 1);
     EXPECT_EQ(Selection(Layer_GetPtr(0)), (std::vector<int>{4, 5, 6, 7}));

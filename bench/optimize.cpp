@@ -1,0 +1,107 @@
+// Merging close nodes against a plain pass over the same nodes: the merge
+// table of a scanned-looking cloud (a grid of points, one in ten repeated
+// within the tolerance), and the whole Model_Optimize of a layer of that
+// cloud with a segment per node pair, beside a loop that reads every node
+// and writes an identity table.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "model/layer.h"
+#include "model/node.h"
+#include "model/optimize.h"
+#include "model/vector.h"
+#include "platform/headless.h"
+
+namespace {
+
+constexpr float kTolerance = 0.001f;
+
+std::vector<Node> Cloud(int n)
+{
+    std::vector<Node> nodes(static_cast<size_t>(n));
+    int side = 1;
+    while (side * side * side < n)
+        ++side;
+    for (int i = 0; i < n; ++i) {
+        Node& p = nodes[static_cast<size_t>(i)];
+        int k = i % 10 == 9 ? i - 1 : i;  // a near-repeat of the node before
+        p.x = static_cast<float>(k % side) * 0.1f;
+        p.y = static_cast<float>(k / side % side) * 0.1f;
+        p.z = static_cast<float>(k / side / side) * 0.1f;
+        if (k != i)
+            p.x += kTolerance * 0.5f;
+    }
+    return nodes;
+}
+
+void BM_MergeTable(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Node> nodes = Cloud(n);
+    std::vector<int32_t> table(static_cast<size_t>(n));
+    for (auto _ : state) {
+        int kept = Optimize_MergeTable(nodes.data(), n, kTolerance, table.data());
+        benchmark::DoNotOptimize(kept);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MergeTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The least any merge must do: read each node once and write its table entry.
+void BM_MergeBaselinePlainPass(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Node> nodes = Cloud(n);
+    std::vector<int32_t> table(static_cast<size_t>(n));
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            const Node& p = nodes[static_cast<size_t>(i)];
+            sum += p.x + p.y + p.z;
+            table[static_cast<size_t>(i)] = i;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MergeBaselinePlainPass)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ModelOptimizeLayer(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Node> nodes = Cloud(n);
+    flOptimizeTolerance = kTolerance;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Layer_FreeTable();
+        Layer_InitTable();
+        Layer* layer = Layer_Create(1, 0);
+        Node_AddNb(layer, n);
+        std::memcpy(layer->pNode, nodes.data(), nodes.size() * sizeof(Node));
+        layer->iNbNode = n;
+        Vector_AddNb(layer, n / 2);
+        for (int i = 0; i + 1 < n; i += 2)
+            layer->pVector[layer->iNbVector++] = Vector{i, i + 1, 0};
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Model_Optimize(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ModelOptimizeLayer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Platform_Init("headless");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Layer_FreeTable();
+    return 0;
+}

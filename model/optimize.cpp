@@ -1,0 +1,780 @@
+// Merging close nodes layer by layer, then cleaning the segments, facets,
+// objects and dimensions that referred to them; and moving the origin of the
+// model space. Both register the layers they change for undo first.
+#include "model/optimize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/extrema.h"
+#include "model/facet.h"
+#include "model/layer.h"
+#include "model/modelview.h"
+#include "model/node.h"
+#include "model/numfield.h"
+#include "model/object.h"
+#include "model/objectdb.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "model/utils.h"
+#include "views/grid.h"
+
+extern "C" {
+int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
+void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
+// Newest point of the pick history, when the drawing window keeps one.
+int PointHistory_GetNewest(float* xyz) __attribute__((weak));
+extern HWND hwndStatus __attribute__((weak));
+extern HWND hwndMain __attribute__((weak));
+extern HWND hwndDraw __attribute__((weak));
+extern RECT rectDrawWin __attribute__((weak));
+}
+
+float flOptimizeTolerance = 0.00001f;
+
+namespace {
+
+constexpr int kPollEvery = 100;
+constexpr int kTextCaption = 25420;  // "Optimisation"
+constexpr int kTextLayer = 25980;
+constexpr int kTextReady = 25870;
+constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWordObject = 26140,
+              kWordCotation = 26060;
+
+void StatusText(const char* text)
+{
+    if (&hwndStatus && hwndStatus)
+        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+}
+
+// Status line and Escape polling every hundred items of one part of a layer.
+// The break-off is remembered: the caller finishes the layer it is in, so no
+// layer is ever left with references past its node count.
+struct Progress {
+    const Layer* layer = nullptr;
+    bool aborted = false;
+
+    void Poll(int word, int item, int count)
+    {
+        if (item % kPollEvery != 0 || count <= 0)
+            return;
+        char text[200];
+        char caption[64], layerWord[64];
+        std::snprintf(caption, sizeof caption, "%s", LS(kTextCaption));
+        std::snprintf(layerWord, sizeof layerWord, "%s", LS(kTextLayer));
+        std::snprintf(text, sizeof text, "%s : %s %i, %s (%i%%)", caption, layerWord, layer ? layer->iNum : 0,
+                      LS(word), static_cast<int>(100LL * item / count));
+        StatusText(text);
+        if (!aborted && CheckUserAbort())
+            aborted = true;
+    }
+};
+
+// Cell of a coordinate, and where in the cell it lies (0 to 1), which tells
+// the neighbours worth looking at. Far cells collapse onto the bounds (more
+// candidates, same answer); there every neighbour is looked at.
+int64_t CellOf(float v, double cell, double* fraction)
+{
+    double q = static_cast<double>(v) / cell;
+    double f = std::floor(q);
+    constexpr double kBound = 1099511627776.0;  // 2^40
+    if (!(f > -kBound) || f > kBound) {
+        *fraction = 0.5;
+        return f > kBound ? static_cast<int64_t>(kBound) : -static_cast<int64_t>(kBound);
+    }
+    *fraction = q - f;
+    return static_cast<int64_t>(f);
+}
+
+uint64_t CellKey(int64_t x, int64_t y, int64_t z)
+{
+    // Distinct cells may share a key; every candidate is tested exactly.
+    uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+                 static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 29);
+}
+
+bool Close(const Node& a, const Node& b, float tolerance)
+{
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
+}
+
+// Open addressing from a cell key to the newest kept node of that cell.
+class CellTable {
+public:
+    explicit CellTable(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        mask_ = capacity - 1;
+        keys_.assign(capacity, 0);
+        heads_.assign(capacity, -1);
+    }
+    int32_t Find(uint64_t key) const
+    {
+        for (size_t i = key & mask_;; i = (i + 1) & mask_) {
+            if (heads_[i] < 0)
+                return -1;
+            if (keys_[i] == key)
+                return heads_[i];
+        }
+    }
+    // The slot of the key, made when missing (the table never fills: it
+    // holds at most one key per kept node and has room for twice as many).
+    int32_t& Slot(uint64_t key)
+    {
+        size_t i = key & mask_;
+        while (heads_[i] >= 0 && keys_[i] != key)
+            i = (i + 1) & mask_;
+        keys_[i] = key;
+        return heads_[i];
+    }
+
+private:
+    size_t mask_;
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> heads_;
+};
+
+// Cells are twice the tolerance wide, so two nodes closer than the tolerance
+// on an axis are in the same or adjacent cells even after rounding, and only
+// the neighbours on the near side of each axis can hold one.
+int MergeTable(const Node* nodes, int count, float tolerance, int32_t* table, Progress* progress)
+{
+    if (count <= 0)
+        return 0;
+    if (!(tolerance > 0.0f) || count == 1) {
+        for (int k = 0; k < count; ++k)
+            table[k] = k;
+        return count;
+    }
+    double cell = 2.0 * static_cast<double>(tolerance);
+    if (!std::isfinite(cell))
+        cell = 1e300;
+    try {
+        CellTable cells(static_cast<size_t>(count));
+        std::vector<int32_t> next;      // per kept node: the one kept before it in its cell
+        std::vector<int32_t> keptNode;  // per kept node: its original index
+        next.reserve(static_cast<size_t>(count));
+        keptNode.reserve(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            if (progress) {
+                progress->Poll(kWordNode, k, count);
+                if (progress->aborted)
+                    return -2;
+            }
+            const Node& p = nodes[k];
+            int32_t kept = static_cast<int32_t>(keptNode.size());
+            // A node without a finite position is never within any distance.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                table[k] = kept;
+                keptNode.push_back(k);
+                next.push_back(-1);
+                continue;
+            }
+            double f[3];
+            int64_t c[3] = {CellOf(p.x, cell, &f[0]), CellOf(p.y, cell, &f[1]), CellOf(p.z, cell, &f[2])};
+            int lo[3], hi[3];
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = f[a] < 0.6 ? -1 : 0;
+                hi[a] = f[a] > 0.4 ? 1 : 0;
+            }
+            int32_t best = INT32_MAX;
+            for (int dx = lo[0]; dx <= hi[0]; ++dx)
+                for (int dy = lo[1]; dy <= hi[1]; ++dy)
+                    for (int dz = lo[2]; dz <= hi[2]; ++dz)
+                        for (int32_t j = cells.Find(CellKey(c[0] + dx, c[1] + dy, c[2] + dz)); j >= 0;
+                             j = next[static_cast<size_t>(j)])
+                            if (j < best && Close(nodes[keptNode[static_cast<size_t>(j)]], p, tolerance))
+                                best = j;
+            if (best != INT32_MAX) {
+                table[k] = best;
+                continue;
+            }
+            table[k] = kept;
+            keptNode.push_back(k);
+            int32_t& head = cells.Slot(CellKey(c[0], c[1], c[2]));
+            next.push_back(head);
+            head = kept;
+        }
+        return static_cast<int>(keptNode.size());
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+// Remaps an index list through the node table, dropping indices out of
+// range and repeats (first occurrence kept). Returns the new count.
+int RemapUnique(int32_t* list, int count, const int32_t* table, int nbOld, std::vector<int32_t>& stamp, int32_t mark)
+{
+    int m = 0;
+    for (int i = 0; i < count; ++i) {
+        int32_t old = list[i];
+        if (old < 0 || old >= nbOld)
+            continue;
+        int32_t n = table[old];
+        if (stamp[static_cast<size_t>(n)] == mark)
+            continue;
+        stamp[static_cast<size_t>(n)] = mark;
+        list[m++] = n;
+    }
+    return m;
+}
+
+void ShrinkInts(int32_t** list, int32_t* count, int newCount)
+{
+    if (newCount == *count)
+        return;
+    if (newCount == 0) {
+        if (*list)
+            ALLOCPTR(list, 0, 0);
+        *list = nullptr;
+    } else {
+        ALLOCPTR(list, -1, newCount * 4);
+    }
+    *count = newCount;
+}
+
+uint64_t Mix(uint64_t v)
+{
+    v += 0x9E3779B97F4A7C15ull;
+    v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
+    v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
+    return v ^ (v >> 31);
+}
+
+// Order-free hash of a node set: equal sets and equal cycles hash alike.
+uint64_t SetHash(const int32_t* refs, int n, uint32_t mask)
+{
+    uint64_t h = Mix(static_cast<uint64_t>(n));
+    for (int i = 0; i < n; ++i)
+        h += Mix(static_cast<uint32_t>(refs[i]) & mask);
+    return h;
+}
+
+void SegmentsAfterMerge(Layer* l, const int32_t* table, int nbOld, Progress& progress)
+{
+    int count = l->iNbVector;
+    if (count <= 0)
+        return;
+    std::unordered_set<uint64_t> seen;
+    seen.reserve(static_cast<size_t>(count));
+    int j = 0;
+    for (int i = 0; i < count; ++i) {
+        progress.Poll(kWordSegment, i, count);
+        Vector v = l->pVector[i];
+        if (v.a < 0 || v.a >= nbOld || v.b < 0 || v.b >= nbOld)
+            continue;
+        int32_t a = table[v.a], b = table[v.b];
+        if (a == b)
+            continue;
+        if (a > b) {
+            // The ends swap, and so does the side each construction ray is on.
+            std::swap(a, b);
+            uint32_t rays = v.uFlags & (VECTOR_RAY_A | VECTOR_RAY_B);
+            v.uFlags &= ~static_cast<uint32_t>(VECTOR_RAY_A | VECTOR_RAY_B);
+            if (rays & VECTOR_RAY_A)
+                v.uFlags |= VECTOR_RAY_B;
+            if (rays & VECTOR_RAY_B)
+                v.uFlags |= VECTOR_RAY_A;
+        }
+        if (!seen.insert(static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b)).second)
+            continue;
+        v.a = a;
+        v.b = b;
+        l->pVector[j++] = v;
+    }
+    if (j == count)
+        return;
+    l->iNbVector = j;
+    if (j == 0) {
+        ALLOCPTR(&l->pVector, 0, 0);
+        l->pVector = nullptr;
+    } else {
+        ALLOCPTR(&l->pVector, -1, j * static_cast<int>(sizeof(Vector)));
+    }
+    l->uFlags |= LAYER_SEGMENTS_CHANGED;
+}
+
+void FreeFacetList(Facet* f)
+{
+    if ((f->uFlags & FACET_OWN_LIST) && f->pNodeList)
+        ALLOCPTR(&f->pNodeList, 0, 0);
+    f->pNodeList = nullptr;
+}
+
+bool SameCycle(const Facet* a, const Facet* b)
+{
+    int n = Facet_GetNbNode(a);
+    if (n != Facet_GetNbNode(b) || n == 0)
+        return false;
+    const int32_t* ra = Facet_GetNodesConst(a);
+    const int32_t* rb = Facet_GetNodesConst(b);
+    auto node = [n](const int32_t* r, int k) { return static_cast<uint32_t>(r[((k % n) + n) % n]) & FACET_NODE_MASK; };
+    for (int shift = 0; shift < n; ++shift) {
+        if (node(rb, shift) != node(ra, 0))
+            continue;
+        bool fwd = true, bwd = true;
+        for (int k = 0; k < n && (fwd || bwd); ++k) {
+            fwd = fwd && node(ra, k) == node(rb, shift + k);
+            bwd = bwd && node(ra, k) == node(rb, shift - k);
+        }
+        if (fwd || bwd)
+            return true;
+    }
+    return false;
+}
+
+// Rewrites one facet's cycle; false when it has fewer than three nodes left
+// (its own list is then freed).
+bool RemapFacet(Facet* f, const int32_t* table, int nbOld, std::vector<int32_t>& stamp, int32_t mark,
+                std::vector<int32_t>& work)
+{
+    int n = Facet_GetNbNode(f);
+    const int32_t* refs = Facet_GetNodesConst(f);
+    work.clear();
+    for (int k = 0; k < n; ++k) {
+        uint32_t node = static_cast<uint32_t>(refs[k]) & FACET_NODE_MASK;
+        if (node >= static_cast<uint32_t>(nbOld))
+            continue;
+        int32_t m = table[node];
+        if (stamp[static_cast<size_t>(m)] == mark)
+            continue;
+        stamp[static_cast<size_t>(m)] = mark;
+        work.push_back(m | static_cast<int32_t>(static_cast<uint32_t>(refs[k]) & ~FACET_NODE_MASK));
+    }
+    int m = static_cast<int>(work.size());
+    // Edge bits stay true while every edge is the same; a facet that lost a
+    // node has new edges, and its bits are dropped.
+    if (m != n)
+        for (int32_t& r : work)
+            r = static_cast<int32_t>(static_cast<uint32_t>(r) & FACET_NODE_MASK);
+    if (m < 3) {
+        FreeFacetList(f);
+        return false;
+    }
+    if (f->uFlags & FACET_OWN_LIST) {
+        if (m <= 4) {
+            FreeFacetList(f);
+            f->uFlags &= static_cast<uint16_t>(~FACET_OWN_LIST);
+        } else {
+            std::memcpy(f->pNodeList, work.data(), static_cast<size_t>(m) * 4);
+            if (m != n)
+                ALLOCPTR(&f->pNodeList, -1, m * 4);
+            f->iNode[0] = m;
+            return true;
+        }
+    }
+    std::memset(f->iNode, 0, sizeof f->iNode);
+    std::memcpy(f->iNode, work.data(), static_cast<size_t>(m) * 4);
+    if (m == 3)
+        f->uFlags |= FACET_TRIANGLE;
+    else
+        f->uFlags &= static_cast<uint16_t>(~FACET_TRIANGLE);
+    return true;
+}
+
+void FacetsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Progress& progress)
+{
+    int count = l->iNbFacet;
+    if (count <= 0)
+        return;
+    std::vector<int32_t> stamp(static_cast<size_t>(nbNew), -1);
+    std::vector<int32_t> work;
+    std::vector<int32_t> newIndex(static_cast<size_t>(count), -1);
+    std::unordered_multimap<uint64_t, int32_t> kept;
+    kept.reserve(static_cast<size_t>(count));
+    int j = 0;
+    for (int i = 0; i < count; ++i) {
+        progress.Poll(kWordFacet, i, count);
+        Facet f = l->pFacet[i];
+        if (!RemapFacet(&f, table, nbOld, stamp, i, work))
+            continue;
+        int n = Facet_GetNbNode(&f);
+        uint64_t h = SetHash(Facet_GetNodesConst(&f), n, FACET_NODE_MASK);
+        bool duplicate = false;
+        auto range = kept.equal_range(h);
+        for (auto it = range.first; it != range.second && !duplicate; ++it)
+            duplicate = SameCycle(&l->pFacet[it->second], &f);
+        if (duplicate) {
+            FreeFacetList(&f);
+            continue;
+        }
+        kept.emplace(h, j);
+        newIndex[static_cast<size_t>(i)] = j;
+        l->pFacet[j++] = f;
+    }
+    if (l->iNbFacetSelection > 0) {
+        int m = 0;
+        for (int s = 0; s < l->iNbFacetSelection; ++s) {
+            int32_t old = l->pFacetSelection[s];
+            if (old >= 0 && old < count && newIndex[static_cast<size_t>(old)] >= 0)
+                l->pFacetSelection[m++] = newIndex[static_cast<size_t>(old)];
+        }
+        ShrinkInts(&l->pFacetSelection, &l->iNbFacetSelection, m);
+    }
+    if (j == count)
+        return;
+    std::memset(&l->pFacet[j], 0, static_cast<size_t>(count - j) * sizeof(Facet));
+    l->iNbFacet = j;
+    if (j == 0) {
+        ALLOCPTR(&l->pFacet, 0, 0);
+        l->pFacet = nullptr;
+        l->iMaxFacet = 0;
+    } else {
+        ALLOCPTR(&l->pFacet, -1, j * static_cast<int>(sizeof(Facet)));
+        if (l->iMaxFacet > j)
+            l->iMaxFacet = j;
+    }
+    l->uFlags |= LAYER_FACETS_CHANGED;
+}
+
+void FreeObject(Object* o)
+{
+    if (o->pNode)
+        ALLOCPTR(&o->pNode, 0, 0);
+    if (o->pChild)
+        ALLOCPTR(&o->pChild, 0, 0);
+    if (o->pLiaison)
+        ALLOCPTR(&o->pLiaison, 0, 0);
+    ObjectDataBase_Free(&o->pDataBase);
+    o->pNode = o->pChild = nullptr;
+    o->pLiaison = nullptr;
+    o->iNbNode = o->iNbChild = o->iNbLiaison = 0;
+}
+
+void JointsAfterMerge(Object* o, const int32_t* table, int nbOld)
+{
+    int m = 0;
+    for (int k = 0; k < o->iNbLiaison; ++k) {
+        Liaison lz = o->pLiaison[k];
+        bool ok = true;
+        for (int32_t& n : lz.iNode) {
+            ok = ok && n >= 0 && n < nbOld;
+            if (ok)
+                n = table[n];
+        }
+        if (!ok || lz.iNode[0] == lz.iNode[1] || lz.iNode[1] == lz.iNode[2] || lz.iNode[0] == lz.iNode[2])
+            continue;
+        o->pLiaison[m++] = lz;
+    }
+    if (m == o->iNbLiaison)
+        return;
+    if (m == 0) {
+        ALLOCPTR(&o->pLiaison, 0, 0);
+        o->pLiaison = nullptr;
+    } else {
+        ALLOCPTR(&o->pLiaison, -1, m * static_cast<int>(sizeof(Liaison)));
+    }
+    o->iNbLiaison = m;
+}
+
+void ObjectsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Progress& progress)
+{
+    int count = l->iNbObject;
+    if (count <= 0)
+        return;
+    std::vector<int32_t> stamp(static_cast<size_t>(nbNew), -1);
+    std::unordered_multimap<uint64_t, int32_t> kept;
+    kept.reserve(static_cast<size_t>(count));
+    int j = 0;
+    for (int i = 0; i < count; ++i) {
+        progress.Poll(kWordObject, i, count);
+        Object o = l->pObject[i];
+        int m = RemapUnique(o.pNode, o.iNbNode, table, nbOld, stamp, i);
+        ShrinkInts(&o.pNode, &o.iNbNode, m);
+        bool drop = m == 0;
+        uint64_t h = SetHash(o.pNode, m, 0xFFFFFFFFu);
+        auto range = kept.equal_range(h);
+        for (auto it = range.first; it != range.second && !drop; ++it)
+            drop = Object_FindByNodeSet(o.pNode, o.iNbNode, &l->pObject[it->second], 1, nullptr) != 0;
+        if (drop) {
+            FreeObject(&o);
+            continue;
+        }
+        JointsAfterMerge(&o, table, nbOld);
+        kept.emplace(h, j);
+        l->pObject[j++] = o;
+    }
+    if (j == count)
+        return;
+    std::memset(&l->pObject[j], 0, static_cast<size_t>(count - j) * sizeof(Object));
+    l->iNbObject = j;
+    if (j == 0) {
+        ALLOCPTR(&l->pObject, 0, 0);
+        l->pObject = nullptr;
+    } else {
+        ALLOCPTR(&l->pObject, -1, j * static_cast<int>(sizeof(Object)));
+    }
+    // Child lists hold object indices, which moved: the hierarchy is rebuilt
+    // whatever kind of object went.
+    Object_DeleteHierarchy(l);
+    Object_RebuildHierarchy(l, 1);
+    if (ObjectManager_ResetNeeded)
+        ObjectManager_ResetNeeded(0xFFFF);
+}
+
+void SelectionsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew)
+{
+    std::vector<int32_t> stamp(static_cast<size_t>(nbNew), -1);
+    if (l->pSelection)
+        ShrinkInts(&l->pSelection, &l->iNbSelection,
+                   RemapUnique(l->pSelection, l->iNbSelection, table, nbOld, stamp, 0));
+    if (l->pSavedSelection)
+        ShrinkInts(&l->pSavedSelection, &l->iNbSavedSelection,
+                   RemapUnique(l->pSavedSelection, l->iNbSavedSelection, table, nbOld, stamp, 1));
+}
+
+// One layer; false when the merge could not be computed (memory).
+bool OptimizeLayer(Layer* l, float tolerance, int32_t* table, Progress& progress)
+{
+    progress.layer = l;
+    int nbOld = l->iNbNode;
+    int kept = MergeTable(l->pNode, nbOld, tolerance, table, &progress);
+    if (kept == -2)  // broke off before anything changed
+        return true;
+    if (kept < 0)
+        return false;
+    if (kept == nbOld)
+        return true;
+    l->uFlags |= LAYER_SEGMENTS_CHANGED;
+    if (kept == 1) {
+        Node only = l->pNode[0];
+        Layer_HandleDispose(l);
+        Node_Add(l, only.x, only.y, only.z, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        return true;
+    }
+    int32_t j = 0;
+    for (int k = 0; k < nbOld; ++k)
+        if (table[k] == j)
+            l->pNode[j++] = l->pNode[k];
+    ALLOCPTR(&l->pNode, -1, kept * static_cast<int>(sizeof(Node)));
+    l->iNbNode = kept;
+    if (l->iMaxNode > kept)
+        l->iMaxNode = kept;
+    // Per-node caches are indexed by the old numbers.
+    if (l->pCameraCache)
+        ALLOCPTR(&l->pCameraCache, 0, 0);
+    l->pCameraCache = nullptr;
+    if (l->pNodeMark)
+        ALLOCPTR(&l->pNodeMark, 0, 0);
+    l->pNodeMark = nullptr;
+    SelectionsAfterMerge(l, table, nbOld, kept);
+    SegmentsAfterMerge(l, table, nbOld, progress);
+    FacetsAfterMerge(l, table, nbOld, kept, progress);
+    ObjectsAfterMerge(l, table, nbOld, kept, progress);
+    if (Cotation_RemapNodes) {
+        progress.Poll(kWordCotation, 0, 1);
+        Cotation_RemapNodes(l, table, -1);
+    }
+    return true;
+}
+
+void Finish(int32_t* table)
+{
+    Layer_ShowNodeCount();
+    if (table)
+        ALLOCPTR(&table, 0, 0);
+    WaitCursor(0);
+    StatusText(LS(kTextReady));
+}
+
+}  // namespace
+
+extern "C" int Optimize_MergeTable(const Node* nodes, int count, float tolerance, int32_t* table)
+{
+    if (!nodes || !table)
+        return count > 0 ? -1 : 0;
+    return MergeTable(nodes, count, tolerance, table, nullptr);
+}
+
+extern "C" int Model_Optimize(int withUndo)
+{
+    if (!pLayer)
+        return 1;
+    int most = Layer_GetLayersMaxNode();
+    if (most <= 0)
+        return 1;
+    WaitCursor(1);
+    int32_t* table = nullptr;
+    if (!ALLOCPTR(&table, 0, most * 4)) {
+        Finish(nullptr);
+        return 1;
+    }
+    std::vector<Layer*> order;
+    for (int s = iFirstLayer; s <= iLastLayer; ++s) {
+        Layer* l = pLayer[s];
+        if (l && Layer_Ok(l) && l->iNbNode > 1)
+            order.push_back(l);
+    }
+    if (withUndo == 1) {
+        int group = 1;
+        for (Layer* l : order) {
+            int answer = Undo_AddToUndo(l->iNum, group++, OPTIMIZE_COMMAND, 1, static_cast<int>(0xFFFFFFFFu), 1);
+            if (answer == UNDO_WITHOUT_UNDO)
+                break;
+            if (answer == UNDO_REFUSED) {
+                Finish(table);
+                return 1;
+            }
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Layer* a, const Layer* b) { return a->iNum < b->iNum; });
+    Progress progress;
+    bool changed = false;
+    for (Layer* l : order) {
+        int before = l->iNbNode;
+        if (!OptimizeLayer(l, flOptimizeTolerance, table, progress))
+            break;
+        changed = changed || l->iNbNode != before;
+        if (progress.aborted)
+            break;
+    }
+    if (changed)
+        Model_ResetRenderCache();
+    Finish(table);
+    return progress.aborted ? 0 : 1;
+}
+
+extern "C" int Model_OptimizeRun(void)
+{
+    Selection_Draw(nullptr);
+    Selection_Free(nullptr);
+    if (!Model_Optimize(1)) {
+        Undo_UndoGroup(0);
+        return 0;
+    }
+    if (&rectDrawWin)
+        Model_Calcul(5, &rectDrawWin);
+    if (&hwndDraw && hwndDraw)
+        InvalidateRect(hwndDraw, nullptr, TRUE);
+    if (ObjectManager_ResetNeeded)
+        ObjectManager_ResetNeeded(0xFFFF);
+    return 1;
+}
+
+// ---- origin ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int kHelpCommand = 645;
+
+enum { IDC_ORIGIN_X = 300, IDC_ORIGIN_Y = 301, IDC_ORIGIN_Z = 302, IDC_NEW_ORIGIN = 303, IDC_BARYCENTRE = 304 };
+
+struct OriginDialog {
+    float xyz[3];
+    int barycentre;
+};
+
+INT_PTR CALLBACK OriginProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* st = reinterpret_cast<OriginDialog*>(GetWindowLongPtr(dlg, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG:
+        st = reinterpret_cast<OriginDialog*>(lParam);
+        SetWindowLongPtr(dlg, DWLP_USER, lParam);
+        for (int i = 0; i < 3; ++i)
+            Edit_SetFloat(dlg, IDC_ORIGIN_X + i, st->xyz[i], 1, -1);
+        CheckRadioButton(dlg, IDC_NEW_ORIGIN, IDC_BARYCENTRE, st->barycentre ? IDC_BARYCENTRE : IDC_NEW_ORIGIN);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            st->barycentre = IsDlgButtonChecked(dlg, IDC_BARYCENTRE) == BST_CHECKED;
+            if (!st->barycentre)
+                for (int i = 0; i < 3; ++i)
+                    if (!Edit_GetFloat(dlg, IDC_ORIGIN_X + i, &st->xyz[i], 1, 1))
+                        return TRUE;
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    case WM_HELP:
+        if (&hwndMain && hwndMain)
+            PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool MovesWithOrigin(const Layer* l) { return l && l->iNbNode > 0 && !Layer_IsLocked(l); }
+
+}  // namespace
+
+extern "C" int Model_ChangeOriginTo(float x, float y, float z, int barycentre)
+{
+    if (!pLayer)
+        return 0;
+    int group = 1;
+    for (int s = iFirstLayer; s <= iLastLayer; ++s) {
+        Layer* l = pLayer[s];
+        if (!MovesWithOrigin(l))
+            continue;
+        int answer = Undo_AddToUndo(l->iNum, group++, CHANGE_ORIGIN_COMMAND, 1, UNDO_NODES | UNDO_SELECTIONS, 1);
+        if (answer == UNDO_WITHOUT_UNDO)
+            break;
+        if (answer == UNDO_REFUSED)
+            return 0;
+    }
+    float origin[3] = {x, y, z};
+    if (barycentre) {
+        float box[BOX_FLOATS] = {};
+        if (!Model_CalculGroupExtrema(box))
+            return 1;
+        std::memcpy(origin, &box[BOX_CENTER], sizeof origin);
+    }
+    // A position that is not a number would reach every node.
+    if (!std::isfinite(origin[0]) || !std::isfinite(origin[1]) || !std::isfinite(origin[2]))
+        return 1;
+    for (int s = iFirstLayer; s <= iLastLayer; ++s) {
+        Layer* l = pLayer[s];
+        if (!MovesWithOrigin(l) || !Layer_Ok(l))
+            continue;
+        for (int k = 0; k < l->iNbNode; ++k) {
+            l->pNode[k].x -= origin[0];
+            l->pNode[k].y -= origin[1];
+            l->pNode[k].z -= origin[2];
+        }
+        if (l->pCameraCache)
+            ALLOCPTR(&l->pCameraCache, 0, 0);
+        l->pCameraCache = nullptr;
+        Model_CalculLayerExtrema(l);
+    }
+    for (float& altitude : flGridAltitude)
+        altitude = 0.0f;
+    Model_ResetRenderCache();
+    return 1;
+}
+
+extern "C" void Model_ChangeOrigin(void)
+{
+    OriginDialog st = {{0.0f, 0.0f, 0.0f}, 0};
+    if (PointHistory_GetNewest)
+        PointHistory_GetNewest(st.xyz);
+    HINSTANCE module = GetModuleHandle(nullptr);
+    if (DialogBoxParam(module, MAKEINTRESOURCE(333), Utils_GetBoxOwner(), OriginProc,
+                       reinterpret_cast<LPARAM>(&st)) != IDOK)
+        return;
+    if (!Model_ChangeOriginTo(st.xyz[0], st.xyz[1], st.xyz[2], st.barycentre))
+        return;
+    if (st.barycentre) {
+        if (&hwndMain && hwndMain)
+            PostMessage(hwndMain, WM_COMMAND, CENTER_ORIGIN_COMMAND, 0);
+        return;
+    }
+    if (&rectDrawWin)
+        Model_Calcul(5, &rectDrawWin);
+    if (&hwndDraw && hwndDraw)
+        InvalidateRect(hwndDraw, nullptr, TRUE);
+}

@@ -1,0 +1,154 @@
+#include "views/peintre.h"
+
+#include <algorithm>
+
+#include "tests/views/facet_scene.h"
+
+namespace {
+
+using vtest::Canvas;
+using vtest::SceneView;
+
+class PeintreTest : public vtest::FacetSceneTest {};
+
+TEST_F(PeintreTest, SortByKeyPutsTheGreatestKeyFirst)
+{
+    const std::vector<std::vector<float>> cases = {
+        {1, 2}, {2, 1}, {3, 3}, {5, 1, 4, 2, 3}, {1, 2, 3, 4, 5, 6, 7}, {2, 2, 1, 1, 3, 3, 0, 9, 9}};
+    VisibleFacet* saved = pRenderFacet;
+    for (auto keys : cases) {
+        std::vector<VisibleFacet> list(keys.size());
+        for (size_t i = 0; i < keys.size(); i++)
+            list[i].iFacet = static_cast<int32_t>(i);
+        const std::vector<float> original = keys;
+        pRenderFacet = list.data();
+        pDepthKeys = keys.data();
+        Peintre_SortByKey(0, static_cast<int>(keys.size()) - 1);
+        pDepthKeys = nullptr;
+        EXPECT_TRUE(std::is_sorted(keys.rbegin(), keys.rend()));
+        for (size_t i = 0; i < keys.size(); i++)  // entries travel with their keys
+            EXPECT_EQ(original[static_cast<size_t>(list[i].iFacet)], keys[i]);
+    }
+    pRenderFacet = saved;
+}
+
+TEST_F(PeintreTest, PointInPolygonAndProjectionOverlap)
+{
+    Layer layer{};
+    // Screen squares: A 0..10, B 10..20 sharing A's right edge, C 5..15, D 2..4 inside A.
+    Node nodes[16] = {};
+    const float sq[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const float off[4][3] = {{0, 0, 10}, {10, 0, 10}, {5, 5, 10}, {2, 2, 2}};
+    for (int s = 0; s < 4; s++)
+        for (int k = 0; k < 4; k++) {
+            nodes[4 * s + k].sx = off[s][0] + sq[k][0] * off[s][2] / 10;
+            nodes[4 * s + k].sy = off[s][1] + sq[k][1] * off[s][2] / 10;
+        }
+    layer.pNode = nodes;
+    layer.iNbNode = 16;
+    Facet f[4] = {};
+    for (int s = 0; s < 4; s++)
+        for (int k = 0; k < 4; k++)
+            f[s].iNode[k] = 4 * s + k;
+    flBoundaryTolerance = 0.05f;
+    flOverlapTolerance = 0.004f;
+
+    const struct {
+        float x, y;
+        int where;
+    } points[] = {{5, 5, 1}, {15, 5, 2}, {0, 0, 0}, {10, 5, 0}, {0.01f, 5, 0}, {-1, 0, 2}, {5, 10.5f, 2}};
+    for (const auto& p : points)
+        EXPECT_EQ(Peintre_PointInPolygon(p.x, p.y, 4, &layer, f[0].iNode), p.where) << p.x << "," << p.y;
+
+    const struct {
+        int a, b;
+        int overlap;
+    } pairs[] = {{0, 1, 0}, {0, 2, 1}, {1, 2, 1}, {0, 3, 1}, {3, 0, 1}, {1, 3, 0}, {0, 0, 1}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(Peintre_ProjectionsOverlap(&f[p.a], &f[p.b], &layer, &layer), p.overlap) << p.a << "/" << p.b;
+}
+
+TEST_F(PeintreTest, EmptyListsSucceedInBothModes)
+{
+    EXPECT_EQ(FastHide_Render(), 1);
+    EXPECT_EQ(Peintre_Render(nullptr, &rectDrawWin), 1);
+}
+
+// Squares stacked in height, listed nearest first: both modes paint the
+// nearest last.
+TEST_F(PeintreTest, StackedFacetsArePaintedFarthestFirst)
+{
+    for (int mode : {1, 2}) {
+        Open(SceneView::Top, mode);
+        AddSquare(facets, 0, 0, 2, 2, 2);
+        AddSquare(facets, 1, 1, 1, 2, 3);
+        AddSquare(facets, 2, 2, 0, 2, 4);
+        Project();
+        Canvas canvas(kWidth, kHeight);
+        Render(canvas);
+        const auto list = List();
+        ASSERT_EQ(list.size(), 3u) << "mode " << mode;
+        EXPECT_EQ(list[0].iFacet, 2);
+        EXPECT_EQ(list[1].iFacet, 1);
+        EXPECT_EQ(list[2].iFacet, 0);
+        const POINT c = Screen(1, 1, 0);
+        EXPECT_EQ(canvas.px(c.x, c.y), Rgb(2)) << "mode " << mode;
+        Bsp_ResetRenderCache();
+        vtest::freeTestScene();
+    }
+}
+
+// Two facets crossing each other: each one is in front on one side of the
+// crossing line. Sorting alone cannot get this right; the painter splits.
+TEST_F(PeintreTest, InterpenetratingFacetsAreSplitAndPaintedRight)
+{
+    Open(SceneView::Top, 2);
+    AddFacet(facets, {{-4, -2, -1}, {4, -2, 1}, {4, 2, 1}, {-4, 2, -1}}, 2);  // rises towards +x
+    AddFacet(facets, {{-4, -2, 1}, {4, -2, -1}, {4, 2, -1}, {-4, 2, 1}}, 4);  // falls towards +x
+    Project();
+    Canvas canvas(kWidth, kHeight);
+    Render(canvas);
+    EXPECT_GT(iNbRenderFacet, 2);
+    int fragments = 0;
+    for (const auto& e : List())
+        fragments += e.pLayer == pLayer[1];
+    EXPECT_GT(fragments, 0);
+    const POINT right = Screen(3, 0, 0), left = Screen(-3, 0, 0);
+    EXPECT_EQ(canvas.px(right.x, right.y), Rgb(2));
+    EXPECT_EQ(canvas.px(left.x, left.y), Rgb(4));
+}
+
+// Three facets hiding each other in a cycle, like three overlapping planks.
+TEST_F(PeintreTest, CyclicOverlapIsResolvedBySplitting)
+{
+    Open(SceneView::Top, 2);
+    // Each plank dips from height 2 at one end to 0 at the other and lies
+    // on the next plank's low end.
+    AddFacet(facets, {{-6, -1, 2}, {6, -1, 0}, {6, 1, 0}, {-6, 1, 2}}, 2);
+    AddFacet(facets, {{3.5f, -6, 2}, {-1.5f, 5, 0}, {-3.3f, 4.2f, 0}, {1.7f, -6.8f, 2}}, 3);
+    AddFacet(facets, {{-1.7f, 6.8f, 2}, {-3.5f, -6, 0}, {-1.7f, -6.8f, 0}, {0.0f, 6.0f, 2}}, 4);
+    Project();
+    const int before = facets->iNbFacet;
+    Canvas canvas(kWidth, kHeight);
+    Render(canvas);
+    EXPECT_GT(iNbRenderFacet, before);
+    EXPECT_GT(pLayer[1]->iNbFacet, 0);
+}
+
+TEST_F(PeintreTest, AbandonedOrderingDropsTheList)
+{
+    Open(SceneView::Top, 2);
+    AddSquare(facets, 0, 0, 1, 2, 2);
+    AddSquare(facets, 1, 1, 0, 2, 3);
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    vtest::MessageLog log;
+    vtest::registerLoggingClasses(&log);
+    HWND hwnd = CreateWindowEx(0, "VTestWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    PostMessage(hwnd, WM_COMMAND, 572, 0);
+    EXPECT_EQ(Peintre_Render(nullptr, &rectDrawWin), 0);
+    EXPECT_EQ(iNbRenderFacet, 0);  // the next paint starts over
+    DestroyWindow(hwnd);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "model/visiblefacet.h"
+
+#include <cmath>
+
+#include "model/facet.h"
+#include "tests/views/facet_scene.h"
+#include "views/shade.h"
+
+namespace {
+
+using vtest::Canvas;
+using vtest::SceneView;
+
+class VisibleFacetTest : public vtest::FacetSceneTest {
+  protected:
+    // A point `t` along the camera's line of sight from the eye (negative:
+    // behind it), moved `side` across it.
+    static vtest::P3 Along(float t, float side)
+    {
+        const float* eye = povPers.flEye;
+        float dir[3] = {povPers.flTarget[0] - eye[0], povPers.flTarget[1] - eye[1], povPers.flTarget[2] - eye[2]};
+        const float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+        for (float& c : dir)
+            c /= len;
+        return vtest::P3{eye[0] + t * dir[0] - side * dir[1], eye[1] + t * dir[1] + side * dir[0], eye[2] + t * dir[2]};
+    }
+};
+
+TEST_F(VisibleFacetTest, OrthographicListHoldsEveryShownFacetInLayerOrder)
+{
+    Open(SceneView::Top, 1);
+    Layer* second = vtest::addLayer(6, 2);
+    AddSquare(facets, 0, 0, 0, 2, 1);
+    AddSquare(facets, 30, 30, 0, 2, 1);  // far off screen: still listed in an orthographic view
+    AddSquare(second, 1, 1, 1, 2, 2);
+    Layer* hidden = vtest::addLayer(7, 3);
+    AddSquare(hidden, 0, 0, 2, 2, 3);
+    hidden->uFlags &= ~(uint32_t)LAYER_SHOWN;
+    iLayerMode = LAYER_MODE_GROUP;
+    Project();
+
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    const auto list = List();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].pLayer, facets);
+    EXPECT_EQ(list[0].iFacet, 0);
+    EXPECT_EQ(list[1].pLayer, facets);
+    EXPECT_EQ(list[1].iFacet, 1);
+    EXPECT_EQ(list[2].pLayer, second);
+    for (const auto& e : list) {
+        EXPECT_EQ(e.sLevel, 0);
+        EXPECT_EQ(e.flDepth, 0.0f);
+    }
+}
+
+TEST_F(VisibleFacetTest, NothingToShowGivesNoList)
+{
+    Open(SceneView::Perspective, 1);
+    Project();
+    EXPECT_EQ(Facet_BuildVisibleList(&rectDrawWin), 0);  // the scene's layers hold no facets
+    EXPECT_EQ(iNbRenderFacet, 0);
+    EXPECT_EQ(pRenderFacet, nullptr);
+
+    // Facets wholly behind the camera.
+    const vtest::P3 a = Along(-8, -1), b = Along(-8, 1), c = Along(-12, 0);
+    AddFacet(facets, {a, b, c}, 2);
+    Project();
+    EXPECT_EQ(facets->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_OUTSIDE);
+    EXPECT_EQ(Facet_BuildVisibleList(&rectDrawWin), 0);
+    EXPECT_EQ(Facet_RenderList(nullptr, &rectDrawWin, &rectDrawWin), 1);
+}
+
+TEST_F(VisibleFacetTest, PerspectiveDropsFacetsBehindTheEyeAndClipsThoseAcrossIt)
+{
+    Open(SceneView::Perspective, 1);
+    auto at = [](float t, float side) { return Along(t, side); };
+    AddSquare(facets, 0, 0, 0, 1, 1);                                      // in view
+    AddFacet(facets, {at(-5, -1), at(-5, 1), at(-6, 0)}, 2);               // behind the eye
+    AddFacet(facets, {at(20, 0), at(-5, -1), at(-5, 1)}, 3);               // one node in front
+    Project();
+    ASSERT_EQ(facets->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
+
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    const auto list = List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].pLayer, facets);
+    EXPECT_EQ(list[0].iFacet, 0);
+    Layer* work = pLayer[1];
+    ASSERT_EQ(list[1].pLayer, work);
+    const Facet& fragment = work->pFacet[list[1].iFacet];
+    EXPECT_EQ(fragment.pSourceLayer, facets);
+    EXPECT_EQ(fragment.iSourceFacet, 2);
+    const float nearZ = povPers.flNear != 0.0f ? povPers.flNear : 0.001f;
+    const int32_t* refs = fragment.uFlags & FACET_OWN_LIST ? fragment.pNodeList : fragment.iNode;
+    for (int i = 0; i < Facet_GetNbNode(&fragment); i++)
+        EXPECT_GE(work->pCameraCache[3 * (refs[i] & FACET_NODE_MASK) + 2], nearZ - 1e-4f);
+}
+
+TEST_F(VisibleFacetTest, BoxMeetsRectCountsTouchingEdges)
+{
+    const RECT r{10, 10, 20, 20};
+    const struct {
+        int box[4];
+        int meets;
+    } cases[] = {
+        {{0, 0, 9, 9}, 0},     {{0, 0, 10, 10}, 1},   {{20, 20, 30, 30}, 1}, {{21, 10, 30, 20}, 0},
+        {{12, 12, 14, 14}, 1}, {{0, 15, 30, 16}, 1},  {{15, 21, 16, 30}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Facet_BoxMeetsRect(&r, c.box), c.meets) << c.box[0] << "," << c.box[1];
+}
+
+// Shade levels turn the palette colour towards black (0) or white (16).
+TEST_F(VisibleFacetTest, LitFacetColourFollowsItsLevel)
+{
+    Open(SceneView::Top, 1);
+    AddSquare(facets, 0, 0, 0, 3, 1);
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    povPers.uFlags |= POV_LIGHTING;
+    const uint32_t base = Rgb(1);
+    const POINT c = Screen(0, 0, 0);
+    for (float level : {0.0f, 4.0f, 8.0f, 12.0f, 16.0f}) {
+        pRenderFacet[0].flDepth = level;
+        Canvas canvas(kWidth, kHeight, RGB(1, 2, 3));
+        SelectPalette(canvas.dc, hPalette, FALSE);
+        ASSERT_EQ(Facet_RenderList(canvas.dc, &rectDrawWin, &rectDrawWin), 1);
+        auto ch = [&](int shift) {
+            const int v = (base >> shift) & 0xFF;
+            return level <= 8 ? (int)(v * level * 0.125f) : v + (int)((255 - v) * (level - 8) * 0.125f);
+        };
+        const uint32_t want = (uint32_t)(ch(16) << 16 | ch(8) << 8 | ch(0));
+        EXPECT_EQ(canvas.px(c.x, c.y), want) << "level " << level;
+    }
+}
+
+TEST_F(VisibleFacetTest, PaintsFarthestFirstAndTransparentFacetsMix)
+{
+    Open(SceneView::Top, 1);
+    AddSquare(facets, -2, 0, 0, 3, 1);  // low, left
+    AddSquare(facets, 2, 0, 1, 3, 4);   // high, right, overlaps the first in the middle
+    AddSquare(facets, 0, 5, 1, 2, 2);   // transparent, over the background and the first square
+    facets->pFacet[2].uFlags |= FACET_TRANSPARENT;
+    AddSquare(facets, 0, 5, 0, 1, 1);
+    Project();
+    Canvas canvas(kWidth, kHeight, RGB(255, 255, 255));
+    Render(canvas);
+    const POINT middle = Screen(0, 0, 0);
+    EXPECT_EQ(canvas.px(middle.x, middle.y), Rgb(4));  // the higher square covers
+    const POINT left = Screen(-4, 0, 0);
+    EXPECT_EQ(canvas.px(left.x, left.y), Rgb(1));
+    const POINT over = Screen(0, 5, 0);
+    EXPECT_EQ(canvas.px(over.x, over.y), Rgb(1) & Rgb(2));  // masked with what lies below
+    const POINT edge = Screen(-1.6f, 5, 0);
+    EXPECT_EQ(canvas.px(edge.x, edge.y), 0xFFFFFFu & Rgb(2));
+}
+
+TEST_F(VisibleFacetTest, AbandonedPaintingReleasesItsTools)
+{
+    Open(SceneView::Top, 1);
+    for (int i = 0; i < 150; i++)
+        AddSquare(facets, (float)(i % 10) - 5, (float)(i / 10) - 7, 0, 0.4f, 2 + i % 5);
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    vtest::MessageLog log;
+    vtest::registerLoggingClasses(&log);
+    HWND hwnd = CreateWindowEx(0, "VTestWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    Canvas canvas(kWidth, kHeight, RGB(255, 255, 255));
+    SelectPalette(canvas.dc, hPalette, FALSE);
+    HGDIOBJ pen = GetCurrentObject(canvas.dc, OBJ_PEN);
+    HGDIOBJ brush = GetCurrentObject(canvas.dc, OBJ_BRUSH);
+    PostMessage(hwnd, WM_COMMAND, 572, 0);
+    EXPECT_EQ(Facet_RenderList(canvas.dc, &rectDrawWin, &rectDrawWin), 0);
+    EXPECT_EQ(GetCurrentObject(canvas.dc, OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(canvas.dc, OBJ_BRUSH), brush);
+    EXPECT_EQ(GetPolyFillMode(canvas.dc), ALTERNATE);
+    // Drawn before the abandon stays; what comes after is not painted.
+    const POINT firstSquare = Screen(-5, -7, 0);
+    EXPECT_EQ(canvas.px(firstSquare.x, firstSquare.y), Rgb(2));
+    const POINT lastSquare = Screen(4, 7, 0);
+    EXPECT_EQ(canvas.px(lastSquare.x, lastSquare.y), 0xFFFFFFu);
+    DestroyWindow(hwnd);
+}
+
+}  // namespace

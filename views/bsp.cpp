@@ -1,0 +1,1009 @@
+// BSP ordering of the visible-facet list and the render work layer.
+// Fragments of cut facets are real facets of the work layer; their nodes
+// carry world, screen and view coordinates like any layer's, so the painter
+// and the shading treat them as ordinary facets.
+#include "views/bsp.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/extrema.h"
+#include "model/facet.h"
+#include "model/layer.h"
+#include "model/metrics.h"
+#include "model/random.h"
+#include "model/utils.h"
+#include "sdk/velmora_model.h"
+#include "views/pov.h"
+#include "views/shade.h"
+
+extern "C" {
+extern int bShowFacetSplit __attribute__((weak));
+}
+
+uint8_t* pNodeSide = nullptr;
+int32_t* pFrontNodes = nullptr;
+int32_t* pBackNodes = nullptr;
+float flSideTolerance = 0.005f;
+
+namespace {
+
+constexpr int kWorkStep = 2048;
+constexpr int kListStep = 1024;
+// Room in the scratch lists: a fragment holds at most the facet's nodes and two crossings.
+constexpr int kScratchNodes = FACET_MAX_NODES + 4;
+constexpr float kDegToRad = 0.017453292f;
+
+int iScratchUsers = 0;
+
+struct BspNode {
+    VisibleFacet entry;
+    int32_t front;
+    int32_t back;
+};
+
+Layer* WorkLayer()
+{
+    return pLayer && iLastLayer >= 1 ? pLayer[1] : nullptr;
+}
+
+const int32_t* Refs(const Facet* f)
+{
+    return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
+}
+
+int NbRefs(const Facet* f)
+{
+    return Facet_GetNbNode(f);
+}
+
+// Resizes a block to newBytes keeping what fits; 0 bytes frees it.
+bool Resize(void* pp, int oldBytes, int newBytes)
+{
+    void** p = static_cast<void**>(pp);
+    if (newBytes <= 0) {
+        if (*p)
+            ALLOCPTR(p, 0, 0);
+        *p = nullptr;
+        return true;
+    }
+    if (!*p)
+        return ALLOCPTR(p, 0, newBytes) != 0;
+    return ALLOCGROW(p, std::min(oldBytes, newBytes), newBytes) != 0;
+}
+
+bool FacetUsable(const Layer* layer, int index)
+{
+    return layer && index >= 0 && index < layer->iNbFacet && layer->pFacet && layer->pCameraCache;
+}
+
+const float* View(const Layer* layer, int32_t ref)
+{
+    return layer->pCameraCache + 3 * (size_t)(ref & (int32_t)FACET_NODE_MASK);
+}
+
+bool ValidRefs(const Layer* layer, const Facet* f)
+{
+    const int n = NbRefs(f);
+    const int32_t* r = Refs(f);
+    if (n < 1 || n > FACET_MAX_NODES || !r)
+        return false;
+    for (int i = 0; i < n; i++)
+        if ((r[i] & (int32_t)FACET_NODE_MASK) >= layer->iNbNode)
+            return false;
+    return true;
+}
+
+int16_t ToInt16(float v)
+{
+    if (!(v > -32768.0f))
+        return -32768;
+    if (!(v < 32767.0f))
+        return 32767;
+    return (int16_t)v;
+}
+
+}  // namespace
+
+// --- scratch and work layer ---------------------------------------------------
+
+int Bsp_AcquireScratch(void)
+{
+    if (iScratchUsers++ == 0) {
+        pNodeSide = new uint8_t[kScratchNodes];
+        pFrontNodes = new int32_t[kScratchNodes];
+        pBackNodes = new int32_t[kScratchNodes];
+    }
+    return 1;
+}
+
+void Bsp_ReleaseScratch(void)
+{
+    if (iScratchUsers > 0 && --iScratchUsers == 0) {
+        delete[] pNodeSide;
+        delete[] pFrontNodes;
+        delete[] pBackNodes;
+        pNodeSide = nullptr;
+        pFrontNodes = pBackNodes = nullptr;
+    }
+}
+
+void Bsp_ReleaseFragments(void)
+{
+    Layer* w = WorkLayer();
+    if (!w)
+        return;
+    for (int i = 0; i < w->iNbFacet && w->pFacet; i++)
+        if (w->pFacet[i].pNodeList) {
+            ALLOCPTR(&w->pFacet[i].pNodeList, 0, 0);
+            w->pFacet[i].pNodeList = nullptr;
+        }
+    if (w->pFacet)
+        ALLOCPTR(&w->pFacet, 0, 0);
+    w->pFacet = nullptr;
+    w->iNbFacet = w->iMaxFacet = 0;
+}
+
+void Bsp_ResetRenderCache(void)
+{
+    Bsp_ReleaseFragments();
+    Model_ResetRenderCache();
+}
+
+int Bsp_InitWorkLayer(void)
+{
+    Layer* w = WorkLayer();
+    if (!w)
+        return 0;
+    Bsp_ReleaseFragments();
+    Layer_HandleDispose(w);
+    w->iNbNode = w->iNbFacet = 0;
+    w->iMaxNode = w->iMaxFacet = 0;
+    if (!ALLOCPTR(&w->pNode, 0, kWorkStep * (int)sizeof(Node)) ||
+        !ALLOCPTR(&w->pCameraCache, 0, kWorkStep * 12) ||
+        !ALLOCPTR(&w->pFacet, 0, kWorkStep * (int)sizeof(Facet))) {
+        Layer_HandleDispose(w);
+        return 0;
+    }
+    w->iMaxNode = kWorkStep;
+    w->iMaxFacet = kWorkStep;
+    w->iColor = 0;
+    w->iScreenWidth = 1;
+    w->uFlags &= ~(uint32_t)LAYER_CLIP_MASK;
+    return 1;
+}
+
+int Bsp_ReserveWorkLayer(int n)
+{
+    Layer* w = WorkLayer();
+    if (!w || n < 0)
+        return 0;
+    // The projection may have swapped the view cache for one sized to the
+    // node count: trust only what the block really holds.
+    const int cacheRoom = AllocPtr_Capacity(w->pCameraCache) / 12;
+    const int nodeRoom = std::min(w->iMaxNode, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node));
+    const int room = std::min(cacheRoom, nodeRoom);
+    if (room - w->iNbNode < n) {
+        int grow = kWorkStep;
+        if (room - w->iNbNode + grow < n)
+            grow = ((n - (room - w->iNbNode) + kWorkStep - 1) / kWorkStep) * kWorkStep;
+        const long want = (long)room + grow;
+        if (want > INT32_MAX / 24)
+            return 0;
+        const int cap = (int)want;
+        if (!Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), cap * (int)sizeof(Node)) ||
+            !Resize(&w->pCameraCache, w->iNbNode * 12, cap * 12))
+            return 0;
+        w->iMaxNode = cap;
+    }
+    const int facetRoom = std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet));
+    if (facetRoom - w->iNbFacet < 2) {
+        const int cap = facetRoom + kWorkStep;
+        if (!Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), cap * (int)sizeof(Facet)))
+            return 0;
+        w->iMaxFacet = cap;
+    }
+    return 1;
+}
+
+void Bsp_TrimWorkLayer(void)
+{
+    Layer* w = WorkLayer();
+    if (!w)
+        return;
+    if (w->iMaxNode != w->iNbNode) {
+        Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), w->iNbNode * (int)sizeof(Node));
+        Resize(&w->pCameraCache, w->iNbNode * 12, w->iNbNode * 12);
+        w->iMaxNode = w->iNbNode;
+    }
+    if (w->iMaxFacet != w->iNbFacet) {
+        Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), w->iNbFacet * (int)sizeof(Facet));
+        w->iMaxFacet = w->iNbFacet;
+    }
+}
+
+int Bsp_ReserveList(int n)
+{
+    const int have = AllocPtr_Capacity(pRenderFacet) / (int)sizeof(VisibleFacet);
+    if (n <= have)
+        return 1;
+    const int cap = std::max(n, have + kListStep);
+    if ((long)cap * (long)sizeof(VisibleFacet) > INT32_MAX)
+        return 0;
+    return Resize(&pRenderFacet, iNbRenderFacet * (int)sizeof(VisibleFacet), cap * (int)sizeof(VisibleFacet)) ? 1 : 0;
+}
+
+// --- per-facet values -----------------------------------------------------------
+
+void Bsp_FacetRadius(VisibleFacet* e)
+{
+    if (!FacetUsable(e->pLayer, e->iFacet))
+        return;
+    Facet* f = &e->pLayer->pFacet[e->iFacet];
+    const int n = NbRefs(f);
+    const int32_t* r = Refs(f);
+    float best = 0.0f;
+    if (r && n > 0) {
+        const float* p0 = View(e->pLayer, r[0]);
+        for (int i = 1; i < n; i++) {
+            const float* p = View(e->pLayer, r[i]);
+            const float dx = p[0] - p0[0], dy = p[1] - p0[1], dz = p[2] - p0[2];
+            best = std::max(best, dx * dx + dy * dy + dz * dz);
+        }
+    }
+    f->flNear = std::sqrt(best);
+}
+
+void Bsp_FacetRadii(int first, int count)
+{
+    for (int i = first; i < first + count && i < iNbRenderFacet; i++)
+        Bsp_FacetRadius(&pRenderFacet[i]);
+}
+
+int Bsp_ComputePlanes(void)
+{
+    int i = 0;
+    while (i < iNbRenderFacet) {
+        VisibleFacet* e = &pRenderFacet[i];
+        bool ok = false;
+        if (FacetUsable(e->pLayer, e->iFacet)) {
+            Facet* f = &e->pLayer->pFacet[e->iFacet];
+            ok = ValidRefs(e->pLayer, f) &&
+                 Shade_FacetPlane(e->pLayer->pCameraCache, Refs(f), NbRefs(f), f->flNormal, &f->flD) != 0;
+        }
+        if (ok) {
+            i++;
+        } else {
+            pRenderFacet[i] = pRenderFacet[iNbRenderFacet - 1];
+            iNbRenderFacet--;
+        }
+    }
+    return 1;
+}
+
+float Bsp_FacetDepthAndBox(VisibleFacet* e)
+{
+    if (!FacetUsable(e->pLayer, e->iFacet))
+        return 0.0f;
+    Facet* f = &e->pLayer->pFacet[e->iFacet];
+    const int n = NbRefs(f);
+    const int32_t* r = Refs(f);
+    float zn = FLT_MAX, zf = -FLT_MAX, xa = FLT_MAX, xb = -FLT_MAX, ya = FLT_MAX, yb = -FLT_MAX;
+    for (int i = 0; r && i < n; i++) {
+        const int k = r[i] & (int32_t)FACET_NODE_MASK;
+        const float z = View(e->pLayer, k)[2];
+        const Node& nd = e->pLayer->pNode[k];
+        zn = std::min(zn, z);
+        zf = std::max(zf, z);
+        xa = std::min(xa, nd.sx);
+        xb = std::max(xb, nd.sx);
+        ya = std::min(ya, nd.sy);
+        yb = std::max(yb, nd.sy);
+    }
+    if (!r || n < 1)
+        zn = zf = xa = xb = ya = yb = 0.0f;
+    f->flNear = zn;
+    f->flFar = zf;
+    f->sScreenBox[0] = ToInt16(xa);
+    f->sScreenBox[1] = ToInt16(xb);
+    f->sScreenBox[2] = ToInt16(ya);
+    f->sScreenBox[3] = ToInt16(yb);
+    return zf;
+}
+
+void Bsp_AllDepthsAndBoxes(void)
+{
+    for (int i = 0; i < iNbRenderFacet; i++)
+        Bsp_FacetDepthAndBox(&pRenderFacet[i]);
+}
+
+int Bsp_ClassifyFacet(const Layer* layer, const Facet* f, const float* n, float d)
+{
+    const int count = NbRefs(f);
+    const int32_t* r = Refs(f);
+    int mask = 0;
+    for (int i = 0; r && i < count && i < kScratchNodes; i++) {
+        const float* p = View(layer, r[i]);
+        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+        uint8_t s = BSP_SIDE_ON;
+        if (std::fabs(dist) >= flSideTolerance)
+            s = dist > 0 ? BSP_SIDE_FRONT : BSP_SIDE_BACK;
+        if (pNodeSide)
+            pNodeSide[i] = s;
+        if (s == BSP_SIDE_FRONT)
+            mask |= 1;
+        else if (s == BSP_SIDE_BACK)
+            mask |= 2;
+    }
+    return mask;
+}
+
+// --- splitting ------------------------------------------------------------------
+
+int Bsp_MakeFragmentFacet(Facet* target, const Facet* source, const int32_t* refs, int count,
+                          const VisibleFacet* sourceEntry)
+{
+    if (count < 3)
+        return 0;
+    Facet f{};
+    f.uFlags = source->uFlags & (FACET_TRANSPARENT | FACET_FLAG_2 | FACET_FLAG_20 | FACET_MATERIAL_MASK);
+    f.iColor = source->iColor;
+    std::memcpy(f.flNormal, source->flNormal, sizeof f.flNormal);
+    f.flD = source->flD;
+    if (count == 3) {
+        f.uFlags |= FACET_TRIANGLE;
+        std::memcpy(f.iNode, refs, 3 * sizeof(int32_t));
+    } else if (count == 4) {
+        std::memcpy(f.iNode, refs, 4 * sizeof(int32_t));
+    } else {
+        f.uFlags |= FACET_OWN_LIST;
+        if (!ALLOCPTR(&f.pNodeList, 0, count * (int)sizeof(int32_t)))
+            return 0;
+        std::memcpy(f.pNodeList, refs, (size_t)count * sizeof(int32_t));
+        f.iNode[0] = count;
+    }
+    const Layer* w = WorkLayer();
+    if (sourceEntry->pLayer == w) {
+        f.pSourceLayer = source->pSourceLayer;
+        f.iSourceFacet = source->iSourceFacet;
+    } else {
+        f.pSourceLayer = sourceEntry->pLayer;
+        f.iSourceFacet = sourceEntry->iFacet;
+    }
+    *target = f;
+    return 1;
+}
+
+namespace {
+
+// Appends a work-layer node at view position c.
+int AddWorkNode(Layer* w, const float* c, const RECT* rect)
+{
+    const Pov* pov = pCurPov;
+    const int k = w->iNbNode++;
+    float* v = w->pCameraCache + 3 * (size_t)k;
+    v[0] = c[0];
+    v[1] = c[1];
+    v[2] = c[2];
+    Node& nd = w->pNode[k];
+    float world[3];
+    Pov_CameraToWorld(pov, c, world);
+    nd.x = world[0];
+    nd.y = world[1];
+    nd.z = world[2];
+    const bool perspective = iLastShow == VIEW_PERSPECTIVE;
+    const float s = Pov_ProjectionScale(pov, (pov->uFlags & POV_PARALLEL) || !perspective ? pov->flDistance : c[2]);
+    const float vRatio = perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f);
+    const float sx = (float)(rect->left + rect->right) * 0.5f + s * c[0];
+    const float sy = (float)(rect->top + rect->bottom) * 0.5f - s * vRatio * c[1];
+    nd.sx = std::clamp(sx, -32768.0f, 32767.0f);
+    nd.sy = std::clamp(sy, -32768.0f, 32767.0f);
+    if (!(nd.sx == nd.sx))
+        nd.sx = 0.0f;
+    if (!(nd.sy == nd.sy))
+        nd.sy = 0.0f;
+    nd.uFlags = 0;
+    return k;
+}
+
+// Where a fragment's node sits on the source outline: on edge `edge`, at its
+// start or past it (a crossing). Lets the cut edges be told from the outline's.
+struct Place {
+    int edge;
+    bool crossing;
+};
+
+int FinishList(int32_t* refs, Place* places, int n, int nbSource, const int32_t* sourceRefs)
+{
+    // Drop consecutive duplicates and a closing duplicate of the first node.
+    int m = 0;
+    for (int i = 0; i < n; i++) {
+        if (m > 0 && refs[m - 1] == refs[i])
+            continue;
+        refs[m] = refs[i];
+        places[m] = places[i];
+        m++;
+    }
+    while (m > 1 && refs[m - 1] == refs[0])
+        m--;
+    // Edge bits: an edge that runs along the source outline keeps the
+    // source edge's virtual bit; one along the cut is virtual.
+    for (int i = 0; i < m; i++) {
+        const Place& a = places[i];
+        const Place& b = places[(i + 1) % m];
+        const bool along = (b.edge == a.edge && b.crossing && !a.crossing) ||
+                           (b.edge == (a.edge + 1) % nbSource && !b.crossing);
+        const uint32_t bit = along ? ((uint32_t)sourceRefs[a.edge] & FACET_EDGE_VIRTUAL) : FACET_EDGE_VIRTUAL;
+        refs[i] = (int32_t)(((uint32_t)refs[i] & FACET_NODE_MASK) | bit);
+    }
+    return m;
+}
+
+}  // namespace
+
+int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, float d, int mode, const RECT* rect)
+{
+    Layer* w = WorkLayer();
+    if (!w || !pNodeSide || entry < 0 || entry >= iNbRenderFacet)
+        return -1;
+    VisibleFacet src = pRenderFacet[entry];
+    if (!FacetUsable(src.pLayer, src.iFacet) || count < 3 || count > FACET_MAX_NODES)
+        return -1;
+    const bool fromWork = src.pLayer == w;
+    if (!Bsp_ReserveWorkLayer(fromWork ? count : 3 * count))
+        return -1;
+    // Copy the source record: the facet array may move below.
+    const Facet source = src.pLayer->pFacet[src.iFacet];
+    const int32_t* srcRefs = Refs(&source);
+    if (!srcRefs || NbRefs(&source) != count || !ValidRefs(src.pLayer, &source))
+        return -1;
+    std::vector<int32_t> sourceRefs(srcRefs, srcRefs + count);
+    std::vector<Place> frontPlace(count + 4), backPlace(count + 4);
+    std::vector<int32_t> copied(fromWork ? 0 : count, -1);
+    const Layer* from = src.pLayer;
+    auto workIndex = [&](int i) -> int32_t {
+        const int32_t k = sourceRefs[i] & (int32_t)FACET_NODE_MASK;
+        if (fromWork)
+            return k;
+        if (copied[i] < 0) {
+            const int n = w->iNbNode++;
+            w->pNode[n] = from->pNode[k];
+            w->pNode[n].uFlags = 0;
+            std::memcpy(w->pCameraCache + 3 * (size_t)n, View(from, k), 12);
+            copied[i] = n;
+        }
+        return copied[i];
+    };
+    const bool two = mode == BSP_SPLIT_TWO;
+    int nf = 0, nb = 0;
+    for (int i = 0; i < count; i++) {
+        const int j = (i + 1) % count;
+        const int sa = pNodeSide[i], sb = pNodeSide[j];
+        const int sp = pNodeSide[(i + count - 1) % count];
+        const int32_t a = workIndex(i);
+        if (sa == BSP_SIDE_FRONT) {
+            frontPlace[nf] = {i, false};
+            pFrontNodes[nf++] = a;
+        } else if (sa == BSP_SIDE_BACK) {
+            if (two) {
+                backPlace[nb] = {i, false};
+                pBackNodes[nb++] = a;
+            }
+        } else {
+            if (sp == BSP_SIDE_FRONT || sb == BSP_SIDE_FRONT) {
+                frontPlace[nf] = {i, false};
+                pFrontNodes[nf++] = a;
+            }
+            if (two) {
+                backPlace[nb] = {i, false};
+                pBackNodes[nb++] = a;
+            }
+        }
+        if ((sa == BSP_SIDE_FRONT && sb == BSP_SIDE_BACK) || (sa == BSP_SIDE_BACK && sb == BSP_SIDE_FRONT)) {
+            const float* pa = View(w, a);
+            const float* pb = View(w, workIndex(j));
+            const float ab[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
+            const float den = normal[0] * ab[0] + normal[1] * ab[1] + normal[2] * ab[2];
+            float t = den != 0.0f ? -(normal[0] * pa[0] + normal[1] * pa[1] + normal[2] * pa[2] + d) / den : 0.5f;
+            t = std::clamp(t, 0.0f, 1.0f);
+            const float c[3] = {pa[0] + t * ab[0], pa[1] + t * ab[1], pa[2] + t * ab[2]};
+            const int32_t k = AddWorkNode(w, c, rect);
+            frontPlace[nf] = {i, true};
+            pFrontNodes[nf++] = k;
+            if (two) {
+                backPlace[nb] = {i, true};
+                pBackNodes[nb++] = k;
+            }
+        }
+    }
+    nf = FinishList(pFrontNodes, frontPlace.data(), nf, count, sourceRefs.data());
+    if (two)
+        nb = FinishList(pBackNodes, backPlace.data(), nb, count, sourceRefs.data());
+    if (nf < 3 || (two && nb < 3)) {
+        LineErrorBox(__FILE__, __LINE__);
+        return -1;
+    }
+    w->uFlags |= LAYER_FACETS_CHANGED;
+    auto place = [&](int slot, const int32_t* refs, int n) -> bool {
+        if (slot < w->iNbFacet && w->pFacet[slot].pNodeList) {
+            ALLOCPTR(&w->pFacet[slot].pNodeList, 0, 0);
+            w->pFacet[slot].pNodeList = nullptr;
+        }
+        if (!Bsp_MakeFragmentFacet(&w->pFacet[slot], &source, refs, n, &src)) {
+            LineErrorBox(__FILE__, __LINE__);
+            return false;
+        }
+        if (slot >= w->iNbFacet)
+            w->iNbFacet = slot + 1;
+        return true;
+    };
+    if (!two) {
+        const int slot = fromWork ? src.iFacet : w->iNbFacet;
+        if (!place(slot, pFrontNodes, nf))
+            return -1;
+        VisibleFacet& e = pRenderFacet[entry];
+        e.pLayer = w;
+        e.iFacet = slot;
+        e.sLevel = 0;
+        Bsp_FacetRadius(&e);
+        return 0;
+    }
+    const int backSlot = w->iNbFacet;
+    const int frontSlot = fromWork ? src.iFacet : backSlot + 1;
+    if (!place(backSlot, pBackNodes, nb) || !place(frontSlot, pFrontNodes, nf))
+        return -1;
+    const int at = *rangeEnd + 1;
+    if (!Bsp_ReserveList(at + 1))
+        return -1;
+    if (at >= iNbRenderFacet)
+        iNbRenderFacet = at + 1;
+    *rangeEnd = at;
+    VisibleFacet& e = pRenderFacet[entry];
+    e.pLayer = w;
+    e.iFacet = frontSlot;
+    e.sLevel = 0;
+    Bsp_FacetRadius(&e);
+    VisibleFacet& b = pRenderFacet[at];
+    b = e;
+    b.iFacet = backSlot;
+    b.sLevel = 1;
+    Bsp_FacetRadius(&b);
+    return 0;
+}
+
+// --- clipping against the view pyramid ---------------------------------------------
+
+int Bsp_ClipFacetToPlane(int entry, const float* normal, float d, int plane, const RECT* rect)
+{
+    VisibleFacet& e = pRenderFacet[entry];
+    if (!FacetUsable(e.pLayer, e.iFacet))
+        return 2;
+    const Facet* f = &e.pLayer->pFacet[e.iFacet];
+    const int n = NbRefs(f);
+    const int32_t* r = Refs(f);
+    if (!r || n < 3 || n > FACET_MAX_NODES)
+        return 2;
+    const Pov* pov = pCurPov;
+    const float th = std::tan(pov->flHalfAngleH * kDegToRad), tv = std::tan(pov->flHalfAngleV * kDegToRad);
+    const float nearZ = pov->flNear != 0.0f ? pov->flNear : 0.001f;
+    int in = 0;
+    for (int i = 0; i < n; i++) {
+        const float* p = View(e.pLayer, r[i]);
+        bool inside = true;
+        switch (plane) {
+        case 0: inside = p[0] <= p[2] * th; break;
+        case 1: inside = p[0] >= -p[2] * th; break;
+        case 2: inside = p[1] <= p[2] * tv; break;
+        case 3: inside = p[1] >= -p[2] * tv; break;
+        case 4: inside = p[2] >= nearZ; break;
+        default: inside = p[2] <= pov->flFar; break;
+        }
+        pNodeSide[i] = inside ? BSP_SIDE_FRONT : BSP_SIDE_BACK;
+        in += inside;
+    }
+    if (in == 0)
+        return 2;
+    if (in == n)
+        return 1;
+    int end = iNbRenderFacet - 1;
+    return Bsp_SplitFacet(entry, n, &end, normal, d, BSP_SPLIT_KEEP_INSIDE, rect) == 0 ? 0 : -1;
+}
+
+int Bsp_ClipFacetsToFrustum(int first, int* count, const RECT* rect)
+{
+    Layer* w = WorkLayer();
+    if (!w || !pCurPov || first < 0 || *count < 0 || first + *count > iNbRenderFacet)
+        return -1;
+    const bool ownScratch = iScratchUsers == 0;
+    if (ownScratch) {
+        Bsp_AcquireScratch();
+        if (!Bsp_InitWorkLayer()) {
+            Bsp_ReleaseScratch();
+            return -1;
+        }
+        Bsp_FacetRadii(first, *count);
+    }
+    const Pov* pov = pCurPov;
+    const float ch = std::cos(pov->flHalfAngleH * kDegToRad), sh = std::sin(pov->flHalfAngleH * kDegToRad);
+    const float cv = std::cos(pov->flHalfAngleV * kDegToRad), sv = std::sin(pov->flHalfAngleV * kDegToRad);
+    const float planes[6][4] = {{-ch, 0, sh, 0},
+                                {ch, 0, sh, 0},
+                                {0, -cv, sv, 0},
+                                {0, cv, sv, 0},
+                                {0, 0, 1, pov->flNear != 0.0f ? -pov->flNear : -0.001f},
+                                {0, 0, -1, pov->flFar}};
+    const int nbPlane = pov->flFar != 0.0f ? 6 : 5;
+    const int firstPlane = (pov->uFlags & POV_PARALLEL) ? 4 : 0;
+    int end = first + *count;  // one past the run
+    int result = 1;
+    int i = first;
+    while (i < end) {
+        const int nodesBefore = w->iNbNode, facetsBefore = w->iNbFacet;
+        bool made = false, rejected = false;
+        for (int p = firstPlane; p < nbPlane; p++) {
+            const int r = Bsp_ClipFacetToPlane(i, planes[p], planes[p][3], p, rect);
+            if (r == -1) {
+                result = -1;
+                break;
+            }
+            if (r == 0)
+                made = true;
+            if (r == 2) {
+                rejected = true;
+                break;
+            }
+        }
+        if (result == -1)
+            break;
+        if (rejected) {
+            if (made) {
+                for (int k = facetsBefore; k < w->iNbFacet; k++)
+                    if (w->pFacet[k].pNodeList) {
+                        ALLOCPTR(&w->pFacet[k].pNodeList, 0, 0);
+                        w->pFacet[k].pNodeList = nullptr;
+                    }
+                w->iNbNode = nodesBefore;
+                w->iNbFacet = facetsBefore;
+                w->uFlags |= LAYER_FACETS_CHANGED;
+            }
+            pRenderFacet[i] = pRenderFacet[end - 1];
+            end--;
+        } else {
+            i++;
+        }
+    }
+    if (result == 1) {
+        *count = end - first;
+        iNbRenderFacet = end;
+    }
+    if (ownScratch)
+        Bsp_ReleaseScratch();
+    return result;
+}
+
+// --- tree ---------------------------------------------------------------------------
+
+int Bsp_RandomInt(int n)
+{
+    const int r = (int)(Random_Next() & 0x7FFF);
+    const int v = (int)(((long long)n * r) >> 15);
+    return v < 0 || v >= n ? 0 : v;
+}
+
+void Bsp_ShuffleList(void)
+{
+    const int size = iNbRenderFacet;
+    for (int k = 0; k < size / 8; k++) {
+        const int b = Bsp_RandomInt(size - 8);
+        for (int j = 0; j < 8; j++)
+            std::swap(pRenderFacet[b + j], pRenderFacet[Bsp_RandomInt(size)]);
+    }
+}
+
+namespace {
+
+std::vector<BspNode> nodes;
+int iBestDepth = 0;
+
+const Facet& FacetOf(const VisibleFacet& e)
+{
+    return e.pLayer->pFacet[e.iFacet];
+}
+
+// Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
+// stops at the first node off the plane.
+int FacetSide(const VisibleFacet& e, const float* n, float d, bool firstOnly)
+{
+    const Facet& f = FacetOf(e);
+    const int count = NbRefs(&f);
+    const int32_t* r = Refs(&f);
+    int mask = 0;
+    for (int i = 0; r && i < count; i++) {
+        const float* p = View(e.pLayer, r[i]);
+        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+        if (std::fabs(dist) < flSideTolerance)
+            continue;
+        mask |= dist > 0 ? 1 : 2;
+        if (i == 0 && std::fabs(dist) >= f.flNear)
+            break;
+        if (firstOnly || mask == 3)
+            break;
+    }
+    return mask;
+}
+
+}  // namespace
+
+// Split count of a candidate splitter over start..end, or -1 when rejected.
+static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, int* fragSplits, int quick, int limit)
+{
+    const Facet& c = FacetOf(pRenderFacet[cand]);
+    const Layer* w = WorkLayer();
+    int splits = 0, frag = 0, front = 0, back = 0;
+    for (int i = start; i <= end; i++) {
+        if (i == cand)
+            continue;
+        VisibleFacet& e = pRenderFacet[i];
+        const int m = FacetSide(e, c.flNormal, c.flD, false);
+        if (m == 3) {
+            if (quick)
+                return -1;
+            if (++splits > limit)
+                return -1;
+            if (e.pLayer == w)
+                frag++;
+            continue;
+        }
+        int side = m == 1 ? 0 : m == 2 ? 1 : (front >= back ? 0 : 1);
+        e.sLevel = (int16_t)side;
+        (side ? back : front)++;
+    }
+    *imbalance = std::abs(back - front);
+    *fragSplits = frag;
+    return splits;
+}
+
+// Partitions start..*end by the node's plane: front entries first. Returns
+// the first back index, or -1 when a split failed.
+static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sidesValid, int winnerSplits,
+                              const RECT* rect)
+{
+    const Facet& c = FacetOf(node.entry);
+    const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
+    const float d = c.flD;
+    if (winnerSplits > 0 || !sidesValid) {
+        int front = 0, back = 0;
+        // Back fragments appended by the splits below already know their side.
+        const int scanEnd = *end;
+        for (int i = start; i <= scanEnd; i++) {
+            VisibleFacet& e = pRenderFacet[i];
+            const int m = FacetSide(e, n, d, winnerSplits == 0);
+            if (m == 3) {
+                const Facet& f = FacetOf(e);
+                Bsp_ClassifyFacet(e.pLayer, &f, n, d);
+                if (Bsp_SplitFacet(i, NbRefs(&f), end, n, d, BSP_SPLIT_TWO, rect) != 0) {
+                    LineErrorBox("BSP", __LINE__);
+                    return -1;
+                }
+                pRenderFacet[i].sLevel = 0;
+                front++;
+                back++;
+                continue;
+            }
+            const int side = m == 1 ? 0 : m == 2 ? 1 : (front <= back ? 0 : 1);
+            e.sLevel = (int16_t)side;
+            (side ? back : front)++;
+        }
+    }
+    int i = start, j = *end;
+    while (true) {
+        while (i <= j && pRenderFacet[i].sLevel == 0)
+            i++;
+        while (j >= i && pRenderFacet[j].sLevel != 0)
+            j--;
+        if (i >= j)
+            break;
+        std::swap(pRenderFacet[i], pRenderFacet[j]);
+    }
+    for (int k = start; k <= *end; k++)
+        pRenderFacet[k].sLevel = 0;
+    return i;
+}
+
+// Chooses the splitter of start..*end into `node`, takes it out of the range
+// and partitions the rest. Returns the first back index, or -1.
+static int Bsp_ChooseSplitter(int start, int* end, BspNode* node, const RECT* rect)
+{
+    const int n = *end - start + 1;
+    const int candidates = std::min(n, 50);
+    int t = std::max(1, (int)(n > 5000 ? n * 0.02 : n * 0.1));
+    int q = (int)(candidates * 0.9);
+    if (candidates - q < 7)
+        q = std::max(0, candidates - 7);
+    int bestSplits = n, bestImb = n, bestFrag = 0, best = -1, last = -1;
+    for (int i = 0; i < candidates; i++) {
+        const int cand = n > 100 ? start + Bsp_RandomInt(n) : start + i;
+        if (bestSplits == 0) {
+            t = std::min(n, t * 2);
+            if (bestImb <= t)
+                break;
+        }
+        int imb = 0, frag = 0;
+        const int s = Bsp_EvaluateSplitter(start, *end, cand, &imb, &frag, i < q, bestSplits);
+        last = cand;
+        if (s < 0)
+            continue;
+        if (best < 0 || s < bestSplits || (s == bestSplits && imb < bestImb) ||
+            (s == bestSplits && imb == bestImb && frag > bestFrag)) {
+            best = cand;
+            bestSplits = s;
+            bestImb = imb;
+            bestFrag = frag;
+            if (s == 0 && imb <= t)
+                break;
+        }
+    }
+    if (best < 0) {
+        // Every candidate was rejected: take the first and split what it must.
+        best = start;
+        bestSplits = 1;
+        last = -1;
+    }
+    node->entry = pRenderFacet[best];
+    node->entry.sLevel = 0;
+    node->front = node->back = -1;
+    const bool sidesValid = last == best;
+    pRenderFacet[best] = pRenderFacet[*end];
+    (*end)--;
+    if (*end == start && bestSplits == 0 && sidesValid) {
+        if (pRenderFacet[start].sLevel == 1) {
+            pRenderFacet[start].sLevel = 0;
+            return start;
+        }
+        return start + 1;
+    }
+    return Bsp_PartitionRange(start, end, *node, sidesValid, bestSplits, rect);
+}
+
+namespace {
+
+// A range still to build and where its subtree hangs.
+struct Task {
+    int start, end;
+    int parent;  // -1 for the root
+    bool front;
+};
+
+void DrawOutline(HDC dc, const VisibleFacet& e)
+{
+    if (dc && &bShowFacetSplit && bShowFacetSplit)
+        Facet_DrawOutline(dc, &FacetOf(e), e.pLayer);
+}
+
+}  // namespace
+
+// 0 done, 254 abandoned, 255 failure.
+static int Bsp_BuildTree(HDC dc, const RECT* rect)
+{
+    std::vector<Task> stack;
+    stack.reserve(200);
+    stack.push_back({0, iNbRenderFacet - 1, -1, false});
+    int depth = 0;
+    while (!stack.empty()) {
+        const Task task = stack.back();
+        stack.pop_back();
+        if (task.end < task.start)
+            continue;
+        if (CheckUserAbort()) {
+            iNbRenderFacet = std::min(iNbRenderFacet, task.end + 1);
+            return 254;
+        }
+        depth = std::max(depth, (int)stack.size() + 1);
+        const int index = (int)nodes.size();
+        nodes.push_back({});
+        BspNode node{};
+        int end = task.end;
+        int firstBack = end + 1;
+        if (task.start == task.end) {
+            node.entry = pRenderFacet[task.start];
+            node.entry.sLevel = 0;
+            node.front = node.back = -1;
+            end = task.start - 1;
+            firstBack = task.start;
+        } else {
+            firstBack = Bsp_ChooseSplitter(task.start, &end, &node, rect);
+            if (firstBack < 0) {
+                iNbRenderFacet = std::min(iNbRenderFacet, end + 1);
+                return 255;
+            }
+            DrawOutline(dc, node.entry);
+        }
+        nodes[index] = node;
+        if (task.parent >= 0)
+            (task.front ? nodes[task.parent].front : nodes[task.parent].back) = index;
+        if (task.start == task.end)
+            continue;
+        // The back range sits at the end of the list, where splits append:
+        // it is built first, then the front range below it.
+        stack.push_back({task.start, firstBack - 1, index, true});
+        stack.push_back({firstBack, end, index, false});
+    }
+    iBestDepth = depth;
+    return 0;
+}
+
+// Rewrites the list from the tree, far side of every plane first.
+static int Bsp_TraverseTree(void)
+{
+    if (nodes.empty())
+        return 1;
+    if (!Bsp_ReserveList((int)nodes.size()))
+        return 0;
+    int out = 0;
+    // Frames: node index, and whether the node itself is due (after its far side).
+    std::vector<std::pair<int, bool>> stack;
+    stack.reserve((size_t)iBestDepth * 2 + 2);
+    stack.push_back({0, false});
+    while (!stack.empty()) {
+        auto [k, due] = stack.back();
+        stack.pop_back();
+        if (k < 0)
+            continue;
+        const BspNode& n = nodes[(size_t)k];
+        if (due) {
+            pRenderFacet[out++] = n.entry;
+            continue;
+        }
+        const bool eyeInFront = FacetOf(n.entry).flD >= 0.0f;
+        const int farSide = eyeInFront ? n.back : n.front;
+        const int nearSide = eyeInFront ? n.front : n.back;
+        stack.push_back({nearSide, false});
+        stack.push_back({k, true});
+        stack.push_back({farSide, false});
+    }
+    iNbRenderFacet = out;
+    return 1;
+}
+
+int Bsp_Render(HDC dc, const RECT* rect)
+{
+    flSideTolerance = 0.005f;
+    Bsp_AcquireScratch();
+    Bsp_ComputePlanes();
+    // Nothing left to order is not a failure: the paint goes on.
+    int success = 1;
+    if (iNbRenderFacet > 0) {
+        success = 0;
+        Bsp_FacetRadii(0, iNbRenderFacet);
+        Bsp_ShuffleList();
+        nodes.clear();
+        nodes.reserve((size_t)(iNbRenderFacet * 1.2));
+        const bool ortho = Model_IsOrthoView(iLastShow) != 0;
+        if (ortho)
+            pCurPov = &povWork;
+        const int r = Bsp_BuildTree(dc, rect);
+        if (ortho)
+            pCurPov = &povPers;
+        if (r != 0) {
+            // A list cut short by the build would be painted as it stands by
+            // the next paint; dropping it makes that paint start over.
+            Bsp_ResetRenderCache();
+        } else {
+            success = Bsp_TraverseTree();
+            if (success && pCurPov && (pCurPov->uFlags & POV_LIGHTING)) {
+                Shade_UpdateLightDirections();
+                Shade_AllFacets();
+            }
+        }
+        nodes.clear();
+        nodes.shrink_to_fit();
+    }
+    Bsp_ReleaseScratch();
+    Bsp_TrimWorkLayer();
+    return success;
+}

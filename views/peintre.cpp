@@ -1,0 +1,476 @@
+// Depth orderings for the hidden-surface modes that paint with plain
+// polygons. The painter's corrections rely on the list staying sorted by far
+// depth: fragments of splits are re-inserted in order.
+#include "views/peintre.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model/extrema.h"
+#include "model/facet.h"
+#include "model/layer.h"
+#include "model/utils.h"
+#include "sdk/velmora_model.h"
+#include "skarnel/skarnel.h"
+#include "views/bsp.h"
+#include "views/paint.h"
+#include "views/pov.h"
+#include "views/shade.h"
+
+extern "C" {
+extern int bShowFacetSplit __attribute__((weak));
+extern int iWireFacetFlags __attribute__((weak));
+}
+
+float* pDepthKeys = nullptr;
+float flOverlapTolerance = 0.004f;
+float flBoundaryTolerance = 0.05f;
+
+namespace {
+
+const int32_t* Refs(const Facet* f)
+{
+    return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
+}
+
+bool Usable(const VisibleFacet& e)
+{
+    const Layer* l = e.pLayer;
+    return l && e.iFacet >= 0 && e.iFacet < l->iNbFacet && l->pFacet && l->pNode && l->pCameraCache;
+}
+
+bool ValidFacet(const Layer* layer, const Facet* f)
+{
+    const int n = Facet_GetNbNode(f);
+    const int32_t* r = Refs(f);
+    if (!r || n < 1 || n > FACET_MAX_NODES)
+        return false;
+    for (int i = 0; i < n; i++)
+        if ((r[i] & (int32_t)FACET_NODE_MASK) >= layer->iNbNode)
+            return false;
+    return true;
+}
+
+Facet& FacetOf(const VisibleFacet& e)
+{
+    return e.pLayer->pFacet[e.iFacet];
+}
+
+bool ShowSplits()
+{
+    return &bShowFacetSplit && bShowFacetSplit;
+}
+
+}  // namespace
+
+void Peintre_SortByKey(int first, int last)
+{
+    float* key = pDepthKeys;
+    VisibleFacet* list = pRenderFacet;
+    while (first < last) {
+        if (last - first == 1) {
+            if (key[last] >= key[first]) {
+                std::swap(key[first], key[last]);
+                std::swap(list[first], list[last]);
+            }
+            return;
+        }
+        const float pivot = key[(first + last) >> 1];
+        int i = first, j = last;
+        while (i <= j) {
+            while (pivot < key[i])
+                i++;
+            while (pivot > key[j])
+                j--;
+            if (j < i)
+                break;
+            if (i < j) {
+                std::swap(key[i], key[j]);
+                std::swap(list[i], list[j]);
+            }
+            i++;
+            j--;
+        }
+        // Recurse on the smaller part so that the stack stays shallow.
+        if (j - first < last - i) {
+            if (first < j)
+                Peintre_SortByKey(first, j);
+            first = i;
+        } else {
+            if (i < last)
+                Peintre_SortByKey(i, last);
+            last = j;
+        }
+    }
+}
+
+int FastHide_Render(void)
+{
+    if (iNbRenderFacet <= 0 || !pRenderFacet)
+        return 1;
+    std::vector<float> keys((size_t)iNbRenderFacet, 0.0f);
+    int counter = 0;
+    for (int e = 0; e < iNbRenderFacet; e++) {
+        if (counter == 1000) {
+            counter = 0;
+            if (CheckUserAbort()) {
+                Bsp_ResetRenderCache();
+                return 0;
+            }
+        } else {
+            counter++;
+        }
+        const VisibleFacet& entry = pRenderFacet[e];
+        if (!Usable(entry))
+            continue;
+        Facet& f = FacetOf(entry);
+        if (!ValidFacet(entry.pLayer, &f))
+            continue;
+        const int n = Facet_GetNbNode(&f);
+        const int32_t* r = Refs(&f);
+        // A degenerate plane stays in the list; it gets the ambient level only.
+        if (!Shade_FacetPlane(entry.pLayer->pCameraCache, r, n, f.flNormal, &f.flD)) {
+            f.flNormal[0] = f.flNormal[1] = f.flNormal[2] = 0.0f;
+            f.flD = 0.0f;
+        }
+        double sum = 0;
+        for (int i = 0; i < n; i++)
+            sum += entry.pLayer->pCameraCache[3 * (size_t)(r[i] & (int32_t)FACET_NODE_MASK) + 2];
+        keys[(size_t)e] = (float)(sum / n);
+    }
+    pDepthKeys = keys.data();
+    Peintre_SortByKey(0, iNbRenderFacet - 1);
+    pDepthKeys = nullptr;
+    if (pCurPov && (pCurPov->uFlags & POV_LIGHTING)) {
+        Shade_UpdateLightDirections();
+        Shade_AllFacets();
+    }
+    Bsp_TrimWorkLayer();
+    return 1;
+}
+
+int Peintre_ClassifyAgainstPlane(const float* n, float d, int count, const float* view, const int32_t* refs)
+{
+    int mask = 0;
+    for (int i = 0; i < count; i++) {
+        const float* p = view + 3 * (size_t)(refs[i] & (int32_t)FACET_NODE_MASK);
+        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+        uint8_t s = BSP_SIDE_ON;
+        if (std::fabs(dist) >= flSideTolerance)
+            s = dist > 0 ? BSP_SIDE_FRONT : BSP_SIDE_BACK;
+        if (pNodeSide)
+            pNodeSide[i] = s;
+        if (s == BSP_SIDE_FRONT)
+            mask |= 2;
+        else if (s == BSP_SIDE_BACK)
+            mask |= 1;
+    }
+    return mask;
+}
+
+int Peintre_PointInPolygon(float x, float y, int count, const Layer* layer, const int32_t* refs)
+{
+    const float tol = flBoundaryTolerance;
+    auto at = [&](int i) -> const Node& { return layer->pNode[refs[i] & (int32_t)FACET_NODE_MASK]; };
+    for (int i = 0; i < count; i++) {
+        const Node& v = at(i);
+        if (std::fabs(v.sx - x) < tol && std::fabs(v.sy - y) < tol)
+            return 0;
+    }
+    // Half-open rule on the ray's height: a vertex on the ray counts once
+    // where the outline crosses it and not at all where it only touches.
+    int crossings = 0;
+    for (int i = 0; i < count; i++) {
+        const Node& a = at(i);
+        const Node& b = at((i + 1) % count);
+        if ((a.sy > y) == (b.sy > y))
+            continue;
+        const float xc = a.sx + (y - a.sy) * (b.sx - a.sx) / (b.sy - a.sy);
+        if (std::fabs(xc - x) < tol)
+            return 0;
+        if (xc > x)
+            crossings++;
+    }
+    return crossings & 1 ? 1 : 2;
+}
+
+int Peintre_ProjectionsOverlap(const Facet* fa, const Facet* fb, const Layer* la, const Layer* lb)
+{
+    const int na = Facet_GetNbNode(fa), nb = Facet_GetNbNode(fb);
+    const int32_t *ra = Refs(fa), *rb = Refs(fb);
+    auto A = [&](int i) -> const Node& { return la->pNode[ra[i % na] & (int32_t)FACET_NODE_MASK]; };
+    auto B = [&](int i) -> const Node& { return lb->pNode[rb[i % nb] & (int32_t)FACET_NODE_MASK]; };
+    const float tol = flOverlapTolerance;
+    for (int i = 0; i < na; i++) {
+        const Node &a1 = A(i), &a2 = A(i + 1);
+        const float axMin = std::min(a1.sx, a2.sx), axMax = std::max(a1.sx, a2.sx);
+        const float ayMin = std::min(a1.sy, a2.sy), ayMax = std::max(a1.sy, a2.sy);
+        for (int j = 0; j < nb; j++) {
+            const Node &b1 = B(j), &b2 = B(j + 1);
+            if (!(axMin < std::max(b1.sx, b2.sx) && std::min(b1.sx, b2.sx) < axMax &&
+                  ayMin < std::max(b1.sy, b2.sy) && std::min(b1.sy, b2.sy) < ayMax))
+                continue;
+            const float dax = a2.sx - a1.sx, day = a2.sy - a1.sy;
+            const float dbx = b2.sx - b1.sx, dby = b2.sy - b1.sy;
+            const float den = dax * dby - day * dbx;
+            if (den == 0.0f)
+                continue;
+            const float ex = b1.sx - a1.sx, ey = b1.sy - a1.sy;
+            const float tn = ex * dby - ey * dbx;  // t = tn / den on edge a
+            const float un = ex * day - ey * dax;  // u = un / den on edge b
+            const bool cross = den > 0 ? (tn > tol * den && tn < (1 - tol) * den && un > tol * den && un < (1 - tol) * den)
+                                       : (tn < tol * den && tn > (1 - tol) * den && un < tol * den && un > (1 - tol) * den);
+            if (cross)
+                return 1;
+        }
+    }
+    auto inside = [](int n, auto vertex, const Layer* other, const int32_t* refs, int m) {
+        int onBoundary = 0;
+        for (int i = 0; i < n; i++) {
+            const Node& v = vertex(i);
+            const int r = Peintre_PointInPolygon(v.sx, v.sy, m, other, refs);
+            if (r == 1)
+                return true;
+            onBoundary += r == 0;
+        }
+        return onBoundary == n;
+    };
+    if (inside(na, A, lb, rb, nb) || inside(nb, B, la, ra, na))
+        return 1;
+    return 0;
+}
+
+namespace {
+
+// Moves entry q to position p; the entries p..q-1 move up by one.
+void Rotate(int p, int q)
+{
+    const VisibleFacet e = pRenderFacet[q];
+    std::move_backward(pRenderFacet + p, pRenderFacet + q, pRenderFacet + q + 1);
+    pRenderFacet[p] = e;
+}
+
+void Oriented(const Facet& f, float* n, float* d)
+{
+    const float s = f.flD >= 0.0f ? -1.0f : 1.0f;
+    n[0] = s * f.flNormal[0];
+    n[1] = s * f.flNormal[1];
+    n[2] = s * f.flNormal[2];
+    *d = s * f.flD;
+}
+
+int Classify(const VisibleFacet& e, const float* n, float d)
+{
+    const Facet& f = FacetOf(e);
+    return Peintre_ClassifyAgainstPlane(n, d, Facet_GetNbNode(&f), e.pLayer->pCameraCache, Refs(&f));
+}
+
+// Splits entry `at` by a plane and keeps the list sorted by far depth.
+// 0 done, -1 failure.
+int SplitAndReinsert(int at, const float* n, float d, int settled, const RECT* rect)
+{
+    const VisibleFacet& e = pRenderFacet[at];
+    const float oldFar = FacetOf(e).flFar;
+    const int count = Facet_GetNbNode(&FacetOf(e));
+    Classify(e, n, d);
+    int last = iNbRenderFacet - 1;
+    if (Bsp_SplitFacet(at, count, &last, n, d, BSP_SPLIT_TWO, rect) != 0)
+        return -1;
+    Bsp_FacetDepthAndBox(&pRenderFacet[at]);
+    const float appendedFar = Bsp_FacetDepthAndBox(&pRenderFacet[last]);
+    if (appendedFar == oldFar)
+        std::swap(pRenderFacet[at], pRenderFacet[last]);
+    const VisibleFacet moving = pRenderFacet[last];
+    const float far = FacetOf(moving).flFar;
+    int k = std::max(0, std::min(settled, last));
+    while (k < last && FacetOf(pRenderFacet[k]).flFar > far)
+        k++;
+    std::move_backward(pRenderFacet + k, pRenderFacet + last, pRenderFacet + last + 1);
+    pRenderFacet[k] = moving;
+    return 0;
+}
+
+}  // namespace
+
+int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
+{
+    if (last < first)
+        return 0;
+    {
+        std::vector<float> keys((size_t)iNbRenderFacet, 0.0f);
+        for (int i = first; i <= last; i++)
+            keys[(size_t)i] = FacetOf(pRenderFacet[i]).flFar;
+        pDepthKeys = keys.data();
+        Peintre_SortByKey(first, last);
+        pDepthKeys = nullptr;
+    }
+    flOverlapTolerance = 0.004f;
+    flBoundaryTolerance = 0.05f;
+    int settled = 0;
+    bool moved = false;
+    int moveMark = first;
+    int p = first;
+    while (p < iNbRenderFacet) {
+        if (CheckUserAbort())
+            return 1;
+        const Facet& P = FacetOf(pRenderFacet[p]);
+        float pn[3], pd;
+        Oriented(P, pn, &pd);
+        if (!moved)
+            moveMark = p;
+        bool conflict = false;
+        for (int q = p + 1; q < iNbRenderFacet; q++) {
+            const VisibleFacet& qe = pRenderFacet[q];
+            const Facet& Q = FacetOf(qe);
+            const Facet& Pf = FacetOf(pRenderFacet[p]);
+            if (!(Q.flFar > Pf.flNear)) {
+                if (q < settled)
+                    continue;
+                break;
+            }
+            if (Q.sScreenBox[1] < Pf.sScreenBox[0] || Pf.sScreenBox[1] < Q.sScreenBox[0] ||
+                Q.sScreenBox[3] < Pf.sScreenBox[2] || Pf.sScreenBox[3] < Q.sScreenBox[2])
+                continue;
+            const int sQ = Classify(qe, pn, pd);
+            if (sQ == 0 || sQ == 1)
+                continue;
+            float qn[3], qd;
+            Oriented(Q, qn, &qd);
+            const int sP = Classify(pRenderFacet[p], qn, qd);
+            if (sP == 2 || sP == 0)
+                continue;
+            if (flOverlapTolerance > 0.5f)
+                continue;
+            if (!Peintre_ProjectionsOverlap(&Pf, &Q, pRenderFacet[p].pLayer, qe.pLayer))
+                continue;
+            // P could hide part of Q: Q has to come first.
+            conflict = true;
+            auto rotate = [&](bool mark) {
+                if (mark) {
+                    moveMark++;
+                    if (q >= settled)
+                        settled++;
+                }
+                Rotate(p, q);
+                moved = true;
+            };
+            int r = 0;
+            if (sQ == 2 || sP == 1) {
+                if (q >= moveMark) {
+                    rotate(true);
+                } else if (sP == 3) {
+                    r = SplitAndReinsert(p, qn, qd, settled, rect);
+                    moved = false;
+                } else if (sQ == 3) {
+                    r = SplitAndReinsert(q, pn, pd, settled, rect);
+                    moved = false;
+                } else {
+                    flOverlapTolerance *= 1.008f;
+                    flBoundaryTolerance *= 0.9999f;
+                    rotate(false);
+                }
+            } else {
+                r = SplitAndReinsert(p, qn, qd, settled, rect);
+                moved = false;
+            }
+            if (r != 0)
+                return -1;
+            break;
+        }
+        if (conflict)
+            continue;
+        pRenderFacet[p].sLevel = 0;
+        if (p >= settled)
+            settled++;
+        moved = false;
+        flOverlapTolerance = 0.004f;
+        flBoundaryTolerance = 0.05f;
+        if (dc && ShowSplits())
+            Facet_DrawOutline(dc, &FacetOf(pRenderFacet[p]), pRenderFacet[p].pLayer);
+        p++;
+    }
+    return 0;
+}
+
+int Peintre_Render(HDC dc, const RECT* rect)
+{
+    if (iNbRenderFacet <= 0 || !pRenderFacet)
+        return 1;
+    Bsp_AcquireScratch();
+    flSideTolerance = 0.005f;
+    Bsp_ComputePlanes();
+    int success = 1;
+    if (iNbRenderFacet > 0) {
+        Bsp_AllDepthsAndBoxes();
+        const bool ortho = Model_IsOrthoView(iLastShow) != 0;
+        if (ortho)
+            pCurPov = &povWork;
+        const int r = Peintre_OrderFacets(dc, 0, iNbRenderFacet - 1, rect);
+        if (ortho)
+            pCurPov = &povPers;
+        success = r == 0;
+        if (r == 1) {
+            // A half-ordered list would be painted as it stands next time.
+            Bsp_ResetRenderCache();
+        } else if (success && pCurPov && (pCurPov->uFlags & POV_LIGHTING)) {
+            Shade_UpdateLightDirections();
+            Shade_AllFacets();
+        }
+    }
+    Bsp_ReleaseScratch();
+    Bsp_TrimWorkLayer();
+    return success ? 1 : 0;
+}
+
+int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view)
+{
+    if (Facet_BuildVisibleList(view) == 0)
+        return 1;
+    const int mode = pCurPov ? pCurPov->iRenderMode : 0;
+    const int wire = &iWireFacetFlags ? iWireFacetFlags : 0;
+    HDC target = (flags & PAINT_PRINTING) ? nullptr : dc;
+    HDC windowDc = nullptr;
+    HPALETTE oldPalette = nullptr;
+    if (target && bPaintWithBitBlt == 1 && ShowSplits() && (mode == 2 || mode == 3) && hwnd) {
+        // Split outlines go straight to the window so that they show while the
+        // ordering runs; the off-screen picture replaces them afterwards.
+        windowDc = GetDC(hwnd);
+        if (windowDc) {
+            if (hPalette) {
+                oldPalette = SelectPalette(windowDc, hPalette, FALSE);
+                RealizePalette(windowDc);
+            }
+            RECT client;
+            GetClientRect(hwnd, &client);
+            HBRUSH b = CreateSolidBrush(PALETTEINDEX((WORD)(pCurPov ? pCurPov->iBackColor1 & 0xFF : 0)));
+            if (b) {
+                FillRect(windowDc, &client, b);
+                DeleteObject(b);
+            }
+            target = windowDc;
+        }
+    }
+    const int oldRop = target ? SetROP2(target, R2_NOT) : 0;
+    WaitCursor(1);
+    int r = 1;
+    if (mode == 1 || (mode == 10 && !(wire & 8)))
+        r = FastHide_Render();
+    else if (mode == 2)
+        r = Peintre_Render(target, view);
+    else if (mode == 3 || (mode == 10 && (wire & 8)))
+        r = Bsp_Render(target, view);
+    WaitCursor(0);
+    if (target)
+        SetROP2(target, oldRop);
+    if (windowDc) {
+        if (oldPalette)
+            SelectPalette(windowDc, oldPalette, FALSE);
+        ReleaseDC(hwnd, windowDc);
+    }
+    if (!r)
+        return 0;
+    if (pLayer && iLastLayer >= 1 && pLayer[1] && pLayer[1]->iNbNode > 0)
+        Model_CalculLayerExtrema(pLayer[1]);
+    return 1;
+}
