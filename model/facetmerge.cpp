@@ -25,7 +25,7 @@ extern "C" {
 extern HWND hwndStatus __attribute__((weak));
 // Reorients the facets of the selected nodes through the Boolean library.
 void Selection_OrientMat(int command) __attribute__((weak));
-void Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
+int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
 extern HBITMAP hbmpNoColour __attribute__((weak));
 
 int bFacetMergeVirtualOnly = 1;

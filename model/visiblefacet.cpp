@@ -253,6 +253,9 @@ namespace {
 
 COLORREF ShadeRgb(int index, float level)
 {
+    if (!(level >= 0.0f))
+        level = 0.0f;
+    level = std::min(level, 16.0f);
     PALETTEENTRY pe{};
     if (hPalette)
         GetPaletteEntries(hPalette, (UINT)(index & 0xFF), 1, &pe);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/extrema.h"
+#include "model/facetedge.h"
 #include "model/bloc.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -48,8 +49,6 @@ extern HFONT hfontSmall __attribute__((weak));
 void OpenGL_Render(const RECT* update, const RECT* view) __attribute__((weak));
 void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view) __attribute__((weak));
 void Cotation_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* update, const RECT* view) __attribute__((weak));
-void Facet_SetLayerVirtualFlag(Layer* layer) __attribute__((weak));
-void Facet_SetLayerSharedFlag(Layer* layer) __attribute__((weak));
 int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view) __attribute__((weak));
 int Facet_RenderList(HDC dc, const RECT* update, const RECT* view) __attribute__((weak));
 }
@@ -212,10 +211,8 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
             Layer* layer = pLayer[i];
             if (layer && (layer->uFlags & LAYER_FACETS_CHANGED)) {
                 layer->uFlags &= ~static_cast<uint32_t>(LAYER_FACETS_CHANGED);
-                if (Facet_SetLayerVirtualFlag)
-                    Facet_SetLayerVirtualFlag(layer);
-                if (Facet_SetLayerSharedFlag)
-                    Facet_SetLayerSharedFlag(layer);
+                Facet_SetLayerVirtualFlag(layer);
+                Facet_SetLayerSharedFlag(layer);
             }
         }
         if (!iNbRenderFacet) {

@@ -133,6 +133,10 @@ int Shade_FacetLevel(VisibleFacet* entry)
     level += 0.5f;
     if (level > 15.0f)
         level = 15.0f;
+    // Only settings outside their ranges get here (negative lights, a
+    // corrupt normal); keep the stored level a number the painter can use.
+    if (!(level >= -32768.0f))
+        level = 0.0f;
     entry->flDepth = level;
     entry->sLevel = (int16_t)level;
     return (int)level;
