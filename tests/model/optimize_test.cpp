@@ -212,6 +212,19 @@ TEST_F(OptimizeTest, FacetsShrinkAndDegenerateOnesGo)
     ExpectConsistent(l);
 }
 
+TEST_F(OptimizeTest, ALongFacetKeepsItsOwnShorterList)
+{
+    // Seven nodes around, the last on top of the first: six are left.
+    Layer* l = LayerAt(1, {At(0, 0, 0), At(1, 0, 0), At(2, 1, 0), At(2, 2, 0), At(1, 3, 0), At(0, 2, 0),
+                           At(0, 0, 0)});
+    ASSERT_EQ(Facet_Add(l, 1, 5, 7, 0, 0, 0, 0, NodeList({0, 1, 2, 3, 4, 5, 6}), 0, 0), 1);
+    ASSERT_EQ(Model_Optimize(0), 1);
+    ASSERT_EQ(l->iNbFacet, 1);
+    EXPECT_TRUE(l->pFacet[0].uFlags & FACET_OWN_LIST);
+    EXPECT_EQ(FacetNodes(l, 0), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_GE(AllocPtr_Capacity(l->pFacet[0].pNodeList), 6 * 4);
+}
+
 TEST_F(OptimizeTest, SegmentsKeepTheirFlagsAndRaySides)
 {
     Layer* l = LayerAt(1, {At(0, 0, 0), At(0, 0, 0), At(1, 0, 0), At(2, 0, 0), At(0, 0, 0)});

@@ -23,6 +23,31 @@ TEST_F(BspTest, SingleFacetStaysAsItIs)
     EXPECT_EQ(pLayer[1]->iNbFacet, 0);
 }
 
+// With lighting on, every ordering ends by shading the list; a facet facing
+// the default light from above is lit beyond the ambient level.
+TEST_F(BspTest, OrderingsShadeTheListWhenLit)
+{
+    for (int mode : {1, 2, 3}) {
+        Open(SceneView::Top, mode);
+        povPers.uFlags |= POV_LIGHTING;
+        AddSquare(facets, 0, 0, 0, 2, 2);
+        AddFacet(facets, {{-2, 3, 0}, {-2, 3, 2}, {2, 3, 2}, {2, 3, 0}}, 3);  // upright: the light grazes it
+        Project();
+        Canvas canvas(kWidth, kHeight);
+        Render(canvas);
+        ASSERT_EQ(iNbRenderFacet, 2);
+        for (int i = 0; i < 2; i++) {
+            const VisibleFacet& e = pRenderFacet[i];
+            EXPECT_EQ(e.sLevel, (int)e.flDepth);
+            if (e.iFacet == 0) {
+                EXPECT_GT(e.flDepth, 8.0f) << "mode " << mode;
+            }
+        }
+        Bsp_ResetRenderCache();
+        vtest::freeTestScene();
+    }
+}
+
 // Parallel facets never split; whatever the shuffle, the farther is drawn first.
 TEST_F(BspTest, ParallelFacetsComeFarthestFirstForEverySeed)
 {

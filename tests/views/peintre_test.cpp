@@ -135,20 +135,88 @@ TEST_F(PeintreTest, CyclicOverlapIsResolvedBySplitting)
     EXPECT_GT(pLayer[1]->iNbFacet, 0);
 }
 
+// An abandoned ordering drops the list (and its fragments), so that the
+// next paint starts over instead of painting a half-ordered list.
 TEST_F(PeintreTest, AbandonedOrderingDropsTheList)
 {
-    Open(SceneView::Top, 2);
-    AddSquare(facets, 0, 0, 1, 2, 2);
-    AddSquare(facets, 1, 1, 0, 2, 3);
-    Project();
-    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
     vtest::MessageLog log;
     vtest::registerLoggingClasses(&log);
     HWND hwnd = CreateWindowEx(0, "VTestWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    PostMessage(hwnd, WM_COMMAND, 572, 0);
-    EXPECT_EQ(Peintre_Render(nullptr, &rectDrawWin), 0);
-    EXPECT_EQ(iNbRenderFacet, 0);  // the next paint starts over
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        Open(SceneView::Top, mode);
+        // Fast solid looks for the abandon command once per thousand facets.
+        const int count = mode == 1 ? 1001 : 2;
+        for (int i = 0; i < count; i++)
+            AddSquare(facets, (float)(i % 40) * 0.2f - 4, (float)(i / 40) * 0.2f - 4, (float)(i % 3), 0.5f, 2);
+        Project();
+        ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+        PostMessage(hwnd, WM_COMMAND, 572, 0);
+        const int r = mode == 1 ? FastHide_Render() : mode == 2 ? Peintre_Render(nullptr, &rectDrawWin)
+                                                                 : Bsp_Render(nullptr, &rectDrawWin);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(iNbRenderFacet, 0);
+        EXPECT_EQ(pRenderFacet, nullptr);
+        EXPECT_EQ(pLayer[1]->iNbFacet, 0);
+        Bsp_ResetRenderCache();
+        vtest::freeTestScene();
+    }
     DestroyWindow(hwnd);
+}
+
+}  // namespace
+
+#include "shell/main.h"
+#include "views/mydraw.h"
+#include "views/paint.h"
+
+namespace {
+
+LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The drawing window's paint runs the ordering of its render mode and paints
+// the list over the wireframe; a second paint reuses the ordered list.
+TEST_F(PeintreTest, DrawingWindowPaintsHiddenSurfaces)
+{
+    Headless_SetScreenSize(640, 480);
+    ASSERT_TRUE(MyDraw_CreateSurface());
+    WNDCLASS wc{};
+    wc.lpfnWndProc = MainProc;
+    wc.lpszClassName = "VTestHiddenMain";
+    RegisterClass(&wc);
+    WNDCLASS existing;
+    ASSERT_TRUE(Draw_RegisterClass() || GetClassInfo(nullptr, "VelmoraDrawClass", &existing));
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        Open(SceneView::Top, mode);
+        AddSquare(facets, 0, 0, 0, 3, 2);
+        AddSquare(facets, 1, 1, 1, 3, 4);  // above the first
+        hwndMain = CreateWindowEx(0, "VTestHiddenMain", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(Draw_CreateWindow(hwndMain), nullptr);
+        Headless_RunUntilIdle();
+        Project();
+        bPaintWithBitBlt = 0;
+        for (int pass = 0; pass < 2; pass++) {
+            InvalidateRect(hwndDraw, nullptr, FALSE);
+            Headless_RunUntilIdle();
+            HDC dc = GetDC(hwndDraw);
+            vtest::Picture p = vtest::captureDC(dc, 0, 0, kWidth, kHeight);
+            ReleaseDC(hwndDraw, dc);
+            const POINT both = Screen(0.5f, 0.5f, 0), low = Screen(-2.5f, -2.5f, 0);
+            EXPECT_EQ(p.at(both.x, both.y), Rgb(4));
+            EXPECT_EQ(p.at(low.x, low.y), Rgb(2));
+            EXPECT_EQ(iNbRenderFacet, 2);
+        }
+        DestroyWindow(hwndMain);
+        hwndMain = hwndDraw = nullptr;
+        Bsp_ResetRenderCache();
+        vtest::freeTestScene();
+    }
+    MyDraw_FreeSurface();
 }
 
 }  // namespace

@@ -182,4 +182,37 @@ TEST_F(VisibleFacetTest, AbandonedPaintingReleasesItsTools)
     DestroyWindow(hwnd);
 }
 
+// Outlines: black, white, or by the threshold (white on dark fills).
+TEST_F(VisibleFacetTest, OutlinesFollowTheirColourSetting)
+{
+    Open(SceneView::Top, 1);
+    AddSquare(facets, -3, 0, 0, 2, 1);  // white fill
+    AddSquare(facets, 3, 0, 0, 2, 0);   // black fill
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    povPers.uFlags |= POV_OUTLINES;
+    povPers.iOutlineWidth = 3;
+    povPers.iThresholdLevel = 128;
+    const struct {
+        uint32_t kind;
+        uint32_t onWhite, onBlack;
+    } cases[] = {{0, 0x000000, 0x000000}, {1, 0xFFFFFF, 0xFFFFFF}, {2, 0x000000, 0xFFFFFF}};
+    const POINT whiteEdge = Screen(-5, 0, 0), blackEdge = Screen(1, 0, 0);
+    for (const auto& c : cases) {
+        povPers.uFlags = (povPers.uFlags & ~(uint32_t)POV_OUTLINE_COLOR_MASK) | (c.kind << 10);
+        Canvas canvas(kWidth, kHeight, RGB(128, 128, 128));
+        SelectPalette(canvas.dc, hPalette, FALSE);
+        ASSERT_EQ(Facet_RenderList(canvas.dc, &rectDrawWin, &rectDrawWin), 1);
+        EXPECT_EQ(canvas.px(whiteEdge.x, whiteEdge.y), c.onWhite) << "kind " << c.kind;
+        EXPECT_EQ(canvas.px(blackEdge.x, blackEdge.y), c.onBlack) << "kind " << c.kind;
+        const POINT inside = Screen(-3, 0, 0);
+        EXPECT_EQ(canvas.px(inside.x, inside.y), Rgb(1));
+    }
+    povPers.uFlags &= ~(uint32_t)POV_OUTLINES;
+    Canvas plain(kWidth, kHeight, RGB(128, 128, 128));
+    SelectPalette(plain.dc, hPalette, FALSE);
+    Facet_RenderList(plain.dc, &rectDrawWin, &rectDrawWin);
+    EXPECT_EQ(plain.px(whiteEdge.x, whiteEdge.y), Rgb(1));  // fills only
+}
+
 }  // namespace
