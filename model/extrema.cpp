@@ -543,10 +543,17 @@ void Model_SetViewType(int kind)
 
 void Model_ResetRenderCache(void)
 {
+    // Emptying the render work layer frees facets, which drops the cache
+    // again: the inner call has nothing left to do.
+    static bool resetting = false;
+    if (resetting)
+        return;
+    resetting = true;
     if (pRenderFacet)
         ALLOCPTR(&pRenderFacet, 0, 0);
     pRenderFacet = nullptr;
     iNbRenderFacet = 0;
     if (pLayer && iLastLayer >= 1 && pLayer[1])
         Layer_HandleDispose(pLayer[1]);
+    resetting = false;
 }

@@ -11,6 +11,14 @@
 #include "model/layer.h"
 #include "model/utils.h"
 
+// Facets of the render work layer are the render cache itself: changing them
+// must not drop it (that would free the layer being changed).
+static void DropRenderCacheFor(const Layer* layer)
+{
+    if (!pLayer || iLastLayer < 1 || layer != pLayer[1])
+        Model_ResetRenderCache();
+}
+
 namespace {
 
 constexpr int kFacetBytes = static_cast<int>(sizeof(Facet));
@@ -58,16 +66,10 @@ bool ValidFacet(const Layer* layer, int index)
     return layer && index >= 0 && index < layer->iNbFacet && layer->pFacet;
 }
 
-// The node a reference names, without the flags kept in its high bits.
-inline int RefNode(int32_t ref)
-{
-    return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK);
-}
-
 bool RefsInLayer(const Layer* layer, const int32_t* refs, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (RefNode(refs[i]) >= layer->iNbNode)
+        if (Facet_RefNode(refs[i]) >= layer->iNbNode)
             return false;
     return true;
 }
@@ -164,7 +166,7 @@ int Facet_Add(Layer* layer, int setColor, int color, int n, int n0, int n1, int 
     Facet* facet = &layer->pFacet[layer->iNbFacet++];
     std::memset(facet, 0, sizeof *facet);
     Changed(layer);
-    Model_ResetRenderCache();
+    DropRenderCacheFor(layer);
     if (setColor == 1)
         facet->iColor = color;
     if (reverse == 1) {
@@ -219,7 +221,7 @@ int Facet_Del(Layer* layer, int index, int shrink)
                 if (layer->pFacetSelection[i] == last)
                     layer->pFacetSelection[i] = index;
     }
-    Model_ResetRenderCache();
+    DropRenderCacheFor(layer);
     return 1;
 }
 
@@ -231,11 +233,14 @@ void Facet_FreeAll(Layer* layer)
         FreeOwnList(&layer->pFacet[i]);
     if (layer->pFacet)
         ALLOCPTR(&layer->pFacet, 0, 0);
-    if (layer->iNbFacet > 0)
-        Model_ResetRenderCache();
+    // The layer is empty before the render cache is dropped: dropping it frees
+    // the render work layer, which comes back here.
+    const bool hadFacets = layer->iNbFacet > 0;
     layer->iNbFacet = 0;
     layer->iMaxFacet = 0;
     FreeFacetSelection(layer);
+    if (hadFacets)
+        DropRenderCacheFor(layer);
 }
 
 int Facet_DeleteList(Layer* layer, const int* indices, int count)
@@ -296,7 +301,7 @@ int Facet_RemapNodes(Layer* layer, int* newIndex, int index)
         const int32_t* refs = Facet_GetNodesConst(&facet);
         bool changes = false;
         for (int i = 0; i < n && !changes; ++i) {
-            int m = RefNode(refs[i]);
+            int m = Facet_RefNode(refs[i]);
             changes = map[m] != m;
         }
         if (!changes) {
@@ -313,10 +318,10 @@ int Facet_RemapNodes(Layer* layer, int* newIndex, int index)
         }
         int left = 0;
         for (int i = 0; i < n; ++i) {
-            int m = RefNode(refs[i]);
+            int m = Facet_RefNode(refs[i]);
             int to = map[m];
             if (to == NODE_NONE) {
-                Model_ResetRenderCache();
+                DropRenderCacheFor(layer);
                 continue;
             }
             scratch[left++] = to;
@@ -371,7 +376,7 @@ int Facet_InsertNodeAfter(Facet* facet, int a, int b)
     const int32_t* refs = Facet_GetNodesConst(facet);
     int at = n;  // after the last one when a is not found
     for (int i = 0; i < n; ++i) {
-        if (RefNode(refs[i]) == a) {
+        if (Facet_RefNode(refs[i]) == a) {
             at = i + 1;
             break;
         }
@@ -409,8 +414,8 @@ int Facet_EdgeStart(const Facet* facet, int a, int b)
     int n = Facet_GetNbNode(facet);
     const int32_t* refs = Facet_GetNodesConst(facet);
     for (int i = 0; i < n; ++i) {
-        int p = RefNode(refs[i]);
-        int q = RefNode(refs[(i + 1) % n]);
+        int p = Facet_RefNode(refs[i]);
+        int q = Facet_RefNode(refs[(i + 1) % n]);
         if (p == a && q == b)
             return a;
         if (p == b && q == a)
@@ -470,7 +475,7 @@ int Facet_FindNodeRun(const Layer* layer, int index, int k, int n1, int n2, int 
         return -1;
     const int32_t* refs = Facet_GetNodesConst(facet);
     const int want[4] = {n1, n2, n3, n4};
-    auto at = [&](int i) { return RefNode(refs[((i % n) + n) % n]); };
+    auto at = [&](int i) { return Facet_RefNode(refs[((i % n) + n) % n]); };
     for (int p = 0; p < n; ++p) {
         bool forward = true;
         for (int j = 0; j < k && forward; ++j)
@@ -505,7 +510,7 @@ int Facet_IsSameNodeCycle(const Layer* layer, int i, int j)
         return 0;
     const int32_t* ra = Facet_GetNodesConst(a);
     const int32_t* rb = Facet_GetNodesConst(b);
-    auto node = [n](const int32_t* r, int k) { return RefNode(r[((k % n) + n) % n]); };
+    auto node = [n](const int32_t* r, int k) { return Facet_RefNode(r[((k % n) + n) % n]); };
     for (int shift = 0; shift < n; ++shift) {
         if (node(rb, shift) != node(ra, 0))
             continue;
@@ -526,7 +531,7 @@ int Facet_GetNormal(const Layer* layer, int index, float* x, float* y, float* z)
     const int32_t* refs = CheckedRefs(layer, index, &n);
     if (!refs)
         return 0;
-    auto pt = [&](int k) -> const Node& { return layer->pNode[RefNode(refs[((k % n) + n) % n])]; };
+    auto pt = [&](int k) -> const Node& { return layer->pNode[Facet_RefNode(refs[((k % n) + n) % n])]; };
     double nx = 0, ny = 0, nz = 0;
     if (n == 3) {
         double ux = pt(1).x - pt(0).x, uy = pt(1).y - pt(0).y, uz = pt(1).z - pt(0).z;
@@ -561,7 +566,7 @@ int Facet_GetCentroid(const Layer* layer, int index, float* x, float* y, float* 
         return 0;
     double sx = 0, sy = 0, sz = 0;
     for (int i = 0; i < n; ++i) {
-        int m = RefNode(refs[i]);
+        int m = Facet_RefNode(refs[i]);
         sx += layer->pNode[m].x;
         sy += layer->pNode[m].y;
         sz += layer->pNode[m].z;
@@ -572,6 +577,25 @@ int Facet_GetCentroid(const Layer* layer, int index, float* x, float* y, float* 
     *y = static_cast<float>(sy / n);
     *z = static_cast<float>(sz / n);
     return 1;
+}
+
+int32_t* Facet_NewNodeList(const int32_t* refs, int n)
+{
+    int32_t* list = nullptr;
+    if (n > 4 && ALLOCPTR(&list, 0, n * 4))
+        std::memcpy(list, refs, static_cast<size_t>(n) * 4);
+    return list;
+}
+
+void Facet_ReplaceNodes(Facet* facet, const int32_t* refs, int n, int32_t* list)
+{
+    FreeOwnList(facet);
+    StoreCycle(facet, refs, n, list);
+}
+
+void Facet_ShrinkArray(Layer* layer)
+{
+    ShrinkFacets(layer);
 }
 
 void Facet_ToStored(const Facet* f, uint8_t out[FACET_STORED_SIZE])
@@ -624,6 +648,12 @@ void Facet_FromStored(Facet* f, const uint8_t in[FACET_STORED_SIZE])
 }
 
 }  // extern "C"
+
+const int32_t* Facet_UsableRefs(const Layer* layer, int index, int* n)
+{
+    const int32_t* refs = CheckedRefs(layer, index, n);
+    return refs && *n >= 3 ? refs : nullptr;
+}
 
 static_assert(FACET_STORED_SIZE == 68, "stored facet record");
 static_assert(64 + 4 == FACET_STORED_SIZE, "the source facet index closes the stored facet");

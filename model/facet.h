@@ -36,11 +36,36 @@ int Facet_IsSameNodeCycle(const Layer* layer, int i, int j);
 int Facet_GetNormal(const Layer* layer, int index, float* x, float* y, float* z);
 int Facet_GetCentroid(const Layer* layer, int index, float* x, float* y, float* z);
 
+// A node list in the model's allocator holding the n references, for a facet
+// of more than four nodes to take over; null for n <= 4 or when out of memory.
+int32_t* Facet_NewNodeList(const int32_t* refs, int n);
+// Gives the facet the cycle of n references, freeing its own list; `list`
+// (n >= 5, from Facet_NewNodeList) becomes its own list. The caller flags
+// the layer's facets as changed.
+void Facet_ReplaceNodes(Facet* facet, const int32_t* refs, int n, int32_t* list);
+// Trims the facet array to its count after deletions made without shrinking.
+void Facet_ShrinkArray(Layer* layer);
+
 // The stored form: fields little-endian; an own list's pointer slot is 0 and
 // its references travel after the record.
 void Facet_ToStored(const Facet* facet, uint8_t out[FACET_STORED_SIZE]);
 void Facet_FromStored(Facet* facet, const uint8_t in[FACET_STORED_SIZE]);
 
 #ifdef __cplusplus
+}
+
+// The node a reference names, without the edge bits kept in its high bits.
+inline int Facet_RefNode(int32_t ref)
+{
+    return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK);
+}
+
+// The references of facet `index` when it exists, has at least three nodes
+// and every reference names a node of the layer; null otherwise, so that a
+// facet with a broken reference is left alone rather than read past the nodes.
+const int32_t* Facet_UsableRefs(const Layer* layer, int index, int* n);
+inline int32_t* Facet_UsableRefs(Layer* layer, int index, int* n)
+{
+    return const_cast<int32_t*>(Facet_UsableRefs(static_cast<const Layer*>(layer), index, n));
 }
 #endif

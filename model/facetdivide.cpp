@@ -24,11 +24,6 @@ constexpr double kSameSpot = 0.0001;
 constexpr double kNoPlane = 1e-7;
 constexpr double kNudge = 1e-7;
 
-inline int RefNode(int32_t ref)
-{
-    return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK);
-}
-
 // 0..4 over one turn, 0, 1, 2, 3 at 0, 90, 180 and 270 degrees.
 double PseudoAngle(double u, double v)
 {
@@ -215,7 +210,7 @@ struct Divider {
         std::vector<double> px(nb), py(nb), pz(nb);
         double cx = 0, cy = 0, cz = 0;
         for (int i = 0; i < nb; ++i) {
-            int node = RefNode(refs[i]);
+            int node = Facet_RefNode(refs[i]);
             if (node >= layer->iNbNode)
                 return 0;
             const Node& p = layer->pNode[node];
@@ -350,49 +345,11 @@ struct Divider {
 };
 
 // Replaces the nodes of a facet; `list` (count >= 5) is taken over.
-void ReplaceCycle(Layer* layer, int index, const int32_t* refs, int count, int32_t* list)
+void ReplaceCycle(Layer* layer, int index, const std::vector<int32_t>& refs, int32_t* list)
 {
-    Facet* facet = &layer->pFacet[index];
-    if ((facet->uFlags & FACET_OWN_LIST) && facet->pNodeList)
-        ALLOCPTR(&facet->pNodeList, 0, 0);
-    facet->pNodeList = nullptr;
-    facet->uFlags &= ~static_cast<uint16_t>(FACET_OWN_LIST | FACET_TRIANGLE);
-    std::memset(facet->iNode, 0, sizeof facet->iNode);
-    if (count <= 4) {
-        for (int i = 0; i < count; ++i)
-            facet->iNode[i] = refs[i];
-        if (count == 3)
-            facet->uFlags |= FACET_TRIANGLE;
-    } else {
-        facet->uFlags |= FACET_OWN_LIST;
-        facet->iNode[0] = count;
-        facet->pNodeList = list;
-    }
+    Facet_ReplaceNodes(&layer->pFacet[index], refs.data(), static_cast<int>(refs.size()), list);
     layer->uFlags |= LAYER_FACETS_CHANGED;
     Model_ResetRenderCache();
-}
-
-// A list for the allocator's ownership rules: count >= 5 copies into a block.
-int32_t* OwnedCopy(const std::vector<int32_t>& nodes)
-{
-    int32_t* list = nullptr;
-    if (nodes.size() > 4 && ALLOCPTR(&list, 0, static_cast<int>(nodes.size()) * 4))
-        std::memcpy(list, nodes.data(), nodes.size() * 4);
-    return list;
-}
-
-void ShrinkFacetArray(Layer* layer)
-{
-    if (layer->iNbFacet <= 0) {
-        if (layer->pFacet)
-            ALLOCPTR(&layer->pFacet, 0, 0);
-        layer->iNbFacet = 0;
-        layer->iMaxFacet = 0;
-    } else {
-        ALLOCPTR(&layer->pFacet, -1, layer->iNbFacet * static_cast<int>(sizeof(Facet)));
-        if (layer->iMaxFacet > layer->iNbFacet)
-            layer->iMaxFacet = layer->iNbFacet;
-    }
 }
 
 // Divides every marked facet and deletes those that were covered.
@@ -414,7 +371,7 @@ int DivideMarked(Layer* layer, int n)
         }
     }
     if (replaced)
-        ShrinkFacetArray(layer);
+        Facet_ShrinkArray(layer);
     return replaced;
 }
 
@@ -540,7 +497,7 @@ void Facet_SplitFacetsInSelection(Layer* layer, const int* facets, int count)
         const int32_t* refs = Facet_GetNodesConst(facet);
         std::vector<int32_t> plus, minus;
         for (int i = 0; i < n; ++i) {
-            int node = RefNode(refs[i]);
+            int node = Facet_RefNode(refs[i]);
             int32_t mark = node < layer->iNbNode ? layer->pNodeMark[node] : -1;
             if (IsPlusMark(mark))
                 plus.push_back(node);
@@ -562,18 +519,18 @@ void Facet_SplitFacetsInSelection(Layer* layer, const int* facets, int count)
         int color = layer->pFacet[index].iColor;
         bool replaced = false;
         if (np >= 3) {
-            int32_t* list = OwnedCopy(plus);
+            int32_t* list = Facet_NewNodeList(plus.data(), np);
             if (np <= 4 || list) {
-                ReplaceCycle(layer, index, plus.data(), np, list);
+                ReplaceCycle(layer, index, plus, list);
                 replaced = true;
             }
         }
         if (nm >= 3) {
-            int32_t* list = OwnedCopy(minus);
+            int32_t* list = Facet_NewNodeList(minus.data(), nm);
             if (nm > 4 && !list)
                 continue;
             if (!replaced) {
-                ReplaceCycle(layer, index, minus.data(), nm, list);
+                ReplaceCycle(layer, index, minus, list);
             } else {
                 int32_t inl[4] = {0, 0, 0, 0};
                 for (int i = 0; i < nm && i < 4; ++i)

@@ -15,30 +15,34 @@ namespace {
 
 constexpr int kMaxInsertDepth = 10;
 
-inline int RefNode(int32_t ref)
-{
-    return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK);
-}
-
 inline int32_t WithBit(int32_t ref, uint32_t bit, bool on)
 {
     uint32_t u = static_cast<uint32_t>(ref);
     return static_cast<int32_t>(on ? (u | bit) : (u & ~bit));
 }
 
-// The references of a facet when each names a node of the layer; a facet
-// with a broken reference is left as it is rather than read past the nodes.
-int32_t* UsableRefs(Layer* layer, int index, int* n)
+// Calls visit(ref, a, b) for every edge a -> b of the facet, `ref` being the
+// reference the edge starts at; false as soon as a visit returns false.
+template <typename Visit>
+bool ForEachEdgeOf(int32_t* refs, int n, Visit&& visit)
 {
-    Facet* facet = &layer->pFacet[index];
-    *n = Facet_GetNbNode(facet);
-    int32_t* refs = Facet_GetNodes(facet);
-    if (!refs || *n < 3)
-        return nullptr;
-    for (int i = 0; i < *n; ++i)
-        if (RefNode(refs[i]) >= layer->iNbNode)
-            return nullptr;
-    return refs;
+    for (int i = 0; i < n; ++i)
+        if (!visit(refs[i], Facet_RefNode(refs[i]), Facet_RefNode(refs[(i + 1) % n])))
+            return false;
+    return true;
+}
+
+// The same over every facet of the layer whose references are usable.
+template <typename Visit>
+bool ForEachEdge(Layer* layer, Visit&& visit)
+{
+    for (int f = 0; f < layer->iNbFacet; ++f) {
+        int n;
+        int32_t* refs = Facet_UsableRefs(layer, f, &n);
+        if (refs && !ForEachEdgeOf(refs, n, visit))
+            return false;
+    }
+    return true;
 }
 
 bool SegmentTableHas(const int* table, int a, int b)
@@ -99,16 +103,10 @@ int Facet_SetLayerVirtualFlag(Layer* layer)
     int* table = slot >= 0 ? Vector_OldFashionVectorMakeTable(slot) : nullptr;
     if (!table)
         return 0;
-    for (int f = 0; f < layer->iNbFacet; ++f) {
-        int n;
-        int32_t* refs = UsableRefs(layer, f, &n);
-        if (!refs)
-            continue;
-        for (int i = 0; i < n; ++i) {
-            int a = RefNode(refs[i]), b = RefNode(refs[(i + 1) % n]);
-            refs[i] = WithBit(refs[i], FACET_EDGE_VIRTUAL, !SegmentTableHas(table, a, b));
-        }
-    }
+    ForEachEdge(layer, [table](int32_t& ref, int a, int b) {
+        ref = WithBit(ref, FACET_EDGE_VIRTUAL, !SegmentTableHas(table, a, b));
+        return true;
+    });
     ALLOCPTR(&table, 0, 0);
     return 1;
 }
@@ -128,13 +126,13 @@ int Facet_SetVirtualFlags(Layer* layer, int facet)
     if (!layer || facet < 0 || facet >= layer->iNbFacet || !layer->pFacet)
         return 0;
     int n;
-    int32_t* refs = UsableRefs(layer, facet, &n);
+    int32_t* refs = Facet_UsableRefs(layer, facet, &n);
     if (!refs)
         return 0;
-    for (int i = 0; i < n; ++i) {
-        int a = RefNode(refs[i]), b = RefNode(refs[(i + 1) % n]);
-        refs[i] = WithBit(refs[i], FACET_EDGE_VIRTUAL, Vector_Find(layer, a, b) < 0);
-    }
+    ForEachEdgeOf(refs, n, [layer](int32_t& ref, int a, int b) {
+        ref = WithBit(ref, FACET_EDGE_VIRTUAL, Vector_Find(layer, a, b) < 0);
+        return true;
+    });
     return 1;
 }
 
@@ -172,29 +170,23 @@ FacetEdgeRow* FacetEdge_MakeTable(Layer* layer)
     }
     // Stamps start at 1 so that no row looks visited by the first insertion.
     int inserted = 1;
-    for (int f = 0; f < layer->iNbFacet; ++f) {
-        int n;
-        int32_t* refs = UsableRefs(layer, f, &n);
-        if (!refs)
-            continue;
-        for (int i = 0; i < n; ++i) {
-            int a = RefNode(refs[i]), b = RefNode(refs[(i + 1) % n]);
-            int j = FindInRow(table, a, b);
-            if (j >= 0) {
-                table[a].bShared[j] = 1;
-                continue;
-            }
-            j = FindInRow(table, b, a);
-            if (j >= 0) {
-                table[b].bShared[j] = 1;
-                continue;
-            }
-            if (!FacetEdge_InsertLink(table, a, b, 0, 1, inserted++)) {
-                MessageBox(Utils_GetBoxOwner(), LS(26490), LS(25190), MB_ICONEXCLAMATION | MB_OK);
-                ALLOCPTR(&table, 0, 0);
-                return nullptr;
-            }
+    bool placed = ForEachEdge(layer, [table, &inserted](int32_t&, int a, int b) {
+        int j = FindInRow(table, a, b);
+        if (j >= 0) {
+            table[a].bShared[j] = 1;
+            return true;
         }
+        j = FindInRow(table, b, a);
+        if (j >= 0) {
+            table[b].bShared[j] = 1;
+            return true;
+        }
+        return FacetEdge_InsertLink(table, a, b, 0, 1, inserted++) != 0;
+    });
+    if (!placed) {
+        MessageBox(Utils_GetBoxOwner(), LS(26490), LS(25190), MB_ICONEXCLAMATION | MB_OK);
+        ALLOCPTR(&table, 0, 0);
+        return nullptr;
     }
     return table;
 }
@@ -206,27 +198,20 @@ int Facet_SetLayerSharedFlag(Layer* layer)
     FacetEdgeRow* table = FacetEdge_MakeTable(layer);
     if (!table)
         return 0;
-    for (int f = 0; f < layer->iNbFacet; ++f) {
-        int n;
-        int32_t* refs = UsableRefs(layer, f, &n);
-        if (!refs)
-            continue;
-        for (int i = 0; i < n; ++i) {
-            int a = RefNode(refs[i]), b = RefNode(refs[(i + 1) % n]);
-            int row = a, j = FindInRow(table, a, b);
-            if (j < 0) {
-                row = b;
-                j = FindInRow(table, b, a);
-            }
-            if (j < 0) {
-                ALLOCPTR(&table, 0, 0);
-                return InvariantBox(__FILE__, __LINE__);
-            }
-            refs[i] = WithBit(refs[i], FACET_EDGE_SHARED, table[row].bShared[j] != 0);
+    bool found = ForEachEdge(layer, [table](int32_t& ref, int a, int b) {
+        int row = a, j = FindInRow(table, a, b);
+        if (j < 0) {
+            row = b;
+            j = FindInRow(table, b, a);
         }
-    }
+        if (j < 0)
+            return false;
+        ref = WithBit(ref, FACET_EDGE_SHARED, table[row].bShared[j] != 0);
+        return true;
+    });
     ALLOCPTR(&table, 0, 0);
-    return 1;
+    // Every edge went into the table it was just built from.
+    return found ? 1 : InvariantBox(__FILE__, __LINE__);
 }
 
 }  // extern "C"

@@ -37,11 +37,6 @@ namespace {
 
 constexpr int kOrientCommand = 489;
 
-inline int RefNode(int32_t ref)
-{
-    return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK);
-}
-
 struct Edge {
     int next = -1;  // in the bucket of the low node
     int low = 0, high = 0;
@@ -62,20 +57,6 @@ void SetStatus(const char* text)
 {
     if (&hwndStatus && hwndStatus)
         SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
-}
-
-// The references of a facet when each names a node of the layer.
-const int32_t* UsableRefs(const Layer* layer, int f, int* n)
-{
-    const Facet* facet = &layer->pFacet[f];
-    *n = Facet_GetNbNode(facet);
-    const int32_t* refs = Facet_GetNodesConst(facet);
-    if (!refs || *n < 3)
-        return nullptr;
-    for (int i = 0; i < *n; ++i)
-        if (RefNode(refs[i]) >= layer->iNbNode)
-            return nullptr;
-    return refs;
 }
 
 std::vector<int> SelectedFacets(const Layer* layer)
@@ -104,12 +85,12 @@ void MarkVirtualEdges(Layer* layer, const std::vector<int>& facets)
         segments.insert(Key(layer->pVector[i].a, layer->pVector[i].b));
     for (int f : facets) {
         int n;
-        if (!UsableRefs(layer, f, &n))
+        int32_t* refs = Facet_UsableRefs(layer, f, &n);
+        if (!refs)
             continue;
-        int32_t* refs = Facet_GetNodes(&layer->pFacet[f]);
         for (int i = 0; i < n; ++i) {
             uint32_t u = static_cast<uint32_t>(refs[i]);
-            bool none = !segments.count(Key(RefNode(refs[i]), RefNode(refs[(i + 1) % n])));
+            bool none = !segments.count(Key(Facet_RefNode(refs[i]), Facet_RefNode(refs[(i + 1) % n])));
             refs[i] = static_cast<int32_t>(none ? (u | FACET_EDGE_VIRTUAL) : (u & ~FACET_EDGE_VIRTUAL));
         }
     }
@@ -135,10 +116,10 @@ void SelectFacetsOfSelectedNodes()
         std::vector<int32_t> chosen;
         for (int f = 0; f < layer->iNbFacet; ++f) {
             int n;
-            const int32_t* refs = UsableRefs(layer, f, &n);
+            const int32_t* refs = Facet_UsableRefs(layer, f, &n);
             bool all = refs != nullptr;
             for (int i = 0; all && i < n; ++i)
-                all = selected[RefNode(refs[i])];
+                all = selected[Facet_RefNode(refs[i])];
             if (all)
                 chosen.push_back(f);
         }
@@ -174,7 +155,7 @@ public:
         nbBad_ = 0;
         for (int f : facets) {
             int n;
-            if (!UsableRefs(layer_, f, &n))
+            if (!Facet_UsableRefs(layer_, f, &n))
                 continue;
             recs_[f].takesPart = true;
             FacetMerge_CalculDNormale(layer_, f, &recs_[f].normal[0], &recs_[f].normal[1], &recs_[f].normal[2]);
@@ -247,9 +228,9 @@ private:
     void RecordFacet(int f)
     {
         int n;
-        const int32_t* refs = UsableRefs(layer_, f, &n);
+        const int32_t* refs = Facet_UsableRefs(layer_, f, &n);
         for (int i = 0; i < n; ++i) {
-            int a = RefNode(refs[i]), b = RefNode(refs[(i + 1) % n]);
+            int a = Facet_RefNode(refs[i]), b = Facet_RefNode(refs[(i + 1) % n]);
             if (a == b)
                 continue;
             int e = FindOrCreate(std::min(a, b), std::max(a, b));
@@ -353,7 +334,7 @@ private:
     static int Find(const int32_t* refs, int n, int node)
     {
         for (int i = 0; i < n; ++i)
-            if (RefNode(refs[i]) == node)
+            if (Facet_RefNode(refs[i]) == node)
                 return i;
         return -1;
     }
@@ -364,14 +345,14 @@ private:
         int p = Find(refs, n, chain[0]);
         if (p < 0)
             return -1;
-        return RefNode(refs[(p + 1) % n]) != chain[1] ? 1 : 0;
+        return Facet_RefNode(refs[(p + 1) % n]) != chain[1] ? 1 : 0;
     }
 
     bool MergePair(int a, int b, const std::vector<int>& chain, int* kept, int* gone)
     {
         int na, nb;
-        const int32_t* ra = UsableRefs(layer_, a, &na);
-        const int32_t* rb = UsableRefs(layer_, b, &nb);
+        const int32_t* ra = Facet_UsableRefs(layer_, a, &na);
+        const int32_t* rb = Facet_UsableRefs(layer_, b, &nb);
         if (!ra || !rb || chain.size() < 2)
             return false;
         int ba = Backwards(ra, na, chain), bb = Backwards(rb, nb, chain);
@@ -387,19 +368,19 @@ private:
         int c0 = chain.front(), ck = chain.back();
         std::vector<int32_t> merged;
         int p = Find(rr, nr, c0);
-        for (int i = 0; i < nr && RefNode(rr[(p + i) % nr]) != ck; ++i)
+        for (int i = 0; i < nr && Facet_RefNode(rr[(p + i) % nr]) != ck; ++i)
             merged.push_back(rr[(p + i) % nr]);
         int q = Find(rk, nk, ck);
         if (q < 0)
             return false;
-        for (int i = 0; i < nk && RefNode(rk[(q + i) % nk]) != c0; ++i)
+        for (int i = 0; i < nk && Facet_RefNode(rk[(q + i) % nk]) != c0; ++i)
             merged.push_back(rk[(q + i) % nk]);
         int k1 = static_cast<int>(chain.size()) - 1;
         if (static_cast<int>(merged.size()) != na + nb - 2 * (k1 + 1) + 2 || merged.size() < 3)
             return false;
         std::vector<int> sorted;
         for (int32_t ref : merged)
-            sorted.push_back(RefNode(ref));
+            sorted.push_back(Facet_RefNode(ref));
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
             return false;
@@ -413,28 +394,10 @@ private:
     bool Store(int index, const std::vector<int32_t>& refs)
     {
         int n = static_cast<int>(refs.size());
-        int32_t* list = nullptr;
-        if (n > 4) {
-            if (!ALLOCPTR(&list, 0, n * 4))
-                return false;
-            std::memcpy(list, refs.data(), static_cast<size_t>(n) * 4);
-        }
-        Facet* facet = &layer_->pFacet[index];
-        if ((facet->uFlags & FACET_OWN_LIST) && facet->pNodeList)
-            ALLOCPTR(&facet->pNodeList, 0, 0);
-        facet->pNodeList = nullptr;
-        facet->uFlags &= ~static_cast<uint16_t>(FACET_OWN_LIST | FACET_TRIANGLE);
-        std::memset(facet->iNode, 0, sizeof facet->iNode);
-        if (n <= 4) {
-            for (int i = 0; i < n; ++i)
-                facet->iNode[i] = refs[i];
-            if (n == 3)
-                facet->uFlags |= FACET_TRIANGLE;
-        } else {
-            facet->uFlags |= FACET_OWN_LIST;
-            facet->iNode[0] = n;
-            facet->pNodeList = list;
-        }
+        int32_t* list = Facet_NewNodeList(refs.data(), n);
+        if (n > 4 && !list)
+            return false;
+        Facet_ReplaceNodes(&layer_->pFacet[index], refs.data(), n, list);
         layer_->uFlags |= LAYER_FACETS_CHANGED;
         Model_ResetRenderCache();
         return true;
@@ -725,12 +688,11 @@ void FacetMerge_CalculDNormale(Layer* layer, int facet, double* x, double* y, do
 {
     double nx = 0, ny = 0, nz = 0;
     int n = 0;
-    const int32_t* refs =
-        layer && layer->pFacet && facet >= 0 && facet < layer->iNbFacet ? UsableRefs(layer, facet, &n) : nullptr;
+    const int32_t* refs = Facet_UsableRefs(layer, facet, &n);
     if (refs && n == 3) {
-        const Node& p0 = layer->pNode[RefNode(refs[0])];
-        const Node& p1 = layer->pNode[RefNode(refs[1])];
-        const Node& p2 = layer->pNode[RefNode(refs[2])];
+        const Node& p0 = layer->pNode[Facet_RefNode(refs[0])];
+        const Node& p1 = layer->pNode[Facet_RefNode(refs[1])];
+        const Node& p2 = layer->pNode[Facet_RefNode(refs[2])];
         double ux = static_cast<double>(p1.x) - p0.x, uy = static_cast<double>(p1.y) - p0.y,
                uz = static_cast<double>(p1.z) - p0.z;
         double vx = static_cast<double>(p2.x) - p1.x, vy = static_cast<double>(p2.y) - p1.y,
@@ -740,9 +702,9 @@ void FacetMerge_CalculDNormale(Layer* layer, int facet, double* x, double* y, do
         nz = ux * vy - uy * vx;
     } else if (refs) {
         for (int i = 0; i < n; ++i) {
-            const Node& p = layer->pNode[RefNode(refs[i])];
-            const Node& prev = layer->pNode[RefNode(refs[(i + n - 1) % n])];
-            const Node& next = layer->pNode[RefNode(refs[(i + 1) % n])];
+            const Node& p = layer->pNode[Facet_RefNode(refs[i])];
+            const Node& prev = layer->pNode[Facet_RefNode(refs[(i + n - 1) % n])];
+            const Node& next = layer->pNode[Facet_RefNode(refs[(i + 1) % n])];
             nx += static_cast<double>(p.y) * (static_cast<double>(next.z) - prev.z);
             ny += static_cast<double>(p.z) * (static_cast<double>(next.x) - prev.x);
             nz += static_cast<double>(p.x) * (static_cast<double>(next.y) - prev.y);

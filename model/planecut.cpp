@@ -153,38 +153,14 @@ std::vector<int> FacetNodes(const Facet& f)
     return refs ? std::vector<int>(refs, refs + n) : std::vector<int>();
 }
 
-int Node(int ref)
-{
-    return int(uint32_t(ref) & FACET_NODE_MASK);
-}
-
 // Replaces the facet's cycle by refs (at least 3).
 bool SetFacetNodes(Layer* l, int index, const std::vector<int>& refs)
 {
     int n = int(refs.size());
-    int32_t* list = nullptr;
-    if (n > 4) {
-        if (!ALLOCPTR(&list, 0, n * 4))
-            return false;
-        std::copy(refs.begin(), refs.end(), list);
-    }
-    Facet& f = l->pFacet[index];
-    if ((f.uFlags & FACET_OWN_LIST) && f.pNodeList)
-        ALLOCPTR(&f.pNodeList, 0, 0);
-    f.uFlags &= ~uint16_t(FACET_OWN_LIST | FACET_TRIANGLE);
-    f.pNodeList = nullptr;
-    for (int& r : f.iNode)
-        r = 0;
-    if (n <= 4) {
-        for (int i = 0; i < n; i++)
-            f.iNode[i] = refs[i];
-        if (n == 3)
-            f.uFlags |= FACET_TRIANGLE;
-    } else {
-        f.uFlags |= FACET_OWN_LIST;
-        f.iNode[0] = n;
-        f.pNodeList = list;
-    }
+    int32_t* list = Facet_NewNodeList(refs.data(), n);
+    if (n > 4 && !list)
+        return false;
+    Facet_ReplaceNodes(&l->pFacet[index], refs.data(), n, list);
     l->uFlags |= LAYER_FACETS_CHANGED;
     return true;
 }
@@ -194,10 +170,9 @@ bool AddFacet(Layer* l, int color, const std::vector<int>& refs)
     int n = int(refs.size());
     if (n <= 4)
         return Facet_Add(l, 1, color, n, refs[0], refs[1], refs[2], n == 4 ? refs[3] : NODE_NONE, nullptr, 0, 0);
-    int32_t* list = nullptr;
-    if (!ALLOCPTR(&list, 0, n * 4))
+    int32_t* list = Facet_NewNodeList(refs.data(), n);
+    if (!list)
         return false;
-    std::copy(refs.begin(), refs.end(), list);
     return Facet_Add(l, 1, color, n, 0, 0, 0, 0, list, 0, 0);
 }
 
@@ -205,7 +180,7 @@ bool AddFacet(Layer* l, int color, const std::vector<int>& refs)
 // excursions x, y, x, until nothing changes.
 void CleanNodeCycle(std::vector<int>& c)
 {
-    auto same = [](int a, int b) { return Node(a) == Node(b); };
+    auto same = [](int a, int b) { return Facet_RefNode(a) == Facet_RefNode(b); };
     std::vector<int> out;
     for (size_t i = 0; i < c.size(); i++)
         if (!same(c[i], c[(i + c.size() - 1) % c.size()]) || c.size() == 1)
@@ -235,13 +210,13 @@ void AddCutSegments(Cut& cut, const std::vector<int>& c)
     if (c.size() < 2)
         return;
     auto onCut = [&](int ref) {
-        int m = cut.Mark(Node(ref));
+        int m = cut.Mark(Facet_RefNode(ref));
         return m == 1 || m == MARK_MINUS_COPY || m == 7 || m == MARK_ON;
     };
     for (size_t i = 0; i < c.size(); i++) {
         int a = c[i], b = c[(i + 1) % c.size()];
         if (onCut(a) && onCut(b))
-            Vector_Add(cut.l, Node(a), Node(b), 0, nullptr, 0, 0);
+            Vector_Add(cut.l, Facet_RefNode(a), Facet_RefNode(b), 0, nullptr, 0, 0);
     }
 }
 
@@ -253,7 +228,7 @@ void SplitFacets(Cut& cut)
     for (int index : cut.facets) {
         std::vector<int> plus, minus;
         for (int r : FacetNodes(l->pFacet[index])) {
-            int m = cut.Mark(Node(r));
+            int m = cut.Mark(Facet_RefNode(r));
             if (m == MARK_PLUS || m == 7 || m == MARK_ON)
                 plus.push_back(r);
             else if (m == 1 || m == MARK_MINUS || m == MARK_MINUS_COPY)
@@ -287,7 +262,7 @@ void FindCutFacets(Cut& cut)
         std::vector<int> refs = FacetNodes(l->pFacet[f]);
         bool cutting = false;
         for (size_t j = 0; j < refs.size() && !cutting; j++) {
-            int a = cut.Mark(Node(refs[j])), b = cut.Mark(Node(refs[(j + 1) % refs.size()]));
+            int a = cut.Mark(Facet_RefNode(refs[j])), b = cut.Mark(Facet_RefNode(refs[(j + 1) % refs.size()]));
             cutting = a == MARK_ON || Cut::Crossing(a, b);
         }
         if (cutting)
@@ -303,7 +278,7 @@ void ProfileOnly(Cut& cut)
         std::vector<int> refs = FacetNodes(l->pFacet[f]);
         int previous = -1;
         for (size_t j = 0; j < refs.size(); j++) {
-            int a = Node(refs[j]), b = Node(refs[(j + 1) % refs.size()]);
+            int a = Facet_RefNode(refs[j]), b = Facet_RefNode(refs[(j + 1) % refs.size()]);
             facetEdges.insert({std::min(a, b), std::max(a, b)});
             int made = -1;
             if (Cut::Crossing(cut.Mark(a), cut.Mark(b)))
@@ -349,7 +324,7 @@ void FullCut(Cut& cut)
     for (int f : cut.facets) {
         std::vector<int> refs = FacetNodes(l->pFacet[f]);
         for (size_t j = 0; j < refs.size(); j++) {
-            int a = Node(refs[j]), b = Node(refs[(j + 1) % refs.size()]);
+            int a = Facet_RefNode(refs[j]), b = Facet_RefNode(refs[(j + 1) % refs.size()]);
             if (!(uint32_t(refs[j]) & FACET_EDGE_VIRTUAL) || !Cut::Crossing(cut.Mark(a), cut.Mark(b)))
                 continue;
             int c = cut.AddIntersection(a, b, MARK_ON);
@@ -401,7 +376,7 @@ void FullCut(Cut& cut)
     for (int f : cut.facets) {
         std::vector<int> refs = FacetNodes(l->pFacet[f]), out;
         for (size_t j = 0; j < refs.size(); j++) {
-            int a = Node(refs[j]), b = Node(refs[(j + 1) % refs.size()]);
+            int a = Facet_RefNode(refs[j]), b = Facet_RefNode(refs[(j + 1) % refs.size()]);
             int ma = cut.Mark(a), mb = cut.Mark(b);
             bool sideA = ma == MARK_MINUS || ma == MARK_PLUS, sideB = mb == MARK_MINUS || mb == MARK_PLUS;
             out.push_back(refs[j]);

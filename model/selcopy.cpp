@@ -153,7 +153,7 @@ void SelCopy_RebuildFacetSelection(void)
             const int32_t* refs = Facet_GetNodesConst(&l->pFacet[f]);
             bool all = n > 0 && refs;
             for (int j = 0; all && j < n; j++) {
-                int k = int(uint32_t(refs[j]) & FACET_NODE_MASK);
+                int k = Facet_RefNode(refs[j]);
                 all = k < l->iNbNode && selected[k];
             }
             if (!all)

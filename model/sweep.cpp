@@ -151,12 +151,26 @@ bool CopySelection(Layer* l, const BlocSource& source, void* bloc = nullptr)
     return ok != 0;
 }
 
-}  // namespace
-
-int Selection_Elevation(int storeys, float dx, float dy, float dz, int links, int facets)
+// The mean position of the saved selection.
+void Centroid(const Layer* l, const SelCopyState& state, double* c)
 {
-    if (storeys < 1)
-        return 0;
+    c[0] = c[1] = c[2] = 0;
+    for (int k : state.saved) {
+        c[0] += l->pNode[k].x;
+        c[1] += l->pNode[k].y;
+        c[2] += l->pNode[k].z;
+    }
+    for (int a = 0; a < 3; a++)
+        c[a] /= state.Count();
+}
+
+// Makes `copies` copies of the selection of every concerned layer through
+// copy(layer), then selects them and joins them to the originals by links
+// and side facets. 0 when a layer had no room or a copy failed; the layers
+// after it are left alone.
+template <typename Copy>
+int CopyOnEveryLayer(int copies, bool links, bool facets, bool triangles, Copy&& copy)
+{
     int ok = 1;
     WaitCursor(1);
     Object_NameCacheScope(1);
@@ -167,12 +181,35 @@ int Selection_Elevation(int storeys, float dx, float dy, float dz, int links, in
         SelCopyState state;
         if (!SelCopy_Begin(l, &state))
             continue;
-        if (!RoomFor(l, storeys, state.Count())) {
+        if (!RoomFor(l, copies, state.Count())) {
             ErrorBeep(0, __FILE__, __LINE__);
             ok = 0;
             break;
         }
         const int nbVector = l->iNbVector;
+        if (!(ok = copy(l)))
+            break;
+        SelCopy_SelectRange(l, state.oldCount, copies * state.Count());
+        Model_CalculLayerWorldExtrema(l);
+        if (links)
+            SelCopy_AddLinks(l, state, copies, 0);
+        if (facets)
+            SelCopy_AddSideFacets(l, state, nbVector, copies, triangles, SelCopy_FrontColor());
+    }
+    Object_NameCacheScope(0);
+    WaitCursor(0);
+    if (iSelectMode == SELECT_FACETS)
+        SelCopy_RebuildFacetSelection();
+    return ok;
+}
+
+}  // namespace
+
+int Selection_Elevation(int storeys, float dx, float dy, float dz, int links, int facets)
+{
+    if (storeys < 1)
+        return 0;
+    return CopyOnEveryLayer(storeys, links, facets, iElevation_Facette == 3, [&](Layer* l) {
         BlocSource src;
         BlocSource_Init(&src);
         src.dX = dx;
@@ -181,22 +218,11 @@ int Selection_Elevation(int storeys, float dx, float dy, float dz, int links, in
         src.bSelect = 1;
         src.bSkipObjects = links;
         // Each copy is taken from the one before, so storey k lies k steps away.
+        bool ok = true;
         for (int k = 0; k < storeys && ok; k++)
             ok = CopySelection(l, src);
-        if (!ok)
-            break;
-        SelCopy_SelectRange(l, state.oldCount, storeys * state.Count());
-        Model_CalculLayerWorldExtrema(l);
-        if (links)
-            SelCopy_AddLinks(l, state, storeys, 0);
-        if (facets)
-            SelCopy_AddSideFacets(l, state, nbVector, storeys, iElevation_Facette == 3, SelCopy_FrontColor());
-    }
-    Object_NameCacheScope(0);
-    WaitCursor(0);
-    if (iSelectMode == SELECT_FACETS)
-        SelCopy_RebuildFacetSelection();
-    return ok;
+        return ok;
+    });
 }
 
 void Revolution_GetDefaults(RevolutionSettings* r)
@@ -250,22 +276,7 @@ int Selection_Revolve(const RevolutionSettings* r)
         }
         AnglesToZ(dir, &ax, &ay);
     }
-    int ok = 1;
-    WaitCursor(1);
-    Object_NameCacheScope(1);
-    for (int s = iFirstLayer; s <= iLastLayer && ok; s++) {
-        Layer* l = pLayer[s];
-        if (!Concerned(l))
-            continue;
-        SelCopyState state;
-        if (!SelCopy_Begin(l, &state))
-            continue;
-        if (!RoomFor(l, r->iNbStep, state.Count())) {
-            ErrorBeep(0, __FILE__, __LINE__);
-            ok = 0;
-            break;
-        }
-        const int nbVector = l->iNbVector;
+    const int done = CopyOnEveryLayer(r->iNbStep, r->bLinks, r->iFacet > 0, r->iFacet == 3, [&](Layer* l) {
         if (!r->bOrthogonal)
             for (int i = 0; i < l->iNbNode; i++) {
                 double p[3];
@@ -276,7 +287,7 @@ int Selection_Revolve(const RevolutionSettings* r)
                 WriteNode(l->pNode[i], p);
             }
         void* bloc = SelCopy_Write(l);
-        ok = bloc != nullptr;
+        bool ok = bloc != nullptr;
         const float c1 = r->bOrthogonal ? r->flCentre[0] : 0, c2 = r->bOrthogonal ? r->flCentre[1] : 0;
         const int axis = r->bOrthogonal ? r->iAxis : 0;
         for (int k = 1; k <= r->iNbStep && ok; k++) {
@@ -315,21 +326,10 @@ int Selection_Revolve(const RevolutionSettings* r)
                     p[a] += p1[a];
                 WriteNode(l->pNode[i], p);
             }
-        if (!ok)
-            break;
-        SelCopy_SelectRange(l, state.oldCount, r->iNbStep * state.Count());
-        Model_CalculLayerWorldExtrema(l);
-        if (r->bLinks)
-            SelCopy_AddLinks(l, state, r->iNbStep, 0);
-        if (r->iFacet > 0)
-            SelCopy_AddSideFacets(l, state, nbVector, r->iNbStep, r->iFacet == 3, SelCopy_FrontColor());
-    }
-    Object_NameCacheScope(0);
-    WaitCursor(0);
-    if (iSelectMode == SELECT_FACETS)
-        SelCopy_RebuildFacetSelection();
+        return ok;
+    });
     Recalc();
-    return ok;
+    return done;
 }
 
 void Selection_Couvrage(void)
@@ -343,14 +343,8 @@ void Selection_Couvrage(void)
         SelCopyState state;
         if (!SelCopy_Begin(l, &state))
             continue;
-        double c[3] = {0, 0, 0};
-        for (int k : state.saved) {
-            c[0] += l->pNode[k].x;
-            c[1] += l->pNode[k].y;
-            c[2] += l->pNode[k].z;
-        }
-        for (double& v : c)
-            v /= state.Count();
+        double c[3];
+        Centroid(l, state, c);
         if (axis >= 0)
             c[axis] += flCouvrageAltitude;
         if (!Node_Add(l, float(c[0]), float(c[1]), float(c[2]), NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0))
@@ -464,13 +458,7 @@ int Selection_Tubage(Layer* l, Layer* path, int start, Layer* pickedLayer, int p
     if (bTubeOnNode == 1) {
         ReadNode(l->pNode[pickedNode], ref);
     } else {
-        for (int k : state.saved) {
-            ref[0] += l->pNode[k].x;
-            ref[1] += l->pNode[k].y;
-            ref[2] += l->pNode[k].z;
-        }
-        for (double& v : ref)
-            v /= state.Count();
+        Centroid(l, state, ref);
     }
     WaitCursor(1);
     if (bTubeAlignProfile) {

@@ -20,14 +20,13 @@
 #include "skarnel/skarnel.h"
 #include "views/bsp.h"
 #include "views/draw.h"
+#include "views/filaire.h"
 #include "views/pov.h"
 
 // Settings owned by modules linked later; until then facet splits are not
-// shown, the wire-plus-facets mode draws no edges and the display counts as
-// true colour.
+// shown and the display counts as true colour.
 extern "C" {
 extern int bShowFacetSplit __attribute__((weak));
-extern int iWireFacetFlags __attribute__((weak));
 extern int bTrueColour __attribute__((weak));
 }
 
@@ -38,21 +37,9 @@ namespace {
 
 constexpr int kMaxPolygon = FACET_MAX_NODES;
 
-enum {
-    WIRE_REAL_EDGES = 1,
-    WIRE_VIRTUAL_EDGES = 2,
-    WIRE_OPEN_CONTOURS = 4,
-    WIRE_REVERSED = 16
-};
-
 bool TrueColour()
 {
     return !&bTrueColour || bTrueColour;
-}
-
-int WireFlags()
-{
-    return &iWireFacetFlags ? iWireFacetFlags : 0;
 }
 
 const int32_t* Refs(const Facet* f)
@@ -356,7 +343,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
         }
     }
     const bool mode10 = pov->iRenderMode == 10;
-    const int wire = mode10 ? WireFlags() : 0;
+    const int wire = mode10 ? iWireFacetFlags : 0;
     const bool lighting = pov->uFlags & POV_LIGHTING;
     const bool trueColour = TrueColour();
     const bool outlines = !mode10 && (pov->uFlags & POV_OUTLINES);
@@ -378,7 +365,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
                                   outlineKind == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0));
     }
     ReversedTest reversed;
-    if (mode10 && (wire & WIRE_REVERSED))
+    if (mode10 && (wire & WIREFACET_REVERSED))
         reversed.Init(rect);
 
     std::vector<POINT> poly;
@@ -450,7 +437,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
         const int c = f->iColor;
         COLORREF F;
         const float L = entry.flDepth;
-        if (mode10 && (wire & WIRE_REVERSED)) {
+        if (mode10 && (wire & WIREFACET_REVERSED)) {
             if (reversed(layer, entry.iFacet)) {
                 F = RGB(255, 0, 0);
             } else if (lighting) {
@@ -506,15 +493,15 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
             SetROP2(dc, oldRop);
 
         if (mode10) {
-            if ((wire & WIRE_REAL_EDGES) && !realCounts.empty() && tools.realEdges) {
+            if ((wire & WIREFACET_REAL_EDGES) && !realCounts.empty() && tools.realEdges) {
                 SelectObject(dc, tools.realEdges);
                 PolyPolyline(dc, realPts.data(), realCounts.data(), (DWORD)realCounts.size());
             }
-            if ((wire & WIRE_VIRTUAL_EDGES) && !virtualCounts.empty() && tools.virtualEdges) {
+            if ((wire & WIREFACET_VIRTUAL_EDGES) && !virtualCounts.empty() && tools.virtualEdges) {
                 SelectObject(dc, tools.virtualEdges);
                 PolyPolyline(dc, virtualPts.data(), virtualCounts.data(), (DWORD)virtualCounts.size());
             }
-            if ((wire & WIRE_OPEN_CONTOURS) && !openCounts.empty() && tools.openEdges) {
+            if ((wire & WIREFACET_OPEN_CONTOURS) && !openCounts.empty() && tools.openEdges) {
                 SelectObject(dc, tools.openEdges);
                 PolyPolyline(dc, openPts.data(), openCounts.data(), (DWORD)openCounts.size());
             }

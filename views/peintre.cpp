@@ -14,13 +14,14 @@
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
 #include "views/bsp.h"
+#include "views/filaire.h"
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/shade.h"
 
+// A preference of the shell; until it is linked in, splits are not shown.
 extern "C" {
 extern int bShowFacetSplit __attribute__((weak));
-extern int iWireFacetFlags __attribute__((weak));
 }
 
 float* pDepthKeys = nullptr;
@@ -428,7 +429,7 @@ int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view)
     if (Facet_BuildVisibleList(view) == 0)
         return 1;
     const int mode = pCurPov ? pCurPov->iRenderMode : 0;
-    const int wire = &iWireFacetFlags ? iWireFacetFlags : 0;
+    const int wire = iWireFacetFlags;
     HDC target = (flags & PAINT_PRINTING) ? nullptr : dc;
     HDC windowDc = nullptr;
     HPALETTE oldPalette = nullptr;
@@ -454,11 +455,11 @@ int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view)
     const int oldRop = target ? SetROP2(target, R2_NOT) : 0;
     WaitCursor(1);
     int r = 1;
-    if (mode == 1 || (mode == 10 && !(wire & 8)))
+    if (mode == 1 || (mode == 10 && !(wire & WIREFACET_BSP)))
         r = FastHide_Render();
     else if (mode == 2)
         r = Peintre_Render(target, view);
-    else if (mode == 3 || (mode == 10 && (wire & 8)))
+    else if (mode == 3 || (mode == 10 && (wire & WIREFACET_BSP)))
         r = Bsp_Render(target, view);
     WaitCursor(0);
     if (target)

@@ -16,16 +16,7 @@
 namespace {
 
 using FacetDivideTest = coretest::ModelTest;
-constexpr int N = NODE_NONE;
 using Point = std::array<float, 3>;
-
-Layer* LayerWithPoints(int num, const std::vector<Point>& points)
-{
-    Layer* l = Layer_Create(num, 0);
-    for (const Point& p : points)
-        Node_Add(l, p[0], p[1], p[2], N, N, N, N, 0);
-    return l;
-}
 
 // One facet over all the nodes of the layer, in order.
 void AddPolygon(Layer* l, int color)
@@ -38,15 +29,6 @@ void AddPolygon(Layer* l, int color)
             list[i] = i;
     }
     ASSERT_EQ(Facet_Add(l, 1, color, n, 0, 1, 2, n > 3 ? 3 : 0, list, 0, 0), 1);
-}
-
-std::vector<int> Nodes(const Layer* l, int f)
-{
-    const int32_t* refs = Facet_GetNodesConst(&l->pFacet[f]);
-    std::vector<int> out;
-    for (int i = 0; i < Facet_GetNbNode(&l->pFacet[f]); ++i)
-        out.push_back(static_cast<int>(static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK));
-    return out;
 }
 
 // Signed area in the XY plane (positive counter-clockwise).
@@ -113,7 +95,7 @@ TEST_F(FacetDivideTest, PiecesTileThePolygonWithConvexFacetsOfAtMostN)
         double sum = 0;
         int limit = c.n < 3 ? 3 : c.n;
         for (int f = 0; f < l->iNbFacet; ++f) {
-            std::vector<int> nodes = Nodes(l, f);
+            std::vector<int> nodes = NodeCycle(l, f);
             double a = Area(l, nodes);
             EXPECT_LE(static_cast<int>(nodes.size()), limit);
             EXPECT_GT(a * area, 0) << "piece " << f << " turned over or flat";
@@ -161,11 +143,11 @@ TEST_F(FacetDivideTest, RefusedFacetsLeaveTheLayerAsItWas)
         ++num;
         Layer* l = LayerWithPoints(num, c.outline);
         AddPolygon(l, 3);
-        std::vector<int> before = Nodes(l, 0);
+        std::vector<int> before = NodeCycle(l, 0);
         EXPECT_EQ(Facet_Divide(l, 0, c.n), 0);
         EXPECT_EQ(Facet_LayerDivide(l, c.n, 0), 0);
         ASSERT_EQ(l->iNbFacet, 1);
-        EXPECT_EQ(Nodes(l, 0), before);
+        EXPECT_EQ(NodeCycle(l, 0), before);
     }
     EXPECT_EQ(Facet_Divide(nullptr, 0, 3), 0);
     EXPECT_EQ(Facet_Divide(Layer_GetPtr(1), 5, 3), 0);
@@ -231,9 +213,9 @@ TEST_F(FacetSplitTest, MarkedFacetIsSplitInTwoWithCutSegments)
     const int facets[] = {0};
     Facet_SplitFacetsInSelection(l, facets, 1);
     ASSERT_EQ(l->iNbFacet, 2);
-    EXPECT_EQ(Nodes(l, 0), (std::vector<int>{0, 1, 4, 5}));
+    EXPECT_EQ(NodeCycle(l, 0), (std::vector<int>{0, 1, 4, 5}));
     EXPECT_EQ(l->pFacet[0].uFlags & (FACET_OWN_LIST | FACET_TRIANGLE), 0);
-    EXPECT_EQ(Nodes(l, 1), (std::vector<int>{6, 2, 3, 7}));
+    EXPECT_EQ(NodeCycle(l, 1), (std::vector<int>{6, 2, 3, 7}));
     EXPECT_EQ(l->pFacet[1].iColor, 9);
     ASSERT_EQ(l->iNbVector, 2);
     EXPECT_GE(Vector_Find(l, 4, 5), 0);
@@ -253,13 +235,13 @@ TEST_F(FacetSplitTest, HalvesOfFewerThanThreeNodesLeaveTheFacet)
     const int facets[] = {0};
     Facet_SplitFacetsInSelection(l, facets, 1);
     EXPECT_EQ(l->iNbFacet, 1);
-    EXPECT_EQ(Nodes(l, 0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(NodeCycle(l, 0), (std::vector<int>{0, 1, 2, 3}));
 
     // Only the minus half has three nodes: it becomes the facet.
     l->pNodeMark[1] = 1;
     Facet_SplitFacetsInSelection(l, facets, 1);
     EXPECT_EQ(l->iNbFacet, 1);
-    EXPECT_EQ(Nodes(l, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(NodeCycle(l, 0), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(l->pFacet[0].uFlags & FACET_TRIANGLE);
 }
 
@@ -271,14 +253,14 @@ TEST_F(FacetSplitTest, UnknownMarkIsReportedAndTheNodeLeftOut)
     Facet_SplitFacetsInSelection(l, facets, 1);
     ASSERT_EQ(Headless_MessageBoxCount(), 1);
     EXPECT_STREQ(Headless_MessageBoxText(0), "Bad Node Mark - Facet_SplitFacetsList");
-    EXPECT_EQ(Nodes(l, 0), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(NodeCycle(l, 0), (std::vector<int>{0, 1, 2}));
 
     // Without marks nothing happens.
     ALLOCPTR(&l->pNodeMark, 0, 0);
     ASSERT_EQ(Facet_Add(l, 0, 0, 4, 0, 1, 2, 3, nullptr, 0, 0), 1);
     const int second[] = {1};
     Facet_SplitFacetsInSelection(l, second, 1);
-    EXPECT_EQ(Nodes(l, 1), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(NodeCycle(l, 1), (std::vector<int>{0, 1, 2, 3}));
 }
 
 }  // namespace

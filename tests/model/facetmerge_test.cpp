@@ -18,18 +18,10 @@
 
 namespace {
 
-constexpr int N = NODE_NONE;
 using Point = std::array<float, 3>;
 
 class FacetMergeTest : public coretest::ModelTest {
 protected:
-    static Layer* LayerWithPoints(int num, const std::vector<Point>& points)
-    {
-        Layer* l = Layer_Create(num, 0);
-        for (const Point& p : points)
-            Node_Add(l, p[0], p[1], p[2], N, N, N, N, 0);
-        return l;
-    }
     static void AddFacet(Layer* l, int color, std::initializer_list<int> nodes)
     {
         std::vector<int> v(nodes);
@@ -48,10 +40,7 @@ protected:
     // The node cycle of a facet, rotated to start at its least node.
     static std::vector<int> Cycle(const Layer* l, int f)
     {
-        const int32_t* refs = Facet_GetNodesConst(&l->pFacet[f]);
-        std::vector<int> out;
-        for (int i = 0; i < Facet_GetNbNode(&l->pFacet[f]); ++i)
-            out.push_back(static_cast<int>(static_cast<uint32_t>(refs[i]) & FACET_NODE_MASK));
+        std::vector<int> out = NodeCycle(l, f);
         std::rotate(out.begin(), std::min_element(out.begin(), out.end()), out.end());
         return out;
     }

@@ -19,17 +19,11 @@
 
 namespace {
 
-class PlaneCutTest : public coretest::ModelTest {
+class PlaneCutTest : public coretest::ViewedLayerTest {
 protected:
     void SetUp() override
     {
-        coretest::ModelTest::SetUp();
-        povPers = Pov{};
-        Pov_SetDefaults(&povPers);
-        pCurPov = &povPers;
-        bAutoScale = 0;
-        rectDrawWin = RECT{0, 0, 400, 300};
-        l = Layer_Create(1, 0);
+        coretest::ViewedLayerTest::SetUp();
         bProjectionMove = 0;
         bProjectionLinked = 0;
         iProjectionFacet = -1;
@@ -41,13 +35,7 @@ protected:
         Proj_FreeAll();
         iProjectionFacet = 3;
         bProjectionMove = bProjectionLinked = bCutProfileOnly = 0;
-        coretest::ModelTest::TearDown();
-    }
-
-    static int Add(Layer* layer, float x, float y, float z)
-    {
-        Node_Add(layer, x, y, z, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        return layer->iNbNode - 1;
+        coretest::ViewedLayerTest::TearDown();
     }
 
     // The z = 0 plane, projected along dir.
@@ -98,8 +86,6 @@ protected:
         }
         return nullptr;
     }
-
-    Layer* l = nullptr;
 };
 
 TEST_F(PlaneCutTest, MoveModeProjectsSelectedNodesAlongTheDirection)

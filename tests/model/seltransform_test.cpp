@@ -21,34 +21,12 @@
 
 namespace {
 
-class SelTransformTest : public coretest::ModelTest {
+class SelTransformTest : public coretest::ViewedLayerTest {
 protected:
-    void SetUp() override
-    {
-        coretest::ModelTest::SetUp();
-        povPers = Pov{};
-        Pov_SetDefaults(&povPers);
-        pCurPov = &povPers;
-        bAutoScale = 0;
-        rectDrawWin = RECT{0, 0, 400, 300};
-        l = Layer_Create(1, 0);
-    }
-
-    static int Add(Layer* layer, float x, float y, float z)
-    {
-        Node_Add(layer, x, y, z, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        return layer->iNbNode - 1;
-    }
-
     static void ExpectAt(const Layer* layer, int i, float x, float y, float z)
     {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(layer->pNode[i].x, x, 1e-5f);
-        EXPECT_NEAR(layer->pNode[i].y, y, 1e-5f);
-        EXPECT_NEAR(layer->pNode[i].z, z, 1e-5f);
+        ViewedLayerTest::ExpectAt(layer, i, x, y, z, 1e-5f);
     }
-
-    Layer* l = nullptr;
 };
 
 TEST_F(SelTransformTest, GridAlignmentSnapsEachNodeOrKeepsTheShape)

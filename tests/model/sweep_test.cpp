@@ -20,30 +20,18 @@
 
 namespace {
 
-class SweepTest : public coretest::ModelTest {
+class SweepTest : public coretest::ViewedLayerTest {
 protected:
     void SetUp() override
     {
-        coretest::ModelTest::SetUp();
-        povPers = Pov{};
-        Pov_SetDefaults(&povPers);
-        pCurPov = &povPers;
-        bAutoScale = 0;
-        rectDrawWin = RECT{0, 0, 400, 300};
+        coretest::ViewedLayerTest::SetUp();
         keptView = iLastShow;
         iLastShow = VIEW_TOP;
-        l = Layer_Create(1, 0);
     }
     void TearDown() override
     {
         iLastShow = keptView;
-        coretest::ModelTest::TearDown();
-    }
-
-    static int Add(Layer* layer, float x, float y, float z)
-    {
-        Node_Add(layer, x, y, z, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        return layer->iNbNode - 1;
+        coretest::ViewedLayerTest::TearDown();
     }
 
     // A closed polygon of nodes joined by segments, all selected.
@@ -59,15 +47,6 @@ protected:
         }
     }
 
-    static void ExpectAt(const Layer* layer, int i, float x, float y, float z, float eps = 1e-4f)
-    {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(layer->pNode[i].x, x, eps);
-        EXPECT_NEAR(layer->pNode[i].y, y, eps);
-        EXPECT_NEAR(layer->pNode[i].z, z, eps);
-    }
-
-    Layer* l = nullptr;
     int keptView = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/facet.h"
 #include "tests/views/facet_scene.h"
+#include "views/filaire.h"
 
 namespace {
 
@@ -95,6 +96,26 @@ TEST_F(BspTest, CrossingFacetsAreSplitIntoFragmentsOfTheWorkLayer)
     const POINT right = Screen(3, 0, 0), left = Screen(-3, 0, 0);
     EXPECT_EQ(canvas.px(right.x, right.y), Rgb(2));
     EXPECT_EQ(canvas.px(left.x, left.y), Rgb(4));
+}
+
+// The wireframe-plus-facets mode orders with the BSP only when asked to.
+TEST_F(BspTest, WireframePlusFacetsUsesTheBspOnRequest)
+{
+    const int saved = iWireFacetFlags;
+    for (int flags : {(int)WIREFACET_BSP, 0}) {
+        iWireFacetFlags = flags;
+        Open(SceneView::Top, 10);
+        AddFacet(facets, {{-4, -2, -1}, {4, -2, 1}, {4, 2, 1}, {-4, 2, -1}}, 2);
+        AddFacet(facets, {{-4, -2, 1}, {4, -2, -1}, {4, 2, -1}, {-4, 2, 1}}, 4);
+        Project();
+        Canvas canvas(kWidth, kHeight);
+        Render(canvas);
+        EXPECT_EQ(iNbRenderFacet, flags ? 3 : 2);
+        EXPECT_EQ(pLayer[1]->iNbFacet, flags ? 2 : 0);
+        Bsp_ResetRenderCache();
+        vtest::freeTestScene();
+    }
+    iWireFacetFlags = saved;
 }
 
 TEST_F(BspTest, DegenerateFacetsAreLeftOut)

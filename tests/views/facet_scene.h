@@ -106,7 +106,10 @@ class FacetSceneTest : public HeadlessTest {
     }
     std::vector<VisibleFacet> List() const
     {
-        return std::vector<VisibleFacet>(pRenderFacet, pRenderFacet + iNbRenderFacet);
+        std::vector<VisibleFacet> list;
+        for (int i = 0; pRenderFacet && i < iNbRenderFacet; i++)
+            list.push_back(pRenderFacet[i]);
+        return list;
     }
 
     Layer* facets = nullptr;

@@ -4,6 +4,7 @@
 
 #include "model/facet.h"
 #include "tests/views/facet_scene.h"
+#include "views/filaire.h"
 #include "views/shade.h"
 
 namespace {
@@ -94,6 +95,38 @@ TEST_F(VisibleFacetTest, PerspectiveDropsFacetsBehindTheEyeAndClipsThoseAcrossIt
     const int32_t* refs = fragment.uFlags & FACET_OWN_LIST ? fragment.pNodeList : fragment.iNode;
     for (int i = 0; i < Facet_GetNbNode(&fragment); i++)
         EXPECT_GE(work->pCameraCache[3 * (refs[i] & FACET_NODE_MASK) + 2], nearZ - 1e-4f);
+}
+
+// Facets whose nodes all lie outside the view: one that spans the view is
+// clipped to it, one beside the view is dropped.
+TEST_F(VisibleFacetTest, FacetsAroundTheViewAreClippedOrDropped)
+{
+    Open(SceneView::Perspective, 1);
+    auto shift = [](vtest::P3 p, float dz) { return vtest::P3{p.x, p.y, p.z + dz}; };
+    const vtest::P3 l = Along(30, -100), r = Along(30, 100);
+    AddFacet(facets, {shift(l, -10), shift(r, -10), shift(r, 10), shift(l, 10)}, 4);  // a wall across the view
+    const vtest::P3 side = Along(30, 200);
+    AddFacet(facets, {shift(side, -1), Along(31, 201), shift(side, 1)}, 2);
+    AddSquare(facets, 0, 0, 0, 1, 3);  // keeps the layer crossing the view's borders
+    Project();
+    ASSERT_EQ(facets->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
+    for (int i = 0; i < 3; i++)
+        EXPECT_NE(facets->pNode[i].uFlags & NODE_HIDDEN, 0u);
+
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    const auto list = List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].iFacet, 2);
+    ASSERT_EQ(list[1].pLayer, pLayer[1]);
+    EXPECT_EQ(pLayer[1]->pFacet[list[1].iFacet].iSourceFacet, 0);
+    // The fragment stays within the view: no screen coordinate far outside it.
+    const Facet& f = pLayer[1]->pFacet[list[1].iFacet];
+    const int32_t* refs = f.uFlags & FACET_OWN_LIST ? f.pNodeList : f.iNode;
+    for (int i = 0; i < Facet_GetNbNode(&f); i++) {
+        const Node& n = pLayer[1]->pNode[refs[i] & FACET_NODE_MASK];
+        EXPECT_GT(n.sx, rectViewPyramid.left - 2.0f);
+        EXPECT_LT(n.sx, rectViewPyramid.right + 2.0f);
+    }
 }
 
 TEST_F(VisibleFacetTest, BoxMeetsRectCountsTouchingEdges)
@@ -213,6 +246,45 @@ TEST_F(VisibleFacetTest, OutlinesFollowTheirColourSetting)
     SelectPalette(plain.dc, hPalette, FALSE);
     Facet_RenderList(plain.dc, &rectDrawWin, &rectDrawWin);
     EXPECT_EQ(plain.px(whiteEdge.x, whiteEdge.y), Rgb(1));  // fills only
+}
+
+// Wireframe plus facets: facets whose normal faces the viewer are red, the
+// others white (grey when lit); edges are drawn by the switches.
+TEST_F(VisibleFacetTest, WireframePlusFacetsShowsReversedFacetsAndEdges)
+{
+    Open(SceneView::Top, 10);
+    AddSquare(facets, -3, 0, 0, 2, 3);                                            // faces up, to the viewer
+    AddFacet(facets, {{1, -2, 0}, {1, 2, 0}, {5, 2, 0}, {5, -2, 0}}, 3);          // faces down
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    const int savedFlags = iWireFacetFlags;
+    const uint32_t c = Rgb(3);
+    const uint32_t grey = (((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3) * 0x010101u;
+    const struct {
+        int flags;
+        bool lit;
+        uint32_t up, down, edge;
+    } cases[] = {
+        {16, false, 0xFF0000, 0xFFFFFF, 0xFFFFFF},
+        {16, true, 0xFF0000, grey, grey},
+        {0, false, c, c, c},
+        {4, false, c, c, Rgb(0)},
+        {1, false, c, c, Rgb(0)},
+    };
+    const POINT up = Screen(-3, 0, 0), down = Screen(3, 0, 0), edge = Screen(5, 0, 0);
+    for (const auto& k : cases) {
+        iWireFacetFlags = k.flags;
+        povPers.uFlags = k.lit ? povPers.uFlags | POV_LIGHTING : povPers.uFlags & ~(uint32_t)POV_LIGHTING;
+        for (int i = 0; i < iNbRenderFacet; i++)
+            pRenderFacet[i].flDepth = 8.0f;  // the palette colour itself
+        Canvas canvas(kWidth, kHeight, RGB(1, 2, 3));
+        SelectPalette(canvas.dc, hPalette, FALSE);
+        ASSERT_EQ(Facet_RenderList(canvas.dc, &rectDrawWin, &rectDrawWin), 1);
+        EXPECT_EQ(canvas.px(up.x, up.y), k.up) << "flags " << k.flags << (k.lit ? " lit" : "");
+        EXPECT_EQ(canvas.px(down.x, down.y), k.down) << "flags " << k.flags << (k.lit ? " lit" : "");
+        EXPECT_EQ(canvas.px(edge.x, edge.y), k.edge) << "flags " << k.flags << (k.lit ? " lit" : "");
+    }
+    iWireFacetFlags = savedFlags;
 }
 
 }  // namespace
