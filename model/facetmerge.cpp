@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <new>
 #include <unordered_set>
@@ -17,6 +16,7 @@
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
+#include "model/selcopy.h"
 #include "model/utils.h"
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
@@ -25,7 +25,6 @@ extern "C" {
 extern HWND hwndStatus __attribute__((weak));
 // Reorients the facets of the selected nodes through the Boolean library.
 void Selection_OrientMat(int command) __attribute__((weak));
-int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
 extern HBITMAP hbmpNoColour __attribute__((weak));
 
 int bFacetMergeVirtualOnly = 1;
@@ -94,48 +93,6 @@ void MarkVirtualEdges(Layer* layer, const std::vector<int>& facets)
             refs[i] = static_cast<int32_t>(none ? (u | FACET_EDGE_VIRTUAL) : (u & ~FACET_EDGE_VIRTUAL));
         }
     }
-}
-
-// Facets whose nodes are all selected, for layers without the facet
-// selection module linked in.
-void SelectFacetsOfSelectedNodes()
-{
-    for (int l = iFirstLayer; pLayer && l <= iLastLayer; ++l) {
-        Layer* layer = pLayer[l];
-        if (!layer)
-            continue;
-        if (layer->pFacetSelection)
-            ALLOCPTR(&layer->pFacetSelection, 0, 0);
-        layer->iNbFacetSelection = 0;
-        if (layer->iNbSelection <= 0 || !layer->pSelection || Layer_IsLocked(layer) || layer->iNbNode <= 0)
-            continue;
-        std::vector<char> selected(layer->iNbNode, 0);
-        for (int i = 0; i < layer->iNbSelection; ++i)
-            if (layer->pSelection[i] >= 0 && layer->pSelection[i] < layer->iNbNode)
-                selected[layer->pSelection[i]] = 1;
-        std::vector<int32_t> chosen;
-        for (int f = 0; f < layer->iNbFacet; ++f) {
-            int n;
-            const int32_t* refs = Facet_UsableRefs(layer, f, &n);
-            bool all = refs != nullptr;
-            for (int i = 0; all && i < n; ++i)
-                all = selected[Facet_RefNode(refs[i])];
-            if (all)
-                chosen.push_back(f);
-        }
-        if (!chosen.empty() && ALLOCPTR(&layer->pFacetSelection, 0, static_cast<int>(chosen.size()) * 4)) {
-            std::memcpy(layer->pFacetSelection, chosen.data(), chosen.size() * 4);
-            layer->iNbFacetSelection = static_cast<int>(chosen.size());
-        }
-    }
-}
-
-void RebuildFacetSelection()
-{
-    if (Facet_CreateSelectionWithNodeSelection)
-        Facet_CreateSelectionWithNodeSelection();
-    else
-        SelectFacetsOfSelectedNodes();
 }
 
 class Merger {
@@ -470,7 +427,7 @@ void MergeLayer(Layer* layer, bool selectionOnly, int virtualOnly, int commonToV
     if (!merger.Record(facets)) {
         if (retry && Selection_OrientMat) {
             Selection_OrientMat(kOrientCommand);
-            RebuildFacetSelection();
+            SelCopy_RebuildFacetSelection();
             MergeLayer(layer, selectionOnly, virtualOnly, commonToVirtual, tolerance, report, false);
         } else {
             ReportTopology(layer);
@@ -745,7 +702,7 @@ void FacetMerge_MergeFacetsOfSelection(int virtualOnly, int commonToVirtual, dou
     } catch (const std::bad_alloc&) {
     }
     if (merged)
-        RebuildFacetSelection();
+        SelCopy_RebuildFacetSelection();
     WaitCursor(0);
 }
 

@@ -665,7 +665,6 @@ extern "C" int Model_OptimizeRun(void)
 
 namespace {
 
-constexpr int kHelpCommand = 645;
 
 enum { IDC_ORIGIN_X = 300, IDC_ORIGIN_Y = 301, IDC_ORIGIN_Z = 302, IDC_NEW_ORIGIN = 303, IDC_BARYCENTRE = 304 };
 
@@ -701,8 +700,7 @@ INT_PTR CALLBACK OriginProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_HELP:
-        if (&hwndMain && hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+        Utils_ShowHelp();
         return TRUE;
     }
     return FALSE;

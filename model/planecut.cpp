@@ -23,7 +23,6 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "views/draw.h"
 #include "views/plan.h"
 
 int bProjectionMove = 0;
@@ -33,24 +32,10 @@ int bCutProfileOnly = 0;
 
 namespace {
 
-const int kCalcFlags = CALC_CHANGED | CALC_RESET_RENDER;
-
 // Node marks of the cut.
 enum { MARK_NONE = 0, MARK_MINUS = 2, MARK_PLUS = 3, MARK_PROFILE = 5, MARK_MINUS_COPY = 6, MARK_ON = 8 };
 
 const double kOnPlane = 0.00001;
-
-bool Concerned(const Layer* l, int minSelection)
-{
-    return l && l->iNbSelection >= minSelection && l->pSelection && !Layer_IsLocked(l);
-}
-
-void Recalc()
-{
-    Model_Calcul(kCalcFlags, &rectDrawWin);
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, FALSE);
-}
 
 // ---- projection ---------------------------------------------------------------------------
 
@@ -173,7 +158,10 @@ bool AddFacet(Layer* l, int color, const std::vector<int>& refs)
     int32_t* list = Facet_NewNodeList(refs.data(), n);
     if (!list)
         return false;
-    return Facet_Add(l, 1, color, n, 0, 0, 0, 0, list, 0, 0);
+    if (Facet_Add(l, 1, color, n, 0, 0, 0, 0, list, 0, 0))
+        return true;
+    ALLOCPTR(&list, 0, 0);  // a refused facet leaves its list to us
+    return false;
 }
 
 // Drops repeated neighbours (around the end too), then back-and-forth
@@ -458,13 +446,13 @@ void Selection_Project(void)
     WaitCursor(1);
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
-        if (Concerned(l, 1) && !ProjectLayer(l, proj, dir))
+        if (SelCopy_Concerned(l, 1) && !ProjectLayer(l, proj, dir))
             break;
     }
     if (iSelectMode == SELECT_FACETS)
         SelCopy_RebuildFacetSelection();
     WaitCursor(0);
-    Recalc();
+    SelCopy_Recalc();
 }
 
 void Selection_CutByPlane(void)
@@ -489,10 +477,10 @@ void Selection_CutByPlane(void)
     SelCopy_RebuildFacetSelection();
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
-        if (Concerned(l, 2))
+        if (SelCopy_Concerned(l, 2))
             CutLayer(l, n, d);
     }
     Selection_Free(nullptr);
     WaitCursor(0);
-    Recalc();
+    SelCopy_Recalc();
 }

@@ -9,9 +9,11 @@
 #include "model/bloc.h"
 #include "model/facet.h"
 #include "model/layer.h"
+#include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/vector.h"
+#include "views/draw.h"
 
 namespace {
 
@@ -31,6 +33,18 @@ extern "C" {
 extern PickedPoint pickHistory[5] __attribute__((weak));
 extern int iFrontColor __attribute__((weak));
 int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
+}
+
+bool SelCopy_Concerned(const Layer* layer, int minSelection)
+{
+    return layer && layer->iNbSelection >= minSelection && layer->pSelection && !Layer_IsLocked(layer);
+}
+
+void SelCopy_Recalc(bool redraw)
+{
+    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
+    if (redraw && hwndDraw)
+        InvalidateRect(hwndDraw, nullptr, FALSE);
 }
 
 bool SelCopy_Begin(Layer* layer, SelCopyState* state)
@@ -137,30 +151,34 @@ void SelCopy_RebuildFacetSelection(void)
         Facet_CreateSelectionWithNodeSelection();
         return;
     }
-    for (int s = iFirstLayer; s <= iLastLayer; s++) {
+    // Without the facet selection module: the facets whose nodes are all
+    // selected.
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
         if (!l)
             continue;
+        if (l->pFacetSelection)
+            ALLOCPTR(&l->pFacetSelection, 0, 0);
         l->iNbFacetSelection = 0;
-        if (Layer_IsLocked(l) || l->iNbSelection <= 0)
+        if (l->iNbSelection <= 0 || !l->pSelection || Layer_IsLocked(l) || l->iNbNode <= 0)
             continue;
         std::vector<char> selected(size_t(l->iNbNode), 0);
         for (int i = 0; i < l->iNbSelection; i++)
             if (l->pSelection[i] >= 0 && l->pSelection[i] < l->iNbNode)
                 selected[l->pSelection[i]] = 1;
+        std::vector<int32_t> chosen;
         for (int f = 0; f < l->iNbFacet; f++) {
-            int n = Facet_GetNbNode(&l->pFacet[f]);
-            const int32_t* refs = Facet_GetNodesConst(&l->pFacet[f]);
-            bool all = n > 0 && refs;
-            for (int j = 0; all && j < n; j++) {
-                int k = Facet_RefNode(refs[j]);
-                all = k < l->iNbNode && selected[k];
-            }
-            if (!all)
-                continue;
-            if (!ALLOCGROWRECORDS(&l->pFacetSelection, l->iNbFacetSelection, 1, 4))
-                return;
-            l->pFacetSelection[l->iNbFacetSelection++] = f;
+            int n;
+            const int32_t* refs = Facet_UsableRefs(l, f, &n);
+            bool all = refs != nullptr;
+            for (int j = 0; all && j < n; j++)
+                all = selected[Facet_RefNode(refs[j])];
+            if (all)
+                chosen.push_back(f);
+        }
+        if (!chosen.empty() && ALLOCPTR(&l->pFacetSelection, 0, int(chosen.size()) * 4)) {
+            std::copy(chosen.begin(), chosen.end(), l->pFacetSelection);
+            l->iNbFacetSelection = int(chosen.size());
         }
     }
 }

@@ -1,6 +1,7 @@
 // Repeating one layer's node selection through a memory Bloc, and the
 // bookkeeping that lets links and side facets find every copy of a node:
-// the selection sorted by node index and each node's position in it.
+// the selection sorted by node index and each node's position in it. Also
+// what the selection commands share: the layers they work on, the redraw.
 #pragma once
 
 #include <vector>
@@ -20,6 +21,11 @@ struct SelCopyState {
     int CopyOf(int p, int k) const { return oldCount + (k - 1) * Count() + p; }
 };
 
+// A layer the selection commands work on: unlocked, with at least
+// `minSelection` selected nodes.
+bool SelCopy_Concerned(const Layer* layer, int minSelection = 1);
+// Recomputes the changed model; with redraw, the drawing window is repainted.
+void SelCopy_Recalc(bool redraw = true);
 // Drops selection entries that name no node and duplicates, sorts the rest,
 // and fills the state. False when the selection is left empty.
 bool SelCopy_Begin(Layer* layer, SelCopyState* state);

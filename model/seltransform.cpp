@@ -39,13 +39,6 @@ int bDuplicationRhythm2 = 0;
 
 namespace {
 
-const int kCalcFlags = CALC_CHANGED | CALC_RESET_RENDER;
-
-bool Concerned(const Layer* l)
-{
-    return l && l->iNbSelection > 0 && l->pSelection && !Layer_IsLocked(l);
-}
-
 // A selection entry that names no node of the layer is skipped, never followed.
 Node* SelectedNode(Layer* l, int i)
 {
@@ -58,7 +51,7 @@ void ForEachSelected(F f)
 {
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
-        if (!Concerned(l))
+        if (!SelCopy_Concerned(l))
             continue;
         for (int i = 0; i < l->iNbSelection; i++)
             if (Node* n = SelectedNode(l, i))
@@ -72,13 +65,6 @@ float& Coord(Node& n, int axis)
     return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
 }
 
-void Recalc(bool redraw)
-{
-    Model_Calcul(kCalcFlags, &rectDrawWin);
-    if (redraw && hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, FALSE);
-}
-
 bool PickedAt(int slot, float* p)
 {
     return SelCopy_PickedPoint(slot, p);
@@ -90,7 +76,7 @@ void Selection_AlignOnGrid(int mode)
 {
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
-        if (!Concerned(l))
+        if (!SelCopy_Concerned(l))
             continue;
         bool first = true;
         float shift[3] = {0, 0, 0};
@@ -115,7 +101,7 @@ void Selection_AlignOnGrid(int mode)
         }
         Model_CalculLayerWorldExtrema(l);
     }
-    Recalc(true);
+    SelCopy_Recalc();
 }
 
 void Selection_SetCoordinates(float x, float y, float z, int onX, int onY, int onZ)
@@ -128,7 +114,7 @@ void Selection_SetCoordinates(float x, float y, float z, int onX, int onY, int o
         if (onZ)
             n.z = z;
     });
-    Recalc(true);
+    SelCopy_Recalc();
 }
 
 void Selection_AlignOnXYZ(void)
@@ -144,7 +130,7 @@ int Selection_AlignOnLine(int mode, const float* a, const float* b)
 {
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
-        if (!Concerned(l))
+        if (!SelCopy_Concerned(l))
             continue;
         for (int i = 0; i < l->iNbSelection; i++) {
             int k = l->pSelection[i];
@@ -167,7 +153,7 @@ int Selection_AlignOnLine(int mode, const float* a, const float* b)
         Model_CalculLayerWorldExtrema(l);
         Layer_ShowNodeCount();
     }
-    Recalc(true);
+    SelCopy_Recalc();
     return 1;
 }
 
@@ -190,7 +176,7 @@ void Selection_Froisser(void)
             if (on[a])
                 Coord(n, a) += float(Random_Int(32768)) * r * 0.000061037019f - r;
     });
-    Recalc(true);
+    SelCopy_Recalc();
 }
 
 int Selection_DuplicateRhythm(int copies, const float* step1, const float* step2, int rhythm2)
@@ -256,7 +242,7 @@ int Selection_DuplicateRhythm(int copies, const float* step1, const float* step2
     Object_NameCacheScope(0);
     WaitCursor(0);
     Model_FreeBloc(bloc);
-    Recalc(true);
+    SelCopy_Recalc();
     return ok;
 }
 
@@ -280,7 +266,7 @@ void Selection_Translate(float dx, float dy, float dz)
         n.y += dy;
         n.z += dz;
     });
-    Recalc(false);
+    SelCopy_Recalc(false);
 }
 
 void Selection_Rotate(float angle, float ax, float ay, float az, float bx, float by, float bz)
@@ -289,7 +275,7 @@ void Selection_Rotate(float angle, float ax, float ay, float az, float bx, float
         // A degenerate axis leaves the node where it is.
         Math_RotatePointAroundAxis(n.x, n.y, n.z, ax, ay, az, bx, by, bz, angle, &n.x, &n.y, &n.z);
     });
-    Recalc(false);
+    SelCopy_Recalc(false);
 }
 
 void Selection_Scale(int mode, float sx, float sy, float sz, float cx, float cy, float cz)
@@ -300,7 +286,7 @@ void Selection_Scale(int mode, float sx, float sy, float sz, float cx, float cy,
         long count = 0;
         for (int s = iFirstLayer; s <= iLastLayer; s++) {
             Layer* l = pLayer[s];
-            if (!Concerned(l))
+            if (!SelCopy_Concerned(l))
                 continue;
             for (int i = 0; i < l->iNbSelection; i++)
                 if (Node* n = SelectedNode(l, i)) {
@@ -322,7 +308,7 @@ void Selection_Scale(int mode, float sx, float sy, float sz, float cx, float cy,
             if (f[a] != 1.0f)
                 Coord(n, a) = float(double(c[a]) + double(f[a]) * (double(Coord(n, a)) - double(c[a])));
     });
-    Recalc(false);
+    SelCopy_Recalc(false);
 }
 
 void Selection_OrientMat(int command)
@@ -334,9 +320,9 @@ void Selection_OrientMat(int command)
     const int clean = command == 491 ? 1 : 0;
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
-        if (!Concerned(l))
+        if (!SelCopy_Concerned(l))
             continue;
         proc(s, check, clean, command);
-        Model_Calcul(kCalcFlags, &rectDrawWin);
+        SelCopy_Recalc(false);
     }
 }

@@ -18,7 +18,6 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "views/draw.h"
 
 extern "C" {
 int Revolution_EditSettings(int* orthogonal, float* axis, float* c1, float* c2, float* x1, float* y1, float* z1,
@@ -47,23 +46,11 @@ namespace {
 
 const float kRadPerDeg = 0.017453292f;
 
-bool Concerned(const Layer* l)
-{
-    return l && l->iNbSelection > 0 && l->pSelection && !Layer_IsLocked(l);
-}
-
 // Node indices stay within what a facet reference can hold.
 bool RoomFor(const Layer* l, int copies, int n)
 {
     return int64_t(l->iNbNode) + int64_t(copies) * n <= int64_t(FACET_NODE_MASK) &&
            (int64_t(l->iNbNode) + int64_t(copies) * n) * int64_t(sizeof(Node)) <= INT32_MAX;
-}
-
-void Recalc()
-{
-    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, FALSE);
 }
 
 // The axis normal to the view plane: 0 X, 1 Y, 2 Z, -1 none.
@@ -176,7 +163,7 @@ int CopyOnEveryLayer(int copies, bool links, bool facets, bool triangles, Copy&&
     Object_NameCacheScope(1);
     for (int s = iFirstLayer; s <= iLastLayer && ok; s++) {
         Layer* l = pLayer[s];
-        if (!Concerned(l))
+        if (!SelCopy_Concerned(l))
             continue;
         SelCopyState state;
         if (!SelCopy_Begin(l, &state))
@@ -328,7 +315,7 @@ int Selection_Revolve(const RevolutionSettings* r)
             }
         return ok;
     });
-    Recalc();
+    SelCopy_Recalc();
     return done;
 }
 
@@ -338,7 +325,7 @@ void Selection_Couvrage(void)
     WaitCursor(1);
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
-        if (!Concerned(l))
+        if (!SelCopy_Concerned(l))
             continue;
         SelCopyState state;
         if (!SelCopy_Begin(l, &state))
@@ -409,7 +396,7 @@ double ScaleFactor(float coef, double r, int linear)
 
 int Selection_Tubage(Layer* l, Layer* path, int start, Layer* pickedLayer, int pickedNode)
 {
-    if (!l || !path || !Concerned(l)) {
+    if (!l || !path || !SelCopy_Concerned(l)) {
         ErrorBeep(0, __FILE__, __LINE__);
         return 0;
     }
@@ -568,6 +555,6 @@ int Selection_Tubage(Layer* l, Layer* path, int start, Layer* pickedLayer, int p
     SelCopy_SelectRange(l, state.oldCount, made * state.Count());
     Model_CalculLayerWorldExtrema(l);
     WaitCursor(0);
-    Recalc();
+    SelCopy_Recalc();
     return ok;
 }

@@ -448,7 +448,6 @@ enum {
     IDC_FOUR = 307,
     IDC_FACETS = 308
 };
-constexpr int kHelpCommand = 645;
 
 INT_PTR CALLBACK DoublageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 {
@@ -488,8 +487,7 @@ INT_PTR CALLBACK DoublageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         }
         break;
     case WM_HELP:
-        if (&hwndMain && hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+        Utils_ShowHelp();
         return TRUE;
     }
     return FALSE;
