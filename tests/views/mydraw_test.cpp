@@ -169,6 +169,7 @@ TEST_F(MyDrawTest, SquareNodeMarkIsEightPixelsAroundAWhiteCentre)
     layer->pNode[1].uFlags |= NODE_HIDDEN;
     layer->iClipState = 2;
     HPALETTE oldPalette = hPalette;
+    const int oldStyle = iNodeStyle, oldColour = iNodeColour;
     hPalette = Palette_DefaultPalette();
     iNodeStyle = NODE_STYLE_SQUARE;
     iNodeColour = 2;  // red
@@ -182,6 +183,8 @@ TEST_F(MyDrawTest, SquareNodeMarkIsEightPixelsAroundAWhiteCentre)
             EXPECT_EQ(MyDraw_GetPixel(10 + dx, 10 + dy), dx || dy ? red : 0x7FFF) << dx << "," << dy;
     DeleteObject(hPalette);
     hPalette = oldPalette;
+    iNodeStyle = oldStyle;
+    iNodeColour = oldColour;
     Layer_FreeTable();
 }
 
