@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "skarnel/dialogbar.h"
 #include "skarnel/internal.h"
 
 using namespace skarnel;
@@ -420,6 +421,6 @@ void XResize_Resize(void) {
         SetWindowPos(pCtrl->dock[3], nullptr, W - r, t, r, H - s - t - b, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     XToolBar_KeepInside();
-    // Dialog bars kept inside the frame join with their family.
+    XDialog_KeepInside();
     CallWindowProc(pCtrl->hostProc, pCtrl->host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(W, H));
 }

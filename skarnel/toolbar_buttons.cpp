@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "skarnel/toolbar.h"
+#include "skarnel/toolbar_dock.h"
 
 using namespace skarnel;
 
@@ -106,7 +107,9 @@ void onMouseMove(HWND bar, XToolBarInfo* t, POINT p) {
             // The press becomes a drag of the whole bar: the release sends nothing.
             item->state &= ~(1u | 4u);
             InvalidateRect(bar, nullptr, FALSE);
-            if (GetCapture() == bar) ReleaseCapture();
+            KillTimer(bar, kFirstRepeatTimer);
+            KillTimer(bar, kRepeatTimer);
+            XToolBar_BeginDrag(bar, p.x, p.y, 1);
         }
         return;
     }
@@ -128,7 +131,7 @@ void onMouseMove(HWND bar, XToolBarInfo* t, POINT p) {
     }
 }
 
-void onLButtonDown(HWND bar, XToolBarInfo* t, POINT p) {
+void onLButtonDown(HWND bar, XToolBarInfo* t, POINT p, bool doubleClick) {
     gMouseFlag = 1;
     if (gCustomizeOpen || gSetupOpen) return;
     for (int i = 0; i < t->itemCount; ++i) {
@@ -136,9 +139,13 @@ void onLButtonDown(HWND bar, XToolBarInfo* t, POINT p) {
         if (isSeparator(item) || !holds(item.rect, p)) continue;
         XControl_NotifyHost(106, 0, &item, 0);
         if (item.kind & 16) return;
-        if (item.kind & (2 | 4)) press(bar, t, item);
-        return;
+        if (item.kind & (2 | 4)) {
+            press(bar, t, item);
+            return;
+        }
+        break;
     }
+    ToolbarDock_OnBackgroundPress(bar, t, p, doubleClick);
 }
 
 void onRButtonDown(HWND bar, XToolBarInfo* t, POINT p) {
@@ -218,8 +225,10 @@ bool Toolbar_OnButtonMessage(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam, L
     XToolBarInfo* t = XToolBar_Record(bar);
     if (!t) return false;
     *result = 0;
+    if (ToolbarDock_OnMessage(bar, t, msg, wParam, lParam, result)) return true;
     switch (msg) {
-        case WM_LBUTTONDOWN: onLButtonDown(bar, t, clientPoint(lParam)); return true;
+        case WM_LBUTTONDOWN: onLButtonDown(bar, t, clientPoint(lParam), false); return true;
+        case WM_LBUTTONDBLCLK: onLButtonDown(bar, t, clientPoint(lParam), true); return true;
         case WM_LBUTTONUP: release(bar, t, 1); return true;
         case WM_RBUTTONDOWN: onRButtonDown(bar, t, clientPoint(lParam)); return true;
         case WM_RBUTTONUP: release(bar, t, 0); return true;

@@ -16,6 +16,9 @@ enum {
 // Bit set of the switches above; all on by default.
 extern int iWireFacetFlags;
 
+// The settings dialog (command 662): IDOK once the switches are stored, or IDCANCEL.
+int Filaire_EditSettings(void);
+
 #ifdef __cplusplus
 }
 #endif

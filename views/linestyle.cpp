@@ -1,17 +1,24 @@
 // Segment drawing and the dashed-line painter. A layer's segments reach the
 // screen in one of three ways: a GDI pen segment by segment (printers, wide
 // or styled lines), batched polylines (thin lines straight into a window), or
-// the off-screen surface's rasteriser with no GDI call at all.
+// the off-screen surface's rasteriser with no GDI call at all. Also the line
+// styles (the defaults and their editor) and the layers' line attributes.
 #include "views/linestyle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/clip.h"
 #include "model/extrema.h"
 #include "model/geom.h"
+#include "model/alloc.h"
 #include "model/layer.h"
 #include "model/metrics.h"
+#include "model/undo.h"
 #include "model/utils.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
@@ -573,3 +580,515 @@ void Vector_DrawBetweenNodes(Layer* layer, int na, int nb, int extra, int invert
     SelectObject(w.dc, old);
     DeleteObject(pen);
 }
+
+// --- line styles and the line attributes of layers ---------------------------
+
+extern "C" {
+extern int bDocumentModified __attribute__((weak));
+}
+
+namespace {
+
+const LineStyle kDefaultStyles[10] = {
+    {{250, -250}, 2, 0, 0, 0},
+    {{500, -250}, 2, 0, 0, 0},
+    {{100, -100}, 2, 0, 0, 0},
+    {{500, -300, 100, -300}, 4, 0, 0, 0},
+    {{600, -200, 200, -200}, 4, 0, 0, 0},
+    {{500, -100, 200, -100, 200, -100}, 6, 0, 0, 0},
+    {{500, -100, 200, -100, 200, -100}, 6, 0, 0, 0},
+    {{500, -100, 200, -100, 200, -100}, 6, 0, 0, 0},
+    {{500, -100, 200, -100, 200, -100}, 6, 0, 0, 0},
+    {{500, -100, 200, -100, 200, -100}, 6, 0, 0, 0},
+};
+
+constexpr int kStylePreview = 702;
+constexpr int kStyleFirstField = 703;
+constexpr int kLayerCombo = 601;
+constexpr int kColourSwatch = 603;
+constexpr int kScreenWidthField = 605;
+constexpr int kPrintWidthField = 609;
+constexpr int kPenField = 612;
+constexpr int kTypeCombo = 615;
+constexpr int kEditTypeButton = 1254;
+
+// An integer as a dialog field holds it: optional blanks and sign, digits,
+// trailing blanks. Anything else (an empty field included) is no number.
+bool ParseInt(const char* text, long* value)
+{
+    if (!text)
+        return false;
+    while (*text == ' ' || *text == '\t')
+        text++;
+    char* end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (end == text || (end[-1] < '0' || end[-1] > '9'))
+        return false;
+    while (*end == ' ' || *end == '\t')
+        end++;
+    if (*end)
+        return false;
+    *value = v;
+    return true;
+}
+
+bool SameAttrs(const LineAttrs& a, const LineAttrs& b)
+{
+    return a.iColor == b.iColor && a.iScreenWidth == b.iScreenWidth && a.iPrintWidth == b.iPrintWidth &&
+           a.iLineType == b.iLineType && a.iPenNumber == b.iPenNumber;
+}
+
+LineAttrs AttrsOf(const Layer* l)
+{
+    return LineAttrs{l->iColor, l->iScreenWidth, l->iPrintWidth, l->iLineType, l->iPenNumber};
+}
+
+int ClampField(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+COLORREF PaletteColour(int index)
+{
+    if (index < 0 || index > 255 || !hPalette)
+        return RGB(0, 0, 0);
+    PALETTEENTRY e{};
+    GetPaletteEntries(hPalette, (UINT)index, 1, &e);
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
+void DrawPattern(HDC dc, const RECT& r, int y, const LineStyle* style, COLORREF colour)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    if (style)
+        Vector_DrawStyledLine(dc, float(r.left + 5), float(y), float(r.right - 5), float(y), style, 1.0f, 0, &r, 1,
+                              0.0f, 0.0f);
+    else {
+        MoveToEx(dc, r.left + 5, y, nullptr);
+        LineTo(dc, r.right - 5, y);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// --- style editor ---
+
+struct StyleEditor {
+    LineStyle copy;
+    bool filling = false;
+};
+
+INT_PTR CALLBACK StyleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* ed = reinterpret_cast<StyleEditor*>(GetWindowLongPtr(dlg, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG: {
+        ed = reinterpret_cast<StyleEditor*>(lParam);
+        SetWindowLongPtr(dlg, DWLP_USER, lParam);
+        ed->filling = true;
+        int shown = ed->copy.iNbLength < 6 ? ed->copy.iNbLength : 6;
+        for (int i = 0; i < shown; i++)
+            SetDlgItemInt(dlg, kStyleFirstField + i, (UINT)(int)ed->copy.flLength[i], TRUE);
+        ed->filling = false;
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id >= kStyleFirstField && id < kStyleFirstField + 6 && HIWORD(wParam) == EN_CHANGE && ed &&
+            !ed->filling) {
+            char text[6][32];
+            const char* fields[6];
+            for (int i = 0; i < 6; i++) {
+                GetDlgItemText(dlg, kStyleFirstField + i, text[i], sizeof text[i]);
+                fields[i] = text[i];
+            }
+            LineStyle_ReadFields(&ed->copy, fields);
+            InvalidateRect(GetDlgItem(dlg, kStylePreview), nullptr, TRUE);
+            return TRUE;
+        }
+        if (id == IDOK || id == IDCANCEL) {
+            EndDialog(dlg, id);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_DRAWITEM: {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (!ed || di->CtlID != kStylePreview)
+            return FALSE;
+        FillRect(di->hDC, &di->rcItem, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        if (ed->copy.iNbLength > 1)
+            DrawPattern(di->hDC, di->rcItem, (di->rcItem.top + di->rcItem.bottom) / 2, &ed->copy, RGB(0, 0, 0));
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// --- layer line attributes ---
+
+struct LayerLinesEditor {
+    std::vector<LineAttrs> snapshot;  // one per slot from iFirstLayer
+    LineAttrs shared{-1, -1, -1, -1, -1};
+    int choice = 0;                   // a layer number, or the group or all choice
+    bool filling = false;
+    HFONT bold = nullptr;
+
+    LineAttrs* Edited()
+    {
+        if (choice < 0)
+            return &shared;
+        for (int i = iFirstLayer; i <= iLastLayer; i++)
+            if (pLayer[i] && pLayer[i]->iNum == choice)
+                return &snapshot[i - iFirstLayer];
+        return &shared;
+    }
+};
+
+void ShowEdited(HWND dlg, LayerLinesEditor* ed)
+{
+    ed->filling = true;
+    const LineAttrs* a = ed->Edited();
+    const struct {
+        int id;
+        int32_t value;
+    } fields[] = {{kScreenWidthField, a->iScreenWidth}, {kPrintWidthField, a->iPrintWidth}, {kPenField, a->iPenNumber}};
+    for (const auto& f : fields) {
+        if (f.value == -1)
+            SetDlgItemText(dlg, f.id, "");
+        else
+            SetDlgItemInt(dlg, f.id, (UINT)f.value, TRUE);
+    }
+    SendDlgItemMessage(dlg, kTypeCombo, CB_SETCURSEL, a->iLineType >= 0 ? a->iLineType : (WPARAM)-1, 0);
+    EnableWindow(GetDlgItem(dlg, kEditTypeButton), a->iLineType > 0);
+    InvalidateRect(GetDlgItem(dlg, kColourSwatch), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(dlg, kLayerCombo), nullptr, TRUE);
+    ed->filling = false;
+}
+
+void DrawLayerItem(LayerLinesEditor* ed, const DRAWITEMSTRUCT* di)
+{
+    if (di->itemID == (UINT)-1)
+        return;
+    HDC dc = di->hDC;
+    RECT r = di->rcItem;
+    int data = (int)di->itemData;
+    bool selected = (di->itemState & ODS_SELECTED) != 0;
+    const Layer* layer = nullptr;
+    if (data >= 0)
+        for (int i = iFirstLayer; i <= iLastLayer; i++)
+            if (pLayer[i] && pLayer[i]->iNum == data)
+                layer = pLayer[i];
+    COLORREF back = pCurPov ? PaletteColour(pCurPov->iBackColor1) : RGB(255, 255, 255);
+    int h = 0, l = 0, s = 0;
+    Palette_RGBtoHLS(back, &h, &l, &s);
+    COLORREF ink = l <= 120 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    if (layer)
+        ink = PaletteColour(Layer_GetDrawColorIndex(layer));
+    RECT text = r;
+    SetBkMode(dc, TRANSPARENT);
+    if (layer) {
+        RECT num = r;
+        num.right = num.left + 24;
+        SetBkColor(dc, GetSysColor(COLOR_MENU));
+        FillRect(dc, &num, GetSysColorBrush(COLOR_MENU));
+        SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+        char n[8];
+        snprintf(n, sizeof n, "%03i", layer->iNum);
+        DrawText(dc, n, -1, &num, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        text.left = num.right;
+    }
+    if (selected) {
+        FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
+        ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    } else {
+        HBRUSH b = CreateSolidBrush(back);
+        FillRect(dc, &text, b);
+        DeleteObject(b);
+    }
+    SetTextColor(dc, ink);
+    const char* name = layer ? layer->szName : LS(data == LINEATTRS_GROUP ? 26660 : 26670);
+    HGDIOBJ oldFont = nullptr;
+    if (data == ed->choice && ed->bold)
+        oldFont = SelectObject(dc, ed->bold);
+    text.left += 3;
+    DrawText(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (oldFont)
+        SelectObject(dc, oldFont);
+}
+
+void DrawTypeItem(const DRAWITEMSTRUCT* di)
+{
+    if (di->itemID == (UINT)-1)
+        return;
+    bool selected = (di->itemState & ODS_SELECTED) != 0;
+    FillRect(di->hDC, &di->rcItem, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : (HBRUSH)GetStockObject(WHITE_BRUSH));
+    COLORREF ink = selected ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    int k = (int)di->itemID;
+    if (k == 0)
+        DrawPattern(di->hDC, di->rcItem, di->rcItem.top + 6, nullptr, ink);
+    else if (k - 1 < iNbLineStyle && pLineStyle)
+        DrawPattern(di->hDC, di->rcItem, di->rcItem.top + 5, &pLineStyle[k - 1], ink);
+}
+
+void DrawSwatch(const LineAttrs* a, const DRAWITEMSTRUCT* di)
+{
+    HBRUSH b;
+    if (a->iColor < 0) {
+        // No colour: a hatch stands for it.
+        b = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
+        FillRect(di->hDC, &di->rcItem, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    } else {
+        b = CreateSolidBrush(PaletteColour(a->iColor));
+    }
+    FillRect(di->hDC, &di->rcItem, b);
+    DeleteObject(b);
+    FrameRect(di->hDC, &di->rcItem, (HBRUSH)GetStockObject(BLACK_BRUSH));
+}
+
+void ReadAttrField(HWND dlg, int id, int32_t* field, int lo, int hi)
+{
+    char text[32];
+    GetDlgItemText(dlg, id, text, sizeof text);
+    long v;
+    if (ParseInt(text, &v))
+        *field = ClampField(v < -100000 ? -100000 : (v > 100000 ? 100000 : (int)v), lo, hi);
+}
+
+INT_PTR CALLBACK LayerLinesProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* ed = reinterpret_cast<LayerLinesEditor*>(GetWindowLongPtr(dlg, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG: {
+        ed = reinterpret_cast<LayerLinesEditor*>(lParam);
+        SetWindowLongPtr(dlg, DWLP_USER, lParam);
+        HWND combo = GetDlgItem(dlg, kLayerCombo);
+        int at = (int)SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)LS(26660));
+        SendMessage(combo, CB_SETITEMDATA, at, LINEATTRS_GROUP);
+        at = (int)SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)LS(26670));
+        SendMessage(combo, CB_SETITEMDATA, at, LINEATTRS_ALL);
+        std::vector<const Layer*> layers;
+        for (int i = iFirstLayer; i <= iLastLayer; i++)
+            if (pLayer[i])
+                layers.push_back(pLayer[i]);
+        std::sort(layers.begin(), layers.end(), [](const Layer* a, const Layer* b) { return a->iNum < b->iNum; });
+        for (const Layer* l : layers) {
+            char item[80];
+            snprintf(item, sizeof item, "%03i %s", l->iNum, l->szName);
+            at = (int)SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)item);
+            SendMessage(combo, CB_SETITEMDATA, at, l->iNum);
+            if (l == pLayerCur)
+                SendMessage(combo, CB_SETCURSEL, at, 0);
+        }
+        HWND types = GetDlgItem(dlg, kTypeCombo);
+        for (int k = 0; k <= iNbLineStyle; k++) {
+            char item[16];
+            snprintf(item, sizeof item, "%d", k);
+            SendMessage(types, CB_ADDSTRING, 0, (LPARAM)item);
+        }
+        HFONT font = (HFONT)SendMessage(dlg, WM_GETFONT, 0, 0);
+        LOGFONT lf{};
+        if (font && GetObject(font, sizeof lf, &lf)) {
+            lf.lfWeight = FW_BOLD;
+            ed->bold = CreateFontIndirect(&lf);
+        }
+        ShowEdited(dlg, ed);
+        return TRUE;
+    }
+    case WM_MEASUREITEM: {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (mi->CtlID == kLayerCombo)
+            mi->itemHeight = 15;
+        else if (mi->CtlID == kTypeCombo) {
+            mi->itemHeight = 13;
+            mi->itemWidth = 50;
+        } else
+            return FALSE;
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (!ed)
+            return FALSE;
+        if (di->CtlID == kLayerCombo)
+            DrawLayerItem(ed, di);
+        else if (di->CtlID == kTypeCombo)
+            DrawTypeItem(di);
+        else if (di->CtlID == kColourSwatch)
+            DrawSwatch(ed->Edited(), di);
+        else
+            return FALSE;
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        if (!ed)
+            return FALSE;
+        int id = LOWORD(wParam), code = HIWORD(wParam);
+        LineAttrs* a = ed->Edited();
+        switch (id) {
+        case kLayerCombo:
+            if (code == CBN_SELCHANGE) {
+                int sel = (int)SendDlgItemMessage(dlg, kLayerCombo, CB_GETCURSEL, 0, 0);
+                if (sel < 0)
+                    return TRUE;
+                int data = (int)SendDlgItemMessage(dlg, kLayerCombo, CB_GETITEMDATA, sel, 0);
+                if (data < 0)
+                    ed->shared = LineAttrs{-1, -1, -1, -1, -1};
+                ed->choice = data;
+                ShowEdited(dlg, ed);
+            }
+            return TRUE;
+        case kScreenWidthField:
+        case kPrintWidthField:
+        case kPenField:
+            if (code == EN_CHANGE && !ed->filling) {
+                if (id == kScreenWidthField)
+                    ReadAttrField(dlg, id, &a->iScreenWidth, 1, 100);
+                else if (id == kPrintWidthField)
+                    ReadAttrField(dlg, id, &a->iPrintWidth, 1, 10000);
+                else
+                    ReadAttrField(dlg, id, &a->iPenNumber, 0, 100);
+            }
+            return TRUE;
+        case kTypeCombo:
+            if (code == CBN_SELCHANGE) {
+                int sel = (int)SendDlgItemMessage(dlg, kTypeCombo, CB_GETCURSEL, 0, 0);
+                if (sel >= 0)
+                    a->iLineType = sel;
+                EnableWindow(GetDlgItem(dlg, kEditTypeButton), a->iLineType > 0);
+            }
+            return TRUE;
+        case kColourSwatch: {
+            int chosen = Palette(dlg, 0, hPalette, a->iColor);
+            if (chosen >= 0 && chosen <= 255) {
+                a->iColor = chosen;
+                InvalidateRect(GetDlgItem(dlg, kColourSwatch), nullptr, TRUE);
+                InvalidateRect(GetDlgItem(dlg, kLayerCombo), nullptr, TRUE);
+            }
+            return TRUE;
+        }
+        case kEditTypeButton:
+            if (a->iLineType > 0 && LineStyle_Edit(dlg, a->iLineType - 1) == IDOK)
+                InvalidateRect(GetDlgItem(dlg, kTypeCombo), nullptr, TRUE);
+            return TRUE;
+        case IDOK:
+            if (&bDocumentModified)
+                bDocumentModified = 1;
+            LineAttrs_Apply(ed->choice, &ed->shared, ed->snapshot.data());
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void EditLine_InitDefaultStyles(void)
+{
+    if (pLineStyle)
+        ALLOCPTR(&pLineStyle, iNbLineStyle * (int)sizeof(LineStyle), 0);
+    pLineStyle = nullptr;
+    iNbLineStyle = 0;
+    if (!ALLOCPTR(&pLineStyle, 0, (int)sizeof kDefaultStyles))
+        return;
+    memcpy(pLineStyle, kDefaultStyles, sizeof kDefaultStyles);
+    iNbLineStyle = 10;
+}
+
+void LineStyle_ReadFields(LineStyle* style, const char* const fields[6])
+{
+    style->iNbLength = 6;
+    bool ended = false;
+    for (int i = 0; i < 6; i++) {
+        long v;
+        if (ParseInt(fields[i], &v)) {
+            style->flLength[i] = (float)v;
+        } else if (!ended) {
+            style->iNbLength = i;
+            ended = true;
+        }
+    }
+}
+
+int LineAttrs_Apply(int choice, const LineAttrs* shared, const LineAttrs* snapshot)
+{
+    int changed = 0, group = 0;
+    bool registering = true;
+    for (int i = iFirstLayer; pLayer && i <= iLastLayer; i++) {
+        Layer* l = pLayer[i];
+        if (!l)
+            continue;
+        LineAttrs now = AttrsOf(l), target = now;
+        if (choice < 0) {
+            if (choice == LINEATTRS_GROUP && !(l->uFlags & LAYER_SHOWN))
+                continue;
+            if (shared->iColor != -1) target.iColor = shared->iColor;
+            if (shared->iScreenWidth != -1) target.iScreenWidth = shared->iScreenWidth;
+            if (shared->iPrintWidth != -1) target.iPrintWidth = shared->iPrintWidth;
+            if (shared->iLineType != -1) target.iLineType = shared->iLineType;
+            if (shared->iPenNumber != -1) target.iPenNumber = shared->iPenNumber;
+        } else {
+            target = snapshot[i - iFirstLayer];
+        }
+        if (SameAttrs(now, target))
+            continue;
+        if (registering) {
+            int answer = Undo_AddToUndo(l->iNum, ++group, 513, 1, 32, 1);
+            if (answer == UNDO_REFUSED)
+                break;
+            if (answer == UNDO_WITHOUT_UNDO)
+                registering = false;
+        }
+        l->iColor = target.iColor;
+        l->iScreenWidth = target.iScreenWidth;
+        l->iPrintWidth = target.iPrintWidth;
+        l->iLineType = target.iLineType;
+        l->iPenNumber = target.iPenNumber;
+        changed++;
+    }
+    return changed;
+}
+
+int LineStyle_Edit(HWND owner, int n)
+{
+    if (n < 0 || n >= iNbLineStyle || !pLineStyle)
+        return IDCANCEL;
+    StyleEditor ed;
+    ed.copy = pLineStyle[n];
+    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&LineStyle_Edit));
+    int answer = (int)DialogBoxParam(module, MAKEINTRESOURCE(359), owner, StyleProc, (LPARAM)&ed);
+    if (answer == IDOK)
+        pLineStyle[n] = ed.copy;
+    return answer == IDOK ? IDOK : IDCANCEL;
+}
+
+int Graphism_EditLayerLines(void)
+{
+    if (!pLayer || iLastLayer < iFirstLayer)
+        return IDCANCEL;
+    LayerLinesEditor ed;
+    ed.snapshot.resize((size_t)(iLastLayer - iFirstLayer + 1));
+    for (int i = iFirstLayer; i <= iLastLayer; i++)
+        if (pLayer[i])
+            ed.snapshot[i - iFirstLayer] = AttrsOf(pLayer[i]);
+    ed.choice = pLayerCur ? pLayerCur->iNum : LINEATTRS_ALL;
+    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Graphism_EditLayerLines));
+    int answer = (int)DialogBoxParam(module, MAKEINTRESOURCE(358), Utils_GetBoxOwner(), LayerLinesProc, (LPARAM)&ed);
+    if (ed.bold)
+        DeleteObject(ed.bold);
+    return answer == IDOK ? IDOK : IDCANCEL;
+}
+
+}  // extern "C"

@@ -26,6 +26,20 @@ typedef struct LineStyle {
 extern LineStyle* pLineStyle;
 extern int iNbLineStyle;
 
+// The five line attributes of a layer; -1 in a field leaves it unchanged
+// when a whole group or every layer is edited at once.
+typedef struct LineAttrs {
+    int32_t iColor;
+    int32_t iScreenWidth;
+    int32_t iPrintWidth;
+    int32_t iLineType;
+    int32_t iPenNumber;
+} LineAttrs;
+
+// Layer choices of the line-attribute editor besides a layer number.
+#define LINEATTRS_GROUP (-1)
+#define LINEATTRS_ALL (-2)
+
 // One hundredth of a millimetre in inches (the inch taken as 2.5399168 cm).
 #define HUNDREDTH_MM_INCH 0.00039371368f
 
@@ -37,6 +51,23 @@ int Vector_DrawStyledLine(HDC dc, float x1, float y1, float x2, float y2, const 
                           int lineIndex, const RECT* clip, int clipState, float originX, float originY);
 int Vector_ProjectRay(const Node* a, const Node* b, int* x1, int* y1, int* x2, int* y2, int drawFlags);
 void Vector_DrawConstructionRays(HDC dc, Layer* layer, int drawFlags, const RECT* rect);
+
+// The ten styles every new document starts with.
+void EditLine_InitDefaultStyles(void);
+// Style editor on a copy of style n; IDOK (the copy written back) or IDCANCEL.
+int LineStyle_Edit(HWND owner, int n);
+// Line attributes of the layers; IDOK or IDCANCEL.
+int Graphism_EditLayerLines(void);
+
+// The style editor's reading of its six fields (null or non-numeric text
+// for an empty field): the lengths typed replace the style's, and the first
+// field without a number ends the pattern.
+void LineStyle_ReadFields(LineStyle* style, const char* const fields[6]);
+// Applies the editor's result to the layers of the range: with `choice` a
+// group or all choice, the fields of `shared` that are not -1; with a layer
+// number, every layer whose snapshot (one per slot from iFirstLayer) differs
+// from it. Undo registered as the answers allow. Layers changed.
+int LineAttrs_Apply(int choice, const LineAttrs* shared, const LineAttrs* snapshot);
 
 // 1 when the layer's segments go through the off-screen rasteriser into dc.
 int Vector_DrawsOffScreen(HDC dc, const Layer* layer, int drawFlags);

@@ -830,15 +830,17 @@ void Pov_CopyParts(Pov* dest, const Pov* src, unsigned parts)
 
 void Pov_Apply(Pov* pov)
 {
-    Pov_CopyParts(pCurPov, pov, (unsigned)iPovShowFlags);
     // The view kind travels with the camera part; without it, or when a file
     // gave a kind that does not exist, the current view stays.
     int kind = (iPovShowFlags & POVPART_PYRAMID) ? pov->iViewKind : iLastShow;
     if (kind < VIEW_TOP || kind > VIEW_FOUR || kind == 5)
         kind = iLastShow;
-    pCurPov->iViewKind = kind;
+    // Leaving the four views puts back the point of view saved when they
+    // opened: that must happen before the new one is copied in, not after.
     if (iLastShow == VIEW_FOUR && kind != VIEW_FOUR && FourViews_Close)
         FourViews_Close();
+    Pov_CopyParts(pCurPov, pov, (unsigned)iPovShowFlags);
+    pCurPov->iViewKind = kind;
     if (Pal_ChangeCur)
         Pal_ChangeCur(pCurPov->iPalette, 0);
     if (hwndLayer)

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "model/alloc.h"
 #include "model/layer.h"
 #include "model/metrics.h"
+#include "model/undo.h"
 #include "model/node.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
+#include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
@@ -233,6 +236,209 @@ TEST_F(LineStyleTest, RayBehindTheEyeIsNotDrawnTheOtherWayIs)
     EXPECT_EQ(x1, 120);
     EXPECT_EQ(y1, 60);
     vtest::freeTestScene();
+}
+
+TEST(LineStyleDefaults, TenStylesWithTheirPatternsAndNothingBeyond)
+{
+    EditLine_InitDefaultStyles();
+    EditLine_InitDefaultStyles();  // a new document replaces the list, it does not leak it
+    ASSERT_EQ(iNbLineStyle, 10);
+    struct Case {
+        int style;
+        std::vector<float> lengths;
+    } cases[] = {
+        {0, {250, -250}},
+        {2, {100, -100}},
+        {3, {500, -300, 100, -300}},
+        {4, {600, -200, 200, -200}},
+        {9, {500, -100, 200, -100, 200, -100}},
+    };
+    for (const Case& c : cases) {
+        const LineStyle& s = pLineStyle[c.style];
+        ASSERT_EQ(s.iNbLength, int(c.lengths.size())) << c.style;
+        for (int i = 0; i < 16; i++)
+            EXPECT_EQ(s.flLength[i], i < s.iNbLength ? c.lengths[size_t(i)] : 0.0f) << c.style << " " << i;
+        EXPECT_EQ(s.flStartOffset, 0.0f);
+        EXPECT_EQ(s.iReserved, 0);
+        EXPECT_EQ(s.flOffsetStep, 0.0f);
+    }
+    ALLOCPTR(&pLineStyle, iNbLineStyle * int(sizeof(LineStyle)), 0);
+    pLineStyle = nullptr;
+    iNbLineStyle = 0;
+}
+
+TEST(LineStyleFields, TheFirstFieldWithoutANumberEndsThePattern)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> fields;
+        int count;
+        std::vector<float> lengths;  // the first six after reading
+    } cases[] = {
+        {"six numbers", {"10", "-20", "30", "-40", "50", "-60"}, 6, {10, -20, 30, -40, 50, -60}},
+        {"first emptied", {"", "-20", "", "", "", ""}, 0, {1, -20, 3, 4, 5, 6}},
+        {"zero is a length", {"0", "-5", "", "", "", ""}, 2, {0, -5, 3, 4, 5, 6}},
+        {"later fields still read", {"7", "", "9", "", "", ""}, 1, {7, 2, 9, 4, 5, 6}},
+        {"text is no number", {"7", "abc", "12x", " 8 ", "", nullptr}, 1, {7, 2, 3, 8, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        LineStyle s{{1, 2, 3, 4, 5, 6}, 6, 0, 0, 0};
+        LineStyle_ReadFields(&s, c.fields.data());
+        EXPECT_EQ(s.iNbLength, c.count) << c.what;
+        for (int i = 0; i < 6; i++) EXPECT_EQ(s.flLength[i], c.lengths[size_t(i)]) << c.what << " " << i;
+    }
+}
+
+class LayerLinesTest : public vtest::HeadlessTest {
+  protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        scene = vtest::buildTestScene(vtest::SceneView::Top, 240, 120);
+        layers = {scene.bottom, scene.top, scene.dashed};
+        for (Layer* l : layers) {
+            l->iScreenWidth = 1;
+            l->iPrintWidth = 20;
+            l->iLineType = 0;
+            l->iPenNumber = 0;
+        }
+    }
+    void TearDown() override
+    {
+        vtest::freeTestScene();
+        HeadlessTest::TearDown();
+    }
+    std::vector<LineAttrs> Snapshot() const
+    {
+        std::vector<LineAttrs> snap(size_t(iLastLayer - iFirstLayer + 1));
+        for (int i = iFirstLayer; i <= iLastLayer; i++)
+            if (pLayer[i])
+                snap[size_t(i - iFirstLayer)] = {pLayer[i]->iColor, pLayer[i]->iScreenWidth, pLayer[i]->iPrintWidth,
+                                                 pLayer[i]->iLineType, pLayer[i]->iPenNumber};
+        return snap;
+    }
+    static void Choose(HWND dlg, int combo, int item)
+    {
+        SendDlgItemMessage(dlg, combo, CB_SETCURSEL, WPARAM(item), 0);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), LPARAM(GetDlgItem(dlg, combo)));
+    }
+    vtest::Scene scene;
+    std::vector<Layer*> layers;
+};
+
+TEST_F(LayerLinesTest, AllAndGroupChangeOnlyTheFieldsGiven)
+{
+    scene.dashed->uFlags &= ~uint32_t(LAYER_SHOWN);
+
+    LineAttrs onlyColour{7, -1, -1, -1, -1};
+    EXPECT_EQ(LineAttrs_Apply(LINEATTRS_ALL, &onlyColour, nullptr), 3);
+    for (Layer* l : layers) {
+        EXPECT_EQ(l->iColor, 7);
+        EXPECT_EQ(l->iScreenWidth, 1);
+        EXPECT_EQ(l->iPrintWidth, 20);
+    }
+
+    LineAttrs groupWidth{-1, 4, -1, 1, -1};
+    EXPECT_EQ(LineAttrs_Apply(LINEATTRS_GROUP, &groupWidth, nullptr), 2);
+    EXPECT_EQ(scene.bottom->iScreenWidth, 4);
+    EXPECT_EQ(scene.top->iLineType, 1);
+    EXPECT_EQ(scene.dashed->iScreenWidth, 1);  // not in the shown group
+}
+
+TEST_F(LayerLinesTest, ALayerChoiceAppliesEverySnapshotThatDiffers)
+{
+    std::vector<LineAttrs> snap = Snapshot();
+    int top = Layer_GetIndex(scene.top) - iFirstLayer;
+    snap[size_t(top)].iPenNumber = 12;
+    EXPECT_EQ(LineAttrs_Apply(scene.top->iNum, nullptr, snap.data()), 1);
+    EXPECT_EQ(scene.top->iPenNumber, 12);
+    EXPECT_EQ(scene.bottom->iPenNumber, 0);
+}
+
+TEST_F(LayerLinesTest, AnUndoRefusalStopsTheChangesAndGoingOnAsksOnlyOnce)
+{
+    iNbUndoMax = 100;
+    ASSERT_EQ(Undo_Init(), 1);
+    iUndoMemoryMax = 200;  // less than one layer: every registration asks
+    LineAttrs pen{-1, -1, -1, -1, 5};
+
+    Headless_QueueMessageBoxAnswer(IDNO);
+    int boxes = Headless_MessageBoxCount();
+    EXPECT_EQ(LineAttrs_Apply(LINEATTRS_ALL, &pen, nullptr), 0);
+    for (Layer* l : layers) EXPECT_EQ(l->iPenNumber, 0);
+
+    Headless_QueueMessageBoxAnswer(IDYES);
+    EXPECT_EQ(LineAttrs_Apply(LINEATTRS_ALL, &pen, nullptr), 3);
+    for (Layer* l : layers) EXPECT_EQ(l->iPenNumber, 5);
+    EXPECT_EQ(Headless_MessageBoxCount(), boxes + 2);
+    Undo_Free();
+}
+
+TEST_F(LayerLinesTest, DialogClampsATypedWidthAndOkStoresIt)
+{
+    pLayerCur = scene.top;
+    coretest::DialogScript script;
+    script.steps = {[&](HWND dlg) {
+        SetDlgItemText(dlg, 605, "250");
+        SetDlgItemText(dlg, 612, "7");
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    EXPECT_EQ(script.Run(Graphism_EditLayerLines), IDOK);
+    EXPECT_EQ(scene.top->iScreenWidth, 100);
+    EXPECT_EQ(scene.top->iPenNumber, 7);
+    EXPECT_EQ(scene.bottom->iScreenWidth, 1);
+}
+
+TEST_F(LayerLinesTest, ChoosingTheGroupDropsTheEditsOfSingleLayers)
+{
+    pLayerCur = scene.top;
+    coretest::DialogScript script;
+    script.steps = {[&](HWND dlg) {
+        SetDlgItemText(dlg, 605, "9");  // the current layer's width, then dropped
+        Choose(dlg, 601, 0);              // "Groupe"
+        EXPECT_EQ(GetWindowTextLength(GetDlgItem(dlg, 605)), 0);
+        SetDlgItemText(dlg, 609, "35");
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    EXPECT_EQ(script.Run(Graphism_EditLayerLines), IDOK);
+    for (Layer* l : layers) {
+        EXPECT_EQ(l->iScreenWidth, 1);
+        EXPECT_EQ(l->iPrintWidth, 35);
+    }
+    coretest::DialogScript cancel;
+    cancel.steps = {[&](HWND dlg) {
+        SetDlgItemText(dlg, 605, "9");
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }};
+    EXPECT_EQ(cancel.Run(Graphism_EditLayerLines), IDCANCEL);
+    EXPECT_EQ(scene.top->iScreenWidth, 1);
+}
+
+TEST_F(LayerLinesTest, StyleEditorWritesBackOnOkOnly)
+{
+    pLineStyle = nullptr;  // the scene's list is not ours to free
+    iNbLineStyle = 0;
+    EditLine_InitDefaultStyles();
+    coretest::DialogScript emptied;
+    char shown[32] = "";
+    emptied.steps = {[&](HWND dlg) {
+        GetDlgItemText(dlg, 705, shown, sizeof shown);
+        SetDlgItemText(dlg, 703, "");
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    EXPECT_EQ(emptied.Run([] { return LineStyle_Edit(nullptr, 3); }), IDOK);
+    EXPECT_STREQ(shown, "100");
+    EXPECT_EQ(pLineStyle[3].iNbLength, 0);
+
+    coretest::DialogScript cancelled;
+    cancelled.steps = {[&](HWND dlg) {
+        SetDlgItemText(dlg, 704, "");
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }};
+    EXPECT_EQ(cancelled.Run([] { return LineStyle_Edit(nullptr, 0); }), IDCANCEL);
+    EXPECT_EQ(pLineStyle[0].iNbLength, 2);
+    EXPECT_EQ(LineStyle_Edit(nullptr, 10), IDCANCEL);  // no such style
+    ALLOCPTR(&pLineStyle, iNbLineStyle * int(sizeof(LineStyle)), 0);
 }
 
 }  // namespace

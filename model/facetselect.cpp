@@ -1,0 +1,849 @@
+// The facet selection of each layer: picking facets under the pointer, the
+// inverted marks of selected facets, normals and edges drawn on demand, and
+// the facet commands. The node selection mirrors the facet selection in the
+// facets kind, so most operations here rebuild one from the other.
+#include "model/facetselect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "model/alloc.h"
+#include "model/extrema.h"
+#include "model/facet.h"
+#include "model/facetdivide.h"
+#include "model/facetmerge.h"
+#include "model/layer.h"
+#include "model/selection.h"
+#include "model/utils.h"
+#include "model/vector.h"
+#include "model/visiblefacet.h"
+#include "skarnel/skarnel.h"
+#include "views/cull.h"
+#include "views/draw.h"
+#include "views/linestyle.h"
+#include "views/pov.h"
+
+// Preferences owned by the shell. These defaults stand until the shell's own
+// definitions replace them at link time.
+extern "C" {
+__attribute__((weak)) int iFrontColor = 0;
+__attribute__((weak)) int bAutoFacet = 1;
+__attribute__((weak)) int bTriangulatedFacets = 0;
+extern HWND hwndStatus __attribute__((weak));
+int StdDlg_EditValue(int control, const char* caption, const char* label, int type, void* value, int limit, float min,
+                     float max) __attribute__((weak));
+}
+
+namespace {
+
+int iPickSlot = -1;   // last picked facet, so that repeated clicks cycle
+int iPickFacet = -1;
+
+bool InRange(int slot) { return pLayer && slot >= iFirstLayer && slot <= iLastLayer && pLayer[slot]; }
+
+bool Outside(const Layer* layer) { return (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE; }
+
+// Appends one index to the facet selection, growing it by one.
+bool AppendFacet(Layer* layer, int index)
+{
+    int count = layer->iNbFacetSelection;
+    if (!ALLOCPTR(&layer->pFacetSelection, layer->pFacetSelection ? count * 4 : 0, (count + 1) * 4))
+        return false;
+    layer->pFacetSelection[count] = index;
+    layer->iNbFacetSelection = count + 1;
+    return true;
+}
+
+void FreeFacetSelection(Layer* layer)
+{
+    if (layer->pFacetSelection)
+        ALLOCPTR(&layer->pFacetSelection, layer->iNbFacetSelection * 4, 0);
+    layer->pFacetSelection = nullptr;
+    layer->iNbFacetSelection = 0;
+}
+
+// Screen polygon of a facet when all its nodes lie inside the view pyramid.
+bool ScreenPolygon(const Layer* layer, int index, std::vector<POINT>& points)
+{
+    int n = 0;
+    const int32_t* refs = Facet_UsableRefs(layer, index, &n);
+    if (!refs || n > FACET_MAX_NODES)
+        return false;
+    points.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const Node& node = layer->pNode[Facet_RefNode(refs[i])];
+        if (node.uFlags & NODE_HIDDEN)
+            return false;
+        // Positions far off screen cannot be hit and would not fit a POINT.
+        if (!(std::fabs(node.sx) < 1e8f && std::fabs(node.sy) < 1e8f))
+            return false;
+        points[size_t(i)] = POINT{LONG(node.sx), LONG(node.sy)};
+    }
+    return true;
+}
+
+RECT BoxOf(const std::vector<POINT>& points)
+{
+    RECT box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const POINT& p : points) {
+        box.left = std::min(box.left, p.x);
+        box.right = std::max(box.right, p.x);
+        box.top = std::min(box.top, p.y);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return box;
+}
+
+bool PolygonHit(const std::vector<POINT>& points, int x, int y)
+{
+    RECT box = BoxOf(points);
+    if (!PtInRect(&box, POINT{x, y}))
+        return false;
+    HRGN region = CreatePolygonRgn(points.data(), int(points.size()), WINDING);
+    if (!region)
+        return false;
+    bool hit = PtInRegion(region, x, y) != 0;
+    DeleteObject(region);
+    return hit;
+}
+
+// A facet crossing the view pyramid is tested through its fragments in the
+// render work layer.
+bool FragmentHit(const Layer* layer, int index, int x, int y, std::vector<POINT>& points)
+{
+    const Layer* work = pLayer ? pLayer[1] : nullptr;
+    if (!work || !pRenderFacet)
+        return false;
+    for (int i = 0; i < iNbRenderFacet; ++i) {
+        const VisibleFacet& v = pRenderFacet[i];
+        if (v.pLayer != work || v.iFacet < 0 || v.iFacet >= work->iNbFacet)
+            continue;
+        const Facet& fragment = work->pFacet[v.iFacet];
+        if (fragment.pSourceLayer != layer || fragment.iSourceFacet != index)
+            continue;
+        if (ScreenPolygon(work, v.iFacet, points) && PolygonHit(points, x, y))
+            return true;
+    }
+    return false;
+}
+
+bool IsPickCandidate(int slot)
+{
+    if (!InRange(slot))
+        return false;
+    const Layer* layer = pLayer[slot];
+    if (layer->iNbFacet <= 0 || !layer->pFacet || Outside(layer))
+        return false;
+    return layer == pLayerCur || (bSelectInterLayer && Layer_Ok(layer) == 1);
+}
+
+// The next candidate slot after `slot`, wrapping at the end of the range.
+int NextCandidate(int slot)
+{
+    for (int k = 0; k <= iLastLayer - iFirstLayer; ++k) {
+        slot = slot >= iLastLayer ? iFirstLayer : slot + 1;
+        if (IsPickCandidate(slot))
+            return slot;
+    }
+    return -1;
+}
+
+bool AnyFacetSelection()
+{
+    if (!pLayer)
+        return false;
+    for (int i = iFirstLayer; i <= iLastLayer; ++i)
+        if (pLayer[i] && pLayer[i]->iNbFacetSelection > 0 && pLayer[i]->pFacetSelection)
+            return true;
+    return false;
+}
+
+bool UnlockedLayerWith(bool facets)
+{
+    if (!pLayer)
+        return false;
+    for (int i = iFirstLayer; i <= iLastLayer; ++i) {
+        const Layer* l = pLayer[i];
+        if (l && !Layer_IsLocked(l) && (facets ? l->iNbFacetSelection : l->iNbSelection) > 0)
+            return true;
+    }
+    return false;
+}
+
+HDC GetDrawDC(HPALETTE* oldPalette)
+{
+    *oldPalette = nullptr;
+    if (!hwndDraw)
+        return nullptr;
+    HDC dc = GetDC(hwndDraw);
+    if (dc && hPalette) {
+        *oldPalette = SelectPalette(dc, hPalette, FALSE);
+        RealizePalette(dc);
+    }
+    return dc;
+}
+
+void ReleaseDrawDC(HDC dc, HPALETTE oldPalette)
+{
+    if (oldPalette)
+        SelectPalette(dc, oldPalette, FALSE);
+    ReleaseDC(hwndDraw, dc);
+}
+
+// Deletes the selected facets whose colour is (match) or is not (!match) the
+// current colour; Facet_Del keeps the selection in step.
+void DeleteSelectedByColor(bool match)
+{
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer || Layer_IsLocked(layer) || layer->iNbFacetSelection <= 0)
+            continue;
+        bool deleted = false;
+        for (int i = 0; i < layer->iNbFacetSelection;) {
+            int f = layer->pFacetSelection[i];
+            if (f >= 0 && f < layer->iNbFacet && (layer->pFacet[f].iColor == iFrontColor) == match) {
+                Facet_Del(layer, f, 0);  // entry i now holds another selected facet
+                deleted = true;
+            } else {
+                ++i;
+            }
+        }
+        if (deleted)
+            Facet_ShrinkArray(layer);
+    }
+}
+
+}  // namespace
+
+extern "C" int Facet_AddToSelection(Layer* layer, int index, int addNodes, int toggle, int check)
+{
+    if (!layer)
+        return 0;
+    if (index == -1)
+        index = layer->iNbFacet - 1;
+    if (index < 0 || index >= layer->iNbFacet)
+        return 0;
+    bool found = false;
+    if (check == 1) {
+        for (int i = 0; i < layer->iNbFacetSelection; ++i) {
+            if (layer->pFacetSelection[i] != index)
+                continue;
+            found = true;
+            if (toggle == 1) {
+                int count = layer->iNbFacetSelection;
+                std::memmove(layer->pFacetSelection + i, layer->pFacetSelection + i + 1, size_t(count - i - 1) * 4);
+                if (count == 1)
+                    FreeFacetSelection(layer);
+                else {
+                    layer->iNbFacetSelection = count - 1;
+                    ALLOCPTR(&layer->pFacetSelection, -1, (count - 1) * 4);
+                }
+            }
+            break;
+        }
+    }
+    if (!found && !AppendFacet(layer, index))
+        return 0;
+    if (addNodes == 1) {
+        for (int i = 0; i < layer->iNbFacetSelection; ++i) {
+            int n = 0;
+            const int32_t* refs = Facet_UsableRefs(layer, layer->pFacetSelection[i], &n);
+            for (int k = 0; refs && k < n; ++k)
+                if (!Selection_AddNode(layer, Facet_RefNode(refs[k]), 0, 0, 1))
+                    return 0;
+        }
+    }
+    return 1;
+}
+
+extern "C" int Facet_IsSelected(int slot, int index, int* position)
+{
+    if (!pLayer || slot < 0 || slot > iLastLayer || !pLayer[slot])
+        return 0;
+    const Layer* layer = pLayer[slot];
+    for (int i = 0; i < layer->iNbFacetSelection; ++i) {
+        if (layer->pFacetSelection[i] == index) {
+            if (position)
+                *position = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+extern "C" void Facet_ClearSelection(Layer* layer)
+{
+    if (layer) {
+        FreeFacetSelection(layer);
+        return;
+    }
+    for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i)
+        if (pLayer[i])
+            FreeFacetSelection(pLayer[i]);
+}
+
+extern "C" int Facet_CreateSelectionWithNodeSelection(void)
+{
+    Facet_ClearSelection(nullptr);
+    int ok = 1;
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer || Layer_IsLocked(layer) || layer->iNbSelection <= 0 || layer->iNbFacet <= 0)
+            continue;
+        std::vector<uint8_t> selected(size_t(layer->iNbNode), 0);
+        for (int i = 0; i < layer->iNbSelection; ++i) {
+            int node = layer->pSelection[i];
+            if (node >= 0 && node < layer->iNbNode)
+                selected[size_t(node)] = 1;
+        }
+        for (int f = 0; f < layer->iNbFacet; ++f) {
+            int n = 0;
+            const int32_t* refs = Facet_UsableRefs(layer, f, &n);
+            if (!refs)
+                continue;
+            bool all = true;
+            for (int k = 0; k < n && all; ++k)
+                all = selected[size_t(Facet_RefNode(refs[k]))] != 0;
+            if (all && !AppendFacet(layer, f)) {
+                ok = 0;
+                break;
+            }
+        }
+    }
+    return ok;
+}
+
+extern "C" void Facet_SelectNodesOfSelectedFacets(void)
+{
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer)
+            continue;
+        std::vector<uint8_t> used(size_t(layer->iNbNode), 0);
+        int count = 0;
+        for (int i = 0; i < layer->iNbFacetSelection; ++i) {
+            int n = 0;
+            const int32_t* refs = Facet_UsableRefs(layer, layer->pFacetSelection[i], &n);
+            for (int k = 0; refs && k < n; ++k) {
+                uint8_t& u = used[size_t(Facet_RefNode(refs[k]))];
+                count += u == 0;
+                u = 1;
+            }
+        }
+        if (layer->pSelection)
+            ALLOCPTR(&layer->pSelection, layer->iNbSelection * 4, 0);
+        layer->pSelection = nullptr;
+        layer->iNbSelection = 0;
+        if (count == 0 || !ALLOCPTR(&layer->pSelection, 0, count * 4))
+            continue;
+        for (int node = 0; node < layer->iNbNode; ++node)
+            if (used[size_t(node)])
+                layer->pSelection[layer->iNbSelection++] = node;
+    }
+}
+
+extern "C" void Facet_ResetPick(void)
+{
+    iPickSlot = -1;
+    iPickFacet = -1;
+}
+
+extern "C" int Facet_PickAtPoint(int x, int y, int* outSlot, int* outIndex)
+{
+    if (!pLayer)
+        return 0;
+    WaitCursor(1);
+    int64_t total = 0;
+    for (int s = iFirstLayer; s <= iLastLayer; ++s)
+        if (IsPickCandidate(s))
+            total += pLayer[s]->iNbFacet;
+
+    int slot = -1, f = 0;
+    if (total > 0) {
+        if (IsPickCandidate(iPickSlot) && iPickFacet >= 0 && iPickFacet < pLayer[iPickSlot]->iNbFacet) {
+            slot = iPickSlot;
+            f = iPickFacet + 1;
+            if (f >= pLayer[slot]->iNbFacet) {
+                slot = NextCandidate(slot);
+                f = 0;
+            }
+        } else {
+            if (!InRange(iPickSlot))
+                Facet_ResetPick();
+            slot = NextCandidate(iLastLayer);
+        }
+    }
+
+    int hit = 0;
+    std::vector<POINT> points;
+    for (int64_t examined = 0; slot >= 0 && examined < total; ++examined) {
+        Layer* layer = pLayer[slot];
+        if (f % 100 == 0 && CheckUserAbort())
+            break;
+        if (ScreenPolygon(layer, f, points) ? PolygonHit(points, x, y) : FragmentHit(layer, f, x, y, points)) {
+            iPickSlot = slot;
+            iPickFacet = f;
+            if (outSlot)
+                *outSlot = slot;
+            if (outIndex)
+                *outIndex = f;
+            hit = 1;
+            break;
+        }
+        if (++f >= layer->iNbFacet) {
+            slot = NextCandidate(slot);
+            f = 0;
+        }
+    }
+    WaitCursor(0);
+    return hit;
+}
+
+extern "C" int Facet_DrawSelectionInRect(HDC dc, const RECT* rect)
+{
+    if (!AnyFacetSelection())
+        return 1;
+    HPALETTE oldPalette = nullptr;
+    HDC own = nullptr;
+    if (!dc) {
+        dc = own = GetDrawDC(&oldPalette);
+        if (!dc)
+            return 1;
+    }
+    RECT clip{};
+    if (rect)
+        clip = *rect;
+    else if (hwndDraw)
+        GetClientRect(hwndDraw, &clip);
+    else
+        clip = rectDrawWin;
+
+    int oldFill = SetPolyFillMode(dc, WINDING);
+    int oldRop = SetROP2(dc, R2_XORPEN);
+    HBRUSH brush = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+
+    int ok = 1;
+    int counter = 0;
+    std::vector<POINT> points;
+    for (int s = iFirstLayer; ok && s <= iLastLayer; ++s) {
+        const Layer* layer = pLayer[s];
+        if (!layer || layer->iNbFacetSelection <= 0 || !layer->pFacetSelection || Outside(layer))
+            continue;
+        for (int i = 0; i < layer->iNbFacetSelection; ++i) {
+            if (counter++ >= 1000) {
+                counter = 0;
+                if (CheckUserAbort()) {
+                    ok = 0;
+                    break;
+                }
+            }
+            if (!ScreenPolygon(layer, layer->pFacetSelection[i], points))
+                continue;
+            RECT box = BoxOf(points);
+            if (box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom)
+                continue;
+            Polygon(dc, points.data(), int(points.size()));
+        }
+    }
+
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    SetROP2(dc, oldRop);
+    SetPolyFillMode(dc, oldFill);
+    if (own)
+        ReleaseDrawDC(own, oldPalette);
+    return ok;
+}
+
+extern "C" int Facet_DrawSelection(HDC dc)
+{
+    return Facet_DrawSelectionInRect(dc, nullptr);
+}
+
+extern "C" void Facet_ShowStatus(Layer* layer, int index)
+{
+    if (!layer || index < 0 || index >= layer->iNbFacet)
+        return;
+    if (&hwndStatus && hwndStatus) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s=%i %s=%i %s=%i", LS(25980), layer->iNum, LS(26100), index, LS(26070),
+                      Facet_GetNbNode(&layer->pFacet[index]));
+        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+    }
+    Layer_AutoChangeCur(layer);
+}
+
+extern "C" int Facet_CreateFromSelection(int ask)
+{
+    if (ask == 1) {
+        if (bAutoFacet == 2) {
+            if (MessageBox(Utils_GetBoxOwner(), LS(25710), LS(25190), MB_ICONQUESTION | MB_YESNO) != IDYES)
+                return 0;
+        } else if (bAutoFacet != 1) {
+            return 0;
+        }
+    }
+    int created = 0;
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer || Layer_IsLocked(layer) || layer->iNbSelection <= 2 || !layer->pSelection)
+            continue;
+        const int n = layer->iNbSelection;
+        const int32_t* sel = layer->pSelection;
+        const int before = layer->iNbFacet;
+        if (n == 3) {
+            Facet_Add(layer, 1, iFrontColor, 3, sel[0], sel[1], sel[2], NODE_NONE, nullptr, 0, 0);
+        } else if (n == 4) {
+            Facet_AddQuad(layer, 1, iFrontColor, sel[0], sel[1], sel[2], sel[3], nullptr, 0, 0,
+                          bTriangulatedFacets == 1);
+        } else {
+            int32_t* list = Facet_NewNodeList(sel, n);
+            if (list && !Facet_Add(layer, 1, iFrontColor, n, 0, 0, 0, 0, list, 0, 0))
+                ALLOCPTR(&list, n * 4, 0);
+        }
+        created += layer->iNbFacet - before;
+        if (iSelectMode == SELECT_FACETS)
+            for (int f = before; f < layer->iNbFacet; ++f)
+                AppendFacet(layer, f);
+    }
+    return created;
+}
+
+extern "C" void Facet_DeleteSelected(void)
+{
+    WaitCursor(1);
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer || layer->iNbFacetSelection <= 0 || Layer_IsLocked(layer))
+            continue;
+        for (int f = 0; f < layer->iNbFacet; ++f)
+            layer->pFacet[f].uFlags &= uint16_t(~FACET_WORK_MARK);
+        int marked = 0;
+        for (int i = 0; i < layer->iNbFacetSelection; ++i) {
+            int f = layer->pFacetSelection[i];
+            if (f < 0 || f >= layer->iNbFacet || (layer->pFacet[f].uFlags & FACET_WORK_MARK))
+                continue;
+            layer->pFacet[f].uFlags |= FACET_WORK_MARK;
+            ++marked;
+        }
+        FreeFacetSelection(layer);
+        // Counted on distinct facets: a selection holding an index twice
+        // does not stand for the whole array.
+        if (marked == layer->iNbFacet) {
+            Facet_FreeAll(layer);
+            continue;
+        }
+        for (int f = 0; f < layer->iNbFacet;) {
+            if (layer->pFacet[f].uFlags & FACET_WORK_MARK)
+                Facet_Del(layer, f, 0);  // the last facet moved here: look again
+            else
+                ++f;
+        }
+        Facet_ShrinkArray(layer);
+    }
+    WaitCursor(0);
+}
+
+extern "C" void Facet_DeleteSelectedOfColor(void) { DeleteSelectedByColor(true); }
+
+extern "C" void Facet_DeleteSelectedNotOfColor(void) { DeleteSelectedByColor(false); }
+
+extern "C" void Facet_InvertSelected(void)
+{
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer || Layer_IsLocked(layer))
+            continue;
+        for (int i = 0; i < layer->iNbFacetSelection; ++i)
+            Facet_Invert(layer, layer->pFacetSelection[i]);
+    }
+}
+
+extern "C" void Facet_ColorSelected(void)
+{
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer || Layer_IsLocked(layer) || layer->iNbFacetSelection <= 0)
+            continue;
+        for (int i = 0; i < layer->iNbFacetSelection; ++i) {
+            int f = layer->pFacetSelection[i];
+            if (f >= 0 && f < layer->iNbFacet)
+                layer->pFacet[f].iColor = iFrontColor;
+        }
+        layer->uFlags |= LAYER_FACETS_CHANGED;
+    }
+}
+
+extern "C" int Facet_PickColorOfSelected(void)
+{
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        const Layer* layer = pLayer[s];
+        if (!layer || Layer_IsLocked(layer) || layer->iNbFacetSelection <= 0)
+            continue;
+        int f = layer->pFacetSelection[0];
+        if (f < 0 || f >= layer->iNbFacet)
+            continue;
+        iFrontColor = layer->pFacet[f].iColor;
+        return 1;
+    }
+    return 0;
+}
+
+extern "C" void Facet_SelectByColor(void)
+{
+    Selection_Draw(nullptr);
+    Selection_Free(nullptr);
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        if (!layer || !(layer == pLayerCur || (bSelectInterLayer && Layer_Ok(layer) == 1)))
+            continue;
+        for (int f = 0; f < layer->iNbFacet; ++f)
+            if (layer->pFacet[f].iColor == iFrontColor && !AppendFacet(layer, f))
+                break;
+    }
+    Facet_SelectNodesOfSelectedFacets();
+    Selection_Draw(nullptr);
+}
+
+extern "C" int Facet_SubdivideSelected(int sides)
+{
+    if (sides < 3)
+        return 0;
+    int ok = Facet_DivideSelected(sides);
+    Facet_CreateSelectionWithNodeSelection();
+    return ok;
+}
+
+extern "C" void Facet_ShowNormal(Layer* layer, int index)
+{
+    if (!layer || index < 0 || index >= layer->iNbFacet || !hwndDraw)
+        return;
+    float w0[3] = {}, w1[3] = {};
+    Model_GetWorldCoord(0.0f, 0.0f, w0, &rectDrawWin);
+    Model_GetWorldCoord(50.0f, 0.0f, w1, &rectDrawWin);
+    float length = std::sqrt((w1[0] - w0[0]) * (w1[0] - w0[0]) + (w1[1] - w0[1]) * (w1[1] - w0[1]) +
+                             (w1[2] - w0[2]) * (w1[2] - w0[2]));
+    Node c{}, tip{};
+    float n[3];
+    if (!Facet_GetCentroid(layer, index, &c.x, &c.y, &c.z) || !Facet_GetNormal(layer, index, &n[0], &n[1], &n[2]))
+        return;
+    tip.x = c.x + length * n[0];
+    tip.y = c.y + length * n[1];
+    tip.z = c.z + length * n[2];
+    Model_GetScreenCoord(&c, nullptr, &rectDrawWin);
+    Model_GetScreenCoord(&tip, nullptr, &rectDrawWin);
+    if (!(std::fabs(c.sx) < 1e8f && std::fabs(c.sy) < 1e8f && std::isfinite(tip.sx) && std::isfinite(tip.sy)))
+        return;
+    int cx = int(c.sx), cy = int(c.sy);
+    // A tip far away (normal along the line of sight in perspective) is
+    // brought back near the centroid so that the arrow stays readable.
+    int tx = int(std::clamp(tip.sx, float(cx - 50), float(cx + 50)));
+    int ty = int(std::clamp(tip.sy, float(cy - 50), float(cy + 50)));
+
+    HPALETTE oldPalette;
+    HDC dc = GetDrawDC(&oldPalette);
+    if (!dc)
+        return;
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    MoveToEx(dc, cx, cy, nullptr);
+    LineTo(dc, tx, ty);
+    Ellipse(dc, tx - 2, ty - 2, tx + 3, ty + 3);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+    ReleaseDrawDC(dc, oldPalette);
+}
+
+extern "C" void Facet_ShowSelectedNormals(void)
+{
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        for (int i = 0; layer && i < layer->iNbFacetSelection; ++i)
+            Facet_ShowNormal(layer, layer->pFacetSelection[i]);
+    }
+}
+
+extern "C" void Facet_ShowSelectedEdges(void)
+{
+    HPALETTE oldPalette;
+    HDC dc = GetDrawDC(&oldPalette);
+    if (!dc)
+        return;
+    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+        Layer* layer = pLayer[s];
+        for (int i = 0; layer && i < layer->iNbFacetSelection; ++i) {
+            int n = 0;
+            const int32_t* refs = Facet_UsableRefs(layer, layer->pFacetSelection[i], &n);
+            for (int k = 0; refs && k < n; ++k) {
+                int a = Facet_RefNode(refs[k]), b = Facet_RefNode(refs[(k + 1) % n]);
+                Vector_DrawBetweenNodes(layer, a, b, Vector_Find(layer, a, b) >= 0 ? 2 : 0, 0, dc);
+            }
+        }
+    }
+    ReleaseDrawDC(dc, oldPalette);
+}
+
+extern "C" int Facet_OrientToView(void)
+{
+    if (iNbRenderFacet <= 0 || !pRenderFacet)
+        return 0;
+    OptimizeView_RemoveHiddenFacets();
+    if (iNbRenderFacet <= 0 || !pRenderFacet)
+        return 0;
+
+    const bool ortho = Model_IsOrthoView(iLastShow);
+    float base[3] = {}, length = 0.0f;
+    if (!ortho) {
+        float right[3] = {};
+        float cx = float(rectDrawWin.left + rectDrawWin.right) / 2, cy = float(rectDrawWin.top + rectDrawWin.bottom) / 2;
+        Model_GetWorldCoord(cx, cy, base, &rectDrawWin);
+        Model_GetWorldCoord(cx + 50.0f, cy, right, &rectDrawWin);
+        length = std::sqrt((right[0] - base[0]) * (right[0] - base[0]) + (right[1] - base[1]) * (right[1] - base[1]) +
+                           (right[2] - base[2]) * (right[2] - base[2]));
+    }
+    auto depth = [](float x, float y, float z) {
+        Node p{};
+        p.x = x;
+        p.y = y;
+        p.z = z;
+        float cam[3] = {};
+        Model_GetScreenCoord(&p, cam, &rectDrawWin);
+        return cam[2];
+    };
+    const float baseDepth = ortho ? 0.0f : depth(base[0], base[1], base[2]);
+
+    // Fragments stand for the facet they were cut from, which is oriented once.
+    std::set<std::pair<Layer*, int>> seen;
+    int reversed = 0;
+    for (int i = 0; i < iNbRenderFacet; ++i) {
+        Layer* layer = pRenderFacet[i].pLayer;
+        int f = pRenderFacet[i].iFacet;
+        if (layer && pLayer && layer == pLayer[1] && f >= 0 && f < layer->iNbFacet) {
+            const Facet& fragment = layer->pFacet[f];
+            layer = fragment.pSourceLayer;
+            f = fragment.iSourceFacet;
+        }
+        // Layers locked for now are not registered for undo either.
+        if (!layer || Layer_IsLocked(layer) || f < 0 || f >= layer->iNbFacet || !seen.insert({layer, f}).second)
+            continue;
+        float n[3];
+        if (!Facet_GetNormal(layer, f, &n[0], &n[1], &n[2]))
+            continue;
+        bool reverse = false;
+        switch (iLastShow) {
+        case VIEW_TOP: reverse = n[2] > 0; break;
+        case VIEW_BOTTOM: reverse = n[2] < 0; break;
+        case VIEW_RIGHT: reverse = n[0] > 0; break;
+        case VIEW_LEFT: reverse = n[0] < 0; break;
+        case VIEW_FRONT: reverse = n[1] < 0; break;
+        case VIEW_REAR: reverse = n[1] > 0; break;
+        default:
+            reverse = baseDepth > depth(base[0] + length * n[0], base[1] + length * n[1], base[2] + length * n[2]);
+            break;
+        }
+        if (reverse && Facet_Invert(layer, f))
+            ++reversed;
+    }
+    return reversed;
+}
+
+extern "C" int Facet_IsCommandEnabled(int command)
+{
+    switch (command) {
+    case FACETCMD_CREATE: {
+        int layers = 0;
+        bool enough = false;
+        for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
+            const Layer* l = pLayer[s];
+            if (l && !Layer_IsLocked(l) && l->iNbSelection > 0) {
+                ++layers;
+                enough = l->iNbSelection >= 3;
+            }
+        }
+        return layers == 1 && enough;
+    }
+    case FACETCMD_INVERT:
+        return UnlockedLayerWith(false);
+    case FACETCMD_SHOW_NORMALS:
+        for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s)
+            if (pLayer[s] && pLayer[s]->iNbSelection > 0)
+                return 1;
+        return 0;
+    case FACETCMD_SELECT_BY_COLOR:
+        return iSelectMode == SELECT_FACETS;
+    case FACETCMD_DELETE:
+        return iSelectMode == SELECT_FACETS && UnlockedLayerWith(true);
+    case FACETCMD_ORIENT_TO_VIEW:
+        return pCurPov && pCurPov->iRenderMode == 10;
+    case FACETCMD_DELETE_OF_COLOR:
+    case FACETCMD_DELETE_NOT_OF_COLOR:
+    case FACETCMD_PICK_COLOR:
+    case FACETCMD_COLOR:
+    case FACETCMD_SUBDIVIDE:
+    case FACETCMD_SHOW_EDGES:
+    case FACETCMD_ATTRIBUTES:
+        return UnlockedLayerWith(true);
+    default:
+        return 0;
+    }
+}
+
+extern "C" int Facet_RunCommand(int command)
+{
+    if (!Facet_IsCommandEnabled(command))
+        return 0;
+    const bool facetMode = iSelectMode == SELECT_FACETS;
+    switch (command) {
+    case FACETCMD_CREATE: {
+        int saved = bTriangulatedFacets;
+        bTriangulatedFacets = 0;  // quads made by hand stay quads
+        Facet_CreateFromSelection(0);
+        bTriangulatedFacets = saved;
+        if (!facetMode) {
+            Facet_CreateSelectionWithNodeSelection();
+            Facet_ShowSelectedNormals();
+            Facet_ClearSelection(nullptr);
+        }
+        return 1;
+    }
+    case FACETCMD_DELETE_OF_COLOR: Facet_DeleteSelectedOfColor(); return 1;
+    case FACETCMD_DELETE_NOT_OF_COLOR: Facet_DeleteSelectedNotOfColor(); return 1;
+    case FACETCMD_INVERT:
+        if (!facetMode)
+            Facet_CreateSelectionWithNodeSelection();
+        Facet_InvertSelected();
+        Facet_ShowSelectedNormals();
+        return 1;
+    case FACETCMD_PICK_COLOR: return Facet_PickColorOfSelected();
+    case FACETCMD_COLOR: Facet_ColorSelected(); return 1;
+    case FACETCMD_SELECT_BY_COLOR: Facet_SelectByColor(); return 1;
+    case FACETCMD_SHOW_EDGES: Facet_ShowSelectedEdges(); return 1;
+    case FACETCMD_SHOW_NORMALS:
+        if (!facetMode)
+            Facet_CreateSelectionWithNodeSelection();
+        Facet_ShowSelectedNormals();
+        return 1;
+    case FACETCMD_ATTRIBUTES: return FacetAttr_Dialog() == IDOK;
+    case FACETCMD_DELETE: Facet_DeleteSelected(); return 1;
+    case FACETCMD_ORIENT_TO_VIEW: Facet_OrientToView(); return 1;
+    case FACETCMD_SUBDIVIDE: {
+        int sides = 3;
+        if (!StdDlg_EditValue ||
+            StdDlg_EditValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
+            return 0;
+        return Facet_SubdivideSelected(sides);
+    }
+    default:
+        return 0;
+    }
+}
