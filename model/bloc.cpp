@@ -29,9 +29,9 @@ extern "C" {
 extern HWND hwndMain __attribute__((weak));
 void CreateCancel(HWND owner, int textLength) __attribute__((weak));
 void SetCancelText(const char* text) __attribute__((weak));
-void SetCancelPos(int percent) __attribute__((weak));
+int SetCancelPos(int percent) __attribute__((weak));
 int GetCancel() __attribute__((weak));
-void DestroyCancel() __attribute__((weak));
+int DestroyCancel() __attribute__((weak));
 void Model_CalculLayerWorldExtrema(Layer* layer) __attribute__((weak));
 void Model_ResetRenderCache(void) __attribute__((weak));
 void Layer_ShowNodeCount(void) __attribute__((weak));

@@ -24,9 +24,9 @@ extern "C" {
 void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 void CreateCancel(HWND owner, int textLength) __attribute__((weak));
 void SetCancelText(const char* text) __attribute__((weak));
-void SetCancelPos(int percent) __attribute__((weak));
+int SetCancelPos(int percent) __attribute__((weak));
 int GetCancel() __attribute__((weak));
-void DestroyCancel() __attribute__((weak));
+int DestroyCancel() __attribute__((weak));
 }
 
 int bAutoObject = 1;

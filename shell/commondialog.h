@@ -1,0 +1,32 @@
+// Modal dialogs of the program and the plug-ins run through here: the
+// interface stays locked while one is open, and the controls of dialogs and
+// panels are subclassed so that keys reach the key bindings and edits offer
+// the variables popup.
+#pragma once
+
+#include "platform/windows.h"
+
+VEXTERN_C_BEGIN
+// Class-mask bits of CommonDialog_SubClassControl.
+enum {
+    SUBCLASS_BUTTON = 1,
+    SUBCLASS_EDIT = 2,
+    SUBCLASS_LISTBOX = 4,
+    SUBCLASS_COMBOBOX = 8,
+    SUBCLASS_TREEVIEW = 0x10,
+    SUBCLASS_TRACKBAR = 0x20,
+    SUBCLASS_UPDOWN = 0x40,
+};
+
+// Window user data that marks the dimension text field: its popup offers the
+// text codes instead of the variables.
+inline constexpr LONG_PTR DIMENSION_TEXT_TAG = 1306;
+
+VAPI int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND owner, DLGPROC proc);
+// Callback for EnumChildWindows with a class mask; always 1.
+VAPI BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes);
+void CommonDialog_RejectField(HWND edit);
+void CommonDialog_PlaceUnderCursor(HWND dialog, int control);
+// The text code of item `id` of the dimension text menu, null for any other.
+const char* CommonDialog_TextCode(int id);
+VEXTERN_C_END
