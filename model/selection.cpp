@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +26,6 @@ void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
 int Facet_DrawSelection(HDC dc) __attribute__((weak));
 int Cotation_DrawSelection(HDC dc) __attribute__((weak));
-BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes) __attribute__((weak));
 int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
 }
 
@@ -363,48 +363,15 @@ extern "C" void Selection_Del(void)
 namespace {
 
 // Check boxes of dialog 373 with the bit each shows.
-const struct {
-    int id;
-    int bit;
-} kAutoSelectBoxes[] = {{1402, AUTOSELECT_ON},      {1397, AUTOSELECT_NODES},   {1398, AUTOSELECT_FACETS},
-                        {1399, AUTOSELECT_CURVES},  {1400, AUTOSELECT_OBJECTS}, {1401, AUTOSELECT_COTATIONS}};
-
-INT_PTR CALLBACK AutoSelectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        if (CommonDialog_SubClassControl)
-            EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
-        for (const auto& box : kAutoSelectBoxes)
-            CheckDlgButton(dlg, box.id, (iAutoSelectFlags & box.bit) ? BST_CHECKED : BST_UNCHECKED);
-        return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            int flags = 0;
-            for (const auto& box : kAutoSelectBoxes)
-                if (IsDlgButtonChecked(dlg, box.id) == BST_CHECKED)
-                    flags |= box.bit;
-            iAutoSelectFlags = flags;
-            EndDialog(dlg, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
-    }
-}
+constexpr Utils_FlagBox kAutoSelectBoxes[] = {{1402, AUTOSELECT_ON},      {1397, AUTOSELECT_NODES},
+                                              {1398, AUTOSELECT_FACETS},  {1399, AUTOSELECT_CURVES},
+                                              {1400, AUTOSELECT_OBJECTS}, {1401, AUTOSELECT_COTATIONS}};
 
 }  // namespace
 
 int Selection_AutoSelectSettingsDialog(void)
 {
     HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Selection_AutoSelectSettingsDialog));
-    return int(DialogBoxParam(module, MAKEINTRESOURCE(373), Utils_GetBoxOwner(), AutoSelectProc, 0));
+    return Utils_FlagsDialog(module, 373, kAutoSelectBoxes, static_cast<int>(std::size(kAutoSelectBoxes)),
+                             &iAutoSelectFlags);
 }

@@ -23,6 +23,8 @@
 #include "views/paint.h"
 #include "views/pov.h"
 
+extern "C" BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes) __attribute__((weak));
+
 int iWaitCursorCount = 0;
 
 namespace {
@@ -298,6 +300,58 @@ void Utils_ShowHelp(void)
     constexpr int kHelpCommand = 645;
     if (hwndMain)
         PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+}
+
+namespace {
+
+struct FlagsDialog {
+    const Utils_FlagBox* boxes;
+    int count;
+    int* flags;
+};
+
+INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* d = reinterpret_cast<FlagsDialog*>(GetWindowLongPtr(dlg, GWLP_USERDATA));
+    switch (msg) {
+    case WM_INITDIALOG:
+        d = reinterpret_cast<FlagsDialog*>(lParam);
+        SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
+        if (CommonDialog_SubClassControl)
+            EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
+        for (int i = 0; i < d->count; ++i)
+            CheckDlgButton(dlg, d->boxes[i].id, (*d->flags & d->boxes[i].bit) ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+    case WM_HELP:
+        Utils_ShowHelp();
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK && d) {
+            int flags = 0;
+            for (int i = 0; i < d->count; ++i)
+                if (IsDlgButtonChecked(dlg, d->boxes[i].id) == BST_CHECKED)
+                    flags |= d->boxes[i].bit;
+            *d->flags = flags;
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+int Utils_FlagsDialog(HINSTANCE module, int templateId, const Utils_FlagBox* boxes, int count, int* flags)
+{
+    FlagsDialog d{boxes, count, flags};
+    return static_cast<int>(DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), FlagsDialogProc,
+                                           reinterpret_cast<LPARAM>(&d)));
 }
 
 int LineErrorBox(const char* file, int line)

@@ -47,6 +47,14 @@ HWND Utils_GetBoxOwner(void);
 
 // F1 in one of the model's dialogs: the main window shows the help.
 void Utils_ShowHelp(void);
+// One check box of a settings dialog and the bit of the setting it shows.
+struct Utils_FlagBox {
+    int id;
+    int bit;
+};
+// Runs dialog `templateId` of `module`, whose check boxes show the bits of
+// *flags; OK stores the boxes' states back into *flags. The dialog's result.
+int Utils_FlagsDialog(HINSTANCE module, int templateId, const struct Utils_FlagBox* boxes, int count, int* flags);
 
 // 0 saves the model context and gives slot 1 an empty work layer; 1 restores.
 void SwapModelContext(int mode);

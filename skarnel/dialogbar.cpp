@@ -68,33 +68,12 @@ uint32_t effectiveFlags(const XDialogInfo& r) {
 }
 
 int barIndex(HWND bar) {
-    if (!pCtrl || !bar) return -1;
-    for (int i = 0; i < pCtrl->dialogBarCount; ++i)
-        if (pCtrl->dialogBars[i] == bar) return i;
-    return -1;
+    return pCtrl ? windowListIndex(pCtrl->dialogBars, pCtrl->dialogBarCount, bar) : -1;
 }
 
-bool listAppend(HWND bar) {
-    const int n = pCtrl->dialogBarCount;
-    const int size = static_cast<int>(sizeof(HWND));
-    if (!AllocPtr2_(&pCtrl->dialogBars, pCtrl->dialogBars ? n * size : 0, (n + 1) * size, kSource, __LINE__))
-        return false;
-    pCtrl->dialogBars[n] = bar;
-    pCtrl->dialogBarCount = n + 1;
-    return true;
-}
+bool listAppend(HWND bar) { return windowListAppend(&pCtrl->dialogBars, &pCtrl->dialogBarCount, bar, kSource); }
 
-void listRemove(int index) {
-    const int n = pCtrl->dialogBarCount;
-    std::memmove(pCtrl->dialogBars + index, pCtrl->dialogBars + index + 1,
-                 sizeof(HWND) * static_cast<size_t>(n - index - 1));
-    pCtrl->dialogBarCount = n - 1;
-    const int size = static_cast<int>(sizeof(HWND));
-    if (n == 1)
-        AllocPtr2_(&pCtrl->dialogBars, 0, 0, kSource, __LINE__);
-    else
-        AllocPtr2_(&pCtrl->dialogBars, n * size, (n - 1) * size, kSource, __LINE__);
-}
+void listRemove(int index) { windowListRemove(&pCtrl->dialogBars, &pCtrl->dialogBarCount, index, kSource); }
 
 template <typename F>
 void forEachBar(F f) {

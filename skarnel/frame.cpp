@@ -35,6 +35,34 @@ static HFONT makeFont(const char* face, int points) {
     return CreateFont(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
 }
 
+int windowListIndex(HWND const* list, int count, HWND window) {
+    if (!list || !window) return -1;
+    for (int i = 0; i < count; ++i)
+        if (list[i] == window) return i;
+    return -1;
+}
+
+bool windowListAppend(HWND** list, int32_t* count, HWND window, const char* source) {
+    const int n = *count;
+    const int size = static_cast<int>(sizeof(HWND));
+    if (!AllocPtr2_(list, *list ? n * size : 0, (n + 1) * size, source, __LINE__)) return false;
+    (*list)[n] = window;
+    *count = n + 1;
+    return true;
+}
+
+void windowListRemove(HWND** list, int32_t* count, int index, const char* source) {
+    const int n = *count;
+    if (index < 0 || index >= n) return;
+    std::memmove(*list + index, *list + index + 1, sizeof(HWND) * static_cast<size_t>(n - index - 1));
+    *count = n - 1;
+    const int size = static_cast<int>(sizeof(HWND));
+    if (n == 1)
+        AllocPtr2_(list, 0, 0, source, __LINE__);
+    else
+        AllocPtr2_(list, n * size, (n - 1) * size, source, __LINE__);
+}
+
 }  // namespace skarnel
 
 using namespace skarnel;

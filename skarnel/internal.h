@@ -29,6 +29,12 @@ extern Resources res;
 // caption, a warning icon, owned by the focus window. Returns 0.
 int errorBox(const char* source, int line);
 
+// The control block's lists of bar windows (toolbars, dialog bars), grown
+// and shrunk through the shared allocator.
+int windowListIndex(HWND const* list, int count, HWND window);
+bool windowListAppend(HWND** list, int32_t* count, HWND window, const char* source);
+void windowListRemove(HWND** list, int32_t* count, int index, const char* source);
+
 bool Ownerwin_RegisterClasses();
 bool Dock_RegisterClass();
 // The outline of a toolbar being dragged (screen coordinates).

@@ -28,32 +28,12 @@ constexpr int kMaxItems = 10000;
 constexpr int kMaxBreakSeparators = 20;
 
 int toolbarIndex(HWND bar) {
-    if (!pCtrl) return -1;
-    for (int i = 0; i < pCtrl->toolbarCount; ++i)
-        if (pCtrl->toolbars[i] == bar) return i;
-    return -1;
+    return pCtrl ? windowListIndex(pCtrl->toolbars, pCtrl->toolbarCount, bar) : -1;
 }
 
-bool listAppend(HWND bar) {
-    const int n = pCtrl->toolbarCount;
-    const int size = static_cast<int>(sizeof(HWND));
-    if (!AllocPtr2_(&pCtrl->toolbars, pCtrl->toolbars ? n * size : 0, (n + 1) * size, kToolbarSource, __LINE__))
-        return false;
-    pCtrl->toolbars[n] = bar;
-    pCtrl->toolbarCount = n + 1;
-    return true;
-}
+bool listAppend(HWND bar) { return windowListAppend(&pCtrl->toolbars, &pCtrl->toolbarCount, bar, kToolbarSource); }
 
-void listRemove(int index) {
-    const int n = pCtrl->toolbarCount;
-    std::memmove(pCtrl->toolbars + index, pCtrl->toolbars + index + 1, sizeof(HWND) * static_cast<size_t>(n - index - 1));
-    pCtrl->toolbarCount = n - 1;
-    const int size = static_cast<int>(sizeof(HWND));
-    if (n == 1)
-        AllocPtr2_(&pCtrl->toolbars, 0, 0, kToolbarSource, __LINE__);
-    else
-        AllocPtr2_(&pCtrl->toolbars, n * size, (n - 1) * size, kToolbarSource, __LINE__);
-}
+void listRemove(int index) { windowListRemove(&pCtrl->toolbars, &pCtrl->toolbarCount, index, kToolbarSource); }
 
 template <typename F>
 void forEachBar(F f) {

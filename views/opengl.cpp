@@ -408,12 +408,12 @@ void OpenGL_SetLights(void)
         const GLfloat pos[4] = {box[BOX_CENTER] + 2 * span * dir[0], box[BOX_CENTER + 1] + 2 * span * dir[1],
                                 box[BOX_CENTER + 2] + 2 * span * dir[2], 1};
         const GLfloat diffuse[4] = {in, in, in, 1};
-        const GLfloat spec[4] = {highlights ? in : 0, highlights ? in : 0, highlights ? in : 0, 1};
+        const GLfloat specular[4] = {highlights ? in : 0, highlights ? in : 0, highlights ? in : 0, 1};
         const GLenum light = static_cast<GLenum>(GL_LIGHT0 + i);
         glLightfv(light, GL_POSITION, pos);
         glLightfv(light, GL_SPOT_DIRECTION, dir);
         glLightfv(light, GL_DIFFUSE, diffuse);
-        glLightfv(light, GL_SPECULAR, spec);
+        glLightfv(light, GL_SPECULAR, specular);
     }
     const bool on = pov.uFlags & POV_LIGHTING;
     for (GLenum cap : {GLenum(GL_LIGHTING), GLenum(GL_LIGHT0), GLenum(GL_LIGHT1), GLenum(GL_LIGHT2),
