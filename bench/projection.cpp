@@ -3,6 +3,8 @@
 // 4 x 4 transform with the perspective divide to the same nodes.
 #include <benchmark/benchmark.h>
 
+#include "bench/camera_setup.h"
+
 #include <cstring>
 
 #include "model/extrema.h"
@@ -47,19 +49,7 @@ Layer* BuildScene(int n)
     layer->iNbVector = n - 1;
     Model_CalculLayerExtrema(layer);
 
-    Metrics_Reset();
-    Metrics_CalculGlobales();
-    povPers = Pov{};
-    Pov_SetDefaults(&povPers);
-    pCurPov = &povPers;
-    povPers.flTarget[0] = povPers.flTarget[1] = povPers.flTarget[2] = 0.0f;
-    povPers.flDistance = 80.0f;
-    povPers.flAzimuth = -65.0f;
-    povPers.flElevation = 55.0f;
-    povPers.flScreenDistance = 900.0f;
-    povPers.flHalfAngleH = povPers.flHalfAngleV = 30.0f;
-    Pov_Calcul(&povPers, 0x2F);
-    rectDrawWin = kRect;
+    Bench_LookAtOrigin(80.0f, 900.0f, 30.0f, kRect);
     built = n;
     return layer;
 }

@@ -4,6 +4,8 @@
 // float keys, the least any depth ordering costs.
 #include <benchmark/benchmark.h>
 
+#include "bench/camera_setup.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -48,20 +50,8 @@ Layer* Scene()
         Facet_Add(layer, 1, 2 + i % 200, 4, first, first + 1, first + 2, first + 3, nullptr, 0, 0);
     }
     Model_CalculLayerExtrema(layer);
-    Metrics_Reset();
-    Metrics_CalculGlobales();
-    povPers = Pov{};
-    Pov_SetDefaults(&povPers);
-    pCurPov = &povPers;
     iLastShow = VIEW_PERSPECTIVE;
-    povPers.flTarget[0] = povPers.flTarget[1] = povPers.flTarget[2] = 0.0f;
-    povPers.flDistance = 400.0f;
-    povPers.flAzimuth = -65.0f;
-    povPers.flElevation = 55.0f;
-    povPers.flScreenDistance = 1600.0f;
-    povPers.flHalfAngleH = povPers.flHalfAngleV = 45.0f;
-    Pov_Calcul(&povPers, 0x2F);
-    rectDrawWin = kRect;
+    Bench_LookAtOrigin(400.0f, 1600.0f, 45.0f, kRect);
     bAutoScale = 0;
     bChangePovOrImage = 1;
     Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);

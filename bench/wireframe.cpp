@@ -4,6 +4,8 @@
 // bytes, the least any paint of the whole picture costs.
 #include <benchmark/benchmark.h>
 
+#include "bench/camera_setup.h"
+
 #include <cstring>
 
 #include "model/extrema.h"
@@ -57,20 +59,8 @@ Layer* Scene()
         layer->pVector[i] = Vector{2 * i, 2 * i + 1, 0};
     layer->iNbVector = kSegments;
     Model_CalculLayerExtrema(layer);
-    Metrics_Reset();
-    Metrics_CalculGlobales();
-    povPers = Pov{};
-    Pov_SetDefaults(&povPers);
-    pCurPov = &povPers;
     iLastShow = VIEW_PERSPECTIVE;
-    povPers.flTarget[0] = povPers.flTarget[1] = povPers.flTarget[2] = 0.0f;
-    povPers.flDistance = 400.0f;
-    povPers.flAzimuth = -65.0f;
-    povPers.flElevation = 55.0f;
-    povPers.flScreenDistance = 2400.0f;
-    povPers.flHalfAngleH = povPers.flHalfAngleV = 45.0f;
-    Pov_Calcul(&povPers, 0x2F);
-    rectDrawWin = kRect;
+    Bench_LookAtOrigin(400.0f, 2400.0f, 45.0f, kRect);
     bAutoScale = 0;
     bChangePovOrImage = 1;
     Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER | CALC_CLIP_SEGMENTS, &rectDrawWin);
