@@ -13,24 +13,10 @@
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/vector.h"
+#include "tools/clickpoint.h"
 #include "views/draw.h"
 
-namespace {
-
-// The picker's record of a clicked point (the tool engine shares its layout).
-struct PickedPoint {
-    float x, y, z;
-    float sx, sy;
-    Layer* pLayerIfCurrent;
-    int32_t iNode;
-    Layer* pLayer;
-    int32_t iHitKind;
-};
-
-}  // namespace
-
 extern "C" {
-extern PickedPoint pickHistory[5] __attribute__((weak));
 extern int iFrontColor __attribute__((weak));
 int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
 }

@@ -13,24 +13,10 @@
 #include "model/layer.h"
 #include "model/numfield.h"
 #include "model/utils.h"
+#include "tools/clickpoint.h"
 #include "views/draw.h"
 
-namespace {
-
-// One entry of the pick history, as the drawing window keeps it.
-struct PickedPoint {
-    float x, y, z;
-    float sx, sy;
-    Layer* pLayerIfCurrent;
-    int32_t iNode;
-    Layer* pLayer;
-    int32_t iHitKind;
-};
-
-}  // namespace
-
 extern "C" {
-extern PickedPoint pickHistory[5] __attribute__((weak));
 extern int bDocumentModified __attribute__((weak));
 int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND owner,
                            DLGPROC proc) __attribute__((weak));
@@ -567,7 +553,7 @@ void TakePicked(HWND dlg, int slot, int firstField)
         ErrorBeep(0, __FILE__, __LINE__);
         return;
     }
-    const PickedPoint& p = pickHistory[slot];
+    const ClickPoint& p = pickHistory[slot];
     const float xyz[3] = {p.x, p.y, p.z};
     const int ids[3] = {firstField, firstField + 1, firstField + 3};  // x, y, then z past the "Z" button
     for (int i = 0; i < 3; i++)
