@@ -13,6 +13,7 @@
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/utils.h"
+#include "views/draw.h"
 
 char szCotationIndex[8] = "0";
 
@@ -563,4 +564,268 @@ extern "C" void Cotation_SelectNodesOfSelection(void)
             }
         }
     }
+}
+
+// ---- selection outline ---------------------------------------------------------------------
+
+// XOR frames: drawing the selection twice takes it off again.
+extern "C" int Cotation_DrawSelection(HDC dc)
+{
+    if (!pLayer)
+        return 1;
+    HDC own = nullptr;
+    if (!dc) {
+        if (!hwndDraw)
+            return 1;
+        dc = own = GetDC(hwndDraw);
+        if (!dc)
+            return 0;
+    }
+    int oldRop = SetROP2(dc, R2_NOT);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    for (int s = iFirstLayer; s <= iLastLayer; s++) {
+        Layer* l = pLayer[s];
+        if (!l || !Layer_Ok(l))
+            continue;
+        for (int i = 0; i < l->iNbCotationSelection; i++) {
+            int d = l->pCotationSelection[i];
+            if (Cotation_IsVisible(l, d))
+                Polygon(dc, l->pCotation[d].ptFrame, 4);
+        }
+    }
+    SelectObject(dc, oldBrush);
+    SetROP2(dc, oldRop);
+    if (own)
+        ReleaseDC(hwndDraw, own);
+    return 1;
+}
+
+// ---- creation ---------------------------------------------------------------------------------
+
+namespace {
+
+// Axis along which the current view looks, -1 when none.
+int DepthAxis()
+{
+    switch (iLastShow) {
+    case 1:
+    case 6:
+        return 2;
+    case 2:
+    case 7:
+        return 0;
+    case 3:
+    case 8:
+        return 1;
+    default:
+        break;
+    }
+    switch (iCurGrid) {
+    case 0:
+        return 2;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+void StoreVector(uint8_t* at, const float v[3])
+{
+    for (int k = 0; k < 3; k++) {
+        uint32_t u;
+        std::memcpy(&u, &v[k], 4);
+        StoreUInt32(at + 4 * k, u);
+    }
+}
+
+void Difference(const ClickPoint& p, const ClickPoint& origin, float out[3])
+{
+    out[0] = p.x - origin.x;
+    out[1] = p.y - origin.y;
+    out[2] = p.z - origin.z;
+}
+
+// Appends one dimension made from the template over the nodes of P[first..first+count-1].
+Cotation* AppendOver(Layer* layer, const Cotation& model, const ClickPoint* p, const int* which, int count)
+{
+    int index = Cotation_Append(layer, &model);
+    if (index < 0)
+        return nullptr;
+    Cotation* c = &layer->pCotation[index];
+    FreeBlock(&c->piNode);
+    c->iNbNode = 0;
+    if (!ALLOCPTR(&c->piNode, 0, count * 4)) {
+        Cotation_Delete(layer, index, 0);
+        return nullptr;
+    }
+    for (int k = 0; k < count; k++)
+        c->piNode[k] = p[which ? which[k] : k].iNode;
+    c->iNbNode = count;
+    return c;
+}
+
+bool SetDesignator(Cotation* c, const ClickPoint* p, int from, int to)
+{
+    FreeBlock(&c->pPoint);
+    Cotation_SetPointCount(c, 0);
+    int count = to - from;
+    if (count <= 0)
+        return true;
+    if (!ALLOCPTR(&c->pPoint, 0, count * COTATION_POINT_SIZE))
+        return false;
+    for (int i = 0; i < count; i++)
+        Difference(p[from + i], p[0], &c->pPoint[3 * i]);
+    Cotation_SetPointCount(c, count);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, const ClickPoint* p,
+                                     const Cotation* style)
+{
+    if (!layer || !p || !style || n < 1)
+        return 0;
+    Cotation model = *style;
+    model.iSize = COTATION_RECORD_SIZE;
+    model.iView = iLastShow;
+    model.iNbNode = 0;
+    model.piNode = nullptr;
+    model.iFlags = 0;
+    int kind = model.iKind;
+    if (kind == COTATION_REF_HORIZONTAL || kind == COTATION_REF_VERTICAL)
+        model.iKind = kind == COTATION_REF_HORIZONTAL ? COTATION_HORIZONTAL : COTATION_VERTICAL;
+    CotationExtLayout lay = Cotation_ExtLayout(model.iKind);
+    // The style must carry a whole extension of the kind made.
+    if (lay.iSize == 0 || !model.pExt || AllocPtr_Capacity(model.pExt) < lay.iSize)
+        return 0;
+    // How many points each kind needs, and of them how many are nodes.
+    int nodes = 0;
+    bool enough = false;
+    switch (kind) {
+    case COTATION_HORIZONTAL:
+    case COTATION_VERTICAL:
+    case COTATION_REAL:
+        nodes = a;
+        enough = a >= 2 && n > a;
+        break;
+    case COTATION_PROJECTED:
+        nodes = a;
+        enough = a >= 2 && n >= a + 1 && n >= 3;
+        break;
+    case COTATION_REF_HORIZONTAL:
+    case COTATION_REF_VERTICAL:
+        nodes = n;
+        enough = true;
+        break;
+    case COTATION_HATCH:
+        nodes = n;
+        enough = n >= 3;
+        break;
+    case COTATION_FILL:
+        nodes = a;
+        enough = a >= 3 && a <= n;
+        break;
+    case COTATION_ANGLE:
+        nodes = n - 1;
+        enough = n >= 5;
+        break;
+    case COTATION_TEXT:
+        nodes = 1;
+        enough = true;
+        break;
+    default:
+        return 0;
+    }
+    if (!enough) {
+        ErrorBeep(1, __FILE__, __LINE__);
+        return 0;
+    }
+    // A picked point that is no node of this layer makes no dimension.
+    for (int i = 0; i < nodes; i++) {
+        if (p[i].iNode < 0 || p[i].iNode >= layer->iNbNode) {
+            ErrorBeep(1, __FILE__, __LINE__);
+            return 0;
+        }
+    }
+
+    float v[3];
+    auto made = [&](Cotation* c) {
+        if (c && select == 1)
+            Cotation_AddToSelection(layer, -1, 1, 0);
+        return c != nullptr;
+    };
+    switch (kind) {
+    case COTATION_HORIZONTAL:
+    case COTATION_VERTICAL:
+    case COTATION_REAL:
+    case COTATION_PROJECTED: {
+        Cotation* c = AppendOver(layer, model, p, nullptr, a);
+        if (c) {
+            Difference(kind == COTATION_PROJECTED ? p[n - 1] : p[a], p[0], v);
+            StoreVector(c->pExt + 4, v);
+            if (kind == COTATION_PROJECTED) {
+                const float dirA[3] = {p[n - 3].x, p[n - 3].y, p[n - 3].z};
+                const float dirB[3] = {p[n - 2].x, p[n - 2].y, p[n - 2].z};
+                StoreVector(c->pExt + 268, dirA);
+                StoreVector(c->pExt + 280, dirB);
+            }
+        }
+        made(c);
+        break;
+    }
+    case COTATION_REF_HORIZONTAL:
+    case COTATION_REF_VERTICAL: {
+        int axis = DepthAxis();
+        float step[3];
+        Difference(p[n - 1], p[n - 2], step);
+        for (int i = 0; i + 3 < n; i++) {
+            const int pair[2] = {0, i + 1};
+            Cotation* c = AppendOver(layer, model, p, pair, 2);
+            if (!made(c))
+                break;
+            Difference(p[n - 2], p[0], v);
+            for (int k = 0; k < 3; k++)
+                v[k] += float(i) * step[k];
+            if (axis >= 0)
+                v[axis] = 0;
+            StoreVector(c->pExt + 4, v);
+        }
+        break;
+    }
+    case COTATION_HATCH:
+        made(AppendOver(layer, model, p, nullptr, n));
+        break;
+    case COTATION_FILL: {
+        Cotation* c = AppendOver(layer, model, p, nullptr, a);
+        if (c)
+            SetDesignator(c, p, a, n);
+        made(c);
+        break;
+    }
+    case COTATION_ANGLE: {
+        Cotation* c = AppendOver(layer, model, p, nullptr, n - 1);
+        if (c) {
+            Difference(p[n - 1], p[0], v);
+            StoreVector(c->pExt + 4, v);
+            SetDesignator(c, p, 0, 0);
+        }
+        made(c);
+        break;
+    }
+    case COTATION_TEXT: {
+        Cotation* c = AppendOver(layer, model, p, nullptr, 1);
+        if (c)
+            SetDesignator(c, p, 1, n);
+        made(c);
+        break;
+    }
+    default:
+        break;
+    }
+    layer->uFlags |= LAYER_COTATIONS_STALE;
+    return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "model/types.h"
 #include "platform/windows.h"
+#include "tools/clickpoint.h"
 
 // Kinds. 4 and 5 only exist while a chain is being created.
 enum {
@@ -104,6 +105,12 @@ int Cotation_InsertIndexText(char** text);
 // text is an 8-byte field like szCotationIndex.
 void Cotation_IncrementIndex(char* text);
 
+// Appends the dimensions made from n picked points in the style of the
+// template (kind, displacement, extension and text; its nodes are ignored).
+// a is the node count of kinds 0 to 3 and 7. 1 when made (or when a chain
+// has too few points to make any), 0 when refused.
+int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, const ClickPoint* points, const Cotation* style);
+
 // Selection and the small queries of the selection tools.
 int Cotation_IsVisible(Layer* layer, int index);
 int Cotation_GetScreenFrame(Layer* layer, int index, POINT* frame);
@@ -114,6 +121,9 @@ int Cotation_AddToSelection(Layer* layer, int index, int selectNodes, int toggle
 int Cotation_IsSelected(int slot, int index, int* position);
 int Cotation_CreateSelectionWithNodeSelection(void);
 void Cotation_SelectNodesOfSelection(void);
+// Frames of the selected dimensions of the current view, in XOR; the
+// drawing window's DC when dc is null.
+int Cotation_DrawSelection(HDC dc);
 
 #ifdef __cplusplus
 }

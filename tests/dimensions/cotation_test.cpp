@@ -9,6 +9,7 @@
 
 #include "dimensions/cotation.h"
 #include "model/alloc.h"
+#include "model/extrema.h"
 #include "model/selection.h"
 #include "tests/model/core_fixture.h"
 
@@ -241,6 +242,100 @@ TEST_F(CotationTest, SelectionFromNodesAndBack)
 
     Cotation_ClearSelection(nullptr);
     EXPECT_EQ(l->iNbCotationSelection, 0);
+}
+
+TEST_F(CotationTest, SelectionFramesOfTheCurrentViewDrawInXor)
+{
+    Layer* l = LayerWithNodes(1, 4);
+    pLayerCur = l;
+    iLastShow = 0;  // the view the dimensions were made in
+    AddDim(l, COTATION_REAL, {0, 1});
+    AddDim(l, COTATION_REAL, {2, 3});
+    const POINT frame[4] = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};
+    for (int d = 0; d < 2; d++) {
+        std::memcpy(l->pCotation[d].ptFrame, frame, sizeof frame);
+        for (POINT& p : l->pCotation[d].ptFrame)
+            p.y += 20 * d;
+        Cotation_AddToSelection(l, d, 0, 0);
+    }
+    l->pCotation[1].iView = 2;  // drawn in another view only
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 64, 64);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    PatBlt(dc, 0, 0, 64, 64, WHITENESS);
+    ASSERT_EQ(Cotation_DrawSelection(dc), 1);
+    EXPECT_NE(GetPixel(dc, 30, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 30, 20), RGB(255, 255, 255));  // inside stays
+    EXPECT_EQ(GetPixel(dc, 30, 50), RGB(255, 255, 255));  // other view
+    ASSERT_EQ(Cotation_DrawSelection(dc), 1);
+    EXPECT_EQ(GetPixel(dc, 30, 10), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+}
+
+// Floats stored at a byte offset of the extension.
+std::vector<float> ExtFloats(const Cotation& c, int offset, int count)
+{
+    std::vector<float> out(static_cast<size_t>(count));
+    std::memcpy(out.data(), c.pExt + offset, size_t(count) * 4);
+    return out;
+}
+
+TEST_F(CotationTest, CreationFromPickedPointsPerKind)
+{
+    Layer* l = LayerWithNodes(1, 6);
+    iLastShow = 1;  // top view: depth along z
+    std::vector<ClickPoint> p(6);
+    for (int i = 0; i < 6; i++)
+        p[size_t(i)] = ClickPoint{float(i), float(2 * i), float(3 * i), 0, 0, l, i, l, 0};
+
+    Cotation style{};
+    style.iKind = COTATION_REF_HORIZONTAL;
+    style.flDisplacement[1] = 4;
+    ALLOCPTR(&style.pExt, 0, 268);
+    ALLOCPTR(&style.pText, 0, 3);
+    std::strcpy(style.pText, "\\M");
+    // Six points: three dimensions from node 0, lines placed by P4 and
+    // stepped by P5 - P4, nothing along the depth axis.
+    ASSERT_EQ(Cotation_AddWithStyle(l, 0, 1, 6, p.data(), &style), 1);
+    ASSERT_EQ(l->iNbCotation, 3);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const Cotation& c = l->pCotation[i];
+        EXPECT_EQ(c.iKind, COTATION_HORIZONTAL);
+        EXPECT_EQ(c.iView, 1);
+        EXPECT_EQ(Nodes(l, i), (std::vector<int32_t>{0, i + 1}));
+        EXPECT_EQ(ExtFloats(c, 4, 3), (std::vector<float>{4.0f + i, 8.0f + 2 * i, 0}));
+        EXPECT_STREQ(c.pText, "\\M");
+        EXPECT_EQ(c.flDisplacement[1], 4.0f);
+    }
+    EXPECT_EQ(Selected(l), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(l->iNbSelection, 4);  // the nodes of the selected dimensions
+    // Too few points for a chain make nothing, and that is no refusal.
+    EXPECT_EQ(Cotation_AddWithStyle(l, 0, 0, 3, p.data(), &style), 1);
+    EXPECT_EQ(l->iNbCotation, 3);
+    Cotation_Free(&style);
+
+    style = Cotation{};
+    style.iKind = COTATION_FILL;
+    ALLOCPTR(&style.pExt, 0, 256);
+    ASSERT_EQ(Cotation_AddWithStyle(l, 3, 0, 5, p.data(), &style), 1);
+    const Cotation& fill = l->pCotation[3];
+    EXPECT_EQ(Nodes(l, 3), (std::vector<int32_t>{0, 1, 2}));
+    ASSERT_EQ(Cotation_GetPointCount(&fill), 2);
+    EXPECT_EQ(std::vector<float>(fill.pPoint, fill.pPoint + 6), (std::vector<float>{3, 6, 9, 4, 8, 12}));
+    // Refusals: a fill outline of two nodes, a style without a whole
+    // extension, a picked point that is no node of the layer.
+    EXPECT_EQ(Cotation_AddWithStyle(l, 2, 0, 5, p.data(), &style), 0);
+    style.iKind = COTATION_ANGLE;
+    EXPECT_EQ(Cotation_AddWithStyle(l, 0, 0, 5, p.data(), &style), 0);
+    style.iKind = COTATION_HATCH;
+    p[1].iNode = 6;
+    EXPECT_EQ(Cotation_AddWithStyle(l, 0, 0, 3, p.data(), &style), 0);
+    EXPECT_EQ(l->iNbCotation, 4);
+    Cotation_Free(&style);
 }
 
 }  // namespace

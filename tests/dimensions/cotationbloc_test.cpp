@@ -258,24 +258,30 @@ TEST_F(CotationBlocTest, OldFormIsSkippedWhole)
     EXPECT_EQ(Cotation_SkipOldBloc(&in), 0);
 }
 
-TEST_F(CotationBlocTest, UndoCopyIsDeepAndFreedWithItsEntry)
+TEST_F(CotationBlocTest, UndoBringsBackTheDimensionsANodeDeletionRemoved)
 {
+    iNbUndoMax = 10;
+    ASSERT_EQ(Undo_Init(), 1);
+    iUndoMemoryMax = int64_t(1) << 30;
     Layer* l = Dimensioned();
-    UndoEntry entry{};
-    ASSERT_EQ(Cotation_CopyToUndo(l, &entry), 1);
-    ASSERT_NE(entry.pCotation, nullptr);
-    const int count = l->iNbCotation;
-    for (int i = 0; i < count; i++)
-        ExpectSame(l->pCotation[i], entry.pCotation[i], 0);
-    Cotation_FreeAll(l, 1);
-    // The copy survives the layer's dimensions.
-    EXPECT_STREQ(entry.pCotation[0].pText, "\\M \\U");
-    Cotation_FreeArray(&entry.pCotation, count);
-    EXPECT_EQ(entry.pCotation, nullptr);
+    Layer_ChangeCur(l, 0);
+    std::vector<Cotation> before(size_t(l->iNbCotation));
+    for (size_t i = 0; i < before.size(); i++)
+        Cotation_Copy(&before[i], &l->pCotation[i]);
 
-    Layer* empty = LayerWithNodes(2, 1);
-    ASSERT_EQ(Cotation_CopyToUndo(empty, &entry), 1);
-    EXPECT_EQ(entry.pCotation, nullptr);
+    ASSERT_EQ(Undo_AddToUndo(l->iNum, 1, 500, 1, UNDO_ALL, 1), UNDO_PUSHED);
+    ASSERT_EQ(Node_Delete(l, 0), 1);
+    ASSERT_LT(l->iNbCotation, int(before.size()));
+    Undo_UndoGroup(0);
+    ASSERT_EQ(l->iNbCotation, int(before.size()));
+    for (size_t i = 0; i < before.size(); i++) {
+        SCOPED_TRACE(i);
+        ExpectSame(before[i], l->pCotation[i], 0);
+        Cotation_Free(&before[i]);
+    }
+    // A second registration whose entry is dropped with the stack.
+    ASSERT_EQ(Undo_AddToUndo(l->iNum, 1, 500, 1, UNDO_ALL, 1), UNDO_PUSHED);
+    Undo_Free();
 }
 
 }  // namespace
