@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
-cmake --build build -j "$(nproc)" --target velmora
+cmake --build build -j "$(nproc)"
 exec build/bin/velmora "$@"
