@@ -1,0 +1,198 @@
+// Triangulation of a layer's nodes: the facets it makes, the facets it
+// replaces, and the inputs it refuses without touching the layer.
+#include "tools/delaunay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "model/random.h"
+#include "model/vector.h"
+#include "tests/model/core_fixture.h"
+
+namespace {
+
+using coretest::ModelTest;
+
+class DelaunayTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        Random_Seed(7);
+    }
+
+    // Signed area of facet f in the (x, y) plane.
+    static double Area(const Layer* layer, int f)
+    {
+        auto c = NodeCycle(layer, f);
+        const Node& a = layer->pNode[c[0]];
+        const Node& b = layer->pNode[c[1]];
+        const Node& d = layer->pNode[c[2]];
+        return 0.5 * ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
+    }
+
+    // Every facet a counter-clockwise triangle of three distinct nodes, no
+    // circumcircle holding another node, and together covering `area`.
+    static void ExpectDelaunay(const Layer* layer, double area)
+    {
+        double total = 0;
+        for (int f = 0; f < layer->iNbFacet; ++f) {
+            SCOPED_TRACE(f);
+            auto c = NodeCycle(layer, f);
+            ASSERT_EQ(c.size(), 3u);
+            EXPECT_EQ(std::set<int>(c.begin(), c.end()).size(), 3u);
+            double s = Area(layer, f);
+            EXPECT_GT(s, 0);
+            total += s;
+            const Node& a = layer->pNode[c[0]];
+            const Node& b = layer->pNode[c[1]];
+            const Node& d = layer->pNode[c[2]];
+            for (int i = 0; i < layer->iNbNode; ++i) {
+                if (i == c[0] || i == c[1] || i == c[2])
+                    continue;
+                const Node& q = layer->pNode[i];
+                double ax = a.x - q.x, ay = a.y - q.y, bx = b.x - q.x, by = b.y - q.y, dx = d.x - q.x,
+                       dy = d.y - q.y;
+                double det = (ax * ax + ay * ay) * (bx * dy - by * dx) - (bx * bx + by * by) * (ax * dy - ay * dx) +
+                             (dx * dx + dy * dy) * (ax * by - ay * bx);
+                EXPECT_LT(det, 1e-3) << "node " << i << " inside the circle";
+            }
+        }
+        EXPECT_NEAR(total, area, 1e-3 * area);
+    }
+};
+
+TEST_F(DelaunayTest, GridCoversItsHullWithEmptyCircles)
+{
+    Layer* l = Layer_Create(1, 0);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 5; ++j)
+            Node_Add(l, float(i * 100), float(j * 100), float(i + j), NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 5), DELAUNAY_OK);
+    // 30 points, 18 on the hull: 2 * 30 - 2 - 18 triangles.
+    EXPECT_EQ(l->iNbFacet, 40);
+    EXPECT_EQ(l->iNbVector, 0);
+    ExpectDelaunay(l, 500.0 * 400.0);
+    EXPECT_EQ(l->pFacet[0].iColor, 5);
+}
+
+TEST_F(DelaunayTest, RandomCloudIsDelaunayAndKeepsEveryNode)
+{
+    Layer* l = Layer_Create(1, 0);
+    for (int i = 0; i < 200; ++i)
+        Node_Add(l, Random_Float() * 1000.0f, Random_Float() * 1000.0f, 0, NODE_NONE, NODE_NONE, NODE_NONE,
+                 NODE_NONE, 0);
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+    std::set<int> used;
+    for (int f = 0; f < l->iNbFacet; ++f)
+        for (int node : NodeCycle(l, f))
+            used.insert(node);
+    EXPECT_EQ(used.size(), 200u);
+    double area = 0;
+    for (int f = 0; f < l->iNbFacet; ++f)
+        area += Area(l, f);
+    ExpectDelaunay(l, area);
+}
+
+TEST_F(DelaunayTest, CocircularSquareGivesTwoFacetsWhicheverDiagonal)
+{
+    for (int seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        Random_Seed(uint64_t(seed));
+        Layer* l = LayerWithPoints(seed, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+        ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+        ASSERT_EQ(l->iNbFacet, 2);
+        EXPECT_NEAR(Area(l, 0) + Area(l, 1), 1.0, 1e-6);
+    }
+}
+
+TEST_F(DelaunayTest, ProjectsOnTheChosenPlane)
+{
+    // A triangle standing in the (y, z) plane is flat when seen along z.
+    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {0, 1, 0}, {0, 0.5f, 1}});
+    EXPECT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_COLLINEAR);
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 1, 2, 0, 0), DELAUNAY_OK);
+    ASSERT_EQ(l->iNbFacet, 1);
+    // Counter-clockwise in (y, z), whichever node comes first.
+    auto c = NodeCycle(l, 0);
+    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+    EXPECT_EQ(c, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(DelaunayTest, SegmentsOnRequestReuseExistingOnes)
+{
+    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 0.8f, 0}});
+    Vector_Add(l, 0, 1, 0, nullptr, 0, 0);
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 1, 0), DELAUNAY_OK);
+    EXPECT_EQ(l->iNbFacet, 4);
+    // 4 hull sides and 4 spokes, the existing one among them.
+    EXPECT_EQ(l->iNbVector, 8);
+    for (int f = 0; f < l->iNbFacet; ++f) {
+        auto c = NodeCycle(l, f);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_GE(Vector_Find(l, c[size_t(k)], c[size_t((k + 1) % 3)]), 0);
+    }
+}
+
+TEST_F(DelaunayTest, WithoutSelectionEveryFacetIsReplaced)
+{
+    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 0}});
+    Facet_Add(l, 1, 0, 3, 0, 1, 3, NODE_NONE, nullptr, 0, 0);
+    Facet_Add(l, 1, 0, 3, 1, 2, 3, NODE_NONE, nullptr, 0, 0);
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+    EXPECT_EQ(l->iNbFacet, 2);
+    ExpectDelaunay(l, 0.5 * 5 + 0.5 * 5);
+}
+
+TEST_F(DelaunayTest, SelectionReplacesOnlyTheFacetsOfSelectedNodes)
+{
+    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {10, 10, 0}, {11, 10, 0}, {10, 11, 0}, {1, 1, 0}});
+    Facet_Add(l, 1, 0, 3, 3, 4, 5, NODE_NONE, nullptr, 0, 0);  // untouched: no selected node
+    Facet_Add(l, 1, 0, 3, 0, 1, 2, NODE_NONE, nullptr, 0, 0);  // loses its selected nodes
+    Select(l, {0, 1, 6});
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+    ASSERT_EQ(l->iNbFacet, 2);
+    EXPECT_EQ(NodeCycle(l, 0), (std::vector<int>{3, 4, 5}));
+    auto c = NodeCycle(l, 1);
+    EXPECT_EQ(std::set<int>(c.begin(), c.end()), (std::set<int>{0, 1, 6}));
+    EXPECT_GT(Area(l, 1), 0);
+}
+
+TEST_F(DelaunayTest, DegenerateInputIsRefusedAndChangesNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 3>> points;
+        std::vector<int> selection;
+        int expected;
+    };
+    const Case cases[] = {
+        {"two nodes", {{0, 0, 0}, {1, 0, 0}}, {}, DELAUNAY_TOO_FEW},
+        {"two selected", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1}, DELAUNAY_TOO_FEW},
+        {"collinear", {{0, 0, 0}, {1, 1, 0}, {2, 2, 5}, {3, 3, 0}}, {}, DELAUNAY_COLLINEAR},
+        {"same plane position", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}}, {}, DELAUNAY_DUPLICATE},
+        {"node selected twice", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 1, 2}, DELAUNAY_DUPLICATE},
+        {"not a number", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {nan, 2, 0}}, {}, DELAUNAY_BAD_POINT},
+        {"selection past the nodes", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 9}, DELAUNAY_BAD_POINT},
+    };
+    int num = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer* l = LayerWithPoints(num++, c.points);
+        Facet_Add(l, 1, 0, 3, 0, 1, 0, NODE_NONE, nullptr, 0, 0);
+        Vector_Add(l, 0, 1, 0, nullptr, 0, 0);
+        for (int node : c.selection)
+            Select(l, {node});
+        EXPECT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 1, 0), c.expected);
+        EXPECT_EQ(l->iNbFacet, 1);
+        EXPECT_EQ(l->iNbVector, 1);
+    }
+    EXPECT_EQ(Delaunay_TriangulateLayer(nullptr, 0, 1, 0, 0), DELAUNAY_BAD_ARGUMENT);
+    Layer* l = LayerWithNodes(num, 3);
+    EXPECT_EQ(Delaunay_TriangulateLayer(l, 1, 1, 0, 0), DELAUNAY_BAD_ARGUMENT);
+}
+
+}  // namespace
