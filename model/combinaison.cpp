@@ -484,7 +484,6 @@ INT_PTR CombiDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 
 int Combinaison_Dialog(void)
 {
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Combinaison_FreeAll));
-    INT_PTR r = DialogBoxParam(module, MAKEINTRESOURCE(314), Utils_GetBoxOwner(), CombiDialogProc, 0);
+    INT_PTR r = Utils_DialogBox(314, CombiDialogProc, 0);
     return r >= 0 && r < iNbCombinaison ? static_cast<int>(r) : -1;
 }

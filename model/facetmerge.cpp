@@ -617,12 +617,6 @@ INT_PTR CALLBACK AttrProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-INT_PTR OpenDialog(int templateId, DLGPROC proc, LPARAM param)
-{
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&FacetMerge_MergeFacetsOfSelection));
-    return DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), proc, param);
-}
-
 }  // namespace
 
 extern "C" {
@@ -632,13 +626,13 @@ int FacetMerge_OptionsDialog(int* virtualOnly, int* commonToVirtual, double* tol
     if (!virtualOnly || !commonToVirtual || !tolerance)
         return IDCANCEL;
     OptionValues values = {virtualOnly, commonToVirtual, tolerance};
-    return static_cast<int>(OpenDialog(450, OptionsProc, reinterpret_cast<LPARAM>(&values)));
+    return static_cast<int>(Utils_DialogBox(450, OptionsProc, reinterpret_cast<LPARAM>(&values)));
 }
 
 int FacetAttr_Dialog(void)
 {
     AttrWork work = {-1};
-    return static_cast<int>(OpenDialog(370, AttrProc, reinterpret_cast<LPARAM>(&work)));
+    return static_cast<int>(Utils_DialogBox(370, AttrProc, reinterpret_cast<LPARAM>(&work)));
 }
 
 void FacetMerge_CalculDNormale(Layer* layer, int facet, double* x, double* y, double* z)

@@ -271,12 +271,6 @@ enum : int {
     IDC_LENGTH_V = 1040
 };
 
-INT_PTR OpenDialog(int templateId, DLGPROC proc, LPARAM param)
-{
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Metrics_CalculGlobales));
-    return DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), proc, param);
-}
-
 struct SettingsDialogState {
     MetricsSettings work;
     bool filling;
@@ -501,7 +495,7 @@ INT_PTR CalibrateDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 int Metrics_SettingsDialog(MetricsSettings* settings)
 {
-    INT_PTR r = OpenDialog(304, SettingsDialogProc, reinterpret_cast<LPARAM>(settings));
+    INT_PTR r = Utils_DialogBox(304, SettingsDialogProc, reinterpret_cast<LPARAM>(settings));
     return r == 1 ? 1 : 2;
 }
 
@@ -509,7 +503,7 @@ int Metrics_Calibrate(HWND parent, float* lengthH, float* lengthV)
 {
     (void)parent;  // the calibrator is owned like every dialog of the program
     CalibrateResult result{lengthH, lengthV};
-    INT_PTR r = OpenDialog(132, CalibrateDialogProc, reinterpret_cast<LPARAM>(&result));
+    INT_PTR r = Utils_DialogBox(132, CalibrateDialogProc, reinterpret_cast<LPARAM>(&result));
     return r == 1 ? 1 : 2;
 }
 

@@ -371,7 +371,6 @@ constexpr Utils_FlagBox kAutoSelectBoxes[] = {{1402, AUTOSELECT_ON},      {1397,
 
 int Selection_AutoSelectSettingsDialog(void)
 {
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Selection_AutoSelectSettingsDialog));
-    return Utils_FlagsDialog(module, 373, kAutoSelectBoxes, static_cast<int>(std::size(kAutoSelectBoxes)),
+    return Utils_FlagsDialog(373, kAutoSelectBoxes, static_cast<int>(std::size(kAutoSelectBoxes)),
                              &iAutoSelectFlags);
 }

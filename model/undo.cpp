@@ -667,6 +667,5 @@ INT_PTR CALLBACK HistoryProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 
 extern "C" int Undo_HistoryDialog(void)
 {
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Undo_HistoryDialog));
-    return int(DialogBoxParam(module, MAKEINTRESOURCE(350), Utils_GetBoxOwner(), HistoryProc, 0));
+    return int(Utils_DialogBox(350, HistoryProc, 0));
 }

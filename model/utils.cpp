@@ -347,11 +347,17 @@ INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-int Utils_FlagsDialog(HINSTANCE module, int templateId, const Utils_FlagBox* boxes, int count, int* flags)
+INT_PTR Utils_DialogBox(int templateId, DLGPROC proc, LPARAM param)
+{
+    // The program's dialogs live in the module that holds its code.
+    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Utils_DialogBox));
+    return DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), proc, param);
+}
+
+int Utils_FlagsDialog(int templateId, const Utils_FlagBox* boxes, int count, int* flags)
 {
     FlagsDialog d{boxes, count, flags};
-    return static_cast<int>(DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), FlagsDialogProc,
-                                           reinterpret_cast<LPARAM>(&d)));
+    return static_cast<int>(Utils_DialogBox(templateId, FlagsDialogProc, reinterpret_cast<LPARAM>(&d)));
 }
 
 int LineErrorBox(const char* file, int line)

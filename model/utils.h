@@ -52,9 +52,11 @@ struct Utils_FlagBox {
     int id;
     int bit;
 };
-// Runs dialog `templateId` of `module`, whose check boxes show the bits of
-// *flags; OK stores the boxes' states back into *flags. The dialog's result.
-int Utils_FlagsDialog(HINSTANCE module, int templateId, const struct Utils_FlagBox* boxes, int count, int* flags);
+// Runs the program's dialog `templateId` modally, owned by the box owner.
+INT_PTR Utils_DialogBox(int templateId, DLGPROC proc, LPARAM param);
+// Runs dialog `templateId`, whose check boxes show the bits of *flags; OK
+// stores the boxes' states back into *flags. The dialog's result.
+int Utils_FlagsDialog(int templateId, const struct Utils_FlagBox* boxes, int count, int* flags);
 
 // 0 saves the model context and gives slot 1 an empty work layer; 1 restores.
 void SwapModelContext(int mode);

@@ -550,8 +550,7 @@ int Variable_EditDialog(void)
         memcpy(varDialog.saved, pVar, static_cast<size_t>(iNbVar) * sizeof(Var));
         varDialog.savedCount = iNbVar;
     }
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Variable_Init));
-    INT_PTR r = DialogBoxParam(module, MAKEINTRESOURCE(313), Utils_GetBoxOwner(), VarDialogProc, 0);
+    INT_PTR r = Utils_DialogBox(313, VarDialogProc, 0);
     if (r != 1 && r != 2) {
         // The dialog could not open: nothing was edited.
         DropSaved();

@@ -115,12 +115,6 @@ struct SectionValues {
     int* mode;
 };
 
-INT_PTR OpenDialog(int templateId, DLGPROC proc, LPARAM param)
-{
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Vector_Add));
-    return DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), proc, param);
-}
-
 // F1 asks for the help page of the dialog.
 bool HandleHelp(UINT msg)
 {
@@ -595,7 +589,7 @@ int Vector_OldFashionVectorFindPlace(int* table, int node, int neighbour, int de
 int Vector_ConstraintDialog(float* angle, float* length, float* altitude)
 {
     ConstraintValues values = {angle, length, altitude};
-    return static_cast<int>(OpenDialog(322, ConstraintDialogProc, reinterpret_cast<LPARAM>(&values)));
+    return static_cast<int>(Utils_DialogBox(322, ConstraintDialogProc, reinterpret_cast<LPARAM>(&values)));
 }
 
 int Vector_SectionsDialog(int* count, int* insertNodes, int* mode)
@@ -603,12 +597,12 @@ int Vector_SectionsDialog(int* count, int* insertNodes, int* mode)
     if (!count || !insertNodes || !mode)
         return IDCANCEL;
     SectionValues values = {count, insertNodes, mode};
-    return static_cast<int>(OpenDialog(321, SectionsDialogProc, reinterpret_cast<LPARAM>(&values)));
+    return static_cast<int>(Utils_DialogBox(321, SectionsDialogProc, reinterpret_cast<LPARAM>(&values)));
 }
 
 int Vector_StyleDialog(void)
 {
-    return static_cast<int>(OpenDialog(368, StyleDialogProc, 0));
+    return static_cast<int>(Utils_DialogBox(368, StyleDialogProc, 0));
 }
 
 void Vector_ToStored(const Vector* vector, uint8_t out[VECTOR_STORED_SIZE])

@@ -271,9 +271,7 @@ int Bitmap_AskSize(void)
         s.windowWidth = rectDrawWin.right - rectDrawWin.left;
     if (rectDrawWin.bottom - rectDrawWin.top > 0)
         s.windowHeight = rectDrawWin.bottom - rectDrawWin.top;
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Bitmap_AskSize));
-    const INT_PTR r = DialogBoxParam(module, MAKEINTRESOURCE(DLG_BITMAP_SIZE), Utils_GetBoxOwner(), SizeProc,
-                                     reinterpret_cast<LPARAM>(&s));
+    const INT_PTR r = Utils_DialogBox(DLG_BITMAP_SIZE, SizeProc, reinterpret_cast<LPARAM>(&s));
     return r == IDOK ? 1 : 2;
 }
 

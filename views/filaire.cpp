@@ -21,6 +21,5 @@ constexpr Utils_FlagBox kBoxes[] = {{1402, WIREFACET_REAL_EDGES},    {1403, WIRE
 
 int Filaire_EditSettings(void)
 {
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Filaire_EditSettings));
-    return Utils_FlagsDialog(module, 374, kBoxes, static_cast<int>(std::size(kBoxes)), &iWireFacetFlags);
+    return Utils_FlagsDialog(374, kBoxes, static_cast<int>(std::size(kBoxes)), &iWireFacetFlags);
 }

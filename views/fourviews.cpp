@@ -251,9 +251,7 @@ INT_PTR Zoom_EditFactors(float* factors)
 {
     if (!factors)
         return IDCANCEL;
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Zoom_EditFactors));
-    return DialogBoxParam(module, MAKEINTRESOURCE(DLG_ZOOM), Utils_GetBoxOwner(), ZoomProc,
-                          reinterpret_cast<LPARAM>(factors));
+    return Utils_DialogBox(DLG_ZOOM, ZoomProc, reinterpret_cast<LPARAM>(factors));
 }
 
 void Zoom_OnCommand(void)

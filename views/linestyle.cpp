@@ -1084,8 +1084,7 @@ int Graphism_EditLayerLines(void)
         if (pLayer[i])
             ed.snapshot[i - iFirstLayer] = AttrsOf(pLayer[i]);
     ed.choice = pLayerCur ? pLayerCur->iNum : LINEATTRS_ALL;
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Graphism_EditLayerLines));
-    int answer = (int)DialogBoxParam(module, MAKEINTRESOURCE(358), Utils_GetBoxOwner(), LayerLinesProc, (LPARAM)&ed);
+    int answer = (int)Utils_DialogBox(358, LayerLinesProc, (LPARAM)&ed);
     if (ed.bold)
         DeleteObject(ed.bold);
     return answer == IDOK ? IDOK : IDCANCEL;

@@ -871,8 +871,7 @@ extern "C" int Pal_EditPalettes(void)
         return bImmediate;
     Manager m;
     manager = &m;
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Pal_EditPalettes));
-    DialogBoxParam(module, MAKEINTRESOURCE(128), Utils_GetBoxOwner(), ManagerProc, 0);
+    Utils_DialogBox(128, ManagerProc, 0);
     manager = nullptr;
     return bImmediate;
 }

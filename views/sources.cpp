@@ -604,6 +604,5 @@ INT_PTR Sources_EditLights(void)
     if (!pCurPov)
         return IDCANCEL;
     lightsBackup = *pCurPov;
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Sources_EditLights));
-    return DialogBoxParam(module, MAKEINTRESOURCE(DLG_LIGHTS), Utils_GetBoxOwner(), LightsProc, 0);
+    return Utils_DialogBox(DLG_LIGHTS, LightsProc, 0);
 }
