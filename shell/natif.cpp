@@ -456,12 +456,15 @@ Read ReadCombinaisons(BlocReader in)
     return Read::Ok;
 }
 
-// A camera record as read: angles and views of older revisions renumbered,
-// values this program cannot draw with put back to usable ones.
-void FixPov(Pov& pov)
+// A camera record as read: views of older revisions renumbered. A saved view
+// hands its kind and layer mode to the program when applied, so those must
+// be ones it knows.
+void FixPov(Pov& pov, bool saved)
 {
     if (iCotationVersion < NATIF_COTATION_REVISION)
         pov.iViewKind = RenumberView(pov.iViewKind);
+    if (!saved)
+        return;
     pov.iViewKind = CheckedView(pov.iViewKind);
     if (!IsLayerMode(pov.iLayerMode))
         pov.iLayerMode = LAYER_MODE_ALL;
@@ -485,7 +488,7 @@ Read ReadPovs(BlocReader in)
         lists[size_t(i)].resize(size_t(pov.iNbLayer));
         for (int32_t& n : lists[size_t(i)])
             in.ReadInt32(&n);
-        FixPov(pov);
+        FixPov(pov, true);
     }
     Pov_FreeList(&iNbPov, &pPov);
     for (int32_t i = 0; i < count; i++) {
@@ -513,7 +516,7 @@ Read ReadCurrentPov(BlocReader in)
     if (pCurPov->pLayerList)
         ALLOCPTR(&pCurPov->pLayerList, 0, 0);
     Pov_FromStored(pCurPov, in.p);
-    FixPov(*pCurPov);
+    FixPov(*pCurPov, false);
     return Read::Ok;
 }
 
@@ -599,8 +602,10 @@ Read ReadLayers(DocState& st, BlocReader in)
         Layer stored;
         Layer_FromStored(&stored, in.p);
         in.Skip(LAYER_STORED_SIZE);
+        if (stored.iNum < 0 || stored.iNum > LAYER_MAX_USER_NUM)
+            return Read::Damaged;
         Layer* layer = Layer_GetPtr(stored.iNum);
-        if (!layer && (stored.iNum < 0 || stored.iNum > LAYER_MAX_USER_NUM || !(layer = Layer_Create(stored.iNum, 0))))
+        if (!layer && !(layer = Layer_Create(stored.iNum, 0)))
             return Read::Fail;
         std::memcpy(layer->szName, stored.szName, LAYER_NAME_LEN);
         layer->iColor = std::clamp(stored.iColor, 0, 255);
@@ -739,7 +744,7 @@ bool ReadExactly(HANDLE file, void* data, DWORD n, DWORD* got)
     return true;
 }
 
-void ShowDamaged(const DocState& st, const char* tag)
+void ShowDamaged(const DocState& st, const void* tag)
 {
     char part[5] = {};
     std::memcpy(part, tag, 4);
@@ -752,14 +757,19 @@ bool ReadDocument(DocState& st)
 {
     bool first = true;
     for (;;) {
-        uint8_t head[8];
+        uint8_t head[8] = {};
         DWORD got = 0;
         if (!ReadExactly(st.file, head, 4, &got))
             return false;
         if (got == 0)
             return !first;
-        if (got < 4 || !ReadExactly(st.file, head + 4, 4, &got) || got < 4)
+        DWORD gotLength = 0;
+        if (got < 4 || !ReadExactly(st.file, head + 4, 4, &gotLength) || gotLength < 4) {
+            // A native document cut inside a chunk's head.
+            if (!first)
+                ShowDamaged(st, head);
             return false;
+        }
         const int chunk = ChunkOfTag(head);
         if (first && chunk != NATIF_VMXW)
             return false;  // not a native document: no message, another reader may know it
