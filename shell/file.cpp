@@ -137,7 +137,7 @@ void SuccessTail(const char* path)
     Model_ResetViewHistory();
     Model_PushViewHistory();
     File_AddToRecent();
-    if (pCurPov)
+    if (pCurPov && hwndDraw)
         Draw_SetWindowMode(pCurPov->iWindowMode);
 }
 

@@ -45,6 +45,7 @@ class DocumentTest : public vtest::HeadlessTest {
         pCurPov = &povPers;
         rectDrawWin = RECT{0, 0, 400, 300};
         File_New();
+        ASSERT_EQ(1, File_AllocRecentList(5));
         dir_ = ::testing::TempDir() + "document_XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(dir_.data()));
     }
