@@ -54,7 +54,13 @@ const bool kTitleHooked = (pszTitleDocument = szDocPath, true);
 // Open choices: 1 native, 2 + i reader i, iNbFilterRead + 2 all files, 0 none.
 int AllFilesChoice() { return iNbFilterRead + 2; }
 
-void Copy(char* to, const char* from, size_t size) { std::snprintf(to, size, "%s", from ? from : ""); }
+// A path into a buffer of `size` characters, cut to fit.
+void Copy(char* to, const char* from, size_t size)
+{
+    const size_t n = from ? strnlen(from, size - 1) : 0;
+    std::memmove(to, from ? from : "", n);
+    to[n] = 0;
+}
 
 void SetUntitled(char* path) { Copy(path, LS(kUntitled), FILE_PATH_SIZE); }
 
@@ -81,11 +87,24 @@ const char* NameOf(const char* path)
     return name;
 }
 
-// Cuts the extension off a path (the dot included); folders keep theirs.
-void CutExtension(char* path)
+// The path with its extension, if any, replaced by the native one; folders
+// keep their dots.
+void NativeName(char* path, size_t size)
 {
     if (const char* ext = File_Extension(path))
         path[ext - 1 - path] = 0;
+    std::strncat(path, ".", size - std::strlen(path) - 1);
+    std::strncat(path, kNative, size - std::strlen(path) - 1);
+}
+
+// The end of a save road: a failed write beeps (the writer told why).
+int EndSave(int result)
+{
+    if (!result)
+        ErrorBeep(0, __FILE__, __LINE__);
+    WaitCursor(0);
+    Lock(false);
+    return result;
 }
 
 bool Readable(const char* path)
@@ -171,9 +190,7 @@ int SaveAs(bool* saved)
         Copy(name, "*", sizeof name);
     else
         Copy(name, szDocPath, sizeof name);
-    CutExtension(name);
-    std::strncat(name, ".", sizeof name - std::strlen(name) - 1);
-    std::strncat(name, kNative, sizeof name - std::strlen(name) - 1);
+    NativeName(name, sizeof name);
 
     char* filter = nullptr;
     if (!FileName_MakeFilter(&filter, FILENAME_SAVE, 0))
@@ -213,12 +230,8 @@ int SaveAs(bool* saved)
         Model_SetWindowTitle();
         File_AddToRecent();
         bDocumentModified = 0;
-    } else {
-        ErrorBeep(0, __FILE__, __LINE__);
     }
-    WaitCursor(0);
-    Lock(false);
-    return result;
+    return EndSave(result);
 }
 
 // File_Save, with the same distinction for an untitled document.
@@ -232,9 +245,7 @@ int Save(bool* saved)
     if (!ext || strcasecmp(ext, kNative) != 0) {
         char native[FILE_PATH_SIZE];
         Copy(native, szDocPath, sizeof native);
-        CutExtension(native);
-        std::strncat(native, ".", sizeof native - std::strlen(native) - 1);
-        std::strncat(native, kNative, sizeof native - std::strlen(native) - 1);
+        NativeName(native, sizeof native);
         HANDLE existing = CreateFile(native, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (existing != INVALID_HANDLE_VALUE) {
@@ -243,9 +254,7 @@ int Save(bool* saved)
             if (MessageBox(Utils_GetBoxOwner(), LS(25240), native, MB_YESNO | MB_ICONQUESTION) == IDNO)
                 return 0;
         }
-        CutExtension(szDocPath);
-        std::strncat(szDocPath, ".", sizeof szDocPath - std::strlen(szDocPath) - 1);
-        std::strncat(szDocPath, kNative, sizeof szDocPath - std::strlen(szDocPath) - 1);
+        Copy(szDocPath, native, sizeof szDocPath);
     }
     WaitCursor(1);
     if (bRabattement == 1)
@@ -257,12 +266,8 @@ int Save(bool* saved)
     if (result) {
         bDocumentModified = 0;
         *saved = true;
-    } else {
-        ErrorBeep(0, __FILE__, __LINE__);
     }
-    WaitCursor(0);
-    Lock(false);
-    return result;
+    return EndSave(result);
 }
 
 }  // namespace

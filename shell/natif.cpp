@@ -66,24 +66,6 @@ int ChunkOfTag(const uint8_t tag[4])
 
 // ---- file helpers --------------------------------------------------------------------------
 
-int64_t Position(HANDLE file)
-{
-    LONG high = 0;
-    SetLastError(0);
-    DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
-    if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0)
-        return -1;
-    return int64_t(uint64_t(uint32_t(high)) << 32 | low);
-}
-
-bool Seek(HANDLE file, int64_t position)
-{
-    LONG high = LONG(position >> 32);
-    SetLastError(0);
-    DWORD low = SetFilePointer(file, LONG(uint32_t(position)), &high, FILE_BEGIN);
-    return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
-}
-
 int64_t FileSize(HANDLE file)
 {
     DWORD high = 0;
@@ -173,19 +155,20 @@ struct DocWriter {
     {
         if (!Put(TagOf(chunk), 4) || !Int(0))
             return false;
-        payloadStart = Position(file);
+        payloadStart = Utils_FilePosition(file);
         return Check(payloadStart >= 0);
     }
     bool End()
     {
         if (failed)
             return false;
-        const int64_t end = Position(file);
-        if (!Check(end >= payloadStart && end - payloadStart <= int64_t(UINT32_MAX)) || !Check(Seek(file, payloadStart - 4)))
+        const int64_t end = Utils_FilePosition(file);
+        if (!Check(end >= payloadStart && end - payloadStart <= int64_t(UINT32_MAX)) ||
+            !Check(Utils_FileSeek(file, payloadStart - 4)))
             return false;
         uint8_t b[4];
         StoreUInt32(b, uint32_t(end - payloadStart));
-        return Put(b, 4) && Check(Seek(file, end));
+        return Put(b, 4) && Check(Utils_FileSeek(file, end));
     }
     bool Check(bool ok)
     {
@@ -685,7 +668,7 @@ Read ReadViewScale(BlocReader in)
 
 Read ReadGeometry(DocState& st, uint32_t length)
 {
-    const int64_t start = Position(st.file);
+    const int64_t start = Utils_FilePosition(st.file);
     if (start < 0 || int64_t(length) > st.size - start)
         return Read::Damaged;
     BlocSource source;
@@ -696,10 +679,10 @@ Read ReadGeometry(DocState& st, uint32_t length)
     if (!Model_BlocToLayer(&source, nullptr, 1))
         return Read::Fail;
     // The Bloc must lie within its chunk.
-    const int64_t end = Position(st.file);
+    const int64_t end = Utils_FilePosition(st.file);
     if (end < start || end > start + int64_t(length))
         return Read::Damaged;
-    return Seek(st.file, start + length) ? Read::Ok : Read::Fail;
+    return Utils_FileSeek(st.file, start + length) ? Read::Ok : Read::Fail;
 }
 
 Read ReadChunk(DocState& st, int chunk, const std::vector<uint8_t>& payload)
@@ -775,7 +758,7 @@ bool ReadDocument(DocState& st)
             return false;  // not a native document: no message, another reader may know it
         first = false;
         const uint32_t length = LoadUInt32(head + 4);
-        const int64_t here = Position(st.file);
+        const int64_t here = Utils_FilePosition(st.file);
         if (here < 0)
             return false;
         const bool fits = int64_t(length) <= st.size - here;
@@ -784,7 +767,7 @@ bool ReadDocument(DocState& st)
             // ends the document there.
             if (!fits)
                 return true;
-            if (!Seek(st.file, here + length))
+            if (!Utils_FileSeek(st.file, here + length))
                 return false;
             continue;
         }
@@ -846,7 +829,8 @@ extern "C" int Natif_Read(const char* path)
 {
     if (!path)
         return 0;
-    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
     iCotationVersion = 0;

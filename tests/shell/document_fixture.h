@@ -102,6 +102,22 @@ class DocumentTest : public vtest::HeadlessTest {
         return l;
     }
 
+    // A main window whose timer 1 runs the autosave, as the program's does.
+    static HWND CreateAutoSaveMain()
+    {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg == WM_TIMER && wParam == FILE_AUTOSAVE_TIMER) {
+                File_OnAutoSaveTimer(hwnd);
+                return 0;
+            }
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+        };
+        wc.lpszClassName = "AutoSaveMain";
+        RegisterClass(&wc);
+        return CreateWindowEx(0, "AutoSaveMain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    }
+
     std::string dir_;
 };
 

@@ -231,22 +231,10 @@ TEST_F(FileTest, TheRecentListMovesTheDocumentToTheTop)
     }
 }
 
-LRESULT CALLBACK AutoSaveWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_TIMER && wParam == FILE_AUTOSAVE_TIMER) {
-        File_OnAutoSaveTimer(hwnd);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 TEST_F(FileTest, AutosaveWaitsWhileAToolWaitsForAPoint)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = AutoSaveWindow;
-    wc.lpszClassName = "AutoSaveTest";
-    ASSERT_NE(0, RegisterClass(&wc));
-    hwndMain = CreateWindowEx(0, "AutoSaveTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    hwndMain = CreateAutoSaveMain();
+    ASSERT_NE(nullptr, hwndMain);
     Modify();
     const std::string autosave = Path("secours.vmw");
     std::snprintf(szAutoSavePath, sizeof szAutoSavePath, "%s", autosave.c_str());

@@ -282,8 +282,9 @@ TEST_F(NatifTest, DamagedDocumentsAreRefusedWithOneEmptyLayerLeft)
                          return o;
                      }()),
                      false});
-    cases.push_back({"layer count beyond the chunk", header().chunk("LYDT", Bytes().i32(1000).raw(LayerRecord(1, "x", 0, 0, 0).b)), true});
-    cases.push_back({"layer number out of range", header().chunk("LYDT", Bytes().i32(1).raw(LayerRecord(5000, "x", 0, 0, 0).b)), true});
+    const Bytes layerOne = LayerRecord(1, "x", 0, 0, 0), layerOutside = LayerRecord(5000, "x", 0, 0, 0);
+    cases.push_back({"layer count beyond the chunk", header().chunk("LYDT", Bytes().i32(1000).raw(layerOne.b)), true});
+    cases.push_back({"layer number out of range", header().chunk("LYDT", Bytes().i32(1).raw(layerOutside.b)), true});
     cases.push_back({"negative variable count", header().chunk("VARS", Bytes().i32(-1)), true});
     cases.push_back({"huge palette count", header().chunk("CLUT", Bytes().i32(0x7FFFFFFF)), true});
     cases.push_back({"view list beyond the chunk",

@@ -389,22 +389,10 @@ TEST_F(PrefsDialogTest, CancelChangesNothing)
     EXPECT_EQ(0, bPaintWithBitBlt);
 }
 
-LRESULT CALLBACK TimerWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_TIMER && wParam == FILE_AUTOSAVE_TIMER) {
-        File_OnAutoSaveTimer(hwnd);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 TEST_F(PrefsDialogTest, UntickingTheAutosaveStopsItsTimer)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = TimerWindow;
-    wc.lpszClassName = "PrefsTimerTest";
-    ASSERT_NE(0, RegisterClass(&wc));
-    hwndMain = CreateWindowEx(0, "PrefsTimerTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    hwndMain = CreateAutoSaveMain();
+    ASSERT_NE(nullptr, hwndMain);
     AddLayer(0, {{1, 1, 1}});
     bDocumentModified = 1;
     const std::string autosave = Path("auto.vmw");
