@@ -522,7 +522,8 @@ void File_AddToRecent(void)
     if (found == 0)
         return;
     const int moved = found > 0 ? found : iNbRecentFiles - 1;
-    std::memmove(File_RecentEntry(1), File_RecentEntry(0), size_t(moved) * FILE_RECENT_SIZE);
+    if (moved > 0)
+        std::memmove(File_RecentEntry(1), File_RecentEntry(0), size_t(moved) * FILE_RECENT_SIZE);
     Copy(File_RecentEntry(0), szDocPath, FILE_RECENT_SIZE);
 }
 

@@ -169,6 +169,37 @@ TEST_F(FileTest, ANativeDocumentOpensByItsPath)
     EXPECT_EQ(0, Headless_MessageBoxCount());
 }
 
+TEST_F(FileTest, TheOpenDialogStartsInTheLastDocumentsFolder)
+{
+    Modify();
+    ASSERT_EQ(1, Natif_Write(Path("maison.vmw").c_str(), 0));
+    File_New();
+    SetRecent({Path("plan.vmw")});
+    AnswerDialog(false, "maison.vmw");
+    File_CommandOpen();
+    EXPECT_EQ(Path("maison.vmw"), szDocPath);
+    EXPECT_EQ(1, Layer_GetPtr(0)->iNbNode);
+}
+
+TEST_F(FileTest, ThePreviousVersionReadsTheDocumentAgain)
+{
+    File_CommandPreviousVersion();
+    EXPECT_STREQ("Nouveau", szDocPath) << "an unsaved document has no previous version";
+    EXPECT_EQ(0, Layer_GetPtr(0)->iNbNode);
+
+    Modify();
+    const std::string path = Path("plan.vmw");
+    std::snprintf(szDocPath, sizeof szDocPath, "%s", path.c_str());
+    ASSERT_EQ(1, File_Save());
+    AddLayer(0, {{4, 5, 6}});
+    bDocumentModified = 1;
+    Headless_QueueMessageBoxAnswer(IDNO);
+    File_CommandPreviousVersion();
+    EXPECT_EQ(path, szDocPath);
+    EXPECT_EQ(1, Layer_GetPtr(0)->iNbNode);
+    EXPECT_EQ(0, bDocumentModified);
+}
+
 TEST_F(FileTest, OtherFilesGoToTheirReaderOrTheRecognisers)
 {
     Init_LoadPlugInsFrom(VELMORA_SHELL_PLUGIN_DIR);
@@ -219,6 +250,7 @@ TEST_F(FileTest, TheRecentListMovesTheDocumentToTheTop)
         {{"a", "b", "c"}, "a", {"a", "b", "c"}},
         {{"a", "b", "c"}, "d", {"d", "a", "b"}},
         {{"a", "", ""}, "d", {"d", "a", ""}},
+        {{"a"}, "d", {"d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);

@@ -242,6 +242,27 @@ TEST_F(NatifTest, OlderDocumentsAreBroughtUpToDate)
     }
 }
 
+TEST_F(NatifTest, OldLineStylesAlternateDashesAndGaps)
+{
+    Bytes styles;
+    for (int s = 0; s < 10; s++)
+        styles.i32(10 * (s + 1)).i32(5).i32(2).i32(1).i32(0).i32(0).i32(s % 5);
+    DocOptions old;
+    old.extra.chunk("LNS2", styles);
+    Bytes d = Document(old);
+    // The document's own LNS3 follows: cut it off, with what comes after it.
+    const std::vector<uint8_t> lns3 = {'L', 'N', 'S', '3'};
+    d.b.erase(std::search(d.b.begin(), d.b.end(), lns3.begin(), lns3.end()), d.b.end());
+    ASSERT_EQ(1, ReadDocument(d));
+    ASSERT_EQ(10, iNbLineStyle);
+    EXPECT_EQ(30.0f, pLineStyle[2].flLength[0]);
+    EXPECT_EQ(-5.0f, pLineStyle[2].flLength[1]);
+    EXPECT_EQ(2.0f, pLineStyle[2].flLength[2]);
+    EXPECT_EQ(-1.0f, pLineStyle[2].flLength[3]);
+    EXPECT_EQ(2, pLineStyle[2].iNbLength);
+    EXPECT_EQ(4, pLineStyle[9].iNbLength);
+}
+
 TEST_F(NatifTest, ChunksItDoesNotKnowArePassedOver)
 {
     DocOptions skipped;

@@ -137,6 +137,32 @@ TEST_F(ClipboardTest, CutDeletesOnlyWhatTheClipboardTook)
     DestroyWindow(other);
 }
 
+// Over the undo budget the user is asked: going on without undo still cuts
+// every layer; refusing changes nothing.
+TEST_F(ClipboardTest, CutOverTheUndoBudgetAsksFirst)
+{
+    struct Case {
+        int answer;
+        int nodesLeft, clipboardLayers;
+    };
+    for (const Case& c : {Case{IDYES, 1, 2}, Case{IDNO, 2, 0}}) {
+        SCOPED_TRACE(c.answer);
+        Layer_FreeTable();
+        ASSERT_EQ(1, Layer_InitTable());
+        OpenClipboard(nullptr);
+        EmptyClipboard();
+        CloseClipboard();
+        Layer* a = Make(1, {{0, 0, 0}, {1, 0, 0}}, {0});
+        Layer* b = Make(2, {{0, 0, 0}, {2, 0, 0}}, {1});
+        iUndoMemoryMax = 1;
+        Headless_QueueMessageBoxAnswer(c.answer);
+        Edition_Cut();
+        EXPECT_EQ(c.nodesLeft, a->iNbNode);
+        EXPECT_EQ(c.nodesLeft, b->iNbNode);
+        EXPECT_EQ(c.clipboardLayers, ClipboardLayers());
+    }
+}
+
 TEST_F(ClipboardTest, PasteOnASelectionOfTwoLayersPlacesACopyOnEachNode)
 {
     // The Bloc: a segment whose first node is at (1, 1, 0).
