@@ -10,6 +10,7 @@
 
 #include "model/utils.h"
 #include "shell/command.h"
+#include "shell/file.h"
 #include "shell/init.h"
 #include "shell/initmenu.h"
 #include "skarnel/skarnel.h"
@@ -243,6 +244,10 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         Main_OnClose(hwnd);
+        return 0;
+    case WM_TIMER:
+        if (wParam == FILE_AUTOSAVE_TIMER)
+            File_OnAutoSaveTimer(hwnd);
         return 0;
     case WM_ENDSESSION:
         if (wParam)

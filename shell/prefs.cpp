@@ -44,7 +44,6 @@ int bEditAutoSelect = 1;
 int bToolTips = 1;
 int bSnapCursorToGrid = 0;
 int bAutoSwitchGrid = 0;
-int bGridWasVisible = 1;
 int bCrosshairOnGrids = 0;
 int bShowFacetSplit = 1;
 int bInteractiveBoxes = 0;

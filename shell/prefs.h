@@ -24,7 +24,6 @@ extern int bEditAutoSelect;          // an edit field under the mouse takes the 
 extern int bToolTips;                // handed to the user-interface library at start-up
 extern int bSnapCursorToGrid;        // the cursor snaps to the grid
 extern int bAutoSwitchGrid;          // the current grid plane follows the view
-extern int bGridWasVisible;          // the grid's state before it was hidden
 extern int bCrosshairOnGrids;        // the cross-hair is drawn out to the grids
 extern int bShowFacetSplit;          // the facet painters show their splitting
 extern int bInteractiveBoxes;        // moving views draw layer boxes only
