@@ -689,7 +689,6 @@ Read ReadChunk(DocState& st, int chunk, const std::vector<uint8_t>& payload)
 {
     BlocReader in{payload.data(), payload.data() + payload.size()};
     switch (chunk) {
-    case NATIF_VMXW: return Read::Ok;  // a second header is passed over
     case NATIF_REVL: {
         int32_t revision;
         if (!in.ReadInt32(&revision))
@@ -756,15 +755,16 @@ bool ReadDocument(DocState& st)
         const int chunk = ChunkOfTag(head);
         if (first && chunk != NATIF_VMXW)
             return false;  // not a native document: no message, another reader may know it
+        const bool header = first;
         first = false;
         const uint32_t length = LoadUInt32(head + 4);
         const int64_t here = Utils_FilePosition(st.file);
         if (here < 0)
             return false;
         const bool fits = int64_t(length) <= st.size - here;
-        if (chunk < 0) {
-            // A chunk this program does not know; one running past the end
-            // ends the document there.
+        if (chunk < 0 || (chunk == NATIF_VMXW && !header)) {
+            // A chunk this program does not know (a second header among
+            // them); one running past the end ends the document there.
             if (!fits)
                 return true;
             if (!Utils_FileSeek(st.file, here + length))
@@ -787,7 +787,7 @@ bool ReadDocument(DocState& st)
             if (got < length)
                 result = Read::Damaged;
             else
-                result = chunk == NATIF_VMXW ? ReadHeader(st, payload) : ReadChunk(st, chunk, payload);
+                result = header ? ReadHeader(st, payload) : ReadChunk(st, chunk, payload);
         }
         if (result == Read::Damaged)
             ShowDamaged(st, TagOf(NatifChunk(chunk)));

@@ -266,9 +266,11 @@ TEST_F(NatifTest, OldLineStylesAlternateDashesAndGaps)
 TEST_F(NatifTest, ChunksItDoesNotKnowArePassedOver)
 {
     DocOptions skipped;
-    skipped.extra.chunk("ZZZZ", Bytes().i32(1).i32(2).i32(3)).chunk("VMXW", Bytes());
+    // A second header is one of them: its older version changes nothing.
+    skipped.extra.chunk("ZZZZ", Bytes().i32(1).i32(2).i32(3)).chunk("VMXW", Bytes().text("B", 18).text("5.01", 20));
     ASSERT_EQ(1, ReadDocument(Document(skipped)));
     EXPECT_EQ(3, Layer_GetPtr(3)->iNbNode);
+    EXPECT_FLOAT_EQ(0.25f, Layer_GetPtr(7)->flSmoothAngle);
 
     // One whose length runs past the end ends the document there.
     File_New();
