@@ -21,6 +21,7 @@ namespace {
 struct Line {
     std::string text;
     std::vector<unsigned char> attr;  // one per character of text
+    int expanded = 0;                 // characters on screen once tabs are expanded
 };
 
 struct Console {
@@ -31,12 +32,14 @@ struct Console {
     int maxLines = 1000;
     int attribute = CONSOLE_GREY;
     std::deque<Line> lines;  // the last one is being written
-    int top = 0;             // first shown row (rows are lines wrapped at `columns`)
+    int rows = 0;            // of all lines, each wrapped at `columns`
+    int top = 0;             // first shown row
     HFONT font = nullptr;
     int charWidth = 8, charHeight = 16;
 };
 
 Console console;
+bool windowless = false;
 HINSTANCE classInstance = nullptr;  // the module the window class was registered for
 
 // Classic console colours.
@@ -51,27 +54,14 @@ COLORREF ColourOf(int index)
     return table[index & 15];
 }
 
-// Characters a line takes on screen once its tabs are expanded.
-int ExpandedLength(const Line& line)
-{
-    int col = 0;
-    for (char c : line.text)
-        col = c == '\t' ? (col / 8 + 1) * 8 : col + 1;
-    return col;
-}
-
 int RowsOf(const Line& line)
 {
-    const int n = ExpandedLength(line);
-    return n == 0 ? 1 : (n + console.columns - 1) / console.columns;
+    return line.expanded == 0 ? 1 : (line.expanded + console.columns - 1) / console.columns;
 }
 
 int TotalRows()
 {
-    int rows = 0;
-    for (const Line& l : console.lines)
-        rows += RowsOf(l);
-    return rows;
+    return console.rows;
 }
 
 int VisibleRows()
@@ -215,6 +205,7 @@ LRESULT CALLBACK ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             console.window = nullptr;
             console.open = false;
             console.lines.clear();
+            console.rows = 0;
         }
         return 0;
     default:
@@ -267,21 +258,33 @@ void TerminalAttribute(int attribute)
     std::printf("\x1b[%d;%dm", (fg & 8 ? 90 : 30) + ansi(fg), (bg & 8 ? 100 : 40) + ansi(bg));
 }
 
+void NewLine()
+{
+    console.lines.emplace_back();
+    console.rows += 1;
+    if (static_cast<int>(console.lines.size()) > console.maxLines) {
+        console.rows -= RowsOf(console.lines.front());
+        console.lines.pop_front();
+    }
+}
+
 void Append(const char* text)
 {
     if (console.lines.empty())
-        console.lines.emplace_back();
+        NewLine();
     for (const char* p = text; *p; ++p) {
         if (*p == '\r')
             continue;
         if (*p == '\n') {
-            console.lines.emplace_back();
-            if (static_cast<int>(console.lines.size()) > console.maxLines)
-                console.lines.pop_front();
+            NewLine();
             continue;
         }
-        console.lines.back().text += *p;
-        console.lines.back().attr.push_back(static_cast<unsigned char>(console.attribute));
+        Line& line = console.lines.back();
+        console.rows -= RowsOf(line);
+        line.text += *p;
+        line.attr.push_back(static_cast<unsigned char>(console.attribute));
+        line.expanded = *p == '\t' ? (line.expanded / 8 + 1) * 8 : line.expanded + 1;
+        console.rows += RowsOf(line);
     }
 }
 
@@ -305,9 +308,10 @@ int Console_Open(int columns, int lines)
     console.maxLines = std::max(1, lines);
     console.attribute = CONSOLE_GREY;
     console.lines.clear();
+    console.rows = 0;
     console.top = 0;
-    console.terminal = isatty(STDOUT_FILENO) == 1;
-    if (!console.terminal && !OpenWindow())
+    console.terminal = !windowless && isatty(STDOUT_FILENO) == 1;
+    if (!console.terminal && !windowless && !OpenWindow())
         return 0;
     console.open = true;
     return 1;
@@ -327,6 +331,12 @@ void Console_Close()
         DestroyWindow(window);
     }
     console.lines.clear();
+    console.rows = 0;
+}
+
+void Console_SetWindowless(bool on)
+{
+    windowless = on;
 }
 
 int Console_IsOpen()
@@ -351,8 +361,10 @@ void Console_Write(const char* text)
         return;
     }
     Append(text);
-    UpdateScroll(true);
-    InvalidateRect(console.window, nullptr, FALSE);
+    if (console.window) {
+        UpdateScroll(true);
+        InvalidateRect(console.window, nullptr, FALSE);
+    }
 }
 
 namespace {

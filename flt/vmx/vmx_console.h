@@ -26,6 +26,9 @@ int Console_Open(int columns, int lines);
 // Closes the console (the window goes); later output is dropped.
 void Console_Close();
 int Console_IsOpen();
+// Keeps the lines of later consoles without showing a window, for programs
+// that drive the filter without a screen.
+void Console_SetWindowless(bool windowless);
 void Console_SetAttribute(int attribute);
 // Writes text at the current attribute; "\n" ends a line, "\r" is dropped.
 void Console_Write(const char* text);

@@ -136,15 +136,16 @@ ForkStatus ResFork_Load(const VmxSource& source, uint32_t offset, std::string* w
         FreeBuffers();
         return FORK_ABSENT;
     }
+    // The map's copy of the header, in host order, as the lookups of old
+    // expected it. Checked afterwards: a map may place its lists over it.
+    const uint32_t host[4] = {dataOffset, mapOffset, dataLength, mapLength};
+    std::memcpy(forkMap, host, sizeof host);
     if (!CheckMap(&reason)) {
         FreeBuffers();
         if (why)
             *why = reason;
         return FORK_DAMAGED;
     }
-    // The map's copy of the header, in host order, as the lookups of old expected it.
-    const uint32_t host[4] = {dataOffset, mapOffset, dataLength, mapLength};
-    std::memcpy(forkMap, host, sizeof host);
     return FORK_OK;
 }
 

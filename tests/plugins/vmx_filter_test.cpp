@@ -38,122 +38,6 @@ std::string Repeat(const std::string& s, int n)
     return out;
 }
 
-// ---- the sample document -----------------------------------------------------------
-
-// Layer 0: a square with links, a quadrilateral and a transparent triangle,
-// a text, a curve, an object, an empty object and a dimension.
-// Layer 3: five nodes and one facet with its own vertex list.
-Document SampleDocument()
-{
-    Block b0;
-    b0.layer = 0;
-    b0.nodes = {{kFfpZero, kFfpZero, kFfpZero},
-                {kFfpOne, kFfpZero, kFfpZero},
-                {kFfpOne, kFfpOne, kFfpZero},
-                {kFfpZero, kFfpOne, kFfpHalf}};
-    b0.links = {{1, 3, kNone, kNone}, {2, kNone, kNone, kNone}, {3, kNone, kNone, kNone}, {kNone, kNone, kNone, kNone}};
-    b0.texts = {"Note"};
-    b0.curves = {{0, 2}};
-    b0.facets = {{0x0000, 5, {0, 1, 2, 3}}, {0x9000, 7, {0x4000, 1, 2}}};
-    b0.objects = {{{0, 1, 2, 3}, "Bo\x94te"}, {{}, "Vide"}};
-    b0.dimensions = {"cote"};
-    b0.layerColour = 205;  // red
-    b0.backColour = 409;   // blue
-    b0.lineWidth = 3;
-
-    Block b3;
-    b3.layer = 3;
-    b3.nodes = {{kFfpMinusOne, kFfpZero, kFfpZero},
-                {kFfpThree, kFfpZero, kFfpZero},
-                {kFfpThree, kFfpTwo, kFfpZero},
-                {kFfpHalf, kFfpThree, kFfpZero},
-                {kFfpMinusOne, kFfpTwo, kFfpZero}};
-    b3.facets = {{0x2000, 9, {0, 1, 2, 3, 4}}};
-    b3.layerColour = 12345;  // no QuickDraw constant: the colour converted last
-    b3.backColour = 33;      // black
-    b3.lineWidth = 0;
-
-    Document doc;
-    doc.unit = 7;  // feet, in the Macintosh's numbering
-    doc.blocks = {b0, b3};
-    return doc;
-}
-
-constexpr size_t kPovRecordSize = 272;
-
-std::string PovRecord(const std::string& name, const std::function<void(Bytes&)>& fill)
-{
-    Bytes r;
-    r.Zeros(kPovRecordSize);
-    r.b[4] = static_cast<char>(name.size());
-    r.b.replace(5, name.size(), name);
-    fill(r);
-    return r.b;
-}
-
-std::vector<Resource> SampleResources()
-{
-    Bytes names;
-    names.Zeros(96 * 60);
-    names.b[0] = 3;
-    names.b.replace(1, 3, "Sol");
-    names.b[3 * 60] = 7;
-    names.b.replace(3 * 60 + 1, 7, "\x8Etage 1");
-
-    Bytes positions;
-    positions.Zeros(96 * 4);
-    positions.Put16(0, 100);
-    positions.Put16(2, 10);
-    positions.Put16(12, 80);
-    positions.Put16(14, 40);
-
-    Bytes clut;
-    clut.Zeros(8);
-    clut.U16(0), clut.U16(65535), clut.U16(32768), clut.U16(0);
-    clut.U16(1), clut.U16(0), clut.U16(0), clut.U16(65535);
-    clut.Zeros(254 * 8);
-
-    const std::string view = PovRecord("Vue \x8E", [](Bytes& r) {
-        r.Put32(44, kFfpOne), r.Put32(48, kFfpTwo), r.Put32(52, kFfpThree);
-        r.Put32(56, kFfpHalf), r.Put32(60, kFfpThree);
-        r.Put32(72, kFfpMinusOne);  // eye x
-        r.b[117] = 1;               // parallel projection
-        r.Put32(118, 0x9);          // layers 0 and 3
-        r.b[150] = 2;
-        r.Put16(154, 1);
-        r.Put16(184, 1), r.Put16(186, 2);  // BSP
-        r.b[196] = 3;
-        r.Put16(202, 12);
-        r.Put16(210, 0xFFFE);  // left
-        r.b[213] = static_cast<char>(0xFF);
-        r.Put32(240, 0x2);  // layer 33
-        r.Put16(268, 480), r.Put16(270, 640);
-    });
-    const std::string other = PovRecord("Autre", [](Bytes& r) {
-        r.Put16(156, 1);
-        r.Put32(166, kFfpTwo), r.Put32(170, kFfpOne);
-        r.Put16(184, 1), r.Put16(186, 5);  // a mode this program has not
-        r.Put16(210, 12);                  // a view kind this program has not
-    });
-
-    Bytes menu;
-    menu.Zeros(14);
-    menu.Pascal("Calques");
-    menu.Pascal("Fa\x8D" "ades");
-    menu.Zeros(4);
-    menu.Pascal("Toit");
-    menu.Zeros(4);
-    menu.U8(0);
-
-    Bytes combinations;
-    combinations.U32(0x9), combinations.U32(0), combinations.U32(0), combinations.Zeros(4);
-    combinations.U32(0), combinations.U32(0x2), combinations.U32(0x80000000), combinations.Zeros(4);
-
-    return {{"LyNm", 128, names.b, ""},        {"LyPs", 128, positions.b, ""}, {"clut", 128, clut.b, "Chaud"},
-            {"POVP", 128, view, ""},           {"POVP", 129, other, ""},       {"LyMn", 128, menu.b, ""},
-            {"LyCb", 128, combinations.b, ""}};
-}
-
 class VmxFilterTest : public coretest::ModelTest {
 protected:
     void SetUp() override
@@ -732,6 +616,25 @@ TEST_F(VmxFilterTest, ResourceForkReaderAnswersByTypeAndIndex)
     Bytes other{Fork({{"POVP", 1, "abc", ""}})};
     other.Put32(0, 0x200);
     EXPECT_EQ(open(Write("g.RFK", other.b).c_str()), INVALID_HANDLE_VALUE);
+}
+
+// The map's first 16 bytes are overwritten once loaded (with the header in
+// host order): a type list placed there must be checked as it will be read.
+TEST_F(VmxFilterTest, TypeListOverTheMapHeaderIsRefused)
+{
+    Bytes b{Fork({{"POVP", 1, "abc", "Vue"}})};
+    const size_t map = 256 + 4 + 3;
+    b.Put16(map + 24, 0);  // read raw, the zeros there make one sound type
+    auto open = Get<HANDLE (*)(const char*)>("MacResFile_OpenFile");
+    auto getInd = Get<void* (*)(uint32_t, int)>("MacResFile_GetInd");
+    HANDLE file = open(Write("h.RFK", b.b).c_str());
+    if (file != INVALID_HANDLE_VALUE) {
+        // What the overwritten bytes say: type 0x701, its references far past the map.
+        if (void* copy = getInd(0x00000701, 1))
+            AllocPtr2_(&copy, 0, 0, __FILE__, __LINE__);
+        Get<void (*)(HANDLE)>("MacResFile_Close")(file);
+    }
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
 }
 
 // A block of more than 100 objects asks once per read how to load them.
