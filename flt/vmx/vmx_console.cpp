@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -213,6 +214,18 @@ LRESULT CALLBACK ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+// The window goes with the module (unloaded, or the program ending): no
+// window may outlive its procedure. Registered once the first window stands,
+// so that at the program's end it runs before the window machinery it uses
+// is torn down.
+void CloseAtUnload()
+{
+    Console_Close();
+    if (classInstance)
+        UnregisterClass(kConsoleClassName, classInstance);
+    classInstance = nullptr;
+}
+
 bool OpenWindow()
 {
     HINSTANCE instance = hModuleLib ? hModuleLib : Resources_ModuleOfAddress(reinterpret_cast<const void*>(&ConsoleProc));
@@ -243,7 +256,12 @@ bool OpenWindow()
     console.window = CreateWindowEx(0, kConsoleClassName, "Analyse du document Macintosh",
                                     WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, width,
                                     height, nullptr, nullptr, classInstance, nullptr);
-    return console.window != nullptr;
+    if (!console.window)
+        return false;
+    UpdateScroll(true);
+    static const bool closeRegistered = std::atexit(CloseAtUnload) == 0;
+    (void)closeRegistered;
+    return true;
 }
 
 // ANSI colours for a console attribute on a terminal.
@@ -287,17 +305,6 @@ void Append(const char* text)
         console.rows += RowsOf(line);
     }
 }
-
-// Closes the window of a module being unloaded, so that no window outlives its procedure.
-struct CloseAtUnload {
-    ~CloseAtUnload()
-    {
-        Console_Close();
-        if (classInstance)
-            UnregisterClass(kConsoleClassName, classInstance);
-        classInstance = nullptr;
-    }
-} closeAtUnload;
 
 }  // namespace
 
