@@ -86,8 +86,8 @@ void BM_ReadDocument(benchmark::State& state)
         state.PauseTiming();
         EmptyModel();
         state.ResumeTiming();
-        if (KVX_Read(file.path.c_str()) != 1)
-            state.SkipWithError("the document was refused");
+        if (KVX_Read(file.path.c_str()) != 1 || iNbLayer != kLayers || pLayer[iLastLayer]->iNbNode != kNodes)
+            state.SkipWithError("the document was not read whole");
     }
     EmptyModel();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size));
