@@ -614,12 +614,6 @@ void Vmx_PrintBanner()
     Console_PrintfIn(CONSOLE_RED, "%s\n", stars.c_str());
 }
 
-void Vmx_DumpDataBase(const uint8_t* db, uint32_t size)
-{
-    Pass pass(true, false);
-    DumpDataBase(pass, db, size);
-}
-
 extern "C" int KVX_CheckHeader(HANDLE file, DWORD offset)
 {
     return Vmx_CheckHeaderAt(VmxSource::OfFile(file), offset) ? 1 : 0;

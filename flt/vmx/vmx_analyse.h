@@ -25,5 +25,3 @@ bool Vmx_CheckHeaderAt(const VmxSource& source, uint32_t offset);
 bool Vmx_BlockIndicesSound(const VmxBlock& block);
 // The red banner that closes the report of a refused document.
 void Vmx_PrintBanner();
-// The field database dump of the report (`size` bytes at `db`).
-void Vmx_DumpDataBase(const uint8_t* db, uint32_t size);
