@@ -1,4 +1,4 @@
-// Shared pieces of the Macintosh-document filter: its exported entries, the
+// What the modules of the Macintosh-document filter share: its exported entries, the
 // big-endian readers, the byte source the parsers read from, and the
 // conversions of Macintosh names and numbers.
 #pragma once
