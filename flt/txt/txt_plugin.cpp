@@ -31,6 +31,6 @@ int Txt_PollCancel()
 void Txt_ErrorBox(const char* caption, int code, int pos, int line)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "Erreur (%i) sur le caractère %i de la ligne %i", code, pos, line);
+    std::snprintf(text, sizeof text, "Erreur (%i) sur le caract\xE8re %i de la ligne %i", code, pos, line);
     MessageBox(GetFocus(), text, caption, MB_OK);
 }
