@@ -643,7 +643,7 @@ TEST_F(VmxFilterTest, ManyObjectsAskHowToLoadThemOncePerRead)
     Document doc = SampleDocument();
     for (Block& b : doc.blocks)
         for (int i = 0; i < 101; ++i)
-            b.objects.push_back({{0, 1, 2}, "O" + std::to_string(i)});
+            b.objects.push_back({{0, 1, 2}, std::string("O").append(std::to_string(i))});
     const std::string path = WriteBare(doc.Bytes_(), "");
     auto readAnswering = [&](int choice, std::function<void()> also) {
         int asked = 0;
