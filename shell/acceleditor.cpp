@@ -141,7 +141,7 @@ void Warn(HWND dlg, const char* text, const char* caption)
 }
 
 // Takes the next key pressed, with the modifiers held, straight from the
-// queue: nothing is dispatched meanwhile. In search mode a click ends it
+// queue: nothing but paints is dispatched meanwhile. In search mode a click ends it
 // instead, looking up the toolbar button under the pointer. 1 and the key,
 // or 0 (a click, or the loop ended).
 int CaptureKey(HWND dlg, int search, int* key, int* modifiers)
@@ -159,6 +159,11 @@ int CaptureKey(HWND dlg, int search, int* key, int* modifiers)
         if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
+        }
+        // Paints are let through: a window left invalid would ask again forever.
+        if (msg.message == WM_PAINT) {
+            DispatchMessage(&msg);
+            continue;
         }
         int held = 0;
         if (GetKeyState(VK_SHIFT) < 0)
