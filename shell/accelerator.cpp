@@ -511,6 +511,27 @@ int Accelerator_SetGesture(int row, Stroke* stroke)
     return 1;
 }
 
+int Accelerator_CheckBlock(const unsigned char* memory, const unsigned char* end, int* size)
+{
+    const int rows = cmdrows::count();
+    if (rows <= 0 || !memory)
+        return 0;
+    Span in{memory, end > memory ? end : memory};
+    KeyBinding* bindings = nullptr;
+    Stroke* strokes = nullptr;
+    const int failure = ParseBlock(&in, rows, &bindings, &strokes);
+    if (failure) {
+        if (failure > 0)
+            InvariantBox(kModule, failure);
+        return 0;
+    }
+    FreeStrokeTable(&strokes, rows);
+    ALLOCPTR(&bindings, 0, 0);
+    if (size)
+        *size = static_cast<int>(in.p - memory);
+    return 1;
+}
+
 void Accelerator_FreeAll(void)
 {
     const int rows = cmdrows::count();

@@ -50,6 +50,9 @@ int Accelerator_WriteBlock(HANDLE file);
 // whole; libraryTable says the current table came from the user-interface
 // library. 1, or 0 after a box, nothing changed.
 int Accelerator_ReadBlock(const unsigned char** memory, const unsigned char* end, HANDLE file, int libraryTable);
+// Checks a block in memory as Accelerator_ReadBlock would read it, changing
+// nothing: 1 when whole and its size in *size, else 0 after the box.
+int Accelerator_CheckBlock(const unsigned char* memory, const unsigned char* end, int* size);
 // The block's bytes as Accelerator_WriteBlock writes them.
 int Accelerator_StoreBlock(unsigned char** bytes, int* size);
 

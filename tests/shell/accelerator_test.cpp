@@ -254,9 +254,7 @@ TEST_F(KeysTest, SavedFileLoadsBackAndAFileOfAnotherKindIsRefused)
 
     const std::vector<KeyBinding> before = Snapshot(static_cast<int>(rows.size()));
     Accelerator_FreeAll();
-    ASSERT_EQ(XControl_SetStock(static_cast<int>(classes.size()), classes.data(), static_cast<int>(rows.size()),
-                                rows.data(), nullptr, 0, nullptr, 0, nullptr, nullptr, 1, 1, &pKeyBindings),
-              1);
+    Stock();
     ASSERT_EQ(Accelerator_LoadFileFrom(path.c_str()), 1);
     EXPECT_TRUE(SameBindings(before, static_cast<int>(rows.size())));
     const Stroke* back = Accelerator_GetStroke(RowOf(396));

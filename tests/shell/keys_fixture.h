@@ -30,6 +30,22 @@ inline CommandRow Row(int id, int cls, const char* name, int key = 0, int shift 
     return r;
 }
 
+inline XButtonInfo Button(int category, int kind, int plain, int shift = 0, int ctrl = 0, int alt = 0, int right = 0,
+                          int comboWidth = 0, int image = 0)
+{
+    XButtonInfo b{};
+    b.category = category;
+    b.kind = static_cast<uint32_t>(kind);
+    b.image = image;
+    b.idPlain = plain;
+    b.idShift = shift;
+    b.idCtrl = ctrl;
+    b.idAlt = alt;
+    b.idRight = right;
+    b.comboWidth = comboWidth;
+    return b;
+}
+
 class KeysTest : public vtest::HeadlessTest {
   protected:
     void SetUp() override
@@ -57,14 +73,24 @@ class KeysTest : public vtest::HeadlessTest {
         rows[2].label[0] = 0;
         rows[9].label[0] = 0;
         classes = {{1, "Fichier"}, {2, "Edition"}, {12, "Outils segment"}};
+        // Stock buttons: a separator, the segment tool with its settings on
+        // Ctrl and the right button, and the layer combo box.
+        stock = {Button(12, 1, 0), Button(12, 2, 395, 0, 545, 0, 545), Button(11, 8, 387, 0, 0, 0, 508, 150, 16)};
         pKeyBindings = nullptr;
-        ASSERT_EQ(XControl_SetStock(static_cast<int>(classes.size()), classes.data(), static_cast<int>(rows.size()),
-                                    rows.data(), nullptr, 0, nullptr, 0, nullptr, nullptr, 1, 1, &pKeyBindings),
-                  1);
+        Stock();
         ASSERT_TRUE(pKeyBindings);
         SetFocus(host);
         Headless_RunUntilIdle();
         log.clear();
+    }
+    // Hands the tables to the library; the library builds the default
+    // bindings when there are none.
+    void Stock()
+    {
+        ASSERT_EQ(XControl_SetStock(static_cast<int>(classes.size()), classes.data(), static_cast<int>(rows.size()),
+                                    rows.data(), nullptr, 0, nullptr, static_cast<int>(stock.size()), stock.data(),
+                                    nullptr, 1, 1, &pKeyBindings),
+                  1);
     }
     void TearDown() override
     {
@@ -99,6 +125,7 @@ class KeysTest : public vtest::HeadlessTest {
     HWND host = nullptr;
     std::vector<CommandRow> rows;
     std::vector<CommandClass> classes;
+    std::vector<XButtonInfo> stock;
 };
 
 // Little-endian words of a stored form.
