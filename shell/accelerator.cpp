@@ -156,7 +156,7 @@ struct Span {
 
 // Reads the block into fresh tables of `rows` entries. 0 on success, else the
 // caption of the box to show (-1: the allocator has shown its own).
-int ParseBlock(Span* in, int rows, KeyBinding** outBindings, Stroke** outStrokes)
+int ParseRecords(Span* in, int rows, KeyBinding** outBindings, Stroke** outStrokes)
 {
     int32_t n = 0;
     if (!in->Int(&n))
@@ -236,6 +236,15 @@ int ParseBlock(Span* in, int rows, KeyBinding** outBindings, Stroke** outStrokes
     *outBindings = bindings;
     *outStrokes = strokes;
     return 0;
+}
+
+// ParseRecords with its failure reported; false after the box.
+bool ParseBlock(Span* in, int rows, KeyBinding** bindings, Stroke** strokes)
+{
+    const int failure = ParseRecords(in, rows, bindings, strokes);
+    if (failure > 0)
+        InvariantBox(kModule, failure);
+    return failure == 0;
 }
 
 // The rest of an open file, at most kBlockMaxBytes. 0 when it can't be read.
@@ -432,12 +441,8 @@ int Accelerator_ReadBlock(const unsigned char** memory, const unsigned char* end
     const uint8_t* start = in.p;
     KeyBinding* bindings = nullptr;
     Stroke* strokes = nullptr;
-    const int failure = ParseBlock(&in, rows, &bindings, &strokes);
-    if (failure) {
-        if (failure > 0)
-            InvariantBox(kModule, failure);
+    if (!ParseBlock(&in, rows, &bindings, &strokes))
         return 0;
-    }
     // Whole: the new tables take over, the old ones go.
     FreeStrokeTable(&pKeyStrokes, rows);
     FreeBindingTable(&pKeyBindings, libraryTable != 0);
@@ -519,12 +524,8 @@ int Accelerator_CheckBlock(const unsigned char* memory, const unsigned char* end
     Span in{memory, end > memory ? end : memory};
     KeyBinding* bindings = nullptr;
     Stroke* strokes = nullptr;
-    const int failure = ParseBlock(&in, rows, &bindings, &strokes);
-    if (failure) {
-        if (failure > 0)
-            InvariantBox(kModule, failure);
+    if (!ParseBlock(&in, rows, &bindings, &strokes))
         return 0;
-    }
     FreeStrokeTable(&strokes, rows);
     ALLOCPTR(&bindings, 0, 0);
     if (size)

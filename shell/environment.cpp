@@ -34,6 +34,71 @@ constexpr DWORD kStreamMaxBytes = 64u << 20;
 constexpr int kDamagedUserEnvironment = 26460;
 constexpr int kMenuMain = 300;
 
+// The panels a dialog bar may host, by the names files give them (and by
+// their window classes): a stored bar never creates a window of another kind.
+bool IsPanelClass(const char* name)
+{
+    static const char* const kPanels[] = {"",
+                                          "classlayer",
+                                          "classaidenum",
+                                          "classstamp",
+                                          "classsources2",
+                                          "classcotation",
+                                          "VelmoraLayerClass",
+                                          "VelmoraAideNumClass",
+                                          "VelmoraStampClass",
+                                          "VelmoraSources2Class"};
+    for (const char* panel : kPanels)
+        if (std::strcmp(name, panel) == 0)
+            return true;
+    return false;
+}
+
+// Places and sizes a stored bar may have: screen coordinates of 16 bits,
+// windows no larger than any screen. Beyond them a record is damaged.
+constexpr int kCoordinateMax = 32767;
+constexpr int kExtentMax = 8192;
+constexpr int kButtonSizeMax = 1024;
+
+bool InRange(long v, long low, long high) { return v >= low && v <= high; }
+
+bool PlausibleRect(const RECT& r)
+{
+    return InRange(r.left, -kCoordinateMax, kCoordinateMax) && InRange(r.top, -kCoordinateMax, kCoordinateMax) &&
+           InRange(static_cast<long>(r.right) - r.left, -1, kExtentMax) &&
+           InRange(static_cast<long>(r.bottom) - r.top, -1, kExtentMax);
+}
+
+// -1 everywhere asks the library to choose the place.
+bool PlausibleToolbarRect(const RECT& r)
+{
+    return (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) || PlausibleRect(r);
+}
+
+bool PlausibleDialog(const XDialogInfo& r)
+{
+    return r.frame.left == XDB_UNPLACED || PlausibleRect(r.frame);
+}
+
+bool PlausibleDialogItem(const XDialogItemInfo& it)
+{
+    return InRange(it.x, -kExtentMax, kExtentMax) && InRange(it.y, -kExtentMax, kExtentMax) &&
+           InRange(it.width, 0, kExtentMax) && InRange(it.height, 0, kExtentMax) && IsPanelClass(it.className);
+}
+
+bool PlausibleToolbar(const XToolBarInfo& t)
+{
+    // A docked bar must name a side with a dock area, or the library refuses it.
+    const bool placed = (t.flags & XTB_FLOATING) || (t.flags & XTB_SIDES);
+    return placed && PlausibleToolbarRect(t.docked) && PlausibleToolbarRect(t.floating) &&
+           InRange(t.buttonWidth, 0, kButtonSizeMax) && InRange(t.buttonHeight, 0, kButtonSizeMax);
+}
+
+bool PlausibleButton(const XButtonInfo& b)
+{
+    return InRange(b.comboWidth, 0, kExtentMax) && PlausibleToolbarRect(b.rect);
+}
+
 struct DialogBar {
     XDialogInfo record;
     std::vector<XDialogItemInfo> items;
@@ -88,6 +153,8 @@ bool Parse(const uint8_t* bytes, size_t size, Environment* env)
         DialogBar bar{};
         XDialog_LoadRecord(in.p, &bar.record);
         in.p += kDialogRecordSize;
+        if (!PlausibleDialog(bar.record))
+            return InvariantBox(kModule, __LINE__), false;
         const int32_t items = bar.record.itemCount;
         if (items < 0 || items > kDialogItemsMax ||
             static_cast<size_t>(items) > in.Left() / static_cast<size_t>(kDialogItemRecordSize))
@@ -96,6 +163,8 @@ bool Parse(const uint8_t* bytes, size_t size, Environment* env)
         for (XDialogItemInfo& item : bar.items) {
             XDialogItem_LoadRecord(in.p, &item);
             in.p += kDialogItemRecordSize;
+            if (!PlausibleDialogItem(item))
+                return InvariantBox(kModule, __LINE__), false;
         }
         env->dialogs.push_back(std::move(bar));
     }
@@ -112,14 +181,14 @@ bool Parse(const uint8_t* bytes, size_t size, Environment* env)
         if (items < 0 || items > kToolbarItemsMax ||
             static_cast<size_t>(items) > in.Left() / static_cast<size_t>(kButtonRecordSize))
             return InvariantBox(kModule, __LINE__), false;
-        // A docked bar must name a side with a dock area, or the library refuses it.
-        const uint32_t flags = bar.record.flags;
-        if (!(flags & XTB_FLOATING) && !(flags & XTB_SIDES))
+        if (!PlausibleToolbar(bar.record))
             return InvariantBox(kModule, __LINE__), false;
         bar.items.resize(static_cast<size_t>(items));
         for (XButtonInfo& item : bar.items) {
             XButton_LoadRecord(in.p, &item);
             in.p += kButtonRecordSize;
+            if (!PlausibleButton(item))
+                return InvariantBox(kModule, __LINE__), false;
         }
         env->toolbars.push_back(std::move(bar));
     }

@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "model/alloc.h"
@@ -14,25 +12,9 @@ namespace {
 
 using keystest::KeysTest;
 using keystest::Put;
-
-std::string TempPath(const char* name)
-{
-    char folder[MAX_PATH] = "";
-    Platform_DataFolder(folder, sizeof folder);
-    return std::string(folder) + "/" + name;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using keystest::ReadAll;
+using keystest::WriteAll;
+const auto TempPath = keystest::DataPath;
 
 std::vector<KeyBinding> Snapshot(int rows)
 {

@@ -1,7 +1,6 @@
 #include "shell/environment.h"
 
 #include <climits>
-#include <fstream>
 #include <string>
 
 #include "shell/accelerator.h"
@@ -12,20 +11,9 @@
 namespace {
 
 using keystest::KeysTest;
+using keystest::DataPath;
 using keystest::Put;
-
-std::string DataPath(const char* name)
-{
-    char folder[MAX_PATH] = "";
-    Platform_DataFolder(folder, sizeof folder);
-    return std::string(folder) + "/" + name;
-}
-
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using keystest::WriteAll;
 
 void PutName(std::vector<uint8_t>* out, const char* name, size_t size)
 {
@@ -220,7 +208,8 @@ std::vector<uint8_t> Cut(size_t keep)
 // Offsets in the hand-built stream.
 constexpr size_t kDocks = 4, kDialogs = kDocks + 4 + 80, kFirstItems = kDialogs + 4 + 112;
 constexpr size_t kToolbars = kDialogs + 4 + 2 * (164 + 124), kButtonCount = kToolbars + 4 + 112;
-constexpr size_t kToolbarFlags = kToolbars + 4 + 8, kBindings = kToolbars + 4 + 192 + 4 * 68;
+constexpr size_t kFirstItemClass = kDialogs + 4 + 164 + 24, kFirstFrame = kDialogs + 4 + 136;
+constexpr size_t kToolbarFlags = kToolbars + 4 + 8, kButtonWidth = kToolbars + 4 + 184, kBindings = kToolbars + 4 + 192 + 4 * 68;
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, DamagedEnvironmentTest,
@@ -230,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Damaged{"dialog item count beyond the stream", With(kFirstItems, {100000})},
                       Damaged{"button count beyond the stream", With(kButtonCount, {5000})},
                       Damaged{"docked toolbar without a side", With(kToolbarFlags, {0})},
+                      Damaged{"panel of another window class", With(kFirstItemClass, {0x74696445, 0})},
+                      Damaged{"bar larger than any screen", With(kFirstFrame, {0, 0, 2000000, 2000000})},
+                      Damaged{"huge buttons", With(kButtonWidth, {100000})},
                       Damaged{"cut in a button", Cut(kBindings - 30)},
                       Damaged{"bindings cut", Cut(kBindings + 10)}),
     [](const auto& info) {

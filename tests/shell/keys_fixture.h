@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "model/utils.h"
@@ -127,6 +130,26 @@ class KeysTest : public vtest::HeadlessTest {
     std::vector<CommandClass> classes;
     std::vector<XButtonInfo> stock;
 };
+
+// A file of the program's data folder.
+inline std::string DataPath(const char* name)
+{
+    char folder[MAX_PATH] = "";
+    Platform_DataFolder(folder, sizeof folder);
+    return std::string(folder) + "/" + name;
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 // Little-endian words of a stored form.
 inline void Put(std::vector<uint8_t>* out, std::initializer_list<int32_t> words)
