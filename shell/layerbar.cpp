@@ -753,7 +753,7 @@ LRESULT CALLBACK Layer_DialogBarProc(HWND bar, UINT msg, WPARAM, LPARAM lParam)
     case WM_SIZE: {
         HWND layer = GetDlgItem(bar, LAYER_CONTROL_ID);
         if (!layer)
-            return InvariantBox(__FILE__, __LINE__);
+            return InvariantBox("layerbar", __LINE__);
         const int cx = LOWORD(lParam), cy = HIWORD(lParam);
         // Beside a caption on the left of a wide bar, under one on top of a tall bar.
         POINT origin{0, 0};
