@@ -1,5 +1,5 @@
 // Random and mutated environment streams through the loader, on a main
-// window with its dock areas and a small command table. A refused stream
+// window with its dock areas and the program's command table. A refused stream
 // must make no bar and leave the bindings as they were.
 //
 // Run with a corpus folder: when it is empty it is seeded with the stream
@@ -21,26 +21,11 @@
 
 namespace {
 
-std::vector<CommandRow> rows;
-std::vector<CommandClass> classes{{1, "Fichier"}, {11, "Outils g\xE9n\xE9raux"}};
-std::vector<XButtonInfo> stock;
-
-CommandRow Row(int id, int cls, int key)
-{
-    CommandRow r{};
-    r.id = id;
-    r.cls = cls;
-    std::snprintf(r.name, sizeof r.name, "command %d", id);
-    r.key = key;
-    return r;
-}
-
 void Stock()
 {
     Accelerator_FreeAll();
-    XControl_SetStock(static_cast<int>(classes.size()), classes.data(), static_cast<int>(rows.size()), rows.data(),
-                      nullptr, 0, nullptr, static_cast<int>(stock.size()), stock.data(), nullptr, 1, 1,
-                      &pKeyBindings);
+    XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, nullptr, NB_TOOLBAR_CLASS, aToolbarClass,
+                      NB_TOOL_BUTTON, aToolButton, nullptr, 1, 1, &pKeyBindings);
 }
 
 void Clear()
@@ -62,7 +47,13 @@ void SeedCorpus(const std::string& dir)
     bar.items = &item;
     bar.frame = RECT{0x7FFFFFFF, 0, 0, 0};
     EnvironmentManager_CreateLayerBar(&bar);
-    XButtonInfo buttons[2] = {stock[0], stock[1]};
+    XButtonInfo buttons[2] = {aToolButton[0], aToolButton[0]};
+    for (const XButtonInfo& row : aToolButton) {
+        if (row.idPlain == 395)
+            buttons[0] = row;
+        if (row.idPlain == 387)
+            buttons[1] = row;
+    }
     XToolBarInfo toolbar{};
     toolbar.visible = 1;
     toolbar.id = 1008;
@@ -88,18 +79,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     XControl_Register(hwndMain, 15);
     XControl_CreateDockWindow(hwndMain);
     Layer_RegisterWindowClass();
-    rows = {Row(300, 1, 'N'), Row(387, 11, 0), Row(395, 11, 'V')};
-    XButtonInfo combo{};
-    combo.category = 11;
-    combo.kind = 8;
-    combo.image = 16;
-    combo.idPlain = 387;
-    combo.comboWidth = 150;
-    XButtonInfo button{};
-    button.category = 11;
-    button.kind = 2;
-    button.idPlain = 395;
-    stock = {button, combo};
     Stock();
     for (int i = 1; i < *argc; i++)
         if ((*argv)[i][0] != '-')
@@ -110,11 +89,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Stock();
-    const std::string before(reinterpret_cast<const char*>(pKeyBindings), rows.size() * sizeof(KeyBinding));
+    const std::string before(reinterpret_cast<const char*>(pKeyBindings), static_cast<size_t>(NB_FUNC) * sizeof(KeyBinding));
     std::vector<uint8_t> bytes(data, data + size);
     const int ok = EnvironmentManager_LoadBytes(bytes.data(), static_cast<int>(bytes.size()), 0);
     if (!ok && (XToolBar_GetInfo(nullptr) != 0 || XDialog_GetInfo(nullptr) != 0 ||
-                before != std::string(reinterpret_cast<const char*>(pKeyBindings), rows.size() * sizeof(KeyBinding))))
+                before != std::string(reinterpret_cast<const char*>(pKeyBindings), static_cast<size_t>(NB_FUNC) * sizeof(KeyBinding))))
         __builtin_trap();
     Clear();
     Headless_RunUntilIdle();

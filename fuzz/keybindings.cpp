@@ -1,5 +1,5 @@
-// Random and mutated bindings blocks through the reader, against a small
-// command table. A refused block must leave the bindings exactly as they
+// Random and mutated bindings blocks through the reader, against the
+// program's command table. A refused block must leave the bindings exactly as they
 // were; an accepted one must give gestures whose codes are all directions.
 //
 // Run with a corpus folder: when it is empty it is seeded with a block
@@ -19,25 +19,11 @@
 
 namespace {
 
-std::vector<CommandRow> rows;
-std::vector<CommandClass> classes{{1, "Fichier"}, {12, "Outils segment"}};
-
-CommandRow Row(int id, int cls, int key, int ctrl)
-{
-    CommandRow r{};
-    r.id = id;
-    r.cls = cls;
-    std::snprintf(r.name, sizeof r.name, "command %d", id);
-    r.key = key;
-    r.ctrl = ctrl;
-    return r;
-}
-
 void Stock()
 {
     Accelerator_FreeAll();
-    XControl_SetStock(static_cast<int>(classes.size()), classes.data(), static_cast<int>(rows.size()), rows.data(),
-                      nullptr, 0, nullptr, 0, nullptr, nullptr, 1, 1, &pKeyBindings);
+    XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, nullptr, NB_TOOLBAR_CLASS, aToolbarClass,
+                      NB_TOOL_BUTTON, aToolButton, nullptr, 1, 1, &pKeyBindings);
     Stroke s{};
     for (int i = 0; i < 4; ++i)
         Stroke_AddPoint(nullptr, &s, i * 10, i * i);
@@ -46,8 +32,8 @@ void Stock()
 
 std::string Fingerprint()
 {
-    std::string f(reinterpret_cast<const char*>(pKeyBindings), rows.size() * sizeof(KeyBinding));
-    for (size_t i = 0; i < rows.size(); ++i)
+    std::string f(reinterpret_cast<const char*>(pKeyBindings), static_cast<size_t>(NB_FUNC) * sizeof(KeyBinding));
+    for (size_t i = 0; i < static_cast<size_t>(NB_FUNC); ++i)
         if (const Stroke* s = Accelerator_GetStroke(static_cast<int>(i)); s && s->count > 0)
             f.append(reinterpret_cast<const char*>(s->points), static_cast<size_t>(s->count) * sizeof(POINT));
     return f;
@@ -76,7 +62,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Skarnel_Init();
     HWND host = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     XControl_Register(host, 15);
-    rows = {Row(300, 1, 'N', 1), Row(395, 12, 'V', 0), Row(385, 100, 'O', 0), Row(396, 12, 0, 0)};
     Stock();
     for (int i = 1; i < *argc; i++)
         if ((*argv)[i][0] != '-')
@@ -94,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int ok = Accelerator_ReadBlock(&p, bytes.data() + bytes.size(), nullptr, 0);
     if (!ok && Fingerprint() != before)
         __builtin_trap();
-    for (size_t i = 0; ok && i < rows.size(); ++i) {
+    for (size_t i = 0; ok && i < static_cast<size_t>(NB_FUNC); ++i) {
         const Stroke* s = Accelerator_GetStroke(static_cast<int>(i));
         for (int k = 0; s && s->codes && k + 1 < s->count; ++k)
             if (s->codes[k] < 0 || s->codes[k] > 7)

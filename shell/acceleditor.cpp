@@ -80,11 +80,11 @@ void FillCommands(HWND dlg, int classId)
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
     for (int i = 0, n = cmdrows::count(); i < n; ++i) {
-        const CommandRow* r = cmdrows::row(i);
-        if (r->cls != classId || !r->label[0])
+        const Func* r = cmdrows::row(i);
+        if (r->iClass != classId || !r->szLabel[0])
             continue;
-        char name[sizeof r->name + 1] = "";
-        std::memcpy(name, r->name, sizeof r->name);
+        char name[sizeof r->szName + 1] = "";
+        std::memcpy(name, r->szName, sizeof r->szName);
         const LRESULT item = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         if (item >= 0)
             SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(item), i);
@@ -113,7 +113,7 @@ void SelectCommand(HWND dlg, int row)
 {
     if (row < 0 || row >= cmdrows::count())
         return;
-    const int classId = cmdrows::row(row)->cls;
+    const int classId = cmdrows::row(row)->iClass;
     HWND combo = GetDlgItem(dlg, IDC_CLASSES);
     int classItem = -1;
     for (int i = 0, n = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0)); i < n; ++i)
@@ -212,7 +212,7 @@ void OnCreateKey(HWND dlg)
     int owner = -1;
     if (Accelerator_FindCommand(key, held, &owner)) {
         char name[64] = "";
-        std::snprintf(name, sizeof name, "%.60s", cmdrows::row(owner)->name);
+        std::snprintf(name, sizeof name, "%.60s", cmdrows::row(owner)->szName);
         Warn(dlg, name, LS(25310));
         return;
     }
@@ -333,9 +333,9 @@ void OnInit(HWND dlg)
     bDrawingStroke = bHideStoredStroke = false;
     HWND combo = GetDlgItem(dlg, IDC_CLASSES);
     for (int i = 0, n = cmdrows::classCount(); i < n; ++i) {
-        const CommandClass* c = cmdrows::commandClass(i);
-        char name[sizeof c->name + 1] = "";
-        std::memcpy(name, c->name, sizeof c->name);
+        const FuncClass* c = cmdrows::commandClass(i);
+        char name[sizeof c->szName + 1] = "";
+        std::memcpy(name, c->szName, sizeof c->szName);
         const LRESULT item = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         if (item >= 0)
             SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(item), c->id);

@@ -384,7 +384,7 @@ int Accelerator_FindCommand(int key, int modifiers, int* row)
         return 0;
     const int mask = ACCEL_SHIFT | ACCEL_CTRL | ACCEL_ALT;
     for (int i = 0, n = cmdrows::count(); i < n; ++i) {
-        if (cmdrows::row(i)->cls == kInternalCommandClass)
+        if (cmdrows::row(i)->iClass == FUNC_CLASS_INTERNAL)
             continue;
         if (pKeyBindings[i].key == key && (pKeyBindings[i].modifiers & mask) == (modifiers & mask)) {
             if (row)
@@ -601,12 +601,12 @@ int Accelerator_ListFileTo(const char* path)
 {
     std::string text;
     for (int i = 0, n = cmdrows::count(); i < n; ++i) {
-        const CommandRow* r = cmdrows::row(i);
+        const Func* r = cmdrows::row(i);
         char key[32] = "";
         if (pKeyBindings)
             XControl_AcceleratorKeyToString(&pKeyBindings[i], key);
         char line[256];
-        std::snprintf(line, sizeof line, "%i\t%.32s\t%.60s\t%s\r\n", r->id, cmdrows::className(r->cls), r->name,
+        std::snprintf(line, sizeof line, "%i\t%.32s\t%.60s\t%s\r\n", r->id, cmdrows::className(r->iClass), r->szName,
                       key);
         text += line;
     }

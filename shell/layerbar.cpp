@@ -20,6 +20,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "shell/commondialog.h"
+#include "shell/init.h"
 #include "shell/main.h"
 #include "shell/opsettings.h"
 #include "skarnel/dialogbar.h"
@@ -47,11 +48,6 @@ constexpr int kCombinationBase = 12000;
 // Cells of the tile picture.
 enum { kCellShown = 0, kCellMask = 22, kCellCurrent = 44, kCellHidden = 66, kCellLocked = 110, kCellTempLock = 132 };
 
-struct Pictures {
-    HBITMAP tiles = nullptr, trash = nullptr, trashFull = nullptr, back = nullptr;
-    HFONT font = nullptr;
-};
-Pictures pictures;
 HWND hwndTip = nullptr;
 // Where the trash goes back to when it is shown again.
 POINT trashAside{-15, -1};
@@ -475,20 +471,20 @@ void Paint(HWND hwnd)
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc)
         return;
-    if (pictures.back) {
-        HBRUSH back = CreatePatternBrush(pictures.back);
+    if (hbmpLayerBack) {
+        HBRUSH back = CreatePatternBrush(hbmpLayerBack);
         FillRect(dc, &ps.rcPaint, back);
         DeleteObject(back);
     }
     HPALETTE oldPalette = hPalette ? SelectPalette(dc, hPalette, TRUE) : nullptr;
     if (hPalette)
         RealizePalette(dc);
-    HGDIOBJ oldFont = pictures.font ? SelectObject(dc, pictures.font) : nullptr;
+    HGDIOBJ oldFont = hfontSmall ? SelectObject(dc, hfontSmall) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     HDC cells = CreateCompatibleDC(dc);
     if (!bTrashHidden) {
         // The full trash tells that a deletion through it can be undone.
-        HBITMAP trash = Undo_HasCommand(UNDO_CMD_LAYER_TRASH) ? pictures.trashFull : pictures.trash;
+        HBITMAP trash = Undo_HasCommand(UNDO_CMD_LAYER_TRASH) ? hbmpLayerIcons[2] : hbmpLayerIcons[1];
         if (trash) {
             HGDIOBJ old = SelectObject(cells, trash);
             const RECT r = TileRect(LAYER_TRASH);
@@ -497,8 +493,8 @@ void Paint(HWND hwnd)
             SelectObject(cells, old);
         }
     }
-    if (pLayer && iNbLayer > 0 && pictures.tiles) {
-        HGDIOBJ old = SelectObject(cells, pictures.tiles);
+    if (pLayer && iNbLayer > 0 && hbmpLayerIcons[0]) {
+        HGDIOBJ old = SelectObject(cells, hbmpLayerIcons[0]);
         for (int i = iFirstLayer; i <= iLastLayer; ++i)
             if (pLayer[i] != pLayerCur)
                 PaintTile(dc, cells, pLayer[i]);
@@ -532,18 +528,6 @@ void CreateTooltip(HWND hwnd)
     ti.uId = reinterpret_cast<UINT_PTR>(hwnd);
     ti.lpszText = LPSTR_TEXTCALLBACK;
     SendMessage(hwndTip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-}
-
-void LoadPictures()
-{
-    if (pictures.tiles)
-        return;
-    HMODULE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Layer_RegisterWindowClass));
-    pictures.tiles = LoadBitmap(module, MAKEINTRESOURCE(301));
-    pictures.trash = LoadBitmap(module, MAKEINTRESOURCE(302));
-    pictures.trashFull = LoadBitmap(module, MAKEINTRESOURCE(1436));
-    pictures.back = LoadBitmap(module, MAKEINTRESOURCE(146));
-    pictures.font = CreateFont(11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Small Fonts");
 }
 
 // ---- the combo box ------------------------------------------------------------
@@ -597,17 +581,11 @@ void DrawComboItem(const DRAWITEMSTRUCT* d)
         LineTo(dc, rest.left, rest.bottom);
         SetTextColor(dc, PALETTEINDEX(Layer_GetDrawColorIndex(layer)));
         RECT name{r.left + 27, r.top, r.right, r.bottom};
-        HGDIOBJ oldFont = nullptr;
-        HFONT underline = nullptr;
-        if (layer == pLayerCur) {
-            underline = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 1, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
-            oldFont = SelectObject(dc, underline);
-        }
+        HGDIOBJ oldFont = layer == pLayerCur && hfontSansSerifUnderline ? SelectObject(dc, hfontSansSerifUnderline)
+                                                                         : nullptr;
         DrawText(dc, layer->szName, -1, &name, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        if (underline) {
+        if (oldFont)
             SelectObject(dc, oldFont);
-            DeleteObject(underline);
-        }
     }
     if (oldPalette)
         SelectPalette(dc, oldPalette, TRUE);
@@ -679,7 +657,6 @@ extern "C" {
 
 int Layer_RegisterWindowClass(void)
 {
-    LoadPictures();
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;

@@ -43,9 +43,9 @@ TEST_F(KeysTest, ModifiersMustMatchExactlyAndInternalRowsNeverAnswer)
 {
     int row = -1;
     EXPECT_EQ(Accelerator_FindCommand('Z', ACCEL_CTRL, &row), 1);
-    EXPECT_EQ(rows[row].id, 311);
+    EXPECT_EQ(aFunc[row].id, 311);
     EXPECT_EQ(Accelerator_FindCommand('Z', ACCEL_CTRL | ACCEL_SHIFT, &row), 1);
-    EXPECT_EQ(rows[row].id, 312);
+    EXPECT_EQ(aFunc[row].id, 312);
     EXPECT_EQ(Accelerator_FindCommand('Z', ACCEL_ALT | ACCEL_CTRL, &row), 0);
     // Row 385 carries O without modifiers, but internal rows answer no key.
     EXPECT_EQ(Accelerator_FindCommand('O', 0, &row), 0);
@@ -135,8 +135,8 @@ TEST_F(KeysTest, BlockFromHandBuiltBytesReadsAndWritesBackInRowOrder)
     EXPECT_EQ(Accelerator_GetStroke(open)->count, 0);
 
     std::vector<uint8_t> expected;
-    Put(&expected, {static_cast<int32_t>(rows.size())});
-    for (const CommandRow& r : rows) {
+    Put(&expected, {NB_FUNC});
+    for (const Func& r : aFunc) {
         if (r.id == 300)
             Put(&expected, {300, 'N', 2, 3, 0, 0, 0, 0, 10, 0, 10, 10, 2, 4});
         else if (r.id == 395)
@@ -175,12 +175,12 @@ class DamagedBlockTest : public KeysTest, public ::testing::WithParamInterface<D
 
 TEST_P(DamagedBlockTest, IsRefusedWithABoxAndChangesNothing)
 {
-    const std::vector<KeyBinding> before = Snapshot(static_cast<int>(rows.size()));
+    const std::vector<KeyBinding> before = Snapshot(NB_FUNC);
     const std::vector<uint8_t>& bytes = GetParam().bytes;
     const unsigned char* p = bytes.data();
     EXPECT_EQ(Accelerator_ReadBlock(&p, bytes.data() + bytes.size(), nullptr, 1), 0);
     EXPECT_EQ(p, bytes.data());
-    EXPECT_TRUE(SameBindings(before, static_cast<int>(rows.size())));
+    EXPECT_TRUE(SameBindings(before, NB_FUNC));
     EXPECT_EQ(Accelerator_GetStroke(RowOf(300)), nullptr);
     ASSERT_EQ(Headless_MessageBoxCount(), 1);
     EXPECT_STREQ(Headless_MessageBoxText(0), "accelerator");
@@ -234,11 +234,11 @@ TEST_F(KeysTest, SavedFileLoadsBackAndAFileOfAnotherKindIsRefused)
     EXPECT_EQ(std::string(saved.begin(), saved.begin() + 4), "VMAC");
     EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 4, saved.begin() + 12), std::vector<uint8_t>(8, 0));
 
-    const std::vector<KeyBinding> before = Snapshot(static_cast<int>(rows.size()));
+    const std::vector<KeyBinding> before = Snapshot(NB_FUNC);
     Accelerator_FreeAll();
     Stock();
     ASSERT_EQ(Accelerator_LoadFileFrom(path.c_str()), 1);
-    EXPECT_TRUE(SameBindings(before, static_cast<int>(rows.size())));
+    EXPECT_TRUE(SameBindings(before, NB_FUNC));
     const Stroke* back = Accelerator_GetStroke(RowOf(396));
     ASSERT_EQ(back->count, 3);
     EXPECT_EQ(back->codes[0], 0);
@@ -248,10 +248,10 @@ TEST_F(KeysTest, SavedFileLoadsBackAndAFileOfAnotherKindIsRefused)
     std::vector<uint8_t> other = saved;
     std::memcpy(other.data(), "VMEN", 4);
     pKeyBindings[RowOf(300)].key = 'M';
-    const std::vector<KeyBinding> kept = Snapshot(static_cast<int>(rows.size()));
+    const std::vector<KeyBinding> kept = Snapshot(NB_FUNC);
     WriteAll(path, other);
     EXPECT_EQ(Accelerator_LoadFileFrom(path.c_str()), 0);
-    EXPECT_TRUE(SameBindings(kept, static_cast<int>(rows.size())));
+    EXPECT_TRUE(SameBindings(kept, NB_FUNC));
     ASSERT_EQ(Headless_MessageBoxCount(), 1);
     EXPECT_STREQ(Headless_MessageBoxCaption(0), "839");
 }
@@ -267,7 +267,7 @@ TEST_F(KeysTest, ListingHasOneLinePerRowWithClassNameAndKeyText)
     EXPECT_NE(text.find("396\tOutils segment\tEffacer un segment\t\r\n"), std::string::npos);
 }
 
-TEST(SafeFile, AnAbandonedWriteLeavesThePreviousFileAndNoTemporaryFile)
+TEST_F(KeysTest, SafeFileAbandonedLeavesThePreviousFileAndNoTemporaryFile)
 {
     const std::string path = TempPath("safe.bin");
     WriteAll(path, {1, 2, 3});

@@ -6,6 +6,8 @@
 #include "shell/accelerator.h"
 #include "shell/layerbar.h"
 #include "model/layerwin.h"
+#include "views/sources.h"
+#include "views/stamp.h"
 #include "tests/shell/keys_fixture.h"
 
 namespace {
@@ -48,7 +50,7 @@ std::vector<uint8_t> HandBuilt()
     Put(&b, {4, 0, 0, 1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 24, 24});
     Put(&b, {12, 2, 5, 395, 999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     Put(&b, {12, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    Put(&b, {12, 2, 6, 396, 11, 12, 13, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Put(&b, {12, 2, 6, 604, 11, 12, 13, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     Put(&b, {11, 8, 16, 387, 0, 0, 0, 0, 0, 90, 0, 0, 0, 0, 0, 0, 0});
     Put(&b, {1, 300, 'N', 2, 0, 0, 0});
     return b;
@@ -61,6 +63,8 @@ class EnvironmentTest : public KeysTest {
         KeysTest::SetUp();
         ASSERT_EQ(XControl_CreateDockWindow(host), 1);
         ASSERT_EQ(Layer_RegisterWindowClass(), 1);
+        ASSERT_EQ(Stamp_RegisterClass(), 1);
+        ASSERT_EQ(Sources2_RegisterClass(), 1);
         Headless_RunUntilIdle();
     }
     void TearDown() override
@@ -80,6 +84,37 @@ class EnvironmentTest : public KeysTest {
         for (XToolBarInfo& t : bars)
             Skarnel_FreePtr(t.items);
         return items;
+    }
+    // Shown toolbars by title, and shown dialog bars by type.
+    static std::vector<std::string> ShownToolbars()
+    {
+        std::vector<XToolBarInfo> bars(static_cast<size_t>(Toolbars()));
+        XToolBar_GetInfo(bars.data());
+        std::vector<std::string> shown;
+        for (XToolBarInfo& t : bars) {
+            if (t.visible)
+                shown.push_back(t.name);
+            Skarnel_FreePtr(t.items);
+        }
+        return shown;
+    }
+    static std::vector<int> ShownDialogBars()
+    {
+        std::vector<XDialogInfo> bars(static_cast<size_t>(DialogBars()));
+        XDialog_GetInfo(bars.data());
+        std::vector<int> shown;
+        for (XDialogInfo& d : bars) {
+            if (d.visible)
+                shown.push_back(d.type);
+            Skarnel_FreePtr(d.items);
+        }
+        return shown;
+    }
+    static std::string UserFile()
+    {
+        char path[MAX_PATH] = "";
+        EnvironmentManager_UserPath(path, sizeof path);
+        return path;
     }
     static int Load(const std::vector<uint8_t>& bytes)
     {
@@ -101,8 +136,8 @@ TEST_F(EnvironmentTest, HandBuiltStreamMakesItsBarsRefreshedFromTheStockRows)
     const std::vector<XButtonInfo> items = Buttons(0);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].idShift, 0);  // from the stock row, not the stored 999
-    EXPECT_EQ(items[0].idCtrl, 545);
-    EXPECT_EQ(items[0].idRight, 545);
+    EXPECT_EQ(items[0].idCtrl, 621);
+    EXPECT_EQ(items[0].idRight, 621);
     EXPECT_EQ(items[2].idShift, 11);  // no stock row: kept as stored
     EXPECT_EQ(items[2].idRight, 14);
     EXPECT_EQ(items[3].comboWidth, 150);  // stored 90, the stock row says 150
@@ -156,7 +191,7 @@ TEST_F(EnvironmentTest, SavedThenLoadedGivesTheSameBarsPlacesButtonsAndBindings)
         Stroke_AddPoint(host, &s, x, x / 2);
     ASSERT_EQ(Accelerator_SetGesture(RowOf(397), &s), 1);
     const std::string bars = DescribeBars();
-    const std::vector<KeyBinding> bindings(pKeyBindings, pKeyBindings + rows.size());
+    const std::vector<KeyBinding> bindings(pKeyBindings, pKeyBindings + NB_FUNC);
     const std::string path = DataPath("saved.ENV");
     ASSERT_EQ(EnvironmentManager_Save(path.c_str()), 1);
 
@@ -166,7 +201,7 @@ TEST_F(EnvironmentTest, SavedThenLoadedGivesTheSameBarsPlacesButtonsAndBindings)
     Stock();
     EXPECT_EQ(EnvironmentManager_Load(0, path.c_str(), 1), 1);
     EXPECT_EQ(DescribeBars(), bars);
-    EXPECT_EQ(std::memcmp(bindings.data(), pKeyBindings, sizeof(KeyBinding) * rows.size()), 0);
+    EXPECT_EQ(std::memcmp(bindings.data(), pKeyBindings, sizeof(KeyBinding) * NB_FUNC), 0);
     ASSERT_TRUE(Accelerator_GetStroke(RowOf(397)));
     EXPECT_EQ(Accelerator_GetStroke(RowOf(397))->count, 5);
 }
@@ -182,11 +217,11 @@ class DamagedEnvironmentTest : public EnvironmentTest, public ::testing::WithPar
 
 TEST_P(DamagedEnvironmentTest, IsRefusedBeforeAnyBarIsMadeAndTheBindingsStay)
 {
-    const std::vector<KeyBinding> before(pKeyBindings, pKeyBindings + rows.size());
+    const std::vector<KeyBinding> before(pKeyBindings, pKeyBindings + NB_FUNC);
     EXPECT_EQ(Load(GetParam().bytes), 0);
     EXPECT_EQ(Toolbars(), 0);
     EXPECT_EQ(DialogBars(), 0);
-    EXPECT_EQ(std::memcmp(before.data(), pKeyBindings, sizeof(KeyBinding) * rows.size()), 0);
+    EXPECT_EQ(std::memcmp(before.data(), pKeyBindings, sizeof(KeyBinding) * NB_FUNC), 0);
     ASSERT_GE(Headless_MessageBoxCount(), 1);
 }
 
@@ -287,6 +322,51 @@ TEST_F(EnvironmentTest, ComboListsTheEnvironmentFilesOfTheFolderAndOpensTheChose
     EnvironmentManager_UserPath(own, sizeof own);
     SendMessage(item.combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(std::string(own).substr(std::string(own).rfind('/') + 1), text);
+}
+
+TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfterQuitting)
+{
+    DeleteFile(UserFile().c_str());
+    ASSERT_EQ(EnvironmentManager_LoadUser(), 1);
+    EXPECT_EQ(Toolbars(), 25);
+    EXPECT_EQ(ShownToolbars(), (std::vector<std::string>{"pilot_h", "Fichier", "Edition", "Imagerie", "Environnement",
+                                                         "Filtres de s\xE9lection", "Outils g\xE9n\xE9raux",
+                                                         "Outils de mod\xE9lisation", "Type de rendu",
+                                                         "S\xE9lection"}));
+    // Of the panels this program has, the layer bar is the one shown.
+    EXPECT_EQ(ShownDialogBars(), std::vector<int>{BAR_LAYER});
+    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
+    EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
+    EXPECT_EQ(Headless_MessageBoxCount(), 0);
+
+    EXPECT_EQ(EnvironmentManager_SaveUser(), 1);
+    EXPECT_NE(GetFileAttributes(UserFile().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(EnvironmentTest, DamagedUserFileFallsBackToTheStandardEnvironmentWithAWarning)
+{
+    std::vector<uint8_t> damaged = HandBuilt();
+    damaged.resize(damaged.size() / 2);
+    WriteAll(UserFile(), damaged);
+    ASSERT_EQ(EnvironmentManager_LoadUser(), 1);
+    EXPECT_EQ(Toolbars(), 25);
+    bool warned = false;
+    for (int i = 0; i < Headless_MessageBoxCount(); ++i)
+        warned = warned || std::string(Headless_MessageBoxText(i)).find("endommag") != std::string::npos;
+    EXPECT_TRUE(warned);
+    DeleteFile(UserFile().c_str());
+}
+
+TEST_F(EnvironmentTest, NewEnvironmentShowsOnlyTheLayerBarAndTheVisiblePilot)
+{
+    ASSERT_EQ(EnvironmentManager_Load(ENV_STANDARD, nullptr, 1), 1);
+    ASSERT_EQ(EnvironmentManager_New(), 1);
+    EXPECT_EQ(Toolbars(), 2);
+    EXPECT_EQ(ShownToolbars(), std::vector<std::string>{"pilot_h"});
+    EXPECT_EQ(ShownDialogBars(), std::vector<int>{BAR_LAYER});
+    // The commands it leaves out have no key.
+    EXPECT_EQ(pKeyBindings[RowOf(656)].key, 0);
+    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A main window registered with the user-interface library and stocked with
-// a small command table, for the key bindings, gestures and environments.
+// the program's command table, for the key bindings, gestures and environments.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,20 +20,6 @@
 #include "tests/support/headless_fixture.h"
 
 namespace keystest {
-
-inline CommandRow Row(int id, int cls, const char* name, int key = 0, int shift = 0, int ctrl = 0, int alt = 0)
-{
-    CommandRow r{};
-    r.id = id;
-    r.cls = cls;
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    std::snprintf(r.label, sizeof r.label, "%s", name);
-    r.key = key;
-    r.shift = shift;
-    r.ctrl = ctrl;
-    r.alt = alt;
-    return r;
-}
 
 inline XButtonInfo Button(int category, int kind, int plain, int shift = 0, int ctrl = 0, int alt = 0, int right = 0,
                           int comboWidth = 0, int image = 0)
@@ -54,6 +42,12 @@ class KeysTest : public vtest::HeadlessTest {
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        // A data folder of this test's own: the user's environment file and
+        // the files the tests write stay out of every other test's way.
+        char folder[] = "/tmp/velmora-keys-XXXXXX";
+        ASSERT_TRUE(mkdtemp(folder));
+        dataHome = folder;
+        setenv("XDG_DATA_HOME", folder, 1);
         ASSERT_EQ(Skarnel_Init(), 1);
         vtest::registerLoggingClasses(&log);
         host = CreateWindowEx(0, "VTestWindow", "Velmora NT", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 480,
@@ -61,24 +55,6 @@ class KeysTest : public vtest::HeadlessTest {
         ASSERT_TRUE(host);
         hwndMain = host;
         ASSERT_EQ(XControl_Register(host, 15), 1);
-        rows = {
-            Row(300, 1, "Nouveau document", 'N', 0, 1),
-            Row(301, 1, "Ouvrir un document", 'O', 0, 1),
-            Row(385, 100, "", 'O'),
-            Row(310, 2, "Effacer la s\xE9lection", VK_DELETE),
-            Row(311, 2, "Annuler une op\xE9ration", 'Z', 0, 1),
-            Row(312, 2, "Refaire une op\xE9ration", 'Z', 1, 1),
-            Row(395, 12, "Cr\xE9" "er un segment", 'V'),
-            Row(396, 12, "Effacer un segment"),
-            Row(397, 12, "Modifier la longueur d'un segment"),
-            Row(577, 100, ""),
-        };
-        rows[2].label[0] = 0;
-        rows[9].label[0] = 0;
-        classes = {{1, "Fichier"}, {2, "Edition"}, {12, "Outils segment"}};
-        // Stock buttons: a separator, the segment tool with its settings on
-        // Ctrl and the right button, and the layer combo box.
-        stock = {Button(12, 1, 0), Button(12, 2, 395, 0, 545, 0, 545), Button(11, 8, 387, 0, 0, 0, 508, 150, 16)};
         pKeyBindings = nullptr;
         Stock();
         ASSERT_TRUE(pKeyBindings);
@@ -86,13 +62,12 @@ class KeysTest : public vtest::HeadlessTest {
         Headless_RunUntilIdle();
         log.clear();
     }
-    // Hands the tables to the library; the library builds the default
-    // bindings when there are none.
-    void Stock()
+    // Hands the program's tables to the library, as start-up does; the
+    // library builds the default bindings when there are none.
+    static void Stock()
     {
-        ASSERT_EQ(XControl_SetStock(static_cast<int>(classes.size()), classes.data(), static_cast<int>(rows.size()),
-                                    rows.data(), nullptr, 0, nullptr, static_cast<int>(stock.size()), stock.data(),
-                                    nullptr, 1, 1, &pKeyBindings),
+        ASSERT_EQ(XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, nullptr, NB_TOOLBAR_CLASS,
+                                    aToolbarClass, NB_TOOL_BUTTON, aToolButton, nullptr, 1, 1, &pKeyBindings),
                   1);
     }
     void TearDown() override
@@ -105,6 +80,8 @@ class KeysTest : public vtest::HeadlessTest {
             DestroyWindow(host);
         Skarnel_Exit();
         HeadlessTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(dataHome, ignored);
     }
 
     // Runs the program's own pump over everything queued (keys included).
@@ -122,13 +99,11 @@ class KeysTest : public vtest::HeadlessTest {
                 ids.push_back(LOWORD(e.wParam));
         return ids;
     }
-    int RowOf(int id) const { return cmdrows::find(id); }
+    static int RowOf(int id) { return cmdrows::find(id); }
 
     vtest::MessageLog log;
     HWND host = nullptr;
-    std::vector<CommandRow> rows;
-    std::vector<CommandClass> classes;
-    std::vector<XButtonInfo> stock;
+    std::string dataHome;
 };
 
 // A file of the program's data folder.

@@ -8,6 +8,7 @@
 #include "model/layerwin.h"
 #include "model/node.h"
 #include "model/undo.h"
+#include "shell/init.h"
 #include "shell/main.h"
 #include "tests/model/core_fixture.h"
 #include "tests/support/picture.h"
@@ -64,6 +65,10 @@ class LayerWindowTest : public coretest::ModelTest {
         wc.lpszClassName = "VTestRouter";
         RegisterClassEx(&wc);
         hwndMain = CreateWindowEx(0, "VTestRouter", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        // The pictures and fonts start-up makes.
+        hInstanceMain = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Layer_RegisterWindowClass));
+        ASSERT_EQ(Init_LoadBitmaps(), 1);
+        ASSERT_EQ(Init_CreateFonts(), 1);
         ASSERT_EQ(Layer_RegisterWindowClass(), 1);
         hwndLayer = CreateWindowEx(0, "VelmoraLayerClass", "", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
                                    nullptr, nullptr, nullptr, nullptr);
@@ -78,6 +83,8 @@ class LayerWindowTest : public coretest::ModelTest {
         DestroyWindow(hwndLayer);
         DestroyWindow(hwndMain);
         hwndMain = nullptr;
+        Init_FreeBitmaps();
+        Init_FreeFonts();
         Undo_Free();
         coretest::ModelTest::TearDown();
     }
