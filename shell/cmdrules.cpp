@@ -19,6 +19,7 @@ const CommandRuleTable* const kGroups[] = {
     &kConstructCommands,
     &kToolCommands,
     &kFacetCommands,
+    &kEnvironmentCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

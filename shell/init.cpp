@@ -20,7 +20,9 @@
 #include "model/variable.h"
 #include "shell/accelerator.h"
 #include "shell/command.h"
+#include "shell/environment.h"
 #include "shell/info.h"
+#include "shell/layerbar.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
 #include "skarnel/dialogbar.h"
@@ -339,8 +341,8 @@ int Main_RegisterClass(void)
 
 int Init_RegisterClasses(void)
 {
-    return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Stamp_RegisterClass() &&
-           Sources2_RegisterClass();
+    return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Layer_RegisterWindowClass() &&
+           Stamp_RegisterClass() && Sources2_RegisterClass();
 }
 
 int Init_SetDefaults(void)
@@ -530,7 +532,10 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         WaitCursor(0);
         return StepFailed(code);
     }
-    Step(22);
+    if (!Step(22, EnvironmentManager_LoadUser())) {
+        WaitCursor(0);
+        return StepFailed(907);
+    }
     Step(23);
     // Whatever creating the drawing window changes in the point of view is undone.
     Pov saved = *pCurPov;
@@ -562,6 +567,7 @@ void File_Quit(void)
     // Four views are never stored as the last view: the next start shows the perspective.
     if (iLastShow == VIEW_FOUR)
         iLastShow = VIEW_PERSPECTIVE;
+    EnvironmentManager_SaveUser();
     Layer_DeleteAll();
     Pov_FreeAll();
     Undo_ClearAll();
@@ -591,6 +597,7 @@ void Main_OnDestroy(HWND hwnd)
     Init_FreeCursors();
     Init_FreePlugIns();
     Init_FreeCommandIndex();
+    Accelerator_FreeAll();
     if (hwnd == hwndMain) {
         hwndMain = nullptr;
         hwndDraw = nullptr;

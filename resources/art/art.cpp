@@ -115,26 +115,28 @@ bool Backgrounds(const std::string& dir) {
 }
 
 // The layer tiles: shown, its mask, current, hidden, locked for ever and
-// locked for a while overlays, 22 x 16 each.
+// locked for a while overlays, 22 x 16 each. The layer window lays the mask
+// on with OR (white where the tile is) and the face over it with AND, then
+// writes the number in black on the white face and in white on the black
+// (current) and grey (hidden) ones; the overlays are ANDed on last, their
+// padlocks in the lower left corner, clear of the colour swatch and the number.
 bool LayerTiles(const std::string& dir) {
     Canvas c(154, 16, W);
     auto tile = [&](int x0, Colour face) {
         c.fill(x0, 0, x0 + 21, 15, face);
         c.rect(x0, 0, x0 + 21, 15, K);
-        c.line(x0 + 1, 14, x0 + 20, 14, G);
-        c.line(x0 + 20, 1, x0 + 20, 14, G);
     };
     tile(0, W);
-    c.fill(22, 0, 43, 15, K);
-    tile(44, Y);
-    tile(66, L);
+    c.fill(22, 0, 43, 15, W);
+    tile(44, K);
+    tile(66, G);
     tile(88, Sk);
     // Padlocks: shut for ever in red, for a while in blue.
     for (int k = 0; k < 2; ++k) {
         const int x0 = 110 + 22 * k;
         const Colour col = k ? B : R;
-        c.fill(x0 + 14, 7, x0 + 20, 13, col);
-        c.rect(x0 + 15, 3, x0 + 19, 7, col);
+        c.fill(x0 + 1, 10, x0 + 7, 14, col);
+        c.rect(x0 + 2, 6, x0 + 6, 10, col);
     }
     return c.writeBmp(dir + "/layertiles.bmp", W);
 }
