@@ -7,6 +7,10 @@
 #include "skarnel/skarnel.h"
 
 HWND hwndMain = nullptr;
+HWND hwndStatus = nullptr;
+int iNbScreenTextLines = 0;
+HFONT hfontSmall = nullptr;
+HFONT hfontSansSerif = nullptr;
 HINSTANCE hInstanceMain = nullptr;
 
 static const char kMainClass[] = "Velmora NT";
