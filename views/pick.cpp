@@ -34,7 +34,6 @@ int bAutoSwitchGrid = 0;
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 constexpr int kCommandResume = 576;
 
 bool KeyDown(int vk)
@@ -234,6 +233,29 @@ float Distance(const float* a, const float* b)
     return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+// The point of line ab nearest to line cd; false for parallel lines. The
+// line of sight of an orthographic view stands square on the plane of the
+// construction lines drawn in it, where projecting it onto that plane leaves
+// a single point: the nearest point is then the one under the cursor.
+bool ClosestOnLine(const float* a, const float* b, const float* c, const float* d, float* out)
+{
+    double d1[3], d2[3], r[3];
+    for (int i = 0; i < 3; ++i) {
+        d1[i] = static_cast<double>(b[i]) - a[i];
+        d2[i] = static_cast<double>(d[i]) - c[i];
+        r[i] = static_cast<double>(a[i]) - c[i];
+    }
+    auto dot = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    const double aa = dot(d1, d1), bb = dot(d1, d2), cc = dot(d2, d2), dd = dot(d1, r), ee = dot(d2, r);
+    const double denominator = aa * cc - bb * bb;
+    if (!(aa > 0.0) || !(cc > 0.0) || std::fabs(denominator) <= 1e-12 * aa * cc)
+        return false;
+    const double t = (bb * ee - cc * dd) / denominator;
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<float>(a[i] + t * d1[i]);
+    return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
+}
+
 // Construction lines under the cursor. 1 with a point, 0 when the pick fails,
 // -1 to go on.
 int SnapToConstructionLine(int x, int y, int a, const float* c, const float* reference, int plane, ClickPoint& out)
@@ -269,7 +291,8 @@ int SnapToConstructionLine(int x, int y, int a, const float* c, const float* ref
             const float S[3] = {na.x, na.y, na.z}, E[3] = {nb.x, nb.y, nb.z};
             float P[3], F[3];
             if (!Math_IntersectLines(S[0], S[1], S[2], E[0], E[1], E[2], l1[0], l1[1], l1[2], l2[0], l2[1], l2[2], 0,
-                                     0.0f, &P[0], &P[1], &P[2]))
+                                     0.0f, &P[0], &P[1], &P[2]) &&
+                !ClosestOnLine(S, E, l1, l2, P))
                 continue;
             if (!Math_ProjectPointOnLine(P[0], P[1], P[2], l1[0], l1[1], l1[2], l2[0], l2[1], l2[2], &F[0], &F[1],
                                          &F[2]))
@@ -309,26 +332,28 @@ int SnapToConstructionLine(int x, int y, int a, const float* c, const float* ref
     return -1;
 }
 
-// Angle steps around the reference point in the plane of the view.
+// Angle steps around the reference point in the plane of the view. The next
+// step is taken only above half a step; a cursor at half a step to within
+// the precision of the coordinates stays on the lower one.
 void ConstrainAngle(float* c, const float* r, int plane)
 {
     if (plane < 0 || plane > 2)
         return;
     int u, v, normal;
     Draw_PlaneAxes(plane, &u, &v, &normal);
-    const float step = flConstraintAngle * kDegToRad;
-    if (!(step > 0.0f) || !std::isfinite(step))
+    const double step = static_cast<double>(flConstraintAngle) * (3.14159265358979323846 / 180.0);
+    if (!(step > 0.0) || !std::isfinite(step))
         return;
-    float t = Math_Angle2D(r[u], r[v], c[u], c[v]);
-    if (t < 0.0f)
-        t += 6.2831855f;
+    const double du = static_cast<double>(c[u]) - r[u], dv = static_cast<double>(c[v]) - r[v];
+    double t = std::atan2(dv, du);
+    if (t < 0.0)
+        t += 2.0 * 3.14159265358979323846;
     int k = static_cast<int>(t / step);
-    if (t - static_cast<float>(k) * step > step / 2.0f)
+    if (t - k * step > step / 2.0 + 1e-6)
         k++;
-    const double du = c[u] - r[u], dv = c[v] - r[v];
     const double dist = std::sqrt(du * du + dv * dv);
-    c[u] = static_cast<float>(r[u] + dist * std::cos(static_cast<double>(k) * step));
-    c[v] = static_cast<float>(r[v] + dist * std::sin(static_cast<double>(k) * step));
+    c[u] = static_cast<float>(r[u] + dist * std::cos(k * step));
+    c[v] = static_cast<float>(r[v] + dist * std::sin(k * step));
 }
 
 // Parallel and perpendicular steps: the point moves onto the line that keeps
