@@ -7,6 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/extrema.h"
+#include "model/modelview.h"
 #include "sdk/velmora_model.h"
 
 int bInteractiveShot = 0;
@@ -123,6 +124,11 @@ void Draw_PushPoint(const ClickPoint* point)
     const ClickPoint copy = *point;  // the point may be a slot of the history itself
     std::memmove(&pickHistory[1], &pickHistory[0], 4 * sizeof(ClickPoint));
     pickHistory[0] = copy;
+}
+
+Layer* ClickPoint_NodeLayer(const ClickPoint* point)
+{
+    return point && Model_IsValidNodeIndex(point->pLayer, point->iNode) ? point->pLayer : nullptr;
 }
 
 void ClickPoint_FromNode(ClickPoint* out, Layer* layer, int n)

@@ -127,6 +127,9 @@ int Draw_ToolMovesSelection(int pickFlags, int pickParam);
 void Draw_PushPoint(const ClickPoint* point);
 // Pushes node n of the layer (negative: from the end) as a node point.
 int Draw_PushNodePoint(Layer* layer, int n);
+// The layer of a point's node while that layer still exists and holds the
+// node; null otherwise (points outlive layers that are deleted).
+Layer* ClickPoint_NodeLayer(const ClickPoint* point);
 // A node point: coordinates, screen position, index and layers.
 void ClickPoint_FromNode(ClickPoint* out, Layer* layer, int n);
 

@@ -115,7 +115,7 @@ int Draw_FindMatchingJoint(const ClickPoint* pick, int command, float* srcOrigin
 {
     if (command == kConfirm && iAnchorMatch == 0)
         return 0;
-    Layer* hovered = pick ? pick->pLayer : nullptr;
+    Layer* hovered = ClickPoint_NodeLayer(pick);
     if (sMatchSystem.bMatchJoint != 1 || !pick || pick->iHitKind != HIT_NODE || !hovered || hovered->iNbObject <= 0 ||
         !ValidNode(hovered, pick->iNode))
         return Fail();
@@ -207,8 +207,9 @@ int Draw_FindMatchingJoint(const ClickPoint* pick, int command, float* srcOrigin
 
 void Draw_CycleJoint(int command)
 {
+    Layer* layer = ClickPoint_NodeLayer(&pickCur);
     if (!(iToolPickFlags & 0x8) || iNbPickPoint < 1 || sMatchSystem.bMatchJoint != 1 || pickCur.iHitKind != HIT_NODE ||
-        !pickCur.pLayer || pickCur.pLayer->iNbObject <= 0)
+        !layer || layer->iNbObject <= 0)
         return;
     iJointCycleCommand = command;
     Draw_RepostCursor();

@@ -117,10 +117,11 @@ int ToolCursorId(int kind)
 
 bool IsSelectedNode(const ClickPoint& p)
 {
-    if (p.iHitKind != HIT_NODE || !p.pLayer || p.pLayer->iNbSelection <= 0)
+    Layer* layer = ClickPoint_NodeLayer(&p);
+    if (p.iHitKind != HIT_NODE || !layer || layer->iNbSelection <= 0)
         return false;
     int position;
-    return Node_FindInSelection(Layer_GetIndex(p.pLayer), p.iNode, &position) == 1;
+    return Node_FindInSelection(Layer_GetIndex(layer), p.iNode, &position) == 1;
 }
 
 bool CommandAllowed(int command)
@@ -238,10 +239,11 @@ bool ToggleNodeHit()
         ResetNeeded(4);
         return true;
     }
-    if ((pickCur.iHitKind == HIT_NODE || pickCur.iHitKind == HIT_NEAREST) && pickCur.pLayer) {
+    Layer* layer = ClickPoint_NodeLayer(&pickCur);
+    if ((pickCur.iHitKind == HIT_NODE || pickCur.iHitKind == HIT_NEAREST) && layer) {
         Draw_PushPoint(&pickCur);
-        Node_ShowStatus(pickCur.pLayer, pickCur.iNode);
-        Selection_AddNode(pickCur.pLayer, pickCur.iNode, 0, 1, 1);
+        Node_ShowStatus(layer, pickCur.iNode);
+        Selection_AddNode(layer, pickCur.iNode, 0, 1, 1);
         ptCurPointMarker = POINT{Model_TruncToInt(pickCur.sx), Model_TruncToInt(pickCur.sy)};
         ResetNeeded(4);
         return true;

@@ -5,6 +5,7 @@
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
+#include "model/selection.h"
 #include "model/undo.h"
 #include "sdk/velmora_model.h"
 #include "shell/main.h"
@@ -70,6 +71,22 @@ void ToolTest::SetUp()
     HeadlessTest::SetUp();
     Headless_SetScreenSize(800, 600);
     commandLog = &commands;
+    // What a test before this one in the same process picked is gone with its layers.
+    pickCur = ClickPoint{};
+    for (ClickPoint& p : pickHistory)
+        p = ClickPoint{};
+    // And so are the settings and modes it left behind.
+    bToolRunning = bToolPickMode = bToolFeedbackDrawn = 0;
+    iToolCursor = iToolPickFlags = iToolPickParam = iToolStepFlags = 0;
+    iSelectTool = SELECT_TOOL_POINT;
+    iSelectMode = SELECT_NODES;
+    iCursorMode = CURSOR_MODE_TOOL;
+    iClickMode = CLICK_ORDINARY;
+    bInteractiveShot = bPolishMode = 0;
+    bConstraint = 0;
+    Match_SetDefaults();
+    for (int& f : bFlag)
+        f = 0;
 
     Layer_InitTable();
     iLayerMode = LAYER_MODE_ALL;
