@@ -1,6 +1,7 @@
 // Handlers of the construction tools on nodes and segments: each reads the
 // running tool's picked points from the end, changes the current layer,
 // draws the change at once and answers 1 to go on or 0 to abandon the tool.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -123,11 +124,20 @@ class Frame {
     std::vector<int> created_;
 };
 
-// Faces and hatches that ran along a->b take the new nodes in order.
-void FollowNewNodes(Layer* layer, int a, int b, const std::vector<int>& nodes)
+// Faces and hatches that ran along a->b take the new nodes, in their order
+// from a to b whatever order they were made in.
+void FollowNewNodes(Layer* layer, int a, int b, std::vector<int> nodes)
 {
-    if (!layer || nodes.empty() || a < 0 || b < 0)
+    if (!layer || nodes.empty() || !Model_IsValidNodeIndex(layer, a) || !Model_IsValidNodeIndex(layer, b))
         return;
+    const Node& na = layer->pNode[a];
+    const Node& nb = layer->pNode[b];
+    const double d[3] = {double(nb.x) - na.x, double(nb.y) - na.y, double(nb.z) - na.z};
+    auto along = [&](int k) {
+        const Node& n = layer->pNode[k];
+        return (n.x - na.x) * d[0] + (n.y - na.y) * d[1] + (n.z - na.z) * d[2];
+    };
+    std::stable_sort(nodes.begin(), nodes.end(), [&](int p, int q) { return along(p) < along(q); });
     std::vector<int> facets;
     for (int f = 0; f < layer->iNbFacet; ++f) {
         int direction;
