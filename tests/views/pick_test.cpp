@@ -190,4 +190,20 @@ TEST_F(PickTest, APerspectiveViewWithoutAGridPlaneHasNoPoint)
     EXPECT_EQ(p.iHitKind, HIT_NONE);
 }
 
+TEST_F(PickTest, TheNearestNodeIsFoundAtItsPlaceWhileATranslationShowsItMoved)
+{
+    const int moved = AddNode(0, 0);
+    AddNode(4, 0);
+    ASSERT_TRUE(Selection_AddNode(layer0, moved, 0, 0, 1));
+    // The live move put the selected node's screen position elsewhere.
+    layer0->pNode[moved].sx += 200.0f;
+    bToolPickMode = 1;
+    iToolPickFlags = 0x8;
+    const POINT at = ScreenOf(0.5f, 0);
+    int slot = -1, index = -1;
+    ASSERT_TRUE(Model_FindNearestNode(at.x, at.y, &slot, &index));
+    EXPECT_EQ(index, moved);
+    bToolPickMode = 0;
+}
+
 }  // namespace
