@@ -180,12 +180,7 @@ int PointFromHistory(const Script* step)
         p.y = q[1];
         p.z = q[2];
         p.iHitKind = HIT_COMPUTED;
-        Node screen{};
-        screen.x = p.x, screen.y = p.y, screen.z = p.z;
-        if (pCurPov)
-            Model_GetScreenCoord(&screen, nullptr, &rectDrawWin);
-        p.sx = screen.sx;
-        p.sy = screen.sy;
+        Draw_ProjectClickPoint(&p);
         return Interactive_AddPoint(&p) ? 1 : 0;
     }
     ClickPoint p = ValidatedHistoryPoint(step->i64Param1);

@@ -114,6 +114,14 @@ class Frame {
             Vector_DrawOne(layer_, s, dc_);
         return s;
     }
+    // The four sides a-b-c-d-a.
+    void Quad(int a, int b, int c, int d)
+    {
+        Segment(a, b);
+        Segment(b, c);
+        Segment(c, d);
+        Segment(d, a);
+    }
     const std::vector<int>& created() const { return created_; }
 
   private:
@@ -319,10 +327,7 @@ int Interactive_CreateRectangleByDiagonal(const Script*)
     const int n4 = n2 < 0 ? -1 : f.NewNode(c4[0], c4[1], c4[2]);
     if (n4 < 0)
         return 0;
-    f.Segment(a, n2);
-    f.Segment(n2, b);
-    f.Segment(b, n4);
-    f.Segment(n4, a);
+    f.Quad(a, n2, b, n4);
     return 1;
 }
 
@@ -342,10 +347,7 @@ int Interactive_CreateRectangleThreePoints(const Script*)
     const int d = c < 0 ? -1 : f.NewNode(A.x - B.x + C.x, A.y - B.y + C.y, A.z - B.z + C.z);
     if (d < 0)
         return 0;
-    f.Segment(a, b);
-    f.Segment(b, c);
-    f.Segment(c, d);
-    f.Segment(d, a);
+    f.Quad(a, b, c, d);
     return 1;
 }
 

@@ -53,7 +53,6 @@ constexpr int kCmdInteractiveCamera = 524;
 constexpr int kCmdWindowSize = 671;
 constexpr int kCmdSavedPov = 11000;
 constexpr int kStrWindowSize = 26740;
-constexpr int kStrSecondSegmentNode = 25700;
 
 POINT ptDragStart = {0, 0};
 POINT ptDragCur = {INT_MIN, 0};
@@ -424,7 +423,7 @@ void HandPointToTool(int x, int y)
 
 // A click for the step that waits for a segment: a segment under the cursor
 // gives both ends, anything else the first end of a segment to draw.
-void HandSegmentToTool(HWND hwnd, int x, int y)
+void HandSegmentToTool(int x, int y)
 {
     const int p = iToolStepFlags;
     Layer* layer = nullptr;
@@ -457,15 +456,7 @@ void HandSegmentToTool(HWND hwnd, int x, int y)
     if (!Interactive_AddPoint(&pickCur))
         return;
     Draw_PushPoint(&pickCur);
-    Draw_StatusText(1, LS(kStrSecondSegmentNode));
-    bFlag[8] = 0;
-    bFlag[7] = 1;
-    bToolPickMode = 1;
-    bToolFeedbackDrawn = 0;
-    iToolPickFlags = 1;
-    iToolPickParam = 0;
-    iToolCursor = 17;
-    PostMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    Draw_WaitForSecondSegmentEnd();
     RepostCursorToSelf();
 }
 
@@ -1221,7 +1212,7 @@ void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
     if (bFlag[7] == 1)
         HandPointToTool(x, y);
     else if (bFlag[8] == 1)
-        HandSegmentToTool(hwnd, x, y);
+        HandSegmentToTool(x, y);
 }
 
 void Draw_OnTimer(HWND hwnd, UINT id)

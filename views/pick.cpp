@@ -35,6 +35,7 @@ int bAutoSwitchGrid = 0;
 namespace {
 
 constexpr int kCommandResume = 576;
+constexpr int kStrSecondSegmentNode = 25700;
 
 bool KeyDown(int vk)
 {
@@ -625,7 +626,12 @@ void Draw_FeedNumericPoint(float x, float y, float z)
         PostMessage(hwndMain, WM_COMMAND, kCommandResume, 0);
         return;
     }
-    Draw_StatusText(1, LS(25700));
+    Draw_WaitForSecondSegmentEnd();
+}
+
+void Draw_WaitForSecondSegmentEnd(void)
+{
+    Draw_StatusText(1, LS(kStrSecondSegmentNode));
     bFlag[8] = 0;
     bFlag[7] = 1;
     bToolPickMode = 1;
@@ -635,6 +641,12 @@ void Draw_FeedNumericPoint(float x, float y, float z)
     iToolCursor = 17;
     if (hwndDraw)
         PostMessage(hwndDraw, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwndDraw), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+void Draw_ProjectClickPoint(ClickPoint* point)
+{
+    if (point)
+        Project(*point);
 }
 
 void Interactive_ReprojectPoints(void)

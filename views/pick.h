@@ -32,6 +32,11 @@ int Draw_PickOnGrids(int x, int y, const float* reference, ClickPoint* out);
 void Draw_SetCurrentPointMarker(int x, int y);
 // A typed point for the waiting tool (y FLT_MAX: a value, not a position).
 void Draw_FeedNumericPoint(float x, float y, float z);
+// The first end of a segment is in: the step now waits for the second end
+// as a point, with the rubber segment.
+void Draw_WaitForSecondSegmentEnd(void);
+// Screen position of a point from its coordinates.
+void Draw_ProjectClickPoint(ClickPoint* point);
 void Interactive_ReprojectPoints(void);
 // Status bar part 1 to 4.
 void Draw_StatusText(int part, const char* text);
