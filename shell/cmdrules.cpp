@@ -19,6 +19,7 @@ const CommandRuleTable* const kGroups[] = {
     &kConstructCommands,
     &kToolCommands,
     &kFacetCommands,
+    &kInteractiveCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

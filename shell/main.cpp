@@ -13,6 +13,7 @@
 #include "shell/init.h"
 #include "shell/initmenu.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/mydraw.h"
 #include "views/plan.h"
@@ -21,10 +22,6 @@
 extern int iFrontColor;  // the current colour, a preference
 
 HWND hwndMain = nullptr;
-HWND hwndStatus = nullptr;
-int iNbScreenTextLines = 0;
-HFONT hfontSmall = nullptr;
-HFONT hfontSansSerif = nullptr;
 HINSTANCE hInstanceMain = nullptr;
 HWND hwndStatus = nullptr;
 int bCaptionActivation = 1;
@@ -76,6 +73,7 @@ void ComboNotify(XNotify* n)
     case 335: InitMenu_RenderComboNotify(n); break;
     case 363: Plan_ComboNotify(n); break;
     case 364: Proj_ComboNotify(n); break;
+    case 365: AideNum_ScaleComboNotify(n); break;
     default: break;  // other lists are not the main window's to fill
     }
 }

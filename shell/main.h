@@ -7,10 +7,6 @@ struct XNotify;
 
 VEXTERN_C_BEGIN
 extern HWND hwndMain;
-extern HWND hwndStatus;  // the status bar: 1 prompt, 2 node count, 3 unit, 4 clock
-extern int iNbScreenTextLines;  // system-font text lines that fit the screen, minus one
-extern HFONT hfontSmall;        // "Small Fonts" 11 pixels
-extern HFONT hfontSansSerif;    // "MS Sans Serif" 8 points
 extern HINSTANCE hInstanceMain;
 extern HWND hwndStatus;
 // While 0 the main window keeps its caption look on WM_NCACTIVATE.

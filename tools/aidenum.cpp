@@ -18,6 +18,7 @@
 #include "model/variable.h"
 #include "sdk/velmora_model.h"
 #include "shell/commondialog.h"
+#include "shell/init.h"
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
@@ -662,10 +663,7 @@ void AideNum_StartEntry(int command)
 
 void AideNum_ShowUnit(void)
 {
-    if (!hwndStatus)
-        return;
-    const int code = iWorldUnitCode >= 0 && iWorldUnitCode < UNIT_COUNT ? iWorldUnitCode : 0;
-    SendMessage(hwndStatus, WM_USER + 1, 3, reinterpret_cast<LPARAM>(szWorldUnit[code]));
+    Metrics_ShowUnitName();
 }
 
 void AideNum_ScaleComboNotify(XNotify* notify)

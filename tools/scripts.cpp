@@ -13,12 +13,3 @@ const Script* Tool_ScriptForCommand(int command)
                 return e->script;
     return nullptr;
 }
-
-int Tool_StartCommand(int command)
-{
-    const Script* script = Tool_ScriptForCommand(command);
-    if (!script)
-        return 0;
-    Interactive_Start(script, bInteractiveShot, command, bPolishMode);
-    return 1;
-}

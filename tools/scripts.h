@@ -16,6 +16,3 @@ extern const ToolEntry kSegmentTools[];
 
 // The script a command starts, or null when it starts none.
 const Script* Tool_ScriptForCommand(int command);
-// Starts the tool of a command as the dispatcher does (the user's one-shot and
-// reverse-notation settings). 0 when the command starts no tool.
-int Tool_StartCommand(int command);

@@ -17,6 +17,7 @@
 #include "views/draw.h"
 
 HWND hwndMatchDialog = nullptr;
+HWND hwndBarSnap = nullptr;
 
 namespace {
 
@@ -248,8 +249,10 @@ void OnPaint(HWND dialog)
 
 LRESULT CALLBACK MatchBox_DlgBarProc(HWND bar, UINT msg, WPARAM, LPARAM)
 {
-    if (msg == WM_INITDIALOG)
+    if (msg == WM_INITDIALOG) {
+        hwndBarSnap = bar;
         MatchBox_CreateDialog(bar);
+    }
     return 0;
 }
 

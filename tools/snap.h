@@ -6,6 +6,7 @@
 
 extern "C" {
 extern HWND hwndMatchDialog;
+extern HWND hwndBarSnap;  // the dialog bar that holds the dialog
 }
 
 enum {

@@ -22,6 +22,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
+#include "shell/init.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
@@ -31,7 +32,6 @@
 #include "views/pov.h"
 #include "views/xor.h"
 
-HCURSOR hcurToolPairs[CURSOR_PAIR_COUNT][2];
 int iShownCursorId = 0;
 int iCursorMode = CURSOR_MODE_TOOL;
 int iSelectTool = SELECT_TOOL_POINT;
@@ -682,28 +682,13 @@ int Draw_ViewMenuColumnBreak(int item, int screenTextLines)
     return (item - first) % every == 0 ? 1 : 0;
 }
 
-int Cursor_LoadToolPairs(void)
-{
-    HINSTANCE module = GetModuleHandle(nullptr);
-    int ok = 1;
-    for (int i = 0; i < CURSOR_PAIR_COUNT; ++i)
-        for (int k = 0; k < 2; ++k) {
-            hcurToolPairs[i][k] = LoadCursor(module, MAKEINTRESOURCE(CURSOR_FIRST_ID + 10 * i + k));
-            if (!hcurToolPairs[i][k])
-                ok = 0;
-        }
-    return ok;
-}
-
 void Cursor_Show(int id)
 {
     const int pair = (id - CURSOR_FIRST_ID) / 10;
     if (pair < 0 || pair >= CURSOR_PAIR_COUNT)
         return;
-    if (!hcurToolPairs[pair][0])
-        Cursor_LoadToolPairs();
     iShownCursorId = id;
-    SetCursorForBackground(hcurToolPairs[pair]);
+    SetCursorForBackground(&hcurToolPairs[2 * pair]);
 }
 
 LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)

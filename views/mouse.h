@@ -33,11 +33,8 @@ enum { DRAG_NONE = 0, DRAG_RECTANGLE = 1, DRAG_ZOOM = 2, DRAG_LASSO = 3 };
 enum { MOUSE_TIMER_LONG_PRESS = 1 };
 
 // The cursor pairs: resources 4010/4011 to 4380/4381, the second of each
-// for dark backgrounds.
+// for dark backgrounds, loaded at start-up.
 enum { CURSOR_FIRST_ID = 4010, CURSOR_PAIR_COUNT = 38 };
-extern HCURSOR hcurToolPairs[CURSOR_PAIR_COUNT][2];
-// Loads the pairs from the executable's resources; 0 when one is missing.
-int Cursor_LoadToolPairs(void);
 // Shows the cursor of resource id (its light or dark form).
 void Cursor_Show(int id);
 // The resource id the cursor handler chose last (0 for a system cursor).

@@ -10,8 +10,9 @@
 #include "sdk/velmora_model.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
+#include "shell/command.h"
+#include "shell/toolwiring.h"
 #include "tools/interactive.h"
-#include "tools/scripts.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
@@ -33,36 +34,9 @@ LRESULT CALLBACK ToolTestMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 {
     if (msg != WM_COMMAND)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    const int id = LOWORD(wParam);
     if (commandLog)
-        commandLog->push_back(id);
-    switch (id) {
-    case CMD_TOOL_RESUME:
-        Interactive_Resume(TOOL_RESUME);
-        break;
-    case CMD_TOOL_ABANDON:
-        bToolAborted = 1;
-        if (bToolRunning) {
-            Interactive_Resume(TOOL_ABANDON);
-            PostMessage(hwnd, WM_COMMAND, CMD_TOOL_RESUME, 0);
-            Model_Calcul(0, &rectDrawWin);
-        }
-        break;
-    case CMD_TOOL_END:
-        if (bToolRunning) {
-            Interactive_Resume(TOOL_END_GROUP);
-            PostMessage(hwnd, WM_COMMAND, CMD_TOOL_RESUME, 0);
-        }
-        break;
-    case CMD_TOOL_NEXT:
-    case CMD_TOOL_PREVIOUS:
-        if (bToolRunning)
-            Interactive_PassCommand(id);
-        break;
-    default:
-        Tool_StartCommand(id);
-        break;
-    }
+        commandLog->push_back(LOWORD(wParam));
+    Command_Execute(hwnd, LOWORD(wParam), lParam, HIWORD(wParam));
     return 0;
 }
 
@@ -71,6 +45,8 @@ void ToolTest::SetUp()
     HeadlessTest::SetUp();
     Headless_SetScreenSize(800, 600);
     commandLog = &commands;
+    ASSERT_EQ(Init_BuildCommandIndex(), 1);
+    Init_ConnectTools();
     // What a test before this one in the same process picked is gone with its layers.
     pickCur = ClickPoint{};
     for (ClickPoint& p : pickHistory)
@@ -147,6 +123,7 @@ void ToolTest::TearDown()
         DestroyWindow(hwndMain);
     hwndMain = hwndDraw = nullptr;
     Interactive_FreePoints();
+    Init_FreeCommandIndex();
     Undo_Free();
     Layer_FreeTable();
     commandLog = nullptr;

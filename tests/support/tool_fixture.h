@@ -1,6 +1,6 @@
-// A drawing window in a top view over layer 0, a main window that routes
-// the tool commands to the engine as the command dispatcher does, and the
-// mouse and key helpers the tool tests drive it with.
+// A drawing window in a top view over layer 0, a main window that hands its
+// commands to the command dispatcher, and the mouse and key helpers the
+// tool tests drive it with.
 #pragma once
 
 #include <vector>
@@ -30,8 +30,7 @@ class ToolTest : public HeadlessTest {
     std::vector<int> commands;  // commands the main window received, in order
 };
 
-// The main window of the tool tests: what the dispatcher does with the
-// commands that drive a tool, and the tool commands themselves.
+// The main window of the tool tests: every command goes to the dispatcher.
 LRESULT CALLBACK ToolTestMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vtest

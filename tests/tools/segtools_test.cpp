@@ -225,6 +225,9 @@ TEST_F(SegmentToolTest, RectangleByDiagonalInTopViewWithoutPlaneBeeps)
 
 TEST_F(SegmentToolTest, ClickInEmptySpaceForAStepThatNeedsANodeBeepsAndKeepsWaiting)
 {
+    AddNode(layer0, 0, 0);
+    AddNode(layer0, 10, 0);
+    Reproject();
     Command(396);  // the first end of a segment must be a node of the current layer
     ASSERT_EQ(bFlag[8], 1);
     const int beeps = Headless_BeepCount();
