@@ -20,6 +20,8 @@ const CommandRuleTable* const kGroups[] = {
     &kToolCommands,
     &kFacetCommands,
     &kFileCommands,
+    &kEnvironmentCommands,
+    &kInteractiveCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

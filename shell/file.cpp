@@ -17,6 +17,7 @@
 #include "model/layerwin.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
@@ -26,11 +27,13 @@
 #include "shell/natif.h"
 #include "shell/plugin.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/export.h"
 #include "views/linestyle.h"
 #include "views/opengl.h"
 #include "views/pal.h"
+#include "views/pick.h"
 #include "views/plan.h"
 #include "views/pov.h"
 
@@ -312,6 +315,8 @@ void File_FreeRecentList(void)
 
 void File_New(void)
 {
+    std::memset(pickHistory, 0, sizeof pickHistory);
+    std::memset(&pickCur, 0, sizeof pickCur);
     Layer_DeleteAll();
     Pov_FreeAll();
     Undo_ClearAll();
@@ -459,7 +464,7 @@ void File_Open(int index, const char* given)
         }
         if (pCurPov)
             Pov_AutoPerspective(pCurPov, &rectDrawWin);
-        Metrics_ShowUnitName();
+        AideNum_ShowUnit();
         SuccessTail(path);
     }
     WaitCursor(0);

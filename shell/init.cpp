@@ -21,12 +21,16 @@
 #include "shell/accelerator.h"
 #include "shell/command.h"
 #include "shell/file.h"
+#include "shell/environment.h"
 #include "shell/info.h"
+#include "shell/layerbar.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
 #include "shell/prefs.h"
+#include "shell/toolwiring.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
@@ -341,8 +345,8 @@ int Main_RegisterClass(void)
 
 int Init_RegisterClasses(void)
 {
-    return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Stamp_RegisterClass() &&
-           Sources2_RegisterClass();
+    return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Layer_RegisterWindowClass() &&
+           AideNum_RegisterClass() && Stamp_RegisterClass() && Sources2_RegisterClass();
 }
 
 int Init_SetDefaults(void)
@@ -482,6 +486,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
             break;
     Init_RegisterDesktopFile();
+    Init_ConnectTools();
     int code = 0;
     if (!Step(6, Init_RegisterClasses()))
         code = 817;
@@ -535,7 +540,10 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         WaitCursor(0);
         return StepFailed(code);
     }
-    Step(22);
+    if (!Step(22, EnvironmentManager_LoadUser())) {
+        WaitCursor(0);
+        return StepFailed(907);
+    }
     Step(23);
     // Whatever creating the drawing window changes in the point of view is undone.
     Pov saved = *pCurPov;
@@ -576,6 +584,8 @@ void File_Quit(void)
     }
     Prefs_Write(hwndMain);
     File_FreeRecentList();
+    EnvironmentManager_SaveUser();
+    std::memset(pickHistory, 0, sizeof pickHistory);
     Layer_DeleteAll();
     Pov_FreeAll();
     Undo_ClearAll();
@@ -605,6 +615,7 @@ void Main_OnDestroy(HWND hwnd)
     Init_FreeCursors();
     Init_FreePlugIns();
     Init_FreeCommandIndex();
+    Accelerator_FreeAll();
     if (hwnd == hwndMain) {
         hwndMain = nullptr;
         hwndDraw = nullptr;

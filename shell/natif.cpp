@@ -23,6 +23,7 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/linestyle.h"
 #include "views/opengl.h"
 #include "views/pal.h"
@@ -561,7 +562,7 @@ Read ReadSettings(DocState& st, BlocReader in)
     iLayerMode = IsLayerMode(mode) ? mode : LAYER_MODE_ALL;
     iWorldUnitCode = (unit >= UNIT_MM && unit <= UNIT_FOOT) ? unit : UNIT_CM;
     Metrics_CalculGlobales();
-    Metrics_ShowUnitName();
+    AideNum_ShowUnit();
     return Read::Ok;
 }
 

@@ -20,6 +20,7 @@
 #include "model/numfield.h"
 #include "model/object.h"
 #include "model/planecut.h"
+#include "model/toolstate.h"
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
@@ -28,13 +29,17 @@
 #include "shell/file.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
+#include "tools/interactive.h"
+#include "tools/splinesettings.h"
 #include "views/draw.h"
 #include "views/filaire.h"
 #include "views/grid.h"
 #include "views/lens.h"
 #include "views/opengl.h"
 #include "views/paint.h"
+#include "views/mouse.h"
 #include "views/pal.h"
+#include "views/pick.h"
 #include "views/pov.h"
 
 int bBeep = 1;
@@ -42,8 +47,6 @@ int bStartMaximised = 1;
 int bJoystick = 0;
 int bEditAutoSelect = 1;
 int bToolTips = 1;
-int bSnapCursorToGrid = 0;
-int bAutoSwitchGrid = 0;
 int bCrosshairOnGrids = 0;
 int bShowFacetSplit = 1;
 int bInteractiveBoxes = 0;
@@ -62,25 +65,15 @@ constexpr int kPageLayoutSize = 44;
 constexpr int kPrinterDriverSize = 180;
 
 // Settings of modules this program does not have yet: their stored values
-// go back unchanged at quit, and the dialog edits the ones it shows.
+// go back unchanged at quit.
 struct Kept {
-    int32_t bInteractiveShot = 1;
-    float flSplineDrawStep = 0.05f;
-    float flSplineTo3DStep = 0.05f;
-    int32_t bValidateObjectChoice = 0;
-    float flConstraintAngle = 90;
-    int32_t bConstraint = 0;
-    int32_t bPolishMode = 0;
     float flThermoformElasticity = 1;
     int32_t iThermoformStepX = 50;
     int32_t iThermoformStepY = 50;
-    int32_t bTranslateDirect = 1;
     int32_t bPolySplitInsertNodes = 1;
     int32_t iPolySplitNbSegment = 2;
     float flPolySplitLength = 1;
     int32_t bPolySplitByLength = 0;
-    uint8_t matchSystem[kMatchSystemSize] = {};
-    bool hasMatchSystem = false;  // written back only when one was read
     uint8_t pageLayout[kPageLayoutSize] = {};
     uint8_t printerDriver[kPrinterDriverSize] = {};
     char libraryFile[kLibraryFileSize] = "";
@@ -96,7 +89,6 @@ struct Setting {
     int count;  // elements of Int, Float and Double; bytes of Bytes
     void* value;
     double low, high;  // every element must lie in [low, high]
-    bool* present = nullptr;
 };
 
 constexpr double kBig = 1e30;
@@ -131,15 +123,15 @@ const Setting kSettings[] = {
     {"Increment angle lent", Kind::Float, 1, &flAngleStepSlow, 0, 360},
     {"Increment angle rapide", Kind::Float, 1, &flAngleStepFast, 0, 360},
     {"Afficher d\xe9" "coupe facettes", Kind::Int, 1, &bShowFacetSplit, 0, 1},
-    {"Interactive Shot", Kind::Int, 1, &kept.bInteractiveShot, 0, 1},
+    {"Interactive Shot", Kind::Int, 1, &bInteractiveShot, 0, 1},
     {"Point de vue Pers", Kind::Camera, 1, &povPers, 0, 0},
     {"Nombre de 'zoomlevel' memorises", Kind::Int, 1, &zoomLevels, 1, 10000},
     {"Affichage noeuds tous calques", Kind::Int, 1, &bShowNodesAllLayers, 0, 1},
     {"Param\xe8tres de mise en page", Kind::Bytes, kPageLayoutSize, kept.pageLayout, 0, 0},
     {"Param\xe8tres driver imprimante", Kind::Bytes, kPrinterDriverSize, kept.printerDriver, 0, 0},
-    {"Pas de dessin des splines", Kind::Float, 1, &kept.flSplineDrawStep, 1e-6, 1},
-    {"Pas de transfert au 3D des splines", Kind::Float, 1, &kept.flSplineTo3DStep, 1e-6, 1},
-    {"Match system", Kind::Bytes, kMatchSystemSize, kept.matchSystem, 0, 0, &kept.hasMatchSystem},
+    {"Pas de dessin des splines", Kind::Float, 1, &flSplineDrawStep, 1e-6, 1},
+    {"Pas de transfert au 3D des splines", Kind::Float, 1, &flSplineTo3DStep, 1e-6, 1},
+    {"Match system", Kind::Int, kMatchSystemSize / 4, &sMatchSystem, INT32_MIN, INT32_MAX},
     {"Facteur de zoom avant", Kind::Float, 1, &flZoomInFactor, 1e-6, 1e6},
     {"Facteur de zoom arri\xe8re", Kind::Float, 1, &flZoomOutFactor, 1e-6, 1e6},
     {"Paint with BitBlt", Kind::Int, 1, &bPaintWithBitBlt, 0, 1},
@@ -157,9 +149,9 @@ const Setting kSettings[] = {
     {"Filaire plus facet", Kind::Int, 1, &iWireFacetFlags, 0, 31},
     {"Couleur des axes", Kind::Int, 3, iAxisColour, 0, 255},
     {"ToolTip ON/OFF", Kind::Int, 1, &bToolTips, 0, 1},
-    {"Valider le choix des objects", Kind::Int, 1, &kept.bValidateObjectChoice, 0, 1},
-    {"Angle de contrainte", Kind::Float, 1, &kept.flConstraintAngle, 1e-3, 360},
-    {"Contrainte ON/OFF", Kind::Int, 1, &kept.bConstraint, 0, 1},
+    {"Valider le choix des objects", Kind::Int, 1, &bValidateObjectChoice, 0, 1},
+    {"Angle de contrainte", Kind::Float, 1, &flConstraintAngle, 1e-3, 360},
+    {"Contrainte ON/OFF", Kind::Int, 1, &bConstraint, 0, 1},
     {"Ne cr\xe9" "er que le profil par coupe", Kind::Int, 1, &bCutProfileOnly, 0, 1},
     {"Projection ou d\xe9placement", Kind::Int, 1, &bProjectionMove, 0, 1},
     {"Projezction avec liaison", Kind::Int, 1, &bProjectionLinked, 0, 1},
@@ -171,7 +163,7 @@ const Setting kSettings[] = {
     {"Nombre maxi d'annulation", Kind::Int, 1, &iNbUndoMax, 0, 1000},
     {"Pourcentage m\xe9moire annulation", Kind::Int, 1, &iUndoMemoryPercent, 1, 100},
     {"Office97Look", Kind::Int, 1, &bOffice97Look, 0, 1},
-    {"Polish mode", Kind::Int, 1, &kept.bPolishMode, 0, 1},
+    {"Polish mode", Kind::Int, 1, &bPolishMode, 0, 1},
     {"Auto change current layer on node selection", Kind::Int, 1, &bAutoChangeCurLayer, 0, 1},
     {"R\xe9ticule prolong\xe9 sur les grilles", Kind::Int, 1, &bCrosshairOnGrids, 0, 1},
     {"Node Style", Kind::Int, 1, &iNodeStyle, 1, 2},
@@ -179,7 +171,7 @@ const Setting kSettings[] = {
     {"Thermoform elasticity", Kind::Float, 1, &kept.flThermoformElasticity, 1e-3, 1e3},
     {"Thermoform step X", Kind::Int, 1, &kept.iThermoformStepX, 1, 10000},
     {"Thermoform step Y", Kind::Int, 1, &kept.iThermoformStepY, 1, 10000},
-    {"Translate Direct", Kind::Int, 1, &kept.bTranslateDirect, 0, 1},
+    {"Translate Direct", Kind::Int, 1, &bTranslateDirect, 0, 1},
     {"AutoScale", Kind::Int, 1, &bAutoScale, 0, 1},
     {"Show draw window size", Kind::Int, 1, &bShowDrawWinSize, 0, 1},
     {"Pov show flags", Kind::Int, 1, &iPovShowFlags, 0, 0xFFFF},
@@ -266,8 +258,6 @@ void ReadSetting(HKEY key, const Setting& s)
     }
     case Kind::Bytes:
         std::memcpy(s.value, b.data(), b.size());
-        if (s.present)
-            *s.present = true;
         break;
     case Kind::Camera: {
         Pov* pov = static_cast<Pov*>(s.value);
@@ -304,8 +294,6 @@ void WriteSetting(HKEY key, const Setting& s)
         break;
     }
     case Kind::Bytes:
-        if (s.present && !*s.present)
-            return;
         std::memcpy(b.data(), s.value, b.size());
         break;
     case Kind::Camera: Pov_ToStored(static_cast<const Pov*>(s.value), b.data()); break;
@@ -538,7 +526,7 @@ BOOL Prefs_OnInitDialog(HWND dialog)
     Check(dialog, IDC_NODES_ALL_LAYERS, s.bShowNodesAllLayers);
     Check(dialog, IDC_SHADE_BY_COLOUR, s.bShadeByColour);
     Check(dialog, IDC_INTERACTIVE_SHOT, s.bInteractiveShot);
-    Check(dialog, IDC_TRANSLATE_DIRECT, kept.bTranslateDirect);
+    Check(dialog, IDC_TRANSLATE_DIRECT, bTranslateDirect);
     Edit_SetInt(dialog, IDC_UNDO_COUNT, s.iNbUndoMax);
     Edit_SetInt(dialog, IDC_UNDO_MEMORY, s.iUndoMemoryPercent);
     return TRUE;
@@ -583,7 +571,7 @@ void Prefs_OnOk(HWND dialog)
         return;
     // These three take effect at once, but only once every field is valid:
     // "Annuler" after a refused field changes nothing.
-    kept.bTranslateDirect = Checked(dialog, IDC_TRANSLATE_DIRECT);
+    bTranslateDirect = Checked(dialog, IDC_TRANSLATE_DIRECT);
     bPaintWithBitBlt = Checked(dialog, IDC_PAINT_BITBLT);
     bInteractiveBoxes = Checked(dialog, IDC_INTERACTIVE_BOXES);
     *editing = s;
@@ -659,7 +647,7 @@ void Prefs_Command(void)
                     bTriangulatedFacets,
                     iNbUndoMax,
                     iUndoMemoryPercent,
-                    kept.bInteractiveShot};
+                    bInteractiveShot};
     const PrefsSettings before = s;
     if (Prefs_EditDialog(&s) != 1)
         return;
@@ -681,7 +669,7 @@ void Prefs_Command(void)
         pCurPov->uFlags = s.bShadeByColour ? (pCurPov->uFlags | POV_SHADE_BY_COLOR)
                                            : (pCurPov->uFlags & ~uint32_t(POV_SHADE_BY_COLOR));
     bTriangulatedFacets = s.bTriangulatedFacets;
-    kept.bInteractiveShot = s.bInteractiveShot;
+    bInteractiveShot = s.bInteractiveShot;
     if (s.bShowNodesAllLayers != before.bShowNodesAllLayers) {
         bShowNodesAllLayers = s.bShowNodesAllLayers;
         redraw = true;

@@ -22,8 +22,6 @@ extern int bStartMaximised;          // the main window starts maximised
 extern int bJoystick;                // kept and saved unchanged
 extern int bEditAutoSelect;          // an edit field under the mouse takes the focus and selects its text
 extern int bToolTips;                // handed to the user-interface library at start-up
-extern int bSnapCursorToGrid;        // the cursor snaps to the grid
-extern int bAutoSwitchGrid;          // the current grid plane follows the view
 extern int bCrosshairOnGrids;        // the cross-hair is drawn out to the grids
 extern int bShowFacetSplit;          // the facet painters show their splitting
 extern int bInteractiveBoxes;        // moving views draw layer boxes only

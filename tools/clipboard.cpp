@@ -11,6 +11,7 @@
 #include "model/modelview.h"
 #include "model/object.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "tools/pastemulti.h"
@@ -197,6 +198,7 @@ void Edition_PasteOnSelection(void)
 
     Object_NameCacheScope(1);
     bool ok = true;
+    int placed = 0;
     for (Layer* l : targets) {
         for (int i = 0; ok && i < l->iNbSavedSelection; i++) {
             const int n = l->pSavedSelection[i];
@@ -207,9 +209,17 @@ void Edition_PasteOnSelection(void)
             paste.source.dY = node.y - ref[1];
             paste.source.dZ = node.z - ref[2];
             ok = Model_BlocToLayer(&paste.source, paste.map, 1) != 0;
+            placed += ok;
         }
         if (!ok)
             break;
+    }
+    // Without a selected node to paste on, the copy goes to the last clicked point.
+    if (ok && placed == 0) {
+        paste.source.dX = pickHistory[0].x - ref[0];
+        paste.source.dY = pickHistory[0].y - ref[1];
+        paste.source.dZ = pickHistory[0].z - ref[2];
+        ok = Model_BlocToLayer(&paste.source, paste.map, 1) != 0;
     }
     Object_NameCacheScope(0);
 

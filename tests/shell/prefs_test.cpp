@@ -204,6 +204,7 @@ TEST_F(PrefsTest, FirstRunHasEveryDefaultAndQuittingStoresThem)
         EXPECT_EQ(e.bytes.b, Value(e.name));
     }
     EXPECT_EQ(364u, Value("Point de vue Pers").size());
+    EXPECT_EQ(72u, Value("Match system").size());
     EXPECT_EQ(6u * 52, Value("Tableau des clicview").size());
     EXPECT_EQ(1u, Value("Dernier fichier 4").size()) << "an empty entry is an empty text";
     EXPECT_EQ(1u, Value("Internet Browser").size());

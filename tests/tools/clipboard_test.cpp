@@ -10,6 +10,7 @@
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/vector.h"
 #include "shell/prefs.h"
@@ -194,6 +195,17 @@ TEST_F(ClipboardTest, PasteOnASelectionOfTwoLayersPlacesACopyOnEachNode)
     EXPECT_EQ(0, b->iNbSavedSelection);
     EXPECT_EQ(nullptr, b->pSavedSelection);
     EXPECT_EQ(1, locked->iNbSelection) << "a locked layer keeps its selection";
+
+    // No unlocked node to paste on: one copy goes to the last clicked point.
+    Selection_Free(nullptr);
+    Selection_AddNode(locked, 0, 0, 0, 0);
+    pickHistory[0].x = 5;
+    pickHistory[0].y = 6;
+    pickHistory[0].z = 7;
+    Edition_PasteOnSelection();
+    ASSERT_EQ(12, current->iNbNode);
+    EXPECT_EQ(5.0f, current->pNode[10].x);
+    EXPECT_EQ(7.0f, current->pNode[10].z);
 }
 
 // ---- several layers: the destinations are chosen --------------------------------------------
