@@ -10,7 +10,9 @@
 //   docks N                          N empty dock records
 //   bar TYPE shown|hidden X Y        a dialog bar at (X, Y) of the screen
 //     item ID CLASS X Y W H          a panel of the bar (CLASS may be "")
-//   toolbar ID "TITLE" shown|hidden top|bottom|left|right|floating [locked]
+//   toolbar ID "TITLE" shown|hidden top|bottom|left|right|floating
+//           [locked X Y]             a locked bar (the view pilot) at (X, Y)
+//                                    of the screen, its buttons placed here
 //     category N [popups BAR...]     every stock row of a category; its pop-up
 //                                    openers open the listed bars in turn
 //     button COMMAND | separator     one stock row, or a separator
@@ -62,6 +64,7 @@ struct Bar {
 struct Toolbar {
     XToolBarInfo record{};
     std::vector<XButtonInfo> items;
+    POINT at{};  // screen corner of a locked bar
 };
 
 struct Environment {
@@ -158,6 +161,42 @@ const XButtonInfo& StockRow(int command, const std::string& where)
     throw Failure(where + ": no stock button for command " + std::to_string(command));
 }
 
+// The library places the buttons of ordinary bars itself; a locked bar keeps
+// the places it is given. "pilot_h" lies in one row beside its caption, its
+// groups apart; the other shape stands in two columns under its caption, each
+// group starting a row.
+void PlaceLocked(Toolbar* bar)
+{
+    XToolBarInfo& r = bar->record;
+    const int bw = r.buttonWidth, bh = r.buttonHeight;
+    const bool horizontal = std::strcmp(r.name, "pilot_h") == 0;
+    int x = horizontal ? 14 : 3, y = horizontal ? 3 : 14, column = 0;
+    for (XButtonInfo& item : bar->items) {
+        const bool separator = item.kind & 1;
+        if (horizontal) {
+            const int w = separator ? 6 : bw;
+            item.rect = RECT{x, y, x + w - 1, y + bh - 1};
+            x += w;
+        } else if (separator) {
+            if (column)
+                y += bh;
+            column = 0;
+            item.rect = RECT{3, y, 3 + 2 * bw - 1, y + 5};
+            y += 6;
+        } else {
+            item.rect = RECT{3 + column * bw, y, 3 + (column + 1) * bw - 1, y + bh - 1};
+            if (++column == 2) {
+                column = 0;
+                y += bh;
+            }
+        }
+    }
+    if (column)
+        y += bh;
+    const int width = horizontal ? x + 3 : 3 + 2 * bw + 3, height = horizontal ? bh + 6 : y + 3;
+    r.floating = RECT{bar->at.x, bar->at.y, bar->at.x + width - 1, bar->at.y + height - 1};
+}
+
 Environment Read(const char* path)
 {
     std::ifstream in(path);
@@ -206,8 +245,11 @@ Environment Read(const char* path)
             std::snprintf(r.name, sizeof r.name, "%s", t[2].c_str());
             r.visible = Shown(t[3], where);
             r.flags = Place(t[4], where);
-            if (t.size() > 5 && t[5] == "locked")
+            if (t.size() > 5 && t[5] == "locked") {
+                need(8);
                 r.flags |= XTB_LOCKED;
+                bar.at = POINT{Number(t[6], where), Number(t[7], where)};
+            }
             r.masked = 1;
             r.docked = r.floating = RECT{-1, -1, -1, -1};
             r.buttonWidth = r.buttonHeight = 24;
@@ -256,8 +298,11 @@ Environment Read(const char* path)
     }
     for (Bar& bar : env.bars)
         bar.record.itemCount = static_cast<int>(bar.items.size());
-    for (Toolbar& bar : env.toolbars)
+    for (Toolbar& bar : env.toolbars) {
         bar.record.itemCount = static_cast<int>(bar.items.size());
+        if (bar.record.flags & XTB_LOCKED)
+            PlaceLocked(&bar);
+    }
     return env;
 }
 
