@@ -20,6 +20,7 @@ const CommandRuleTable* const kGroups[] = {
     &kToolCommands,
     &kFacetCommands,
     &kEnvironmentCommands,
+    &kInteractiveCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

@@ -25,8 +25,10 @@
 #include "shell/layerbar.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
+#include "shell/toolwiring.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
@@ -342,7 +344,7 @@ int Main_RegisterClass(void)
 int Init_RegisterClasses(void)
 {
     return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Layer_RegisterWindowClass() &&
-           Stamp_RegisterClass() && Sources2_RegisterClass();
+           AideNum_RegisterClass() && Stamp_RegisterClass() && Sources2_RegisterClass();
 }
 
 int Init_SetDefaults(void)
@@ -480,6 +482,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
             break;
     Init_RegisterDesktopFile();
+    Init_ConnectTools();
     int code = 0;
     if (!Step(6, Init_RegisterClasses()))
         code = 817;

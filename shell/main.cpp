@@ -15,6 +15,7 @@
 #include "shell/initmenu.h"
 #include "shell/layerbar.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/mydraw.h"
 #include "views/plan.h"
@@ -74,6 +75,7 @@ void ComboNotify(XNotify* n)
     case 335: InitMenu_RenderComboNotify(n); break;
     case 363: Plan_ComboNotify(n); break;
     case 364: Proj_ComboNotify(n); break;
+    case 365: AideNum_ScaleComboNotify(n); break;
     case 366: EnvironmentManager_OnComboNotify(n); break;
     case 387: Layer_ToolbarComboProc(n); break;
     default: break;  // other lists are not the main window's to fill
