@@ -952,11 +952,9 @@ void Layer_CopyInto(void)
             std::snprintf(options.szCaption, sizeof options.szCaption, "%s %i %s %i", LS(26080), source->iNum,
                           LS(26090), target->iNum);
         // The translation proposed: from the point clicked before to the last one.
-        if (&pickHistory) {
-            options.dX = pickHistory[0].x - pickHistory[1].x;
-            options.dY = pickHistory[0].y - pickHistory[1].y;
-            options.dZ = pickHistory[0].z - pickHistory[1].z;
-        }
+        options.dX = pickHistory[0].x - pickHistory[1].x;
+        options.dY = pickHistory[0].y - pickHistory[1].y;
+        options.dZ = pickHistory[0].z - pickHistory[1].z;
         options.bTranslate = bTranslate;
         options.bSelectAfter = bSelectAfter;
         options.bCopyCotations = bCopyCotations;

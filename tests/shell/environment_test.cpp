@@ -6,6 +6,7 @@
 #include "shell/accelerator.h"
 #include "shell/layerbar.h"
 #include "model/layerwin.h"
+#include "tools/aidenum.h"
 #include "views/sources.h"
 #include "views/stamp.h"
 #include "tests/shell/keys_fixture.h"
@@ -63,6 +64,7 @@ class EnvironmentTest : public KeysTest {
         KeysTest::SetUp();
         ASSERT_EQ(XControl_CreateDockWindow(host), 1);
         ASSERT_EQ(Layer_RegisterWindowClass(), 1);
+        ASSERT_EQ(AideNum_RegisterClass(), 1);
         ASSERT_EQ(Stamp_RegisterClass(), 1);
         ASSERT_EQ(Sources2_RegisterClass(), 1);
         Headless_RunUntilIdle();
@@ -333,11 +335,11 @@ TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfter
                                                          "Filtres de s\xE9lection", "Outils g\xE9n\xE9raux",
                                                          "Outils de mod\xE9lisation", "Type de rendu",
                                                          "S\xE9lection"}));
-    // Of the panels this program has, the layer bar is the one shown.
-    EXPECT_EQ(ShownDialogBars(), std::vector<int>{BAR_LAYER});
+    EXPECT_EQ(ShownDialogBars(), (std::vector<int>{BAR_LAYER, BAR_AIDENUM, BAR_SNAP}));
     EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
     EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
-    EXPECT_EQ(Headless_MessageBoxCount(), 0);
+    for (int i = 0; i < Headless_MessageBoxCount(); ++i)
+        ADD_FAILURE() << Headless_MessageBoxText(i) << " / " << Headless_MessageBoxCaption(i);
 
     EXPECT_EQ(EnvironmentManager_SaveUser(), 1);
     EXPECT_NE(GetFileAttributes(UserFile().c_str()), INVALID_FILE_ATTRIBUTES);
