@@ -19,6 +19,8 @@
 #include "shell/main.h"
 #include "shell/safefile.h"
 #include "skarnel/toolbar.h"
+#include "tools/aidenum.h"
+#include "tools/snap.h"
 #include "views/sources.h"
 #include "views/stamp.h"
 
@@ -226,6 +228,10 @@ CreateBar CreatorOf(int type)
     switch (type) {
     case BAR_LAYER:
         return EnvironmentManager_CreateLayerBar;
+    case BAR_AIDENUM:
+        return EnvironmentManager_CreateAideNumBar;
+    case BAR_SNAP:
+        return EnvironmentManager_CreateSnapBar;
     case BAR_STAMP:
         return EnvironmentManager_CreateStampBar;
     case BAR_LIGHT:
@@ -613,6 +619,16 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
 int EnvironmentManager_CreateLayerBar(XDialogInfo* record)
 {
     return CreateDialogBar(record, 26390, Layer_DialogBarProc, &hwndBarLayer);
+}
+
+int EnvironmentManager_CreateAideNumBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26400, AideNum_BarHook, &hwndBarAideNum);
+}
+
+int EnvironmentManager_CreateSnapBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26430, MatchBox_DlgBarProc, &hwndBarSnap);
 }
 
 int EnvironmentManager_CreateStampBar(XDialogInfo* record)

@@ -6,6 +6,7 @@
 #include "shell/accelerator.h"
 #include "shell/layerbar.h"
 #include "model/layerwin.h"
+#include "tools/aidenum.h"
 #include "views/sources.h"
 #include "views/stamp.h"
 #include "tests/shell/keys_fixture.h"
@@ -65,6 +66,7 @@ class EnvironmentTest : public KeysTest {
         ASSERT_EQ(Layer_RegisterWindowClass(), 1);
         ASSERT_EQ(Stamp_RegisterClass(), 1);
         ASSERT_EQ(Sources2_RegisterClass(), 1);
+        ASSERT_EQ(AideNum_RegisterClass(), 1);
         Headless_RunUntilIdle();
     }
     void TearDown() override
@@ -333,8 +335,8 @@ TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfter
                                                          "Filtres de s\xE9lection", "Outils g\xE9n\xE9raux",
                                                          "Outils de mod\xE9lisation", "Type de rendu",
                                                          "S\xE9lection"}));
-    // Of the panels this program has, the layer bar is the one shown.
-    EXPECT_EQ(ShownDialogBars(), std::vector<int>{BAR_LAYER});
+    // Of the panels this program has, the layer, numeric and snap bars are the ones shown.
+    EXPECT_EQ(ShownDialogBars(), (std::vector<int>{BAR_LAYER, BAR_AIDENUM, BAR_SNAP}));
     EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
     EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
     EXPECT_EQ(Headless_MessageBoxCount(), 0);
