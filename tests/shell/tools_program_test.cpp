@@ -80,6 +80,7 @@ TEST_F(ToolsProgramTest, KeyVTwoClicksAndEnterLeaveOneSegmentOnLayerZero)
 TEST_F(ToolsProgramTest, EscapeRollsTheRunBackAndAnotherToolOnlyBeeps)
 {
     ASSERT_TRUE(StartWithLayerZero());
+    bInteractiveShot = 0;  // multiple creation: the run waits for more after a segment
     Command(395);
     ClickAt(0, 0, 0);
     ClickAt(5, 5, 0);
