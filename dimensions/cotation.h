@@ -112,7 +112,6 @@ void Cotation_IncrementIndex(char* text);
 int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, const ClickPoint* points, const Cotation* style);
 
 // Selection and the small queries of the selection tools.
-int Cotation_IsVisible(Layer* layer, int index);
 int Cotation_GetScreenFrame(Layer* layer, int index, POINT* frame);
 const int32_t* Cotation_GetNodes(Layer* layer, int index, int* count);
 int Cotation_IsSameNodes(Layer* layer, int i, int j);
