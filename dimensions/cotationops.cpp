@@ -120,7 +120,8 @@ extern "C" int Cotation_Add(Layer* layer, int a, int select, int n, const ClickP
         Cotation_CDSCopy(&cds, style);
     } else {
         std::memset(&cds, 0, sizeof cds);
-        if (Cotation_DialogToCDS(&cds)) {
+        // A field the kind needs is undefined, or no kind is chosen.
+        if (Cotation_DialogToCDS(&cds) || cds.iKind < 0 || cds.iKind >= COTATION_NB_KIND) {
             Cotation_CDSFree(&cds);
             return 0;
         }
