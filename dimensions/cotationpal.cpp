@@ -507,10 +507,11 @@ void ScaleText(char* text, size_t size)
     }
     const float s = RoundFraction(flCotationViewScale);
     const int p = std::clamp(iPrecision, 0, 16);
+    // The inverse in single precision, as the scale is kept: 1/0.02 shows 50.
     if (s > 1.0f)
         std::snprintf(text, size, "%.*f", p, double(s));
     else
-        std::snprintf(text, size, "1:%.*f", p, 1.0 / double(s));
+        std::snprintf(text, size, "1:%.*f", p, double(1.0f / s));
 }
 
 void ScaleListDropped(HWND combo)
