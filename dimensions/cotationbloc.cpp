@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "dimensions/cotationdraw.h"
 #include "model/utils.h"
+#include "views/paint.h"
 
 static_assert(COTATION_RECORD_SIZE == 76, "stored dimension record");
 
@@ -311,4 +313,5 @@ extern "C" int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry)
 extern "C" void Cotation_Init(void)
 {
     Bloc_SetCotationCodec(&kCodec);
+    Draw_SetDimensionPainter(Cotation_DrawLayer);
 }

@@ -13,7 +13,8 @@ enum {
 extern "C" {
 int Cotation_CalculBlocSize(Layer* layer, int mode, const int* position, int withoutCount);
 int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry);
-// Registers the dimension section with the Bloc reader and writer.
+// Start-up: registers the dimension section with the Bloc reader and
+// writer and the dimensions' painter with the paint pipeline.
 void Cotation_Init(void);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dimensions/cotationdraw.h"
+#include "dimensions/scanlines.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/metrics.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr uint32_t kNodeMask = COTATION_NODE_MASK;
 
 int Trunc(float v)
 {
@@ -350,84 +350,33 @@ extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* ent
                                         float spacing, int colour, float width, const LineStyle* record, int flags,
                                         const RECT* clip, float originX, float originY)
 {
-    if (!dc || !layer || !entries || count < 2 || !record)
+    ScanOutline outline;
+    if (!dc || !record || !outline.Build(layer, entries, count, angle))
         return;
-    const float t = angle * kPi / 180.0f;
-    const float c = std::cos(t), s = std::sin(t);
-    struct Edge {
-        float u0, v0, u1, v1;
-    };
-    std::vector<Edge> edges;
-    edges.reserve(size_t(count));
-    float umin = 0, umax = 0, vmin = 0, vmax = 0;
-    bool any = false;
-    auto point = [&](int i, float* u, float* v) {
-        int n = int(uint32_t(entries[i]) & kNodeMask);
-        if (n >= layer->iNbNode)
-            return false;
-        const Node& p = layer->pNode[n];
-        *u = p.sx * c - p.sy * s;
-        *v = p.sx * s + p.sy * c;
-        return std::isfinite(*u) && std::isfinite(*v);
-    };
-    for (int i = 0; i < count; i++) {
-        Edge e;
-        if (!point(i, &e.u0, &e.v0) || !point(i + 1 < count ? i + 1 : 0, &e.u1, &e.v1))
-            return;
-        if (e.v1 < e.v0)
-            std::swap(e.u0, e.u1), std::swap(e.v0, e.v1);
-        edges.push_back(e);
-        if (!any) {
-            umin = umax = e.u0;
-            vmin = vmax = e.v0;
-            any = true;
-        }
-        umin = std::min({umin, e.u0, e.u1});
-        umax = std::max({umax, e.u0, e.u1});
-        vmin = std::min(vmin, e.v0);
-        vmax = std::max(vmax, e.v1);
-    }
-    if (!(umax > umin) || !(vmax > vmin))
-        return;
+    const float c = outline.c, s = outline.s;
     const float ratio = Cotation_CalculViewScaleRatio(flags);
-    const float across = std::sqrt((flCurMediaVRes * c) * (flCurMediaVRes * c) + (flCurMediaHRes * s) * (flCurMediaHRes * s));
-    const float D = ratio * across * COTATION_INCH_PER_UNIT * spacing;
-    // No spacing, no lines: a zero zoom or spacing must not spin the scan.
-    if (!(D > 0.0f) || !std::isfinite(D))
-        return;
-    float vFirst = ratio * across * COTATION_INCH_PER_UNIT * Cotation_GetHatchRecordY0(record) + originX * s +
-                   originY * c;
-    if (!std::isfinite(vFirst))
-        return;
-    // The lines stay in phase with the origin: whole steps to the first
-    // line at or below the outline, counted rather than walked.
-    double steps = std::ceil((double(vFirst) - vmin) / D);
-    if (!(std::fabs(steps) < 1e12))
-        return;
-    long long k = -static_cast<long long>(steps);
-    double vStart = double(vFirst) - steps * D;
-    // Lines outside the drawn rectangle would be clipped away: start at its edge.
-    double vLimit = vmax;
-    if (clip && layer->iClipState == 1) {
+    const float across = ratio * COTATION_INCH_PER_UNIT *
+                         std::sqrt((flCurMediaVRes * c) * (flCurMediaVRes * c) + (flCurMediaHRes * s) * (flCurMediaHRes * s));
+    // A zero zoom or spacing gives no step: no lines rather than an endless scan.
+    const double step = double(across) * spacing;
+    const double phase = double(across) * Cotation_GetHatchRecordY0(record) + double(originX) * s + double(originY) * c;
+    // Lines outside the drawn rectangle would be clipped away.
+    double from = outline.vmin, limit = outline.vmax;
+    const bool clipping = clip && layer->iClipState == 1;
+    if (clipping) {
         const float cx[4] = {float(clip->left), float(clip->right), float(clip->right), float(clip->left)};
         const float cy[4] = {float(clip->top), float(clip->top), float(clip->bottom), float(clip->bottom)};
-        float cmin = cx[0] * s + cy[0] * c, cmax = cmin;
+        double cmin = cx[0] * s + cy[0] * c, cmax = cmin;
         for (int i = 1; i < 4; i++) {
-            float v = cx[i] * s + cy[i] * c;
-            cmin = std::min(cmin, v);
-            cmax = std::max(cmax, v);
+            cmin = std::min(cmin, double(cx[i] * s + cy[i] * c));
+            cmax = std::max(cmax, double(cx[i] * s + cy[i] * c));
         }
-        if (cmin > vStart) {
-            double skip = std::floor((cmin - vStart) / D);
-            vStart += skip * D;
-            k += static_cast<long long>(skip);
-        }
-        vLimit = std::min(vLimit, double(cmax) + D);
+        from = std::max(from, cmin);
+        limit = std::min(limit, cmax + step);
     }
-
     const float w = PenPixels(width, ratio);
     const bool direct = w == 1.0f && !(flags & (COTDRAW_NOT_SURFACE | COTDRAW_PRINTING | COTDRAW_PREVIEW)) &&
-                        bPaintWithBitBlt && dc == hdcMyDraw && pfnMyDrawLine;
+                        bPaintWithBitBlt && dc == hdcMyDraw && pfnMyDrawLine && clip;
     HPEN pen = nullptr;
     HGDIOBJ oldPen = nullptr;
     if (direct) {
@@ -436,25 +385,12 @@ extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* ent
         pen = CreatePen(PS_SOLID, int(w), PaletteColour(colour));
         oldPen = SelectObject(dc, pen);
     }
-    std::vector<float> cross;
-    for (double v = vStart; v < vLimit; v += D, k++) {
-        if (v < vmin)
-            continue;
-        const float fv = float(v);
-        cross.clear();
-        for (const Edge& e : edges)
-            if (e.v0 < fv && fv <= e.v1)
-                cross.push_back(e.u0 + (e.u1 - e.u0) * (fv - e.v0) / (e.v1 - e.v0));
-        std::sort(cross.begin(), cross.end());
-        for (size_t i = 0; i + 1 < cross.size(); i += 2) {
-            float x1 = cross[i] * c + fv * s, y1 = -cross[i] * s + fv * c;
-            float x2 = cross[i + 1] * c + fv * s, y2 = -cross[i + 1] * s + fv * c;
-            if (layer->iClipState == 1 && clip && !Cotation_ClipSegment(clip, &x1, &y1, &x2, &y2))
-                continue;
-            Vector_DrawStyledLine(dc, x1, y1, x2, y2, record, ratio, int(k), direct ? clip : nullptr,
-                                  direct ? layer->iClipState : 0, originX, originY);
-        }
-    }
+    outline.Scan(phase, step, from, limit, [&](float x1, float y1, float x2, float y2, int k) {
+        if (clipping && !Cotation_ClipSegment(clip, &x1, &y1, &x2, &y2))
+            return;
+        Vector_DrawStyledLine(dc, x1, y1, x2, y2, record, ratio, k, direct ? clip : nullptr,
+                              direct ? layer->iClipState : 0, originX, originY);
+    });
     if (pen) {
         SelectObject(dc, oldPen);
         DeleteObject(pen);

@@ -78,6 +78,28 @@ void StatusText(const char* text)
         SendMessage(pCtrl->statusBar, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
+// Reads every selected dimension of the range into a style record, lets
+// `change` edit it, and writes it back; 1 when some change said so.
+template <class F>
+int RestyleSelected(F change)
+{
+    int changed = 0;
+    ForEachLayer([&](int, Layer* l) {
+        for (int d : SelectedOf(l)) {
+            Cotation& c = l->pCotation[d];
+            CDS s;
+            std::memset(&s, 0, sizeof s);
+            Cotation_CotationToCDS(&c, &s, 0);
+            changed |= change(s);
+            Cotation_CDSToCotation(&s, &c);
+            Cotation_CDSFree(&s);
+        }
+        if (l->iNbCotationSelection > 0)
+            l->uFlags |= LAYER_COTATIONS_STALE;
+    });
+    return changed;
+}
+
 // Undo registration that stops after the first answer other than "pushed";
 // false when the user refused.
 struct Registration {
@@ -249,19 +271,7 @@ extern "C" void Cotation_ModifySelected(void)
     CDS palette;
     std::memset(&palette, 0, sizeof palette);
     Cotation_DialogToCDS(&palette);
-    int changed = 0;
-    ForEachLayer([&](int, Layer* l) {
-        for (int d : SelectedOf(l)) {
-            Cotation& c = l->pCotation[d];
-            CDS s;
-            std::memset(&s, 0, sizeof s);
-            Cotation_CotationToCDS(&c, &s, 0);
-            changed |= Cotation_CDSApplyDefined(&palette, &s);
-            Cotation_CDSToCotation(&s, &c);
-            Cotation_CDSFree(&s);
-            l->uFlags |= LAYER_COTATIONS_STALE;
-        }
-    });
+    const int changed = RestyleSelected([&](CDS& s) { return Cotation_CDSApplyDefined(&palette, &s); });
     if (changed)
         Invalidate();
     Cotation_CDSFree(&palette);
@@ -384,17 +394,10 @@ extern "C" int Cotation_ChangeOrder(int command)
 extern "C" void Cotation_ScaleSelectedText(int enlarge)
 {
     const float factor = enlarge ? 1.1f : 0.9090909f;
-    ForEachLayer([&](int, Layer* l) {
-        for (int d : SelectedOf(l)) {
-            Cotation& c = l->pCotation[d];
-            CDS s;
-            std::memset(&s, 0, sizeof s);
-            Cotation_CotationToCDS(&c, &s, 0);
-            s.text.font.flHeight *= factor;
-            s.tolerance.font.flHeight *= factor;
-            Cotation_CDSToCotation(&s, &c);
-            Cotation_CDSFree(&s);
-        }
+    RestyleSelected([&](CDS& s) {
+        s.text.font.flHeight *= factor;
+        s.tolerance.font.flHeight *= factor;
+        return 1;
     });
     Invalidate();
     Cotation_SelectionToDialog();

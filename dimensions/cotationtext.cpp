@@ -76,28 +76,59 @@ bool ReplaceFirst(std::string& s, const char* code, const std::string& with, int
     return true;
 }
 
-struct Fonts {
-    HFONT text = nullptr;
-    HFONT tolerance = nullptr;
-    ~Fonts()
+// Fonts made for texts are kept for the next texts: a layer's dimensions
+// share a few styles, and making a font costs far more than a text.
+struct FontKey {
+    char face[CDS_FACE_SIZE];
+    int height;
+    int escapement;
+    uint32_t style;
+    bool operator==(const FontKey& o) const
     {
-        if (text)
-            DeleteObject(text);
-        if (tolerance)
-            DeleteObject(tolerance);
+        return height == o.height && escapement == o.escapement && style == o.style &&
+               std::strncmp(face, o.face, sizeof face) == 0;
     }
 };
+
+struct CachedFont {
+    FontKey key;
+    HFONT font;
+    unsigned long long used;
+};
+
+constexpr size_t kFontCache = 16;
+std::vector<CachedFont> fontCache;
+unsigned long long fontClock = 0;
 
 HFONT MakeFont(const CotationFont& f, float height, float ratio, float t)
 {
     float h = -(ratio * height * flCurMediaVRes / 72.0f);
     if (!std::isfinite(h))
         h = -1.0f;
-    int px = std::clamp(int(h), -510, -1);
-    int escapement = int(t * 1800.0f / kPi);
-    return CreateFont(px, 0, escapement, 100, (f.uStyle & FONT_BOLD) ? 700 : 400, (f.uStyle & FONT_ITALIC) ? 1 : 0,
-                      (f.uStyle & FONT_UNDERLINE) ? 1 : 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.szFace);
+    FontKey key{};
+    std::snprintf(key.face, sizeof key.face, "%s", f.szFace);
+    key.height = std::clamp(int(h), -510, -1);
+    key.escapement = int(t * 1800.0f / kPi);
+    key.style = f.uStyle & (FONT_BOLD | FONT_ITALIC | FONT_UNDERLINE);
+    for (CachedFont& c : fontCache)
+        if (c.key == key) {
+            c.used = ++fontClock;
+            return c.font;
+        }
+    HFONT font = CreateFont(key.height, 0, key.escapement, 100, (key.style & FONT_BOLD) ? 700 : 400,
+                            (key.style & FONT_ITALIC) ? 1 : 0, (key.style & FONT_UNDERLINE) ? 1 : 0, 0, ANSI_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            key.face);
+    if (!font)
+        return nullptr;
+    if (fontCache.size() >= kFontCache) {
+        auto oldest = std::min_element(fontCache.begin(), fontCache.end(),
+                                       [](const CachedFont& a, const CachedFont& b) { return a.used < b.used; });
+        DeleteObject(oldest->font);
+        fontCache.erase(oldest);
+    }
+    fontCache.push_back(CachedFont{key, font, ++fontClock});
+    return font;
 }
 
 SIZE Extent(HDC dc, const std::string& s)
@@ -141,6 +172,13 @@ void Project(Node* p, int flags, const RECT* view)
 }
 
 }  // namespace
+
+extern "C" void Cotation_ReleaseFonts(void)
+{
+    for (CachedFont& c : fontCache)
+        DeleteObject(c.font);
+    fontCache.clear();
+}
 
 extern "C" void Cotation_FormatValue(char* out, int size, const CDS* style, int kind, float value, int unit)
 {
@@ -267,9 +305,9 @@ extern "C" void Cotation_DrawText(HDC dc, Layer* layer, Cotation* c, const CDS* 
     if (!std::isfinite(t))
         t = 0.0f;
     const float ratio = Cotation_CalculViewScaleRatio(flags);
-    Fonts fonts;
-    fonts.text = MakeFont(ts.font, ts.font.flHeight, ratio, t);
-    fonts.tolerance = MakeFont(ts.font, style->tolerance.font.flHeight, ratio, t);
+    struct {
+        HFONT text, tolerance;
+    } fonts{MakeFont(ts.font, ts.font.flHeight, ratio, t), MakeFont(ts.font, style->tolerance.font.flHeight, ratio, t)};
     HGDIOBJ oldFont = SelectObject(dc, fonts.tolerance);
 
     // Room for the tolerance after the value, in spaces of the text font.

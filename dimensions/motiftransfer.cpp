@@ -10,6 +10,7 @@
 #include "dimensions/cotationdraw.h"
 #include "dimensions/cotationops.h"
 #include "dimensions/motif.h"
+#include "dimensions/scanlines.h"
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
@@ -151,67 +152,19 @@ extern "C" void Motif_AddDashedSegment(float x1, float y1, float x2, float y2, c
 extern "C" void Motif_ClipLines(Layer* layer, const int32_t* nodes, int count, float angle, float spacing, int colour,
                                 const LineStyle* record, int ratioFlags, float originX, float originY)
 {
-    if (!layer || !nodes || count < 2 || !record)
+    ScanOutline outline;
+    if (!record || !outline.Build(layer, nodes, count, angle))
         return;
-    const float a = angle * kPi / 180.0f;
-    const float c = std::cos(a), s = std::sin(a);
-    struct Edge {
-        float u0, v0, u1, v1;
-    };
-    std::vector<Edge> edges;
-    float umin = 0, umax = 0, vmin = 0, vmax = 0;
-    auto at = [&](int i, float* u, float* v) {
-        int n = int(uint32_t(nodes[i]) & COTATION_NODE_MASK);
-        if (n >= layer->iNbNode)
-            return false;
-        const Node& p = layer->pNode[n];
-        *u = p.sx * c - p.sy * s;
-        *v = p.sx * s + p.sy * c;
-        return std::isfinite(*u) && std::isfinite(*v);
-    };
-    for (int i = 0; i < count; i++) {
-        Edge e;
-        if (!at(i, &e.u0, &e.v0) || !at(i + 1 < count ? i + 1 : 0, &e.u1, &e.v1))
-            return;
-        if (i == 0)
-            umin = umax = e.u0, vmin = vmax = e.v0;
-        umin = std::min({umin, e.u0, e.u1});
-        umax = std::max({umax, e.u0, e.u1});
-        vmin = std::min({vmin, e.v0, e.v1});
-        vmax = std::max({vmax, e.v0, e.v1});
-        if (e.v1 < e.v0)
-            std::swap(e.u0, e.u1), std::swap(e.v0, e.v1);
-        edges.push_back(e);
-    }
-    if (!(umax > umin) || !(vmax > vmin))
-        return;
+    const float c = outline.c, s = outline.s;
     const float ratio = Cotation_CalculViewScaleRatio(ratioFlags);
     const float across = RatioPixels(ratio) * std::sqrt((flCurMediaVRes * c) * (flCurMediaVRes * c) +
                                                         (flCurMediaHRes * s) * (flCurMediaHRes * s));
-    const float C = spacing * across;
     // No spacing (a zero zoom, a family of spacing 0): no lines, no endless scan.
-    if (!(C > 0.0f) || !std::isfinite(C))
-        return;
-    const double V0 = double(s) * originX + double(c) * originY + double(Cotation_GetHatchRecordY0(record)) * across;
-    // The first line at or below the outline, counted, not walked.
-    const double steps = std::ceil((V0 - vmin) / C);
-    if (!std::isfinite(steps) || std::fabs(steps) > 1e12)
-        return;
-    long long k = -static_cast<long long>(steps);
-    std::vector<float> cross;
-    for (double V = V0 - steps * C; V < vmax; V += C, k++) {
-        if (V < vmin)
-            continue;
-        const float fv = float(V);
-        cross.clear();
-        for (const Edge& e : edges)
-            if (e.v0 < fv && fv <= e.v1)
-                cross.push_back(e.u0 + (e.u1 - e.u0) * (fv - e.v0) / (e.v1 - e.v0));
-        std::sort(cross.begin(), cross.end());
-        for (size_t i = 0; i + 1 < cross.size(); i += 2)
-            Motif_AddDashedSegment(cross[i] * c + fv * s, fv * c - cross[i] * s, cross[i + 1] * c + fv * s,
-                                   fv * c - cross[i + 1] * s, record, ratio, int(k), originX, originY, colour, layer);
-    }
+    const double phase = double(s) * originX + double(c) * originY + double(Cotation_GetHatchRecordY0(record)) * across;
+    outline.Scan(phase, double(spacing) * across, outline.vmin, outline.vmax,
+                 [&](float x1, float y1, float x2, float y2, int k) {
+                     Motif_AddDashedSegment(x1, y1, x2, y2, record, ratio, k, originX, originY, colour, layer);
+                 });
 }
 
 extern "C" void Motif_TransferHatch(const CDS* style, const Cotation* c, Layer* layer)

@@ -13,6 +13,8 @@
 #include "skarnel/skarnel.h"
 #include "tests/dimensions/dim_fixture.h"
 #include "tests/support/picture.h"
+#include "dimensions/cotationbloc.h"
+#include "views/paint.h"
 #include "views/print.h"
 
 namespace {
@@ -235,6 +237,46 @@ TEST_F(CotationDrawTest, EscapeStopsAtTheNextHundred)
     EXPECT_TRUE(drawn(299));
     EXPECT_FALSE(drawn(300));
     EXPECT_FALSE(drawn(999));
+}
+
+TEST_F(CotationDrawTest, PaintPipelineAndPrintingDrawThroughTheRegisteredPainter)
+{
+    Layer* l = LayerAt(1, {{-80, 0, 0}, {80, 0, 0}});
+    CDS style = Style(COTATION_HORIZONTAL, "");
+    style.extLine.pen.iLineType = 0;
+    ASSERT_EQ(Make(l, style, 2, {0, 1}, {{0, 30, 0}}), 0);
+    Cotation_CDSFree(&style);
+    Layer_ClassifyScreenBoxes(&rectDrawWin);
+    const RECT all{0, 0, 400, 300};
+    auto row = [](const vtest::Canvas& c, int y) {
+        int ink = 0;
+        for (int x = 0; x < 400; x++)
+            ink += c.px(x, y) != 0xFFFFFF;
+        return ink;
+    };
+    vtest::Canvas before(400, 300);
+    Draw_PaintModel(nullptr, before.dc, &all, 0, &all);
+    EXPECT_EQ(row(before, 120), 0);
+    Cotation_Init();
+    vtest::Canvas after(400, 300);
+    Draw_PaintModel(nullptr, after.dc, &all, 0, &all);
+    EXPECT_GT(row(after, 120), 150);  // the dimension line on y = 30
+
+    // Printing: points mapped through the page layout at the print scale,
+    // and no frame written.
+    const POINT frame = l->pCotation[0].ptFrame[0];
+    printLayout.flScaleX = printLayout.flScaleY = 0.5f;
+    printLayout.flCentreH = printLayout.flCentreV = 0.0f;
+    printLayout.flFrameH = printLayout.flFrameV = 0.0f;
+    printLayout.iPageOffsetH = printLayout.iPageOffsetV = 0;
+    bPrintAutoScale = 0;
+    flPrintScale = 0.5f;
+    vtest::Canvas page(400, 300);
+    Paint(page, l, COTDRAW_PRINTING);
+    EXPECT_GT(row(page, 60), 70);
+    EXPECT_EQ(row(page, 120), 0);
+    EXPECT_EQ(l->pCotation[0].ptFrame[0].x, frame.x);
+    EXPECT_EQ(l->pCotation[0].ptFrame[0].y, frame.y);
 }
 
 TEST_F(CotationDrawTest, OneDimensionOfEachKindMatchesTheReference)
