@@ -46,7 +46,7 @@ function(_velmora_platform_test_resources)
   endif()
   file(GLOB app_rc CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
   file(GLOB fixture_rc CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/platform/controls/*.rc)
-  velmora_add_resources(platform_tests ${app_rc} ${fixture_rc})
+  velmora_add_resources(platform_tests ${app_rc} ${VELMORA_GENERATED_DIR}/version.rc ${fixture_rc})
   set(anchor ${CMAKE_BINARY_DIR}/generated/resources/skarnel_resources_anchor.cpp)
   file(WRITE ${anchor}.in
        "// Generated: gives the tests an address inside the module.\n"

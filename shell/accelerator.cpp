@@ -2,6 +2,8 @@
 // translation and dispatch.
 #include "shell/accelerator.h"
 
+KeyBinding* pKeyBindings = nullptr;
+
 extern "C" int Accelerator_TranslateMessage(HWND, const MSG*)
 {
     return 0;

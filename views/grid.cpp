@@ -27,6 +27,7 @@ extern int bCrosshairOnGrids __attribute__((weak));
 }
 
 int bGridVisible = 1;
+int bGridWasVisible = 1;  // the grid state an image frame put aside
 float flGridStep[3] = {1.0f, 1.0f, 1.0f};
 float flGridOrigin[3] = {-10.0f, -10.0f, -10.0f};
 float flGridSize[3] = {20.0f, 20.0f, 20.0f};

@@ -12,6 +12,7 @@ extern "C" {
 #endif
 
 extern int bGridVisible;
+extern int bGridWasVisible;  // what the grid was before the picture became a fixed frame
 extern float flGridStep[3];
 extern float flGridOrigin[3];    // lower corner of the grid area
 extern float flGridSize[3];      // extent of the grid area from the origin
