@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "model/utils.h"
+#include "shell/init.h"
 #include "skarnel/skarnel.h"
 
 namespace {
@@ -121,6 +122,9 @@ LRESULT CALLBACK PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 extern "C" HBITMAP Brush_GetPatternStrip(void)
 {
+    // The strip loaded at start-up, or the same bitmap when there was none.
+    if (hbmpFillPatterns)
+        return hbmpFillPatterns;
     if (!hbmpStrip)
         hbmpStrip = LoadBitmap(Module(), MAKEINTRESOURCE(BRUSH_STRIP_BITMAP));
     return hbmpStrip;

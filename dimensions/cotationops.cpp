@@ -20,6 +20,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "shell/stddlg.h"
+#include "shell/main.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 
@@ -70,12 +71,6 @@ const Node* NodePtr(const Layer* l, const Cotation& c, int k)
         return nullptr;
     int n = NodeOf(c.piNode[k]);
     return n < l->iNbNode ? &l->pNode[n] : nullptr;
-}
-
-void StatusText(const char* text)
-{
-    if (pCtrl && pCtrl->statusBar)
-        SendMessage(pCtrl->statusBar, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
 // Reads every selected dimension of the range into a style record, lets
@@ -339,7 +334,7 @@ extern "C" void Cotation_ShowStatus(Layer* layer, int index)
     char text[256];
     std::snprintf(text, sizeof text, "%s=%i %s=%i %s=%i", LS(25980), layer->iNum, LS(26060), index, LS(26070),
                   layer->pCotation[index].iNbNode);
-    StatusText(text);
+    Main_SetStatusText(text);
     Layer_AutoChangeCur(layer);
 }
 

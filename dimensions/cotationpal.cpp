@@ -26,6 +26,7 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "shell/commondialog.h"
+#include "shell/init.h"
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
@@ -338,7 +339,9 @@ void DrawSwatch(const DRAWITEMSTRUCT* di, const Swatch& s)
         Bevel(dc, r, RGB(192, 192, 192), RGB(128, 128, 128));
         InflateRect(&r, -1, -1);
         // An undefined colour shows the mark of a missing colour.
-        HBRUSH brush = value >= 0 ? CreateSolidBrush(PaletteColour(value)) : CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
+        HBRUSH brush = value >= 0        ? CreateSolidBrush(PaletteColour(value))
+                       : hbmpNoColour ? CreatePatternBrush(hbmpNoColour)
+                                      : CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
         COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255));
         FillRect(dc, &r, brush);
         SetBkColor(dc, oldBk);

@@ -4,6 +4,7 @@
 // the variables.
 #include <cstdio>
 
+#include "dimensions/cotationops.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/layersplit.h"
@@ -66,6 +67,11 @@ int Print(CommandCall& c)
     return c.Done();
 }
 
+bool UnlockedWithDimensionSelection(const Layer* l)
+{
+    return l->iNbCotationSelection > 0 && Layer_IsLocked(l) != 1;
+}
+
 // The marked objects whose nodes are all selected belong to a layer with objects and a selection.
 bool HoldsMarkedObject(const Layer* l)
 {
@@ -86,8 +92,7 @@ int DeleteSelection(CommandCall& c)
     case SELECT_OBJECTS:
     case SELECT_CURVES: c.Disable(!AnyLayer(UnlockedWithObjectsAndSelection)); break;
     default:
-        // Dimensions are not part of the program yet.
-        c.Disable(true);
+        c.Disable(!AnyLayer(UnlockedWithDimensionSelection));
         break;
     }
     if (!c.Run())
@@ -104,6 +109,11 @@ int DeleteSelection(CommandCall& c)
         registered = Command_RegisterLayers(c.id, UNDO_FACETS | UNDO_SELECTIONS, UnlockedWithFacetSelection);
         if (registered)
             Facet_DeleteSelected();
+        break;
+    case SELECT_COTATIONS:
+        registered = Command_RegisterLayers(c.id, UNDO_COTATIONS | UNDO_SELECTIONS, UnlockedWithDimensionSelection);
+        if (registered)
+            Cotation_DeleteSelected();
         break;
     default: {
         const int n = Object_ObjectFlagBySelection(0, nullptr, nullptr, OBJMARK_GENERAL);

@@ -19,6 +19,7 @@ const CommandRuleTable* const kGroups[] = {
     &kConstructCommands,
     &kToolCommands,
     &kFacetCommands,
+    &kDimensionCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

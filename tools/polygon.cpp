@@ -11,18 +11,13 @@
 #include "model/metrics.h"
 #include "model/numfield.h"
 #include "model/utils.h"
+#include "shell/main.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 
 namespace {
 
 constexpr uint32_t kNodeMask = 0x3FFFFFFF;
-
-void StatusText(const char* text)
-{
-    if (pCtrl && pCtrl->statusBar)
-        SendMessage(pCtrl->statusBar, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
-}
 
 // Short name of the model unit in the metric display, empty otherwise.
 const char* UnitName()
@@ -90,7 +85,7 @@ float Polygon_CalculSurface(Layer* layer, int count, const int32_t* nodes, int s
         std::snprintf(surf, sizeof surf, "%s", FloatToString(area, 1, iPrecision));
         const char* unit = UnitName();
         std::snprintf(text, sizeof text, "%s : %s %s   %s : %s %s\xB2", LS(26010), per, unit, LS(26720), surf, unit);
-        StatusText(text);
+        Main_SetStatusText(text);
         InvertOutline(screen, count);
     }
     if (points)
@@ -118,7 +113,7 @@ float Polygon_CalculSelectionSurface(int show)
     if (show) {
         char text[256];
         std::snprintf(text, sizeof text, "%s : %s", LS(26320), FloatToString(float(sum), 1, iPrecision));
-        StatusText(text);
+        Main_SetStatusText(text);
     }
     return float(sum);
 }
