@@ -4,10 +4,14 @@
 // Blocs and paints once the program has started.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 
 #include "dimensions/cds.h"
 #include "dimensions/cotationops.h"
+#include "dimensions/cotationpal.h"
+#include "skarnel/dialogbar.h"
 #include "model/bloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
@@ -111,6 +115,42 @@ TEST_F(DimensionRulesTest, DeletionInTheDimensionModeAndSelectionFromNodes)
     EXPECT_EQ(locked->iNbCotation, 1);  // a locked layer keeps its dimensions
     Undo_UndoGroup(0);
     EXPECT_EQ(Layer_GetPtr(1)->iNbCotation, 3);
+}
+
+TEST_F(DimensionRulesTest, PaletteLivesInItsDialogBar)
+{
+    XDialogInfo record{};
+    record.visible = 1;
+    record.type = COTATION_BAR_TYPE;
+    record.flags = XDB_FLOATING | XDB_CAPTION_TOP;
+    std::snprintf(record.name, sizeof record.name, "%s", "Paramétrage des Cotes");
+    record.reserved = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    record.frame = {XDB_UNPLACED, XDB_UNPLACED, XDB_UNPLACED, XDB_UNPLACED};
+    record.proc = Cotation_OnPaletteBarMessage;
+    HWND bar = XDialog_Create(hwndMain, &record);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(hwndBarCotation, bar);
+    ASSERT_NE(Cotation_GetPaletteWindow(), nullptr);
+    EXPECT_EQ(GetParent(Cotation_GetPaletteWindow()), bar);
+
+    // The bar follows the palette's height.
+    Cotation_SetPaletteKind(-1);
+    RECT tall, short_;
+    GetWindowRect(GetParent(bar), &tall);
+    Cotation_SetPaletteKind(COTATION_HATCH);
+    GetWindowRect(GetParent(bar), &short_);
+    EXPECT_LT(short_.bottom - short_.top, tall.bottom - tall.top);
+    EXPECT_EQ(short_.top, tall.top);
+
+    EXPECT_TRUE(Query(CMD_COT_PALETTE) & CMD_CHECKED);
+    Execute(CMD_COT_PALETTE);
+    EXPECT_FALSE(XDialog_IsVisible(bar));
+    EXPECT_FALSE(Query(CMD_COT_PALETTE) & CMD_CHECKED);
+    Execute(CMD_COT_PALETTE);
+    EXPECT_TRUE(XDialog_IsVisible(bar));
+    XDialog_Delete(bar);
+    EXPECT_EQ(hwndBarCotation, nullptr);
+    EXPECT_EQ(Cotation_GetPaletteWindow(), nullptr);
 }
 
 TEST_F(DimensionRulesTest, StartedProgramCarriesDimensionsInBlocs)
