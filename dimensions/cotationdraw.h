@@ -31,7 +31,6 @@ extern "C" {
 extern int bCotationPreview;
 
 float Cotation_CalculViewScaleRatio(int flags);
-int Cotation_IsVisible(Layer* layer, int index);
 // Paper length (1/100 mm) in pixels along the medium's horizontal resolution.
 float Cotation_PaperToPixels(float length, float ratio);
 

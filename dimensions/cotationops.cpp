@@ -32,8 +32,8 @@ namespace {
 constexpr int kStringAttention = 25190;
 constexpr int kStringSameKind = 26620;
 constexpr int kStringLinearOnly = 26630;
-constexpr int kStringForceValue = 28700;
-constexpr int kStringValue = 28710;
+constexpr int kStringForceValue = 33700;
+constexpr int kStringValue = 33710;
 
 int NodeOf(int32_t entry)
 {

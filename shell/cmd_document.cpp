@@ -10,6 +10,7 @@
 #include "model/layersplit.h"
 #include "model/objselect.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
@@ -18,6 +19,7 @@
 #include "shell/init.h"
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
+#include "tools/interactive.h"
 #include "views/pov.h"
 #include "views/print.h"
 
@@ -142,10 +144,17 @@ int DeleteSelection(CommandCall& c)
 int UndoRedo(CommandCall& c)
 {
     const bool undo = c.id == 311;
-    c.Disable(undo ? iUndoTop < 0 : iRedoTop < 0);
+    // While a tool runs, undo steps the tool back (the polygon drops its last point).
+    const bool stepBack = undo && bToolRunning;
+    if (stepBack)
+        c.Disable(!Interactive_CanStepBack());
+    else
+        c.Disable(undo ? iUndoTop < 0 : iRedoTop < 0);
     if (!c.Run())
         return c.flags;
-    if (undo)
+    if (stepBack)
+        Interactive_StepBack();
+    else if (undo)
         Undo_UndoGroup(c.lParam == 0 ? 1 : 0);
     else
         Undo_RedoGroup();

@@ -9,6 +9,7 @@
 
 #include "model/alloc.h"
 #include "model/combinaison.h"
+#include "model/layer.h"
 #include "model/modelview.h"
 #include "model/undo.h"
 #include "model/utils.h"
@@ -18,6 +19,8 @@
 #include "shell/info.h"
 #include "shell/init.h"
 #include "shell/main.h"
+#include "tools/interactive.h"
+#include "tools/scripts.h"
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
@@ -182,6 +185,23 @@ int Play(CommandCall& c)
     return c.Done();
 }
 
+// The segment pop-up's items: the tools of 396, 397 and 407 in reverse
+// notation, on the segment whose ends the right click pushed on the history.
+int SegmentPopup(CommandCall& c)
+{
+    bool twoNodes = false;
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer && !twoNodes; slot++)
+        twoNodes = pLayer[slot] && pLayer[slot]->iNbNode >= 2;
+    c.Disable(!twoNodes);
+    const int command = c.id == CMD_SEGMENT_ERASE ? 396 : c.id == CMD_SEGMENT_LENGTH ? 397 : 407;
+    const Script* script = Tool_ScriptForCommand(command);
+    c.Disable(!script);
+    if (!c.Run())
+        return c.flags;
+    Interactive_Start(script, bInteractiveShot, command, 1);
+    return c.Done();
+}
+
 // The modifier keys changed: the cursor and a running tool look again. Acts
 // in both modes and whatever the interface modes.
 int ModifiersChanged(CommandCall&)
@@ -299,11 +319,7 @@ extern "C" int Command_Dispatch(HWND window, int id, LPARAM lParam, int code, in
         case CMD_SEGMENT_ERASE:
         case CMD_SEGMENT_LENGTH:
         case CMD_SEGMENT_CUT:
-            // The segment pop-up's items start the segment tools, which are not
-            // part of the program yet: refused like a disabled command.
-            c.flags |= CMD_DISABLED;
-            c.Run();
-            return c.flags;
+            return SegmentPopup(c);
         default:
             return Dynamic(c);
         }
