@@ -9,6 +9,7 @@
 
 #include "model/alloc.h"
 #include "dimensions/cotationdraw.h"
+#include "dimensions/cotationtools.h"
 #include "model/utils.h"
 #include "views/paint.h"
 
@@ -314,4 +315,5 @@ extern "C" void Cotation_Init(void)
 {
     Bloc_SetCotationCodec(&kCodec);
     Draw_SetDimensionPainter(Cotation_DrawLayer);
+    Cotation_ConnectServices();
 }

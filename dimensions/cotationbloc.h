@@ -14,7 +14,8 @@ extern "C" {
 int Cotation_CalculBlocSize(Layer* layer, int mode, const int* position, int withoutCount);
 int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry);
 // Start-up: registers the dimension section with the Bloc reader and
-// writer and the dimensions' painter with the paint pipeline.
+// writer, the dimensions' painter with the paint pipeline and their
+// services with the drawing window.
 void Cotation_Init(void);
 }
 

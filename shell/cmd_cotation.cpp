@@ -1,11 +1,15 @@
 // The rules of the dimension commands: the palette's bar, the creation
 // tools, and the operations on the selected dimensions, each enabled only
 // when some layer holds what it works on and registered for undo first.
+#include <cstring>
+
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
+#include "dimensions/cotationtools.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "shell/cmdrules.h"
 #include "skarnel/dialogbar.h"
@@ -108,10 +112,18 @@ int Create(CommandCall& c)
                                  kind == COTATION_ANGLE;
     c.Disable(kind < 0 || (kind != COTATION_TEXT && (!pLayerCur || pLayerCur->iNbNode == 0)) ||
               (!PlaneView() && measuresInPlane));
-    // The creation tools run in the tool engine; without it they cannot start.
-    c.Disable(true);
     if (!c.Run())
         return c.flags;
+    // The palette's style, completed where a mixed selection left it undefined.
+    CDS style;
+    std::memset(&style, 0, sizeof style);
+    if (Cotation_DialogToCDS(&style)) {
+        Cotation_CDSFillUndefined(&style);
+        Cotation_CDSToDialog(&style);
+    }
+    Cotation_CDSFree(&style);
+    const int oneShot = c.id == CMD_COT_CREATE_ON_SELECTION ? 1 : bInteractiveShot;
+    Interactive_Start(Cotation_ScriptOfKind(Cotation_GetPaletteKind()), oneShot, c.id, bPolishMode);
     return c.Done();
 }
 
@@ -186,10 +198,9 @@ int Order(CommandCall& c)
 int ApplyStyle(CommandCall& c)
 {
     c.Disable(!AnyLayerWith([](const Layer* l) { return l->iNbCotation > 0; }));
-    // A tool of the tool engine: without it, it cannot start.
-    c.Disable(true);
     if (!c.Run())
         return c.flags;
+    Interactive_Start(Cotation_ApplyStyleScript(), bInteractiveShot, c.id, bPolishMode);
     return c.Done();
 }
 

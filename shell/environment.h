@@ -62,5 +62,6 @@ void EnvironmentManager_OnComboNotify(XNotify* notify);
 int EnvironmentManager_CreateLayerBar(XDialogInfo* record);
 int EnvironmentManager_CreateStampBar(XDialogInfo* record);
 int EnvironmentManager_CreateLightBar(XDialogInfo* record);
+int EnvironmentManager_CreateCotationBar(XDialogInfo* record);
 
 VEXTERN_C_END

@@ -63,6 +63,11 @@ TEST_F(DimensionRulesTest, CommandsAreOfferedWhenTheirDimensionsAreThere)
     for (int id : onSelection)
         EXPECT_FALSE(Offered(Query(id))) << id;
     Layer* l = WithDimensions(1, 3);
+    // The palette's kind decides creation; with none chosen there is none.
+    Cotation_SetPaletteKind(COTATION_REAL);
+    EXPECT_TRUE(Offered(Query(CMD_COT_CREATE)));
+    Cotation_SetPaletteKind(-1);
+    EXPECT_FALSE(Offered(Query(CMD_COT_CREATE)));
     EXPECT_FALSE(Offered(Query(CMD_COT_ALIGN)));
     Cotation_AddToSelection(l, 0, 0, 0);
     for (int id : onSelection)
@@ -75,8 +80,6 @@ TEST_F(DimensionRulesTest, CommandsAreOfferedWhenTheirDimensionsAreThere)
     // Every dimension selected: nothing to bring forward or back.
     EXPECT_FALSE(Offered(Query(CMD_COT_FRONT)));
     EXPECT_FALSE(Offered(Query(CMD_COT_BACK)));
-    // No palette kind: no creation.
-    EXPECT_FALSE(Offered(Query(CMD_COT_CREATE)));
 }
 
 TEST_F(DimensionRulesTest, OrderChangesAreUndone)
@@ -151,6 +154,21 @@ TEST_F(DimensionRulesTest, PaletteLivesInItsDialogBar)
     XDialog_Delete(bar);
     EXPECT_EQ(hwndBarCotation, nullptr);
     EXPECT_EQ(Cotation_GetPaletteWindow(), nullptr);
+}
+
+TEST_F(DimensionRulesTest, StartedProgramHasThePaletteInItsBarWithEveryKind)
+{
+    ASSERT_NE(hwndBarCotation, nullptr);
+    HWND palette = Cotation_GetPaletteWindow();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(GetParent(palette), hwndBarCotation);
+    // The bars were moved to their frames at start-up; the lists stay filled.
+    EXPECT_EQ(SendDlgItemMessage(palette, IDC_COT_KIND, CB_GETCOUNT, 0, 0), COTATION_NB_KIND);
+    Cotation_SetPaletteKind(COTATION_ANGLE);
+    EXPECT_EQ(Cotation_GetPaletteKind(), COTATION_ANGLE);
+    const bool shown = XDialog_IsVisible(hwndBarCotation) != 0;
+    Execute(CMD_COT_PALETTE);
+    EXPECT_NE(XDialog_IsVisible(hwndBarCotation) != 0, shown);
 }
 
 TEST_F(DimensionRulesTest, StartedProgramCarriesDimensionsInBlocs)
