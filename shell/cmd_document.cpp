@@ -74,17 +74,6 @@ bool UnlockedWithDimensionSelection(const Layer* l)
     return l->iNbCotationSelection > 0 && Layer_IsLocked(l) != 1;
 }
 
-// The marked objects whose nodes are all selected belong to a layer with objects and a selection.
-bool HoldsMarkedObject(const Layer* l)
-{
-    if (!UnlockedWithObjectsAndSelection(l))
-        return false;
-    for (int i = 0; i < l->iNbObject; i++)
-        if (l->pObject[i].uFlags & OBJECT_SELECTED)
-            return true;
-    return false;
-}
-
 // 310 "Effacer la sélection", for the kind of entity clicks select.
 int DeleteSelection(CommandCall& c)
 {
@@ -118,13 +107,10 @@ int DeleteSelection(CommandCall& c)
             Cotation_DeleteSelected();
         break;
     default: {
-        const int n = Object_ObjectFlagBySelection(0, nullptr, nullptr, OBJMARK_GENERAL);
+        // The objects whose nodes are all selected go, registered for undo.
+        const int n = Object_DeleteSelectionCommand(c.id);
         if (n == 0)
             break;
-        registered = Command_RegisterLayers(c.id, UNDO_OBJECTS | UNDO_SELECTIONS, HoldsMarkedObject);
-        if (!registered)
-            break;
-        Object_DeleteSelected();
         char text[128];
         if (n == 1)
             std::snprintf(text, sizeof text, "%s", LS(26040));

@@ -149,22 +149,27 @@ int Repeat(CommandCall& c)
     return c.Done();
 }
 
+// The recording file: the save dialog (save 1) or the open dialog with the
+// all-files entry; false when the user chose none.
+bool ChooseRecording(int save, char* path)
+{
+    char* filter = nullptr;
+    if (!FileName_MakeFilter(&filter, FILENAME_REC, save ? 0 : 1))
+        return false;
+    const int chosen = FileName_GetFileName(hwndMain, path, filter, save, 0, 0, 1);
+    AllocPtr2_(&filter, 0, 0, kModule, __LINE__);
+    return chosen && path[0];
+}
+
 int Record(CommandCall& c)
 {
     c.Disable(iRecorderPlaying == 1);
     if (!c.Run())
         return c.flags;
-    if (iRecorderRecording) {
-        Recorder_Record(nullptr);
-        return c.Done();
-    }
-    char* filter = nullptr;
-    if (!FileName_MakeFilter(&filter, FILENAME_REC, 0))
-        return c.Done();
     char path[kFileNamePathSize] = "";
-    int chosen = FileName_GetFileName(hwndMain, path, filter, 1, 0, 0, 1);
-    AllocPtr2_(&filter, 0, 0, kModule, __LINE__);
-    if (chosen && path[0])
+    if (iRecorderRecording)
+        Recorder_Record(nullptr);
+    else if (ChooseRecording(1, path))
         Recorder_Record(path);
     return c.Done();
 }
@@ -174,13 +179,8 @@ int Play(CommandCall& c)
     c.Disable(iRecorderRecording != 0 || iRecorderPlaying == 1);
     if (!c.Run())
         return c.flags;
-    char* filter = nullptr;
-    if (!FileName_MakeFilter(&filter, FILENAME_REC, 1))
-        return c.Done();
     char path[kFileNamePathSize] = "";
-    int chosen = FileName_GetFileName(hwndMain, path, filter, 0, 0, 0, 1);
-    AllocPtr2_(&filter, 0, 0, kModule, __LINE__);
-    if (chosen && path[0])
+    if (ChooseRecording(0, path))
         Recorder_Play(path);
     return c.Done();
 }

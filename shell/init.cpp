@@ -414,7 +414,7 @@ int Init_RegisterFileType(const char* name, const char* description, int icon, i
     RegCloseKey(type);
     if (!ok)
         return 0;
-    char exe[MAX_PATH + 2], value[MAX_PATH + 32];
+    char exe[2 * MAX_PATH + 2], value[2 * MAX_PATH + 32];
     ExePath(exe, sizeof exe);
     std::snprintf(path, sizeof path, "%s\\DefaultIcon", name);
     std::snprintf(value, sizeof value, "%s,%i", exe, icon);
