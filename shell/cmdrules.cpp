@@ -22,6 +22,7 @@ const CommandRuleTable* const kGroups[] = {
     &kFileCommands,
     &kEnvironmentCommands,
     &kInteractiveCommands,
+    &kDimensionCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

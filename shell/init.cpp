@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dimensions/cotationbloc.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -498,6 +499,8 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         WaitCursor(0);
         return StepFailed(code);
     }
+    // Dimensions travel in Blocs and show in every paint from here on.
+    Cotation_Init();
     Step(9);
     Metrics_CalculGlobales();
     Pov_Calcul(pCurPov, 47);
