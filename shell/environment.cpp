@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dimensions/cotationpal.h"
 #include "model/alloc.h"
 #include "model/utils.h"
 #include "shell/accelerator.h"
@@ -237,6 +238,8 @@ CreateBar CreatorOf(int type)
         return EnvironmentManager_CreateSnapBar;
     case BAR_LIGHT:
         return EnvironmentManager_CreateLightBar;
+    case BAR_COTATION:
+        return EnvironmentManager_CreateCotationBar;
     default:
         return nullptr;  // a type without a panel in this program makes nothing
     }
@@ -643,6 +646,11 @@ int EnvironmentManager_CreateStampBar(XDialogInfo* record)
 int EnvironmentManager_CreateLightBar(XDialogInfo* record)
 {
     return CreateDialogBar(record, 26440, Sources2_BarProc, &hwndBarLight);
+}
+
+int EnvironmentManager_CreateCotationBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26420, Cotation_OnPaletteBarMessage, &hwndBarCotation);
 }
 
 }  // extern "C"

@@ -64,5 +64,6 @@ int EnvironmentManager_CreateAideNumBar(XDialogInfo* record);
 int EnvironmentManager_CreateStampBar(XDialogInfo* record);
 int EnvironmentManager_CreateSnapBar(XDialogInfo* record);
 int EnvironmentManager_CreateLightBar(XDialogInfo* record);
+int EnvironmentManager_CreateCotationBar(XDialogInfo* record);
 
 VEXTERN_C_END

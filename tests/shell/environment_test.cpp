@@ -337,6 +337,7 @@ TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfter
                                                          "Filtres de s\xE9lection", "Outils g\xE9n\xE9raux",
                                                          "Outils de mod\xE9lisation", "Type de rendu",
                                                          "S\xE9lection"}));
+    // Of the panels this program has, the layer, numeric and snap bars are the ones shown.
     EXPECT_EQ(ShownDialogBars(), (std::vector<int>{BAR_LAYER, BAR_AIDENUM, BAR_SNAP}));
     EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
     EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
