@@ -69,6 +69,8 @@ extern "C" {
 #endif
 
 extern char szCotationIndex[8];
+// Scale of the dimension drawing in the view (texts, arrows); kept in the document.
+extern float flCotationViewScale;
 
 // Layout of a kind's extension; a zeroed layout for kinds without one.
 CotationExtLayout Cotation_ExtLayout(int kind);

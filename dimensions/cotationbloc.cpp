@@ -15,6 +15,8 @@
 
 static_assert(COTATION_RECORD_SIZE == 76, "stored dimension record");
 
+int iCotationVersion = 2;
+
 namespace {
 
 constexpr int kMaxExt = 336;

@@ -11,6 +11,9 @@ enum {
 };
 
 extern "C" {
+// Revision of the dimension records of the Bloc being read from a document:
+// 0 for documents that predate the revisions, 2 for the current form.
+extern int iCotationVersion;
 int Cotation_CalculBlocSize(Layer* layer, int mode, const int* position, int withoutCount);
 int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry);
 // Start-up: registers the dimension section with the Bloc reader and

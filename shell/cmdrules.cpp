@@ -19,6 +19,7 @@ const CommandRuleTable* const kGroups[] = {
     &kConstructCommands,
     &kToolCommands,
     &kFacetCommands,
+    &kFileCommands,
     &kEnvironmentCommands,
     &kInteractiveCommands,
     &kDimensionCommands,

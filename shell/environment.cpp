@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "shell/main.h"
 #include "shell/safefile.h"
 #include "skarnel/toolbar.h"
+#include "tools/aidenum.h"
+#include "tools/snap.h"
 #include "views/sources.h"
 #include "views/stamp.h"
 
@@ -227,8 +230,12 @@ CreateBar CreatorOf(int type)
     switch (type) {
     case BAR_LAYER:
         return EnvironmentManager_CreateLayerBar;
+    case BAR_AIDENUM:
+        return EnvironmentManager_CreateAideNumBar;
     case BAR_STAMP:
         return EnvironmentManager_CreateStampBar;
+    case BAR_SNAP:
+        return EnvironmentManager_CreateSnapBar;
     case BAR_LIGHT:
         return EnvironmentManager_CreateLightBar;
     case BAR_COTATION:
@@ -415,6 +422,9 @@ bool DeleteAllBars(const char* module)
         InvariantBox(module, __LINE__);
         return false;
     }
+    // A panel the next environment does not hold is absent, not a dead window.
+    for (HWND* bar : {&hwndBarLayer, &hwndBarAideNum, &hwndBarStamp, &hwndBarSnap, &hwndBarLight})
+        *bar = nullptr;
     return true;
 }
 
@@ -616,6 +626,16 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
 int EnvironmentManager_CreateLayerBar(XDialogInfo* record)
 {
     return CreateDialogBar(record, 26390, Layer_DialogBarProc, &hwndBarLayer);
+}
+
+int EnvironmentManager_CreateAideNumBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26400, AideNum_BarHook, &hwndBarAideNum);
+}
+
+int EnvironmentManager_CreateSnapBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26430, MatchBox_DlgBarProc, &hwndBarSnap);
 }
 
 int EnvironmentManager_CreateStampBar(XDialogInfo* record)
