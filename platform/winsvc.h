@@ -45,6 +45,7 @@ enum : DWORD {
     ERROR_MORE_DATA = 234,
     ERROR_NO_MORE_ITEMS = 259,
     ERROR_DIRECTORY = 267,
+    ERROR_DLL_INIT_FAILED = 1114,
     ERROR_RESOURCE_DATA_NOT_FOUND = 1812,
     ERROR_RESOURCE_TYPE_NOT_FOUND = 1813,
     ERROR_RESOURCE_NAME_NOT_FOUND = 1814,
@@ -622,6 +623,11 @@ VAPI HWND GetOpenClipboardWindow(void);
 
 // ---- dynamic libraries -------------------------------------------------------------------
 // A module handle is the base address the module is loaded at, as for resources.
+// A library that exports "DllMain" (BOOL DllMain(HMODULE, DWORD reason, LPVOID))
+// gets DLL_PROCESS_ATTACH once it is loaded and DLL_PROCESS_DETACH when its last
+// reference goes; FALSE at attach refuses the load (ERROR_DLL_INIT_FAILED).
+enum : DWORD { DLL_PROCESS_DETACH = 0, DLL_PROCESS_ATTACH = 1, DLL_THREAD_ATTACH = 2, DLL_THREAD_DETACH = 3 };
+typedef BOOL (*DLLENTRYPROC)(HMODULE module, DWORD reason, LPVOID reserved);
 VAPI HMODULE LoadLibrary(LPCSTR path);
 VAPI HMODULE LoadLibraryEx(LPCSTR path, HANDLE reserved, DWORD flags);
 VAPI BOOL FreeLibrary(HMODULE module);
