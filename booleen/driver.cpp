@@ -82,6 +82,9 @@ void Boolean_Compute(BoolObject* first, BoolObject* second)
         flBoolMax[k] = -1e30f;
     }
     const bool reverseFirst = action == BOOL_UNION || action == BOOL_B_MINUS_A || action == BOOL_ENVELOPE_SWAPPED;
+    const bool reverseSecond = action == BOOL_UNION || action == BOOL_A_MINUS_B || action == BOOL_ENVELOPE;
+    bBoolReversedA = reverseFirst;
+    bBoolReversedB = reverseSecond;
     EnterOb_Enter(&first, &pBoolFacetListA, &iNbBoolFacetA, reverseFirst, bOuvertA);
     if (Failed() || action == BOOL_CLOSED_TEST)
         return end();
@@ -90,7 +93,6 @@ void Boolean_Compute(BoolObject* first, BoolObject* second)
         Bool_Measure();
         return end();
     }
-    const bool reverseSecond = action == BOOL_UNION || action == BOOL_A_MINUS_B || action == BOOL_ENVELOPE;
     EnterOb_Enter(&second, &pBoolFacetListB, &iNbBoolFacetB, reverseSecond, bOuvertB);
     if (Failed())
         return end();
@@ -103,8 +105,12 @@ void Boolean_Compute(BoolObject* first, BoolObject* second)
         const int topB = Failed() ? 0 : SetupBo_TopBox(pBoolFacetListB, iNbBoolFacetB);
         if (Failed())
             return end();
-        (void)topA;
-        (void)topB;
+        Cross_IntersectSolids(topA, topB);
+        if (Failed())
+            return end();
+        Genere_BuildResult();
+        if (Failed())
+            return end();
     }
     if (!bBoolOutputOpen)
         Bool_OpenOutput();

@@ -113,7 +113,7 @@ struct BoolPlane {
 
 struct BoolCut {
     int16_t nodeA, nodeB;
-    int16_t onEdges, facets, planes, links;
+    int16_t onEdges, facets, links;
     int16_t parent;
     int32_t fromA;
     int32_t live;  // 0 provisional, 1 on a segment, 2 merged, 3 kept
@@ -199,6 +199,8 @@ extern double flBoolSlack;   // boxes and merges (0.0006 at unit scale)
 
 // ---- records and pools (pools.cpp) ----------------------------------------------------------
 void Bool_ErrorBox(void);
+// After a result was written with segments dropped (iBoolWarning 9).
+void Bool_WarningBox(void);
 const char* Bool_ErrorText(int code);
 void Bool_ResetEngine(int nodeCapacity);
 int Bool_AllocPools(int withIntersection);
@@ -341,6 +343,8 @@ int SetupBo_BoxInside(int inner, int outer);
 
 void Cross_IntersectSolids(int rootA, int rootB);
 void Genere_BuildResult(void);
+// Whether each operand was entered reversed (its complement), set by the driver.
+extern int bBoolReversedA, bBoolReversedB;
 
 // The driver (plugin.cpp).
 void Boolean_Compute(BoolObject* first, BoolObject* second);

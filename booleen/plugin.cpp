@@ -73,7 +73,8 @@ bool Convert(int layer, int object, BoolObject** out, const char* caption)
 void CopyName(char* to, int layer, int object)
 {
     std::memset(to, 0, 40);
-    std::strncpy(to, pLayer[layer]->pObject[object].szName, 39);
+    const char* name = pLayer[layer]->pObject[object].szName;
+    std::memcpy(to, name, strnlen(name, 39));
 }
 
 }  // namespace
@@ -176,18 +177,14 @@ extern "C" VAPI int Booleen_Do(int op, int layerA, int objectA, int layerB, int 
     FreeObject(&b);
     int done = 0;
     if (iBoolResult == BOOL_OK) {
-        const int dropped = iBoolWarning == 9;
+        const int dropped = iBoolWarning == BOOL_ERR_FOUR_EDGES;
         Boolean_BoolObjectToObject(iBoolDestLayer, pBoolResult, command);
         Facet_CreateSelectionWithNodeSelection();
         if (bBoolOptimise)
             FacetMerge_MergeFacetsOfSelection(1, 0, 1e-7, 0);
         WaitCursor(0);
-        if (dropped) {
-            // The result is written, but some of its segments had no room:
-            // the user must know the wire frame is incomplete.
-            MessageBox(GetFocus(), Bool_ErrorText(BOOL_ERR_FOUR_EDGES), "Erreur sur opération booléenne",
-                       MB_OK | MB_ICONEXCLAMATION);
-        }
+        if (dropped)
+            Bool_WarningBox();
         done = 1;
     } else {
         WaitCursor(0);

@@ -105,6 +105,15 @@ void Bool_ErrorBox(void)
     MessageBox(GetFocus(), text, "Erreur sur opération booléenne", MB_OK | MB_ICONEXCLAMATION);
 }
 
+void Bool_WarningBox(void)
+{
+    // The result was written, but some of its segments found no room in the
+    // result's four-neighbour table: the user must know that the wire frame
+    // is incomplete.
+    MessageBeep(0);
+    MessageBox(GetFocus(), kMessages[BOOL_ERR_FOUR_EDGES], "Erreur sur opération booléenne", MB_OK | MB_ICONEXCLAMATION);
+}
+
 int Bool_GrowPool(void** pool, int* capacity, int recordSize)
 {
     int cap = *capacity;

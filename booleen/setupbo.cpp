@@ -308,18 +308,41 @@ void SetupBo_BuildHierarchy(HANDLE trace, int16_t** rootList, int* rootCount)
         BoolFacet* f = BoolFacet_Get(h);
         f->box = static_cast<int16_t>(x);
         pBoolBox[x].facet = static_cast<uint16_t>(h);
-        std::vector<int> closed;
-        int c = BoolFacet_FirstNode(f);
+    }
+    if (Failed())
+        return;
+    // Every closed edge takes the boxes of its two facets on its sides before
+    // any ring is threaded: a side still holding a facet handle could not be
+    // told from a box of the same number.
+    std::vector<int> closedEdges;
+    for (int h = firstFacet; h <= iNbBoolFacet; h++) {
+        if (!BoolFacet_HasRecord(h) || BoolFacet_Get(h)->done)
+            continue;
+        const BoolFacet* f = BoolFacet_Get(h);
         for (int i = 0; i < f->nEdge; i++) {
-            const int e = f->edge[i];
-            BoolEdge& edge = pBoolEdge[e];
-            const bool forward = edge.nodeLow == c;
-            c = forward ? edge.nodeHigh : edge.nodeLow;
-            if (!(edge.facetBack && edge.facetFore))
-                continue;
-            (forward ? edge.facetFore : edge.facetBack) = static_cast<int16_t>(x);
-            closed.push_back(e);
+            const BoolEdge& edge = pBoolEdge[f->edge[i]];
+            if (edge.facetBack && edge.facetFore && edge.facetBack != edge.facetFore)
+                closedEdges.push_back(f->edge[i]);
         }
+    }
+    for (int e : closedEdges) {
+        BoolEdge& edge = pBoolEdge[e];
+        if (edge.workMark == -7)
+            continue;  // labelled already (from its other facet)
+        const int back = edge.facetBack, fore = edge.facetFore;
+        edge.facetBack = BoolFacet_Get(back)->box;
+        edge.facetFore = BoolFacet_Get(fore)->box;
+        edge.workMark = -7;
+    }
+    for (int h = firstFacet; h <= iNbBoolFacet; h++) {
+        if (!BoolFacet_HasRecord(h) || BoolFacet_Get(h)->done)
+            continue;
+        const BoolFacet* f = BoolFacet_Get(h);
+        const int x = f->box;
+        std::vector<int> closed;
+        for (int i = 0; i < f->nEdge; i++)
+            if (pBoolEdge[f->edge[i]].workMark == -7)
+                closed.push_back(f->edge[i]);
         for (size_t i = 0; i < closed.size(); i++)
             Link(closed[i], x) = static_cast<int16_t>(closed[(i + closed.size() - 1) % closed.size()]);
         b.ring[size_t(x)] = closed.empty() ? 0 : static_cast<int16_t>(closed.front());

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "booleen/booleen.h"
 #include "booleen/engine.h"
+#include "booleen/split.h"
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/booleen_meshes.h"
 
@@ -741,6 +743,102 @@ TEST_F(BoolEngineTest, SegmentsBeyondFourPerNodeMoveOrAreDropped)
         EXPECT_EQ(iBoolResult, BOOL_OK) << "a dropped segment does not stop the operation";
         End();
     }
+    // What the plug-in shows once such a result is written.
+    const int boxes = Headless_MessageBoxCount();
+    Bool_WarningBox();
+    ASSERT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    EXPECT_STREQ(Headless_MessageBoxText(boxes), "plus de 4 vecteurs issus d'un point");
+}
+
+// ---- contours of split facets ------------------------------------------------------------------
+
+class BoolContourTest : public BoolEngineTest {
+protected:
+    void SetUp() override
+    {
+        BoolEngineTest::SetUp();
+        Begin(BOOL_UNION, 64, true);
+        Bool_OpenOutput();
+    }
+    void TearDown() override
+    {
+        End();
+        BoolEngineTest::TearDown();
+    }
+    // A contour through new nodes at the (x, y) points, z = 0, in order.
+    static Contour Polygon2D(std::initializer_list<std::array<double, 2>> points)
+    {
+        Contour c;
+        for (const auto& p : points)
+            c.verts.push_back(BoolNode_New(float(p[0]), float(p[1]), 0));
+        for (size_t i = 0; i < c.verts.size(); i++)
+            c.edges.push_back(BoolEdge_Get(c.verts[i], c.verts[(i + 1) % c.verts.size()]));
+        return c;
+    }
+    static int Virtual(const std::vector<Contour>& regions)
+    {
+        std::set<int> diagonals;
+        for (const Contour& c : regions)
+            for (int e : c.edges)
+                if (pBoolEdge[e].flags == 0xC000)
+                    diagonals.insert(e);
+        return int(diagonals.size());
+    }
+    const Projection plane{0, 1, 1};  // the xy plane seen from +z
+};
+
+TEST_F(BoolContourTest, ConvexSplitOfContours)
+{
+    struct Case {
+        const char* name;
+        Contour contour;
+        int maximum, regions;
+    };
+    const Case cases[] = {
+        {"convex stays whole", Polygon2D({{0, 0}, {2, 0}, {3, 1}, {2, 2}, {0, 2}}), 32767, 1},
+        {"an L takes one diagonal", Polygon2D({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}), 32767, 2},
+        {"at most three corners: triangles", Polygon2D({{0, 0}, {2, 0}, {3, 1}, {2, 2}, {0, 2}}), 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Contour> regions{c.contour};
+        ASSERT_EQ(Triangu_SplitContour(c.maximum, regions, plane, 0), 1);
+        EXPECT_EQ(int(regions.size()), c.regions);
+        EXPECT_EQ(Virtual(regions), c.regions - 1);
+        for (const Contour& r : regions)
+            EXPECT_LE(int(r.verts.size()), c.maximum);
+    }
+}
+
+TEST_F(BoolContourTest, ContourCrossingItselfIsReportedNotWritten)
+{
+    // A bow tie: no corner can be cut off.
+    std::vector<Contour> regions{Polygon2D({{0, 0}, {2, 2}, {2, 0}, {0, 2}})};
+    EXPECT_EQ(Triangu_SplitContour(32767, regions, plane, 0), 0);
+    EXPECT_EQ(iBoolResult, BOOL_ERR_SELF_CROSSING);
+    iBoolResult = BOOL_OK;
+}
+
+TEST_F(BoolContourTest, HoleIsBridgedOrTheSearchGivesUp)
+{
+    std::vector<Contour> outer{Polygon2D({{0, 0}, {4, 0}, {4, 4}, {0, 4}})};
+    // A hole runs the other way round.
+    std::vector<Contour> holes{Polygon2D({{1, 1}, {1, 2}, {2, 2}, {2, 1}})};
+    ASSERT_EQ(Triangu_BridgeHoles(outer, holes, plane), 1);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(outer[0].verts.size(), 4u + 4u + 2u) << "the hole's edges plus the bridge twice";
+    EXPECT_TRUE(holes.empty());
+    ASSERT_EQ(Triangu_SplitContour(32767, outer, plane, 0), 1);
+    for (const Contour& r : outer)
+        EXPECT_GE(r.verts.size(), 3u);
+
+    // A "hole" outside the outer contour has no vertex to reach from inside
+    // it: the search ends with its code instead of looking on.
+    std::vector<Contour> outer2{Polygon2D({{0, 0}, {4, 0}, {4, 4}, {0, 4}})};
+    std::vector<Contour> outside{Polygon2D({{10, 10}, {10, 11}, {11, 11}, {11, 10}})};
+    EXPECT_EQ(Triangu_BridgeHoles(outer2, outside, plane), 0);
+    EXPECT_EQ(iBoolResult, -19);
+    iBoolResult = BOOL_OK;
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "booleen/booleen.h"
+#include "model/undo.h"
 #include "shell/plugin.h"
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/booleen_meshes.h"
@@ -267,6 +269,149 @@ TEST_F(BoolPluginTest, CheckMakesNoObjectsPastFortyParts)
     OrientMat(1, 0, 490);
     EXPECT_EQ(layer->iNbObject, 0);
     EXPECT_NE(status.find("41 parties"), std::string::npos) << status;
+}
+
+// ---- the Boolean operation (453) through its dialog -------------------------------------------
+
+class BoolDoTest : public BoolPluginTest {
+protected:
+    using DoProc = int (*)(int, int, int, int, int, int);
+    int Do(int op, int objectA, int objectB, coretest::DialogScript& script)
+    {
+        auto doOp = EntryAs<DoProc>(GetProcAddress(module, "Booleen_Do"));
+        EXPECT_NE(doOp, nullptr);
+        const int slot = SlotOf(layer);
+        return script.Run([&] { return doOp(op, slot, objectA, slot, objectB, 492 + op); });
+    }
+    static std::function<void(HWND)> Press(int id)
+    {
+        return [id](HWND dlg) { PostMessage(dlg, WM_COMMAND, id, 0); };
+    }
+};
+
+TEST_F(BoolDoTest, UnionGoesIntoTheProposedNewLayer)
+{
+    const int a = AddSolid(layer, UnitCube()), b = AddSolid(layer, UnitCube().Translate(0.5, 0.5, 0.5));
+    coretest::DialogScript script;
+    std::string proposed, nameA;
+    script.steps.push_back([&](HWND dlg) {
+        proposed = coretest::ItemText(dlg, 1002);
+        nameA = coretest::ItemText(dlg, 1003);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 1000), BST_UNCHECKED) << "a closed object is not open";
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 1005), BST_CHECKED) << "optimise is on at first";
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(Do(0, a, b, script), 1);
+    EXPECT_EQ(proposed, "0") << "the smallest unused layer number";
+    EXPECT_EQ(nameA, layer->pObject[a].szName);
+    Layer* result = Layer_GetPtr(0);
+    ASSERT_NE(result, nullptr);
+    const Mesh m = FromLayer(result);
+    EXPECT_EQ(ManifoldFault(m), "");
+    EXPECT_NEAR(Volume(m), 1.875, 1e-5);
+    ASSERT_EQ(result->iNbObject, 1);
+    EXPECT_EQ(std::string(result->pObject[0].szName).substr(0, 4), "BOOL");
+    EXPECT_EQ(pLayerCur, result) << "the result's layer becomes current";
+    EXPECT_EQ(result->iNbSelection, result->iNbNode) << "the result's nodes are selected";
+}
+
+TEST_F(BoolDoTest, CancelAndALockedDestinationChangeNothing)
+{
+    const int a = AddSolid(layer, UnitCube()), b = AddSolid(layer, UnitCube().Translate(0.5, 0.5, 0.5));
+    Layer* locked = Layer_Create(7, 0);
+    locked->uFlags |= LAYER_LOCKED_FOREVER;
+    const int beeps = Headless_BeepCount();
+    coretest::DialogScript script;
+    script.steps.push_back([](HWND dlg) {
+        SetDlgItemText(dlg, 1002, "7");
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    script.steps.push_back([&](HWND dlg) {
+        EXPECT_TRUE(IsWindow(dlg)) << "a locked destination keeps the dialog open";
+        EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    const int layers = iNbLayer;
+    EXPECT_EQ(Do(0, a, b, script), 0);
+    EXPECT_EQ(iNbLayer, layers);
+    EXPECT_EQ(locked->iNbNode, 0);
+}
+
+TEST_F(BoolDoTest, OpenObjectIsOfferedAsOpenAndRefusedWhenNot)
+{
+    Mesh open = UnitCube();
+    open.facets.pop_back();
+    const int a = AddSolid(layer, open.Translate(0.25, 0.25, 0.25)), b = AddSolid(layer, Box({-1, -1, -1}, {2, 2, 2}));
+    coretest::DialogScript script;
+    script.steps.push_back([](HWND dlg) {
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 1000), BST_CHECKED) << "object A was found open";
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 1001), BST_UNCHECKED);
+        coretest::Click(dlg, 1000);  // the user says it is closed
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    lines.clear();
+    const int boxes = Headless_MessageBoxCount();
+    EXPECT_EQ(Do(1, a, b, script), 0);
+    ASSERT_GT(Headless_MessageBoxCount(), boxes);
+    EXPECT_STREQ(Headless_MessageBoxText(Headless_MessageBoxCount() - 1), "objet A non clos");
+    EXPECT_FALSE(lines.empty()) << "its open edges were shown";
+}
+
+TEST_F(BoolDoTest, OperationsOfTheHostsCommands)
+{
+    // Commands 492 to 498 give BoolOp 0 to 6: closed results by their
+    // volume, the envelopes by the first cube's surface they keep, the
+    // profile by its segments alone.
+    struct Case {
+        int op;
+        bool closed;
+        double measure;  // volume, or facet count, or segment count
+    };
+    const Case cases[] = {{0, true, 1.875}, {1, true, 0.125}, {2, true, 0.875}, {3, false, 6},
+                          {4, false, 3},    {5, false, 0},     {6, true, 1.75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        Layer_DeleteAll();
+        layer = Layer_Create(1, 0);
+        const int a = AddSolid(layer, UnitCube()), b = AddSolid(layer, UnitCube().Translate(0.5, 0.5, 0.5));
+        coretest::DialogScript script;
+        script.steps.push_back([](HWND dlg) {
+            SetDlgItemText(dlg, 1002, "20");
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_EQ(Do(c.op, a, b, script), 1);
+        const Layer* out = Layer_GetPtr(20);
+        ASSERT_NE(out, nullptr);
+        const Mesh m = FromLayer(out);
+        if (c.closed) {
+            EXPECT_EQ(ManifoldFault(m), "");
+            EXPECT_NEAR(Volume(m), c.measure, 1e-5);
+        } else if (c.op == 5) {
+            EXPECT_TRUE(m.facets.empty());
+            EXPECT_GT(out->iNbVector, 0) << "the intersection curve as segments";
+        } else {
+            EXPECT_NE(ManifoldFault(m), "");
+            EXPECT_EQ(double(m.facets.size()), c.measure);
+        }
+    }
+}
+
+TEST_F(BoolDoTest, ResultInANewLayerIsUndoneInOneStep)
+{
+    iNbUndoMax = 100;
+    ASSERT_EQ(Undo_Init(), 1);
+    iUndoMemoryMax = int64_t(1) << 30;
+    const int a = AddSolid(layer, UnitCube()), b = AddSolid(layer, UnitCube().Translate(0.5, 0.5, 0.5));
+    coretest::DialogScript script;
+    script.steps.push_back([](HWND dlg) {
+        SetDlgItemText(dlg, 1002, "30");
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(Do(1, a, b, script), 1);
+    ASSERT_NE(Layer_GetPtr(30), nullptr);
+    Undo_UndoGroup(0);
+    EXPECT_EQ(Layer_GetPtr(30), nullptr) << "undo takes the created layer away";
+    Undo_Free();
 }
 
 TEST_F(BoolPluginTest, CleanRemovesTheSmallerOfTwoTouchingParts)
