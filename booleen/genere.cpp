@@ -299,6 +299,34 @@ struct SurfacePolygon {
     int u, v;     // projection axes
 };
 
+// The facet as a polygon with its own normal; no points when it has no area.
+SurfacePolygon PolygonOfFacet(int h)
+{
+    SurfacePolygon poly;
+    for (int node : Vertices(h)) {
+        const BoolNode& b = pBoolNode[node];
+        poly.pts.push_back({b.x, b.y, b.z});
+    }
+    double n[3] = {0, 0, 0};
+    const size_t m = poly.pts.size();
+    for (size_t i = 0; i < m; i++) {
+        const auto &a = poly.pts[i], &b = poly.pts[(i + 1) % m];
+        n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0))
+        return SurfacePolygon{};
+    for (int c = 0; c < 3; c++)
+        poly.n[c] = n[c] / len;
+    poly.d = -(poly.n[0] * poly.pts[0][0] + poly.n[1] * poly.pts[0][1] + poly.n[2] * poly.pts[0][2]);
+    const int k = Bool_DominantAxis(poly.n);
+    poly.u = (k + 1) % 3;
+    poly.v = (k + 2) % 3;
+    return poly;
+}
+
 std::vector<SurfacePolygon> PolygonsOf(int object)
 {
     const int first = object == 0 ? 2 : iLastFacetA + 1;
@@ -308,29 +336,9 @@ std::vector<SurfacePolygon> PolygonsOf(int object)
         // Facets the clean-up killed are no part of the surface.
         if (!Live(h) || BoolFacet_Get(h)->nEdge < 3)
             continue;
-        SurfacePolygon poly;
-        for (int node : Vertices(h)) {
-            const BoolNode& b = pBoolNode[node];
-            poly.pts.push_back({b.x, b.y, b.z});
-        }
-        double n[3] = {0, 0, 0};
-        const size_t m = poly.pts.size();
-        for (size_t i = 0; i < m; i++) {
-            const auto &a = poly.pts[i], &b = poly.pts[(i + 1) % m];
-            n[0] += (a[1] - b[1]) * (a[2] + b[2]);
-            n[1] += (a[2] - b[2]) * (a[0] + b[0]);
-            n[2] += (a[0] - b[0]) * (a[1] + b[1]);
-        }
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (!(len > 0))
-            continue;
-        for (int c = 0; c < 3; c++)
-            poly.n[c] = n[c] / len;
-        poly.d = -(poly.n[0] * poly.pts[0][0] + poly.n[1] * poly.pts[0][1] + poly.n[2] * poly.pts[0][2]);
-        const int k = Bool_DominantAxis(poly.n);
-        poly.u = (k + 1) % 3;
-        poly.v = (k + 2) % 3;
-        out.push_back(poly);
+        SurfacePolygon poly = PolygonOfFacet(h);
+        if (!poly.pts.empty())
+            out.push_back(poly);
     }
     return out;
 }
@@ -489,39 +497,160 @@ int OtherSide(int edge, int facet)
     return 0;
 }
 
-bool SameTestFacets(int refCut, int otherCut, int object, std::vector<int>& out)
+// The facets of the other object (as entered) through the edge from node a
+// to node b: those the two cuts were made on, with their neighbours, for a
+// cut list holds only the facets whose crossing made the cut, and kept when
+// the edge's middle and ends lie on them.
+bool TestFacets(int a, int b, int object, std::vector<int>& out)
 {
-    for (int l = pBoolCut[refCut].facets; l >= 0; l = ListPai_Next(l)) {
-        const int g = ListPai_Value(l);
-        if (!BoolFacet_HasRecord(g) || g > iLastOriginal || ObjectOfFacet(g) == object)
+    const int ca = CutOfNode(a), cb = CutOfNode(b);
+    if (ca <= 0 || cb <= 0)
+        return false;
+    std::vector<int> candidates;
+    auto consider = [&](int g) {
+        if (g > 0 && g <= iLastOriginal && BoolFacet_HasRecord(g) && ObjectOfFacet(g) != object &&
+            BoolFacet_Get(g)->plane > 0 && std::find(candidates.begin(), candidates.end(), g) == candidates.end())
+            candidates.push_back(g);
+    };
+    for (int cut : {ca, cb})
+        for (int l = pBoolCut[cut].facets; l >= 0; l = ListPai_Next(l))
+            consider(ListPai_Value(l));
+    for (size_t i = 0, listed = candidates.size(); i < listed; i++) {
+        const BoolFacet* g = BoolFacet_Get(candidates[i]);
+        for (int k = 0; k < g->nEdge; k++)
+            consider(OtherSide(g->edge[k], candidates[i]));
+    }
+    const BoolNode &na = pBoolNode[a], &nb = pBoolNode[b];
+    const double points[3][3] = {{na.x, na.y, na.z}, {nb.x, nb.y, nb.z},
+                                 {(double(na.x) + nb.x) / 2, (double(na.y) + nb.y) / 2, (double(na.z) + nb.z) / 2}};
+    for (int g : candidates) {
+        const SurfacePolygon poly = PolygonOfFacet(g);
+        if (poly.pts.empty())
             continue;
-        if (ListPai_Find(g, pBoolCut[otherCut].facets) >= 0 && BoolFacet_Get(g)->plane > 0)
+        bool on = true;
+        for (const double* q : points)
+            on = on && std::fabs(poly.n[0] * q[0] + poly.n[1] * q[1] + poly.n[2] * q[2] + poly.d) <= 4 * flBoolEps &&
+                 InPolygon(poly, q, 4 * flBoolEps) != 0;
+        if (on)
             out.push_back(g);
     }
     return !out.empty();
 }
 
-void PassToNeighbours(int piece)
+// Decides on which side of the other object a piece lies from one of its
+// cut edges: the direction from the edge into the piece, within its plane,
+// against the own normal of a facet of the other object through the edge (in
+// front: kept). A piece lying over a facet of the other object in one plane
+// is a contact instead: facing the same way the first object's copy stays
+// and the second's goes; facing away both go. 1 when decided.
+bool ClassifyAtCutEdge(int piece, int object, const std::vector<int>& v, int slot, int* expected)
 {
-    const BoolFacet* p = BoolFacet_Get(piece);
-    const int side = p->side;
-    const int n = p->nEdge;
-    for (int i = 0; i < n; i++) {
-        const int e = BoolFacet_Get(piece)->edge[i];
-        if (pBoolEdge[e].cutKind != 1)
+    const int n = int(v.size());
+    const int a = v[size_t(slot)], b = v[size_t((slot + 1) % n)];
+    std::vector<int> tests;
+    if (!TestFacets(a, b, object, tests))
+        return false;
+    const BoolFacet* P = BoolFacet_Get(piece);
+    const int planeP = BoolPlane_FindCoplanar(P->plane);
+    double np[3];
+    Numerics_FacetNormal(piece, np);
+    const BoolNode &na = pBoolNode[a], &nb = pBoolNode[b];
+    const double e[3] = {double(nb.x) - na.x, double(nb.y) - na.y, double(nb.z) - na.z};
+    // Into the piece: to the left of the edge, seen along the piece's normal.
+    const double d[3] = {np[1] * e[2] - np[2] * e[1], np[2] * e[0] - np[0] * e[2], np[0] * e[1] - np[1] * e[0]};
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(len > 0))
+        return false;
+    for (int g : tests) {
+        if (BoolPlane_FindCoplanar(BoolFacet_Get(g)->plane) != planeP)
             continue;
-        const int q = OtherSide(e, piece);
-        if (!IsPiece(q) || q == piece)
-            continue;
-        BoolFacet* Q = BoolFacet_Get(q);
-        if (!Q->planeDone) {
-            Q->side = 1 - side;
-            Q->planeDone = 1;
-        } else if (Q->side == side) {
-            iBoolResult = -43;
-            return;
+        // A point just inside the piece beside the middle of the edge.
+        const double step = std::fmin(0.25 * len, std::fmax(1e-3 * len, 100 * flBoolEps)) / len;
+        const double inner[3] = {(double(na.x) + nb.x) / 2 + d[0] * step, (double(na.y) + nb.y) / 2 + d[1] * step,
+                                 (double(na.z) + nb.z) / 2 + d[2] * step};
+        if (InPolygon(PolygonOfFacet(g), inner, flBoolEps) == 1) {
+            *expected = BoolFacet_Get(g)->planeSide != P->planeSide ? 0 : (object == 0 ? 1 : 0);
+            return true;
         }
     }
+    // The facets of the other object through the edge: one with the edge
+    // inside it decides alone (in front of it: kept); two meeting along the
+    // edge bound a wedge of the other object's front side, and the piece is
+    // kept when its direction runs inside the wedge.
+    const double el = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    const double eu[3] = {e[0] / el, e[1] / el, e[2] / el};
+    const double du[3] = {d[0] / len, d[1] / len, d[2] / len};
+    struct Side {
+        double n[3];
+        double t[3];  // into the facet, across the edge; zero when the edge is inside it
+        bool onBorder;
+    };
+    std::vector<Side> sides;
+    for (int g : tests) {
+        if (BoolPlane_FindCoplanar(BoolFacet_Get(g)->plane) == planeP)
+            continue;
+        Side sd{};
+        Numerics_FacetNormal(g, sd.n);
+        // Along one of its own border edges, the facet lies to the left of
+        // that edge's running direction.
+        const std::vector<int> gv = Vertices(g);
+        for (size_t i = 0; i < gv.size() && !sd.onBorder; i++) {
+            const BoolNode &p = pBoolNode[gv[i]], &q = pBoolNode[gv[(i + 1) % gv.size()]];
+            const double r[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
+            const double rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+            if (!(rl > 0))
+                continue;
+            const double cr[3] = {r[1] * eu[2] - r[2] * eu[1], r[2] * eu[0] - r[0] * eu[2], r[0] * eu[1] - r[1] * eu[0]};
+            if (std::sqrt(cr[0] * cr[0] + cr[1] * cr[1] + cr[2] * cr[2]) / rl > 1e-6)
+                continue;  // not along the cut edge
+            const double m[3] = {(double(na.x) + nb.x) / 2 - p.x, (double(na.y) + nb.y) / 2 - p.y,
+                                 (double(na.z) + nb.z) / 2 - p.z};
+            const double along = (m[0] * r[0] + m[1] * r[1] + m[2] * r[2]) / rl;
+            const double off[3] = {m[0] - along * r[0] / rl, m[1] - along * r[1] / rl, m[2] - along * r[2] / rl};
+            if (along < -flBoolEps || along > rl + flBoolEps ||
+                std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]) > flBoolEps)
+                continue;
+            sd.t[0] = (sd.n[1] * r[2] - sd.n[2] * r[1]) / rl;
+            sd.t[1] = (sd.n[2] * r[0] - sd.n[0] * r[2]) / rl;
+            sd.t[2] = (sd.n[0] * r[1] - sd.n[1] * r[0]) / rl;
+            sd.onBorder = true;
+        }
+        sides.push_back(sd);
+    }
+    auto dot = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    for (const Side& sd : sides)
+        if (!sd.onBorder) {
+            const double c = dot(du, sd.n);
+            if (std::fabs(c) < 2e-5)
+                return false;
+            *expected = c > 0 ? 1 : 0;
+            return true;
+        }
+    if (sides.size() == 1) {
+        const double c = dot(du, sides[0].n);
+        if (std::fabs(c) < 2e-5)
+            return false;
+        *expected = c > 0 ? 1 : 0;
+        return true;
+    }
+    if (sides.size() < 2)
+        return false;
+    // Angles about the edge, from the first facet's direction.
+    const Side &s1 = sides[0], &s2 = sides[1];
+    const double y[3] = {eu[1] * s1.t[2] - eu[2] * s1.t[1], eu[2] * s1.t[0] - eu[0] * s1.t[2],
+                         eu[0] * s1.t[1] - eu[1] * s1.t[0]};
+    auto angle = [&](const double* w) {
+        const double a = std::atan2(dot(w, y), dot(w, s1.t));
+        return a < 0 ? a + 2 * 3.14159265358979323846 : a;
+    };
+    const double a2 = angle(s2.t), ad = angle(du);
+    const double margin = 2e-5;
+    if (ad < margin || std::fabs(ad - a2) < margin || ad > 2 * 3.14159265358979323846 - margin)
+        return false;
+    const bool firstSide = dot(s1.n, y) > 0;  // the front side turns from the first facet towards +y
+    const bool between = ad < a2;
+    *expected = between == firstSide ? 1 : 0;
+    return true;
 }
 
 }  // namespace
@@ -529,110 +658,28 @@ void PassToNeighbours(int piece)
 void Genere_ClassifyPiece(int piece)
 {
     const int object = ObjectOfFacet(piece);
-    BoolFacet* P = BoolFacet_Get(piece);
-    const int n = P->nEdge;
+    const int n = BoolFacet_Get(piece)->nEdge;
     const std::vector<int> v = Vertices(piece);
     int expected = 1;
-    bool classified = false, found = false;
-    int firstCut = -1, plainBefore = -1, lastPlain = -1;
-    bool noPlain = true;
-    for (int i = 0; i < n; i++) {
-        const int e = P->edge[i];
-        const int kind = pBoolEdge[e].cutKind;
-        if (kind == 0) {
-            noPlain = false;
-            lastPlain = i;
-            continue;
+    bool classified = false;
+    // Its cut edges, the first one after a plain edge first. Each piece is
+    // placed from its own geometry: across a cut where the other object only
+    // touches, both neighbours lie on the same side.
+    int first = 0;
+    for (int i = 0; i < n; i++)
+        if (pBoolEdge[BoolFacet_Get(piece)->edge[i]].cutKind != 0 &&
+            pBoolEdge[BoolFacet_Get(piece)->edge[(i + n - 1) % n]].cutKind == 0) {
+            first = i;
+            break;
         }
-        if (kind == 2) {
-            // A contact edge forgets the plain edge seen so far.
-            if (firstCut < 0)
-                lastPlain = -1;
-            continue;
-        }
-        if (firstCut < 0 && lastPlain >= 0) {
-            firstCut = i;
-            plainBefore = lastPlain;
-        }
-        const int q = OtherSide(e, piece);
-        if (IsPiece(q) && q != piece && BoolFacet_Get(q)->planeDone) {
-            const int s = BoolFacet_Get(q)->side;
-            if (found && s != expected) {
-                iBoolResult = -41;
-                return;
-            }
-            expected = s;
-            found = true;
-        }
+    for (int k = 0; k < n && !classified; k++) {
+        const int slot = (first + k) % n;
+        if (pBoolEdge[BoolFacet_Get(piece)->edge[slot]].cutKind != 0)
+            classified = ClassifyAtCutEdge(piece, object, v, slot, &expected);
     }
-    if (found) {
-        classified = true;
-    } else {
-        int cutSlot, ref, test;
-        if (noPlain) {
-            cutSlot = 0;
-            ref = v[size_t(1 % n)];
-            test = v[size_t(n - 1)];
-        } else {
-            if (firstCut < 0) {
-                cutSlot = 0;
-                plainBefore = lastPlain;
-            } else {
-                cutSlot = firstCut;
-            }
-            if (plainBefore < 0) {
-                P->side = 0;
-                P->planeDone = 0;
-                return;
-            }
-            // The plain edge's end shared with the cut edge, and its other end.
-            ref = v[size_t((plainBefore + 1) % n)];
-            test = v[size_t(plainBefore)];
-            if (plainBefore != (cutSlot + n - 1) % n) {
-                // The plain edge is not just before the cut edge: use the cut
-                // edge's start and the plain edge's far end all the same.
-                ref = v[size_t(cutSlot)];
-            }
-        }
-        const int cutEdge = P->edge[cutSlot];
-        const int other = BoolFacet_OtherNode(cutEdge, v[size_t(cutSlot)]) == ref ? v[size_t(cutSlot)]
-                                                                                   : BoolFacet_OtherNode(cutEdge, v[size_t(cutSlot)]);
-        const int refCut = CutOfNode(ref), otherCut = CutOfNode(other);
-        std::vector<int> tests;
-        if (refCut > 0 && otherCut > 0 && SameTestFacets(refCut, otherCut, object, tests)) {
-            const int planeP = BoolPlane_FindCoplanar(P->plane);
-            // A piece in the plane of a facet of the other object through its
-            // edge is a contact: the coplanar rule decides, before any facet
-            // across it could.
-            std::stable_partition(tests.begin(), tests.end(), [&](int g) {
-                return BoolPlane_FindCoplanar(BoolFacet_Get(g)->plane) == planeP;
-            });
-            for (int g : tests) {
-                if (expected != 1)
-                    break;
-                const BoolFacet* G = BoolFacet_Get(g);
-                const int planeG = BoolPlane_FindCoplanar(G->plane);
-                if (planeG == planeP) {
-                    if (noPlain) {
-                        classified = true;
-                        expected = G->planeSide != P->planeSide ? 0 : (object == 0 ? 1 : 0);
-                        break;
-                    }
-                    continue;
-                }
-                const int r = Numerics_IsInward(ref, test, g, 2e-5);
-                if (!r)
-                    expected = 0;
-                if (bIsInwardTransverse)
-                    classified = true;
-            }
-        }
-    }
-    P = BoolFacet_Get(piece);
+    BoolFacet* P = BoolFacet_Get(piece);
     P->side = expected == 0 ? 1 : 0;
     P->planeDone = classified ? 1 : 0;
-    if (classified)
-        PassToNeighbours(piece);
 }
 
 namespace {

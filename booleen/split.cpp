@@ -328,23 +328,55 @@ void Split_Facet(int F)
         std::vector<int> remaining = edgesOf[L];
         if (remaining.empty())
             continue;
+        // The region's edges as closed cycles; cycles that meet at a point
+        // (a region touching itself) are joined there into one contour.
+        std::vector<Contour> cycles;
+        bool stuck = false;
+        while (!remaining.empty() && !stuck) {
+            Contour cycle;
+            const int start = RunFrom(remaining.front(), L);
+            int cur = start;
+            do {
+                auto at = std::find_if(remaining.begin(), remaining.end(), [&](int e) { return RunFrom(e, L) == cur; });
+                if (at == remaining.end()) {
+                    stuck = true;
+                    break;
+                }
+                cycle.verts.push_back(cur);
+                cycle.edges.push_back(*at);
+                cur = BoolFacet_OtherNode(*at, cur);
+                remaining.erase(at);
+            } while (cur != start);
+            cycles.push_back(cycle);
+        }
         Contour c;
         c.label = L;
-        const int start = RunFrom(remaining.front(), L);
-        int cur = start;
-        bool stuck = false;
-        while (!remaining.empty()) {
-            auto at = std::find_if(remaining.begin(), remaining.end(), [&](int e) { return RunFrom(e, L) == cur; });
-            if (at == remaining.end()) {
-                stuck = true;
-                break;
+        if (!stuck) {
+            c = cycles.front();
+            c.label = L;
+            cycles.erase(cycles.begin());
+            for (bool joined = true; joined && !cycles.empty();) {
+                joined = false;
+                for (size_t k = 0; k < cycles.size() && !joined; k++)
+                    for (size_t i = 0; i < c.verts.size() && !joined; i++) {
+                        const auto at = std::find(cycles[k].verts.begin(), cycles[k].verts.end(), c.verts[i]);
+                        if (at == cycles[k].verts.end())
+                            continue;
+                        const size_t j = size_t(at - cycles[k].verts.begin()), m = cycles[k].verts.size();
+                        std::vector<int> verts, edges;
+                        for (size_t t = 0; t < m; t++) {
+                            verts.push_back(cycles[k].verts[(j + t) % m]);
+                            edges.push_back(cycles[k].edges[(j + t) % m]);
+                        }
+                        c.verts.insert(c.verts.begin() + long(i), verts.begin(), verts.end());
+                        c.edges.insert(c.edges.begin() + long(i), edges.begin(), edges.end());
+                        cycles.erase(cycles.begin() + long(k));
+                        joined = true;
+                    }
             }
-            c.verts.push_back(cur);
-            c.edges.push_back(*at);
-            cur = BoolFacet_OtherNode(*at, cur);
-            remaining.erase(at);
+            stuck = !cycles.empty();
         }
-        if (stuck || cur != start || c.edges.size() < 3) {
+        if (stuck || c.edges.size() < 3) {
             // An open contour is no region: it leaves the result.
             for (int e : edgesOf[L]) {
                 if (pBoolEdge[e].facetBack == L)

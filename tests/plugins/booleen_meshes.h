@@ -225,9 +225,10 @@ inline double Volume(const Mesh& m)
     return -v / 6.0;
 }
 
-// Every edge used by exactly two facets, once in each direction; "" when so,
-// else what is wrong.
-inline std::string ManifoldFault(const Mesh& m)
+// Where a mesh fails to be a closed manifold: every edge run once each way.
+// A result may touch itself along a line where the operands were tangent;
+// `touching` then accepts an edge run as many times each way.
+inline std::string ManifoldFault(const Mesh& m, bool touching = false)
 {
     std::map<std::pair<int, int>, int> use;
     for (const auto& f : m.facets) {
@@ -241,12 +242,15 @@ inline std::string ManifoldFault(const Mesh& m)
         }
     }
     for (const auto& [edge, n] : use) {
-        if (n != 1)
+        if (n != 1 && !touching)
             return "edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) + " run " +
                    std::to_string(n) + " times the same way";
         auto back = use.find({edge.second, edge.first});
         if (back == use.end())
             return "edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) + " is open";
+        if (back->second != n)
+            return "edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) + " run " +
+                   std::to_string(n) + " times one way and " + std::to_string(back->second) + " the other";
     }
     return "";
 }

@@ -2,9 +2,11 @@
 // result read back from its layer is measured by the divergence theorem and
 // checked to be a closed manifold (every edge run once each way), on cubes
 // in general position and touching, a pierced box, turned cubes, nested
-// solids, and identities on randomised spheres, cylinders and boxes.
+// solids, boxes on a coarse grid, tangent solids, and identities on
+// randomised spheres, cylinders and boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -321,6 +323,80 @@ TEST_F(BoolOpsTest, PlatePiercedByManyBarsKeepsEveryTunnel)
     EXPECT_EQ(ManifoldFault(r.mesh), "");
     EXPECT_NEAR(Volume(r.mesh), 80 - holes * bar, 1e-4);
     EXPECT_EQ(Euler(r.mesh), 2 - 2 * holes) << "genus " << holes;
+}
+
+// Boxes with corners on a coarse grid meet face to face, edge to edge and
+// corner to corner in every way; the volumes are known from the overlaps.
+TEST_F(BoolOpsTest, BoxesOnACoarseGrid)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(0, 8);
+    auto box = [&](double lo[3], double hi[3]) {
+        for (int k = 0; k < 3; k++) {
+            int a = step(random), b = step(random);
+            if (a == b)
+                b++;
+            lo[k] = 0.25 * std::min(a, b);
+            hi[k] = 0.25 * std::max(a, b);
+        }
+        return Box({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+    };
+    for (int trial = 0; trial < 150; trial++) {
+        double la[3], ha[3], lb[3], hb[3];
+        const Mesh a = box(la, ha), b = box(lb, hb);
+        double va = 1, vb = 1, overlap = 1;
+        for (int k = 0; k < 3; k++) {
+            va *= ha[k] - la[k];
+            vb *= hb[k] - lb[k];
+            overlap *= std::max(0.0, std::min(ha[k], hb[k]) - std::max(la[k], lb[k]));
+        }
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const double expected[3] = {va + vb - overlap, overlap, va - overlap};
+        for (int op : {OP_UNION, OP_INTERSECTION, OP_A_MINUS_B}) {
+            const Result r = Run(op, a, b);
+            ASSERT_EQ(r.code, BOOL_OK) << "op " << op;
+            EXPECT_EQ(ManifoldFault(r.mesh, true), "") << "op " << op;
+            EXPECT_NEAR(Volume(r.mesh), expected[op], 1e-5) << "op " << op;
+        }
+    }
+}
+
+// Faceted solids tangent to each other: the contact lies along edges of one
+// and inside or along the border of facets of the other, and the side of a
+// piece is read from the facets that meet along its cut edge.
+TEST_F(BoolOpsTest, TangentSolids)
+{
+    struct Case {
+        const char* name;
+        Mesh a, b;
+        double intersect;  // negative: checked by the identities only
+    };
+    const double disc = 8 * std::sin(M_PI / 8) * 0.25;  // 16 sides, radius 0.5
+    const Case cases[] = {
+        {"cylinder in a box's corner, touching two faces", Box({-1.75, -0.75, -1}, {0, 0.25, 0.5}),
+         Cylinder({-1, 0.25, 0}, 1, -0.25, 2.25, 16), -1},
+        {"sphere resting on a box", Box({-1, -1, -1}, {1, 1, 0}), UVSphere({0, 0, 1}, 1, 16, 8), 0},
+        {"cylinder lying across a box", Box({-1, -1.5, -0.5}, {1, -0.5, 0.5}), Cylinder({0, 0, 0}, 0.5, -1, 1, 16),
+         0},
+        {"cylinder through a box, touching a face inside", Box({-1, -0.5, -0.5}, {1, 1, 0.5}),
+         Cylinder({0, 0, 0}, 0.5, -1, 1, 16), disc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh a = c.a.Rounded(), b = c.b.Rounded();
+        const double va = Volume(a), vb = Volume(b);
+        const Result u = Run(OP_UNION, a, b), i = Run(OP_INTERSECTION, a, b), d = Run(OP_A_MINUS_B, a, b);
+        for (const Result* r : {&u, &i, &d}) {
+            ASSERT_EQ(r->code, BOOL_OK);
+            EXPECT_EQ(ManifoldFault(r->mesh, true), "");
+        }
+        EXPECT_GT(Volume(i.mesh), -1e-6);
+        EXPECT_NEAR(Volume(u.mesh) + Volume(i.mesh), va + vb, 1e-5);
+        EXPECT_NEAR(Volume(d.mesh) + Volume(i.mesh), va, 1e-5);
+        if (c.intersect >= 0) {
+            EXPECT_NEAR(Volume(i.mesh), c.intersect, 1e-5);
+        }
+    }
 }
 
 }  // namespace
