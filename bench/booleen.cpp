@@ -18,16 +18,17 @@
 #include "tests/plugins/booleen_meshes.h"
 
 #ifdef VELMORA_HAVE_CGAL
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Surface_mesh.h>
+
+#include "tests/plugins/booleen_cgal.h"
 #endif
 
 using namespace booltest;
 
-// The status bar belongs to the shell; the benchmark plays the host's part.
+// The status bar belongs to the shell; the plug-in loaded here reports to
+// it, and the benchmark plays the host's part.
 extern "C" {
-__attribute__((weak)) HWND hwndStatus = nullptr;
+HWND hwndStatus = nullptr;
 }
 
 namespace {
@@ -261,27 +262,13 @@ BENCHMARK(BM_UnionSpheres)->RangeMultiplier(2)->Range(8, 64)->Arg(124)->Unit(ben
 BENCHMARK(BM_IntersectionSpheres)->RangeMultiplier(2)->Range(8, 64)->Arg(124)->Unit(benchmark::kMillisecond);
 
 #ifdef VELMORA_HAVE_CGAL
-using Kernel = CGAL::Exact_predicates_exact_constructions_kernel;
-using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
-
-SurfaceMesh ToCgal(const Mesh& m)
-{
-    SurfaceMesh out;
-    std::vector<SurfaceMesh::Vertex_index> v;
-    for (const Point& p : m.points)
-        v.push_back(out.add_vertex(Kernel::Point_3(p[0], p[1], p[2])));
-    for (const auto& f : m.Triangulated().facets)
-        out.add_face(v[size_t(f[2])], v[size_t(f[1])], v[size_t(f[0])]);
-    return out;
-}
-
 // The same spheres through CGAL's corefinement (exact kernel): the baseline.
 void BM_CgalSpheres(benchmark::State& state, bool unite)
 {
     const auto [a, b] = Spheres(int(state.range(0)));
-    const SurfaceMesh A = ToCgal(a), B = ToCgal(b);
+    const CgalMesh A = ToCgal(a), B = ToCgal(b);
     for (auto _ : state) {
-        SurfaceMesh ca = A, cb = B, out;
+        CgalMesh ca = A, cb = B, out;
         const bool ok = unite ? CGAL::Polygon_mesh_processing::corefine_and_compute_union(ca, cb, out)
                               : CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(ca, cb, out);
         benchmark::DoNotOptimize(ok);

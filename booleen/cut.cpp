@@ -79,6 +79,12 @@ int BoolCut_Keep(int node, int facet)
     return c;
 }
 
+int BoolCut_Existing(int node)
+{
+    const int c = pBoolNode[node].outIndex;
+    return c > 0 ? BoolCut_Find(c) : -1;
+}
+
 int BoolCut_NodeOf(int node)
 {
     const int c = pBoolNode[node].outIndex;

@@ -8,6 +8,8 @@ int BoolCut_Find(int c);
 int BoolCut_OfNode(int node, int facet);
 // BoolCut_OfNode, marked kept (live 3).
 int BoolCut_Keep(int node, int facet);
+// The node's cut (its merge root), -1 when it has none.
+int BoolCut_Existing(int node);
 // The node itself without a cut, else the node of its cut's root.
 int BoolCut_NodeOf(int node);
 int BoolCut_OnPlane(int cut, int plane);

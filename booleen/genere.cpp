@@ -40,12 +40,6 @@ int ObjectOfFacet(int facet)
 
 bool Live(int facet) { return BoolFacet_HasRecord(facet) && !BoolFacet_Get(facet)->done; }
 
-int CutOfNode(int node)
-{
-    const int c = pBoolNode[node].outIndex;
-    return c > 0 ? BoolCut_Find(c) : -1;
-}
-
 // ---- 1. open cut lines -----------------------------------------------------------------------------
 
 void CloseOpenLines(void)
@@ -63,7 +57,7 @@ void CloseOpenLines(void)
             std::vector<int> ones, others;
             while (X >= 0) {
                 const int node = ListPai_Pop(&X);
-                const int cut = CutOfNode(node);
+                const int cut = BoolCut_Existing(node);
                 if (cut <= 0)
                     continue;
                 (ListPai_Count(pBoolCut[cut].links) == 1 ? ones : others).push_back(node);
@@ -71,14 +65,14 @@ void CloseOpenLines(void)
             std::vector<int> order(ones.rbegin(), ones.rend());
             order.insert(order.end(), others.rbegin(), others.rend());
             for (size_t i = 0; i < order.size();) {
-                const int c = CutOfNode(order[i]);
+                const int c = BoolCut_Existing(order[i]);
                 if (ListPai_Count(pBoolCut[c].links) != 1) {
                     i++;
                     continue;
                 }
                 if (i + 1 >= order.size())
                     break;
-                const int d = CutOfNode(order[i + 1]);
+                const int d = BoolCut_Existing(order[i + 1]);
                 if (c != d) {
                     BoolCut_AddToSecondList(c, d);
                     BoolCut_AddToSecondList(d, c);
@@ -503,7 +497,7 @@ int OtherSide(int edge, int facet)
 // the edge's middle and ends lie on them.
 bool TestFacets(int a, int b, int object, std::vector<int>& out)
 {
-    const int ca = CutOfNode(a), cb = CutOfNode(b);
+    const int ca = BoolCut_Existing(a), cb = BoolCut_Existing(b);
     if (ca <= 0 || cb <= 0)
         return false;
     std::vector<int> candidates;
@@ -752,7 +746,7 @@ void Renode(int facet, Choose&& choose)
     const int n = int(v.size());
     for (int i = 0; i < n && !Failed(); i++) {
         const int a = v[size_t(i)], b = v[size_t((i + 1) % n)];
-        const int ca = CutOfNode(a), cb = CutOfNode(b);
+        const int ca = BoolCut_Existing(a), cb = BoolCut_Existing(b);
         const int na = ca > 0 ? choose(ca) : a, nb = cb > 0 ? choose(cb) : b;
         const int old = BoolFacet_Get(facet)->edge[i];
         if ((na == a && nb == b) || na == nb)

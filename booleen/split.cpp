@@ -24,12 +24,6 @@ double Coord(int node, int axis)
     return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
 }
 
-int CutOfNode(int node)
-{
-    const int c = pBoolNode[node].outIndex;
-    return c > 0 ? BoolCut_Find(c) : -1;
-}
-
 // The pseudo-angle of a direction as one ascending key (half-plane first).
 double AngleKey(double x, double y)
 {
@@ -117,7 +111,7 @@ int Genere_MakeBoundaryPiece(SplitState& st, int split, int from, int to, int la
         if (sub != split)
             e.flags = pBoolEdge[split].flags;
         for (int end : {from, to}) {
-            const int c = CutOfNode(end);
+            const int c = BoolCut_Existing(end);
             if (c > 0 && pBoolCut[c].fromA)
                 st.boundaryAt.push_back({c, sub});
         }
@@ -147,8 +141,8 @@ void BoundaryWalk(SplitState& st)
         for (int l = edge.mergeLink; l >= 0; l = ListPai_Next(l))
             cuts.push_back(ListPai_Value(l));
         for (int end : {int(edge.nodeLow), int(edge.nodeHigh)})
-            if (CutOfNode(end) > 0)
-                cuts.push_back(CutOfNode(end));
+            if (BoolCut_Existing(end) > 0)
+                cuts.push_back(BoolCut_Existing(end));
         const std::vector<int> sorted = Genere_SortCutsAlongEdge(cuts, cur, next);
         int list = pBoolEdge[E].mergeLink;
         ListPai_FreeList(&list);
@@ -286,8 +280,8 @@ void Split_Facet(int F)
             pBoolEdge[e].workMark = 1;
             st.newEdges.push_back(e);
         }
-        Genere_CollectCut(st, CutOfNode(pBoolEdge[e].nodeLow));
-        Genere_CollectCut(st, CutOfNode(pBoolEdge[e].nodeHigh));
+        Genere_CollectCut(st, BoolCut_Existing(pBoolEdge[e].nodeLow));
+        Genere_CollectCut(st, BoolCut_Existing(pBoolEdge[e].nodeHigh));
     }
     // 2, 3. The boundary, cut at its cut points.
     BoundaryWalk(st);

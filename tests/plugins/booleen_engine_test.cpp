@@ -261,6 +261,12 @@ protected:
         Measure r{iBoolResult, flBoolVolume, flBoolCubeSide, {flBoolCentre[0], flBoolCentre[1], flBoolCentre[2]}};
         return r;
     }
+    void ExpectVolume(const Mesh& m, double volume)
+    {
+        const Measure r = MeasureOf(m);
+        ASSERT_EQ(r.result, BOOL_OK);
+        EXPECT_NEAR(r.volume, volume, 1e-6);
+    }
 
     static void RecordLine(int pen, const float p[3], const float q[3])
     {
@@ -529,9 +535,7 @@ TEST_F(BoolEngineTest, TinyEdgeCollapsesOnlyOnConflictingFacets)
     sizes = LiveFacetSizes();
     EXPECT_EQ(sizes, (std::vector<int>(6, 4))) << "in conflict, the tiny edge is one point";
     End();
-    const Measure m = MeasureOf(conflicting);
-    ASSERT_EQ(m.result, BOOL_OK);
-    EXPECT_NEAR(m.volume, 1, 1e-6);
+    ExpectVolume(conflicting, 1);
 }
 
 TEST_F(BoolEngineTest, SeamOfANodeEnteredTwiceIsZipped)
@@ -545,9 +549,7 @@ TEST_F(BoolEngineTest, SeamOfANodeEnteredTwiceIsZipped)
     ASSERT_EQ(EnterAlone(cube), BOOL_OK);
     EXPECT_EQ(LiveFacetSizes().size(), 6u) << "no facet lost";
     End();
-    const Measure m = MeasureOf(cube);
-    ASSERT_EQ(m.result, BOOL_OK);
-    EXPECT_NEAR(m.volume, 1, 1e-6);
+    ExpectVolume(cube, 1);
 }
 
 TEST_F(BoolEngineTest, HangingFacetIsErodedAndTheBodyStays)
@@ -558,7 +560,7 @@ TEST_F(BoolEngineTest, HangingFacetIsErodedAndTheBodyStays)
     ASSERT_EQ(EnterAlone(cube), BOOL_OK);
     EXPECT_EQ(LiveFacetSizes().size(), 6u);
     End();
-    EXPECT_NEAR(MeasureOf(cube).volume, 1, 1e-6);
+    ExpectVolume(cube, 1);
 }
 
 TEST_F(BoolEngineTest, FacetRunningAnEdgeTwiceIsRemovedTwice)

@@ -9,16 +9,13 @@
 #include <cmath>
 #include <string>
 
-#include "booleen/booleen.h"
-#include "booleen/engine.h"
-#include "tests/model/core_fixture.h"
-#include "tests/plugins/booleen_meshes.h"
+#include "tests/plugins/booleen_fixture.h"
 
 #ifdef VELMORA_HAVE_CGAL
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
-#include <CGAL/Surface_mesh.h>
+
+#include "tests/plugins/booleen_cgal.h"
 #endif
 
 using namespace booltest;
@@ -27,26 +24,11 @@ namespace {
 
 #ifdef VELMORA_HAVE_CGAL
 
-using Kernel = CGAL::Exact_predicates_exact_constructions_kernel;
-using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 namespace PMP = CGAL::Polygon_mesh_processing;
-
-// CGAL's convention is counter-clockwise seen from outside: the model's
-// polygons are reversed, and fanned into triangles.
-SurfaceMesh ToCgal(const Mesh& m)
-{
-    SurfaceMesh out;
-    std::vector<SurfaceMesh::Vertex_index> v;
-    for (const Point& p : m.points)
-        v.push_back(out.add_vertex(Kernel::Point_3(p[0], p[1], p[2])));
-    for (const auto& f : m.Triangulated().facets)
-        out.add_face(v[size_t(f[2])], v[size_t(f[1])], v[size_t(f[0])]);
-    return out;
-}
 
 double OracleVolume(int op, const Mesh& a, const Mesh& b)
 {
-    SurfaceMesh A = ToCgal(a), B = ToCgal(b), out;
+    CgalMesh A = ToCgal(a), B = ToCgal(b), out;
     bool ok = false;
     switch (op) {
     case 0: ok = PMP::corefine_and_compute_union(A, B, out); break;
@@ -57,45 +39,15 @@ double OracleVolume(int op, const Mesh& a, const Mesh& b)
     return CGAL::to_double(PMP::volume(out));
 }
 
-class BoolOracleTest : public coretest::ModelTest {
+class BoolOracleTest : public BoolResultTest {
 protected:
-    void SetUp() override
-    {
-        coretest::ModelTest::SetUp();
-        BoolDebug_SetSink(&kQuiet);
-    }
-    void TearDown() override
-    {
-        BoolDebug_SetSink(nullptr);
-        coretest::ModelTest::TearDown();
-    }
-    static void Quiet(int, const float*, const float*) {}
-    static constexpr BoolDrawSink kQuiet = {Quiet};
-
     // The plug-in's result of op (0 union, 1 intersection, 2 A minus B).
     double EngineVolume(int op, const Mesh& a, const Mesh& b)
     {
-        Layer_DeleteAll();
-        Layer* layer = Layer_Create(1, 0);
-        const int oa = AddSolid(layer, a, "A"), ob = AddSolid(layer, b, "B");
-        BoolObject *A = nullptr, *B = nullptr;
-        EXPECT_EQ(Boolean_ObjectToBoolObject(SlotOf(layer), oa, &A), 1);
-        EXPECT_EQ(Boolean_ObjectToBoolObject(SlotOf(layer), ob, &B), 1);
-        bOuvertA = bOuvertB = 0;
-        iBoolAction = op == 0 ? BOOL_UNION : op == 1 ? BOOL_INTERSECTION : BOOL_A_MINUS_B;
-        Boolean_Compute(A, B);
-        EXPECT_EQ(iBoolResult, BOOL_OK);
-        double volume = 0;
-        if (iBoolResult == BOOL_OK && pBoolResult->nbNode) {
-            Boolean_BoolObjectToObject(50, pBoolResult, 492 + op);
-            const Mesh result = FromLayer(Layer_GetPtr(50));
-            EXPECT_EQ(ManifoldFault(result), "");
-            volume = Volume(result);
-        }
-        for (BoolObject** o : {&A, &B, &pBoolResult})
-            if (*o)
-                AllocPtr2_(o, 0, 0, __FILE__, __LINE__);
-        return volume;
+        const Result r = Run(op, a, b);
+        EXPECT_EQ(r.code, BOOL_OK);
+        EXPECT_EQ(ManifoldFault(r.mesh), "");
+        return Volume(r.mesh);
     }
 };
 

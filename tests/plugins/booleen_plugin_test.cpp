@@ -19,7 +19,7 @@ using namespace booltest;
 
 // The status bar belongs to the shell; here the test plays the host's part.
 extern "C" {
-__attribute__((weak)) HWND hwndStatus = nullptr;
+HWND hwndStatus = nullptr;
 }
 
 namespace {
