@@ -503,6 +503,7 @@ int iOrientCommand = 489;
 std::string PluginText(int id)
 {
     char text[256] = "";
+    PlugIn_EnsureAttached();
     LoadString(hModuleLib, id, text, sizeof text);
     return text;
 }

@@ -83,6 +83,9 @@ void CopyName(char* to, int layer, int object)
 
 extern "C" VAPI int MainEntryPoint(unsigned char* records, int count)
 {
+    // A library that could not read its own version block offers nothing.
+    if (!PlugIn_EnsureAttached())
+        return 0;
     if (!records)
         return kRecordCount;
     const int copied = count < kRecordCount ? (count > 0 ? count : 0) : kRecordCount;
@@ -135,6 +138,7 @@ static INT_PTR CALLBACK BoolDialog_Proc(HWND dialog, UINT message, WPARAM wParam
 
 static int BoolDialog_Open(void)
 {
+    PlugIn_EnsureAttached();
     return CommonDialog_DialogBox(hModuleLib, hModuleLib, DLG_BOOLEAN, hwndMain, BoolDialog_Proc);
 }
 

@@ -45,7 +45,6 @@ enum : DWORD {
     ERROR_MORE_DATA = 234,
     ERROR_NO_MORE_ITEMS = 259,
     ERROR_DIRECTORY = 267,
-    ERROR_DLL_INIT_FAILED = 1114,
     ERROR_RESOURCE_DATA_NOT_FOUND = 1812,
     ERROR_RESOURCE_TYPE_NOT_FOUND = 1813,
     ERROR_RESOURCE_NAME_NOT_FOUND = 1814,
@@ -623,11 +622,6 @@ VAPI HWND GetOpenClipboardWindow(void);
 
 // ---- dynamic libraries -------------------------------------------------------------------
 // A module handle is the base address the module is loaded at, as for resources.
-// A library that exports "DllMain" (BOOL DllMain(HMODULE, DWORD reason, LPVOID))
-// gets DLL_PROCESS_ATTACH once it is loaded and DLL_PROCESS_DETACH when its last
-// reference goes; FALSE at attach refuses the load (ERROR_DLL_INIT_FAILED).
-enum : DWORD { DLL_PROCESS_DETACH = 0, DLL_PROCESS_ATTACH = 1, DLL_THREAD_ATTACH = 2, DLL_THREAD_DETACH = 3 };
-typedef BOOL (*DLLENTRYPROC)(HMODULE module, DWORD reason, LPVOID reserved);
 VAPI HMODULE LoadLibrary(LPCSTR path);
 VAPI HMODULE LoadLibraryEx(LPCSTR path, HANDLE reserved, DWORD flags);
 VAPI BOOL FreeLibrary(HMODULE module);
@@ -737,5 +731,11 @@ VAPI LPSTR GetCommandLine(void);
 // ($XDG_DATA_HOME/velmora, created when missing).
 VAPI DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size);
 VAPI DWORD Platform_DataFolder(LPSTR buffer, DWORD size);
+// File types the Linux way: a desktop entry `appId`.desktop that opens a
+// document with the running program and a MIME package `appId`.xml giving the
+// type's file pattern, under $XDG_DATA_HOME; each written only when missing.
+// TRUE when both exist afterwards.
+VAPI BOOL Platform_RegisterDocumentType(LPCSTR appId, LPCSTR appName, LPCSTR mimeType, LPCSTR pattern,
+                                        LPCSTR description);
 
 VEXTERN_C_END

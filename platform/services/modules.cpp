@@ -119,17 +119,6 @@ std::string modulePath(HMODULE module) {
 
 using namespace vplat;
 
-namespace {
-
-// The library's own "DllMain", not one it would reach through its dependencies.
-DLLENTRYPROC libraryEntry(void* handle, HMODULE base) {
-    void* symbol = dlsym(handle, "DllMain");
-    if (!symbol || baseOfAddress(symbol) != base) return nullptr;
-    return reinterpret_cast<DLLENTRYPROC>(symbol);
-}
-
-}  // namespace
-
 VEXTERN_C_BEGIN
 
 HMODULE LoadLibraryEx(LPCSTR path, HANDLE, DWORD) {
@@ -157,17 +146,7 @@ HMODULE LoadLibraryEx(LPCSTR path, HANDLE, DWORD) {
     }
     Loaded& entry = loaded()[reinterpret_cast<uintptr_t>(base)];
     entry.handle = handle;  // dlopen gives the same handle for the same object
-    if (++entry.refs == 1) {
-        // The library's entry runs once per load, as the system does it;
-        // a refusal unloads it again.
-        const DLLENTRYPROC main = libraryEntry(handle, base);
-        if (main && !main(base, DLL_PROCESS_ATTACH, nullptr)) {
-            loaded().erase(reinterpret_cast<uintptr_t>(base));
-            dlclose(handle);
-            SetLastError(ERROR_DLL_INIT_FAILED);
-            return nullptr;
-        }
-    }
+    ++entry.refs;
     return base;
 }
 
@@ -182,10 +161,7 @@ BOOL FreeLibrary(HMODULE module) {
         return FALSE;
     }
     void* handle = it->second.handle;
-    if (--it->second.refs == 0) {
-        loaded().erase(it);
-        if (const DLLENTRYPROC main = libraryEntry(handle, module)) main(module, DLL_PROCESS_DETACH, nullptr);
-    }
+    if (--it->second.refs == 0) loaded().erase(it);
     dlclose(handle);
     return TRUE;
 }

@@ -102,23 +102,6 @@ TEST(Dll, EntriesAreFoundByNameInTheModuleAskedOnly) {
     EXPECT_FALSE(FreeLibrary(module));
 }
 
-TEST(Dll, LibraryEntryRunsOncePerLoadAndCanRefuseIt) {
-    ::setenv("VTEST_TST_REFUSE_LOAD", "1", 1);
-    EXPECT_EQ(nullptr, LoadLibrary(kPlugin.c_str()));
-    EXPECT_EQ(ERROR_DLL_INIT_FAILED, GetLastError());
-    EXPECT_EQ(nullptr, GetModuleHandle("tst.flt")) << "a refused library is unloaded";
-    ::unsetenv("VTEST_TST_REFUSE_LOAD");
-
-    HMODULE module = LoadLibrary(kPlugin.c_str());
-    ASSERT_NE(nullptr, module);
-    EXPECT_EQ(module, LoadLibrary(kPlugin.c_str()));
-    auto count = entryAs<int (*)()>(GetProcAddress(module, "TstPlugin_AttachCount"));
-    ASSERT_NE(nullptr, count);
-    EXPECT_EQ(1, count()) << "a second reference does not run the entry again";
-    EXPECT_TRUE(FreeLibrary(module));
-    EXPECT_TRUE(FreeLibrary(module));
-}
-
 TEST(Dll, FilesThatAreNoLibrariesFailCleanly) {
     const std::string fake = ::testing::TempDir() + "notalib_" + std::to_string(getpid()) + ".dll";
     std::ofstream(fake) << "this is text";

@@ -129,19 +129,6 @@ TEST_F(BoolPluginTest, HostDiscoveryBindsTheOperations)
     Init_FreePlugIns();
 }
 
-TEST(BoolPluginEntry, LoadNeedsAReadableVersionBlock)
-{
-    HMODULE without = LoadLibrary(VELMORA_ENTRY_PLUGIN_DIR "/noversion.dll");
-    EXPECT_EQ(without, nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
-
-    HMODULE with = LoadLibrary(VELMORA_ENTRY_PLUGIN_DIR "/withversion.dll");
-    ASSERT_NE(with, nullptr);
-    EXPECT_EQ(EntryAs<DWORD (*)()>(GetProcAddress(with, "EntryPlugin_Version"))(), 0x00050002u);
-    EXPECT_EQ(EntryAs<int (*)()>(GetProcAddress(with, "EntryPlugin_OwnHandle"))(), 1);
-    FreeLibrary(with);
-}
-
 TEST_F(BoolPluginTest, MeasuresOfAClosedAndAnOpenObject)
 {
     auto measure = EntryAs<PluginMeasureProc>(GetProcAddress(module, "Booleen_Contenance"));
