@@ -25,11 +25,6 @@
 
 using namespace booltest;
 
-// The status bar belongs to the shell; the plug-in loaded here reports to
-// it, and the benchmark plays the host's part.
-extern "C" {
-HWND hwndStatus = nullptr;
-}
 
 namespace {
 

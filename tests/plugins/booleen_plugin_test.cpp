@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "booleen/booleen.h"
+#include "model/seltransform.h"
 #include "model/undo.h"
 #include "shell/plugin.h"
+#include "shell/toolwiring.h"
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/booleen_meshes.h"
 
 using namespace booltest;
 
-// The status bar belongs to the shell; here the test plays the host's part.
-extern "C" {
-HWND hwndStatus = nullptr;
-}
 
 namespace {
 
@@ -242,6 +240,23 @@ TEST_F(BoolPluginTest, OnlyFacetsOfSelectedNodesAreOriented)
     iLastShow = VIEW_TOP;
     OrientMat(0, 0, 489);
     EXPECT_EQ(FromLayer(layer).facets[2], before.facets[2]) << "a facet with a node outside is left as it is";
+}
+
+TEST_F(BoolPluginTest, HostCommandReachesTheOrientationOfTheDiscoveredPlugin)
+{
+    AddSolid(layer, CubeWithReversedFacet());
+    const Mesh before = FromLayer(layer);
+    ASSERT_NE(ManifoldFault(before), "");
+    SelectAll(layer);
+    iLastShow = VIEW_TOP;
+    Selection_OrientMat(489);
+    EXPECT_EQ(FromLayer(layer).facets, before.facets) << "no plug-in found yet: nothing happens";
+
+    ASSERT_EQ(Init_LoadPlugInsFrom(VELMORA_PROGRAM_DIR), 1);
+    Init_ConnectTools();
+    Selection_OrientMat(489);
+    EXPECT_EQ(ManifoldFault(FromLayer(layer)), "") << "the reversed facet is turned back";
+    Init_FreePlugIns();
 }
 
 TEST_F(BoolPluginTest, CheckMakesNoObjectsPastFortyParts)
