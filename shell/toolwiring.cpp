@@ -6,6 +6,7 @@
 #include "model/seltransform.h"
 #include "shell/command.h"
 #include "shell/plugin.h"
+#include "shell/stroke.h"
 #include "tools/aidenum.h"
 #include "tools/interactive.h"
 #include "views/drawservices.h"
@@ -29,6 +30,9 @@ void Init_ConnectTools(void)
     drawServices.cotationIsSelected = Cotation_IsSelected;
     drawServices.cotationAddToSelection = Cotation_AddToSelection;
     drawServices.commandIsAllowed = Command_IsAllowed;
+    drawServices.strokeAddPoint = Stroke_GestureAddPoint;
+    drawServices.strokeErase = Stroke_GestureErase;
+    drawServices.strokeRecognize = Stroke_GestureRecognize;
     toolServices.commandName = Command_GetName;
     Selection_SetOrientMatFinder(FindOrientMat);
 }
