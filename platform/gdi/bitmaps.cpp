@@ -62,7 +62,9 @@ bool parseDibInfo(const BITMAPINFO* info, UINT usage, DcObj* dc, DibFormat* out)
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return false;
     if (h.biPlanes != 1 && h.biPlanes != 0) return false;
     if (h.biCompression == BI_BITFIELDS) {
-        const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
+        // Right after a 40-byte header, and inside the longer ones at the same place.
+        if (h.biSize != sizeof(BITMAPINFOHEADER) && h.biSize < sizeof(BITMAPINFOHEADER) + 12) return false;
+        const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER));
         bool ok555 = bpp == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F;
         bool ok888 = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
         if (!ok555 && !ok888) return false;
