@@ -327,6 +327,10 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
         sec.destNumber = DestinationOf(v, map, nbLayer);
         if (!Usable(sec.destNumber))
             return false;
+        // The internal layers are the program's own scratch: a Bloc from
+        // outside reaches one only where the caller's map sends it.
+        if (!map && v >= LAYER_FIRST_INTERNAL_NUM && v < LAYER_FIRST_INTERNAL_NUM + LAYER_NB_INTERNAL)
+            return false;
         sec.start = in.p;
         if (!in.ReadCount(&v, BLOC_NODE_SIZE) || v < 1)
             return false;

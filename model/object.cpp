@@ -246,12 +246,14 @@ void MarkBySelection(Layer* layer)
     }
 }
 
-bool JointWritten(const Liaison& j, const int* position)
+// Written in selection mode when its three nodes are written; `position`
+// holds one entry per node of the layer.
+bool JointWritten(const Liaison& j, const int* position, int nbNode)
 {
     if (!position)
         return true;
     for (int k = 0; k < 3; k++)
-        if (j.iNode[k] < 0 || position[j.iNode[k]] == INT_MAX)
+        if (j.iNode[k] < 0 || j.iNode[k] >= nbNode || position[j.iNode[k]] == INT_MAX)
             return false;
     return true;
 }
@@ -359,7 +361,12 @@ extern "C" Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, in
 {
     if (!nodes)
         nbNode = 0;
-    if (!layer || nbNode < 0) {
+    // Plug-ins hand lists in: a node outside the layer would be read through
+    // by every later copy and renumbering.
+    bool inLayer = layer && nbNode >= 0;
+    for (int i = 0; inLayer && i < nbNode; i++)
+        inLayer = nodes[i] >= 0 && nodes[i] < layer->iNbNode;
+    if (!inLayer) {
         if (nodes)
             ALLOCPTR(&nodes, 0, 0);
         return nullptr;
@@ -738,10 +745,11 @@ int Object_CopyAll(const Layer* layer, Object** copy)
     return 1;
 }
 
-int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
+int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, int index)
 {
     if (!layer)
         return 1;
+    auto mapped = [&](int32_t node) { return node >= 0 && node < nbOldNode ? newIndex[node] : INT_MAX; };
     int i = index < 0 ? 0 : index;
     while (i < layer->iNbObject) {
         Object& o = layer->pObject[i];
@@ -749,7 +757,7 @@ int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
             Liaison& l = o.pLiaison[j];
             bool lost = false;
             for (int k = 0; k < 3; k++) {
-                int to = l.iNode[k] >= 0 ? newIndex[l.iNode[k]] : INT_MAX;
+                int to = mapped(l.iNode[k]);
                 lost |= to == INT_MAX;
                 l.iNode[k] = to;
             }
@@ -762,11 +770,14 @@ int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
             Resize(&o.pLiaison, int64_t(o.iNbLiaison + 1) * int64_t(sizeof(Liaison)),
                    int64_t(o.iNbLiaison) * int64_t(sizeof(Liaison)));
         }
+        bool moved = false;
+        for (int k = 0; k < o.iNbNode && !moved; k++)
+            moved = mapped(o.pNode[k]) != o.pNode[k];
         bool deleted = false;
-        if (Selection_IsRemapNeeded(o.pNode, o.iNbNode, newIndex)) {
+        if (moved) {
             std::vector<int32_t> kept;
             for (int k = 0; k < o.iNbNode; k++) {
-                int to = newIndex[o.pNode[k]];
+                int to = mapped(o.pNode[k]);
                 if (to != INT_MAX)
                     kept.push_back(to);
             }
@@ -783,6 +794,11 @@ int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
             i++;
     }
     return 1;
+}
+
+int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
+{
+    return Object_RemapNodesWithin(layer, newIndex, INT_MAX, index);
 }
 
 void Object_RenumberNodes(Layer* layer, const int* newIndex)
@@ -820,19 +836,19 @@ int WrittenChildren(const Object& o, const Written& w)
     return n;
 }
 
-int WrittenJoints(const Object& o, const int* position)
+int WrittenJoints(const Object& o, const int* position, int nbNode)
 {
     int n = 0;
     for (int k = 0; k < o.iNbLiaison; k++)
-        if (JointWritten(o.pLiaison[k], position))
+        if (JointWritten(o.pLiaison[k], position, nbNode))
             n++;
     return n;
 }
 
-int64_t ObjectBytes(const Object& o, const Written& w, const int* position)
+int64_t ObjectBytes(const Object& o, const Written& w, const int* position, int nbNode)
 {
     int64_t size = OBJECT_RECORD_SIZE + int64_t(o.iNbNode) * 4 + int64_t(WrittenChildren(o, w)) * 4 +
-                   int64_t(WrittenJoints(o, position)) * LIAISON_RECORD_SIZE;
+                   int64_t(WrittenJoints(o, position, nbNode)) * LIAISON_RECORD_SIZE;
     if (o.pDataBase)
         size += 4 + ObjectDataBase_GetSize(o.pDataBase);
     return size;
@@ -863,7 +879,7 @@ int Object_CalculBlocSize(Layer* layer, int selectionMode, int withoutCount)
     Written w = WrittenObjects(layer, selectionMode);
     for (int i = 0; i < layer->iNbObject; i++)
         if (w.position[size_t(i)] >= 0)
-            size += ObjectBytes(layer->pObject[i], w, selectionMode ? position.data() : nullptr);
+            size += ObjectBytes(layer->pObject[i], w, selectionMode ? position.data() : nullptr, layer->iNbNode);
     return size > INT_MAX ? INT_MAX : int(size);
 }
 
@@ -906,7 +922,7 @@ int Object_LayerToBloc(Layer* layer, BlocWriter* out, const int* position, int s
         StoreInt32(record + 60, WrittenChildren(o, w));
         StoreInt32(record + 68, o.iType);
         StoreInt32(record + 72, o.pDataBase ? 1 : 0);
-        StoreInt32(record + 76, WrittenJoints(o, position));
+        StoreInt32(record + 76, WrittenJoints(o, position, layer->iNbNode));
         if (!out->Write(record, sizeof record))
             return 0;
         for (int k = 0; k < o.iNbNode; k++)
@@ -926,7 +942,7 @@ int Object_LayerToBloc(Layer* layer, BlocWriter* out, const int* position, int s
         }
         for (int k = 0; k < o.iNbLiaison; k++) {
             const Liaison& l = o.pLiaison[k];
-            if (!JointWritten(l, position))
+            if (!JointWritten(l, position, layer->iNbNode))
                 continue;
             StoreInt32(joint + 0, LIAISON_RECORD_SIZE);
             std::memcpy(joint + 4, l.szName, 44);

@@ -58,6 +58,10 @@ int Object_CopyAll(const Layer* layer, Object** copy);
 // joints that lost a node go. index -1: every object.
 int Object_RemapNodes(Layer* layer, const int* newIndex, int index);
 void Object_RenumberNodes(Layer* layer, const int* newIndex);
+// The same for a table of nbOldNode entries: a node outside it (a list or a
+// joint a plug-in filled in by hand) counts as deleted instead of being
+// looked up past the table.
+int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, int index);
 void Object_CalculHierarchy(Layer* layer, int index);
 int Object_CountOfType(const Layer* layer, const char* name);
 void Object_ListInsertAfter(int32_t* count, int32_t** list, int existing, int value);
