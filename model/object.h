@@ -41,7 +41,11 @@ Object* Object_CreateInstant(int command);
 int Object_TypeFromName(const char* name);
 // Makes a 40-byte name unique among the objects of the layer range.
 void Object_MakeUniqueName(char* name, int size);
-void Object_NameCacheScope(int open);
+// Opens (1) or closes (0) a scope, nestable, in which the names and ids of
+// the objects of the layer range are indexed once: readers that add many
+// objects name and number each without walking all the others. Exported for
+// the file filters.
+VELMORA_EXPORT void Object_NameCacheScope(int open);
 int Object_GetNewId(void);
 
 int Object_FindByNodeSet(const int32_t* nodes, int nbNode, const Object* objects, int nbObject, int* index);

@@ -89,13 +89,9 @@ public:
     // Hands one byte over; false when the rest of the block is to be dropped.
     bool Feed(unsigned char c)
     {
-        if (!headerDone_)
-            return Header(c), true;
-        if (state_ == State::Between)
-            return Between(c);
-        if (state_ == State::ObjectName)
-            return ObjectName(c);
-        return InSection(c);
+        const bool more = Dispatch(c);
+        afterCR_ = c == '\r';
+        return more;
     }
 
     // End of the file: a complete spline line waits only for its optional name.
@@ -111,6 +107,17 @@ public:
 
 private:
     enum class State { Between, SectionHeader, Body, ObjectName };
+
+    bool Dispatch(unsigned char c)
+    {
+        if (!headerDone_)
+            return Header(c), true;
+        if (state_ == State::Between)
+            return Between(c);
+        if (state_ == State::ObjectName)
+            return ObjectName(c);
+        return InSection(c);
+    }
 
     void Fail(int code) { throw ReadError{code}; }
 
@@ -145,6 +152,12 @@ private:
 
     bool Between(unsigned char c)
     {
+        // The LF of a CR LF is the first character of the next line, as it
+        // is inside sections; any other line end starts a line afresh.
+        if (c == '\n' && afterCR_) {
+            ++pos;
+            return true;
+        }
         if (c == '\r' || c == '\n') {
             pos = 0;
             return true;
@@ -536,6 +549,7 @@ private:
     long fileSize_;
     char decimal_, thousands_;
     bool headerDone_ = false;
+    bool afterCR_ = false;  // the byte before was a CR
     int mac_ = 0;
     int colour_ = 1;
     State state_ = State::Between;
@@ -577,6 +591,9 @@ extern "C" VAPI int Txt_Read(const char* path)
         return 0;
     }
     TxtReader reader(size);
+    // Thousands of objects are named and numbered through the host's index,
+    // not by walking all the objects again for each.
+    Object_NameCacheScope(1);
     long handled = 0;
     try {
         unsigned char block[256];
@@ -600,9 +617,10 @@ extern "C" VAPI int Txt_Read(const char* path)
         }
         reader.Finish();
     } catch (const ReadError& error) {
-        Txt_ErrorBox("Txt_Read", error.code, reader.pos, reader.line);
+        Txt_ShowError("Txt_Read", error.code, reader.pos, reader.line);
     } catch (const ReadCancelled&) {
     }
+    Object_NameCacheScope(0);
     std::fclose(file);
     return reader.result;
 }

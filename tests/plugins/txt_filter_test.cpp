@@ -371,6 +371,37 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
     EXPECT_EQ(Call("Txt_Read", (dir_ / "missing.txt").string()), 0);
 }
 
+// The box names the character and the line of the fault: characters are
+// counted from 1 on the first line and from 0 on the others, the LF of a
+// CR LF being the first character of its line, between sections as inside
+// them; blank lines between sections are not counted. Its text is
+// Windows-1252, as every text the program shows.
+TEST_F(TxtFilterTest, ErrorBoxesNameTheCharacterAndLineInWindows1252)
+{
+    const std::string nodes3 = "L0\t3\r\n1\t0\t0\t0\t*\t*\t*\t*\r\n2\t0\t0\t0\t*\t*\t*\t*\r\n3\t0\t0\t0\t*\t*\t*\t*\r\n";
+    struct Case {
+        std::string body;
+        int code, pos, line;
+    };
+    const Case cases[] = {
+        {"TEXTVMX2\r\n", 185, 9, 1},
+        {"TEXTVMX1_PC\r\nX", 923, 1, 2},
+        {"TEXTVMX1_PC\nX", 923, 0, 2},
+        {"TEXTVMX1_PC\r\n\r\n  X", 923, 3, 2},
+        {"TEXTVMX1_PC\r\nL0\t1\r\n1\t0\tx", 321, 5, 3},
+        {"TEXTVMX1_PC\r\n" + nodes3 + "?", 923, 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EmptyDocument();
+        Call("Txt_Read", Write("bad.txt", c.body));
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "Erreur (%d) sur le caract\xE8re %d de la ligne %d", c.code, c.pos,
+                      c.line);
+        EXPECT_EQ(LastBox(), expected);
+    }
+}
+
 TEST_F(TxtFilterTest, RecognisersLookOnlyAtTheHeaderOrShape)
 {
     struct Case {
