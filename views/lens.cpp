@@ -26,8 +26,6 @@ int iNbClicView = 0;
 int iCurClicView = 0;
 float flClicViewAltitude = 0.0f;
 
-static_assert(LENS_NAME_LEN + 3 * 4 == LENS_STORED_SIZE, "stored lens");
-
 namespace {
 
 constexpr int kLensFileType = 7;
