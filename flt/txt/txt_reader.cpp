@@ -3,6 +3,7 @@
 // stops the read with its code, character and line.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -321,7 +322,8 @@ private:
             if (ToInt(buf_) != done_ + 1 || done_ + 1 > count_)
                 Fail(249);
         } else if (field_ <= 3) {
-            if (!MyAtof(buf_, &xyz_[field_ - 1]))
+            // A number beyond a float would put a node at infinity.
+            if (!MyAtof(buf_, &xyz_[field_ - 1]) || !std::isfinite(xyz_[field_ - 1]))
                 Fail(254 + 5 * (field_ - 1));
         } else {
             const int k = field_ - 4;

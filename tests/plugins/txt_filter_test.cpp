@@ -337,6 +337,8 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
         {"facets of a layer never read", "TEXTVMX1_PC\r\nF3\t1\r\n", 781, 0},
         {"node out of sequence", "TEXTVMX1_PC\r\nL0\t2\r\n2\t0\t0\t0\t*\t*\t*\t*\r\n", 249, 0},
         {"bad coordinate", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t1.2.3\t0\t*\t*\t*\t*\r\n", 259, 0},
+        {"coordinate no float holds", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t1" + std::string(40, '0') + "\t*\t*\t*\t*\r\n",
+         264, 0},
         {"link to a missing node", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t0\t*\t*\t5\t*\r\n", 296, 0},
         {"letter in a node line", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\tx\t0\t*\t*\t*\t*\r\n", 321, 0},
         {"short node line", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t0\r\n", 210, 0},
@@ -443,6 +445,8 @@ TEST_F(TxtFilterTest, PointFilesAddLooseNodesUntilTheFirstBadLine)
         {"exponents", "1e3 0 0\n", {1000.0f}},
         {"last line without line end", "1 2 3\n4 5 6", {1.0f}},
         {"first line bad", "x\n1 2 3\n", {}},
+        {"a value no float holds ends it", "1 2 3\n1e39 0 0\n4 5 6\n", {1.0f}},
+        {"not a number ends it", "1 2 3\n0 nan 0\n", {1.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
