@@ -143,12 +143,7 @@ inline void CheckRead()
 
 inline int Initialize(int* argc, char*** argv)
 {
-    Platform_Init("headless");
-    Layer_InitTable();
-    const std::string folder = fuzz::EmptyCorpusFolder(*argc, *argv);
-    if (!folder.empty())
-        SeedCorpus(folder);
-    return 0;
+    return fuzz::Initialize(argc, argv, SeedCorpus);
 }
 
 inline int TestOneInput(const uint8_t* data, size_t size)

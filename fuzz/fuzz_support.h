@@ -15,6 +15,7 @@
 
 #include "model/layer.h"
 #include "model/types.h"
+#include "platform/headless.h"
 
 namespace fuzz {
 
@@ -178,6 +179,17 @@ inline std::string Scratch(const char* name)
 inline void Seed(const std::string& folder, const char* name, const std::string& bytes)
 {
     WriteFile(folder + "/" + name, bytes);
+}
+
+// The start of a target on the headless platform: `seed` writes the seeds
+// when the corpus folder named on the command line is empty.
+inline int Initialize(int* argc, char*** argv, void (*seed)(const std::string& folder))
+{
+    Platform_Init("headless");
+    const std::string folder = EmptyCorpusFolder(*argc, *argv);
+    if (!folder.empty() && seed)
+        seed(folder);
+    return 0;
 }
 
 }  // namespace fuzz

@@ -39,13 +39,14 @@ void CheckPatterns(const Motif* patterns, int count)
 
 }  // namespace
 
+void SeedCorpus(const std::string& folder)
+{
+    fuzz::Seed(folder, "shipped", fuzz::ReadFile(VELMORA_SOURCE_DIR "/resources/VelmoraF.pat"));
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    Platform_Init("headless");
-    const std::string folder = fuzz::EmptyCorpusFolder(*argc, *argv);
-    if (!folder.empty())
-        fuzz::Seed(folder, "shipped", fuzz::ReadFile(VELMORA_SOURCE_DIR "/resources/VelmoraF.pat"));
-    return 0;
+    return fuzz::Initialize(argc, argv, SeedCorpus);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

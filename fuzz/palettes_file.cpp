@@ -60,11 +60,7 @@ void SeedCorpus(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    Platform_Init("headless");
-    const std::string folder = fuzz::EmptyCorpusFolder(*argc, *argv);
-    if (!folder.empty())
-        SeedCorpus(folder);
-    return 0;
+    return fuzz::Initialize(argc, argv, SeedCorpus);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

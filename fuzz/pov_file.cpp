@@ -37,6 +37,7 @@ std::string Written(const Pov* list, int count, const std::string& path)
 
 void SeedCorpus(const std::string& folder)
 {
+    Layer_InitTable();  // the default camera frames the model
     Pov views[3];
     for (Pov& v : views) {
         v = Pov{};
@@ -63,12 +64,7 @@ void SeedCorpus(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    Platform_Init("headless");
-    Layer_InitTable();  // the default camera frames the model
-    const std::string folder = fuzz::EmptyCorpusFolder(*argc, *argv);
-    if (!folder.empty())
-        SeedCorpus(folder);
-    return 0;
+    return fuzz::Initialize(argc, argv, SeedCorpus);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

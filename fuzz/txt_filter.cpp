@@ -63,8 +63,9 @@ void EmptyDocument()
 }
 
 // Structure without the coordinates, which the text form rounds. The text
-// form keeps segments as links between nodes and groups objects by kind, so
-// segments count as a set of node pairs and objects as a sorted list.
+// form keeps segments as links between nodes, groups objects by kind and
+// names plain objects only, so segments count as a set of node pairs,
+// objects as a sorted list, and spline names not at all.
 std::string Shape()
 {
     std::string d;
@@ -90,7 +91,8 @@ std::string Shape()
         std::vector<std::string> objects;
         for (int i = 0; i < l->iNbObject; i++) {
             const Object& o = l->pObject[i];
-            std::string one = std::string("o") + o.szName + "#" + std::to_string(o.iType);
+            // Splines are written without their names, as the text form has it.
+            std::string one = std::string("o") + (o.iType == 0 ? o.szName : "") + "#" + std::to_string(o.iType);
             for (int k = 0; k < o.iNbNode; k++)
                 one += "." + std::to_string(o.pNode[k]);
             objects.push_back(one);
@@ -221,9 +223,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // the writer with a message: nothing to read back then.
         if (txtWritePC(written.c_str()) == 1) {
             EmptyDocument();
-            fuzz::Check(txtRead(written.c_str()) == 1, "the filter cannot read what it wrote");
+            if (txtRead(written.c_str()) != 1) {
+                const int boxes = Headless_MessageBoxCount();
+                std::fprintf(stderr, "%s\n", boxes ? Headless_MessageBoxText(boxes - 1) : "(no message)");
+                fuzz::Fail("the filter cannot read what it wrote");
+            }
             fuzz::CheckModel();
-            fuzz::Check(Shape() == shape, "the written file reads back as another model");
+            if (Shape() != shape) {
+                std::fprintf(stderr, "read:\n%s\nread back:\n%s\n", shape.c_str(), Shape().c_str());
+                fuzz::Fail("the written file reads back as another model");
+            }
             const std::vector<float> back = Coordinates();
             fuzz::Check(back.size() == coordinates.size(), "nodes lost through the written file");
             for (size_t i = 0; i < back.size(); i++)

@@ -511,7 +511,9 @@ private:
             pos = 0;
             return true;
         }
-        if (c == '\t' || len_ + 1 >= kFieldMax)
+        // A name can hold no NUL: the name would end there (an empty one
+        // is refused, and the writer could not give it back).
+        if (c == '\t' || c == 0 || len_ + 1 >= kFieldMax)
             Fail(kObjectCodes[kind_ == KIND_O].badChar);
         buf_[len_++] = static_cast<char>(c);
         ++pos;

@@ -39,7 +39,7 @@ std::shared_ptr<BitmapObj> makeBitmap(int w, int h, int bpp, bool dib, bool topD
     if (w <= 0 || h <= 0) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
     int64_t stride = ((static_cast<int64_t>(w) * bpp + 31) / 32) * 4;
-    if (stride * h > kMaxBitmapBytes) return nullptr;
+    if (stride > kMaxBitmapBytes || h > kMaxBitmapBytes / stride) return nullptr;  // a product that can't overflow
     auto bm = std::make_shared<BitmapObj>();
     bm->type = OBJ_BITMAP;
     bm->width = w;
@@ -76,7 +76,7 @@ bool parseDibInfo(const BITMAPINFO* info, UINT usage, DcObj* dc, DibFormat* out)
     out->topDown = h.biHeight < 0;
     out->bpp = bpp;
     int64_t stride = ((static_cast<int64_t>(out->width) * bpp + 31) / 32) * 4;
-    if (stride * out->height > kMaxBitmapBytes) return false;
+    if (stride > kMaxBitmapBytes || out->height > kMaxBitmapBytes / stride) return false;
     out->stride = static_cast<int>(stride);
     out->table.clear();
     if (bpp <= 8) {

@@ -199,8 +199,10 @@ TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles) {
 }
 
 TEST(GdiBitmap, BadSizesAndFormatsAreRefused) {
-    Dib zero(0, 4, 32), neg(-3, 4, 32), bad(4, 4, 7), huge(100000, 100000, 32);
-    for (Dib* d : {&zero, &neg, &bad, &huge}) {
+    // The largest sides: their product of bytes is beyond 64 bits.
+    Dib zero(0, 4, 32), neg(-3, 4, 32), bad(4, 4, 7), huge(100000, 100000, 32),
+        overflowing(INT32_MAX, INT32_MAX - 1, 32);
+    for (Dib* d : {&zero, &neg, &bad, &huge, &overflowing}) {
         void* bits = reinterpret_cast<void*>(1);
         EXPECT_EQ(CreateDIBSection(nullptr, d->bi(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
         EXPECT_EQ(bits, nullptr);

@@ -350,6 +350,8 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
         {"huge object node count", "TEXTVMX1_PC\r\n" + nodes3 + "O0\t1\r\n1\t2000000000\t1\r\n", 607, 0},
         {"object count differs", "TEXTVMX1_PC\r\n" + nodes3 + "S0\t1\r\n1\t3\t1\t2\r\n", 473, 0},
         {"TAB in a plain object's name", "TEXTVMX1_PC\r\n" + nodes3 + "O0\t1\r\n1\t2\t1\t2\r\nA\tB\r\n", 669, 0},
+        {"NUL in a plain object's name",
+         "TEXTVMX1_PC\r\n" + nodes3 + "O0\t1\r\n1\t2\t1\t2\r\n" + std::string("\0\0B\r\n", 5), 669, 0},
         {"byte 26 inside a spline line", "TEXTVMX1_PC\r\n" + nodes3 + "S0\t1\r\n1\t2\t1\x1a", 528, 0},
         {"error after a complete section", "TEXTVMX1_PC\r\n" + nodes3 + "?", 923, 1},
     };
