@@ -4,7 +4,6 @@
 // scratch files for readers that take a path.
 #pragma once
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/corpus.h"
 #include "model/layer.h"
 #include "model/types.h"
 #include "platform/headless.h"
@@ -125,19 +125,9 @@ inline std::string Digest()
 // the target then writes its seeds there. Empty otherwise.
 inline std::string EmptyCorpusFolder(int argc, char** argv)
 {
-    for (int i = 1; i < argc; i++) {
-        if (argv[i][0] == '-')
-            continue;
-        DIR* d = opendir(argv[i]);
-        if (!d)
-            continue;
-        int entries = 0;
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                entries++;
-        closedir(d);
-        return entries ? std::string() : std::string(argv[i]);
-    }
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] != '-')
+            return Fuzz_CorpusIsEmpty(argv[i]) ? std::string(argv[i]) : std::string();
     return {};
 }
 

@@ -56,6 +56,10 @@ VAPI const char* Headless_MessageBoxText(int n);
 VAPI const char* Headless_MessageBoxCaption(int n);
 VAPI UINT Headless_MessageBoxType(int n);
 
+// Writes the virtual screen (every visible top-level window in z-order) as
+// a PNG file at a program path; FALSE when it cannot be read or written.
+VAPI BOOL Headless_SaveScreenshot(const char* path);
+
 // Destroys every window, timer and queued message and clears the records above.
 VAPI void Headless_Reset(void);
 

@@ -732,5 +732,11 @@ VAPI LPSTR GetCommandLine(void);
 // ($XDG_DATA_HOME/velmora, created when missing).
 VAPI DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size);
 VAPI DWORD Platform_DataFolder(LPSTR buffer, DWORD size);
+// File types the Linux way: a desktop entry `appId`.desktop that opens a
+// document with the running program and a MIME package `appId`.xml giving the
+// type's file pattern, under $XDG_DATA_HOME; each written only when missing.
+// TRUE when both exist afterwards.
+VAPI BOOL Platform_RegisterDocumentType(LPCSTR appId, LPCSTR appName, LPCSTR mimeType, LPCSTR pattern,
+                                        LPCSTR description);
 
 VEXTERN_C_END

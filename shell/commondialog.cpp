@@ -201,11 +201,13 @@ const char* CommonDialog_TextCode(int id)
 int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND owner, DLGPROC proc)
 {
     (void)instance;
+    // A dialog opened from a dialog gives back the outer one's lock when it
+    // closes: the bars stay disabled and the modal mode set until the outer
+    // dialog ends too.
+    const bool outerLocked = bFlag[5] != 0;
     LockInterface(true);
     const int result = int(DialogBoxParam(templates, MAKEINTRESOURCE(id), owner, proc, 0));
-    // Cleared, not restored: a dialog opened from a dialog leaves the mode
-    // off, as the commands that check it expect once the outer one closes.
-    LockInterface(false);
+    LockInterface(outerLocked);
     return result;
 }
 

@@ -1,56 +1,285 @@
-// The main window: the frame that hosts the drawing window and every bar.
-// Start-up here is the smallest that shows the frame: the full start-up
-// sequence (preferences, plug-ins, the user-interface library, the drawing
-// window) joins as those pieces are built.
+// The main window: the frame that hosts the menu, the user-interface
+// library's dock areas, bars and status bar, and the drawing window. Every
+// user request arrives here as WM_COMMAND and goes to the dispatcher; the
+// library's notifications get their answers here.
 #include "shell/main.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "model/utils.h"
+#include "shell/command.h"
+#include "shell/environment.h"
+#include "shell/init.h"
+#include "shell/initmenu.h"
+#include "shell/layerbar.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
+#include "views/draw.h"
+#include "views/mydraw.h"
+#include "views/plan.h"
+#include "views/pov.h"
+
+extern int iFrontColor;  // the current colour, a preference
 
 HWND hwndMain = nullptr;
 HINSTANCE hInstanceMain = nullptr;
+HWND hwndStatus = nullptr;
+int bCaptionActivation = 1;
+char szHelpContext[256] = "";
 
-static const char kMainClass[] = "Velmora NT";
+namespace {
 
-LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_DESTROY:
-            if (hwnd == hwndMain) hwndMain = nullptr;
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProc(hwnd, msg, wParam, lParam);
+constexpr char kModule[] = "main";
+
+enum {
+    NOTIFY_BAR_CLOSED = 100,
+    NOTIFY_STATUS_TEXT = 101,
+    NOTIFY_POPUP_OPEN = 102,
+    NOTIFY_POPUP_CLOSED = 103,
+    NOTIFY_ITEM_REFRESH = 104,
+    NOTIFY_SWATCH = 105,
+    NOTIFY_LEFT_PRESS = 106,
+    NOTIFY_RIGHT_PRESS = 107,
+    NOTIFY_TOOLTIP = 108,
+    NOTIFY_COMBO_CHANGED = 109,
+    NOTIFY_COMBO_DROPDOWN = 110,
+    NOTIFY_COMBO_DRAWITEM = 111,
+};
+
+enum { CMD_QUIT = 504, CMD_HELP = 645, CMD_CURRENT_COLOUR = 388, CMD_SIZABLE = 324 };
+enum { ITEM_BUTTON = 2, ITEM_BUTTON2 = 4, ITEM_COMBO = 8 };
+
+// The command that shows or hides the panel of a dialog bar type.
+int BarCommand(LONG_PTR type)
+{
+    switch (type) {
+    case 1001: return 386;  // layers
+    case 1101: return 367;  // numeric palette
+    case 1201: return 320;  // overview
+    case 1301: return 467;  // dimension palette
+    case 1401: return 361;  // snaps
+    case 1501: return 583;  // lights
+    case 1601: return 629;  // objects
+    default: return 368;    // the viewing pilot
     }
 }
 
-static bool Main_RegisterClass(HINSTANCE instance) {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = Main_WndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(16 /* COLOR_BTNSHADOW */ + 1));
-    wc.lpszClassName = kMainClass;
-    return RegisterClassEx(&wc) != 0;
+int WindowMode() { return pCurPov ? pCurPov->iWindowMode : DRAW_MODE_SIZABLE; }
+
+// The combo boxes of the toolbars belong to the module that owns their list.
+void ComboNotify(XNotify* n)
+{
+    switch (n->item->idPlain) {
+    case 335: InitMenu_RenderComboNotify(n); break;
+    case 363: Plan_ComboNotify(n); break;
+    case 364: Proj_ComboNotify(n); break;
+    case 365: AideNum_ScaleComboNotify(n); break;
+    case 366: EnvironmentManager_OnComboNotify(n); break;
+    case 387: Layer_ToolbarComboProc(n); break;
+    default: break;  // other lists are not the main window's to fill
+    }
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    hInstanceMain = instance;
-    // The user-interface library's load-time work: without it the program can't start.
-    if (!Skarnel_Init()) return 0;
-    if (!Main_RegisterClass(instance)) return 0;
-    hwndMain = CreateWindowEx(0, kMainClass, "Velmora NT", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-    if (!hwndMain) return 0;
-    const int width = 640, height = 480;
-    SetWindowPos(hwndMain, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(hwndMain, showCommand);
-    UpdateWindow(hwndMain);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+void OnMenuSelect(WPARAM wParam)
+{
+    const UINT id = LOWORD(wParam), flags = HIWORD(wParam);
+    if ((flags & MF_POPUP) || id == 0 || id >= 1000)
+        return;
+    const Func* f = Command_FindRecord(int(id), nullptr);
+    if (!f) {
+        InvariantBox(kModule, 361);
+        return;
+    }
+    Main_SetStatusText(f->szLabel);
+    std::snprintf(szHelpContext, sizeof szHelpContext, "%s", f->szName);
+}
+
+}  // namespace
+
+void Main_SetStatusText(const char* text)
+{
+    if (hwndStatus)
+        SendMessage(hwndStatus, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
+}
+
+void Main_OnSize(HWND, int width, int height)
+{
+    if (!hwndDraw)
+        return;
+    const int mode = WindowMode();
+    if (mode != DRAW_MODE_DOCKED && mode != DRAW_MODE_SIZABLE)
+        return;
+    RECT free{0, 0, width - 1, height - 1};
+    XControl_GetTrueClientRect(&free);
+    RECT r = free;
+    if (mode == DRAW_MODE_SIZABLE) {
+        GetWindowRect(hwndDraw, &r);
+        MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&r), 2);
+        r.right -= 1;
+        r.bottom -= 1;
+        r.left = std::clamp(r.left, free.left, free.right);
+        r.right = std::clamp(r.right, free.left, free.right);
+        r.top = std::clamp(r.top, free.top, free.bottom);
+        r.bottom = std::clamp(r.bottom, free.top, free.bottom);
+    }
+    SetWindowPos(hwndDraw, nullptr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Main_OnPaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (HBRUSH brush = hbmpMainBack ? CreatePatternBrush(hbmpMainBack) : nullptr) {
+        FillRect(dc, &ps.rcPaint, brush);
+        DeleteObject(brush);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+void Main_OnClose(HWND)
+{
+    if (Command_IsAllowed(CMD_QUIT))
+        File_Quit();
+}
+
+void Main_OnActivateApp(HWND hwnd, BOOL active)
+{
+    if (active)
+        SetActiveWindow(hwnd);
+    else if (WindowMode() == DRAW_MODE_FULL_SCREEN)
+        SendMessage(hwnd, WM_COMMAND, CMD_SIZABLE, 0);
+}
+
+LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
+{
+    if (!n)
+        return 0;
+    switch (n->code) {
+    case NOTIFY_BAR_CLOSED:
+        SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(BarCommand(n->value), CMD_CODE_PANEL_CLOSED), 0);
+        break;
+    case NOTIFY_STATUS_TEXT: {
+        const char* text = reinterpret_cast<const char*>(n->value);
+        Main_SetStatusText(text ? text : "");
+        std::snprintf(szHelpContext, sizeof szHelpContext, "%s", text ? text : "");
+        break;
+    }
+    case NOTIFY_POPUP_OPEN:
+        bCaptionActivation = 0;
+        break;
+    case NOTIFY_POPUP_CLOSED:
+        bCaptionActivation = 1;
+        break;
+    case NOTIFY_SWATCH:
+        if (n->item && n->item->idPlain == CMD_CURRENT_COLOUR && n->extra) {
+            HDC dc = reinterpret_cast<HDC>(n->extra);
+            HPALETTE old = hPalette ? SelectPalette(dc, hPalette, FALSE) : nullptr;
+            if (hPalette)
+                RealizePalette(dc);
+            RECT r = n->item->rect;
+            InflateRect(&r, -5, -5);
+            if (HBRUSH brush = CreateSolidBrush(PALETTEINDEX(iFrontColor))) {
+                FillRect(dc, &r, brush);
+                DeleteObject(brush);
+            }
+            if (old)
+                SelectPalette(dc, old, FALSE);
+        }
+        break;
+    case NOTIFY_LEFT_PRESS:
+    case NOTIFY_RIGHT_PRESS:
+    case NOTIFY_TOOLTIP:
+        if (n->item)
+            std::snprintf(szHelpContext, sizeof szHelpContext, "%s",
+                          XCustomize_GetToolTip(n->item, n->code == NOTIFY_RIGHT_PRESS ? 0 : 1));
+        else
+            szHelpContext[0] = '\0';
+        Main_SetStatusText(szHelpContext);
+        break;
+    case NOTIFY_ITEM_REFRESH:
+    case NOTIFY_COMBO_CHANGED:
+    case NOTIFY_COMBO_DROPDOWN:
+    case NOTIFY_COMBO_DRAWITEM: {
+        XButtonInfo* item = n->item;
+        if (!item)
+            break;
+        const bool combo = (item->kind & ITEM_COMBO) != 0;
+        if (combo)
+            ComboNotify(n);
+        if (n->code == NOTIFY_ITEM_REFRESH || (!combo && (item->kind & (ITEM_BUTTON | ITEM_BUTTON2)))) {
+            int state = Command_Dispatch(nullptr, item->idPlain, 0, 0, 0, 0);
+            XToolBar_ItemSetState(item->idPlain, uint32_t(state));
+        }
+        break;
+    }
+    default:
+        break;
     }
     return 0;
+}
+
+LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_NCACTIVATE:
+        if (!bCaptionActivation)
+            return TRUE;
+        break;
+    case WM_CREATE:
+        return 0;
+    case WM_DESTROY:
+        Main_OnDestroy(hwnd);
+        return 0;
+    case WM_SIZE:
+        Main_OnSize(hwnd, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SETFOCUS:
+        if (WindowMode() == DRAW_MODE_FULL_SCREEN) {
+            if (hwndDraw)
+                SetWindowPos(hwndDraw, hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            else
+                InvariantBox(kModule, 410);
+        }
+        return 0;
+    case WM_PAINT:
+        Main_OnPaint(hwnd);
+        return 0;
+    case WM_CLOSE:
+        Main_OnClose(hwnd);
+        return 0;
+    case WM_ENDSESSION:
+        if (wParam)
+            File_Quit();
+        return 0;
+    case WM_ACTIVATEAPP:
+        Main_OnActivateApp(hwnd, BOOL(wParam));
+        return 0;
+    case WM_HELP:
+        PostMessage(hwnd, WM_COMMAND, CMD_HELP, 0);
+        return 1;
+    case WM_DISPLAYCHANGE: {
+        MyDraw_RecreateSurface();
+        HDC screen = GetDC(nullptr);
+        bTrueColour = GetDeviceCaps(screen, BITSPIXEL) >= 16;
+        ReleaseDC(nullptr, screen);
+        return 0;
+    }
+    case WM_COMMAND:
+        Command_Execute(hwnd, LOWORD(wParam), lParam, HIWORD(wParam));
+        return 0;
+    case WM_INITMENUPOPUP:
+        InitMenu_OnInitMenuPopup(hwnd, reinterpret_cast<HMENU>(wParam), LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_MENUSELECT:
+        OnMenuSelect(wParam);
+        return 0;
+    case XMSG_NOTIFY:
+        return Main_OnUINotify(hwnd, reinterpret_cast<XNotify*>(wParam));
+    default:
+        break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -1,21 +1,44 @@
 // Process entry: chooses the platform backend, then runs the program's
-// WinMain-shaped start-up and message loop.
+// WinMain-shaped start-up and message loop. Without a display
+// (VELMORA_BACKEND=headless) the program plays a session script: the file
+// given after --script, or standard input.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/headless.h"
 #include "platform/windows.h"
 #include "shell/main.h"
+#include "shell/session.h"
 
 int main(int argc, char** argv) {
-    // The program wants a display; VELMORA_BACKEND=headless runs it without one
-    // (for scripted checks). Without a display the backend says so in one line.
     const char* chosen = getenv("VELMORA_BACKEND");
     if (!Platform_Init(chosen && *chosen ? chosen : "sdl")) return 1;
+    const bool headless = std::strcmp(Platform_BackendName(), "headless") == 0;
+    const char* script = nullptr;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
+        if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            script = argv[++i];
+            continue;
+        }
+        if (!commandLine.empty()) commandLine += ' ';
         commandLine += argv[i];
     }
-    return WinMain(GetModuleHandle(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    if (script && !headless) {
+        std::fprintf(stderr, "velmora: a session script runs only without a display (VELMORA_BACKEND=headless)\n");
+        return 2;
+    }
+    Session session;
+    if (headless) {
+        if (!Session_Load(&session, script ? script : "-")) {
+            std::fprintf(stderr, "velmora: cannot read the session script %s\n", script);
+            return 2;
+        }
+        Session_Start(&session);
+    }
+    const int result = WinMain(GetModuleHandle(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    if (headless && (session.forced || session.errors)) return 1;
+    return result;
 }

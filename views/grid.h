@@ -4,6 +4,7 @@
 // the grid, the work box and the two screen-segment helpers.
 #pragma once
 
+#include "model/toolstate.h"
 #include "model/types.h"
 #include "platform/windows.h"
 
@@ -12,6 +13,7 @@ extern "C" {
 #endif
 
 extern int bGridVisible;
+extern int bGridWasVisible;  // what the grid was before the picture became a fixed frame
 extern float flGridStep[3];
 extern float flGridOrigin[3];    // lower corner of the grid area
 extern float flGridSize[3];      // extent of the grid area from the origin
@@ -71,15 +73,9 @@ void Draw_XorWorkBoxLift(int x, int y);
 // box holds the displayed model. 1 when the box changed, 0 otherwise.
 int Draw_FitWorkBoxToModel(int edges);
 
-// The last point tracked by the mouse, for the cross-hair guide lines.
-typedef struct CrossLinesPick {
-    float x, y, z;      // x FLT_MAX: none
-    float sx, sy;
-    struct Layer* pLayerIfCurrent;
-    int iNode;
-    struct Layer* pLayer;
-    int iHitKind;       // 1 a node
-} CrossLinesPick;
+// The last point tracked by the mouse, for the cross-hair guide lines (x
+// FLT_MAX: none).
+typedef ClickPoint CrossLinesPick;
 extern CrossLinesPick pickCrossLines;
 void Draw_XorCrossLines(HDC dc, int erase);
 

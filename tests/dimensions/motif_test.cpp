@@ -193,8 +193,7 @@ TEST_F(MotifTest, FindPosWithNameIgnoresCase)
 // The pattern file shipped in the program folder must read whole.
 TEST_F(MotifTest, ShippedPatternFileReads)
 {
-    std::string file = __FILE__;
-    file = file.substr(0, file.rfind("tests/dimensions/")) + "resources/VelmoraF.pat";
+    std::string file = VELMORA_SOURCE_DIR "/resources/VelmoraF.pat";
     ASSERT_EQ(Motif_ReadFile(file.c_str(), &patterns, &count), 1) << file;
     ASSERT_EQ(count, 6);
     EXPECT_STREQ(patterns[2].szName, "CROSS");

@@ -1,6 +1,8 @@
 // Compiled resources: strings in Windows-1252 with the English twin at id + 1,
 // version values, bitmaps, custom data, module lookups, and the resource
 // compiler's refusals.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -60,12 +62,16 @@ TEST_F(ResourcesTest, VersionValuesOfTheExecutable) {
         const char* key;
         const char* value;
     };
-    for (Case c : {Case{"ProductName", "Velmora NT"}, Case{"InternalName", "Velmora NT"}, Case{"ProductVersion", "5.2"},
-                   Case{"PrivateBuild", "000903"}}) {
+    for (Case c : {Case{"ProductName", "Velmora NT"}, Case{"InternalName", "Velmora NT"}, Case{"ProductVersion", "5.2"}}) {
         LPCSTR v = Resources_VersionValue(block, size, c.key);
         ASSERT_NE(v, nullptr) << c.key;
         EXPECT_STREQ(v, c.value) << c.key;
     }
+    // The build writes its day as yymmdd.
+    LPCSTR build = Resources_VersionValue(block, size, "PrivateBuild");
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(std::strspn(build, "0123456789"), 6u);
+    EXPECT_EQ(std::strlen(build), 6u);
     EXPECT_EQ(Resources_VersionValue(block, size, "Comments"), nullptr);
     // A damaged block gives nothing, not a read past its end.
     EXPECT_EQ(Resources_VersionValue(block, 20, "ProductName"), nullptr);
@@ -85,7 +91,7 @@ TEST_F(ResourcesTest, FindResourceByNumberNameAndType) {
     HMODULE skarnel = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&VTest_SkarnelResourcesAnchor));
     EXPECT_NE(FindResource(skarnel, MAKEINTRESOURCE(311), RT_DIALOG), nullptr);
     EXPECT_EQ(FindResource(skarnel, MAKEINTRESOURCE(346), RT_DIALOG), nullptr);
-    EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(347), RT_DIALOG), nullptr);
+    EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(59998), RT_DIALOG), nullptr);
 }
 
 TEST_F(ResourcesTest, BitmapFromTheModule) {

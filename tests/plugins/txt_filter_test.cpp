@@ -291,6 +291,7 @@ TEST_F(TxtFilterTest, ReaderAcceptsTheOlderFormsAndLooseSpelling)
                                            "F0\t1\r\n1\t3\t1\t2\t3\r\n\x1a");
     EXPECT_EQ(Call("Txt_Read", pc), 0);
     EXPECT_NE(LastBox().find("(393)"), std::string::npos) << LastBox();
+    EXPECT_NE(LastBox().find(" sur le caract\xE8re "), std::string::npos) << LastBox();  // program text is Windows-1252
 }
 
 TEST_F(TxtFilterTest, ObjectLoadingIsAskedOncePerRead)

@@ -98,14 +98,15 @@ INT_PTR CALLBACK OuterProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     return InnerProc(dlg, msg == WM_INITDIALOG ? WM_NULL : msg, wParam, lParam);
 }
 
-TEST_F(CommonDialogTest, DialogLocksTheInterfaceAndANestedOneClearsTheMode)
+TEST_F(CommonDialogTest, NestedDialogGivesBackTheOuterDialogsLock)
 {
     seenOuter = seenInner = afterInner = -1;
     HINSTANCE module = GetModuleHandle(nullptr);
     EXPECT_EQ(CommonDialog_DialogBox(module, module, 349, panel, OuterProc), IDOK);
     EXPECT_EQ(seenOuter, 1);
     EXPECT_EQ(seenInner, 1);
-    EXPECT_EQ(afterInner, 0);
+    // The outer dialog is still open after the inner one closed: still modal.
+    EXPECT_EQ(afterInner, 1);
     EXPECT_EQ(bFlag[5], 0);
 }
 

@@ -1,0 +1,179 @@
+// The rules of the construction and modification operations that act at
+// once on the selection (intersections, doubling, cuts and projections,
+// extrusion, revolution, covering, alignments, crumpling, duplication, the
+// Boolean library's checks) and the settings dialogs that belong to them.
+#include "model/layer.h"
+#include "model/node.h"
+#include "model/planecut.h"
+#include "model/seltransform.h"
+#include "model/sweep.h"
+#include "model/undo.h"
+#include "model/vector.h"
+#include "model/vectorops.h"
+#include "shell/cmdrules.h"
+#include "shell/stddlg.h"
+#include "views/plan.h"
+#include "views/pov.h"
+
+namespace {
+
+enum {
+    MASK_NODES = UNDO_NODES | UNDO_SELECTIONS,                                   // 0x21
+    MASK_SEGMENTS = UNDO_VECTORS | UNDO_SELECTIONS,                              // 0x22
+    MASK_GEOMETRY = UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS,                 // 0x23
+    MASK_SOLIDS = UNDO_FACETS | UNDO_OBJECTS | UNDO_SELECTIONS,                  // 0x2C
+    MASK_ALL_BUT_DIMENSIONS = UNDO_NODES | UNDO_VECTORS | UNDO_FACETS | UNDO_OBJECTS | UNDO_SELECTIONS,  // 0x2F
+};
+
+bool Editable(const Layer* l) { return Command_IsEditableWithSelection(l); }
+bool EditableWithTwo(const Layer* l) { return Editable(l) && l->iNbSelection > 1; }
+
+bool Any(bool (*accept)(const Layer*))
+{
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++)
+        if (pLayer[slot] && accept(pLayer[slot]))
+            return true;
+    return false;
+}
+
+// What each operation needs, the layers it registers and the mask, and whether it recalculates.
+struct Operation {
+    int id;
+    bool (*disabledUnless)(const Layer*);  // null: only the modes
+    bool (*registers)(const Layer*);       // null: the operation registers itself
+    int mask;
+    bool recalculate;
+    void (*act)(int id);
+};
+
+void MultipleIntersections(int id) { Vector_MultipleIntersections(id == 543 ? 1 : 0); }
+void DeleteSegments(int) { Vector_DeleteSelected(); }
+void Doubling(int) { Vector_DoubleSelection(); }
+void CutByPlane(int) { Selection_CutByPlane(); }
+void Project(int) { Selection_Project(); }
+void Elevation(int)
+{
+    Selection_Elevation(iElevationNbStorey, flElevationStep[0], flElevationStep[1], flElevationStep[2],
+                        bElevationLinks, iElevation_Facette != -1 ? 1 : 0);
+}
+void Revolution(int) { Selection_Revolution(); }
+void Couvrage(int) { Selection_Couvrage(); }
+void AlignOnXYZ(int) { Selection_AlignOnXYZ(); }
+void AlignOnGrid(int id) { Selection_AlignOnGrid(id == 463 ? 1 : 0); }
+void AlignOnDirection(int id) { Selection_AlignOnDirection(id == 465 ? 1 : 0); }
+void Froisser(int) { Selection_Froisser(); }
+void Duplication(int) { Selection_RhythmicDuplication(); }
+void OrientMat(int id) { Selection_OrientMat(id); }
+
+const Operation kOperations[] = {
+    {404, Editable, Editable, MASK_GEOMETRY, false, MultipleIntersections},
+    {409, EditableWithTwo, EditableWithTwo, MASK_ALL_BUT_DIMENSIONS, false, Doubling},
+    {432, EditableWithTwo, EditableWithTwo, MASK_ALL_BUT_DIMENSIONS, true, CutByPlane},
+    {433, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Project},
+    {449, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Elevation},
+    {451, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Revolution},
+    {452, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Couvrage},
+    {462, Editable, Editable, MASK_NODES, false, AlignOnXYZ},
+    {463, Editable, Editable, MASK_NODES, false, AlignOnGrid},
+    {464, Editable, Editable, MASK_NODES, false, AlignOnDirection},
+    {465, Editable, Editable, MASK_NODES, false, AlignOnDirection},
+    {466, Editable, Editable, MASK_NODES, false, Froisser},
+    {489, Editable, Editable, MASK_SOLIDS, false, OrientMat},
+    {490, Editable, Editable, MASK_SOLIDS, false, OrientMat},
+    {491, Editable, Editable, MASK_SOLIDS, false, OrientMat},
+    {542, nullptr, EditableWithTwo, MASK_SEGMENTS, false, DeleteSegments},
+    {543, nullptr, Editable, MASK_GEOMETRY, false, MultipleIntersections},
+    {546, Editable, nullptr, 0, false, Duplication},
+    {551, Editable, Editable, MASK_NODES, false, AlignOnGrid},
+};
+
+const Operation* Find(int id)
+{
+    for (const Operation& o : kOperations)
+        if (o.id == id)
+            return &o;
+    return nullptr;
+}
+
+// The direct operations: conditions, undo registration, the operation, the
+// recalculation or the redraw.
+int Direct(CommandCall& c)
+{
+    const Operation* o = Find(c.id);
+    if (!o)
+        return c.flags | CMD_DISABLED;
+    c.Disable(o->disabledUnless && !Any(o->disabledUnless));
+    if (c.id == 432)
+        c.Disable(iNbPlan == 0);
+    if (c.id == 433)
+        c.Disable(iNbProj == 0);
+    if (!c.Run())
+        return c.flags;
+    if (o->registers && !Command_RegisterLayers(c.id, o->mask, o->registers))
+        return 0;
+    o->act(c.id);
+    if (o->recalculate)
+        Command_Recalculate();
+    else
+        Command_Redraw();
+    return c.Done();
+}
+
+// 653 "Modifier le style des segments sélectionnés": a cancelled dialog takes back what it registered.
+int SegmentStyle(CommandCall& c)
+{
+    c.Disable(!Any(EditableWithTwo));
+    if (!c.Run())
+        return c.flags;
+    if (!Command_RegisterLayers(c.id, MASK_SEGMENTS, EditableWithTwo))
+        return 0;
+    if (Vector_StyleDialog() == IDOK)
+        Command_Redraw();
+    else
+        Undo_UndoGroup(0);
+    return c.Done();
+}
+
+// Settings dialogs; some chain the operation they set up, as a command of its own.
+int Settings(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    int chained = 0;
+    switch (c.id) {
+    case 641:
+        if (NodeStyle_Dialog() == IDOK && pCurPov && (pCurPov->uFlags & POV_SHOW_NODES))
+            Command_Redraw();
+        break;
+    case 614:
+        if (Vector_SectionsDialog(&iTronconNbPart, &bTronconInsertNodes, &iTronconMode) == IDOK)
+            chained = 407;
+        break;
+    case 618:
+        if (Vector_DoublageDialog() == IDOK)
+            chained = 409;
+        break;
+    case 672: Vector_DoublageDialog(); break;
+    case 612: StdDlg_EditValue(1, LS(25500), LS(25510), STDDLG_BOOL, &bCutProfileOnly, 0, 0.0f, 1.0f); break;
+    case 613: Proj_EditSettings(&bProjectionMove, &bProjectionLinked, &iProjectionFacet); break;
+    case 592: Plan_ShowMenu(); break;
+    case 609: Plan_DeleteCurrent(); break;
+    case 559: Proj_ShowMenu(); break;
+    case 611: Proj_DeleteCurrent(); break;
+    default: break;
+    }
+    if (chained)
+        PostMessage(c.window, WM_COMMAND, WPARAM(chained), 0);
+    return c.Done();
+}
+
+const CommandRule kRules[] = {
+    {404, 404, Direct},   {409, 409, Direct},   {432, 433, Direct},   {449, 449, Direct},   {451, 452, Direct},
+    {462, 466, Direct},   {489, 491, Direct},   {542, 543, Direct},   {546, 546, Direct},   {551, 551, Direct},
+    {653, 653, SegmentStyle}, {559, 559, Settings}, {592, 592, Settings}, {609, 609, Settings},
+    {611, 614, Settings}, {618, 618, Settings}, {641, 641, Settings}, {672, 672, Settings},
+};
+
+}  // namespace
+
+const CommandRuleTable kConstructCommands = {kRules, int(sizeof kRules / sizeof kRules[0])};

@@ -1,0 +1,222 @@
+// The rules of the document, edit, undo, help and program commands: quitting,
+// printing, deleting the selection, undo and redo with their series, the
+// document optimisation, About and the debug window, the interface look and
+// the variables.
+#include <cstdio>
+
+#include "model/facetselect.h"
+#include "model/layer.h"
+#include "model/layersplit.h"
+#include "model/objselect.h"
+#include "model/selection.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "model/utils.h"
+#include "model/variable.h"
+#include "shell/cmdrules.h"
+#include "shell/info.h"
+#include "shell/init.h"
+#include "shell/main.h"
+#include "skarnel/dialogbar.h"
+#include "tools/interactive.h"
+#include "views/pov.h"
+#include "views/print.h"
+
+namespace {
+
+enum { RENDER_OPENGL = 11 };
+
+bool OpenGLShown() { return pCurPov && pCurPov->iRenderMode == RENDER_OPENGL; }
+
+bool UnlockedWithFacetSelection(const Layer* l) { return l->iNbFacetSelection > 0 && Layer_IsLocked(l) != 1; }
+bool UnlockedWithObjectsAndSelection(const Layer* l)
+{
+    return l->iNbObject > 0 && l->iNbSelection > 0 && Layer_IsLocked(l) != 1;
+}
+bool Editable(const Layer* l) { return Command_IsEditableWithSelection(l); }
+
+bool AnyLayer(bool (*accept)(const Layer*))
+{
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++)
+        if (pLayer[slot] && accept(pLayer[slot]))
+            return true;
+    return false;
+}
+
+// 504 "Quitter": the quit sequence; the main window is gone after it.
+int Quit(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    File_Quit();
+    return c.DoneQuiet();
+}
+
+// 304, 665, 305 and 502: printing, its dialog, the page set-up, the printer.
+int Print(CommandCall& c)
+{
+    c.Disable(c.id != 502 && OpenGLShown());
+    if (!c.Run())
+        return c.flags;
+    switch (c.id) {
+    case 304: Print_PrintView(0); break;
+    case 665: Print_PrintView(1); break;
+    case 305: Print_PageSetup(); break;
+    case 502: Print_ChoosePrinter(1); break;
+    default: break;
+    }
+    return c.Done();
+}
+
+// 310 "Effacer la sélection", for the kind of entity clicks select.
+int DeleteSelection(CommandCall& c)
+{
+    switch (iSelectMode) {
+    case SELECT_NODES: c.Disable(!AnyLayer(Editable)); break;
+    case SELECT_FACETS: c.Disable(!AnyLayer(UnlockedWithFacetSelection)); break;
+    case SELECT_OBJECTS:
+    case SELECT_CURVES: c.Disable(!AnyLayer(UnlockedWithObjectsAndSelection)); break;
+    default:
+        // Dimensions are not part of the program yet.
+        c.Disable(true);
+        break;
+    }
+    if (!c.Run())
+        return c.flags;
+    WaitCursor(1);
+    bool registered = true;
+    switch (iSelectMode) {
+    case SELECT_NODES:
+        registered = Command_RegisterLayers(c.id, UNDO_ALL, Editable);
+        if (registered)
+            Selection_Del();
+        break;
+    case SELECT_FACETS:
+        registered = Command_RegisterLayers(c.id, UNDO_FACETS | UNDO_SELECTIONS, UnlockedWithFacetSelection);
+        if (registered)
+            Facet_DeleteSelected();
+        break;
+    default: {
+        // The objects whose nodes are all selected go, registered for undo.
+        const int n = Object_DeleteSelectionCommand(c.id);
+        if (n == 0)
+            break;
+        char text[128];
+        if (n == 1)
+            std::snprintf(text, sizeof text, "%s", LS(26040));
+        else
+            std::snprintf(text, sizeof text, "%i %s", n, LS(26050));
+        MessageBox(Utils_GetBoxOwner(), text, LS(25410), MB_ICONINFORMATION | MB_OK);
+        break;
+    }
+    }
+    if (registered)
+        Command_Redraw();
+    WaitCursor(0);
+    return c.Done();
+}
+
+// 311 and 312: one step back or forward.
+int UndoRedo(CommandCall& c)
+{
+    const bool undo = c.id == 311;
+    // While a tool runs, undo steps the tool back (the polygon drops its last point).
+    const bool stepBack = undo && bToolRunning;
+    if (stepBack)
+        c.Disable(!Interactive_CanStepBack());
+    else
+        c.Disable(undo ? iUndoTop < 0 : iRedoTop < 0);
+    if (!c.Run())
+        return c.flags;
+    if (stepBack)
+        Interactive_StepBack();
+    else if (undo)
+        Undo_UndoGroup(c.lParam == 0 ? 1 : 0);
+    else
+        Undo_RedoGroup();
+    return c.Done();
+}
+
+// 584 and 585: the history as a pop-up; 597 and 598: everything.
+int UndoSeries(CommandCall& c)
+{
+    const bool undo = c.id == 584 || c.id == 597;
+    c.Disable(undo ? iUndoTop < 0 : iRedoTop < 0);
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 584 || c.id == 585) {
+        Undo_HistoryMenu(undo ? 1 : 0);
+    } else if (undo) {
+        for (int top = iUndoTop; iUndoTop >= 0; top = iUndoTop) {
+            Undo_UndoGroup(1);
+            if (iUndoTop >= top)
+                break;  // nothing undone: the stack would never empty
+        }
+    } else {
+        for (int top = iRedoTop; iRedoTop >= 0; top = iRedoTop) {
+            Undo_RedoGroup();
+            if (iRedoTop >= top)
+                break;
+        }
+    }
+    return c.Done();
+}
+
+// 534 "Optimiser le document": cannot be undone, so it asks first.
+int OptimizeDocument(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (MessageBox(Utils_GetBoxOwner(), LS(26310), LS(25190), MB_ICONQUESTION | MB_YESNO) == IDYES)
+        Layer_OptimizeDocument();
+    return c.Done();
+}
+
+// 537 "A propos de Velmora NT".
+int About(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Apropos_ShowAbout(hwndMain);
+    return c.DoneQuiet();
+}
+
+// 656 "Debug".
+int Debug(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Debug_Open();
+    return c.Done();
+}
+
+// 602 "Changer l'aspect de l'interface": flat or raised buttons.
+int InterfaceLook(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    bOffice97Look = bOffice97Look ? 0 : 1;
+    RedrawWindow(hwndMain, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+    XDialog_AllRedraw();
+    return c.Done();
+}
+
+// 390 "Ouvrir le dialogue d'edition des variables".
+int Variables(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Variable_EditDialog();
+    return c.Done();
+}
+
+const CommandRule kRules[] = {
+    {304, 305, Print},        {310, 310, DeleteSelection}, {311, 312, UndoRedo},   {390, 390, Variables},
+    {502, 502, Print},        {504, 504, Quit},            {534, 534, OptimizeDocument}, {537, 537, About},
+    {584, 585, UndoSeries},   {597, 598, UndoSeries},      {602, 602, InterfaceLook},    {656, 656, Debug},
+    {665, 665, Print},
+};
+
+}  // namespace
+
+const CommandRuleTable kDocumentCommands = {kRules, int(sizeof kRules / sizeof kRules[0])};

@@ -1,0 +1,341 @@
+// The rules of the selection, layer and general commands: selection settings
+// and kinds, ordering and instant objects, the current colour and palettes,
+// model optimisation and splitting, display modes, combinations, locks and
+// layer lines, statistics, the next and previous layer.
+#include <cfloat>
+#include <cstring>
+
+#include "model/extrema.h"
+#include "model/facetselect.h"
+#include "model/gesture.h"
+#include "model/layerwin.h"
+#include "model/layer.h"
+#include "model/layersplit.h"
+#include "model/combinaison.h"
+#include "model/modelview.h"
+#include "model/node.h"
+#include "model/object.h"
+#include "model/optimize.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "model/utils.h"
+#include "shell/cmdrules.h"
+#include "shell/info.h"
+#include "shell/stddlg.h"
+#include "skarnel/skarnel.h"
+#include "views/linestyle.h"
+#include "views/opengl.h"
+#include "views/pal.h"
+
+extern int iFrontColor;  // the current colour, a preference
+
+namespace {
+
+void RedrawLayerWindow()
+{
+    if (hwndLayer)
+        InvalidateRect(hwndLayer, nullptr, FALSE);
+}
+
+// 369 "Sélection inter calques": turned off, only the current layer keeps its selection.
+int InterLayer(CommandCall& c)
+{
+    c.Check(bSelectInterLayer == 1);
+    if (!c.Run())
+        return c.flags;
+    Selection_ToggleInterLayer();
+    if (!bSelectInterLayer) {
+        Selection_Draw(nullptr);
+        for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++) {
+            Layer* l = pLayer[slot];
+            if (!l || l == pLayerCur)
+                continue;
+            Node_ClearSelection(l);
+            Facet_ClearSelection(l);
+            if (l->pCotationSelection)
+                AllocPtr2_(&l->pCotationSelection, 0, 0, "command", __LINE__);
+            l->iNbCotationSelection = 0;
+        }
+        Selection_Draw(nullptr);
+    }
+    return c.Done();
+}
+
+bool HoldsKind(const Layer* l)
+{
+    switch (iSelectMode) {
+    case SELECT_NODES: return l->iNbNode > 0;
+    case SELECT_FACETS: return l->iNbFacet > 0;
+    case SELECT_OBJECTS: return l->iNbObject > 0;
+    case SELECT_CURVES:
+        for (int i = 0; i < l->iNbObject; i++) {
+            const int t = l->pObject[i].iType;
+            if (t == OBJECT_TYPE_SPN || t == OBJECT_TYPE_SPC || t == OBJECT_TYPE_BEZ)
+                return true;
+        }
+        return false;
+    default: return l->iNbCotation > 0;
+    }
+}
+
+// 371 "Tout sélectionner": enabled when a layer it looks at holds an entity of the kind.
+int SelectAll(CommandCall& c)
+{
+    bool any = false;
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer && !any; slot++) {
+        const Layer* l = pLayer[slot];
+        if (!l)
+            continue;
+        const bool looked = iSelectMode == SELECT_COTATIONS || l == pLayerCur || (bSelectInterLayer == 1 && Layer_Ok(l));
+        any = looked && HoldsKind(l);
+    }
+    c.Disable(!any);
+    if (!c.Run())
+        return c.flags;
+    Selection_SelectAll();
+    return c.Done();
+}
+
+bool OrderCandidate(const Layer* l) { return Command_IsEditableWithSelection(l) && l->iNbSelection > 2; }
+
+// 372 "Ordonner et orienter la sélection".
+int OrderSelection(CommandCall& c)
+{
+    Layer* only = nullptr;
+    int count = 0;
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++)
+        if (pLayer[slot] && OrderCandidate(pLayer[slot])) {
+            only = pLayer[slot];
+            count++;
+        }
+    c.Disable(count != 1);
+    if (!c.Run())
+        return c.flags;
+    if (Undo_AddToUndo(only->iNum, 1, c.id, 1, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS, 1) == UNDO_REFUSED)
+        return 0;
+    Selection_OrderAlongSegments(only, 1);
+    return c.Done();
+}
+
+// 373 "Créer un objet instantané": one layer with a selection, not locked for ever.
+int InstantObject(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (!Object_CreateInstant(c.id))
+        return 0;
+    return c.Done();
+}
+
+// 638 "Réglage changement de calque courant".
+int AutoChangeLayer(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    StdDlg_EditValue(1, LS(26290), LS(26300), STDDLG_BOOL, &bAutoChangeCurLayer, 0, 0.0f, 1.0f);
+    return c.Done();
+}
+
+// 379-382: what clicks select; the facet selection follows the nodes.
+int SelectKind(CommandCall& c)
+{
+    static const int modes[] = {SELECT_NODES, SELECT_FACETS, SELECT_CURVES, SELECT_OBJECTS};
+    const int mode = modes[c.id - 379];
+    c.Check(iSelectMode == mode);
+    if (!c.Run())
+        return c.flags;
+    Selection_SetMode(mode);
+    return c.Done();
+}
+
+// 384 "Sélection automatique" and 657, its settings.
+int AutoSelect(CommandCall& c)
+{
+    if (c.id == 384)
+        c.Check((iAutoSelectFlags & AUTOSELECT_ON) != 0);
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 384)
+        Selection_ToggleAutoSelect();
+    else
+        Selection_AutoSelectSettingsDialog();
+    return c.Done();
+}
+
+// 388 "Changer la couleur courante": the palette picker.
+int CurrentColour(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    const int colour = Palette(c.window, bSmallPalette == 0 ? 1 : 0, hPalette, iFrontColor);
+    if (colour == -1)
+        return c.flags;
+    iFrontColor = colour;
+    return c.Done();
+}
+
+// 634 "Ouvrir le gestionnaire de palettes".
+int Palettes(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (Pal_EditPalettes() == 0) {
+        Command_Redraw();
+        RedrawLayerWindow();
+    }
+    return c.Done();
+}
+
+bool ShownWithNodes(const Layer* l) { return l->iNbNode > 1 && Layer_Ok(l); }
+
+bool AnyShownWithNodes()
+{
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++)
+        if (pLayer[slot] && ShownWithNodes(pLayer[slot]))
+            return true;
+    return false;
+}
+
+// 393 "Optimiser le modèle": merges the nodes closer than the tolerance asked for.
+int Optimize(CommandCall& c)
+{
+    c.Disable(!AnyShownWithNodes());
+    if (!c.Run())
+        return c.flags;
+    if (StdDlg_EditValue(1, LS(25420), LS(25430), STDDLG_FLOAT, &flOptimizeTolerance, 0, 0.00001f, FLT_MAX) !=
+        IDOK)
+        return c.flags;
+    Selection_Draw(nullptr);
+    Selection_Free(nullptr);
+    if (Model_Optimize(1) == 1)
+        Command_Recalculate();
+    else
+        Undo_UndoGroup(0);
+    return c.Done();
+}
+
+// 684 "Ventiler le modèle": every shown layer split into one layer per part.
+int Ventiler(CommandCall& c)
+{
+    c.Disable(!AnyShownWithNodes());
+    if (!c.Run())
+        return c.flags;
+    int count = Layer_VentilerProposal();
+    if (StdDlg_EditValue(1, LS(26850), LS(26860), STDDLG_INT, &count, 0, 3.0f, 100000.0f) != IDOK)
+        return c.Done();
+    Layer_VentilerShown(count);
+    Layer_UpdateStatusBar();
+    Command_Recalculate();
+    RedrawLayerWindow();
+    return c.Done();
+}
+
+// 505-507: which layers take part in display and editing.
+int DisplayMode(CommandCall& c)
+{
+    c.Check(iLayerMode == c.id);
+    if (!c.Run())
+        return c.flags;
+    Model_ResetRenderCache();
+    OpenGL_DeleteList();
+    Layer_SetDisplayMode(c.id);
+    return c.Done();
+}
+
+// 508 "Combinaisons de calques".
+int Combinations(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    const int n = Combinaison_Dialog();
+    if (n >= 0)
+        Combinaison_Apply(n);
+    return c.Done();
+}
+
+// 509, 511 and 683: locks of the current layer.
+int Lock(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    switch (c.id) {
+    case 509: Layer_LockTemporarily(); break;
+    case 511: Layer_LockForEver(); break;
+    default: Layer_Unlock(); break;
+    }
+    RedrawLayerWindow();
+    return c.Done();
+}
+
+// 513 "Caractéristiques des traits".
+int LayerLines(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (Graphism_EditLayerLines() == IDOK) {
+        Command_Redraw();
+        RedrawLayerWindow();
+    }
+    return c.Done();
+}
+
+// 514 "Obtenir des informations sur le contenu des calques".
+int Statistics(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Info_OpenStatistics();
+    return c.Done();
+}
+
+// 561 and 562: the next or previous layer becomes current.
+int NextLayer(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Layer_SelectNextPrev(c.id);
+    return c.Done();
+}
+
+// 566: the layer given in lParam becomes current.
+int MakeCurrent(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Layer* layer = reinterpret_cast<Layer*>(c.lParam);
+    for (int slot = iFirstLayer; layer && pLayer && slot <= iLastLayer; slot++)
+        if (pLayer[slot] == layer) {
+            Layer_ChangeCur(layer, 1);
+            break;
+        }
+    return c.Done();
+}
+
+// 604 "Renommer le calque courant".
+int Rename(CommandCall& c)
+{
+    c.Disable(!pLayerCur);
+    if (!c.Run())
+        return c.flags;
+    char name[LAYER_NAME_LEN];
+    std::memcpy(name, pLayerCur->szName, sizeof name);
+    name[sizeof name - 1] = '\0';
+    if (StdDlg_EditValue(1, LS(25460), LS(25470), STDDLG_TEXT, name, LAYER_NAME_LEN - 1, 0.0f, 0.0f) == IDOK) {
+        std::memcpy(pLayerCur->szName, name, sizeof name);
+        RedrawLayerWindow();
+    }
+    return c.Done();
+}
+
+const CommandRule kRules[] = {
+    {369, 369, InterLayer},   {371, 371, SelectAll},      {372, 372, OrderSelection}, {373, 373, InstantObject},
+    {379, 382, SelectKind},   {384, 384, AutoSelect},     {388, 388, CurrentColour},  {393, 393, Optimize},
+    {505, 507, DisplayMode},  {508, 508, Combinations},   {509, 509, Lock},           {511, 511, Lock},
+    {513, 513, LayerLines},   {514, 514, Statistics},     {561, 562, NextLayer},      {566, 566, MakeCurrent},
+    {604, 604, Rename},       {634, 634, Palettes},       {638, 638, AutoChangeLayer}, {657, 657, AutoSelect},
+    {683, 683, Lock},         {684, 684, Ventiler},
+};
+
+}  // namespace
+
+const CommandRuleTable kSelectionCommands = {kRules, int(sizeof kRules / sizeof kRules[0])};

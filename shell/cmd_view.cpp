@@ -1,0 +1,499 @@
+// The rules of the view, camera, grid, display and render-mode commands: they
+// change what the drawing window shows and how, and open the panels and
+// settings of the views.
+#include <cmath>
+
+#include "model/extrema.h"
+#include "model/metrics.h"
+#include "model/modelview.h"
+#include "model/optimize.h"
+#include "model/selection.h"
+#include "shell/cmdrules.h"
+#include "shell/stddlg.h"
+#include "skarnel/dialogbar.h"
+#include "skarnel/pilot.h"
+#include "views/cull.h"
+#include "views/draw.h"
+#include "views/filaire.h"
+#include "views/fourviews.h"
+#include "views/grid.h"
+#include "views/lens.h"
+#include "views/opengl.h"
+#include "views/paint.h"
+#include "views/plan.h"
+#include "views/pov.h"
+#include "views/povdlg.h"
+#include "views/print.h"
+#include "views/sources.h"
+#include "views/stamp.h"
+
+namespace {
+
+enum { RENDER_WIRE_FACETS = 10, RENDER_OPENGL = 11, CANCELLED = 2 };
+
+// The window mode the full-screen command left, for the way back.
+int iModeBeforeFullScreen = DRAW_MODE_SIZABLE;
+
+int RenderMode() { return pCurPov ? pCurPov->iRenderMode : 0; }
+int WindowMode() { return pCurPov ? pCurPov->iWindowMode : DRAW_MODE_SIZABLE; }
+bool Ortho() { return Model_IsOrthoView(iLastShow) != 0; }
+
+void CloseFourViews()
+{
+    if (bFlag[1])
+        FourViews_Close();
+}
+
+bool PanelVisible(HWND bar) { return bar && XDialog_IsVisible(bar); }
+
+// The drawing rectangle less `margin` pixels on each side.
+RECT Inset(int margin)
+{
+    RECT r = *Command_DrawRect();
+    InflateRect(&r, -margin, -margin);
+    return r;
+}
+
+// A rule that only acts: its conditions are the modes of its record.
+#define SIMPLE(name, body)          \
+    int name(CommandCall& c)        \
+    {                               \
+        if (!c.Run())               \
+            return c.flags;         \
+        body;                       \
+        return c.Done();            \
+    }
+
+SIMPLE(Refresh, Command_Redraw(true))
+SIMPLE(EraseWindow, bEraseDrawWin = 1; Command_Redraw(true))
+SIMPLE(ViewHistory, Model_StepViewHistory(c.id == 325 ? 1 : 0))
+SIMPLE(OptimizeView, OptimizeView_RemoveHiddenFacets())
+SIMPLE(Lights, Sources_EditLights())
+SIMPLE(PovManager, Pov_OpenManager())
+SIMPLE(Lenses, ClicView_EditLenses())
+SIMPLE(CameraFast, bCameraFast = bCameraFast == 1 ? 0 : 1)
+SIMPLE(Metrics, Metrics_Command())
+SIMPLE(ChangeOrigin, Model_ChangeOrigin())
+// The combo boxes of the planes, projections, environments and render modes act by their notifications.
+SIMPLE(ComboCommand, (void)0)
+
+// 315 and 316: zoom by the preferences' factors.
+int Zoom(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Model_ZoomCommand(c.id == 315 ? flZoomInFactor : flZoomOutFactor);
+    return c.Done();
+}
+
+// 318 "Image plein cadre" and 650 "Ajuster la taille de l'image à la sélection".
+int Fit(CommandCall& c)
+{
+    const int selection = c.id == 650;
+    c.Disable(selection && Selection_IsEmpty());
+    if (!c.Run())
+        return c.flags;
+    RECT r = Inset(50);
+    Model_ZoomExtents(&r, selection);
+    Command_Redraw();
+    return c.Done();
+}
+
+// 625 "Modification automatique du point de vue".
+int AutoPov(CommandCall& c)
+{
+    if (bAutoScale == 1) {
+        c.Disable(true);
+    } else {
+        c.Check(bChangePovOrImage == 1);
+        c.Disable(Ortho());
+    }
+    if (!c.Run())
+        return c.flags;
+    bChangePovOrImage = bChangePovOrImage ? 0 : 1;
+    if (bChangePovOrImage) {
+        Model_Calcul(CALC_RESET_RENDER, Command_DrawRect());
+        Command_Redraw();
+    }
+    return c.Done();
+}
+
+// 668 "Image plein cadre automatique".
+int AutoScale(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    StdDlg_EditValue(1, LS(26680), LS(26680), STDDLG_BOOL, &bAutoScale, 0, 0.0f, 1.0f);
+    bChangePovOrImage = bAutoScale ? 0 : 1;
+    return c.Done();
+}
+
+// 539 "Redimensionner l'image": the picture becomes a fixed frame of that size.
+int ImageSize(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    PaperFormat copy = paperFormat;
+    if (Size_EditImageFormat(&copy) != 1)
+        return c.Done();
+    paperFormat = copy;
+    if (bChangePovOrImage == 1) {
+        bGridWasVisible = bGridVisible;
+        bGridVisible = 0;
+        bChangePovOrImage = 0;
+    }
+    const int w = int(float(copy.iWidth / 10) / METRICS_INCH_CM * flScreenHRes);
+    const int h = int(float(copy.iHeight / 10) / METRICS_INCH_CM * flScreenVRes);
+    RECT r{1, 1, w - 2, h - 2};
+    Model_ZoomExtents(&r, 0);
+    Command_Redraw();
+    return c.Done();
+}
+
+// 540 "Réglage des facteurs de zoom".
+int ZoomFactors(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    float factors[2] = {flZoomInFactor, flZoomOutFactor};
+    if (Zoom_EditFactors(factors) == IDOK) {
+        flZoomInFactor = factors[0];
+        flZoomOutFactor = factors[1];
+    }
+    return c.Done();
+}
+
+// 322 "Fenêtre plein écran" and 324, the way between sizable and docked.
+int WindowModes(CommandCall& c)
+{
+    const int mode = WindowMode();
+    if (c.id == 322)
+        c.Disable(mode == DRAW_MODE_FULL_SCREEN);
+    else
+        c.Check(mode == DRAW_MODE_SIZABLE);
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 322) {
+        iModeBeforeFullScreen = mode;
+        Draw_SetWindowMode(DRAW_MODE_FULL_SCREEN);
+    } else if (mode == DRAW_MODE_FULL_SCREEN) {
+        Draw_SetWindowMode(iModeBeforeFullScreen);
+    } else {
+        Draw_SetWindowMode(mode == DRAW_MODE_SIZABLE ? DRAW_MODE_DOCKED : DRAW_MODE_SIZABLE);
+    }
+    return c.Done();
+}
+
+// 671 "Afficher / Masquer la taille de la fenêtre".
+int WindowSize(CommandCall& c)
+{
+    c.Check(bShowDrawWinSize == 1);
+    if (!c.Run())
+        return c.flags;
+    bShowDrawWinSize = bShowDrawWinSize ? 0 : 1;
+    Command_Redraw();
+    return c.Done();
+}
+
+// 320 and 583: the overview and light panels; code 8000 says the bar is closed already.
+int Panel(CommandCall& c)
+{
+    const bool overview = c.id == 320;
+    const bool visible = PanelVisible(overview ? hwndBarStamp : hwndBarLight);
+    c.Check(visible);
+    if (!c.Run())
+        return c.flags;
+    const bool hide = c.code == CMD_CODE_PANEL_CLOSED || visible;
+    if (overview)
+        hide ? Stamp_HidePanel() : Stamp_ShowPanel();
+    else
+        hide ? Sources2_HidePanel() : Sources2_ShowPanel();
+    return c.Done();
+}
+
+// 368 "Ouvrir / Fermer le pilote de visualisation".
+int Pilot(CommandCall& c)
+{
+    const bool visible = XToolBar_IsPiloteVisible() == 1;
+    c.Check(visible);
+    if (!c.Run())
+        return c.flags;
+    XToolBar_SetPiloteVisible(c.code == CMD_CODE_PANEL_CLOSED || visible ? 0 : 1);
+    return c.Done();
+}
+
+// 327-332: the orthographic views.
+int OrthoView(CommandCall& c)
+{
+    static const int kinds[] = {VIEW_TOP, VIEW_BOTTOM, VIEW_FRONT, VIEW_REAR, VIEW_LEFT, VIEW_RIGHT};
+    const int kind = kinds[c.id - 327];
+    c.Check(!bFlag[1] && iLastShow == kind);
+    if (!c.Run())
+        return c.flags;
+    CloseFourViews();
+    Model_SetViewType(kind);
+    Model_PushViewHistory();
+    return c.Done();
+}
+
+// 334 "Calculer une vue perspective".
+int Perspective(CommandCall& c)
+{
+    c.Check(!bFlag[1] && iLastShow == VIEW_PERSPECTIVE);
+    if (!c.Run())
+        return c.flags;
+    CloseFourViews();
+    Model_SetViewType(VIEW_PERSPECTIVE);
+    return c.Done();
+}
+
+// 333 "4 vues".
+int FourViews(CommandCall& c)
+{
+    c.Check(bFlag[1] != 0);
+    if (!c.Run())
+        return c.flags;
+    Model_SetViewType(VIEW_FOUR);
+    FourViews_Open();
+    return c.Done();
+}
+
+// 527 "Perspective automatique".
+int AutoPerspective(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    CloseFourViews();
+    Pov_AutoPerspective(pCurPov, Command_DrawRect());
+    Model_SetViewType(VIEW_PERSPECTIVE);
+    return c.Done();
+}
+
+// 525 "Réglages numériques des paramètres de la perspective".
+int PovNumeric(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (PovList_EditNumeric(pCurPov) != CANCELLED) {
+        Pov_Calcul(pCurPov, 47);
+        Model_SetViewType(VIEW_PERSPECTIVE);
+    }
+    return c.Done();
+}
+
+// 338-347: a camera step; in an orthographic view the first press only
+// switches to the perspective.
+int CameraMove(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (Ortho()) {
+        Model_SetViewType(VIEW_PERSPECTIVE);
+        return c.Done();
+    }
+    Pov_MoveCamera(pCurPov, c.id, 1);
+    return c.DoneQuiet();
+}
+
+// 351-353: what the camera moves do.
+int CameraMoveKind(CommandCall& c)
+{
+    const int kind = c.id - 351;
+    c.Check(iCameraMoveKind == kind);
+    if (!c.Run())
+        return c.flags;
+    iCameraMoveKind = kind;
+    return c.Done();
+}
+
+// 336 "Mouvement caméra lent / rapide" is checked while fast.
+int CameraSpeed(CommandCall& c)
+{
+    c.Check(bCameraFast == 1);
+    return CameraFast(c);
+}
+
+// 626 "Créer une caméra géométrique".
+int CameraObject(CommandCall& c)
+{
+    c.Disable(!pLayerCur);
+    if (!c.Run())
+        return c.flags;
+    Pov_CreateCameraObject(pLayerCur, pCurPov, pCurPov->flDistance / 10.0f);
+    return c.Done();
+}
+
+// 515-518 and 658-661: what the point of view shows.
+int DisplayFlag(CommandCall& c)
+{
+    const uint32_t flags = pCurPov ? pCurPov->uFlags : 0;
+    uint32_t bit = 0;
+    switch (c.id) {
+    case 515: bit = POV_FLAG_515; break;
+    case 516: bit = POV_SHOW_NODES; break;
+    case 517: bit = POV_SHOW_SEGMENTS; break;
+    case 518: bit = POV_SHOW_CURVES; break;
+    case 658: bit = POV_DIM_LINEAR | POV_DIM_FILL | POV_DIM_TEXT; break;
+    case 659: bit = POV_DIM_LINEAR; break;
+    case 660: bit = POV_DIM_FILL; break;
+    case 661: bit = POV_DIM_TEXT; break;
+    default: break;
+    }
+    c.Check(bit && (flags & bit) == bit);
+    if (!c.Run())
+        return c.flags;
+    Pov_ToggleDisplayFlag(c.id);
+    Command_Redraw();
+    return c.Done();
+}
+
+// The render modes 520 to 523, 631 and 646.
+int Render(CommandCall& c)
+{
+    int mode = 0;
+    switch (c.id) {
+    case 521: mode = 1; break;
+    case 522: mode = 2; break;
+    case 523: mode = 3; break;
+    case 631: mode = RENDER_OPENGL; break;
+    case 646: mode = RENDER_WIRE_FACETS; break;
+    default: break;
+    }
+    c.Check(RenderMode() == mode);
+    if (!c.Run())
+        return c.flags;
+    pCurPov->iRenderMode = mode;
+    if (mode == 0) {
+        Model_Calcul(CALC_RESET_RENDER, Command_DrawRect());
+    } else {
+        Model_ResetRenderCache();
+        if (mode == RENDER_OPENGL) {
+            OpenGL_DeleteList();
+            OpenGL_SetLights();
+        }
+    }
+    if (bFlag[1] && mode != RENDER_WIRE_FACETS)
+        FourViews_Redraw();
+    else
+        Command_Redraw();
+    return c.Done();
+}
+
+// 662 "Réglage du mode filaire+facettes" and 632 "Réglages OpenGL".
+int RenderSettings(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 662) {
+        if (Filaire_EditSettings() == IDOK && RenderMode() == RENDER_WIRE_FACETS)
+            Command_Redraw();
+    } else if (OpenGLSetup_EditSettings() == IDOK && RenderMode() == RENDER_OPENGL) {
+        OpenGL_DeleteList();
+        Command_Redraw();
+    }
+    return c.Done();
+}
+
+// 354 "Afficher / Masquer la grille": a fixed frame keeps its grid state.
+int GridShown(CommandCall& c)
+{
+    c.Check(bGridVisible == 1);
+    c.Disable(bChangePovOrImage == 0);
+    if (!c.Run())
+        return c.flags;
+    bGridVisible = bGridVisible ? 0 : 1;
+    Command_Redraw();
+    return c.Done();
+}
+
+// 358 "Centrer l'origine".
+int CentreOrigin(CommandCall& c)
+{
+    c.Disable(!Ortho());
+    if (!c.Run())
+        return c.flags;
+    pCurPov->flPanX = pCurPov->flPanY = 0.0f;
+    Model_Calcul(0, Command_DrawRect());
+    Command_Redraw();
+    Model_PushViewHistory();
+    return c.Done();
+}
+
+// 359 "Basculer la grille courante": in a perspective the next grid plane;
+// in an orthographic view the view that looks at the next plane.
+int NextGrid(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (Ortho()) {
+        static const int next[] = {329, 331, 327};
+        PostMessage(c.window, WM_COMMAND, WPARAM(next[Model_ViewPlane(iLastShow)]), 0);
+        return c.Done();
+    }
+    if (iCurGrid < 3)
+        iCurGrid = (iCurGrid + 1) % 3;
+    Model_SetWorkPlaneAxes();
+    Model_SetWindowTitle();
+    Command_Redraw();
+    return c.Done();
+}
+
+// 360 "Afficher / Masquer le repère 2D".
+int Axis2D(CommandCall& c)
+{
+    c.Check(bShowAxe2D == 1);
+    if (!c.Run())
+        return c.flags;
+    bShowAxe2D = bShowAxe2D ? 0 : 1;
+    Command_Redraw();
+    return c.Done();
+}
+
+// 362 "Effectuer un rabattement".
+int Rabattement(CommandCall& c)
+{
+    c.Check(bRabattement == 1);
+    c.Disable(bRabattement == 0 && iNbPlan == 0);
+    if (!c.Run())
+        return c.flags;
+    Model_Rabattement();
+    return c.Done();
+}
+
+// 365 "Échelles des vues": its combo box acts; a perspective has no scale.
+int ViewScale(CommandCall& c)
+{
+    c.Disable(bFlag[1] || iLastShow == VIEW_PERSPECTIVE);
+    return ComboCommand(c);
+}
+
+bool UnlockedWithNodes(const Layer* l) { return l->iNbNode > 0 && !Layer_IsLocked(l); }
+
+// 528 "Changer l'origine de l'espace".
+int SpaceOrigin(CommandCall& c)
+{
+    bool any = false;
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer && !any; slot++)
+        any = pLayer[slot] && UnlockedWithNodes(pLayer[slot]);
+    c.Disable(!any);
+    return ChangeOrigin(c);
+}
+
+const CommandRule kRules[] = {
+    {315, 316, Zoom},          {318, 318, Fit},           {320, 320, Panel},         {321, 321, Refresh},
+    {322, 322, WindowModes},   {324, 324, WindowModes},   {325, 326, ViewHistory},   {327, 332, OrthoView},
+    {333, 333, FourViews},     {334, 334, Perspective},   {335, 335, ComboCommand},  {336, 336, CameraSpeed},
+    {338, 347, CameraMove},    {350, 350, Lights},        {351, 353, CameraMoveKind}, {354, 354, GridShown},
+    {358, 358, CentreOrigin},  {359, 359, NextGrid},      {360, 360, Axis2D},        {362, 362, Rabattement},
+    {363, 364, ComboCommand},  {365, 365, ViewScale},     {366, 366, ComboCommand},  {368, 368, Pilot},
+    {515, 518, DisplayFlag},   {520, 523, Render},        {525, 525, PovNumeric},    {526, 526, PovManager},
+    {527, 527, AutoPerspective}, {528, 528, SpaceOrigin}, {532, 532, Metrics},       {538, 538, EraseWindow},
+    {539, 539, ImageSize},     {540, 540, ZoomFactors},   {560, 560, Lenses},        {583, 583, Panel},
+    {625, 625, AutoPov},       {626, 626, CameraObject},  {628, 628, OptimizeView},  {631, 631, Render},
+    {632, 632, RenderSettings}, {646, 646, Render},       {650, 650, Fit},           {658, 661, DisplayFlag},
+    {662, 662, RenderSettings}, {668, 668, AutoScale},    {671, 671, WindowSize},
+};
+
+}  // namespace
+
+const CommandRuleTable kViewCommands = {kRules, int(sizeof kRules / sizeof kRules[0])};

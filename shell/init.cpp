@@ -1,0 +1,625 @@
+// The program's life: WinMain, the start-up in its fixed order (resources,
+// version strings, command index, file types, window classes, defaults, main
+// window, user-interface library, drawing window), the command line, and the
+// quit sequence that saves the user's state and releases everything.
+#include "shell/init.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "model/layer.h"
+#include "model/metrics.h"
+#include "model/modelview.h"
+#include "model/bloc.h"
+#include "model/combinaison.h"
+#include "model/extrema.h"
+#include "model/undo.h"
+#include "model/utils.h"
+#include "model/variable.h"
+#include "shell/accelerator.h"
+#include "shell/command.h"
+#include "shell/environment.h"
+#include "shell/info.h"
+#include "shell/layerbar.h"
+#include "shell/main.h"
+#include "shell/plugin.h"
+#include "shell/toolwiring.h"
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
+#include "views/draw.h"
+#include "views/fourviews.h"
+#include "views/grid.h"
+#include "views/linestyle.h"
+#include "views/mydraw.h"
+#include "views/opengl.h"
+#include "views/pal.h"
+#include "views/paint.h"
+#include "views/plan.h"
+#include "views/pov.h"
+#include "views/print.h"
+#include "views/sources.h"
+#include "views/stamp.h"
+
+char szAppDir[MAX_PATH] = "";
+char szExeName[MAX_PATH] = "";
+char szProductVersion[64] = "";
+char szPrivateBuild[64] = "";
+char szInternalName[64] = "";
+char szProductName[64] = "";
+
+HBITMAP hbmpLayerIcons[3] = {};
+HBITMAP hbmpLightSprites[2] = {};
+HBITMAP hbmpFillPatterns = nullptr;
+HBITMAP hbmpNoColour = nullptr;
+HBITMAP hbmpToolButtons = nullptr;
+HBITMAP hbmpMainBack = nullptr;
+HBITMAP hbmpLayerBack = nullptr;
+HBRUSH hbrLtGray = nullptr, hbrGray = nullptr;
+HFONT hfontSmall = nullptr, hfontSansSerifUnderline = nullptr, hfontSansSerif = nullptr;
+HCURSOR hcurWait = nullptr;
+HCURSOR hcurToolPairs[2 * INIT_CURSOR_PAIRS] = {};
+HICON hiconMain = nullptr;
+int iNbScreenTextLines = 0;
+int bTrueColour = 1;
+
+int iInitStep = 0;
+int iInitFailStep = 0;
+int aInitTrace[INIT_STEPS];
+int iInitTraceCount = 0;
+
+namespace {
+
+constexpr char kModule[] = "init";
+constexpr char kUnlockWord[] = "supervisorpro";
+
+ATOM atomMain = 0;
+
+struct FileType {
+    const char* extension;
+    const char* description;
+    int icon;
+};
+
+constexpr FileType kFileTypes[] = {
+    {"vmw", "Velmora NT Native File", 2},
+    {"vmx", "Velmora Mac File", 3},
+    {"dxf", "AutoCad Text File", 5},
+    {"dwg", "AutoCad Binary File", 6},
+    {"flt", "Velmora NT External File Filter", 8},
+    {"pat", "Velmora NT Vector Pattern", 8},
+    {"env", "Velmora NT Environnement", 8},
+    {"acc", "Velmora NT Accelerator", 2},
+    {"bib", "Velmora NT Object Library", 8},
+    {"pov", "Velmora NT Point Of View", 8},
+    {"pal", "Velmora NT Color Palette", 8},
+    {"cvw", "Velmora NT ClicView", 8},
+};
+
+// The start-up bitmaps and where they go.
+struct BitmapSlot {
+    int id;
+    HBITMAP* slot;
+};
+const BitmapSlot kBitmaps[] = {
+    {301, &hbmpLayerIcons[0]},   {302, &hbmpLayerIcons[1]}, {1436, &hbmpLayerIcons[2]},
+    {303, &hbmpLightSprites[0]}, {1435, &hbmpLightSprites[1]}, {305, &hbmpFillPatterns},
+    {310, &hbmpNoColour},        {312, &hbmpToolButtons},   {317, &hbmpMainBack},
+    {146, &hbmpLayerBack},
+};
+
+// A step of the start-up: its number is kept for the tests, which may force it to fail.
+bool Step(int n, bool ok = true)
+{
+    iInitStep = n;
+    if (iInitTraceCount < INIT_STEPS)
+        aInitTrace[iInitTraceCount++] = n;
+    return ok && iInitFailStep != n;
+}
+
+// The invariant box of a start-up step: "init", the step's code as caption.
+int StepFailed(int code)
+{
+    InvariantBox(kModule, code);
+    return 0;
+}
+
+bool ReadVersionString(const std::vector<char>& block, const char* name, char* out, size_t size)
+{
+    char query[96];
+    std::snprintf(query, sizeof query, "\\StringFileInfo\\040c04b0\\%s", name);
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValue(block.data(), query, &value, &length) || !value || length == 0)
+        return false;
+    std::snprintf(out, size, "%.*s", int(length), static_cast<const char*>(value));
+    return out[0] != '\0';
+}
+
+bool ReadVersionStrings(const char* path)
+{
+    DWORD handle = 0;
+    DWORD bytes = GetFileVersionInfoSize(path, &handle);
+    if (!bytes)
+        return false;
+    std::vector<char> block(bytes);
+    if (!GetFileVersionInfo(path, handle, bytes, block.data()))
+        return false;
+    return ReadVersionString(block, "ProductVersion", szProductVersion, sizeof szProductVersion) &&
+           ReadVersionString(block, "PrivateBuild", szPrivateBuild, sizeof szPrivateBuild) &&
+           ReadVersionString(block, "InternalName", szInternalName, sizeof szInternalName) &&
+           ReadVersionString(block, "ProductName", szProductName, sizeof szProductName);
+}
+
+bool SetStringValue(HKEY key, const char* name, const char* text)
+{
+    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(strlen(text) + 1)) ==
+           ERROR_SUCCESS;
+}
+
+// Creates a key under HKEY_CLASSES_ROOT and gives it a default text value.
+bool CreateKeyWithDefault(const char* path, const char* text, HKEY* keep = nullptr)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CLASSES_ROOT, path, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                       nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = !text || SetStringValue(key, nullptr, text);
+    if (keep && ok)
+        *keep = key;
+    else
+        RegCloseKey(key);
+    return ok;
+}
+
+// The program's own path as other programs start it.
+void ExePath(char* out, size_t size) { std::snprintf(out, size, "%s/%s", szAppDir, szExeName); }
+
+void CentreMainWindow()
+{
+    const int width = 640, height = 480;
+    SetWindowPos(hwndMain, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The undo stacks as the preferences size them: the entries are held to a
+// cap, so that a damaged preference can neither overflow the byte count nor
+// take the machine's memory; without memory for them the program runs without undo.
+void SizeUndoStacks()
+{
+    iNbUndoMax = std::clamp(iNbUndoMax, 0, kInitUndoEntriesMax);
+    if (iNbUndoMax == 0 || !Undo_Init()) {
+        Undo_Free();
+        iNbUndoMax = 0;
+    }
+    Undo_SetMemoryPercent(iUndoMemoryPercent);
+}
+
+// The status bar of the main window: the prompt, the node count, the unit, the clock.
+HWND CreateStatusBar()
+{
+    static XStatusPane panes[4] = {
+        {STATUS_PROMPT, 180, 4, 0, "Pr\xEAt", 0},
+        {STATUS_NODES, 60, 1, 0, "", 0},
+        {STATUS_UNIT, 60, 1, 0, "", 0},
+        {STATUS_CLOCK, 50, 1, 9, "", 0},
+    };
+    static XStatusBarInfo info = {1, STATUS_BAR_ID, 4, panes};
+    return XStatusBar_Create(&info);
+}
+
+}  // namespace
+
+int Init_LoadCursors(void)
+{
+    hcurWait = LoadCursor(nullptr, IDC_WAIT);
+    if (!hcurWait)
+        return 0;
+    for (int k = 0; k < INIT_CURSOR_PAIRS; k++) {
+        for (int j = 0; j < 2; j++) {
+            HCURSOR c = LoadCursor(hInstanceMain, MAKEINTRESOURCE(4010 + 10 * k + j));
+            if (!c)
+                return 0;
+            hcurToolPairs[2 * k + j] = c;
+        }
+    }
+    return 1;
+}
+
+void Init_FreeCursors(void)
+{
+    for (HCURSOR& c : hcurToolPairs) {
+        if (c)
+            DestroyCursor(c);
+        c = nullptr;
+    }
+}
+
+int Init_LoadBitmaps(void)
+{
+    for (const BitmapSlot& b : kBitmaps) {
+        *b.slot = LoadBitmap(hInstanceMain, MAKEINTRESOURCE(b.id));
+        if (!*b.slot)
+            return 0;
+    }
+    return 1;
+}
+
+void Init_FreeBitmaps(void)
+{
+    for (const BitmapSlot& b : kBitmaps) {
+        if (*b.slot)
+            DeleteObject(*b.slot);
+        *b.slot = nullptr;
+    }
+}
+
+int Init_CreateBrushes(void)
+{
+    hbrLtGray = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    hbrGray = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    return hbrLtGray && hbrGray;
+}
+
+void Init_FreeBrushes(void) { hbrLtGray = hbrGray = nullptr; }
+
+int Init_CreateFonts(void)
+{
+    hfontSmall = CreateFont(11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Small Fonts");
+    hfontSansSerifUnderline = CreateFont(8, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    hfontSansSerif = CreateFont(8, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    if (!hfontSmall || !hfontSansSerifUnderline || !hfontSansSerif)
+        return 0;
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return 0;
+    HGDIOBJ old = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC tm{};
+    GetTextMetrics(screen, &tm);
+    const int vres = GetDeviceCaps(screen, VERTRES);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    const int line = tm.tmHeight + tm.tmExternalLeading;
+    iNbScreenTextLines = line > 0 ? vres / line - 1 : 0;
+    return 1;
+}
+
+void Init_FreeFonts(void)
+{
+    for (HFONT* f : {&hfontSmall, &hfontSansSerifUnderline, &hfontSansSerif}) {
+        if (*f)
+            DeleteObject(*f);
+        *f = nullptr;
+    }
+}
+
+int Init_LoadIcon(void)
+{
+    hiconMain = LoadIcon(hInstanceMain, MAKEINTRESOURCE(301));
+    return hiconMain != nullptr;
+}
+
+void Init_FreeIcon(void) {}
+
+int Init_ReadVersionInfo(void)
+{
+    char path[MAX_PATH] = "";
+    if (!GetModuleFileName(hInstanceMain, path, sizeof path))
+        return 0;
+    char* cut = std::strrchr(path, '/');
+    if (char* back = std::strrchr(path, '\\'); back && (!cut || back > cut))
+        cut = back;
+    if (!cut)
+        return 0;
+    std::snprintf(szExeName, sizeof szExeName, "%s", cut + 1);
+    *cut = '\0';
+    std::snprintf(szAppDir, sizeof szAppDir, "%s", path);
+    *cut = '/';
+    if (!ReadVersionStrings(path))
+        return 0;
+    if (!Init_LoadBitmaps() || !Init_CreateBrushes() || !Init_CreateFonts() || !Init_LoadIcon() ||
+        !Init_LoadPlugIns() || !Init_BuildCommandIndex())
+        return 0;
+    bOffice97Look = 1;
+    return 1;
+}
+
+int Main_RegisterClass(void)
+{
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = Main_WndProc;
+    wc.hInstance = hInstanceMain;
+    wc.hIcon = hiconMain;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = szInternalName;
+    atomMain = RegisterClassEx(&wc);
+    return atomMain != 0;
+}
+
+int Init_RegisterClasses(void)
+{
+    return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Layer_RegisterWindowClass() &&
+           AideNum_RegisterClass() && Stamp_RegisterClass() && Sources2_RegisterClass();
+}
+
+int Init_SetDefaults(void)
+{
+    if (!Layer_InitTable())
+        return 0;
+    pCurPov = &povPers;
+    Pov_SetDefaults(pCurPov);
+    Pov_AutoPerspective(pCurPov, &rectDrawWin);
+    for (int i = 0; i < 3; i++) {
+        flGridStep[i] = 1.0f;
+        iGridSubRatio[i] = 2;
+    }
+    bMetric = 1;
+    bImperialFeet = bImperialDecimal = 0;
+    iWorldUnitCode = UNIT_CM;
+    flScreenHRes = flScreenVRes = flCurMediaHRes = flCurMediaVRes = 65.0f;
+    flScreenHCorrection = flScreenVCorrection = 1.0f;
+    flZoomInFactor = 2.0f;
+    flZoomOutFactor = 0.5f;
+    flMoveStepSlow = 1.0f;
+    flMoveStepFast = 10.0f;
+    flAngleStepSlow = 1.0f;
+    flAngleStepFast = 10.0f;
+    bShowNodesAllLayers = 0;
+    Variable_FreeAll();
+    Variable_Init();
+    paperFormat.iWidth = iPaperWidth[0];
+    paperFormat.iHeight = iPaperHeight[0];
+    paperFormat.iFlags &= ~(PAPER_CUSTOM | PAPER_LANDSCAPE);
+    iInchFractionPrecision = 128;
+    if (!Model_InitViewHistory(100))
+        return 0;
+    uClipboardFormat = RegisterClipboardFormat(szInternalName[0] ? szInternalName : "Velmora NT");
+    Pal_LoadStandard();
+    EditLine_InitDefaultStyles();
+    HDC screen = GetDC(nullptr);
+    bTrueColour = screen && GetDeviceCaps(screen, BITSPIXEL) >= 16;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return 1;
+}
+
+int Init_RegisterFileType(const char* name, const char* description, int icon, int force)
+{
+    char path[MAX_PATH + 64];
+    std::snprintf(path, sizeof path, ".%s", name);
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_CLASSES_ROOT, path, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                       nullptr, &key, &disposition) != ERROR_SUCCESS)
+        return 0;
+    if (disposition == REG_OPENED_EXISTING_KEY && !force) {
+        RegCloseKey(key);
+        return 1;
+    }
+    bool ok = SetStringValue(key, nullptr, name);
+    RegCloseKey(key);
+    if (!ok)
+        return 0;
+    HKEY type = nullptr;
+    if (!CreateKeyWithDefault(name, description, &type))
+        return 0;
+    const BYTE flags[4] = {0, 0, 0, 0};
+    ok = RegSetValueEx(type, "EditFlags", 0, REG_BINARY, flags, sizeof flags) == ERROR_SUCCESS;
+    RegCloseKey(type);
+    if (!ok)
+        return 0;
+    char exe[2 * MAX_PATH + 2], value[2 * MAX_PATH + 32];
+    ExePath(exe, sizeof exe);
+    std::snprintf(path, sizeof path, "%s\\DefaultIcon", name);
+    std::snprintf(value, sizeof value, "%s,%i", exe, icon);
+    if (!CreateKeyWithDefault(path, value))
+        return 0;
+    std::snprintf(path, sizeof path, "%s\\shell", name);
+    if (!CreateKeyWithDefault(path, "open"))
+        return 0;
+    std::snprintf(path, sizeof path, "%s\\shell\\Open", name);
+    if (!CreateKeyWithDefault(path, nullptr))
+        return 0;
+    std::snprintf(path, sizeof path, "%s\\shell\\Open\\command", name);
+    std::snprintf(value, sizeof value, "%s %%1", exe);
+    return CreateKeyWithDefault(path, value) ? 1 : 0;
+}
+
+int Init_RegisterDesktopFile(void)
+{
+    return Platform_RegisterDocumentType("velmora", "Velmora", "application/x-velmora", "*.vmw",
+                                         kFileTypes[0].description);
+}
+
+int Init_CommandLinePath(const char* commandLine, char* path, int size)
+{
+    if (!commandLine || !commandLine[0] || std::strcmp(commandLine, kUnlockWord) == 0)
+        return 0;
+    size_t length = std::strlen(commandLine);
+    const char* start = commandLine;
+    if (length >= 2 && commandLine[0] == '"' && commandLine[length - 1] == '"') {
+        start++;
+        length -= 2;
+    }
+    std::snprintf(path, size_t(size), "%.*s", int(length), start);
+    return 1;
+}
+
+void Init_ReadCommandLine(const char* commandLine)
+{
+    if (!commandLine || !commandLine[0])
+        return;
+    if (std::strcmp(commandLine, kUnlockWord) == 0) {
+        bAdministrator = 1;
+        return;
+    }
+    // A document path: opening it belongs to the File menu's documents.
+}
+
+int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR commandLine)
+{
+    iInitStep = iInitTraceCount = 0;
+    hInstanceMain = instance;
+    if (!Step(1, Apropos_RegisterClasses()))
+        return 0;
+    Step(2);
+    Apropos_ShowSplash();
+    if (!Step(3, Init_LoadCursors()))
+        return 0;
+    WaitCursor(1);
+    CoInitialize(nullptr);
+    if (!Step(4, Init_ReadVersionInfo())) {
+        WaitCursor(0);
+        return 0;
+    }
+    Step(5);
+    for (const FileType& t : kFileTypes)
+        if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
+            break;
+    Init_RegisterDesktopFile();
+    Init_ConnectTools();
+    int code = 0;
+    if (!Step(6, Init_RegisterClasses()))
+        code = 817;
+    else if (!Step(7, Init_SetDefaults()))
+        code = 818;
+    if (code) {
+        WaitCursor(0);
+        return StepFailed(code);
+    }
+    Step(8);
+    Step(9);
+    Metrics_CalculGlobales();
+    Pov_Calcul(pCurPov, 47);
+    hwndMain = CreateWindowEx(0, szInternalName, szProductName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    if (!Step(10, hwndMain != nullptr)) {
+        WaitCursor(0);
+        return StepFailed(839);
+    }
+    Step(11);
+    MyDraw_CreateSurface();
+    Step(12);
+    Step(13);
+    if (HMENU menu = LoadMenu(instance, MAKEINTRESOURCE(300)))
+        SetMenu(hwndMain, menu);
+    Step(14);
+    CentreMainWindow();
+    ShowWindow(hwndMain, showCommand);
+    Step(15);
+    SizeUndoStacks();
+    Step(16);
+    InitCommonControls();
+    code = 0;
+    if (!Step(17, XControl_Register(hwndMain, XDOCK_TOP | XDOCK_BOTTOM | XDOCK_LEFT | XDOCK_RIGHT)))
+        code = 884;
+    else if (!Step(18, XControl_CreateDockWindow(hwndMain)))
+        code = 886;
+    else if (!Step(19, (hwndStatus = CreateStatusBar()) != nullptr))
+        code = 888;
+    if (!code) {
+        Step(20);
+        Metrics_ShowUnitName();
+        // The tooltips start on until the preferences say otherwise.
+        if (!Step(21, XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, ppFuncById, NB_TOOLBAR_CLASS,
+                                        aToolbarClass, NB_TOOL_BUTTON, aToolButton, hbmpToolButtons, 1, 1,
+                                        &pKeyBindings)))
+            code = 905;
+    }
+    if (code) {
+        WaitCursor(0);
+        return StepFailed(code);
+    }
+    if (!Step(22, EnvironmentManager_LoadUser())) {
+        WaitCursor(0);
+        return StepFailed(907);
+    }
+    Step(23);
+    // Whatever creating the drawing window changes in the point of view is undone.
+    Pov saved = *pCurPov;
+    hwndDraw = Draw_CreateWindow(hwndMain);
+    *pCurPov = saved;
+    Draw_SetWindowMode(pCurPov->iWindowMode);
+    // The default camera was framed before the drawing window had a size; a new
+    // document frames it again on the real one.
+    Pov_AutoPerspective(pCurPov, &rectDrawWin);
+    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
+    Step(24);
+    if (hwndDraw) {
+        HDC dc = GetDC(hwndDraw);
+        if (OpenGL_CreateContext(dc, OPENGL_KIND_WINDOW))
+            OpenGL_SetLights();
+        ReleaseDC(hwndDraw, dc);
+    }
+    Step(25);
+    Step(26);
+    Init_ReadCommandLine(commandLine);
+    Step(27);
+    SetFocus(hwndMain);
+    WaitCursor(0);
+    return 1;
+}
+
+void File_Quit(void)
+{
+    // Four views are never stored as the last view: the next start shows the perspective.
+    if (iLastShow == VIEW_FOUR)
+        iLastShow = VIEW_PERSPECTIVE;
+    EnvironmentManager_SaveUser();
+    Layer_DeleteAll();
+    Pov_FreeAll();
+    Undo_ClearAll();
+    Pal_FreeAll();
+    Model_ResetRenderCache();
+    OpenGL_DeleteList();
+    Combinaison_FreeAll();
+    Plan_FreeAll();
+    Proj_FreeAll();
+    XToolBar_DeleteAll();
+    XDialog_DeleteAll();
+    XControl_DeleteDockWindow();
+    XControl_DeleteStock();
+    XControl_Unregister();
+    hwndStatus = nullptr;
+    if (hwndMain)
+        DestroyWindow(hwndMain);
+}
+
+void Main_OnDestroy(HWND hwnd)
+{
+    KillTimer(hwnd, 1);
+    OpenGL_ReleaseContext();
+    Init_FreeBitmaps();
+    Init_FreeBrushes();
+    Init_FreeFonts();
+    Init_FreeCursors();
+    Init_FreePlugIns();
+    Init_FreeCommandIndex();
+    Accelerator_FreeAll();
+    if (hwnd == hwndMain) {
+        hwndMain = nullptr;
+        hwndDraw = nullptr;
+    }
+    PostQuitMessage(0);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
+{
+    OSVERSIONINFO version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionEx(&version) && version.dwPlatformId == 0)
+        return 0;
+    // The user-interface library's own start, done by the loader on the original platform.
+    if (!Skarnel_Init())
+        return 0;
+    if (!Init_InitInstance(instance, previous, showCommand, commandLine))
+        return 0;
+    while (PumpOneMessage()) {
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+// Start-up and shut-down of the program: the resources kept for the whole run,
+// the version strings, the built-in defaults, the file types, the window
+// classes, the command line and the quit sequence.
+#pragma once
+
+#include "platform/windows.h"
+
+enum { INIT_CURSOR_PAIRS = 38 };
+
+VEXTERN_C_BEGIN
+extern char szAppDir[MAX_PATH];
+extern char szExeName[MAX_PATH];
+extern char szProductVersion[64];
+extern char szPrivateBuild[64];
+extern char szInternalName[64];
+extern char szProductName[64];
+
+extern HBITMAP hbmpLayerIcons[3];    // tiles strip, empty trash, full trash
+extern HBITMAP hbmpLightSprites[2];  // hub sprites, ambient levels
+extern HBITMAP hbmpFillPatterns;
+extern HBITMAP hbmpNoColour;
+extern HBITMAP hbmpToolButtons;
+extern HBITMAP hbmpMainBack;
+extern HBITMAP hbmpLayerBack;
+extern HBRUSH hbrLtGray, hbrGray;
+extern HFONT hfontSmall, hfontSansSerifUnderline, hfontSansSerif;
+extern HCURSOR hcurWait;
+// Cursor pair k of the tools at [2k] (light backgrounds) and [2k + 1] (dark ones).
+extern HCURSOR hcurToolPairs[2 * INIT_CURSOR_PAIRS];
+extern HICON hiconMain;
+extern int iNbScreenTextLines;  // lines of the system font the screen holds, minus one
+extern int bTrueColour;
+
+int Init_InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand, LPSTR commandLine);
+int Init_ReadVersionInfo(void);
+int Init_LoadBitmaps(void);
+int Init_CreateBrushes(void);
+int Init_CreateFonts(void);
+int Init_LoadIcon(void);
+int Init_LoadCursors(void);
+void Init_FreeBitmaps(void);
+void Init_FreeBrushes(void);
+void Init_FreeFonts(void);
+void Init_FreeIcon(void);
+void Init_FreeCursors(void);
+int Init_RegisterClasses(void);
+int Main_RegisterClass(void);
+int Init_SetDefaults(void);
+int Init_RegisterFileType(const char* extension, const char* description, int icon, int force);
+void Init_ReadCommandLine(const char* commandLine);
+// The document path of a command line (surrounding quotes removed); 0 for an
+// empty line or the unlock word.
+int Init_CommandLinePath(const char* commandLine, char* path, int size);
+// Writes the desktop entry and the MIME type of the native document under
+// the user's data folder when they are missing.
+int Init_RegisterDesktopFile(void);
+
+void File_Quit(void);
+void Main_OnDestroy(HWND hwnd);
+VEXTERN_C_END
+
+// Largest undo capacity start-up allocates, whatever the preference says.
+constexpr int kInitUndoEntriesMax = 100000;
+
+// The steps of the start-up in the order they ran (1 to 27) and the last one
+// reached; a test may force the failure of one step (its number, 0 for none).
+enum { INIT_STEPS = 27 };
+extern int aInitTrace[INIT_STEPS];
+extern int iInitTraceCount;
+extern int iInitStep;
+extern int iInitFailStep;

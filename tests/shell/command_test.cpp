@@ -1,0 +1,339 @@
+// The command tables, their index, the stock buttons and their pictures, and
+// the dispatcher's frame: interface modes, refusals, the dynamic ids, repeat.
+#include "shell/command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "model/undo.h"
+#include "recorder/recorder.h"
+#include "shell/buttonimages.h"
+#include "shell/cmdrules.h"
+#include "shell/init.h"
+#include "shell/main.h"
+#include "shell/prefs.h"
+#include "tests/shell/program_fixture.h"
+#include "tests/support/headless_fixture.h"
+#include "views/paint.h"
+
+namespace {
+
+using shelltest::ProgramTest;
+
+class CommandTableTest : public vtest::HeadlessTest {
+  protected:
+    void TearDown() override
+    {
+        Init_FreeCommandIndex();
+        HeadlessTest::TearDown();
+    }
+};
+
+TEST_F(CommandTableTest, IndexCoversEveryRecordAndNothingElse)
+{
+    ASSERT_EQ(Init_BuildCommandIndex(), 1);
+    ASSERT_EQ(iNbFuncById, 685);
+    int nulls = 0;
+    for (int id = 0; id < iNbFuncById; id++) {
+        if (!ppFuncById[id]) {
+            nulls++;
+            EXPECT_TRUE(id < 300 || id == 633) << id;
+        } else {
+            EXPECT_EQ(ppFuncById[id]->id, id);
+        }
+    }
+    // Ids 0 to 299 and 633 have no record: 301 of the 685 entries.
+    EXPECT_EQ(nulls, 301);
+    EXPECT_EQ(cmdTables.iNbFunc, 384);
+    EXPECT_EQ(cmdTables.iNbClass, 25);
+    EXPECT_EQ(cmdTables.iNbToolbarClass, 29);
+    EXPECT_EQ(cmdTables.iNbButton, 339);
+}
+
+TEST_F(CommandTableTest, DuplicateIdStopsWithTheInitBox)
+{
+    const int saved = aFunc[1].id;
+    aFunc[1].id = aFunc[0].id;
+    const int result = Init_BuildCommandIndex();
+    aFunc[1].id = saved;
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(Headless_MessageBoxCount(), 1);
+    EXPECT_STREQ(Headless_MessageBoxText(0), "init");
+    EXPECT_STREQ(Headless_MessageBoxCaption(0), "958");
+    EXPECT_EQ(ppFuncById, nullptr);
+}
+
+TEST_F(CommandTableTest, RecordsHoldWhatTheUserInterfaceReads)
+{
+    int unnamed = 0, repeatable = 0, keyed = 0, internal = 0;
+    for (const Func& f : aFunc) {
+        if (!f.szName[0])
+            unnamed++;
+        if (f.bMode[2])
+            repeatable++;
+        if (f.iKey)
+            keyed++;
+        if (f.iClass == FUNC_CLASS_INTERNAL)
+            internal++;
+        EXPECT_TRUE((f.iClass >= 1 && f.iClass <= 25) || f.iClass == FUNC_CLASS_INTERNAL) << f.id;
+        if (f.id == 680) {
+            EXPECT_STREQ(f.szLabel, "Fusion des faces coplaires");
+        } else {
+            EXPECT_STREQ(f.szLabel, f.szName) << f.id;
+        }
+    }
+    EXPECT_EQ(unnamed, 19);
+    EXPECT_EQ(repeatable, 114);
+    EXPECT_EQ(keyed, 48);
+    // Read as the library reads them: the key words at offsets 168 to 180.
+    struct Key {
+        int id, key, shift, ctrl, alt;
+    } keys[] = {{302, 83, 0, 1, 0}, {312, 90, 1, 1, 0}, {309, 86, 0, 1, 1}, {605, 82, 1, 1, 1}, {385, 79, 0, 0, 0},
+                {571, 13, 0, 0, 0}, {342, 43, 1, 0, 0}, {300, 78, 0, 1, 0}};
+    for (const Key& k : keys) {
+        const Func* f = Command_FindRecord(k.id, nullptr);
+        ASSERT_NE(f, nullptr) << k.id;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(f);
+        int32_t words[4];
+        std::memcpy(words, bytes + 168, sizeof words);
+        EXPECT_EQ(words[0], k.key) << k.id;
+        EXPECT_EQ(words[1], k.shift) << k.id;
+        EXPECT_EQ(words[2], k.ctrl) << k.id;
+        EXPECT_EQ(words[3], k.alt) << k.id;
+    }
+    EXPECT_EQ(Command_FindRecord(385, nullptr)->iClass, FUNC_CLASS_INTERNAL);
+    int row = -1;
+    ASSERT_NE(Command_FindRecord(350, &row), nullptr);
+    EXPECT_EQ(row, 288);
+    EXPECT_STREQ(Command_GetName(395), "Cr\xE9" "er un segment");
+    EXPECT_STREQ(Command_GetName(633), "");
+}
+
+TEST_F(CommandTableTest, StockButtonsFollowTheirCategories)
+{
+    const int perCategory[29] = {6, 8, 16, 28, 1, 3, 19, 9, 5, 7, 16, 19, 1, 21, 6,
+                                 10, 13, 4, 15, 4, 4, 17, 16, 5, 6, 11, 29, 35, 5};
+    int counts[30] = {};
+    std::map<uint32_t, int> kinds;
+    int previous = 1;
+    for (const XButtonInfo& b : aToolButton) {
+        ASSERT_GE(b.category, previous) << "rows sorted by category";
+        previous = b.category;
+        counts[b.category]++;
+        kinds[b.kind]++;
+        for (int id : {b.idPlain, b.idShift, b.idCtrl, b.idAlt, b.idRight})
+            EXPECT_TRUE(id == 0 || Command_FindRecord(id, nullptr)) << id;
+        if (b.kind == 16) {
+            EXPECT_EQ(b.idPlain, 0);
+        }
+        if (b.kind == 66) {
+            EXPECT_TRUE(b.idPlain >= 338 && b.idPlain <= 347) << b.idPlain;
+        }
+    }
+    for (int c = 1; c <= 29; c++)
+        EXPECT_EQ(counts[c], perCategory[c - 1]) << "category " << c;
+    EXPECT_EQ(kinds[1], 47);
+    EXPECT_EQ(kinds[2], 172);
+    EXPECT_EQ(kinds[4], 63);
+    EXPECT_EQ(kinds[16], 20);
+    EXPECT_EQ(kinds[66], 30);
+    EXPECT_EQ(kinds[34], 1);
+    EXPECT_EQ(kinds[8], 6);
+    struct Combo {
+        int command, category, width, style, right;
+    } combos[] = {{335, 4, 110, 0, 0},      {363, 7, 100, 256, 592}, {364, 7, 100, 256, 559},
+                  {365, 7, 100, 0, 532},    {366, 7, 100, 256, 593}, {387, 11, 150, 16, 508}};
+    for (const Combo& c : combos) {
+        auto it = std::find_if(std::begin(aToolButton), std::end(aToolButton),
+                               [&](const XButtonInfo& b) { return b.kind == 8 && b.idPlain == c.command; });
+        ASSERT_NE(it, std::end(aToolButton)) << c.command;
+        EXPECT_EQ(it->category, c.category);
+        EXPECT_EQ(it->comboWidth, c.width);
+        EXPECT_EQ(it->image, c.style);
+        EXPECT_EQ(it->idRight, c.right);
+    }
+}
+
+// Cell `image` of a band of the button bitmap, as 0x00RRGGBB pixels.
+std::vector<uint32_t> Cell(HDC dc, int image, int band)
+{
+    std::vector<uint32_t> out;
+    const int x0 = ((image - 1) % 30) * 23, y0 = ((image - 1) / 30) * 23 + band * 276;
+    for (int y = 0; y < 23; y++)
+        for (int x = 0; x < 23; x++) {
+            const COLORREF c = GetPixel(dc, x0 + x, y0 + y);
+            out.push_back(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
+        }
+    return out;
+}
+
+TEST_F(CommandTableTest, EveryStockButtonHasAPictureOfItsOwn)
+{
+    HBITMAP sheet = LoadBitmap(GetModuleHandle(nullptr), MAKEINTRESOURCE(312));
+    ASSERT_NE(sheet, nullptr);
+    BITMAP bm{};
+    GetObject(sheet, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 690);
+    EXPECT_EQ(bm.bmHeight, 828);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, sheet);
+    std::map<int, std::set<int>> commandsOf;  // picture -> the plain commands showing it
+    for (const XButtonInfo& b : aToolButton) {
+        if (b.kind == 1 || b.kind == 8)
+            continue;
+        ASSERT_GE(b.image, 1);
+        ASSERT_LE(b.image, BI_COUNT);
+        if (b.idPlain)
+            commandsOf[b.image].insert(b.idPlain);
+    }
+    std::set<std::vector<uint32_t>> seen;
+    for (int image = 1; image <= BI_COUNT; image++) {
+        const auto picture = Cell(dc, image, 0), mask = Cell(dc, image, 1);
+        // Drawn pixels are white in the mask, and a picture shows enough of them.
+        const long drawn = std::count(mask.begin(), mask.end(), 0xFFFFFFu);
+        EXPECT_GE(drawn, 12) << "picture " << image << " is nearly empty";
+        EXPECT_TRUE(seen.insert(picture).second) << "picture " << image << " repeats another";
+        EXPECT_LE(commandsOf[image].size(), 1u) << "picture " << image << " shared by two commands";
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(sheet);
+}
+
+class DispatchTest : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(Start());
+    }
+    int Query(int id) { return Command_Dispatch(nullptr, id, 0, 0, 0, 0); }
+    int Execute(int id, LPARAM lParam = 0, int code = 0) { return Command_Dispatch(hwndMain, id, lParam, code, 1, 0); }
+};
+
+TEST_F(DispatchTest, ModesDisableTheCommandsTheirRecordsRefuse)
+{
+    bFlag[7] = 1;  // a tool waits for a point
+    EXPECT_EQ(Command_IsAllowed(395), 0);
+    EXPECT_EQ(Command_IsAllowed(645), 1);
+    EXPECT_EQ(Query(395) & CMD_DISABLED, CMD_DISABLED);
+    // The overview's toggle is allowed in that mode and has nothing against it.
+    EXPECT_EQ(Query(320) & CMD_DISABLED, 0);
+    bFlag[7] = 0;
+    bFlag[1] = 1;  // four views: an orthographic view kind may run
+    EXPECT_EQ(Query(327) & CMD_DISABLED, 0);
+    EXPECT_EQ(Query(504), CMD_DISABLED);
+}
+
+TEST_F(DispatchTest, RefusalBeepsOnlyOutsideModalModeWithThePreferenceOn)
+{
+    struct Case {
+        int modal, preference, beeps;
+    } cases[] = {{0, 1, 1}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        bFlag[5] = c.modal;
+        bBeep = c.preference;
+        bFlag[7] = 1;
+        const int before = Headless_BeepCount();
+        EXPECT_EQ(Execute(504) & CMD_DISABLED, CMD_DISABLED);
+        EXPECT_EQ(Headless_BeepCount() - before, c.beeps) << c.modal << c.preference;
+        bFlag[7] = 0;
+    }
+    bFlag[5] = 0;
+    bBeep = 1;
+    EXPECT_NE(hwndMain, nullptr) << "the refused quit changed nothing";
+}
+
+TEST_F(DispatchTest, IdsOutsideEveryRangeChangeNothing)
+{
+    Headless_RunUntilIdle();
+    for (int id : {1500, 5000, 20000, 685, 999, 633}) {
+        const int before = Headless_BeepCount();
+        EXPECT_EQ(Command_Dispatch(hwndMain, id, 0, 0, 1, 0x40), 0x40) << id;
+        EXPECT_EQ(Headless_BeepCount(), before) << id;
+        MSG msg;
+        EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) << id;
+    }
+    EXPECT_EQ(Command_Dispatch(hwndMain, 299, 0, 0, 1, 0x40), 0);
+}
+
+TEST_F(DispatchTest, UndoSeriesPostsOneUndoPerStep)
+{
+    Headless_RunUntilIdle();
+    EXPECT_EQ(Execute(13000 + 2), 0);
+    EXPECT_EQ(PostedCommands(311), 3);
+    Headless_RunUntilIdle();
+    EXPECT_EQ(Execute(14000), 0);
+    EXPECT_EQ(PostedCommands(312), 1);
+    Headless_RunUntilIdle();
+    // Refused silently while a mode forbids undo.
+    bFlag[9] = 1;
+    const int beeps = Headless_BeepCount();
+    EXPECT_EQ(Execute(13000 + 4), 0);
+    EXPECT_EQ(PostedCommands(311), 0);
+    EXPECT_EQ(Headless_BeepCount(), beeps);
+}
+
+TEST_F(DispatchTest, CommandsNotPartOfTheProgramAreRefusedNotIgnored)
+{
+    // A tool not built yet (the spheroid): grey in a query, a beep when run, nothing else.
+    EXPECT_EQ(Query(484), CMD_DISABLED);
+    const int beeps = Headless_BeepCount();
+    EXPECT_EQ(Execute(484), CMD_DISABLED);
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    // Commands with a record and no action answer their modes and stay silent.
+    for (int id : {303, 313, 323, 476, 648}) {
+        EXPECT_EQ(Query(id), 0) << id;
+        EXPECT_EQ(Execute(id), 0) << id;
+    }
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+}
+
+TEST_F(DispatchTest, AnyCommandEndsTheErasedPicture)
+{
+    bEraseDrawWin = 1;
+    Query(320);
+    EXPECT_EQ(bEraseDrawWin, 0);
+}
+
+TEST_F(DispatchTest, RecorderCommandsFollowTheRecorderState)
+{
+    EXPECT_EQ(Query(605), 0);
+    EXPECT_EQ(Query(606), 0);
+    iRecorderPlaying = 1;
+    EXPECT_EQ(Query(605), CMD_DISABLED);
+    EXPECT_EQ(Query(606), CMD_DISABLED);
+    iRecorderPlaying = 0;
+    iRecorderRecording = 1;
+    EXPECT_EQ(Query(605), 0);
+    EXPECT_EQ(Query(606), CMD_DISABLED);
+    iRecorderRecording = 0;
+}
+
+TEST_F(DispatchTest, RepeatWithNothingToRepeatBeepsEvenInAModalMode)
+{
+    sCommandRepeat = {-1, 0, 0};
+    bFlag[5] = 1;
+    const int beeps = Headless_BeepCount();
+    Execute(392);
+    bFlag[5] = 0;
+    // 392 is allowed by its record only outside modal modes: the refusal is silent.
+    EXPECT_EQ(Headless_BeepCount(), beeps);
+    Execute(392);
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    sCommandRepeat = {462, 7, 8};
+    Headless_RunUntilIdle();
+    Execute(392);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, hwndMain, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(msg.wParam), 462);
+    EXPECT_EQ(HIWORD(msg.wParam), 8);
+    EXPECT_EQ(msg.lParam, 7);
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The rules of the commands that the program's modules carry out: conditions,
+// undo registration, what a cancelled dialog leaves, and the commands that
+// chain or post others.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "model/extrema.h"
+#include "model/combinaison.h"
+#include "model/facetselect.h"
+#include "model/layer.h"
+#include "model/modelview.h"
+#include "model/object.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "sdk/velmora_model.h"
+#include "shell/cmdrules.h"
+#include "tests/model/dialog_script.h"
+#include "tests/shell/program_fixture.h"
+#include "views/draw.h"
+#include "views/fourviews.h"
+#include "views/grid.h"
+#include "views/pov.h"
+
+namespace {
+
+using coretest::DialogScript;
+using shelltest::ProgramTest;
+
+class RulesTest : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(Start());
+        Headless_RunFor(3010);  // the splash has gone
+    }
+    int Query(int id) { return Command_Dispatch(nullptr, id, 0, 0, 0, 0); }
+    int Execute(int id) { return Command_Dispatch(hwndMain, id, 0, 0, 1, 0); }
+    // A layer of `nodes` nodes along x, joined by segments, `selected` of them selected.
+    static Layer* MakeLayer(int number, int nodes, int selected)
+    {
+        Layer* layer = Layer_Create(number, 0);
+        for (int i = 0; i < nodes; i++)
+            Node_Add(layer, float(i), float(i % 2), 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        for (int i = 0; i + 1 < nodes; i++)
+            Vector_Add(layer, i, i + 1, 0, nullptr, 0, 0);
+        for (int i = 0; i < selected; i++)
+            Selection_AddNode(layer, i, 0, 0, 1);
+        if (!pLayerCur)
+            Layer_ChangeCur(layer, 0);
+        return layer;
+    }
+    // An object of the given nodes, which the layer takes over.
+    static void AddObject(Layer* layer, std::initializer_list<int> nodes)
+    {
+        int32_t* list = nullptr;
+        AllocPtr2_(&list, 0, int(nodes.size() * sizeof(int32_t)), __FILE__, __LINE__);
+        int k = 0;
+        for (int n : nodes)
+            list[k++] = n;
+        Object_Add(layer, "OBJ", list, int(nodes.size()), 0, 1);
+    }
+};
+
+TEST_F(RulesTest, EveryGroupClaimsCommandsOfItsOwn)
+{
+    CommandRules_Reset();
+    int rules = 0;
+    for (int id = FUNC_FIRST_ID; id <= FUNC_LAST_ID; id++) {
+        if (CommandRules_Find(id)) {
+            rules++;
+            EXPECT_NE(Command_FindRecord(id, nullptr), nullptr) << id;
+        }
+    }
+    EXPECT_GT(rules, 150);
+    EXPECT_EQ(Headless_MessageBoxCount(), 0) << "a command given two rules";
+}
+
+TEST_F(RulesTest, DeletingObjectsCountsThemInABox)
+{
+    Layer* layer = MakeLayer(1, 6, 4);
+    AddObject(layer, {0, 1});
+    AddObject(layer, {2, 3});
+    AddObject(layer, {4, 5});  // not wholly selected: kept
+    iSelectMode = SELECT_OBJECTS;
+    Headless_QueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(Execute(310), 0);
+    EXPECT_EQ(layer->iNbObject, 1);
+    ASSERT_EQ(Headless_MessageBoxCount(), 1);
+    EXPECT_STREQ(Headless_MessageBoxText(0), "2 objets ont \xE9t\xE9 supprim\xE9s.");
+    // None wholly selected: nothing happens, nothing is said.
+    Selection_Free(nullptr);
+    Selection_AddNode(layer, 4, 0, 0, 1);
+    EXPECT_EQ(Execute(310), 0);
+    EXPECT_EQ(layer->iNbObject, 1);
+    EXPECT_EQ(Headless_MessageBoxCount(), 1);
+}
+
+TEST_F(RulesTest, UndoCommandsFollowTheStacks)
+{
+    Layer* layer = MakeLayer(1, 4, 4);
+    EXPECT_EQ(Query(311), CMD_DISABLED);
+    EXPECT_EQ(Query(597), CMD_DISABLED);
+    iSelectMode = SELECT_NODES;
+    Execute(310);  // deletes the four nodes, registered for undo
+    EXPECT_EQ(layer->iNbNode, 0);
+    EXPECT_EQ(Query(311), 0);
+    EXPECT_EQ(Query(312), CMD_DISABLED);
+    Execute(597);
+    EXPECT_EQ(Layer_GetPtr(1)->iNbNode, 4);
+    EXPECT_EQ(Query(311), CMD_DISABLED);
+    EXPECT_EQ(Query(598), 0);
+    Execute(598);
+    EXPECT_EQ(Layer_GetPtr(1)->iNbNode, 0);
+}
+
+TEST_F(RulesTest, DocumentOptimisationAsksBeforeItEmptiesTheHistory)
+{
+    MakeLayer(3, 2, 0);
+    Layer_Create(8, 0);  // empty
+    Headless_QueueMessageBoxAnswer(IDNO);
+    Execute(534);
+    EXPECT_NE(Layer_GetPtr(8), nullptr);
+    Headless_QueueMessageBoxAnswer(IDYES);
+    Execute(534);
+    EXPECT_EQ(Layer_GetPtr(8), nullptr);
+    EXPECT_NE(Layer_GetPtr(0), nullptr) << "the layer left is renumbered from 0";
+    EXPECT_EQ(Headless_MessageBoxType(1) & MB_ICONQUESTION, MB_ICONQUESTION);
+}
+
+TEST_F(RulesTest, ViewCommandsSwitchAndCheckTheViewKind)
+{
+    Execute(327);
+    EXPECT_EQ(iLastShow, VIEW_TOP);
+    EXPECT_EQ(Query(327), CMD_CHECKED);
+    EXPECT_EQ(Query(334), 0);
+    // A camera key in an orthographic view only goes to the perspective.
+    const Pov before = *pCurPov;
+    Execute(338);
+    EXPECT_EQ(iLastShow, VIEW_PERSPECTIVE);
+    EXPECT_EQ(pCurPov->flAzimuth, before.flAzimuth);
+    Execute(338);
+    EXPECT_NE(pCurPov->flAzimuth, before.flAzimuth);
+    // Four views, then a single view closes them.
+    Execute(333);
+    EXPECT_EQ(bFlag[1], 1);
+    EXPECT_EQ(Query(333), CMD_CHECKED | CMD_DISABLED);  // its record refuses the four-view mode itself
+    EXPECT_EQ(Query(327), 0);
+    Execute(329);
+    EXPECT_EQ(bFlag[1], 0);
+    EXPECT_EQ(iLastShow, VIEW_FRONT);
+    EXPECT_EQ(hwndFourView[0], nullptr);
+}
+
+TEST_F(RulesTest, NextGridInAnOrthographicViewPostsItsViewCommand)
+{
+    struct Case {
+        int view, posted;
+    } cases[] = {{327, 329}, {331, 331}, {329, 327}};
+    for (const Case& c : cases) {
+        Execute(c.view);
+        Headless_RunUntilIdle();
+        Execute(359);
+        EXPECT_EQ(PostedCommands(c.posted), 1) << c.view;
+        Headless_RunUntilIdle();
+    }
+    Execute(334);
+    iCurGrid = 2;
+    Execute(359);
+    EXPECT_EQ(iCurGrid, 0);
+    iCurGrid = 3;
+    Execute(359);
+    EXPECT_EQ(iCurGrid, 3);
+}
+
+TEST_F(RulesTest, FullScreenReturnsToTheModeItLeft)
+{
+    Draw_SetWindowMode(DRAW_MODE_DOCKED);
+    EXPECT_EQ(Query(324), 0);
+    Execute(322);
+    EXPECT_EQ(pCurPov->iWindowMode, DRAW_MODE_FULL_SCREEN);
+    EXPECT_EQ(Query(322), CMD_DISABLED);
+    Execute(324);
+    EXPECT_EQ(pCurPov->iWindowMode, DRAW_MODE_DOCKED);
+    Execute(324);
+    EXPECT_EQ(pCurPov->iWindowMode, DRAW_MODE_SIZABLE);
+    EXPECT_EQ(Query(324), CMD_CHECKED);
+}
+
+TEST_F(RulesTest, AFixedImageFrameHidesTheGridAndGreysItsCommand)
+{
+    ASSERT_EQ(Query(354), CMD_CHECKED);
+    DialogScript script;
+    script.steps = {[](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); }};
+    script.Run([&] { return Execute(539); });
+    EXPECT_EQ(bChangePovOrImage, 0);
+    EXPECT_EQ(bGridVisible, 0);
+    EXPECT_EQ(bGridWasVisible, 1);
+    EXPECT_EQ(Query(354), CMD_DISABLED);
+}
+
+TEST_F(RulesTest, CancelledDialogsChangeNothingAndAreNotRemembered)
+{
+    Layer* layer = MakeLayer(1, 4, 4);
+    Facet_Add(layer, 0, 0, 4, 0, 1, 3, 2, nullptr, 0, 0);
+    iSelectMode = SELECT_FACETS;
+    Facet_AddToSelection(layer, 0, 0, 0, 0);
+    sCommandRepeat = {-1, 0, 0};
+    DialogScript cancel;  // no steps: every dialog is cancelled
+    const int undoTop = iUndoTop;
+    cancel.Run([&] { return Execute(440); });
+    cancel.Run([&] { return Execute(444); });
+    EXPECT_EQ(sCommandRepeat.id, -1);
+    EXPECT_EQ(iUndoTop, undoTop) << "the attributes dialog takes its registration back";
+    EXPECT_EQ(layer->iNbFacet, 1);
+    // Accepted, the subdivision splits the quadrilateral and is remembered.
+    DialogScript three;
+    three.steps = {[](HWND dlg) {
+        SetDlgItemText(dlg, 301, "3");
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    three.Run([&] { return Execute(440); });
+    EXPECT_EQ(layer->iNbFacet, 2);
+    EXPECT_EQ(sCommandRepeat.id, 440);
+}
+
+TEST_F(RulesTest, ManualFacetNeedsOneEditableLayerWithEnoughNodes)
+{
+    MakeLayer(1, 5, 5);
+    Layer* other = MakeLayer(2, 2, 2);
+    EXPECT_EQ(Query(434), CMD_DISABLED);
+    Selection_Free(other);
+    EXPECT_EQ(Query(434), 0);
+    Execute(434);
+    EXPECT_EQ(Layer_GetPtr(1)->iNbFacet, 1);
+    EXPECT_EQ(Undo_HistoryCount(1), 1);
+}
+
+TEST_F(RulesTest, DoublingSettingsChainTheDoublingAsACommandOfItsOwn)
+{
+    DialogScript ok;
+    ok.steps = {[](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); }};
+    ok.Run([&] { return Execute(618); });
+    EXPECT_EQ(PostedCommands(409), 1);
+    Headless_RunUntilIdle();
+    // Run on its own, 409 follows its own rule: nothing selected, refused.
+    EXPECT_EQ(Query(409), CMD_DISABLED);
+}
+
+TEST_F(RulesTest, InterLayerOffKeepsOnlyTheCurrentLayersSelection)
+{
+    Layer* a = MakeLayer(1, 3, 2);
+    Layer* b = MakeLayer(2, 3, 2);
+    Layer* c = MakeLayer(3, 3, 1);
+    Layer_ChangeCur(b, 0);
+    bSelectInterLayer = 1;
+    Execute(369);
+    EXPECT_EQ(bSelectInterLayer, 0);
+    EXPECT_EQ(a->iNbSelection, 0);
+    EXPECT_EQ(b->iNbSelection, 2);
+    EXPECT_EQ(c->iNbSelection, 0);
+}
+
+TEST_F(RulesTest, InstantObjectWithSelectionsInTwoLayersOnlyBeeps)
+{
+    Layer* a = MakeLayer(1, 3, 3);
+    MakeLayer(2, 3, 2);
+    const int beeps = Headless_BeepCount();
+    Execute(373);
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    EXPECT_EQ(a->iNbObject, 0);
+    Selection_Free(Layer_GetPtr(2));
+    Execute(373);
+    EXPECT_EQ(a->iNbObject, 1);
+}
+
+TEST_F(RulesTest, RenameAndDisplayModesActOnTheLayers)
+{
+    Layer* layer = MakeLayer(4, 2, 0);
+    DialogScript script;
+    script.steps = {[](HWND dlg) {
+        SetDlgItemText(dlg, 301, "Charpente");
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    script.Run([&] { return Execute(604); });
+    EXPECT_STREQ(layer->szName, "Charpente");
+    for (int mode : {505, 507, 506}) {
+        Execute(mode);
+        EXPECT_EQ(iLayerMode, mode);
+        EXPECT_EQ(Query(mode), CMD_CHECKED);
+    }
+}
+
+TEST_F(RulesTest, SavedPointsOfViewAndCombinationsComeBackByTheirIds)
+{
+    Layer* a = MakeLayer(1, 2, 0);
+    Layer* b = MakeLayer(2, 2, 0);
+    Execute(334);
+    ASSERT_EQ(Pov_AddCurrent(&iNbPov, &pPov), 1);
+    const float azimuth = pCurPov->flAzimuth;
+    pCurPov->flAzimuth += 40.0f;
+    Execute(11000);
+    EXPECT_FLOAT_EQ(pCurPov->flAzimuth, azimuth);
+    // A number past the saved ones changes nothing.
+    pCurPov->flAzimuth += 40.0f;
+    Execute(11003);
+    EXPECT_FLOAT_EQ(pCurPov->flAzimuth, azimuth + 40.0f);
+    const int32_t only[1] = {2};
+    ASSERT_EQ(Combinaison_Add("Seul", only, 1, 506), 1);
+    Execute(12000);
+    EXPECT_EQ(a->uFlags & LAYER_SHOWN, 0u);
+    EXPECT_EQ(pLayerCur, b);
+    // Refused silently while a modal dialog is open.
+    pCurPov->flAzimuth += 40.0f;
+    a->uFlags |= LAYER_SHOWN;
+    bFlag[5] = 1;
+    const int beeps = Headless_BeepCount();
+    Execute(11000);
+    Execute(12000);
+    bFlag[5] = 0;
+    EXPECT_EQ(Headless_BeepCount(), beeps);
+    EXPECT_FLOAT_EQ(pCurPov->flAzimuth, azimuth + 80.0f);
+    EXPECT_NE(a->uFlags & LAYER_SHOWN, 0u);
+}
+
+}  // namespace
