@@ -2,3 +2,4 @@
 #include "shell/prefs.h"
 
 int bBeep = 1;
+char szBrowserCommand[PREFS_BROWSER_SIZE] = "";
