@@ -17,10 +17,16 @@ function(velmora_add_resources target)
   endif()
   _velmora_resource_compiler()
   set(out ${CMAKE_BINARY_DIR}/generated/resources/${target}_resources.cpp)
+  # Data the build makes (the built-in environments) is looked for in the
+  # folders of VELMORA_RESOURCE_DATA_DIRS and made before the scripts compile.
+  set(data_dirs)
+  foreach(dir IN LISTS VELMORA_RESOURCE_DATA_DIRS)
+    list(APPEND data_dirs -I ${dir})
+  endforeach()
   add_custom_command(
     OUTPUT ${out}
-    COMMAND vrc -o ${out} -d ${out}.d -I ${CMAKE_SOURCE_DIR} ${ARGN}
-    DEPENDS vrc ${ARGN}
+    COMMAND vrc -o ${out} -d ${out}.d -I ${CMAKE_SOURCE_DIR} ${data_dirs} ${ARGN}
+    DEPENDS vrc ${ARGN} ${VELMORA_RESOURCE_DATA}
     DEPFILE ${out}.d
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)

@@ -1,6 +1,6 @@
 # Resources of the executable that the build makes: the version block (the
 # project's version and the day of the build) and the pictures drawn by the
-# program in resources/art (button faces, splash, cursors ...), with the
+# program in resources/art (button faces, splash, icon ...), with the
 # script that names them. VELMORA_GENERATED_RC lists both scripts.
 string(TIMESTAMP VELMORA_BUILD_DATE "%y%m%d")
 set(VELMORA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated/shell)

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-
+#include "fuzz/corpus.h"
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/facet.h"
@@ -103,15 +102,7 @@ void WriteSeed(const std::string& dir, const char* name, uint8_t options, int mo
 
 void SeedCorpus(const std::string& dir)
 {
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return;
-    int entries = 0;
-    while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.')
-            entries++;
-    closedir(d);
-    if (entries)
+    if (!Fuzz_CorpusIsEmpty(dir))
         return;
     BuildModel();
     WriteSeed(dir, "whole", 0, 0);

@@ -85,6 +85,8 @@ int ScreenToWorldPerspective(float X, float Y, float* out)
     const Pov* pov = pCurPov;
     int h, v, fixed;
     const int plane = Model_ViewPlane(iLastShow);
+    if (plane < 0 || plane > 2)
+        return 0;  // no grid plane: nothing is written
     PlaneAxes(plane, &h, &v, &fixed);
 
     double r0[3] = {-pov->flSinAz, pov->flCosAz, 0.0};
@@ -218,6 +220,11 @@ struct IntBox {
 
 }  // namespace
 
+int Draw_ScreenToWorldPerspective(float X, float Y, float* out)
+{
+    return ScreenToWorldPerspective(X, Y, out);
+}
+
 int Model_TruncToInt(float v)
 {
     return TruncToInt(v);
@@ -276,14 +283,15 @@ int Model_GetWorldCoord(float sx, float sy, float* out, const RECT* rect)
         out[ad] = flGridAltitude[info->plane];
         return 1;
     }
-    int found = ScreenToWorldPerspective(sx - cx, sy - cy, out);
+    if (!Draw_ScreenToWorldPerspective(sx - cx, sy - cy, out))
+        return 0;
     Node p{};
     p.x = out[0];
     p.y = out[1];
     p.z = out[2];
     float c[3];
     Model_GetScreenCoord(&p, c, rect);
-    return (found && c[2] >= 0.0f) ? 1 : 0;
+    return c[2] >= 0.0f ? 1 : 0;
 }
 
 void Model_GetNodeScreenCoord(Layer* layer, int index)

@@ -41,6 +41,10 @@ const char* Model_ViewName(int kind);
 // cam, when given, receives u, v, w (camera kinds only).
 void Model_GetScreenCoord(Node* point, float* cam, const RECT* rect);
 int Model_GetWorldCoord(float sx, float sy, float* out, const RECT* rect);
+// The point of the current grid plane seen at (X, Y) pixels from the centre of
+// the drawing rectangle (Y downwards) in a camera view; 0 without a plane or
+// when the viewing ray runs along it.
+int Draw_ScreenToWorldPerspective(float X, float Y, float* out);
 void Model_GetNodeScreenCoord(Layer* layer, int index);
 
 void Model_CalculLayerExtrema(Layer* layer);

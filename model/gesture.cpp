@@ -11,22 +11,22 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/depth.h"
 #include "model/facet.h"
 #include "model/facetselect.h"
 #include "model/geom.h"
 #include "model/layer.h"
 #include "model/objselect.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 
 // Neighbours that land with other modules; until then their kinds select
-// nothing and every node passes the depth filter.
+// nothing.
 extern "C" {
-int Depth_IsInFilter(const Node* point) __attribute__((weak));
-extern int32_t sMatchSystem[18] __attribute__((weak));  // snap settings; the aperture is word 15
 void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 int Cotation_IsVisible(Layer* layer, int index) __attribute__((weak));
 int Cotation_AddToSelection(Layer* layer, int index, int selectNodes, int toggle) __attribute__((weak));
@@ -42,7 +42,7 @@ namespace {
 constexpr int kFree = 0x7FFFFFFE;  // selected node without a successor yet
 constexpr double kTwoPi = 6.283185307179586;
 
-bool Accepted(const Node& node) { return !Depth_IsInFilter || Depth_IsInFilter(&node); }
+bool Accepted(const Node& node) { return Depth_IsInFilter(&node) == 1; }
 
 bool Finite(float x, float y) { return std::fabs(x) < 1e8f && std::fabs(y) < 1e8f; }
 
@@ -121,9 +121,7 @@ std::vector<int> Neighbours(const Layer* layer, int node)
 
 int MatchAperture()
 {
-    if (&sMatchSystem && sMatchSystem[15] > 0)
-        return sMatchSystem[15];
-    return 5;
+    return Match_Aperture();
 }
 
 void ToggleRegionObjects(Layer* layer, HRGN region, const RECT* rect, int toggle, bool& hit);

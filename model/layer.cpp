@@ -14,6 +14,7 @@
 #include "model/modelview.h"
 #include "model/object.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/utils.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
@@ -28,7 +29,6 @@ void OpenGL_DeleteList(void) __attribute__((weak));
 void Cotation_FreeAll(Layer* layer, int withSelection) __attribute__((weak));
 int XDialog_IsVisible(HWND bar) __attribute__((weak));
 extern HWND hwndBarStamp __attribute__((weak));
-extern int bToolRunning __attribute__((weak));
 extern HWND hwndStatus __attribute__((weak));
 }
 
@@ -560,7 +560,7 @@ void Layer_UpdateStatusBar(void)
 
 void Layer_AutoChangeCur(Layer* layer)
 {
-    if (bAutoChangeCurLayer == 1 && layer && layer != pLayerCur && !(&bToolRunning && bToolRunning))
+    if (bAutoChangeCurLayer == 1 && layer && layer != pLayerCur && !bToolRunning)
         PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(layer));
 }
 

@@ -16,6 +16,7 @@
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/utils.h"
 #include "views/draw.h"
 #include "views/plan.h"
@@ -28,7 +29,6 @@ extern "C" {
 __attribute__((weak)) extern HWND hwndBarStamp;
 __attribute__((weak)) BOOL XDialog_IsVisible(HWND hwnd);
 __attribute__((weak)) void XToolBar_AllRedraw(void);
-__attribute__((weak)) void Interactive_ReprojectPoints(void);
 __attribute__((weak)) void Draw_RepostCursor(void);
 }
 
@@ -60,10 +60,9 @@ void RedrawToolbars()
         XToolBar_AllRedraw();
 }
 
-void ReprojectToolPoints()
+void ReprojectToolPoints(const RECT* rect)
 {
-    if (Interactive_ReprojectPoints)
-        Interactive_ReprojectPoints();
+    ToolState_ReprojectPoints(rect);
 }
 
 void InvalidateDraw(UINT extra)
@@ -544,7 +543,7 @@ void Model_ProjectAll(int flags, float cx, float cy, int camera, const RECT* rec
                 ProjectOrthoLayer(layer, cx, cy);
         }
     }
-    ReprojectToolPoints();
+    ReprojectToolPoints(rect);
     Model_CalculLayersScreenExtrema();
 }
 
@@ -564,7 +563,7 @@ void Model_Zoom(float f, const RECT* rect)
     } else if (bChangePovOrImage == 0) {
         pov->flScreenDistance *= f;
         Model_ScaleProjectedImage(f, 0, 0, rect);
-        ReprojectToolPoints();
+        ReprojectToolPoints(rect);
     } else {
         pov->flTanHalfH /= f;
         pov->flTanHalfV /= f;
@@ -925,16 +924,21 @@ int Model_FindNearestNode(int x, int y, int* slot, int* index)
 {
     double best = DBL_MAX;
     int found = 0;
+    // Tools that move the selection live leave its nodes' screen positions
+    // at the preview; the distances are taken from the real places.
+    const bool reproject = bToolPickMode == 1 && Draw_ToolMovesSelection(iToolPickFlags, iToolPickParam);
     for (int i = iFirstLayer; i <= iLastLayer; i++) {
-        const Layer* layer = pLayer[i];
+        Layer* layer = pLayer[i];
         if (!Usable(layer) || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
             continue;
         if (bSelectInterLayer != 1 && layer != pLayerCur)
             continue;
         for (int k = 0; k < layer->iNbNode; k++) {
-            const Node& n = layer->pNode[k];
+            Node& n = layer->pNode[k];
             if (n.uFlags & NODE_HIDDEN)
                 continue;
+            if (reproject)
+                Model_GetScreenCoord(&n, nullptr, &rectDrawWin);
             double dx = (double)n.sx - x, dy = (double)n.sy - y;
             double d = dx * dx + dy * dy;
             if (d < best) {

@@ -8,18 +8,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/depth.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 
 // Neighbours that land with other modules; until then their calls are skipped.
 extern "C" {
 extern HWND hwndStatus __attribute__((weak));
-extern int32_t sMatchSystem[18] __attribute__((weak));  // snap settings; the aperture is word 15
-int Depth_IsInFilter(const Node* point) __attribute__((weak));
 void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 }
 
@@ -54,9 +54,7 @@ std::vector<uint8_t> SelectedNodes(const Layer* layer)
 
 int Aperture()
 {
-    if (&sMatchSystem && sMatchSystem[15] > 0)
-        return sMatchSystem[15];
-    return 5;
+    return Match_Aperture();
 }
 
 bool Under(const Node& n, int x, int y, int g)
@@ -64,7 +62,7 @@ bool Under(const Node& n, int x, int y, int g)
     return float(x - g) < n.sx && n.sx < float(x + g) && float(y - g) < n.sy && n.sy < float(y + g);
 }
 
-bool InDepth(const Node& n) { return !Depth_IsInFilter || Depth_IsInFilter(&n); }
+bool InDepth(const Node& n) { return Depth_IsInFilter(&n) == 1; }
 
 bool HasObjects(int slot)
 {

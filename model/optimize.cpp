@@ -22,6 +22,7 @@
 #include "model/object.h"
 #include "model/objectdb.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "views/grid.h"
@@ -29,8 +30,6 @@
 extern "C" {
 int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
 void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-// Newest point of the pick history, when the drawing window keeps one.
-int PointHistory_GetNewest(float* xyz) __attribute__((weak));
 extern HWND hwndStatus __attribute__((weak));
 extern HWND hwndMain __attribute__((weak));
 extern HWND hwndDraw __attribute__((weak));
@@ -758,8 +757,9 @@ extern "C" int Model_ChangeOriginTo(float x, float y, float z, int barycentre)
 extern "C" void Model_ChangeOrigin(void)
 {
     OriginDialog st = {{0.0f, 0.0f, 0.0f}, 0};
-    if (PointHistory_GetNewest)
-        PointHistory_GetNewest(st.xyz);
+    st.xyz[0] = pickHistory[0].x;
+    st.xyz[1] = pickHistory[0].y;
+    st.xyz[2] = pickHistory[0].z;
     HINSTANCE module = GetModuleHandle(nullptr);
     if (DialogBoxParam(module, MAKEINTRESOURCE(333), Utils_GetBoxOwner(), OriginProc,
                        reinterpret_cast<LPARAM>(&st)) != IDOK)

@@ -12,8 +12,8 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/vector.h"
-#include "tools/clickpoint.h"
 #include "views/draw.h"
 
 extern "C" {
@@ -176,7 +176,7 @@ int SelCopy_FrontColor(void)
 
 bool SelCopy_PickedPoint(int slot, float* xyz)
 {
-    if (!pickHistory || slot < 0 || slot >= 5)
+    if (slot < 0 || slot >= 5)
         return false;
     xyz[0] = pickHistory[slot].x;
     xyz[1] = pickHistory[slot].y;

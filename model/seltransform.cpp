@@ -17,6 +17,7 @@
 #include "model/random.h"
 #include "model/selcopy.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "views/draw.h"
@@ -24,7 +25,6 @@
 
 // Services of the views and the shell, reached when they are linked in.
 extern "C" {
-extern float flMeasureDelta[3] __attribute__((weak));
 int Aligner_EditOptions(float* x, int* onX, float* y, int* onY, float* z, int* onZ) __attribute__((weak));
 int Duplication_EditSettings(int* copies, float* x1, float* y1, float* z1, float* x2, float* y2, float* z2,
                              int* rhythm2) __attribute__((weak));
@@ -249,9 +249,8 @@ int Selection_DuplicateRhythm(int copies, const float* step1, const float* step2
 void Selection_RhythmicDuplication(void)
 {
     float s1[3] = {0, 0, 0}, s2[3] = {0, 0, 0};
-    if (flMeasureDelta)
-        for (int a = 0; a < 3; a++)
-            s1[a] = flMeasureDelta[a];
+    for (int a = 0; a < 3; a++)
+        s1[a] = flMeasureDelta[a];
     if (Duplication_EditSettings &&
         Duplication_EditSettings(&iDuplicationNbCopy, &s1[0], &s1[1], &s1[2], &s2[0], &s2[1], &s2[2],
                                  &bDuplicationRhythm2) != IDOK)

@@ -13,18 +13,16 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/numfield.h"
-#include "model/variable.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/utils.h"
+#include "model/variable.h"
 #include "views/draw.h"
 
 // Neighbours that land with other modules; until then their calls are skipped.
 extern "C" {
 void Vector_DrawOne(Layer* layer, int index, HDC dc) __attribute__((weak));
 int Draw_ClipSegmentToRect(const RECT* rect, int* x1, int* y1, int* x2, int* y2) __attribute__((weak));
-extern int32_t sMatchSystem[18] __attribute__((weak));  // snap settings; the aperture is word 15
-extern int bToolPickMode __attribute__((weak));
-extern int iToolPickFlags __attribute__((weak));
 }
 
 int iTronconNbPart = 2;
@@ -44,9 +42,7 @@ int iPickIndex = 0;
 
 int MatchAperture()
 {
-    if (&sMatchSystem && sMatchSystem[15] > 0)
-        return sMatchSystem[15];
-    return 5;
+    return Match_Aperture();
 }
 
 void MarkSegmentsChanged(Layer* layer) { layer->uFlags |= LAYER_SEGMENTS_CHANGED; }
@@ -498,8 +494,7 @@ int Vector_PickAtPoint(int px, int py, Layer** outLayer, int* farNode, int* near
         slot = iPickSlot < iFirstLayer || iPickSlot > iLastLayer ? curSlot : iPickSlot;
         start = iPickIndex;
     }
-    bool liveMove = &bToolPickMode && bToolPickMode && &iToolPickFlags &&
-                    (iToolPickFlags & (0x8 | 0x200 | 0x400 | 0x800));
+    bool liveMove = bToolPickMode && Draw_ToolMovesSelection(iToolPickFlags, iToolPickParam);
     bool first = true;
     for (;;) {
         if (!first && slot == curSlot)

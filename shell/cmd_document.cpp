@@ -9,6 +9,7 @@
 #include "model/layersplit.h"
 #include "model/objselect.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
@@ -19,6 +20,7 @@
 #include "shell/main.h"
 #include "skarnel/customize.h"
 #include "skarnel/dialogbar.h"
+#include "tools/interactive.h"
 #include "views/pov.h"
 #include "views/print.h"
 
@@ -68,17 +70,6 @@ int Print(CommandCall& c)
     return c.Done();
 }
 
-// The marked objects whose nodes are all selected belong to a layer with objects and a selection.
-bool HoldsMarkedObject(const Layer* l)
-{
-    if (!UnlockedWithObjectsAndSelection(l))
-        return false;
-    for (int i = 0; i < l->iNbObject; i++)
-        if (l->pObject[i].uFlags & OBJECT_SELECTED)
-            return true;
-    return false;
-}
-
 // 310 "Effacer la sélection", for the kind of entity clicks select.
 int DeleteSelection(CommandCall& c)
 {
@@ -108,13 +99,10 @@ int DeleteSelection(CommandCall& c)
             Facet_DeleteSelected();
         break;
     default: {
-        const int n = Object_ObjectFlagBySelection(0, nullptr, nullptr, OBJMARK_GENERAL);
+        // The objects whose nodes are all selected go, registered for undo.
+        const int n = Object_DeleteSelectionCommand(c.id);
         if (n == 0)
             break;
-        registered = Command_RegisterLayers(c.id, UNDO_OBJECTS | UNDO_SELECTIONS, HoldsMarkedObject);
-        if (!registered)
-            break;
-        Object_DeleteSelected();
         char text[128];
         if (n == 1)
             std::snprintf(text, sizeof text, "%s", LS(26040));
@@ -134,10 +122,17 @@ int DeleteSelection(CommandCall& c)
 int UndoRedo(CommandCall& c)
 {
     const bool undo = c.id == 311;
-    c.Disable(undo ? iUndoTop < 0 : iRedoTop < 0);
+    // While a tool runs, undo steps the tool back (the polygon drops its last point).
+    const bool stepBack = undo && bToolRunning;
+    if (stepBack)
+        c.Disable(!Interactive_CanStepBack());
+    else
+        c.Disable(undo ? iUndoTop < 0 : iRedoTop < 0);
     if (!c.Run())
         return c.flags;
-    if (undo)
+    if (stepBack)
+        Interactive_StepBack();
+    else if (undo)
         Undo_UndoGroup(c.lParam == 0 ? 1 : 0);
     else
         Undo_RedoGroup();

@@ -1,12 +1,13 @@
 // The commands that start an interactive tool: each row names the command,
 // the command whose script it runs, how its one-shot flag is chosen, and what
-// it needs of the model before it may start. A row whose script is not part
-// of the program yet leaves its command refused, grey and beeping, like any
-// command that cannot act now.
+// it needs of the model before it may start. The scripts come from the tool
+// catalogue; a command whose script is not part of the program yet is
+// refused, grey and beeping, like any command that cannot act now.
 #include "model/layer.h"
+#include "model/toolstate.h"
 #include "shell/cmdrules.h"
-
-struct Script;  // one step of a tool script, owned by the tool engine
+#include "tools/interactive.h"
+#include "tools/scripts.h"
 
 namespace {
 
@@ -23,40 +24,39 @@ struct ToolStart {
     int scriptOf;         // 0: each command runs its own script
     int oneShot;          // OneShot
     int needs;            // Needs
-    const Script* script; // null until the tool engine provides it
 };
 
 const ToolStart kTools[] = {
-    {394, 394, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {395, 395, 395, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {651, 652, 395, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {396, 397, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES, nullptr},
-    {398, 403, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {405, 407, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES, nullptr},
-    {408, 408, 0, SHOT_NO, NEEDS_NOTHING, nullptr},
-    {410, 410, 0, SHOT_NO, NEEDS_NOTHING, nullptr},
-    {411, 412, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {678, 678, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {413, 413, 413, SHOT_NO, NEEDS_NOTHING, nullptr},
-    {654, 654, 413, SHOT_NO, NEEDS_NOTHING, nullptr},
-    {414, 414, 414, SHOT_NO, NEEDS_NOTHING, nullptr},
-    {418, 418, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {419, 424, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {426, 430, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {431, 431, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {643, 643, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {448, 448, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {453, 453, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION, nullptr},
-    {454, 454, 0, SHOT_YES, NEEDS_EDITABLE_SELECTION, nullptr},
-    {455, 456, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION, nullptr},
-    {461, 461, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION, nullptr},
-    {676, 677, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION, nullptr},
-    {457, 458, 457, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION, nullptr},
-    {459, 460, 459, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION, nullptr},
-    {547, 548, 457, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {549, 550, 459, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {608, 608, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
-    {610, 610, 0, SHOT_PREFERENCE, NEEDS_NOTHING, nullptr},
+    {394, 394, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {395, 395, 395, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {651, 652, 395, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {396, 397, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES},
+    {398, 403, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {405, 407, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES},
+    {408, 408, 0, SHOT_NO, NEEDS_NOTHING},
+    {410, 410, 0, SHOT_NO, NEEDS_NOTHING},
+    {411, 412, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {678, 678, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {413, 413, 413, SHOT_NO, NEEDS_NOTHING},
+    {654, 654, 413, SHOT_NO, NEEDS_NOTHING},
+    {414, 414, 414, SHOT_NO, NEEDS_NOTHING},
+    {418, 418, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {419, 424, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {426, 430, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {431, 431, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {643, 643, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {448, 448, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {453, 453, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION},
+    {454, 454, 0, SHOT_YES, NEEDS_EDITABLE_SELECTION},
+    {455, 456, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION},
+    {461, 461, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION},
+    {676, 677, 0, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION},
+    {457, 458, 457, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION},
+    {459, 460, 459, SHOT_PREFERENCE, NEEDS_EDITABLE_SELECTION},
+    {547, 548, 457, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {549, 550, 459, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {608, 608, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {610, 610, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
 };
 
 const ToolStart* Find(int id)
@@ -80,14 +80,22 @@ bool NeedsMet(int needs)
     return needs == NEEDS_NOTHING;
 }
 
+const Script* ScriptOf(const ToolStart* t, int id)
+{
+    return t ? Tool_ScriptForCommand(t->scriptOf ? t->scriptOf : id) : nullptr;
+}
+
 int StartTool(CommandCall& c)
 {
     const ToolStart* t = Find(c.id);
     c.Disable(!t || !NeedsMet(t->needs));
     // Without its script the tool cannot start: refused as a disabled command is.
-    c.Disable(!t || !t->script);
+    const Script* script = ScriptOf(t, c.id);
+    c.Disable(!script);
     if (!c.Run())
         return c.flags;
+    const int oneShot = t->oneShot == SHOT_PREFERENCE ? bInteractiveShot : t->oneShot;
+    Interactive_Start(script, oneShot, c.id, bPolishMode);
     return c.Done();
 }
 

@@ -19,6 +19,8 @@ const CommandRuleTable* const kGroups[] = {
     &kConstructCommands,
     &kToolCommands,
     &kFacetCommands,
+    &kEnvironmentCommands,
+    &kInteractiveCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

@@ -9,6 +9,7 @@
 
 #include "model/alloc.h"
 #include "model/combinaison.h"
+#include "model/layer.h"
 #include "model/modelview.h"
 #include "model/undo.h"
 #include "model/utils.h"
@@ -18,6 +19,8 @@
 #include "shell/info.h"
 #include "shell/init.h"
 #include "shell/main.h"
+#include "tools/interactive.h"
+#include "tools/scripts.h"
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
@@ -146,22 +149,27 @@ int Repeat(CommandCall& c)
     return c.Done();
 }
 
+// The recording file: the save dialog (save 1) or the open dialog with the
+// all-files entry; false when the user chose none.
+bool ChooseRecording(int save, char* path)
+{
+    char* filter = nullptr;
+    if (!FileName_MakeFilter(&filter, FILENAME_REC, save ? 0 : 1))
+        return false;
+    const int chosen = FileName_GetFileName(hwndMain, path, filter, save, 0, 0, 1);
+    AllocPtr2_(&filter, 0, 0, kModule, __LINE__);
+    return chosen && path[0];
+}
+
 int Record(CommandCall& c)
 {
     c.Disable(iRecorderPlaying == 1);
     if (!c.Run())
         return c.flags;
-    if (iRecorderRecording) {
-        Recorder_Record(nullptr);
-        return c.Done();
-    }
-    char* filter = nullptr;
-    if (!FileName_MakeFilter(&filter, FILENAME_REC, 0))
-        return c.Done();
     char path[kFileNamePathSize] = "";
-    int chosen = FileName_GetFileName(hwndMain, path, filter, 1, 0, 0, 1);
-    AllocPtr2_(&filter, 0, 0, kModule, __LINE__);
-    if (chosen && path[0])
+    if (iRecorderRecording)
+        Recorder_Record(nullptr);
+    else if (ChooseRecording(1, path))
         Recorder_Record(path);
     return c.Done();
 }
@@ -171,14 +179,26 @@ int Play(CommandCall& c)
     c.Disable(iRecorderRecording != 0 || iRecorderPlaying == 1);
     if (!c.Run())
         return c.flags;
-    char* filter = nullptr;
-    if (!FileName_MakeFilter(&filter, FILENAME_REC, 1))
-        return c.Done();
     char path[kFileNamePathSize] = "";
-    int chosen = FileName_GetFileName(hwndMain, path, filter, 0, 0, 0, 1);
-    AllocPtr2_(&filter, 0, 0, kModule, __LINE__);
-    if (chosen && path[0])
+    if (ChooseRecording(0, path))
         Recorder_Play(path);
+    return c.Done();
+}
+
+// The segment pop-up's items: the tools of 396, 397 and 407 in reverse
+// notation, on the segment whose ends the right click pushed on the history.
+int SegmentPopup(CommandCall& c)
+{
+    bool twoNodes = false;
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer && !twoNodes; slot++)
+        twoNodes = pLayer[slot] && pLayer[slot]->iNbNode >= 2;
+    c.Disable(!twoNodes);
+    const int command = c.id == CMD_SEGMENT_ERASE ? 396 : c.id == CMD_SEGMENT_LENGTH ? 397 : 407;
+    const Script* script = Tool_ScriptForCommand(command);
+    c.Disable(!script);
+    if (!c.Run())
+        return c.flags;
+    Interactive_Start(script, bInteractiveShot, command, 1);
     return c.Done();
 }
 
@@ -299,11 +319,7 @@ extern "C" int Command_Dispatch(HWND window, int id, LPARAM lParam, int code, in
         case CMD_SEGMENT_ERASE:
         case CMD_SEGMENT_LENGTH:
         case CMD_SEGMENT_CUT:
-            // The segment pop-up's items start the segment tools, which are not
-            // part of the program yet: refused like a disabled command.
-            c.flags |= CMD_DISABLED;
-            c.Run();
-            return c.flags;
+            return SegmentPopup(c);
         default:
             return Dynamic(c);
         }

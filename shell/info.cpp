@@ -214,6 +214,10 @@ HWND Apropos_ShowSplash(void)
     if (hwnd) {
         SetTimer(hwnd, 1, APROPOS_SPLASH_MS, nullptr);
         UpdateWindow(hwnd);
+        // The rest of the start-up keeps the loop from running for a while:
+        // the picture is put on the screen now (nothing is taken from the queue).
+        MSG msg;
+        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     }
     return hwnd;
 }

@@ -20,11 +20,15 @@
 #include "model/variable.h"
 #include "shell/accelerator.h"
 #include "shell/command.h"
+#include "shell/environment.h"
 #include "shell/info.h"
+#include "shell/layerbar.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
+#include "shell/toolwiring.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
@@ -339,8 +343,8 @@ int Main_RegisterClass(void)
 
 int Init_RegisterClasses(void)
 {
-    return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Stamp_RegisterClass() &&
-           Sources2_RegisterClass();
+    return Main_RegisterClass() && Draw_RegisterClass() && FourViews_RegisterClass() && Layer_RegisterWindowClass() &&
+           AideNum_RegisterClass() && Stamp_RegisterClass() && Sources2_RegisterClass();
 }
 
 int Init_SetDefaults(void)
@@ -409,7 +413,7 @@ int Init_RegisterFileType(const char* name, const char* description, int icon, i
     RegCloseKey(type);
     if (!ok)
         return 0;
-    char exe[MAX_PATH + 2], value[MAX_PATH + 32];
+    char exe[2 * MAX_PATH + 2], value[2 * MAX_PATH + 32];
     ExePath(exe, sizeof exe);
     std::snprintf(path, sizeof path, "%s\\DefaultIcon", name);
     std::snprintf(value, sizeof value, "%s,%i", exe, icon);
@@ -478,6 +482,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
             break;
     Init_RegisterDesktopFile();
+    Init_ConnectTools();
     int code = 0;
     if (!Step(6, Init_RegisterClasses()))
         code = 817;
@@ -530,7 +535,10 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         WaitCursor(0);
         return StepFailed(code);
     }
-    Step(22);
+    if (!Step(22, EnvironmentManager_LoadUser())) {
+        WaitCursor(0);
+        return StepFailed(907);
+    }
     Step(23);
     // Whatever creating the drawing window changes in the point of view is undone.
     Pov saved = *pCurPov;
@@ -562,6 +570,7 @@ void File_Quit(void)
     // Four views are never stored as the last view: the next start shows the perspective.
     if (iLastShow == VIEW_FOUR)
         iLastShow = VIEW_PERSPECTIVE;
+    EnvironmentManager_SaveUser();
     Layer_DeleteAll();
     Pov_FreeAll();
     Undo_ClearAll();
@@ -591,6 +600,7 @@ void Main_OnDestroy(HWND hwnd)
     Init_FreeCursors();
     Init_FreePlugIns();
     Init_FreeCommandIndex();
+    Accelerator_FreeAll();
     if (hwnd == hwndMain) {
         hwndMain = nullptr;
         hwndDraw = nullptr;

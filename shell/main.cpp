@@ -10,9 +10,12 @@
 
 #include "model/utils.h"
 #include "shell/command.h"
+#include "shell/environment.h"
 #include "shell/init.h"
 #include "shell/initmenu.h"
+#include "shell/layerbar.h"
 #include "skarnel/skarnel.h"
+#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/mydraw.h"
 #include "views/plan.h"
@@ -72,6 +75,9 @@ void ComboNotify(XNotify* n)
     case 335: InitMenu_RenderComboNotify(n); break;
     case 363: Plan_ComboNotify(n); break;
     case 364: Proj_ComboNotify(n); break;
+    case 365: AideNum_ScaleComboNotify(n); break;
+    case 366: EnvironmentManager_OnComboNotify(n); break;
+    case 387: Layer_ToolbarComboProc(n); break;
     default: break;  // other lists are not the main window's to fill
     }
 }

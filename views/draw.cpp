@@ -1,6 +1,5 @@
 // The drawing window: class, creation, message table, size changes and the
-// window modes. Mouse and cursor handling belong to the picking and tool
-// modules; their handlers are called when linked in.
+// window modes. Mouse and cursor handling live in views/mouse.cpp.
 #include "views/draw.h"
 
 #include "model/modelview.h"
@@ -8,6 +7,7 @@
 #include "model/utils.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
+#include "views/mouse.h"
 #include "views/paint.h"
 #include "views/pov.h"
 
@@ -17,12 +17,6 @@ HWND hwndFullScreenBar = nullptr;
 
 extern "C" {
 extern HWND hwndBarSnap __attribute__((weak));
-LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg) __attribute__((weak));
-void Draw_OnTimer(HWND hwnd, UINT id) __attribute__((weak));
-void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT keys) __attribute__((weak));
-void Draw_OnLButtonDown(HWND hwnd, int dbl, int x, int y, UINT keys) __attribute__((weak));
-void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT keys) __attribute__((weak));
-void Draw_OnRButtonDown(HWND hwnd, int x, int y, UINT keys) __attribute__((weak));
 void FourViews_Relayout(void) __attribute__((weak));
 void OpenGL_ReleaseContext(void) __attribute__((weak));
 int OpenGL_CreateContext(HDC dc, int flags) __attribute__((weak));
@@ -122,29 +116,22 @@ LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Draw_OnPaint(hwnd);
         return 0;
     case WM_SETCURSOR:
-        if (Draw_OnSetCursor)
-            return Draw_OnSetCursor(hwnd, wParam, LOWORD(lParam), HIWORD(lParam));
-        break;
+        return Draw_OnSetCursor(hwnd, wParam, LOWORD(lParam), HIWORD(lParam));
     case WM_TIMER:
-        if (Draw_OnTimer)
-            Draw_OnTimer(hwnd, static_cast<UINT>(wParam));
+        Draw_OnTimer(hwnd, static_cast<UINT>(wParam));
         return 0;
     case WM_MOUSEMOVE:
-        if (Draw_OnMouseMove)
-            Draw_OnMouseMove(hwnd, x, y, static_cast<UINT>(wParam));
+        Draw_OnMouseMove(hwnd, x, y, static_cast<UINT>(wParam));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (Draw_OnLButtonDown)
-            Draw_OnLButtonDown(hwnd, msg == WM_LBUTTONDBLCLK, x, y, static_cast<UINT>(wParam));
+        Draw_OnLButtonDown(hwnd, msg == WM_LBUTTONDBLCLK, x, y, static_cast<UINT>(wParam));
         return 0;
     case WM_LBUTTONUP:
-        if (Draw_OnLButtonUp)
-            Draw_OnLButtonUp(hwnd, x, y, static_cast<UINT>(wParam));
+        Draw_OnLButtonUp(hwnd, x, y, static_cast<UINT>(wParam));
         return 0;
     case WM_RBUTTONDOWN:
-        if (Draw_OnRButtonDown)
-            Draw_OnRButtonDown(hwnd, x, y, static_cast<UINT>(wParam));
+        Draw_OnRButtonDown(hwnd, x, y, static_cast<UINT>(wParam));
         return 0;
     case WM_SIZING:
         Draw_OnSizing(wParam, reinterpret_cast<RECT*>(lParam));

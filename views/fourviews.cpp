@@ -2,6 +2,7 @@
 // each, the hand-over of mouse input to the drawing window, and the dialog of
 // the zoom factors used by the zoom commands.
 #include "views/fourviews.h"
+#include "views/mouse.h"
 
 #include <cmath>
 
@@ -19,8 +20,6 @@ Pov povFourViewsSaved;
 extern "C" {
 void OpenGL_ReleaseContext(void) __attribute__((weak));
 int OpenGL_CreateContext(HDC dc, int flags) __attribute__((weak));
-void Draw_OnRButtonDown(HWND hwnd, int x, int y, UINT keys) __attribute__((weak));
-extern int iCursorMode __attribute__((weak));
 }
 
 namespace {
@@ -31,7 +30,7 @@ char paneClassName[32] = "";
 // Pane order: top left, top right, bottom left, bottom right.
 const int kPaneKinds[FOURVIEWS_PANES] = {VIEW_PERSPECTIVE, VIEW_TOP, VIEW_RIGHT, VIEW_FRONT};
 
-enum { IDC_ZOOM_IN = 300, IDC_ZOOM_OUT = 301, CURSOR_MODE_TOOL = 7, CMD_HELP = 645, DLG_ZOOM = 307 };
+enum { IDC_ZOOM_IN = 300, IDC_ZOOM_OUT = 301, CMD_HELP = 645, DLG_ZOOM = 307 };
 
 int RenderMode() { return pCurPov ? pCurPov->iRenderMode : 0; }
 
@@ -76,7 +75,8 @@ void PaintPane(HWND hwnd)
 
 void ForwardMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (!hwndDraw || !&iCursorMode || iCursorMode != CURSOR_MODE_TOOL)
+    // The panes pass on what a gesture needs; the rest is theirs.
+    if (!hwndDraw || iCursorMode != CURSOR_MODE_GESTURE)
         return;
     POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     MapWindowPoints(hwnd, hwndDraw, &pt, 1);
@@ -107,8 +107,7 @@ LRESULT CALLBACK FourViews_PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         ForwardMouse(hwnd, msg, wParam, lParam);
         return 0;
     case WM_RBUTTONDOWN:
-        if (Draw_OnRButtonDown)
-            Draw_OnRButtonDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<UINT>(wParam));
+        Draw_OnRButtonDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<UINT>(wParam));
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);

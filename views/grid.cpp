@@ -11,8 +11,9 @@
 
 #include "model/clip.h"
 #include "model/extrema.h"
-#include "model/vector.h"
+#include "model/toolstate.h"
 #include "model/utils.h"
+#include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/linestyle.h"
@@ -20,9 +21,6 @@
 
 extern "C" {
 extern HFONT hfontSmall __attribute__((weak));
-extern int iToolStepParam __attribute__((weak));
-extern int iPolyAutoMode __attribute__((weak));
-extern int iNbPickPoint __attribute__((weak));
 extern int bCrosshairOnGrids __attribute__((weak));
 }
 
@@ -679,8 +677,7 @@ int Draw_HitTestWorkBox(int x, int y)
     bOverWorkBox = 0;
     if (!pCurPov)
         return 0;
-    if (bFlag[7] == 1 && &iToolStepParam && (iToolStepParam & 4) && &iPolyAutoMode && iPolyAutoMode != -1 &&
-        &iNbPickPoint && iNbPickPoint > 0)
+    if (bFlag[7] == 1 && (iToolStepFlags & STEP_POLY_AUTO) && iPolyAutoMode != -1 && iNbPickPoint > 0)
         return 0;
     Model_SetWorkPlaneAxes();
     const WorkBoxRect box = CurrentBox();

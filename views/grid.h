@@ -4,6 +4,7 @@
 // the grid, the work box and the two screen-segment helpers.
 #pragma once
 
+#include "model/toolstate.h"
 #include "model/types.h"
 #include "platform/windows.h"
 
@@ -72,15 +73,9 @@ void Draw_XorWorkBoxLift(int x, int y);
 // box holds the displayed model. 1 when the box changed, 0 otherwise.
 int Draw_FitWorkBoxToModel(int edges);
 
-// The last point tracked by the mouse, for the cross-hair guide lines.
-typedef struct CrossLinesPick {
-    float x, y, z;      // x FLT_MAX: none
-    float sx, sy;
-    struct Layer* pLayerIfCurrent;
-    int iNode;
-    struct Layer* pLayer;
-    int iHitKind;       // 1 a node
-} CrossLinesPick;
+// The last point tracked by the mouse, for the cross-hair guide lines (x
+// FLT_MAX: none).
+typedef ClickPoint CrossLinesPick;
 extern CrossLinesPick pickCrossLines;
 void Draw_XorCrossLines(HDC dc, int erase);
 

@@ -12,12 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#include "model/alloc.h"
 #include "model/clip.h"
 #include "model/extrema.h"
 #include "model/geom.h"
-#include "model/alloc.h"
 #include "model/layer.h"
 #include "model/metrics.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "skarnel/skarnel.h"
@@ -30,10 +31,7 @@
 static_assert(sizeof(LineStyle) == 80, "a line style keeps its 80-byte form in memory");
 
 extern "C" {
-extern int32_t sMatchSystem[18] __attribute__((weak));  // snap settings; word 4 snaps to construction lines
 extern int bInteractiveBoxes __attribute__((weak));
-extern int bToolPickMode __attribute__((weak));
-extern int iToolPickFlags __attribute__((weak));
 }
 
 LineStyle* pLineStyle = nullptr;
@@ -50,7 +48,7 @@ bool InteractiveBoxes()
 
 bool MatchEpure()
 {
-    return &sMatchSystem && sMatchSystem[4] == 1;
+    return sMatchSystem.bMatchEpure == 1;
 }
 
 const LineStyle* StyleOf(const Layer* layer)
@@ -63,7 +61,7 @@ const LineStyle* StyleOf(const Layer* layer)
 
 bool LiveMove()
 {
-    return &bToolPickMode && bToolPickMode && &iToolPickFlags && (iToolPickFlags & (0x8 | 0x200 | 0x400 | 0x800));
+    return bToolPickMode && Draw_ToolMovesSelection(iToolPickFlags, iToolPickParam);
 }
 
 // Segment s of the layer as screen points; from the nodes or the extra points.

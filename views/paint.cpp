@@ -26,8 +26,11 @@
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
+#include "views/mouse.h"
 #include "views/mydraw.h"
+#include "views/pick.h"
 #include "views/pov.h"
+#include "views/xor.h"
 
 int bShowNodesAllLayers = 0;
 int bShowAxe2D = 1;
@@ -39,12 +42,6 @@ int bShowDrawWinSize = 0;
 // each is skipped until its module is linked in.
 extern "C" {
 extern int bInteractiveBoxes __attribute__((weak));
-extern int bScrollDrag __attribute__((weak));
-extern int bToolPickMode __attribute__((weak));
-extern int bToolFeedbackDrawn __attribute__((weak));
-extern int bSnapCursorToGrid __attribute__((weak));
-extern int iSelectTool __attribute__((weak));
-extern int32_t sMatchSystem[18] __attribute__((weak));
 extern HFONT hfontSmall __attribute__((weak));
 void OpenGL_Render(const RECT* update, const RECT* view) __attribute__((weak));
 void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view) __attribute__((weak));
@@ -130,7 +127,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
 {
     if (!dc || !update || !view)
         return;
-    if (&bScrollDrag && bScrollDrag == 1)
+    if (bScrollDrag == 1)
         return;
     const int outerPainting = bPainting;
     bPainting = 1;
@@ -171,7 +168,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
     const std::vector<int> slots = SlotsByNumber();
 
     if (mode == 0 || mode == 10 || (flags & PAINT_OVERVIEW)) {
-        const bool epure = &sMatchSystem && sMatchSystem[4] == 1;
+        const bool epure = sMatchSystem.bMatchEpure == 1;
         for (int slot : slots) {
             Layer* layer = pLayer[slot];
             if (!Layer_Ok(layer))
@@ -238,12 +235,17 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
 
     if (!stop && (flags & PAINT_FULL)) {
         if (Selection_Draw(dc)) {
-            if (&bToolPickMode && &bToolFeedbackDrawn && bToolPickMode == 1 && bToolFeedbackDrawn == 1)
+            if (bToolPickMode == 1 && bToolFeedbackDrawn == 1)
                 bToolFeedbackDrawn = 0;
-            if (&bSnapCursorToGrid && bSnapCursorToGrid == 1)
+            if (bSnapCursorToGrid == 1)
                 Draw_InvertForcedPointerMark(dc);
-            if (&iSelectTool && iSelectTool == 14)
+            if (iSelectTool == SELECT_TOOL_CROSS)
                 Draw_XorCrossLines(dc, 0);
+            // The repaint wiped these figures; they are shown again.
+            Draw_XorSnapMarker(dc, 0, 0, 1, 0);
+            Draw_XorPickedSegment(dc, 0, 0, 0, 0, 0, 1, 0);
+            if (bToolPickMode == 1 && (iToolPickFlags & 0x800000))
+                Draw_XorSelectionSpline(dc);
             Draw_InstancedObjects(dc, update, flags, view);
         }
     }

@@ -12,8 +12,8 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/numfield.h"
+#include "model/toolstate.h"
 #include "model/utils.h"
-#include "tools/clickpoint.h"
 #include "views/draw.h"
 
 extern "C" {
@@ -549,10 +549,6 @@ void SphericalToCartesian(HWND dlg)
 
 void TakePicked(HWND dlg, int slot, int firstField)
 {
-    if (!pickHistory) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        return;
-    }
     const ClickPoint& p = pickHistory[slot];
     const float xyz[3] = {p.x, p.y, p.z};
     const int ids[3] = {firstField, firstField + 1, firstField + 3};  // x, y, then z past the "Z" button

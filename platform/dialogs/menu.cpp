@@ -392,8 +392,13 @@ bool openLevel(Tracker& t, HMENU menu, int x, int y, UINT align, int posInParent
     placed.wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP, x, y, total.cx, total.cy,
                                 t.owner, nullptr, nullptr, nullptr);
     SetWindowLongPtr(placed.wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&placed));
+    // The first pop-up paints before its menu loop has made its tracker the
+    // current one: the painting looks the level up in this tracker meanwhile.
+    Tracker* running = gTracker;
+    gTracker = &t;
     ShowWindow(placed.wnd, SW_SHOWNA);
     UpdateWindow(placed.wnd);
+    gTracker = running;
     if (placed.sel >= 0) sendMenuSelect(t, t.levels.back());
     return true;
 }

@@ -1,8 +1,9 @@
 // Draws the executable's pictures at build time: the toolbar button bitmap
 // (pictures, masks and disabled forms), the splash and About pictures, the
 // layer window's tiles and trash, the light sprites, the fill patterns, the
-// main window's background, the tool cursors and the program icon; and
-// writes the resource script that names them.
+// main window's background and the program icon; and writes the resource
+// script that names them. The tool cursors are pictures of their own
+// (resources/cursors, drawn by scripts/make_cursors.py).
 //   art OUTPUT_FOLDER
 #include <cmath>
 #include <cstdio>
@@ -115,26 +116,28 @@ bool Backgrounds(const std::string& dir) {
 }
 
 // The layer tiles: shown, its mask, current, hidden, locked for ever and
-// locked for a while overlays, 22 x 16 each.
+// locked for a while overlays, 22 x 16 each. The layer window lays the mask
+// on with OR (white where the tile is) and the face over it with AND, then
+// writes the number in black on the white face and in white on the black
+// (current) and grey (hidden) ones; the overlays are ANDed on last, their
+// padlocks in the lower left corner, clear of the colour swatch and the number.
 bool LayerTiles(const std::string& dir) {
     Canvas c(154, 16, W);
     auto tile = [&](int x0, Colour face) {
         c.fill(x0, 0, x0 + 21, 15, face);
         c.rect(x0, 0, x0 + 21, 15, K);
-        c.line(x0 + 1, 14, x0 + 20, 14, G);
-        c.line(x0 + 20, 1, x0 + 20, 14, G);
     };
     tile(0, W);
-    c.fill(22, 0, 43, 15, K);
-    tile(44, Y);
-    tile(66, L);
+    c.fill(22, 0, 43, 15, W);
+    tile(44, K);
+    tile(66, G);
     tile(88, Sk);
     // Padlocks: shut for ever in red, for a while in blue.
     for (int k = 0; k < 2; ++k) {
         const int x0 = 110 + 22 * k;
         const Colour col = k ? B : R;
-        c.fill(x0 + 14, 7, x0 + 20, 13, col);
-        c.rect(x0 + 15, 3, x0 + 19, 7, col);
+        c.fill(x0 + 1, 10, x0 + 7, 14, col);
+        c.rect(x0 + 2, 6, x0 + 6, 10, col);
     }
     return c.writeBmp(dir + "/layertiles.bmp", W);
 }
@@ -228,103 +231,6 @@ bool FillPatterns(const std::string& dir) {
     return c.writeBmp(dir + "/fillpatterns.bmp");
 }
 
-// Tool cursors: for light backgrounds drawn black on white, for dark ones white on black.
-void CursorPicture(Canvas& c, int id, Colour ink, Colour halo) {
-    Pen p{c};
-    auto both = [&](const std::function<void(Colour, int)>& draw) {
-        draw(halo, 1);
-        draw(ink, 0);
-    };
-    auto thick = [&](int x0, int y0, int x1, int y1, Colour col, int wide) {
-        c.line(x0, y0, x1, y1, col);
-        if (wide) {
-            c.line(x0 + 1, y0, x1 + 1, y1, col);
-            c.line(x0, y0 + 1, x1, y1 + 1, col);
-            c.line(x0 - 1, y0, x1 - 1, y1, col);
-            c.line(x0, y0 - 1, x1, y1 - 1, col);
-        }
-    };
-    switch (id) {
-        case 4010:
-            both([&](Colour col, int w) {
-                thick(6, 6, 25, 25, col, w);
-                thick(6, 6, 11, 6, col, w);
-                thick(6, 6, 6, 11, col, w);
-                thick(25, 25, 20, 25, col, w);
-                thick(25, 25, 25, 20, col, w);
-            });
-            return;
-        case 4020:
-            both([&](Colour col, int w) {
-                thick(4, 15, 27, 15, col, w);
-                thick(4, 15, 9, 10, col, w);
-                thick(4, 15, 9, 20, col, w);
-                thick(27, 15, 22, 10, col, w);
-                thick(27, 15, 22, 20, col, w);
-            });
-            return;
-        case 4360:
-        case 4050:
-            both([&](Colour col, int w) {
-                thick(15, 3, 15, 27, col, w);
-                thick(3, 15, 27, 15, col, w);
-                for (int s : {-1, 1}) {
-                    thick(15, 15 + 12 * s, 12, 15 + 9 * s, col, w);
-                    thick(15, 15 + 12 * s, 18, 15 + 9 * s, col, w);
-                    thick(15 + 12 * s, 15, 15 + 9 * s, 12, col, w);
-                    thick(15 + 12 * s, 15, 15 + 9 * s, 18, col, w);
-                }
-                if (id == 4050) {
-                    thick(24, 3, 24, 9, col, w);
-                    thick(21, 6, 27, 6, col, w);
-                }
-            });
-            return;
-        case 4380:
-            both([&](Colour col, int w) {
-                c.circle(12, 12, 7 + w, col);
-                c.circle(12, 12, 7 - w, col);
-                thick(17, 17, 26, 26, col, 1);
-                if (!w) p.plus(12, 12, 3, col);
-            });
-            return;
-        default:
-            break;
-    }
-    // The tools' cursor: a cross-hair with a mark of its own at the lower right.
-    both([&](Colour col, int w) {
-        thick(15, 2, 15, 12, col, w);
-        thick(15, 18, 15, 28, col, w);
-        thick(2, 15, 12, 15, col, w);
-        thick(18, 15, 28, 15, col, w);
-    });
-    const int k = (id - 4010) / 10;
-    const char* marks = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+=";
-    c.fill(19, 19, 29, 27, halo);
-    c.text(21, 21, std::string(1, marks[k % 38]), ink);
-    switch (id) {
-        case 4190: c.ellipse(23, 23, 5, 3, ink); break;
-        case 4260: c.poly({19, 27, 22, 19, 29, 22, 26, 27}, ink); break;
-        case 4210: c.line(19, 20, 29, 20, ink); for (int x = 19; x <= 29; x += 2) c.line(x, 20, x, 23, ink); break;
-        default: break;
-    }
-}
-
-bool Cursors(const std::string& dir, std::string& rc) {
-    for (int k = 0; k < 38; ++k) {
-        for (int j = 0; j < 2; ++j) {
-            const int id = 4010 + 10 * k + j;
-            Canvas c(32, 32);
-            CursorPicture(c, 4010 + 10 * k, j ? W : K, j ? K : W);
-            const std::string name = "cursor" + std::to_string(id) + ".bmp";
-            if (!c.writeBmp(dir + "/" + name)) return false;
-            const bool corner = k == 0;
-            rc += std::to_string(id) + " CURSOR \"" + name + "\", " + (corner ? "6, 6" : "15, 15") + "\n";
-        }
-    }
-    return true;
-}
-
 bool Icon(const std::string& dir) {
     Canvas c(32, 32);
     c.fill(1, 1, 30, 30, Colour{30, 50, 130});
@@ -361,7 +267,7 @@ int main(int argc, char** argv) {
         "301 ICON \"icon.bmp\"\n";
     bool ok = Buttons(dir) && Splash(dir) && About(dir) && Backgrounds(dir) && LayerTiles(dir) &&
               Trash(dir, false, "trash.bmp") && Trash(dir, true, "trashfull.bmp") && LightSprites(dir) &&
-              FillPatterns(dir) && Cursors(dir, rc) && Icon(dir);
+              FillPatterns(dir) && Icon(dir);
     if (!ok) {
         std::fprintf(stderr, "art: cannot write the pictures into %s\n", dir.c_str());
         return 1;

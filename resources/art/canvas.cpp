@@ -102,24 +102,7 @@ void Canvas::set(int x, int y, Colour c) {
     p_[size_t(y) * w_ + x] = c;
 }
 
-void Canvas::line(int x0, int y0, int x1, int y1, Colour c) {
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        px(x0, y0, c);
-        if (x0 == x1 && y0 == y1) break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
-}
+void Canvas::line(int x0, int y0, int x1, int y1, Colour c) { dashed(x0, y0, x1, y1, c, 1, 0); }
 
 void Canvas::dashed(int x0, int y0, int x1, int y1, Colour c, int on, int off) {
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;

@@ -284,3 +284,29 @@ TEST_F(MenuTest, PopupLooksAsItsReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pop-up shows its items from its first paint, before anything moves over it.
+TEST_F(MenuTest, PopupOfTheBarIsDrawnWhenItOpens) {
+    ASSERT_TRUE(SetMenu(owner, menu));
+    Headless_RunUntilIdle();
+    RECT title{};
+    ASSERT_TRUE(vctl::menuBarItemRect(owner, 0, &title));
+    long dark = -1;
+    Script s;
+    s.steps.push_back([&] {
+        const vtest::Picture p = vtest::captureWindow(vctl::openMenuWindow(0));
+        dark = 0;
+        for (uint32_t v : p.pixels) dark += ((v >> 16) & 0xFF) < 64 && ((v >> 8) & 0xFF) < 64 && (v & 0xFF) < 64;
+        Headless_KeyPress(VK_ESCAPE);
+    });
+    s.install();
+    Headless_Click((title.left + title.right) / 2, (title.top + title.bottom) / 2, 0);
+    Headless_RunUntilIdle();
+    Headless_SetIdleHook(nullptr, nullptr);
+    // The item texts are drawn in black on the menu's grey.
+    EXPECT_GT(dark, 50);
+}
+
+}  // namespace

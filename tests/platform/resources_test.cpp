@@ -91,7 +91,7 @@ TEST_F(ResourcesTest, FindResourceByNumberNameAndType) {
     HMODULE skarnel = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&VTest_SkarnelResourcesAnchor));
     EXPECT_NE(FindResource(skarnel, MAKEINTRESOURCE(311), RT_DIALOG), nullptr);
     EXPECT_EQ(FindResource(skarnel, MAKEINTRESOURCE(346), RT_DIALOG), nullptr);
-    EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(347), RT_DIALOG), nullptr);
+    EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(59998), RT_DIALOG), nullptr);
 }
 
 TEST_F(ResourcesTest, BitmapFromTheModule) {

@@ -39,6 +39,7 @@ TEST_F(ScreenshotTest, PictureHoldsWhatTheScreenShows)
     // A place that cannot be written is refused.
     EXPECT_FALSE(Headless_SaveScreenshot("/nonexistent-folder/x.png"));
     EXPECT_FALSE(Headless_SaveScreenshot(""));
+    DestroyWindow(hwnd);  // before the log it writes into goes
 }
 
 }  // namespace

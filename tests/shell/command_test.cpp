@@ -281,10 +281,10 @@ TEST_F(DispatchTest, UndoSeriesPostsOneUndoPerStep)
 
 TEST_F(DispatchTest, CommandsNotPartOfTheProgramAreRefusedNotIgnored)
 {
-    // The segment tool: grey in a query, a beep when run, nothing else.
-    EXPECT_EQ(Query(395), CMD_DISABLED);
+    // A tool not built yet (the spheroid): grey in a query, a beep when run, nothing else.
+    EXPECT_EQ(Query(484), CMD_DISABLED);
     const int beeps = Headless_BeepCount();
-    EXPECT_EQ(Execute(395), CMD_DISABLED);
+    EXPECT_EQ(Execute(484), CMD_DISABLED);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
     // Commands with a record and no action answer their modes and stay silent.
     for (int id : {303, 313, 323, 476, 648}) {

@@ -107,9 +107,9 @@ std::string ItemText(HMENU menu, UINT id)
     return text;
 }
 
-using MenuTest = MainTest;
+using MainMenuTest = MainTest;
 
-TEST_F(MenuTest, OpeningAPopupShowsKeysAndStates)
+TEST_F(MainMenuTest, OpeningAPopupShowsKeysAndStates)
 {
     HMENU file = OpenPopup(0);
     EXPECT_EQ(ItemText(file, 302), "&Enregistrer\tCtrl+S");
@@ -136,7 +136,7 @@ TEST_F(MenuTest, OpeningAPopupShowsKeysAndStates)
     EXPECT_TRUE(GetMenuState(file, 302, MF_BYCOMMAND) & MF_GRAYED);
 }
 
-TEST_F(MenuTest, RecentDocumentsReplaceTheOldOnesAndStopAtAnEmptyEntry)
+TEST_F(MainMenuTest, RecentDocumentsReplaceTheOldOnesAndStopAtAnEmptyEntry)
 {
     HMENU open = GetSubMenu(GetSubMenu(GetMenu(hwndMain), 0), 1);
     const char list[5][256] = {"/a/un.vmw", "/a/deux.vmw", "/a/trois.vmw", "", "/a/cinq.vmw"};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/extrema.h"
+#include "model/combinaison.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -290,6 +291,38 @@ TEST_F(RulesTest, RenameAndDisplayModesActOnTheLayers)
         EXPECT_EQ(iLayerMode, mode);
         EXPECT_EQ(Query(mode), CMD_CHECKED);
     }
+}
+
+TEST_F(RulesTest, SavedPointsOfViewAndCombinationsComeBackByTheirIds)
+{
+    Layer* a = MakeLayer(1, 2, 0);
+    Layer* b = MakeLayer(2, 2, 0);
+    Execute(334);
+    ASSERT_EQ(Pov_AddCurrent(&iNbPov, &pPov), 1);
+    const float azimuth = pCurPov->flAzimuth;
+    pCurPov->flAzimuth += 40.0f;
+    Execute(11000);
+    EXPECT_FLOAT_EQ(pCurPov->flAzimuth, azimuth);
+    // A number past the saved ones changes nothing.
+    pCurPov->flAzimuth += 40.0f;
+    Execute(11003);
+    EXPECT_FLOAT_EQ(pCurPov->flAzimuth, azimuth + 40.0f);
+    const int32_t only[1] = {2};
+    ASSERT_EQ(Combinaison_Add("Seul", only, 1, 506), 1);
+    Execute(12000);
+    EXPECT_EQ(a->uFlags & LAYER_SHOWN, 0u);
+    EXPECT_EQ(pLayerCur, b);
+    // Refused silently while a modal dialog is open.
+    pCurPov->flAzimuth += 40.0f;
+    a->uFlags |= LAYER_SHOWN;
+    bFlag[5] = 1;
+    const int beeps = Headless_BeepCount();
+    Execute(11000);
+    Execute(12000);
+    bFlag[5] = 0;
+    EXPECT_EQ(Headless_BeepCount(), beeps);
+    EXPECT_FLOAT_EQ(pCurPov->flAzimuth, azimuth + 80.0f);
+    EXPECT_NE(a->uFlags & LAYER_SHOWN, 0u);
 }
 
 }  // namespace

@@ -19,3 +19,7 @@ bool grabScreen(ScreenPicture* out);
 // Binds an unused key code to the keysym `name` (e.g. "eacute") so that
 // xdotool can press it; false when no key code is free.
 bool mapSpareKey(const char* name);
+
+// Asks a top-level window to close, as a window manager's close button does
+// (WM_DELETE_WINDOW); false when there is no display or no such window.
+bool sendCloseRequest(unsigned long window);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/numfield.h"
+#include "model/toolstate.h"
 #include "tests/model/camera_fixture.h"
 #include "tests/model/dialog_script.h"
 #include "views/draw.h"
@@ -308,6 +310,30 @@ TEST_F(PovDialogTest, NumericDialogWritesBackOnlyOnOk)
     }};
     EXPECT_EQ(cancel.Run([&] { return PovList_EditNumeric(&pov); }), IDCANCEL);
     EXPECT_EQ(pov.flScreenDistance, before.flScreenDistance);
+}
+
+TEST_F(PovDialogTest, EyeAndTargetButtonsTakeTheLastTwoClickedPoints)
+{
+    ClickPoint target{}, eye{};
+    eye.x = 1, eye.y = 2, eye.z = 3;
+    target.x = 4, target.y = 5, target.z = 6;
+    Draw_PushPoint(&eye);
+    Draw_PushPoint(&target);
+    Pov pov = povPers;
+    DialogScript script;
+    script.steps = {[](HWND dlg) {
+        Click(dlg, 300);  // "Oeil": the point clicked before the last
+        Click(dlg, 305);  // "Point visé": the last one
+        float v = 0;
+        for (auto [id, want] : {std::pair{301, 1.0f}, {302, 2.0f}, {304, 3.0f}, {306, 4.0f}, {307, 5.0f}, {309, 6.0f}}) {
+            ASSERT_TRUE(Edit_GetFloat(dlg, id, &v, 1, 0)) << id;
+            EXPECT_NEAR(v, want, 1e-4) << id;
+        }
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    }};
+    EXPECT_EQ(script.Run([&] { return PovList_EditNumeric(&pov); }), IDOK);
+    EXPECT_NEAR(pov.flEye[0], 1.0f, 1e-4);
+    EXPECT_NEAR(pov.flTarget[2], 6.0f, 1e-4);
 }
 
 }  // namespace

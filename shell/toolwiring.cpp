@@ -1,0 +1,21 @@
+// The services the drawing window's mouse and feedback and the tool engine
+// call in the modules above them; see toolwiring.h.
+#include "shell/toolwiring.h"
+
+#include "dimensions/cotation.h"
+#include "shell/command.h"
+#include "tools/aidenum.h"
+#include "tools/interactive.h"
+#include "views/drawservices.h"
+
+void Init_ConnectTools(void)
+{
+    drawServices.numericVisible = AideNum_IsVisible;
+    drawServices.numericUpdate = AideNum_UpdateFields;
+    drawServices.cotationIsVisible = Cotation_IsVisible;
+    drawServices.cotationScreenFrame = Cotation_GetScreenFrame;
+    drawServices.cotationIsSelected = Cotation_IsSelected;
+    drawServices.cotationAddToSelection = Cotation_AddToSelection;
+    drawServices.commandIsAllowed = Command_IsAllowed;
+    toolServices.commandName = Command_GetName;
+}

@@ -1,0 +1,103 @@
+// The segment tool in the whole program: started by its command, clicked in
+// the drawing window, ended by Enter through the dispatcher.
+#include <cmath>
+
+#include "model/extrema.h"
+#include "model/toolstate.h"
+#include "sdk/velmora_model.h"
+#include "tests/shell/program_fixture.h"
+#include "tools/interactive.h"
+#include "views/draw.h"
+#include "views/pov.h"
+
+namespace {
+
+class ToolsProgramTest : public shelltest::ProgramTest {
+  protected:
+    void ClickAt(float x, float y, float z)
+    {
+        Node n{};
+        n.x = x, n.y = y, n.z = z;
+        Model_GetScreenCoord(&n, nullptr, &rectDrawWin);
+        POINT p = {Model_TruncToInt(n.sx + 0.5f), Model_TruncToInt(n.sy + 0.5f)};
+        ClientToScreen(hwndDraw, &p);
+        Headless_MouseMove(p.x, p.y);
+        Headless_RunUntilIdle();
+        Headless_MouseDown(0);
+        Headless_RunUntilIdle();
+        Headless_MouseUp(0);
+        Headless_RunUntilIdle();
+    }
+    // Started, with layer 0 current as a new document has it.
+    bool StartWithLayerZero()
+    {
+        if (!Start())
+            return false;
+        if (!Layer_GetPtr(0))
+            Layer_Create(0, 0);
+        Layer_ChangeCur(Layer_GetPtr(0), 0);
+        return pLayerCur != nullptr;
+    }
+    void Command(int id)
+    {
+        PostMessage(hwndMain, WM_COMMAND, WPARAM(id), 0);
+        Headless_RunUntilIdle();
+    }
+};
+
+TEST_F(ToolsProgramTest, SegmentCommandTwoClicksAndEnterLeaveOneSegmentOnLayerZero)
+{
+    ASSERT_TRUE(StartWithLayerZero());
+    ASSERT_EQ(pLayerCur->iNum, 0);
+    Command(395);
+    ASSERT_EQ(bToolRunning, 1);
+    EXPECT_EQ(iToolCommand, 395);
+    EXPECT_EQ(bFlag[7], 1);
+    ClickAt(0, 0, 0);
+    ClickAt(10, 0, 0);
+    Command(CMD_TOOL_END);
+    EXPECT_EQ(bToolRunning, 0);
+    Layer* layer = Layer_GetPtr(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->iNbNode, 2);
+    ASSERT_EQ(layer->iNbVector, 1);
+    EXPECT_NEAR(layer->pNode[0].x, 0.0f, 0.1f);
+    EXPECT_NEAR(layer->pNode[1].x, 10.0f, 0.1f);
+    EXPECT_NEAR(layer->pNode[1].y, 0.0f, 0.1f);
+    EXPECT_NEAR(layer->pNode[1].z, 0.0f, 1e-4f);
+}
+
+TEST_F(ToolsProgramTest, EscapeRollsTheRunBackAndAnotherToolOnlyBeeps)
+{
+    ASSERT_TRUE(StartWithLayerZero());
+    Command(395);
+    ClickAt(0, 0, 0);
+    ClickAt(5, 5, 0);
+    ASSERT_EQ(Layer_GetPtr(0)->iNbVector, 1);
+    // A tool command while the tool waits is refused by its modes.
+    Command(408);
+    EXPECT_EQ(iToolCommand, 395);
+    Command(CMD_TOOL_ABANDON);
+    EXPECT_EQ(bToolRunning, 0);
+    EXPECT_EQ(Layer_GetPtr(0)->iNbNode, 0);
+    EXPECT_EQ(Layer_GetPtr(0)->iNbVector, 0);
+    EXPECT_EQ(Undo_HistoryCount(0), 0);
+}
+
+TEST_F(ToolsProgramTest, TheSegmentMenuErasesTheClickedSegmentInReverseNotation)
+{
+    ASSERT_TRUE(StartWithLayerZero());
+    Command(395);
+    ClickAt(0, 0, 0);
+    ClickAt(8, 0, 0);
+    Command(CMD_TOOL_END);
+    ASSERT_EQ(Layer_GetPtr(0)->iNbVector, 1);
+    // The right press on the segment pushed its two ends on the history.
+    Draw_PushNodePoint(Layer_GetPtr(0), 0);
+    Draw_PushNodePoint(Layer_GetPtr(0), 1);
+    Command(2001);
+    EXPECT_EQ(bToolRunning, 0);
+    EXPECT_EQ(Layer_GetPtr(0)->iNbVector, 0);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Scripts of the construction tools on nodes and segments. A script is named
+// after the lowest command that starts it.
+#include "model/toolstate.h"
+#include "tools/scriptdsl.h"
+#include "tools/scripts.h"
+#include "tools/segtools.h"
+#include "tools/toolstrings.h"
+
+using namespace sc;
+
+namespace {
+
+// The epilogue most construction tools share.
+#define EPILOGUE_REVERSE_AWARE                                                                        \
+    Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
+#define EPILOGUE_NUMERIC Cursor(E, 0), ClearPrompt(E), HideNumeric(E), End()
+#define EPILOGUE_PLAIN Cursor(E, 0), ClearPrompt(E), End()
+#define PROLOGUE_NUMERIC_UNLESS_REVERSE IfNotReverse(P), ShowNumeric(P), EndIf(P)
+
+const Script kScript394[] = {
+    PolishCapable(P, 0), UndoMask(P, 0x21), ClearSelection(P), ShowNumeric(P), Cursor(P, 16),
+    Prompt(P, STR_CLICK_NEW_NODE),
+    Point(G1, STEP_REFUSES_CURRENT_NODE), Call(G1, Interactive_CreateNode), KeepPoints(G1, 0),
+    EPILOGUE_NUMERIC,
+};
+
+const Script kScript395[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x23), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 2),
+    Prompt(G1, STR_CLICK_NODE), PushView(G1), ConstraintOff(G1), Point(G1, 0, 1), PopView(G1),
+    IfEqual(G1, &iToolCommand, 395), Feedback(G1, 0x1), EndIf(G1),
+    IfEqual(G1, &iToolCommand, 651), Feedback(G1, 0x1, 1), EndIf(G1),
+    IfEqual(G1, &iToolCommand, 652), Feedback(G1, 0x1, 2), EndIf(G1),
+    Point(G1), Call(G1, Interactive_CreateSegment), KeepPoints(G1, 0),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript396[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x22), ClearSelection(P), Cursor(P, 18),
+    Prompt(G1, STR_POINT_SEGMENT), Segment(G1, 0x2001, 1, 0), Call(G1, Interactive_DeleteSegment), Repaint(G1),
+    KeepPoints(G1, 0),
+    EPILOGUE_PLAIN,
+};
+
+const Script kScript397[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x21), ShowNumeric(P),
+    ClearSelection(G1), Prompt(G1, STR_POINT_SEGMENT), Cursor(G1, 18), Segment(G1, 0x2021, 1, 0),
+    SelectLastNode(G1), Cursor(G1, 11),
+    IfLong(G1), CopyPoint(G1, -1), EndIf(G1), IfShort(G1), CopyPoint(G1, -2), EndIf(G1),
+    Feedback(G1, 0x1), Cursor(G1, 2), PointClick(G1, STEP_PARALLEL), Call(G1, Interactive_MoveSegmentEnd),
+    KeepPoints(G1, 0), Repaint(G1),
+    EPILOGUE_NUMERIC,
+};
+
+const Script kScript398[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x23), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 18),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0), Call(G1, Interactive_CreateSegmentByAngle), KeepPoints(G1, 0),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript399[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x23), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 18),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0), Call(G1, Interactive_CreateSegmentByTriangulation), KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript400[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x23), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 18),
+    Prompt(P, STR_POINT_SEGMENT), Segment(P, 0, 2, 1), Cursor(P, 2),
+    Prompt(G1, STR_CLICK_NODE), Feedback(G1, 0x2), Point(G1, STEP_MEASURE_PRESS, 0, Interactive_KeySwapFirstPoints),
+    IfShort(G1), Call(G1, Interactive_CreateParallelSegment), EndIf(G1),
+    IfLong(G1), Feedback(G1, 0x1), Point(G1, STEP_PARALLEL), Call(G1, Interactive_CreateSegment), EndIf(G1),
+    KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript401[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x23), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 18),
+    Prompt(P, STR_POINT_SEGMENT), Segment(P, 0, 2, 1), Cursor(P, 2),
+    Prompt(G1, STR_CLICK_NODE), Feedback(G1, 0x20000), Point(G1, STEP_MEASURE_PRESS),
+    IfShort(G1), Call(G1, Interactive_CreatePerpendicularSegment), EndIf(G1),
+    IfLong(G1), Feedback(G1, 0x1), Point(G1, STEP_PERPENDICULAR), Call(G1, Interactive_CreateSegment), EndIf(G1),
+    KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript402[] = {
+    PolishCapable(P, 1), UndoMask(P, 0xffffffef), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 18),
+    Prompt(P, STR_POINT_FIRST_SEGMENT), Segment(P, 0, 3, 2),
+    Prompt(G1, STR_POINT_SECOND_SEGMENT), Segment(G1, 0, 1, 0), Call(G1, Interactive_IntersectSegments),
+    KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript403[] = {
+    PolishCapable(P, 1), UndoMask(P, 0xffffffef), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 18),
+    Prompt(P, STR_POINT_FIRST_SEGMENT), Segment(P, 0, 3, 2),
+    Prompt(G1, STR_POINT_SECOND_SEGMENT), Segment(G1, STEP_NEEDS_CURRENT_NODE, 1, 0),
+    Call(G1, Interactive_IntersectSegmentsClean), Repaint(G1), KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript405[] = {
+    PolishCapable(P, 0), UndoMask(P, 0xffffffff), ClearSelection(P), ShowNumeric(P), Prompt(P, STR_POINT_SEGMENT),
+    Cursor(G1, 18), Segment(G1, 0x2800), Call(G1, Interactive_DeleteSegment), Repaint(G1), CopyPoint(G1, -1),
+    Prompt(G1, STR_CLICK_NODE), Feedback(G1, 0x80000), Cursor(G1, 2), Point(G1, 0x28),
+    IfShort(G1), Call(G1, Interactive_OpenSegmentNodes), EndIf(G1),
+    IfLong(G1), CopyPoint(G1, -1), Feedback(G1, 0x100000), Point(G1, STEP_PARALLEL),
+    Call(G1, Interactive_OpenSegmentEnds), EndIf(G1),
+    KeepPoints(G1, 0),
+    EPILOGUE_NUMERIC,
+};
+
+const Script kScript406[] = {
+    PolishCapable(P, 0), UndoMask(P, 0xffffffff), ClearSelection(P), ShowNumeric(P), Prompt(P, STR_POINT_SEGMENT),
+    Cursor(G1, 18), Segment(G1, 0x2001), Call(G1, Interactive_DeleteSegment), Repaint(G1), CopyPoint(G1, -1),
+    Prompt(G1, STR_CLICK_NODE), Feedback(G1, 0x200000), Cursor(G1, 2), Point(G1, 0x28),
+    IfShort(G1), Call(G1, Interactive_CutSegmentFirst), EndIf(G1),
+    IfLong(G1), CopyPoint(G1, -1), Feedback(G1, 0x400000), Point(G1, STEP_PARALLEL),
+    Call(G1, Interactive_CutSegmentSecond), EndIf(G1),
+    KeepPoints(G1, 0),
+    EPILOGUE_NUMERIC,
+};
+
+const Script kScript407[] = {
+    PolishCapable(P, 1), UndoMask(P, 0xffffffff), ClearSelection(P), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 18),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0), Call(G1, Interactive_DivideSegment), KeepPoints(G1, 0),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript408[] = {
+    PolishCapable(P, 0), UndoMask(P, 0xffffffef), ClearSelection(P), ShowNumeric(P), Cursor(P, 2),
+    Prompt(P, STR_CLICK_NODE), PushView(P), ConstraintOff(P), Point(P), PopView(P),
+    Feedback(G2, 0x1), Point(G2, STEP_POLY_AUTO | STEP_MEASURE_PRESS), Call(G2, Interactive_CreateSegment),
+    IfLong(G2), EndGroup(G2), EndIf(G2),
+    SelectedCount(P, &iToolRegister), IfGreater(P, &iToolRegister, 2), FacetFromSelection(P), EndIf(P),
+    ObjectFromSelection(P, STR_TAG_PGN), IfDifferent(P, &iToolRenderMode, 0), Repaint(P), EndIf(P),
+    EPILOGUE_NUMERIC,
+};
+
+const Script kScript411[] = {
+    PolishCapable(P, 1), UndoMask(P, 0xffffffef), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 2),
+    Prompt(P, STR_CLICK_NODE),
+    PushView(G1), ConstraintOff(G1), Point(G1, 0, 2), PopView(G1), Feedback(G1, 0x1), Point(G1, 0, 1),
+    CopyPoint(G1, -1), Feedback(G1, 0x40000), Point(G1, STEP_PERPENDICULAR), ClearSelection(G1),
+    Call(G1, Interactive_CreateRectangleThreePoints), FacetFromSelection(G1), ObjectFromSelection(G1, STR_TAG_REC),
+    KeepPoints(G1, 0), IfDifferent(G1, &iToolRenderMode, 0), Repaint(G1), EndIf(G1),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScript412[] = {
+    PolishCapable(P, 1), UndoMask(P, 0xffffffef), PROLOGUE_NUMERIC_UNLESS_REVERSE, Cursor(P, 2),
+    Prompt(G1, STR_CLICK_NODE), PushView(G1), ConstraintOff(G1), Point(G1, 0, 1), PopView(G1), Feedback(G1, 0x4),
+    Point(G1), ClearSelection(G1), Call(G1, Interactive_CreateRectangleByDiagonal), FacetFromSelection(G1),
+    ObjectFromSelection(G1, STR_TAG_REC), KeepPoints(G1, 0), IfDifferent(G1, &iToolRenderMode, 0), Repaint(G1),
+    EndIf(G1),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+#undef EPILOGUE_REVERSE_AWARE
+#undef EPILOGUE_NUMERIC
+#undef EPILOGUE_PLAIN
+#undef PROLOGUE_NUMERIC_UNLESS_REVERSE
+
+}  // namespace
+
+const ToolEntry kSegmentTools[] = {
+    {394, kScript394}, {395, kScript395}, {651, kScript395}, {652, kScript395}, {396, kScript396},
+    {397, kScript397}, {398, kScript398}, {399, kScript399}, {400, kScript400}, {401, kScript401},
+    {402, kScript402}, {403, kScript403}, {405, kScript405}, {406, kScript406}, {407, kScript407},
+    {408, kScript408}, {411, kScript411}, {412, kScript412}, {0, nullptr},
+};
