@@ -403,21 +403,21 @@ TEST_F(HelpCommands, ContextHelpBeepsWithoutATopicAndRefusesAnUnknownCommand)
     EXPECT_STREQ(szHelpContext, "Ouvrir le dialogue personnaliser");
 }
 
-TEST_F(HelpCommands, MenuCommandsOpenTheSearchAndTheToolbarDialogs)
+TEST_F(HelpCommands, MenuCommandsOpenTheirDialogs)
 {
     ASSERT_TRUE(Start());
-    bool searchOpened = false;
-    DialogScript search;
-    search.steps = {[&](HWND dlg) {
-        char caption[64] = "";
-        GetWindowText(dlg, caption, sizeof caption);
-        searchOpened = std::string(caption) == "Moteur de Recherche";
-        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-    }};
-    search.Run([] { return int(SendMessage(hwndMain, WM_COMMAND, 536, 0)); });
-    EXPECT_TRUE(searchOpened);
-
-    for (int command : {529, 530}) {
+    const struct {
+        int command;
+        const char* caption;
+    } cases[] = {
+        {536, "Moteur de Recherche"},
+        {529, "Barres d'outils"},
+        {530, "Personnaliser"},
+        {635, "Fond de la Fen\xEAtre"},
+        {541, "R\xE9glage de la Grille"},
+        {591, "Couleur des Axes"},
+    };
+    for (const auto& c : cases) {
         std::string caption;
         DialogScript dialogs;
         dialogs.steps = {[&](HWND dlg) {
@@ -426,8 +426,8 @@ TEST_F(HelpCommands, MenuCommandsOpenTheSearchAndTheToolbarDialogs)
             caption = text;
             PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         }};
-        dialogs.Run([&] { return int(SendMessage(hwndMain, WM_COMMAND, WPARAM(command), 0)); });
-        EXPECT_EQ(caption, command == 529 ? "Barres d'outils" : "Personnaliser");
+        dialogs.Run([&] { return int(SendMessage(hwndMain, WM_COMMAND, WPARAM(c.command), 0)); });
+        EXPECT_EQ(caption, c.caption) << c.command;
     }
 }
 
