@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "shell/command.h"
 #include "shell/prefs.h"
 #include "skarnel/skarnel.h"
 #include "tests/model/dialog_script.h"
@@ -375,6 +378,56 @@ TEST_F(HelpTest, SettingsFilesKeepWhatTheyHeldAndTakeNewKeys)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "; note\r\n[USER PREFS]\r\nHOME URL=new\r\nOther=1\r\nAdded=3\r\n\r\n[Rest]\r\n\r\n[New]\r\nk=v\r\n");
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", (root / "no" / "such" / "folder.ini").c_str()));
+}
+
+// ---- the pages the program ships ---------------------------------------------------------
+
+// Context help looks for a command's name followed by "#": each name must lead
+// to one place, or F1 opens a list instead of the page (or nothing at all).
+// A name that ends another one ("OpenGL", "R\xE9glages OpenGL") is found in
+// both places, and only there.
+TEST_F(HelpTest, EveryCommandNameLeadsContextHelpToItsPlaceInTheShippedPages)
+{
+    const std::string shipped = VELMORA_SOURCE_DIR "/resources/help";
+    std::set<std::string> names;
+    for (const Func& f : aFunc)
+        if (f.szName[0])
+            names.insert(Help_FoldText(f.szName, false, false));
+    std::set<std::string> seen;
+    for (const Func& f : aFunc) {
+        const std::string name = Help_FoldText(f.szName, false, false);
+        if (name.empty() || !seen.insert(name).second)
+            continue;
+        int places = 0;
+        for (const std::string& other : names)
+            places += other.size() >= name.size() && other.compare(other.size() - name.size(), name.size(), name) == 0;
+        const std::string topic = std::string(f.szName) + "#";
+        EXPECT_EQ(Help_SearchFiles(nullptr, topic.c_str(), shipped.c_str(), HELP_PAGE_PATTERN), places)
+            << f.id << " " << f.szName;
+    }
+}
+
+TEST_F(HelpTest, ShippedPagesLinkOnlyToPagesThatExist)
+{
+    const fs::path shipped = fs::path(VELMORA_SOURCE_DIR) / "resources" / "help";
+    ASSERT_TRUE(fs::exists(shipped / "accueil.htm"));
+    const std::regex link("(?:href)=\"([^\"#]*)(#[^\"]*)?\"", std::regex::icase);
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+        if (entry.path().extension() != ".htm")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(page.begin(), page.end(), link), end; m != end; ++m) {
+            const std::string target = (*m)[1].str().empty() ? entry.path().filename().string() : (*m)[1].str();
+            EXPECT_TRUE(fs::exists(shipped / target)) << entry.path().filename() << " -> " << target;
+            if ((*m)[2].matched) {
+                std::ifstream other(shipped / target, std::ios::binary);
+                const std::string text((std::istreambuf_iterator<char>(other)), std::istreambuf_iterator<char>());
+                EXPECT_NE(text.find("id=\"" + (*m)[2].str().substr(1) + "\""), std::string::npos)
+                    << entry.path().filename() << " -> " << target << (*m)[2].str();
+            }
+        }
+    }
 }
 
 // ---- the commands -----------------------------------------------------------------------
