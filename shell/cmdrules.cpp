@@ -19,8 +19,10 @@ const CommandRuleTable* const kGroups[] = {
     &kConstructCommands,
     &kToolCommands,
     &kFacetCommands,
+    &kFileCommands,
     &kEnvironmentCommands,
     &kInteractiveCommands,
+    &kDimensionCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];
