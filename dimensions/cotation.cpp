@@ -17,7 +17,6 @@
 #include "views/draw.h"
 
 char szCotationIndex[8] = "0";
-float flCotationViewScale = 1.0f;
 
 namespace {
 

@@ -9,32 +9,6 @@
 #include "tools/interactive.h"
 #include "views/drawservices.h"
 
-namespace {
-
-// The gesture being drawn with Alt held in the drawing window.
-Stroke strokeGesture = {0, nullptr, nullptr};
-
-void GestureAddPoint(HWND window, int x, int y)
-{
-    Stroke_AddPoint(window, &strokeGesture, x, y);
-}
-
-void GestureErase(HWND window)
-{
-    Stroke_Draw(window, &strokeGesture, 0);
-}
-
-// The command the gesture stands for, 0 for none; the stroke is emptied.
-int GestureRecognize(void)
-{
-    Stroke_CalculDirections(&strokeGesture);
-    const int row = Stroke_Recognize(&strokeGesture);
-    Stroke_Free(&strokeGesture);
-    return row >= 0 && row < NB_FUNC ? aFunc[row].id : 0;
-}
-
-}  // namespace
-
 void Init_ConnectTools(void)
 {
     drawServices.numericVisible = AideNum_IsVisible;
