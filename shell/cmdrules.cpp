@@ -21,6 +21,7 @@ const CommandRuleTable* const kGroups[] = {
     &kFacetCommands,
     &kEnvironmentCommands,
     &kInteractiveCommands,
+    &kShapesCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

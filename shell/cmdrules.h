@@ -56,6 +56,7 @@ extern const CommandRuleTable kToolCommands;       // commands that start an int
 extern const CommandRuleTable kFacetCommands;      // facets, dimensions, measures
 extern const CommandRuleTable kEnvironmentCommands; // layer window, environments, key bindings
 extern const CommandRuleTable kInteractiveCommands;  // the running tool, the numeric and snap bars
+extern const CommandRuleTable kShapesCommands;      // primitive bodies, circle settings, numeric arc, clicview
 
 // The rule of an id of the table, null when no group has one yet. Builds the
 // index on first use; a command given two rules shows the invariant box.

@@ -6,6 +6,7 @@
 #include "shell/command.h"
 #include "tools/aidenum.h"
 #include "tools/interactive.h"
+#include "tools/scripts.h"
 #include "views/drawservices.h"
 
 void Init_ConnectTools(void)
@@ -17,5 +18,6 @@ void Init_ConnectTools(void)
     drawServices.cotationIsSelected = Cotation_IsSelected;
     drawServices.cotationAddToSelection = Cotation_AddToSelection;
     drawServices.commandIsAllowed = Command_IsAllowed;
+    drawServices.startTool = Tool_StartDrawTool;
     toolServices.commandName = Command_GetName;
 }
