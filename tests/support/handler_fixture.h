@@ -20,6 +20,7 @@ class HandlerTest : public ToolTest {
         ToolTest::SetUp();
         bToolRunning = 1;
         iToolUndoMask = -1;
+        iToolUndoCount = 0;
     }
     void TearDown() override
     {
