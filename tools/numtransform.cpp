@@ -234,7 +234,7 @@ INT_PTR CALLBACK RotationProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             SetLength(dialog, kFieldClick1 + i, (&pickHistory[0].x)[i]);
             SetLength(dialog, kFieldClick2 + i, (&pickHistory[1].x)[i]);
         }
-        CheckRadioButton(dialog, kRadioOrthogonal, kRadioAnyAxis, kRadioOrthogonal);
+        CheckDlgButton(dialog, kRadioOrthogonal, BST_CHECKED);
         CheckDlgButton(dialog, kRadioAnyAxis, BST_UNCHECKED);
         ApplyAxisKind(dialog, true);
         return TRUE;
