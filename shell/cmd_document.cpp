@@ -4,6 +4,7 @@
 // the variables.
 #include <cstdio>
 
+#include "dimensions/cotationops.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/layersplit.h"
@@ -68,6 +69,11 @@ int Print(CommandCall& c)
     return c.Done();
 }
 
+bool UnlockedWithDimensionSelection(const Layer* l)
+{
+    return l->iNbCotationSelection > 0 && Layer_IsLocked(l) != 1;
+}
+
 // 310 "Effacer la sélection", for the kind of entity clicks select.
 int DeleteSelection(CommandCall& c)
 {
@@ -77,8 +83,7 @@ int DeleteSelection(CommandCall& c)
     case SELECT_OBJECTS:
     case SELECT_CURVES: c.Disable(!AnyLayer(UnlockedWithObjectsAndSelection)); break;
     default:
-        // Dimensions are not part of the program yet.
-        c.Disable(true);
+        c.Disable(!AnyLayer(UnlockedWithDimensionSelection));
         break;
     }
     if (!c.Run())
@@ -95,6 +100,11 @@ int DeleteSelection(CommandCall& c)
         registered = Command_RegisterLayers(c.id, UNDO_FACETS | UNDO_SELECTIONS, UnlockedWithFacetSelection);
         if (registered)
             Facet_DeleteSelected();
+        break;
+    case SELECT_COTATIONS:
+        registered = Command_RegisterLayers(c.id, UNDO_COTATIONS | UNDO_SELECTIONS, UnlockedWithDimensionSelection);
+        if (registered)
+            Cotation_DeleteSelected();
         break;
     default: {
         // The objects whose nodes are all selected go, registered for undo.

@@ -10,6 +10,7 @@
 
 #include "model/utils.h"
 #include "shell/command.h"
+#include "shell/file.h"
 #include "shell/environment.h"
 #include "shell/init.h"
 #include "shell/initmenu.h"
@@ -249,6 +250,10 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         Main_OnClose(hwnd);
+        return 0;
+    case WM_TIMER:
+        if (wParam == FILE_AUTOSAVE_TIMER)
+            File_OnAutoSaveTimer(hwnd);
         return 0;
     case WM_ENDSESSION:
         if (wParam)

@@ -4,6 +4,7 @@
 
 #include "dimensions/cotation.h"
 #include "shell/command.h"
+#include "shell/stroke.h"
 #include "tools/aidenum.h"
 #include "tools/interactive.h"
 #include "tools/scripts.h"
@@ -19,5 +20,8 @@ void Init_ConnectTools(void)
     drawServices.cotationAddToSelection = Cotation_AddToSelection;
     drawServices.commandIsAllowed = Command_IsAllowed;
     drawServices.startTool = Tool_StartDrawTool;
+    drawServices.strokeAddPoint = Stroke_GestureAddPoint;
+    drawServices.strokeErase = Stroke_GestureErase;
+    drawServices.strokeRecognize = Stroke_GestureRecognize;
     toolServices.commandName = Command_GetName;
 }
