@@ -9,6 +9,7 @@
 #include "shell/stroke.h"
 #include "tools/aidenum.h"
 #include "tools/interactive.h"
+#include "tools/scripts.h"
 #include "views/drawservices.h"
 
 namespace {
@@ -30,6 +31,7 @@ void Init_ConnectTools(void)
     drawServices.cotationIsSelected = Cotation_IsSelected;
     drawServices.cotationAddToSelection = Cotation_AddToSelection;
     drawServices.commandIsAllowed = Command_IsAllowed;
+    drawServices.startTool = Tool_StartDrawTool;
     drawServices.strokeAddPoint = Stroke_GestureAddPoint;
     drawServices.strokeErase = Stroke_GestureErase;
     drawServices.strokeRecognize = Stroke_GestureRecognize;
