@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/grid.h"
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/facet.h"
@@ -24,16 +25,7 @@ constexpr int kFacets = 500000;
 Layer* BuildLayer(int num)
 {
     Layer* l = Layer_Create(num, 0);
-    ALLOCPTR(&l->pNode, 0, kNodes * int(sizeof(Node)));
-    for (int i = 0; i < kNodes; i++)
-        l->pNode[i] = Node{float(i % 1000), float(i / 1000), 0, 0, 0, 0};
-    l->iNbNode = kNodes;
-    ALLOCPTR(&l->pVector, 0, kSegments * int(sizeof(Vector)));
-    for (int i = 0; i < kSegments; i++) {
-        int a = (i / 2) % (kNodes - 1001);
-        l->pVector[i] = Vector{a, a + ((i & 1) ? 1000 : 1), 0};
-    }
-    l->iNbVector = kSegments;
+    Bench_FillGrid(l, kNodes, kSegments);
     ALLOCPTR(&l->pFacet, 0, kFacets * int(sizeof(Facet)));
     for (int i = 0; i < kFacets; i++) {
         Facet& f = l->pFacet[i];

@@ -10,7 +10,11 @@
 //   docks N                          N empty dock records
 //   bar TYPE shown|hidden X Y        a dialog bar at (X, Y) of the screen
 //     item ID CLASS X Y W H          a panel of the bar (CLASS may be "")
-//   toolbar ID "TITLE" shown|hidden top|bottom|left|right|floating [locked]
+//   toolbar ID "TITLE" shown|hidden top|bottom|left|right|floating
+//           [row N]                  a docked bar in row (or column) N of its
+//                                    side, after the bars given that row before
+//           [locked X Y]             a locked bar (the view pilot) at (X, Y)
+//                                    of the screen, its buttons placed here
 //     category N [popups BAR...]     every stock row of a category; its pop-up
 //                                    openers open the listed bars in turn
 //     button COMMAND | separator     one stock row, or a separator
@@ -62,6 +66,8 @@ struct Bar {
 struct Toolbar {
     XToolBarInfo record{};
     std::vector<XButtonInfo> items;
+    POINT at{};    // screen corner of a locked bar
+    int row = -1;  // row of a docked bar; -1 leaves the place to the library
 };
 
 struct Environment {
@@ -158,6 +164,88 @@ const XButtonInfo& StockRow(int command, const std::string& where)
     throw Failure(where + ": no stock button for command " + std::to_string(command));
 }
 
+// The library places the buttons of ordinary bars itself; a locked bar keeps
+// the places it is given. "pilot_h" lies in one row beside its caption, its
+// groups apart; the other shape stands in two columns under its caption, each
+// group starting a row.
+void PlaceLocked(Toolbar* bar)
+{
+    XToolBarInfo& r = bar->record;
+    const int bw = r.buttonWidth, bh = r.buttonHeight;
+    const bool horizontal = std::strcmp(r.name, "pilot_h") == 0;
+    int x = horizontal ? 14 : 3, y = horizontal ? 3 : 14, column = 0;
+    for (XButtonInfo& item : bar->items) {
+        const bool separator = item.kind & 1;
+        if (horizontal) {
+            const int w = separator ? 6 : bw;
+            item.rect = RECT{x, y, x + w - 1, y + bh - 1};
+            x += w;
+        } else if (separator) {
+            if (column)
+                y += bh;
+            column = 0;
+            item.rect = RECT{3, y, 3 + 2 * bw - 1, y + 5};
+            y += 6;
+        } else {
+            item.rect = RECT{3 + column * bw, y, 3 + (column + 1) * bw - 1, y + bh - 1};
+            if (++column == 2) {
+                column = 0;
+                y += bh;
+            }
+        }
+    }
+    if (column)
+        y += bh;
+    const int width = horizontal ? x + 3 : 3 + 2 * bw + 3, height = horizontal ? bh + 6 : y + 3;
+    r.floating = RECT{bar->at.x, bar->at.y, bar->at.x + width - 1, bar->at.y + height - 1};
+}
+
+// Docked size of a bar as the library lays it out: the grip across the
+// first 14 pixels, then the buttons (24), separators (4) and, across a row
+// only, the combo boxes, in a 3-pixel border.
+SIZE DockedExtent(const Toolbar& bar)
+{
+    const XToolBarInfo& r = bar.record;
+    const bool row = (r.flags & (XTB_SIDE_TOP | XTB_SIDE_BOTTOM)) != 0;
+    int along = 14;
+    for (const XButtonInfo& item : bar.items) {
+        const bool separator = item.kind & 1, combo = (item.kind & 8) && !separator;
+        if (separator)
+            along += 4;
+        else if (combo)
+            along += row ? item.comboWidth : 0;
+        else
+            along += row ? r.buttonWidth : r.buttonHeight;
+    }
+    if (row)
+        return SIZE{along + 3, r.buttonHeight + 6};
+    // A trailing separator reaches one pixel past the next place.
+    const bool trailing = !bar.items.empty() && (bar.items.back().kind & 1);
+    return SIZE{r.buttonWidth + 6, along + 3 + (trailing ? 1 : 0)};
+}
+
+// Docked bars given a row sit side by side in it, in the order given, each
+// sharing two pixels with the one before as the library's rows do; rows
+// share two pixels too.
+void PlaceDocked(Environment* env)
+{
+    int next[4][10] = {};  // per side and row, where the next bar starts
+    for (Toolbar& bar : env->toolbars) {
+        XToolBarInfo& r = bar.record;
+        if (bar.row < 0)
+            continue;
+        const int side = (r.flags & XTB_SIDE_TOP) ? 0 : (r.flags & XTB_SIDE_BOTTOM) ? 1 : (r.flags & XTB_SIDE_LEFT) ? 2 : 3;
+        const SIZE e = DockedExtent(bar);
+        const int across = (side < 2 ? e.cy : e.cx) - 2, at = next[side][bar.row];
+        if (side < 2)
+            r.docked = RECT{at, bar.row * across, at + e.cx - 1, bar.row * across + e.cy - 1};
+        else
+            r.docked = RECT{bar.row * across, at, bar.row * across + e.cx - 1, at + e.cy - 1};
+        r.row = bar.row;
+        next[side][bar.row] = at + (side < 2 ? e.cx : e.cy) - 2;
+    }
+}
+
 Environment Read(const char* path)
 {
     std::ifstream in(path);
@@ -206,8 +294,18 @@ Environment Read(const char* path)
             std::snprintf(r.name, sizeof r.name, "%s", t[2].c_str());
             r.visible = Shown(t[3], where);
             r.flags = Place(t[4], where);
-            if (t.size() > 5 && t[5] == "locked")
+            if (t.size() > 5 && t[5] == "locked") {
+                need(8);
                 r.flags |= XTB_LOCKED;
+                bar.at = POINT{Number(t[6], where), Number(t[7], where)};
+            } else if (t.size() > 5 && t[5] == "row") {
+                need(7);
+                bar.row = Number(t[6], where);
+                if ((r.flags & XTB_FLOATING) || bar.row < 0 || bar.row > 9)
+                    throw Failure(where + ": a row is for a docked bar, 0 to 9");
+            } else if (t.size() > 5) {
+                throw Failure(where + ": unknown word " + t[5]);
+            }
             r.masked = 1;
             r.docked = r.floating = RECT{-1, -1, -1, -1};
             r.buttonWidth = r.buttonHeight = 24;
@@ -256,8 +354,12 @@ Environment Read(const char* path)
     }
     for (Bar& bar : env.bars)
         bar.record.itemCount = static_cast<int>(bar.items.size());
-    for (Toolbar& bar : env.toolbars)
+    for (Toolbar& bar : env.toolbars) {
         bar.record.itemCount = static_cast<int>(bar.items.size());
+        if (bar.record.flags & XTB_LOCKED)
+            PlaceLocked(&bar);
+    }
+    PlaceDocked(&env);
     return env;
 }
 

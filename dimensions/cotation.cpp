@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dimensions/cotationdraw.h"
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
@@ -410,11 +411,6 @@ extern "C" void Cotation_IncrementIndex(char* text)
 
 // ---- selection ---------------------------------------------------------------------------
 
-extern "C" int Cotation_IsVisible(Layer* layer, int index)
-{
-    return layer && index >= 0 && index < layer->iNbCotation && layer->pCotation[index].iView == iLastShow;
-}
-
 extern "C" int Cotation_GetScreenFrame(Layer* layer, int index, POINT* frame)
 {
     if (!layer || index < 0 || index >= layer->iNbCotation)
@@ -718,7 +714,8 @@ extern "C" int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, con
         break;
     case COTATION_REF_HORIZONTAL:
     case COTATION_REF_VERTICAL:
-        nodes = n;
+        // The last two points place the lines; they need not be nodes.
+        nodes = n > 2 ? n - 2 : 0;
         enough = true;
         break;
     case COTATION_HATCH:

@@ -69,6 +69,8 @@ extern "C" {
 #endif
 
 extern char szCotationIndex[8];
+// Scale of the dimension drawing in the view (texts, arrows); kept in the document.
+extern float flCotationViewScale;
 
 // Layout of a kind's extension; a zeroed layout for kinds without one.
 CotationExtLayout Cotation_ExtLayout(int kind);
@@ -111,7 +113,9 @@ void Cotation_IncrementIndex(char* text);
 // has too few points to make any), 0 when refused.
 int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, const ClickPoint* points, const Cotation* style);
 
-// Selection and the small queries of the selection tools.
+// Selection and the small queries of the selection tools. A dimension shows
+// (and can be picked) only in the view kind it was made in, when the point
+// of view shows its family.
 int Cotation_IsVisible(Layer* layer, int index);
 int Cotation_GetScreenFrame(Layer* layer, int index, POINT* frame);
 const int32_t* Cotation_GetNodes(Layer* layer, int index, int* count);

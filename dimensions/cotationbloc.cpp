@@ -8,9 +8,14 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "dimensions/cotationdraw.h"
+#include "dimensions/cotationtools.h"
 #include "model/utils.h"
+#include "views/paint.h"
 
 static_assert(COTATION_RECORD_SIZE == 76, "stored dimension record");
+
+int iCotationVersion = 2;
 
 namespace {
 
@@ -311,4 +316,6 @@ extern "C" int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry)
 extern "C" void Cotation_Init(void)
 {
     Bloc_SetCotationCodec(&kCodec);
+    Draw_SetDimensionPainter(Cotation_DrawLayer);
+    Cotation_ConnectServices();
 }

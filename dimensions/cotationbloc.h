@@ -11,9 +11,14 @@ enum {
 };
 
 extern "C" {
+// Revision of the dimension records of the Bloc being read from a document:
+// 0 for documents that predate the revisions, 2 for the current form.
+extern int iCotationVersion;
 int Cotation_CalculBlocSize(Layer* layer, int mode, const int* position, int withoutCount);
 int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry);
-// Registers the dimension section with the Bloc reader and writer.
+// Start-up: registers the dimension section with the Bloc reader and
+// writer, the dimensions' painter with the paint pipeline and their
+// services with the drawing window.
 void Cotation_Init(void);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "dimensions/cotationdraw.h"
 #include "model/utils.h"
 
 Motif* pMotif = nullptr;
@@ -119,8 +120,10 @@ int Parse(const char* data, long size, Motif** patterns, int* count)
     bool comment = false, header = false;
     for (long i = 0; i < size; ++i) {
         char c = data[i];
-        bool end = c == '\r';
-        if (c == '\n' || (comment && !end)) {
+        // LF ends a line as CR does, so files with either line end read the
+        // same; the LF of a CR LF pair then ends an empty line.
+        bool end = c == '\r' || c == '\n';
+        if (comment && !end) {
         } else if (end) {
         } else if (!header && c == ' ') {
         } else if (length == 0 && !header && c == ';') {
@@ -205,4 +208,39 @@ int Motif_FindPosWithName(const char* name)
         if (strcasecmp(pMotif[i].szName, name) == 0)
             return i;
     return 0;
+}
+
+int Motif_LoadProgramPatterns(void)
+{
+    if (pMotif && iNbMotif > 0)
+        return 1;
+    char folder[MAX_PATH] = "";
+    if (!GetProgramFolder(folder))
+        return 0;
+    char path[MAX_PATH + 32];
+    std::snprintf(path, sizeof path, "%s/VelmoraF.pat", folder);
+    return Motif_ReadFile(path, &pMotif, &iNbMotif);
+}
+
+int Motif_DrawPattern(HDC dc, Layer* layer, const int32_t* entries, int count, const Motif* motif, float angle,
+                      float scale, int colour, float width, int flags, const RECT* clip, float originX, float originY)
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale) || !motif)
+        return 0;
+    const int families = motif->iNbLine < MOTIF_MAX_LINE ? motif->iNbLine : MOTIF_MAX_LINE;
+    for (int i = 0; i < families; ++i) {
+        const MotifLine& m = motif->line[i];
+        const float a = m.flAngle * 3.14159265358979f / 180.0f;
+        const float c = std::cos(a), s = std::sin(a);
+        float dashes[MOTIF_MAX_DASH];
+        const int n = m.iNbDash < MOTIF_MAX_DASH ? (m.iNbDash > 0 ? m.iNbDash : 0) : MOTIF_MAX_DASH;
+        for (int k = 0; k < n; ++k)
+            dashes[k] = scale * m.flDash[k];
+        LineStyle record;
+        Cotation_SetHatchRecord(&record, dashes, n, scale * (c * m.flX0 + s * m.flY0), scale * (s * m.flX0 - c * m.flY0),
+                                scale * m.flDx);
+        Cotation_DrawHatchLines(dc, layer, entries, count, angle + m.flAngle, scale * m.flDy, colour, width, &record,
+                                flags, clip, originX, originY);
+    }
+    return 1;
 }

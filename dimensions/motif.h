@@ -63,12 +63,24 @@ int Motif_GetLastError(void);
 void Motif_Free(Motif** patterns, int* count);
 // Index in pMotif of the first pattern named so, ignoring case; 0 when none.
 int Motif_FindPosWithName(const char* name);
+// Reads the program folder's pattern file once, when no pattern is loaded yet.
+int Motif_LoadProgramPatterns(void);
 
 #ifdef __cplusplus
 }
 #endif
 
 #ifdef __cplusplus
+#include "model/types.h"
+#include "platform/windows.h"
+
+// Draws the pattern's families inside the outline of the node entries at
+// scale g (lengths 1/100 mm times g) turned by angle degrees; 0 when the
+// scale is not above 0 (nothing drawn).
+extern "C" int Motif_DrawPattern(HDC dc, Layer* layer, const int32_t* entries, int count, const Motif* motif,
+                                 float angle, float scale, int colour, float width, int flags, const RECT* clip,
+                                 float originX, float originY);
+
 static_assert(sizeof(MotifLine) == 92, "MotifLine is shared with plug-ins");
 static_assert(sizeof(Motif) == 2348, "Motif is shared with plug-ins");
 #endif

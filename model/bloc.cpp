@@ -598,24 +598,6 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
     return true;
 }
 
-bool SeekTo(HANDLE file, int64_t position)
-{
-    LONG high = LONG(position >> 32);
-    SetLastError(0);
-    DWORD low = SetFilePointer(file, LONG(uint32_t(position)), &high, FILE_BEGIN);
-    return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
-}
-
-int64_t FilePosition(HANDLE file)
-{
-    LONG high = 0;
-    SetLastError(0);
-    DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
-    if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0)
-        return -1;
-    return int64_t(uint64_t(uint32_t(high)) << 32 | low);
-}
-
 }  // namespace
 
 // ---- reader and writer helpers ------------------------------------------------------------
@@ -710,13 +692,13 @@ bool BlocWriter::PatchInt32(uint8_t* memory, int64_t fileOffset, int32_t v)
     // The count left the buffer already: write it in place and come back.
     if (!Flush())
         return false;
-    int64_t here = FilePosition(file);
+    int64_t here = Utils_FilePosition(file);
     uint8_t b[4];
     StoreInt32(b, v);
     DWORD done = 0;
     int64_t start = here - filePos;
-    if (here < 0 || !SeekTo(file, start + fileOffset) || !WriteFile(file, b, 4, &done, nullptr) || done != 4 ||
-        !SeekTo(file, here)) {
+    if (here < 0 || !Utils_FileSeek(file, start + fileOffset) || !WriteFile(file, b, 4, &done, nullptr) || done != 4 ||
+        !Utils_FileSeek(file, here)) {
         failed = true;
         FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
         return false;
@@ -968,7 +950,7 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
         in.p = static_cast<const uint8_t*>(src.pMemory);
         in.end = in.p + size;
     } else {
-        fileStart = FilePosition(src.hFile);
+        fileStart = Utils_FilePosition(src.hFile);
         DWORD high = 0;
         DWORD low = GetFileSize(src.hFile, &high);
         int64_t fileSize = int64_t(uint64_t(high) << 32 | low);
@@ -1007,7 +989,7 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
     const uint8_t* blocEnd = nullptr;
     if (!CheckBloc(in, src, map, memory, sections, &blocEnd, &beep)) {
         if (!memory)
-            SeekTo(src.hFile, fileStart);
+            Utils_FileSeek(src.hFile, fileStart);
         if (beep) {
             ErrorBeep(0, __FILE__, __LINE__);
             return 0;
@@ -1083,11 +1065,11 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
     if (!ok) {
         Rollback(dests);
         if (!memory)
-            SeekTo(src.hFile, fileStart);
+            Utils_FileSeek(src.hFile, fileStart);
         return 0;
     }
     // Leave the file just after the Bloc for the chunks that follow.
     if (!memory)
-        SeekTo(src.hFile, fileStart + (blocEnd - in.p));
+        Utils_FileSeek(src.hFile, fileStart + (blocEnd - in.p));
     return 1;
 }

@@ -19,12 +19,13 @@
 #include "views/grid.h"
 #include "views/pov.h"
 
-// The product and document names belong to the application shell; the
-// title does without them until it is linked in.
+// The product name belongs to the application shell; the title does
+// without it until it is linked in.
 extern "C" {
 __attribute__((weak)) extern char szProductName[];
-__attribute__((weak)) extern char szDocumentPath[];
 }
+
+const char* pszTitleDocument = nullptr;
 
 int iLastShow = VIEW_PERSPECTIVE;
 int iCurGrid = 0;
@@ -519,7 +520,7 @@ void Model_SetWindowTitle(void)
     static const char* const kSuffix[3] = {" (XY)", " (YZ)", " (XZ)"};
     char title[600];
     const char* product = &szProductName ? szProductName : "Velmora";
-    const char* doc = &szDocumentPath ? szDocumentPath : "";
+    const char* doc = pszTitleDocument ? pszTitleDocument : "";
     const char* suffix = iLastShow == VIEW_FOUR ? "" : kSuffix[Model_ViewPlane(iLastShow) % 3];
     snprintf(title, sizeof title, "%s (%s) %s%s", product, doc, Model_ViewName(iLastShow), suffix);
     if (hwndMain)

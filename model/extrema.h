@@ -60,6 +60,8 @@ int Model_IsInViewPyramid(const float* cam);
 int Model_ClassifyLayerInViewPyramid(Layer* layer, const RECT* pyramid, float cx, float cy);
 
 void Model_SetWorkPlaneAxes(void);
+// The document path the title shows; the File menu points it at its own.
+extern const char* pszTitleDocument;
 void Model_SetWindowTitle(void);
 void Model_SetViewType(int kind);
 void Model_ResetRenderCache(void);

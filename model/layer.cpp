@@ -38,7 +38,7 @@ int iFirstLayer = LAYER_NB_INTERNAL;
 int iLastLayer = LAYER_NB_INTERNAL - 1;
 int iNbLayer = 0;
 int iLayerMode = LAYER_MODE_ALL;
-int bAutoChangeCurLayer = 1;
+int bAutoChangeCurLayer = 0;
 
 namespace {
 

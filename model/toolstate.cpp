@@ -10,7 +10,7 @@
 #include "model/modelview.h"
 #include "sdk/velmora_model.h"
 
-int bInteractiveShot = 0;
+int bInteractiveShot = 1;
 int bPolishMode = 0;
 int bToolRunning = 0;
 int bToolPickMode = 0;

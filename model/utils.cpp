@@ -387,6 +387,24 @@ int InvariantBox(const char* file, int line)
     return 0;
 }
 
+int64_t Utils_FilePosition(HANDLE file)
+{
+    LONG high = 0;
+    SetLastError(0);
+    DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0)
+        return -1;
+    return int64_t(uint64_t(uint32_t(high)) << 32 | low);
+}
+
+int Utils_FileSeek(HANDLE file, int64_t position)
+{
+    LONG high = LONG(position >> 32);
+    SetLastError(0);
+    DWORD low = SetFilePointer(file, LONG(uint32_t(position)), &high, FILE_BEGIN);
+    return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
+}
+
 void SwapModelContext(int mode)
 {
     if (mode == 0) {

@@ -58,6 +58,11 @@ INT_PTR Utils_DialogBox(int templateId, DLGPROC proc, LPARAM param);
 // stores the boxes' states back into *flags. The dialog's result.
 int Utils_FlagsDialog(int templateId, const struct Utils_FlagBox* boxes, int count, int* flags);
 
+// 64-bit position of an open file: the current one (-1 on failure), and
+// setting it from the start (1 done).
+int64_t Utils_FilePosition(HANDLE file);
+int Utils_FileSeek(HANDLE file, int64_t position);
+
 // 0 saves the model context and gives slot 1 an empty work layer; 1 restores.
 void SwapModelContext(int mode);
 

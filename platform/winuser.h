@@ -803,6 +803,9 @@ VAPI int ShowCursor(BOOL show);
 VAPI BOOL ClipCursor(const RECT* rect);
 VAPI BOOL DestroyCursor(HCURSOR cursor);
 VAPI BOOL DestroyIcon(HICON icon);
+// Draws an icon of the modules' resources with its top-left corner at (x, y);
+// transparent pixels leave the surface as it is. FALSE for an unknown icon.
+VAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 VAPI SHORT GetKeyState(int vk);
 VAPI SHORT GetAsyncKeyState(int vk);
 VAPI BOOL GetKeyboardState(BYTE* state);

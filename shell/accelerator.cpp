@@ -83,14 +83,17 @@ int* ModifierFlag(WPARAM vk)
     }
 }
 
+// The modifiers as they were when the key went down, not as they are now:
+// a Ctrl+N typed fast (or sent by a program) is handled after Ctrl is up
+// again, and must not run the command of N alone.
 int HeldModifiers()
 {
     int modifiers = 0;
-    if (GetAsyncKeyState(VK_SHIFT) & 0x8000)
+    if (GetKeyState(VK_SHIFT) & 0x8000)
         modifiers |= ACCEL_SHIFT;
-    if (GetAsyncKeyState(VK_CONTROL) & 0x8000)
+    if (GetKeyState(VK_CONTROL) & 0x8000)
         modifiers |= ACCEL_CTRL;
-    if (GetAsyncKeyState(VK_MENU) & 0x8000)
+    if (GetKeyState(VK_MENU) & 0x8000)
         modifiers |= ACCEL_ALT;
     return modifiers;
 }

@@ -19,8 +19,11 @@ const CommandRuleTable* const kGroups[] = {
     &kConstructCommands,
     &kToolCommands,
     &kFacetCommands,
+    &kFileCommands,
     &kEnvironmentCommands,
     &kInteractiveCommands,
+    &kShapesCommands,
+    &kDimensionCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

@@ -54,8 +54,11 @@ extern const CommandRuleTable kSelectionCommands;  // selection, layers, general
 extern const CommandRuleTable kConstructCommands;  // construction and modification operations
 extern const CommandRuleTable kToolCommands;       // commands that start an interactive tool
 extern const CommandRuleTable kFacetCommands;      // facets, dimensions, measures
+extern const CommandRuleTable kFileCommands;       // documents, clipboard, preferences
 extern const CommandRuleTable kEnvironmentCommands; // layer window, environments, key bindings
 extern const CommandRuleTable kInteractiveCommands;  // the running tool, the numeric and snap bars
+extern const CommandRuleTable kShapesCommands;      // primitive bodies, circle settings, numeric arc, clicview
+extern const CommandRuleTable kDimensionCommands;  // the dimension palette, tools and operations
 
 // The rule of an id of the table, null when no group has one yet. Builds the
 // index on first use; a command given two rules shows the invariant box.

@@ -15,6 +15,7 @@
 #include "model/utils.h"
 #include "recorder/recorder.h"
 #include "shell/cmdrules.h"
+#include "shell/file.h"
 #include "shell/filename.h"
 #include "shell/info.h"
 #include "shell/init.h"
@@ -117,10 +118,10 @@ int Dynamic(CommandCall& c)
     if (c.id >= CMD_DYNAMIC_END || c.id < CMD_RECENT_FILE)
         return c.flags;
     if (c.id < CMD_SAVED_POV) {
-        // Opening a recent document belongs to the File menu's documents.
         if (!Command_IsAllowed(CMD_RECENT_PERMISSION))
             return 0;
-        return c.flags | CMD_DISABLED;
+        File_CommandOpenRecent(c.id - CMD_RECENT_FILE);
+        return c.Done();
     }
     if (c.id < CMD_COMBINAISON)
         return SavedPov(c);

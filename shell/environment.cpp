@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "dimensions/cotationpal.h"
 #include "model/alloc.h"
 #include "model/utils.h"
 #include "shell/accelerator.h"
@@ -19,6 +21,8 @@
 #include "shell/main.h"
 #include "shell/safefile.h"
 #include "skarnel/toolbar.h"
+#include "tools/aidenum.h"
+#include "tools/snap.h"
 #include "views/sources.h"
 #include "views/stamp.h"
 
@@ -31,7 +35,7 @@ constexpr int kToolbarItemsMax = 10000;  // the user-interface library's limits
 constexpr int kDialogItemsMax = 1000;
 // No environment is this large: a bigger file is not one.
 constexpr DWORD kStreamMaxBytes = 64u << 20;
-constexpr int kDamagedUserEnvironment = 26460;
+constexpr int kDamagedUserEnvironment = 26470;
 constexpr int kMenuMain = 300;
 
 // The panels a dialog bar may host, by the names files give them (and by
@@ -226,10 +230,16 @@ CreateBar CreatorOf(int type)
     switch (type) {
     case BAR_LAYER:
         return EnvironmentManager_CreateLayerBar;
+    case BAR_AIDENUM:
+        return EnvironmentManager_CreateAideNumBar;
     case BAR_STAMP:
         return EnvironmentManager_CreateStampBar;
+    case BAR_SNAP:
+        return EnvironmentManager_CreateSnapBar;
     case BAR_LIGHT:
         return EnvironmentManager_CreateLightBar;
+    case BAR_COTATION:
+        return EnvironmentManager_CreateCotationBar;
     default:
         return nullptr;  // a type without a panel in this program makes nothing
     }
@@ -412,6 +422,9 @@ bool DeleteAllBars(const char* module)
         InvariantBox(module, __LINE__);
         return false;
     }
+    // A panel the next environment does not hold is absent, not a dead window.
+    for (HWND* bar : {&hwndBarLayer, &hwndBarAideNum, &hwndBarStamp, &hwndBarSnap, &hwndBarLight})
+        *bar = nullptr;
     return true;
 }
 
@@ -615,6 +628,16 @@ int EnvironmentManager_CreateLayerBar(XDialogInfo* record)
     return CreateDialogBar(record, 26390, Layer_DialogBarProc, &hwndBarLayer);
 }
 
+int EnvironmentManager_CreateAideNumBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26400, AideNum_BarHook, &hwndBarAideNum);
+}
+
+int EnvironmentManager_CreateSnapBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26430, MatchBox_DlgBarProc, &hwndBarSnap);
+}
+
 int EnvironmentManager_CreateStampBar(XDialogInfo* record)
 {
     return CreateDialogBar(record, 26410, Stamp_BarProc, &hwndBarStamp);
@@ -623,6 +646,11 @@ int EnvironmentManager_CreateStampBar(XDialogInfo* record)
 int EnvironmentManager_CreateLightBar(XDialogInfo* record)
 {
     return CreateDialogBar(record, 26440, Sources2_BarProc, &hwndBarLight);
+}
+
+int EnvironmentManager_CreateCotationBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26420, Cotation_OnPaletteBarMessage, &hwndBarCotation);
 }
 
 }  // extern "C"

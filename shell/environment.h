@@ -60,7 +60,10 @@ void EnvironmentManager_OnComboNotify(XNotify* notify);
 // Creation of the dialog bar of each panel: names the bar, gives it the
 // panel's procedure and keeps its window. 1/0.
 int EnvironmentManager_CreateLayerBar(XDialogInfo* record);
+int EnvironmentManager_CreateAideNumBar(XDialogInfo* record);
 int EnvironmentManager_CreateStampBar(XDialogInfo* record);
+int EnvironmentManager_CreateSnapBar(XDialogInfo* record);
 int EnvironmentManager_CreateLightBar(XDialogInfo* record);
+int EnvironmentManager_CreateCotationBar(XDialogInfo* record);
 
 VEXTERN_C_END

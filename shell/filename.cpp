@@ -96,7 +96,10 @@ void RetypeExtension(HWND dialog, const OPENFILENAME* ofn)
     if (!pattern || pattern[0] != '*' || std::strpbrk(pattern + 1, "*?;"))
         return;
     std::string retyped = name;
-    if (const size_t dot = retyped.find_last_of('.'); dot != std::string::npos)
+    // A dot in a folder typed with the name is no extension.
+    const size_t folder = retyped.find_last_of("/\\");
+    const size_t dot = retyped.find_last_of('.');
+    if (dot != std::string::npos && (folder == std::string::npos || dot > folder))
         retyped.erase(dot);
     retyped += pattern + 1;
     SetWindowText(edit, retyped.c_str());

@@ -8,6 +8,7 @@
 #include "recorder/recorder.h"
 #include "shell/accelerator.h"
 #include "shell/command.h"
+#include "shell/file.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
 #include "views/pov.h"
@@ -86,6 +87,9 @@ void InitMenu_OnInitMenuPopup(HWND, HMENU menu, int position, int systemMenu)
 {
     if (systemMenu || !menu)
         return;
+    if (position == MENU_MAIN_FILE && pRecentFiles)
+        InitMenu_SetRecentItems(GetSubMenu(menu, MENU_FILE_OPEN), reinterpret_cast<const char(*)[256]>(pRecentFiles),
+                                iNbRecentFiles);
     if (position == MENU_MAIN_TOOLS)
         ModifyMenu(menu, CMD_RECORD, MF_BYCOMMAND | MF_STRING, CMD_RECORD,
                    LS(iRecorderRecording ? STR_STOP_RECORDING : STR_RECORD));

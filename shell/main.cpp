@@ -10,6 +10,7 @@
 
 #include "model/utils.h"
 #include "shell/command.h"
+#include "shell/file.h"
 #include "shell/environment.h"
 #include "shell/init.h"
 #include "shell/initmenu.h"
@@ -236,6 +237,10 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         Main_OnSize(hwnd, LOWORD(lParam), HIWORD(lParam));
         return 0;
+    case WM_MOVE:
+        // The drawing window went along: its remembered place is in screen terms.
+        Draw_KeepWindowRect();
+        return 0;
     case WM_SETFOCUS:
         if (WindowMode() == DRAW_MODE_FULL_SCREEN) {
             if (hwndDraw)
@@ -249,6 +254,10 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         Main_OnClose(hwnd);
+        return 0;
+    case WM_TIMER:
+        if (wParam == FILE_AUTOSAVE_TIMER)
+            File_OnAutoSaveTimer(hwnd);
         return 0;
     case WM_ENDSESSION:
         if (wParam)

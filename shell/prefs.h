@@ -1,12 +1,67 @@
-// Preferences kept between runs, with their start-up values.
+// Preferences kept between runs in the user's registry key: each value is the
+// stored form of one setting, read once at start-up over the built-in
+// default and written once at quit; also the recent files, the user's
+// variables, the camera lenses, and the preferences dialog.
 #pragma once
+
+#include <stdint.h>
+
+#include "platform/windows.h"
+
+constexpr const char* PREFS_KEY = "Software\\Quillon\\Velmora";
+constexpr int PREFS_BROWSER_SIZE = 100;
+constexpr int PREFS_MAX_RECENT = 99;  // entries of the recent-file list at most
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-extern int bBeep;  // "Avertissement sonore": refusals beep
+// Settings that no other module of the program owns.
+extern int bBeep;                    // "Avertissement sonore": refusals beep
+extern int bStartMaximised;          // the main window starts maximised
+extern int bJoystick;                // kept and saved unchanged
+extern int bEditAutoSelect;          // an edit field under the mouse takes the focus and selects its text
+extern int bToolTips;                // handed to the user-interface library at start-up
+extern int bCrosshairOnGrids;        // the cross-hair is drawn out to the grids
+extern int bShowFacetSplit;          // the facet painters show their splitting
+extern int bInteractiveBoxes;        // moving views draw layer boxes only
+extern int iFrontColor;              // palette index of new facets
+extern int bAutoFacet;               // facets from the selection: 0 never, 1 always, 2 ask
+extern int bTriangulatedFacets;      // facets are made as triangles
+extern char szBrowserCommand[PREFS_BROWSER_SIZE];  // starts the browser for the help, empty: the built-in way
+
+// Reads every preference over its default; always 1.
+int Prefs_Read(void);
+// Writes every preference; `main` tells whether the main window is maximised.
+void Prefs_Write(HWND main);
 
 #ifdef __cplusplus
 }
+
+// What the preferences dialog edits, in its order.
+struct PrefsSettings {
+    int iPrecision;
+    float flMoveStepSlow, flMoveStepFast;
+    float flAngleStepSlow, flAngleStepFast;
+    int bAutoSave;
+    int iAutoSaveMinutes;
+    int bShowNodesAllLayers;
+    int bShowFacetSplit;
+    int bAutoFacet;
+    int bAutoObject;
+    int bShadeByColour;  // bit 0x80 of the current point of view's flags
+    int bTriangulatedFacets;
+    int iNbUndoMax;
+    int iUndoMemoryPercent;
+    int bInteractiveShot;
+};
+
+// Dialog 308 on a copy of the settings: 1 OK (the copy holds the new
+// values), 2 "Annuler" (the copy as it was).
+int Prefs_EditDialog(PrefsSettings* settings);
+INT_PTR CALLBACK Prefs_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The example "1 / 1000 ème" beside the precision.
+void Prefs_ShowPrecision(HWND dialog, int precision);
+// Command 391: the dialog on the current settings, then what changed applied.
+void Prefs_Command(void);
 #endif

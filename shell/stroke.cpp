@@ -84,6 +84,9 @@ int EditDistance(const int32_t* stored, int m, const int32_t* drawn, int n, int*
     return previous[n];
 }
 
+// The drawing window's gesture under way.
+Stroke strokeGesture{};
+
 }  // namespace
 
 extern "C" {
@@ -210,6 +213,18 @@ int Stroke_Recognize(const Stroke* stroke)
     }
     ALLOCPTR(&column, 0, 0);
     return ties == 1 && best < 0.4f ? bestRow : -1;
+}
+
+void Stroke_GestureAddPoint(HWND window, int x, int y) { Stroke_AddPoint(window, &strokeGesture, x, y); }
+
+void Stroke_GestureErase(HWND window) { Stroke_Draw(window, &strokeGesture, 0); }
+
+int Stroke_GestureRecognize(void)
+{
+    Stroke_CalculDirections(&strokeGesture);
+    const int row = Stroke_Recognize(&strokeGesture);
+    Stroke_Free(&strokeGesture);
+    return row < 0 ? 0 : cmdrows::row(row)->id;
 }
 
 }  // extern "C"

@@ -32,6 +32,13 @@ int Stroke_DirectionCode(int dx, int dy);
 // The command row whose gesture is nearest the coded stroke, or -1 when none
 // is near enough or two are equally near.
 int Stroke_Recognize(const struct Stroke* stroke);
+// The gesture drawn in the drawing window: its points as the mouse moves,
+// erasing it when the button is released, then the command it stands for
+// (0 when none; the gesture is emptied either way).
+void Stroke_GestureAddPoint(HWND window, int x, int y);
+void Stroke_GestureErase(HWND window);
+int Stroke_GestureRecognize(void);
+
 // Closeness of two code chains: their edit distance over the sum of their
 // lengths; 0 for identical chains.
 float Stroke_Distance(const int32_t* stored, int storedCount, const int32_t* drawn, int drawnCount);

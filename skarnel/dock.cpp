@@ -8,6 +8,7 @@
 
 #include "skarnel/dialogbar.h"
 #include "skarnel/internal.h"
+#include "skarnel/toolbar.h"
 
 using namespace skarnel;
 
@@ -255,6 +256,10 @@ LRESULT XDock_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(GetParent(hwnd), msg, wParam, lParam);
             return DefWindowProc(hwnd, msg, wParam, lParam);
+        case WM_RBUTTONDOWN:
+            // While a toolbar dialog is open, the bars are being edited.
+            if (!gCustomizeOpen && !gSetupOpen) XToolBar_ContextMenu();
+            return 0;
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }

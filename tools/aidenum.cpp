@@ -517,6 +517,12 @@ void ZoomText(char* out, size_t size)
 
 }  // namespace
 
+void AideNum_RepaintFields(void)
+{
+    if (hwndAideNum)
+        RedrawWindow(hwndAideNum, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+}
+
 int AideNum_RegisterClass(void)
 {
     WNDCLASS wc{};

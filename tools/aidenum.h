@@ -42,6 +42,9 @@ void AideNum_UpdateFields(const ClickPoint* point, const float* reference, const
 void AideNum_StartEntry(int command);
 void AideNum_ShowUnit(void);
 void AideNum_ScaleComboNotify(XNotify* notify);
+// Repaints the fields, whose background shows whether a tool runs; called
+// when a tool starts and when it ends.
+void AideNum_RepaintFields(void);
 
 // The field being typed in (-1 none) and the last field used in each group.
 int AideNum_CurrentField(void);

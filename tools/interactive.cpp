@@ -400,6 +400,7 @@ void EndRun()
     RedrawToolbars();
     bToolRunning = 0;
     bToolPickMode = 0;
+    AideNum_RepaintFields();
     Interactive_FreePoints();
     if (bToolAborted == 1 && iToolUndoCount > 0)
         Undo_UndoGroup(0);
@@ -456,6 +457,7 @@ int Interactive_Run(const Script* script, int event, int oneShot)
         bToolPickMode = 0;
         iMouseTimerDelay = 350;
         iToolLoopStart = iToolGroup2Start = 0;
+        AideNum_RepaintFields();
         if (event == TOOL_START) {
             for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i)
                 if (pLayer[i])

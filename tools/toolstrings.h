@@ -28,6 +28,4 @@ enum {
     STR_POINT_SEGMENT = 28520,
     STR_POINT_FIRST_SEGMENT = 28530,
     STR_POINT_SECOND_SEGMENT = 28540,
-    STR_NUMERIC_HELP = 28550,         // caption of the numeric palette's bar
-    STR_SNAP_BAR = 26430              // "Choix des Magnétisations"
 };

@@ -1009,6 +1009,41 @@ void EditLine_InitDefaultStyles(void)
     iNbLineStyle = 10;
 }
 
+void LineStyle_ToStored(const LineStyle* style, uint8_t out[LINESTYLE_STORED_SIZE])
+{
+    for (int i = 0; i < LINESTYLE_MAX_LENGTHS; i++)
+        StoreFloat(out + 4 * i, style->flLength[i]);
+    StoreInt32(out + 64, style->iNbLength);
+    StoreFloat(out + 68, style->flStartOffset);
+    StoreInt32(out + 72, style->iReserved);
+    StoreFloat(out + 76, style->flOffsetStep);
+}
+
+void LineStyle_FromStored(LineStyle* style, const uint8_t in[LINESTYLE_STORED_SIZE])
+{
+    for (int i = 0; i < LINESTYLE_MAX_LENGTHS; i++)
+        style->flLength[i] = LoadFloat(in + 4 * i);
+    style->iNbLength = std::clamp(LoadInt32(in + 64), 0, int(LINESTYLE_MAX_LENGTHS));
+    style->flStartOffset = LoadFloat(in + 68);
+    style->iReserved = LoadInt32(in + 72);
+    style->flOffsetStep = LoadFloat(in + 76);
+}
+
+int LineStyle_SetAll(const LineStyle* styles, int count)
+{
+    if (pLineStyle)
+        ALLOCPTR(&pLineStyle, iNbLineStyle * (int)sizeof(LineStyle), 0);
+    pLineStyle = nullptr;
+    iNbLineStyle = 0;
+    if (count <= 0)
+        return 1;
+    if (!ALLOCPTR(&pLineStyle, 0, count * (int)sizeof(LineStyle)))
+        return 0;
+    memcpy(pLineStyle, styles, (size_t)count * sizeof(LineStyle));
+    iNbLineStyle = count;
+    return 1;
+}
+
 void LineStyle_ReadFields(LineStyle* style, const char* const fields[6])
 {
     style->iNbLength = 6;

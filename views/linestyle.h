@@ -26,6 +26,16 @@ typedef struct LineStyle {
 extern LineStyle* pLineStyle;
 extern int iNbLineStyle;
 
+enum { LINESTYLE_STORED_SIZE = 80, LINESTYLE_MAX_LENGTHS = 16 };
+
+// The 80-byte stored form, little-endian; reading keeps the count of lengths
+// within 0..16.
+void LineStyle_ToStored(const LineStyle* style, uint8_t out[LINESTYLE_STORED_SIZE]);
+void LineStyle_FromStored(LineStyle* style, const uint8_t in[LINESTYLE_STORED_SIZE]);
+// Replaces every style with a copy of `styles` (count 0 leaves none). 1 done,
+// 0 when memory ran out (the table is then empty).
+int LineStyle_SetAll(const LineStyle* styles, int count);
+
 // The five line attributes of a layer; -1 in a field leaves it unchanged
 // when a whole group or every layer is edited at once.
 typedef struct LineAttrs {

@@ -45,12 +45,14 @@ extern int bInteractiveBoxes __attribute__((weak));
 extern HFONT hfontSmall __attribute__((weak));
 void OpenGL_Render(const RECT* update, const RECT* view) __attribute__((weak));
 void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view) __attribute__((weak));
-void Cotation_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* update, const RECT* view) __attribute__((weak));
 int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view) __attribute__((weak));
 int Facet_RenderList(HDC dc, const RECT* update, const RECT* view) __attribute__((weak));
 }
 
 namespace {
+
+// The dimensions' painter, which their module sets at start-up.
+Draw_LayerPainter pfnDimensionPainter = nullptr;
 
 // Objects of this type mark where copies of the layer's first object show.
 constexpr int OBJECT_TYPE_PLACEMENT = 9;
@@ -116,6 +118,11 @@ int Draw_PollAbort(void)
         return bAborted;
     count = 0;
     return Aborted() ? 1 : 0;
+}
+
+void Draw_SetDimensionPainter(Draw_LayerPainter painter)
+{
+    pfnDimensionPainter = painter;
 }
 
 int Draw_PaintWasAborted(void)
@@ -222,14 +229,14 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
         }
     }
 
-    if (!stop && !(flags & PAINT_OVERVIEW) && Cotation_DrawLayer) {
+    if (!stop && !(flags & PAINT_OVERVIEW) && pfnDimensionPainter) {
         for (int slot : slots) {
             Layer* layer = pLayer[slot];
             if (layer->iClipState == 0 || !Layer_Ok(layer))
                 continue;
             if ((stop = Aborted()))
                 break;
-            Cotation_DrawLayer(dc, layer, flags, update, view);
+            pfnDimensionPainter(dc, layer, flags, update, view);
         }
     }
 
@@ -330,8 +337,8 @@ void Draw_InstancedObjects(HDC dc, const RECT* update, int flags, const RECT* vi
         Model_Calcul(CALC_CHANGED | CALC_NO_OVERVIEW, view);
         scratch->iClipState = 1;
         Vector_DrawLayer(dc, scratch, flags, update);
-        if (Cotation_DrawLayer)
-            Cotation_DrawLayer(dc, scratch, flags, update, view);
+        if (pfnDimensionPainter)
+            pfnDimensionPainter(dc, scratch, flags, update, view);
         SwapModelContext(1);
     }
     Layer_HandleDispose(scratch);

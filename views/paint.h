@@ -34,6 +34,11 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
 // first object of its layer, for display only.
 void Draw_InstancedObjects(HDC dc, const RECT* update, int flags, const RECT* view);
 
+// The painter of a layer's dimensions (device context, layer, paint flags,
+// update and view rectangles), set by the dimensions module at start-up.
+typedef void (*Draw_LayerPainter)(HDC dc, struct Layer* layer, int flags, const RECT* update, const RECT* view);
+void Draw_SetDimensionPainter(Draw_LayerPainter painter);
+
 // Layer painters poll for the abandon command while a paint runs; 1 once the
 // user asked for it during the current paint.
 int Draw_PollAbort(void);

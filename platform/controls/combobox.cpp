@@ -114,6 +114,7 @@ void closeUp(HWND hwnd, ComboState* st, bool accept) {
     int chosen = static_cast<int>(SendMessage(st->list, vctl::LBCB_GETHIGHLIGHT, 0, 0));
     if (GetCapture() == st->list) ReleaseCapture();
     ShowWindow(st->list, SW_HIDE);
+    SetWindowLongPtr(st->list, GWLP_HWNDPARENT, 0);
     if (accept && chosen >= 0) {
         int before = current(st);
         vctl::notifyCommand(hwnd, CBN_SELENDOK);
@@ -144,6 +145,7 @@ void dropDown(HWND hwnd, ComboState* st) {
     int w = std::max<int>(wr.right - wr.left, st->droppedWidth);
     int y = wr.bottom;
     if (y + h > GetSystemMetrics(SM_CYSCREEN)) y = wr.top - h;
+    SetWindowLongPtr(st->list, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetAncestor(hwnd, GA_ROOT)));
     SetWindowPos(st->list, HWND_TOPMOST, wr.left, y, w, h, SWP_NOACTIVATE);
     SendMessage(st->list, vctl::LBCB_HIGHLIGHT, static_cast<WPARAM>(current(st)), 0);
     st->dropped = true;

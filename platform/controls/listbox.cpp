@@ -728,9 +728,11 @@ vctl::ClassRegistrar gRegister(registerListBox);
 namespace vctl {
 
 HWND createComboList(HWND combo, DWORD listStyles) {
-    HWND top = GetAncestor(combo, GA_ROOT);
+    // Owned by no window while closed: a combo moved to another top-level
+    // window (a dialog bar docked or floated) must not lose its list when the
+    // window it was made in goes. The combo owns the list while it is dropped.
     HWND list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER | WS_VSCROLL | listStyles,
-                               0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+                               0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     if (!list) return nullptr;
     auto* st = stateOf<ListState>(list);
     st->combo = combo;

@@ -166,3 +166,22 @@ void forgetCursorsOf(const VRESOURCE* table, int count) {
 }
 
 }  // namespace vplat
+
+VEXTERN_C_BEGIN
+
+VAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+    int w = 0, h = 0;
+    POINT hot{};
+    std::vector<uint32_t> argb;
+    if (!hdc || !vplat::cursorPicture(static_cast<HCURSOR>(icon), &w, &h, &hot, &argb)) return FALSE;
+    // Pictures have an alpha channel (pure magenta of a BMP is transparent):
+    // a pixel shows when it is at least half opaque, as the icon controls draw them.
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            uint32_t p = argb[static_cast<size_t>(row) * w + col];
+            if ((p >> 24) >= 0x80) SetPixelV(hdc, x + col, y + row, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+        }
+    return TRUE;
+}
+
+VEXTERN_C_END

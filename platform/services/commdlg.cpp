@@ -447,7 +447,13 @@ INT_PTR CALLBACK fileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
                 pendingHookOwner = nullptr;
             }
             PostMessage(dlg, kInitDone, 0, 0);
-            return TRUE;
+            // The keyboard starts in the name field, its text selected: a name
+            // typed at once replaces it and Enter takes it.
+            if (HWND name = GetDlgItem(dlg, edt1)) {
+                SendMessage(name, EM_SETSEL, 0, -1);
+                SetFocus(name);
+            }
+            return FALSE;
         }
         case kInitDone:
             if (fd) {

@@ -12,6 +12,7 @@
 #include "model/extrema.h"
 #include "model/selection.h"
 #include "tests/model/core_fixture.h"
+#include "views/pov.h"
 
 namespace {
 
@@ -248,7 +249,10 @@ TEST_F(CotationTest, SelectionFramesOfTheCurrentViewDrawInXor)
 {
     Layer* l = LayerWithNodes(1, 4);
     pLayerCur = l;
-    iLastShow = 0;  // the view the dimensions were made in
+    Pov pov{};
+    Pov_SetDefaults(&pov);  // shows every family of dimensions
+    pCurPov = &pov;
+    iLastShow = VIEW_TOP;  // the view the dimensions were made in
     AddDim(l, COTATION_REAL, {0, 1});
     AddDim(l, COTATION_REAL, {2, 3});
     const POINT frame[4] = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};
@@ -258,7 +262,8 @@ TEST_F(CotationTest, SelectionFramesOfTheCurrentViewDrawInXor)
             p.y += 20 * d;
         Cotation_AddToSelection(l, d, 0, 0);
     }
-    l->pCotation[1].iView = 2;  // drawn in another view only
+    l->pCotation[0].iView = VIEW_TOP;
+    l->pCotation[1].iView = VIEW_RIGHT;  // drawn in another view only
 
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bmp = CreateCompatibleBitmap(dc, 64, 64);
@@ -273,6 +278,7 @@ TEST_F(CotationTest, SelectionFramesOfTheCurrentViewDrawInXor)
     SelectObject(dc, old);
     DeleteObject(bmp);
     DeleteDC(dc);
+    pCurPov = nullptr;
 }
 
 // Floats stored at a byte offset of the extension.

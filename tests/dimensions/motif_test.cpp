@@ -102,12 +102,20 @@ TEST_F(MotifTest, CapsFamiliesNameAndLineLength)
     EXPECT_EQ(patterns[1].line[0].iNbDash, MOTIF_MAX_DASH);
 }
 
-TEST_F(MotifTest, LineFeedsAloneDoNotEndLines)
+TEST_F(MotifTest, LineFeedsEndLinesLikeCarriageReturns)
 {
-    ASSERT_EQ(Read("*A\n0,0,0,0,1\n"), 1);
-    ASSERT_EQ(count, 1);
-    EXPECT_STREQ(patterns[0].szName, "A0");
-    EXPECT_EQ(patterns[0].iNbLine, 0);
+    const char* forms[] = {"*A\n45,0,0,0,3\n;c\n*B\n0,0,0,0,1,2,-1\n", "*A\r\n45,0,0,0,3\r\n;c\r\n*B\r\n0,0,0,0,1,2,-1\r\n"};
+    for (const char* text : forms) {
+        SCOPED_TRACE(text[2] == '\r' ? "CR LF" : "LF");
+        Motif_Free(&patterns, &count);
+        ASSERT_EQ(Read(text), 1);
+        ASSERT_EQ(count, 2);
+        EXPECT_STREQ(patterns[0].szName, "A");
+        ASSERT_EQ(patterns[0].iNbLine, 1);
+        EXPECT_FLOAT_EQ(patterns[0].line[0].flDy, 3.0f);
+        EXPECT_STREQ(patterns[1].szName, "B");
+        EXPECT_EQ(patterns[1].line[0].iNbDash, 2);
+    }
 }
 
 TEST_F(MotifTest, NonFiniteNumbersReadAsZero)
@@ -193,7 +201,7 @@ TEST_F(MotifTest, FindPosWithNameIgnoresCase)
 // The pattern file shipped in the program folder must read whole.
 TEST_F(MotifTest, ShippedPatternFileReads)
 {
-    std::string file = VELMORA_SOURCE_DIR "/resources/VelmoraF.pat";
+    const std::string file = std::string(VELMORA_SOURCE_DIR) + "/resources/VelmoraF.pat";
     ASSERT_EQ(Motif_ReadFile(file.c_str(), &patterns, &count), 1) << file;
     ASSERT_EQ(count, 6);
     EXPECT_STREQ(patterns[2].szName, "CROSS");

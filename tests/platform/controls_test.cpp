@@ -496,6 +496,39 @@ TEST_F(ControlsTest, DropDownComboWithEditReportsTyping) {
     EXPECT_EQ(text(combo), "alpha");
 }
 
+TEST_F(ControlsTest, ComboMovedToAnotherWindowKeepsItsListWhenItsFirstWindowGoes) {
+    // A panel made in one top-level window and moved to another, as a docked
+    // bar is when it floats: its combo's items live in the drop-down list.
+    HWND panel = CreateWindowEx(0, "VCtlTestParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, parent, nullptr, nullptr,
+                                nullptr);
+    HWND combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 120, 120, panel,
+                                reinterpret_cast<HMENU>(74), nullptr, nullptr);
+    for (const char* t : {"un", "deux"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    // Dropped and closed once in its first window.
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    HWND other = CreateWindowEx(0, "VCtlTestParent", "other", WS_POPUP | WS_VISIBLE, 300, 100, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    SetParent(panel, other);
+    DestroyWindow(parent);
+    parent = nullptr;
+    Headless_RunUntilIdle();
+    ASSERT_TRUE(IsWindow(combo));
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(text(combo), "un");
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = FindWindow("ComboLBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(IsWindowVisible(list));
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    // The list goes with its combo.
+    DestroyWindow(other);
+    EXPECT_FALSE(IsWindow(list));
+}
+
 // ---- up-down, trackbar, scroll bar, progress ------------------------------------
 
 TEST_F(ControlsTest, UpDownWithWrapAtItsMaximumGoesToItsMinimum) {

@@ -28,14 +28,15 @@ bool SameBindings(const std::vector<KeyBinding>& a, int rows)
 
 TEST_F(KeysTest, CtrlNPostsItsCommandOncePerKeyDownAndCtrlAlonePostsModifierChanges)
 {
-    // The modifiers are read as the keys are handled: one input at a time.
-    for (auto input : {+VK_CONTROL, +VK_CONTROL, +'N', +'N', -'N', -VK_CONTROL}) {
-        if (input > 0)
-            Headless_KeyDown(input);  // the second of each pair is the auto-repeat
-        else
-            Headless_KeyUp(-input);
-        Pump();
-    }
+    // All typed before any is handled: N still counts with the Ctrl held
+    // when it went down. The second down of each key is its auto-repeat.
+    Headless_KeyDown(VK_CONTROL);
+    Headless_KeyDown(VK_CONTROL);
+    Headless_KeyDown('N');
+    Headless_KeyDown('N');
+    Headless_KeyUp('N');
+    Headless_KeyUp(VK_CONTROL);
+    Pump();
     EXPECT_EQ(Commands(), (std::vector<int>{577, 300, 300, 577}));
 }
 

@@ -1,11 +1,14 @@
 #include "shell/environment.h"
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 
 #include "shell/accelerator.h"
 #include "shell/layerbar.h"
 #include "model/layerwin.h"
+#include "tools/aidenum.h"
 #include "views/sources.h"
 #include "views/stamp.h"
 #include "tests/shell/keys_fixture.h"
@@ -63,6 +66,7 @@ class EnvironmentTest : public KeysTest {
         KeysTest::SetUp();
         ASSERT_EQ(XControl_CreateDockWindow(host), 1);
         ASSERT_EQ(Layer_RegisterWindowClass(), 1);
+        ASSERT_EQ(AideNum_RegisterClass(), 1);
         ASSERT_EQ(Stamp_RegisterClass(), 1);
         ASSERT_EQ(Sources2_RegisterClass(), 1);
         Headless_RunUntilIdle();
@@ -333,11 +337,12 @@ TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfter
                                                          "Filtres de s\xE9lection", "Outils g\xE9n\xE9raux",
                                                          "Outils de mod\xE9lisation", "Type de rendu",
                                                          "S\xE9lection"}));
-    // Of the panels this program has, the layer bar is the one shown.
-    EXPECT_EQ(ShownDialogBars(), std::vector<int>{BAR_LAYER});
+    // Of the panels this program has, the layer, numeric and snap bars are the ones shown.
+    EXPECT_EQ(ShownDialogBars(), (std::vector<int>{BAR_LAYER, BAR_AIDENUM, BAR_SNAP}));
     EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
     EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
-    EXPECT_EQ(Headless_MessageBoxCount(), 0);
+    for (int i = 0; i < Headless_MessageBoxCount(); ++i)
+        ADD_FAILURE() << Headless_MessageBoxText(i) << " / " << Headless_MessageBoxCaption(i);
 
     EXPECT_EQ(EnvironmentManager_SaveUser(), 1);
     EXPECT_NE(GetFileAttributes(UserFile().c_str()), INVALID_FILE_ATTRIBUTES);
@@ -355,6 +360,57 @@ TEST_F(EnvironmentTest, DamagedUserFileFallsBackToTheStandardEnvironmentWithAWar
         warned = warned || std::string(Headless_MessageBoxText(i)).find("endommag") != std::string::npos;
     EXPECT_TRUE(warned);
     DeleteFile(UserFile().c_str());
+}
+
+// The standard environment on a maximised window of a 1280 x 1024 screen:
+// its docked bars keep the rows it gives them, each row abutting as the
+// library lays rows out and none running past the window, and no shown
+// floating bar covers another (the layer bar and the view pilot share the
+// bottom edge).
+TEST_F(EnvironmentTest, StandardEnvironmentOnAFullScreenWindowLeavesEveryBarUncovered)
+{
+    SetWindowPos(host, nullptr, 0, 0, 1280, 1024, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(EnvironmentManager_Load(ENV_STANDARD, nullptr, 1), 1);
+    Headless_RunUntilIdle();
+
+    std::vector<XToolBarInfo> bars(static_cast<size_t>(Toolbars()));
+    ASSERT_EQ(XToolBar_GetInfo(bars.data()), 1);
+    std::vector<std::pair<std::string, RECT>> floating;
+    std::map<std::pair<uint32_t, int>, std::vector<RECT>> rows;  // by side and row
+    for (XToolBarInfo& t : bars) {
+        if (t.visible && (t.flags & XTB_FLOATING))
+            floating.emplace_back(t.name, t.floating);
+        else if (t.visible)
+            rows[{t.flags & XTB_SIDES, t.row}].push_back(t.docked);
+        Skarnel_FreePtr(t.items);
+    }
+    EXPECT_EQ(rows.size(), 4u);
+    for (auto& [where, row] : rows) {
+        const bool across = where.first & (XTB_SIDE_TOP | XTB_SIDE_BOTTOM);
+        std::sort(row.begin(), row.end(), [across](const RECT& a, const RECT& b) {
+            return across ? a.left < b.left : a.top < b.top;
+        });
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_EQ(across ? row[i].left : row[i].top, (across ? row[i - 1].right : row[i - 1].bottom) - 1)
+                << "side " << where.first << " row " << where.second << " bar " << i;
+        EXPECT_LT(across ? row.back().right : row.back().bottom, across ? 1280 : 1024 - 3 * 28);
+    }
+
+    std::vector<XDialogInfo> panels(static_cast<size_t>(DialogBars()));
+    ASSERT_EQ(XDialog_GetInfo(panels.data()), 1);
+    for (XDialogInfo& d : panels) {
+        if (d.visible)
+            floating.emplace_back(std::to_string(d.type), d.frame);
+        Skarnel_FreePtr(d.items);
+    }
+    ASSERT_EQ(floating.size(), 4u);
+    for (size_t i = 0; i < floating.size(); ++i)
+        for (size_t j = i + 1; j < floating.size(); ++j) {
+            const RECT& a = floating[i].second;
+            const RECT& b = floating[j].second;
+            const bool apart = a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+            EXPECT_TRUE(apart) << floating[i].first << " covers " << floating[j].first;
+        }
 }
 
 TEST_F(EnvironmentTest, NewEnvironmentShowsOnlyTheLayerBarAndTheVisiblePilot)

@@ -256,4 +256,50 @@ TEST_F(FileNameTest, HookCentresTheDialogOnTheScreenWithoutResizingIt)
     DestroyWindow(frame);
 }
 
+// The name field as a save dialog holds it, for the hook's retyping.
+const char* typedName = "";
+LRESULT CALLBACK FakeSaveDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == CDM_GETSPEC) {
+        std::snprintf(reinterpret_cast<char*>(lParam), wParam, "%s", typedName);
+        return LRESULT(std::strlen(typedName));
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(FileNameTest, AnotherTypeRetypesTheNamesOwnExtension)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FakeSaveDialog;
+    wc.lpszClassName = "FakeSaveDialog";
+    ASSERT_NE(0, RegisterClass(&wc));
+    HWND frame = CreateWindowEx(0, "FakeSaveDialog", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND hook = CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD, 0, 0, 100, 12, frame, nullptr, nullptr, nullptr);
+    const char list[] = "Texte (*.TXT)\0*.TXT\0Palettes (*.PAL)\0*.PAL\0";
+    OPENFILENAME ofn{};
+    ofn.lpstrFilter = list;
+    ofn.nFilterIndex = 2;
+    ofn.lCustData = 1;
+    OFNOTIFY note{};
+    note.hdr.hwndFrom = frame;
+    note.hdr.code = CDN_TYPECHANGE;
+    note.lpOFN = &ofn;
+    struct Case {
+        const char* typed;
+        const char* retyped;
+    };
+    const Case cases[] = {
+        {"x.txt", "x.PAL"}, {"x", "x.PAL"}, {"v1.2/plan", "v1.2/plan.PAL"}, {"v1.2\\x.txt", "v1.2\\x.PAL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typedName = c.typed;
+        FileName_HookProc(hook, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+        char text[64] = "";
+        GetWindowText(edit, text, sizeof text);
+        EXPECT_STREQ(c.retyped, text);
+    }
+    DestroyWindow(frame);
+}
+
 }  // namespace

@@ -124,7 +124,8 @@ TEST_F(InfoTest, StatisticsListEveryLayerAndTheirTotals)
     }};
     script.Run([] { return Command_Dispatch(hwndMain, 514, 0, 0, 1, 0); });
     // Cameras are objects but not curves.
-    EXPECT_EQ(lines, (std::vector<std::string>{"007\t3\t1\t0\t3\t2\t0", "012\t2\t1\t0\t0\t0\t0"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"000\t0\t0\t0\t0\t0\t0", "007\t3\t1\t0\t3\t2\t0",
+                                               "012\t2\t1\t0\t0\t0\t0"}));
     EXPECT_EQ(totals, (std::vector<std::string>{"Total\t5\t2\t0\t3\t2\t0"}));
 }
 
@@ -141,7 +142,7 @@ TEST_F(InfoTest, StatisticsOfAnEmptyModelShowZeros)
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
     }};
     script.Run([] { return Info_OpenStatistics(); });
-    EXPECT_EQ(lines, 0);
+    EXPECT_EQ(lines, 1) << "the new document's layer 0";
     EXPECT_EQ(totals, (std::vector<std::string>{"Total\t0\t0\t0\t0\t0\t0"}));
 }
 

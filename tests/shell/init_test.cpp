@@ -45,6 +45,12 @@ using InitTest = ProgramTest;
 
 TEST_F(InitTest, StartUpRunsItsStepsInOrderAndShowsTheFrame)
 {
+    // The window starts maximised unless the preference says otherwise.
+    HKEY prefs = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKey(HKEY_CURRENT_USER, "Software\\Quillon\\Velmora", &prefs));
+    const BYTE no[4] = {0, 0, 0, 0};
+    RegSetValueEx(prefs, "Fenetre plein ecran", 0, REG_BINARY, no, sizeof no);
+    RegCloseKey(prefs);
     ASSERT_TRUE(Start());
     ASSERT_EQ(iInitTraceCount, INIT_STEPS);
     for (int i = 0; i < INIT_STEPS; i++)
@@ -54,7 +60,7 @@ TEST_F(InitTest, StartUpRunsItsStepsInOrderAndShowsTheFrame)
     GetClassName(hwndMain, text, sizeof text);
     EXPECT_STREQ(text, "Velmora NT");
     GetWindowText(hwndMain, text, sizeof text);
-    EXPECT_STREQ(text, "Velmora NT");
+    EXPECT_STREQ(text, "Velmora NT (Nouveau) Vue en Perspective (XY)");
     RECT r;
     GetWindowRect(hwndMain, &r);
     EXPECT_EQ(r.right - r.left, 640);

@@ -133,7 +133,9 @@ TEST_F(MainMenuTest, OpeningAPopupShowsKeysAndStates)
     HMENU tools = OpenPopup(4);
     EXPECT_EQ(ItemText(tools, 605), "Enregistrer une S\xE9quence...\tCtrl+Alt+Maj+R");
     // A command that is not part of the program yet is grey.
-    EXPECT_TRUE(GetMenuState(file, 302, MF_BYCOMMAND) & MF_GRAYED);
+    HMENU help = OpenPopup(5);
+    EXPECT_TRUE(GetMenuState(help, 536, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(file, 302, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST_F(MainMenuTest, RecentDocumentsReplaceTheOldOnesAndStopAtAnEmptyEntry)

@@ -11,6 +11,7 @@
 #include "model/undo.h"
 #include "platform/windows.h"
 #include "shell/command.h"
+#include "shell/file.h"
 #include "shell/init.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
@@ -37,6 +38,8 @@ class ProgramTest : public vtest::HeadlessTest {
     }
     void TearDown() override
     {
+        // What a test changed is not to be saved: quitting asks nothing.
+        bDocumentModified = 0;
         if (hwndMain)
             File_Quit();
         Headless_RunUntilIdle();

@@ -279,6 +279,7 @@ TEST_F(RulesTest, InstantObjectWithSelectionsInTwoLayersOnlyBeeps)
 TEST_F(RulesTest, RenameAndDisplayModesActOnTheLayers)
 {
     Layer* layer = MakeLayer(4, 2, 0);
+    Layer_ChangeCur(layer, 0);
     DialogScript script;
     script.steps = {[](HWND dlg) {
         SetDlgItemText(dlg, 301, "Charpente");

@@ -108,6 +108,19 @@ TEST_F(KeysTest, GestureIsRecognisedOnlyWhenOneCommandIsNearEnough)
         Stroke_Free(s);
 }
 
+TEST_F(KeysTest, DrawingWindowGesturePostsTheCommandOfItsMatch)
+{
+    Stroke down = Along(host, {4, 4, 4, 4});
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(395), &down), 1);
+    for (int y = 100; y <= 140; y += 10)
+        Stroke_GestureAddPoint(host, 50, y);
+    Stroke_GestureErase(host);
+    EXPECT_EQ(Stroke_GestureRecognize(), 395);
+    // The gesture was emptied: a lone point next time matches nothing.
+    Stroke_GestureAddPoint(host, 50, 100);
+    EXPECT_EQ(Stroke_GestureRecognize(), 0);
+}
+
 TEST_F(KeysTest, NothingIsRecognisedWithoutStoredGestures)
 {
     Stroke s = Along(host, {2, 2});

@@ -1,5 +1,5 @@
-// The segment tool in the whole program: started by its command, clicked in
-// the drawing window, ended by Enter through the dispatcher.
+// The segment tool in the whole program: started by its key or its command,
+// clicked in the drawing window, ended by Enter through the dispatcher.
 #include <cmath>
 
 #include "model/extrema.h"
@@ -43,19 +43,29 @@ class ToolsProgramTest : public shelltest::ProgramTest {
         PostMessage(hwndMain, WM_COMMAND, WPARAM(id), 0);
         Headless_RunUntilIdle();
     }
+    // A key pressed while the main window has the keyboard, translated by the
+    // program's own loop (its key bindings) as a user's key is.
+    void Key(int vk)
+    {
+        SetFocus(hwndMain);
+        Headless_KeyPress(vk);
+        for (int i = 0; i < 4; ++i)
+            KillTime();
+        Headless_RunUntilIdle();
+    }
 };
 
-TEST_F(ToolsProgramTest, SegmentCommandTwoClicksAndEnterLeaveOneSegmentOnLayerZero)
+TEST_F(ToolsProgramTest, KeyVTwoClicksAndEnterLeaveOneSegmentOnLayerZero)
 {
     ASSERT_TRUE(StartWithLayerZero());
     ASSERT_EQ(pLayerCur->iNum, 0);
-    Command(395);
+    Key('V');
     ASSERT_EQ(bToolRunning, 1);
     EXPECT_EQ(iToolCommand, 395);
     EXPECT_EQ(bFlag[7], 1);
     ClickAt(0, 0, 0);
     ClickAt(10, 0, 0);
-    Command(CMD_TOOL_END);
+    Key(VK_RETURN);
     EXPECT_EQ(bToolRunning, 0);
     Layer* layer = Layer_GetPtr(0);
     ASSERT_NE(layer, nullptr);
@@ -70,6 +80,7 @@ TEST_F(ToolsProgramTest, SegmentCommandTwoClicksAndEnterLeaveOneSegmentOnLayerZe
 TEST_F(ToolsProgramTest, EscapeRollsTheRunBackAndAnotherToolOnlyBeeps)
 {
     ASSERT_TRUE(StartWithLayerZero());
+    bInteractiveShot = 0;  // multiple creation: the run waits for more after a segment
     Command(395);
     ClickAt(0, 0, 0);
     ClickAt(5, 5, 0);

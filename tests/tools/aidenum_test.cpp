@@ -192,6 +192,25 @@ TEST_F(AideNumTest, AClickWhileNoToolWaitsOnlyBeeps)
     EXPECT_EQ(AideNum_CurrentField(), -1);
 }
 
+TEST_F(AideNumTest, TheFieldsAreWhiteOnlyWhileAToolRuns)
+{
+    const auto fieldColour = [this](int field) {
+        Headless_RunUntilIdle();
+        HDC dc = GetDC(palette);
+        const COLORREF c = GetPixel(dc, 21 + 40, field == AIDENUM_X ? 5 + 5 : 142 + 5);
+        ReleaseDC(palette, dc);
+        return c;
+    };
+    const COLORREF white = RGB(255, 255, 255), grey = RGB(192, 192, 192);
+    EXPECT_EQ(fieldColour(AIDENUM_X), grey);
+    Interactive_Start(kTwoPoints, 0, 0, 0);
+    EXPECT_EQ(fieldColour(AIDENUM_X), white);
+    EXPECT_EQ(fieldColour(AIDENUM_MEASURE), grey);
+    Command(CMD_TOOL_ABANDON);
+    ASSERT_EQ(bToolRunning, 0);
+    EXPECT_EQ(fieldColour(AIDENUM_X), grey);
+}
+
 TEST_F(AideNumTest, ThePresetOneToAHundredSetsTheZoomAndScalesThePan)
 {
     HWND combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 80, 200, hwndMain,

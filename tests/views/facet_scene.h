@@ -14,6 +14,7 @@
 #include "model/random.h"
 #include "model/visiblefacet.h"
 #include "sdk/velmora_model.h"
+#include "shell/prefs.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
@@ -37,6 +38,8 @@ class FacetSceneTest : public HeadlessTest {
     {
         HeadlessTest::SetUp();
         Random_Seed(12345);
+        // The painters draw without showing their splitting unless a test asks.
+        bShowFacetSplit = 0;
     }
     void TearDown() override
     {

@@ -1,0 +1,47 @@
+// The native document ("VMW"): a flat run of tagged chunks holding the
+// geometry of every layer as a Bloc and the document's tables as their stored
+// records. Natif_Write saves the whole document, Natif_Read reads one back
+// into a document that was emptied first.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/windows.h"
+
+// Chunk tags, numbered as their string-table texts (22500 + 10 x index);
+// "LNS2" is only read, from older documents.
+enum NatifChunk : int {
+    NATIF_VMXW = 0,
+    NATIF_GEOM,
+    NATIF_LYCB,
+    NATIF_POVP,
+    NATIF_POVC,
+    NATIF_VARS,
+    NATIF_CLUT,
+    NATIF_CVAR,
+    NATIF_LYDT,
+    NATIF_UNUSED_22590,
+    NATIF_PLAN,
+    NATIF_PROJ,
+    NATIF_LNS2,
+    NATIF_LNS3,
+    NATIF_REVL,
+    NATIF_CTSC,
+    NATIF_NB_TAGS
+};
+
+constexpr int NATIF_AUTHOR_SIZE = 18;
+constexpr int NATIF_VERSION_SIZE = 20;
+// The revision of the dimension records this program writes into the Bloc.
+constexpr int NATIF_COTATION_REVISION = 2;
+
+VEXTERN_C_BEGIN
+// 1 when the whole document was written. The file is written beside the
+// target and renamed over it only once complete, so a failed save leaves
+// whatever was under the path as it was. progress 1 shows the progress
+// window (with Cancel) while the geometry is written.
+int Natif_Write(const char* path, int progress);
+// 1 when the document was read. On failure every layer is deleted (one
+// empty layer 0 stays) and the tables read before the failure stay.
+int Natif_Read(const char* path);
+VEXTERN_C_END
