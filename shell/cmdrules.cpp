@@ -22,6 +22,7 @@ const CommandRuleTable* const kGroups[] = {
     &kFileCommands,
     &kEnvironmentCommands,
     &kInteractiveCommands,
+    &kShapesCommands,
     &kDimensionCommands,
 };
 

@@ -2,7 +2,8 @@
 #include "tools/scripts.h"
 
 namespace {
-const ToolEntry* const kFamilies[] = {kSegmentTools};
+const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools};
+const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools};
 }  // namespace
 
 const Script* Tool_ScriptForCommand(int command)
@@ -12,4 +13,20 @@ const Script* Tool_ScriptForCommand(int command)
             if (e->command == command)
                 return e->script;
     return nullptr;
+}
+
+const DrawToolEntry* Tool_DrawToolEntry(int which)
+{
+    for (const DrawToolEntry* family : kDrawFamilies)
+        for (const DrawToolEntry* e = family; e->script; ++e)
+            if (e->which == which)
+                return e;
+    return nullptr;
+}
+
+void Tool_StartDrawTool(int which)
+{
+    const DrawToolEntry* e = Tool_DrawToolEntry(which);
+    if (e)
+        Interactive_Start(e->script, e->oneShot < 0 ? bInteractiveShot : e->oneShot, e->command, 0);
 }

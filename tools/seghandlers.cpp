@@ -18,6 +18,7 @@
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
+#include "tools/handlerframe.h"
 #include "tools/segtools.h"
 #include "views/draw.h"
 #include "views/linestyle.h"
@@ -41,96 +42,6 @@ bool Has(int n)
 {
     return iNbPickPoint >= n && pLayerCur;
 }
-
-// The frame every creating handler shares: the layer registered for undo
-// once per run, the drawing window's DC with the palette, the selection
-// marks off while the work is done, then the node count, extents and marks.
-class Frame {
-  public:
-    explicit Frame(Layer* layer) : layer_(layer)
-    {
-        if (!layer_ || Interactive_AddToUndo(layer_) == UNDO_REFUSED)
-            return;
-        if (hwndDraw) {
-            dc_ = GetDC(hwndDraw);
-            if (dc_ && hPalette) {
-                oldPalette_ = SelectPalette(dc_, hPalette, TRUE);
-                RealizePalette(dc_);
-            }
-        }
-        Selection_Draw(dc_);
-        open_ = true;
-    }
-    ~Frame()
-    {
-        if (open_) {
-            Layer_ShowNodeCount();
-            Model_CalculLayerExtrema(layer_);
-            Selection_Draw(dc_);
-        }
-        if (dc_) {
-            if (oldPalette_)
-                SelectPalette(dc_, oldPalette_, TRUE);
-            ReleaseDC(hwndDraw, dc_);
-        }
-    }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-    bool open() const { return open_; }
-    HDC dc() const { return dc_; }
-    Layer* layer() const { return layer_; }
-
-    // A new node; its index, or -1.
-    int NewNode(float x, float y, float z)
-    {
-        if (!Node_AddInteractive(layer_, x, y, z, dc_))
-            return -1;
-        created_.push_back(layer_->iNbNode - 1);
-        return layer_->iNbNode - 1;
-    }
-    // The node of a picked point: an existing node of the layer is selected
-    // and used; otherwise a node is made there and the point becomes it.
-    int TakeOrCreate(ClickPoint& p)
-    {
-        if (p.pLayerIfCurrent == layer_ && Model_IsValidNodeIndex(layer_, p.iNode)) {
-            int position;
-            if (!Node_FindInSelection(Layer_GetIndex(layer_), p.iNode, &position) &&
-                !Selection_AddNode(layer_, p.iNode, 0, 0, 1))
-                return -1;
-            return p.iNode;
-        }
-        const int k = NewNode(p.x, p.y, p.z);
-        if (k >= 0) {
-            p.pLayerIfCurrent = layer_;
-            p.pLayer = layer_;
-            p.iNode = k;
-        }
-        return k;
-    }
-    int Segment(int a, int b)
-    {
-        const int s = Vector_Add(layer_, a, b, 0, dc_, 1, 0);
-        if (s >= 0)
-            Vector_DrawOne(layer_, s, dc_);
-        return s;
-    }
-    // The four sides a-b-c-d-a.
-    void Quad(int a, int b, int c, int d)
-    {
-        Segment(a, b);
-        Segment(b, c);
-        Segment(c, d);
-        Segment(d, a);
-    }
-    const std::vector<int>& created() const { return created_; }
-
-  private:
-    Layer* layer_;
-    HDC dc_ = nullptr;
-    HPALETTE oldPalette_ = nullptr;
-    bool open_ = false;
-    std::vector<int> created_;
-};
 
 // Faces and hatches that ran along a->b take the new nodes, in their order
 // from a to b whatever order they were made in.
@@ -198,7 +109,7 @@ int Interactive_CreateNode(const Script* step)
 {
     if (!Has(1))
         return 1;
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     ClickPoint& last = Back(1);
@@ -220,7 +131,7 @@ int Interactive_CreateSegment(const Script*)
 {
     if (!Has(2))
         return 1;
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int a = f.TakeOrCreate(Back(2));
@@ -256,7 +167,7 @@ int Interactive_CreateParallelSegment(const Script*)
 {
     if (!Has(3))
         return 1;
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const ClickPoint p1 = Back(3), p2 = Back(2);
@@ -280,7 +191,7 @@ int Interactive_CreatePerpendicularSegment(const Script*)
     float x, y, z;
     if (!Math_ProjectPointOnLine(p3.x, p3.y, p3.z, p2.x, p2.y, p2.z, p1.x, p1.y, p1.z, &x, &y, &z))
         return 0;
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int a = f.TakeOrCreate(Back(1));
@@ -318,7 +229,7 @@ int Interactive_CreateRectangleByDiagonal(const Script*)
         c2[0] = A.x, c2[1] = A.y, c2[2] = B.z;
         c4[0] = B.x, c4[1] = B.y, c4[2] = A.z;
     }
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int a = f.TakeOrCreate(Back(2));
@@ -335,7 +246,7 @@ int Interactive_CreateRectangleThreePoints(const Script*)
 {
     if (!Has(4))
         return 1;
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int a = f.TakeOrCreate(Back(4));
@@ -384,7 +295,7 @@ int Interactive_CreateSegmentByAngle(const Script*)
         ErrorBeep(0, __FILE__, __LINE__);
         return 1;
     }
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int b = f.NewNode(x, y, z);
@@ -410,7 +321,7 @@ int Interactive_CreateSegmentByTriangulation(const Script*)
         ErrorBeep(0, __FILE__, __LINE__);
         return 1;
     }
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int n1 = f.NewNode(p1[0], p1[1], p1[2]);
@@ -449,7 +360,7 @@ int Interactive_IntersectSegments(const Script*)
     float x[3];
     if (!Crossing(x))
         return 1;
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int node = f.NewNode(x[0], x[1], x[2]);
@@ -480,7 +391,7 @@ int Interactive_IntersectSegmentsClean(const Script*)
     float x[3];
     if (!Crossing(x))
         return 1;
-    Frame f(NodeLayer(Back(1)));
+    HandlerFrame f(NodeLayer(Back(1)));
     if (!f.open())
         return 0;
     Layer* layer = f.layer();
@@ -505,7 +416,7 @@ int Interactive_OpenSegmentNodes(const Script*)
     if (!Has(4))
         return 1;
     const ClickPoint P1 = Back(4), P2 = Back(3), Q = Back(1);
-    Frame f(NodeLayer(P1));
+    HandlerFrame f(NodeLayer(P1));
     if (!f.open())
         return 0;
     const int n1 = f.NewNode(Q.x, Q.y, Q.z);
@@ -523,7 +434,7 @@ int Interactive_OpenSegmentEnds(const Script*)
     if (!Has(6))
         return 1;
     const ClickPoint P1 = Back(6), P2 = Back(5);
-    Frame f(NodeLayer(P1));
+    HandlerFrame f(NodeLayer(P1));
     if (!f.open())
         return 0;
     ClickPoint& q1 = Back(2);
@@ -547,7 +458,7 @@ int Interactive_CutSegmentFirst(const Script*)
     if (!Has(4))
         return 1;
     const ClickPoint P1 = Back(4), P2 = Back(3), Q = Back(1);
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int n1 = f.NewNode(Q.x, Q.y, Q.z);
@@ -564,7 +475,7 @@ int Interactive_CutSegmentSecond(const Script*)
     if (!Has(6))
         return 1;
     const ClickPoint P1 = Back(6), P2 = Back(5), Q1 = Back(2), Q2 = Back(1);
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     const int n1 = f.NewNode(Q2.x, Q2.y, Q2.z);
@@ -586,7 +497,7 @@ int Interactive_DivideSegment(const Script*)
     int plane = 0;
     if (mode != 1 && (plane = PlaneOrBeep()) < 0)
         return 1;
-    Frame f(pLayerCur);
+    HandlerFrame f(pLayerCur);
     if (!f.open())
         return 0;
     Layer* layer = pLayerCur;

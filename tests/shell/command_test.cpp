@@ -19,6 +19,7 @@
 #include "shell/prefs.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/support/headless_fixture.h"
+#include "tools/scripts.h"
 #include "views/paint.h"
 
 namespace {
@@ -281,10 +282,17 @@ TEST_F(DispatchTest, UndoSeriesPostsOneUndoPerStep)
 
 TEST_F(DispatchTest, CommandsNotPartOfTheProgramAreRefusedNotIgnored)
 {
-    // A tool not built yet (the spheroid): grey in a query, a beep when run, nothing else.
-    EXPECT_EQ(Query(484), CMD_DISABLED);
+    // A tool not built yet: grey in a query, a beep when run, nothing else.
+    int unbuilt = 0;
+    for (int id : {492, 608, 610, 627, 453, 431, 643, 448, 678, 418, 413, 414, 410})
+        if (!Tool_ScriptForCommand(id)) {
+            unbuilt = id;
+            break;
+        }
+    ASSERT_NE(unbuilt, 0) << "every tool is built: check a command whose rule is absent instead";
+    EXPECT_EQ(Query(unbuilt), CMD_DISABLED);
     const int beeps = Headless_BeepCount();
-    EXPECT_EQ(Execute(484), CMD_DISABLED);
+    EXPECT_EQ(Execute(unbuilt), CMD_DISABLED);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
     // Commands with a record and no action answer their modes and stay silent.
     for (int id : {303, 313, 323, 476, 648}) {
