@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "dimensions/brush.h"
+#include "dimensions/cotationbloc.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -20,15 +22,18 @@
 #include "model/variable.h"
 #include "shell/accelerator.h"
 #include "shell/command.h"
+#include "shell/file.h"
 #include "shell/environment.h"
 #include "shell/info.h"
 #include "shell/layerbar.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
+#include "shell/prefs.h"
 #include "shell/toolwiring.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
+#include "views/background.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
@@ -42,6 +47,7 @@
 #include "views/print.h"
 #include "views/sources.h"
 #include "views/stamp.h"
+#include "views/viewsettings.h"
 
 char szAppDir[MAX_PATH] = "";
 char szExeName[MAX_PATH] = "";
@@ -458,7 +464,9 @@ void Init_ReadCommandLine(const char* commandLine)
         bAdministrator = 1;
         return;
     }
-    // A document path: opening it belongs to the File menu's documents.
+    char path[FILE_PATH_SIZE];
+    if (Init_CommandLinePath(commandLine, path, sizeof path))
+        File_Open(-1, path);
 }
 
 int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR commandLine)
@@ -488,11 +496,17 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         code = 817;
     else if (!Step(7, Init_SetDefaults()))
         code = 818;
+    if (!code && !Step(8, Prefs_Read()))
+        code = 819;
     if (code) {
         WaitCursor(0);
         return StepFailed(code);
     }
-    Step(8);
+    // Dimensions travel in Blocs and show in every paint from here on.
+    Cotation_Init();
+    // The window background's pattern kind paints and picks the hatching patterns.
+    Background_SetPatternBrushMaker(Brush_MakePatternBrush);
+    Fond_SetPatternChooser(Brush_ChoosePattern);
     Step(9);
     Metrics_CalculGlobales();
     Pov_Calcul(pCurPov, 47);
@@ -505,12 +519,13 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     Step(11);
     MyDraw_CreateSurface();
     Step(12);
+    File_ArmAutoSaveTimer(hwndMain);
     Step(13);
     if (HMENU menu = LoadMenu(instance, MAKEINTRESOURCE(300)))
         SetMenu(hwndMain, menu);
     Step(14);
     CentreMainWindow();
-    ShowWindow(hwndMain, showCommand);
+    ShowWindow(hwndMain, bStartMaximised ? SW_SHOWMAXIMIZED : showCommand);
     Step(15);
     SizeUndoStacks();
     Step(16);
@@ -525,9 +540,8 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     if (!code) {
         Step(20);
         Metrics_ShowUnitName();
-        // The tooltips start on until the preferences say otherwise.
         if (!Step(21, XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, ppFuncById, NB_TOOLBAR_CLASS,
-                                        aToolbarClass, NB_TOOL_BUTTON, aToolButton, hbmpToolButtons, 1, 1,
+                                        aToolbarClass, NB_TOOL_BUTTON, aToolButton, hbmpToolButtons, 1, bToolTips,
                                         &pKeyBindings)))
             code = 905;
     }
@@ -557,6 +571,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         ReleaseDC(hwndDraw, dc);
     }
     Step(25);
+    File_New();
     Step(26);
     Init_ReadCommandLine(commandLine);
     Step(27);
@@ -568,9 +583,18 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
 void File_Quit(void)
 {
     // Four views are never stored as the last view: the next start shows the perspective.
-    if (iLastShow == VIEW_FOUR)
+    const bool fourViews = iLastShow == VIEW_FOUR;
+    if (fourViews)
         iLastShow = VIEW_PERSPECTIVE;
+    if (!File_AskToSave()) {
+        if (fourViews)
+            iLastShow = VIEW_FOUR;
+        return;
+    }
+    Prefs_Write(hwndMain);
+    File_FreeRecentList();
     EnvironmentManager_SaveUser();
+    std::memset(pickHistory, 0, sizeof pickHistory);
     Layer_DeleteAll();
     Pov_FreeAll();
     Undo_ClearAll();

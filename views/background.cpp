@@ -8,10 +8,13 @@
 
 extern "C" {
 extern int bTrueColour __attribute__((weak));
-HBRUSH Brush_MakePatternBrush(int index) __attribute__((weak));
 }
 
 namespace {
+
+// The hatching patterns are drawn by a module above the views; start-up
+// hands its brush maker in.
+HBRUSH (*pMakePatternBrush)(int index) = nullptr;
 
 bool TrueColour()
 {
@@ -135,6 +138,11 @@ void Shade_FillRamp(HDC dc, const RECT* rect, int hue1, int lightness1, int satu
     }
 }
 
+void Background_SetPatternBrushMaker(HBRUSH (*make)(int index))
+{
+    pMakePatternBrush = make;
+}
+
 void Draw_Background(const RECT* rect, HDC dc)
 {
     if (pCurPov)
@@ -169,8 +177,8 @@ void Draw_BackgroundIn(HDC dc, const RECT* rect, const Pov* pov, const SIZE* win
         Shade_FillBackground(dc, &bottom, pov->iBackColor2, pov->iLowerRamp);
         break;
     case 3:
-        if (Brush_MakePatternBrush) {
-            if (HBRUSH brush = Brush_MakePatternBrush(pov->iBackPattern)) {
+        if (pMakePatternBrush) {
+            if (HBRUSH brush = pMakePatternBrush(pov->iBackPattern)) {
                 FillRect(dc, rect, brush);
                 DeleteObject(brush);
             }

@@ -14,6 +14,9 @@ void Shade_FillBackground(HDC dc, const RECT* rect, int index, int kind);
 void Shade_FillRamp(HDC dc, const RECT* rect, int hue1, int lightness1, int saturation1, int hue2, int lightness2,
                     int saturation2);
 void Draw_Background(const RECT* rect, HDC dc);
+// The brush of a hatching pattern by its index, for the pattern kind of
+// background; without it that kind paints nothing.
+void Background_SetPatternBrushMaker(HBRUSH (*make)(int index));
 // The background of `pov` painted over `rect` as the drawing window would
 // show it there; a clipboard picture drawn at its size is scaled by `rect`
 // against `window` when given (a miniature of the window).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dimensions/brush.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/numfield.h"
@@ -17,6 +18,7 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
+#include "views/background.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/mydraw.h"
@@ -238,7 +240,7 @@ TEST_F(ViewSettingsTest, ChoosingAKindSetsTheShareAndCancelKeepsThePointOfView)
     EXPECT_EQ(pCurPov->iHorizonShare, before.iHorizonShare);
 }
 
-TEST_F(ViewSettingsTest, ThePatternKindAsksThePatternPicker)
+TEST_F(ViewSettingsTest, ThePatternKindAsksThePatternPickerAndPaintsThePattern)
 {
     Open(vtest::SceneView::Top);
     static int asked = -1;
@@ -246,13 +248,16 @@ TEST_F(ViewSettingsTest, ThePatternKindAsksThePatternPicker)
         asked = current;
         return 7;
     });
+    Background_SetPatternBrushMaker(Brush_MakePatternBrush);
     pCurPov->iBackPattern = 3;
     DialogScript script;
     script.steps = {Choose(501, 3), Click(502), Ok()};
     EXPECT_EQ(script.Run(Fond_EditBackground), IDOK);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(pCurPov->iBackPattern, 7);
+    EXPECT_TRUE(vtest::matchesReference(Paint(), "views/settings_background_pattern.png"));
     Fond_SetPatternChooser(nullptr);
+    Background_SetPatternBrushMaker(nullptr);
 }
 
 // ---- grid ------------------------------------------------------------------------------
