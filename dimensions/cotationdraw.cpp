@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dimensions/cotationdraw.h"
+#include "dimensions/cotationgdi.h"
 #include "dimensions/cotationpal.h"
 #include "dimensions/brush.h"
 #include "dimensions/motif.h"
@@ -25,17 +26,9 @@ int bCotationPreview = 0;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-int Trunc(float v)
-{
-    return Model_TruncToInt(v);
-}
-
-COLORREF PaletteColour(int index)
-{
-    return PALETTEINDEX(static_cast<WORD>(index < 0 ? 0 : index & 0xFF));
-}
+using cotgdi::kPi;
+using cotgdi::PaletteColour;
+using cotgdi::Trunc;
 
 int NodeOf(int32_t entry)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dimensions/cotationdraw.h"
+#include "dimensions/cotationgdi.h"
 #include "dimensions/scanlines.h"
 #include "model/extrema.h"
 #include "model/geom.h"
@@ -18,17 +19,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-int Trunc(float v)
-{
-    return Model_TruncToInt(v);
-}
-
-COLORREF PaletteColour(int index)
-{
-    return PALETTEINDEX(static_cast<WORD>(index < 0 ? 0 : index & 0xFF));
-}
+using cotgdi::kPi;
+using cotgdi::PaletteColour;
+using cotgdi::Trunc;
 
 float PenPixels(float width, float ratio)
 {

@@ -70,6 +70,11 @@ void SeedCorpus(const std::string& dir)
 
 }  // namespace
 
+// Fontconfig, loaded with the first text drawn, loses a block of its own
+// configuration for the life of the process; the leak check after an input
+// would blame that input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     Platform_Init("headless");

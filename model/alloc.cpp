@@ -7,12 +7,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/windows.h"
 
 namespace {
 
 char szAllocError[300];
+
+// The size each live block was last given. The room a caller asked for is
+// the room the model counts on: what the C library rounds up to differs
+// between builds and allocators and is no part of the model.
+std::unordered_map<const void*, int>& BlockSizes()
+{
+    static auto* sizes = new std::unordered_map<const void*, int>;  // outlives every static model array
+    return *sizes;
+}
 
 int ReportFailure(int code, const char* file, int line)
 {
@@ -33,6 +43,7 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
     if (newSize == 0) {
         if (!*pp)
             return ReportFailure(1, file, line);
+        BlockSizes().erase(*pp);
         std::free(*pp);
         *pp = nullptr;
         return 1;
@@ -45,28 +56,30 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
         if (!block)
             return ReportFailure(2, file, line);
         *pp = block;
+        BlockSizes()[block] = newSize;
         return 1;
     }
 
     if (!*pp)
         return ReportFailure(5, file, line);
-    void* block = std::realloc(*pp, static_cast<size_t>(newSize));
+    void* old = *pp;
+    void* block = std::realloc(old, static_cast<size_t>(newSize));
     if (!block)
         return ReportFailure(4, file, line);
+    BlockSizes().erase(old);
+    BlockSizes()[block] = newSize;
     *pp = block;
     if (oldSize > 0 && newSize > oldSize)
         std::memset(static_cast<char*>(block) + oldSize, 0, static_cast<size_t>(newSize - oldSize));
     return 1;
 }
 
-#include <malloc.h>
-
 extern "C" int AllocPtr_Capacity(const void* block)
 {
     if (!block)
         return 0;
-    size_t bytes = malloc_usable_size(const_cast<void*>(block));
-    return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes);
+    auto it = BlockSizes().find(block);
+    return it == BlockSizes().end() ? 0 : it->second;
 }
 
 extern "C" int AllocPtr_Grow(void* ppBlock, int usedBytes, int newBytes, const char* file, int line)

@@ -15,9 +15,10 @@
 extern "C" {
 #endif
 
-// Bytes a block from AllocPtr2_ can hold (at least what was asked for; 0 for
-// null). Lets the model check that a caller who promised to have grown an
-// array really did before it writes there.
+// Bytes a block from AllocPtr2_ holds: the size it was last given (0 for null
+// and for blocks that did not come from AllocPtr2_). Lets the model check
+// that a caller who promised to have grown an array really did before it
+// writes there.
 int AllocPtr_Capacity(const void* block);
 
 // Grows an array whose first usedBytes are in use to newBytes, zeroing the

@@ -5,8 +5,6 @@
 // it appended is taken back, so a Bloc goes in whole or not at all.
 #include "model/bloc.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -327,6 +325,10 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
         sec.destNumber = DestinationOf(v, map, nbLayer);
         if (!Usable(sec.destNumber))
             return false;
+        // The internal layers are the program's own scratch: a Bloc from
+        // outside reaches one only where the caller's map sends it.
+        if (!map && v >= LAYER_FIRST_INTERNAL_NUM && v < LAYER_FIRST_INTERNAL_NUM + LAYER_NB_INTERNAL)
+            return false;
         sec.start = in.p;
         if (!in.ReadCount(&v, BLOC_NODE_SIZE) || v < 1)
             return false;
@@ -388,14 +390,14 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
 }
 
 // Room for `need` elements; grows to `growTo` when the block is too small.
-// The size the allocator really gave is what counts: a caller that reserved
-// room for several copies reads the next ones without a reallocation, and a
+// The size the block was given is what counts: a caller that reserved room
+// for several copies reads the next ones without a reallocation, and a
 // caller that did not is still safe.
 template <typename T>
 bool EnsureRoom(T** array, int64_t need, int64_t growTo)
 {
     int64_t bytes = need * int64_t(sizeof(T));
-    if (*array && int64_t(malloc_usable_size(*array)) >= bytes)
+    if (*array && int64_t(AllocPtr_Capacity(*array)) >= bytes)
         return true;
     growTo = std::max(growTo, need) * int64_t(sizeof(T));
     if (growTo > INT_MAX)

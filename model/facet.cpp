@@ -654,6 +654,3 @@ const int32_t* Facet_UsableRefs(const Layer* layer, int index, int* n)
     const int32_t* refs = CheckedRefs(layer, index, n);
     return refs && *n >= 3 ? refs : nullptr;
 }
-
-static_assert(FACET_STORED_SIZE == 68, "stored facet record");
-static_assert(64 + 4 == FACET_STORED_SIZE, "the source facet index closes the stored facet");

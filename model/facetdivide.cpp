@@ -56,7 +56,7 @@ struct Divider {
 
     // Turn from the direction p->q to q->r, seen from the polygon's side for
     // a walk in direction delta.
-    float Turn(int p, int q, int r, int delta) const
+    double ExactTurn(int p, int q, int r, int delta) const
     {
         double b = PseudoAngle(x[q] - x[p], y[q] - y[p]);
         double a = PseudoAngle(x[r] - x[q], y[r] - y[q]);
@@ -65,8 +65,9 @@ struct Divider {
             t += 4.0;
         if (orientation != delta)
             t = 4.0 - t;
-        return static_cast<float>(t);
+        return t;
     }
+    float Turn(int p, int q, int r, int delta) const { return static_cast<float>(ExactTurn(p, q, r, delta)); }
 
     void SortOrder()
     {
@@ -279,9 +280,12 @@ struct Divider {
 
         double sum = 0;
         for (int i = 0; i < nb; ++i) {
-            value[i] = Turn(prev[i], i, next[i], 1);
-            if ((value[i] >= 0.0f && value[i] < 1e-7f) || value[i] > 3.9999999f)
+            // A spike turns by nearly 0 or 4 whatever its direction: tested
+            // before the value is rounded to a float, where 3.9999999 is 4.
+            const double turn = ExactTurn(prev[i], i, next[i], 1);
+            if (turn < 1e-7 || turn > 3.9999999)
                 return 0;  // the outline doubles back on itself
+            value[i] = static_cast<float>(turn);
             sum += value[i];
         }
         if (std::lround(sum) == 2L * nb - 4) {

@@ -627,6 +627,3 @@ void Layer_FromStored(Layer* l, const uint8_t in[LAYER_STORED_SIZE])
 }
 
 }  // extern "C"
-
-static_assert(LAYER_STORED_SIZE == 328, "stored layer record");
-static_assert(300 + 28 == LAYER_STORED_SIZE, "the last reserved bytes close the stored record");

@@ -245,7 +245,7 @@ int Node_Delete(Layer* layer, int k)
 
         Vector_RemapNodes(layer, table, -1);
         Facet_RemapNodes(layer, table, -1);
-        Object_RenumberNodes(layer, table);
+        Object_RemapNodesWithin(layer, table, nbOld, -1);
         if (Cotation_RemapNodes)
             Cotation_RemapNodes(layer, table, -1);
         Selection_RenumberNodes(layer, table);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/alloc.h"
@@ -33,13 +35,18 @@ int bAutoObject = 1;
 
 namespace {
 
-struct NameCacheEntry {
-    char base[40];
-    int last;
+// While a scope is open (a Bloc read, a file read, an operation that makes
+// many objects), the names and ids of the objects in the layer range are
+// indexed once, so that each new object is named and numbered without
+// walking every object again.
+struct NameIndex {
+    bool built = false;
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> last;  // base -> highest "#" number in use
+    int maxId = 0;
 };
 int iNameCacheDepth = 0;
-int iNameCacheCount = -1;  // -1: closed
-std::vector<NameCacheEntry> nameCache;
+NameIndex* nameIndex = nullptr;  // null: no scope open
 
 constexpr int kBaseMax = OBJECT_NAME_MAX - 4;  // room for "#" and three digits
 
@@ -117,14 +124,54 @@ void Scan(const std::string& given, const std::string& base, bool* taken, int* m
     }
 }
 
-NameCacheEntry* CacheFind(const std::string& base)
+// The base of a name (up to its first "#") and the number after the "#"
+// (0 when there is none or it is no number), as Scan reads them.
+int NumberAfterBase(const char* name, size_t* baseLength)
 {
-    if (iNameCacheCount < 0)
-        return nullptr;
-    for (NameCacheEntry& e : nameCache)
-        if (base == e.base)
-            return &e;
-    return nullptr;
+    const char* hash = std::strchr(name, '#');
+    *baseLength = hash ? size_t(hash - name) : std::strlen(name);
+    int number = 0;
+    if (hash)
+        for (const char* d = hash + 1; *d >= '0' && *d <= '9' && number < 100000000; d++)
+            number = number * 10 + (*d - '0');
+    return number;
+}
+
+void IndexName(NameIndex& index, const char* name)
+{
+    index.taken.insert(name);
+    size_t baseLength;
+    int number = NumberAfterBase(name, &baseLength);
+    int& last = index.last[std::string(name, baseLength)];
+    last = std::max(last, number);
+}
+
+// An object that came in by another way than a new name (a Bloc read keeps
+// its objects' names and ids) still counts in an index already built.
+void NoteObject(const Object& o, bool named)
+{
+    if (!nameIndex || !nameIndex->built)
+        return;
+    if (!named)
+        IndexName(*nameIndex, o.szName);
+    nameIndex->maxId = std::max(nameIndex->maxId, o.iId);
+}
+
+NameIndex* OpenIndex()
+{
+    if (!nameIndex || nameIndex->built)
+        return nameIndex;
+    for (int s = iFirstLayer; s <= iLastLayer; s++) {
+        const Layer* layer = pLayer[s];
+        if (!layer)
+            continue;
+        for (int i = 0; i < layer->iNbObject; i++) {
+            IndexName(*nameIndex, layer->pObject[i].szName);
+            nameIndex->maxId = std::max(nameIndex->maxId, layer->pObject[i].iId);
+        }
+    }
+    nameIndex->built = true;
+    return nameIndex;
 }
 
 // Number of paths from `from` to `to` through child lists, saturated at 2.
@@ -246,12 +293,14 @@ void MarkBySelection(Layer* layer)
     }
 }
 
-bool JointWritten(const Liaison& j, const int* position)
+// Written in selection mode when its three nodes are written; `position`
+// holds one entry per node of the layer.
+bool JointWritten(const Liaison& j, const int* position, int nbNode)
 {
     if (!position)
         return true;
     for (int k = 0; k < 3; k++)
-        if (j.iNode[k] < 0 || position[j.iNode[k]] == INT_MAX)
+        if (j.iNode[k] < 0 || j.iNode[k] >= nbNode || position[j.iNode[k]] == INT_MAX)
             return false;
     return true;
 }
@@ -271,22 +320,19 @@ int Object_TypeFromName(const char* name)
     return OBJECT_TYPE_NONE;
 }
 
-void Object_NameCacheScope(int open)
+extern "C" void Object_NameCacheScope(int open)
 {
     if (open) {
-        if (iNameCacheDepth == 0) {
-            nameCache.clear();
-            iNameCacheCount = 0;
-        }
+        if (iNameCacheDepth == 0)
+            nameIndex = new NameIndex;  // filled at its first use
         iNameCacheDepth++;
         return;
     }
     if (iNameCacheDepth <= 0)
         return;
     if (--iNameCacheDepth == 0) {
-        nameCache.clear();
-        nameCache.shrink_to_fit();
-        iNameCacheCount = -1;
+        delete nameIndex;
+        nameIndex = nullptr;
     }
 }
 
@@ -302,10 +348,16 @@ void Object_MakeUniqueName(char* name, int size)
     if (base.size() > size_t(kBaseMax))
         base.resize(size_t(kBaseMax));
 
+    NameIndex* index = OpenIndex();
     int max = 0;
-    NameCacheEntry* cached = CacheFind(base);
-    if (cached) {
-        max = cached->last;
+    if (index) {
+        if (!index->taken.count(given)) {
+            std::memcpy(name, given.c_str(), given.size() + 1);
+            IndexName(*index, name);
+            return;
+        }
+        auto it = index->last.find(base);
+        max = it == index->last.end() ? 0 : it->second;
     } else {
         bool taken = false;
         Scan(given, base, &taken, &max);
@@ -321,27 +373,25 @@ void Object_MakeUniqueName(char* name, int size)
         if (base.size() <= room)
             break;
         base.resize(room);  // four digits and more: shorten and count again
-        bool taken = false;
         max = 0;
-        Scan(given, base, &taken, &max);
+        if (index) {
+            auto it = index->last.find(base);
+            max = it == index->last.end() ? 0 : it->second;
+        } else {
+            bool taken = false;
+            Scan(given, base, &taken, &max);
+        }
     }
     std::string result = base + "#" + digits;
     std::memcpy(name, result.c_str(), result.size() + 1);
-
-    if (iNameCacheCount >= 0) {
-        NameCacheEntry* e = CacheFind(base);
-        if (!e) {
-            nameCache.push_back({});
-            e = &nameCache.back();
-            std::snprintf(e->base, sizeof e->base, "%s", base.c_str());
-            iNameCacheCount = int(nameCache.size());
-        }
-        e->last = max + 1;
-    }
+    if (index)
+        IndexName(*index, name);
 }
 
 int Object_GetNewId(void)
 {
+    if (NameIndex* index = OpenIndex())
+        return index->maxId + 1;
     int max = 0;
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         const Layer* layer = pLayer[s];
@@ -359,14 +409,24 @@ extern "C" Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, in
 {
     if (!nodes)
         nbNode = 0;
-    if (!layer || nbNode < 0) {
+    // Plug-ins hand lists in: a node outside the layer would be read through
+    // by every later copy and renumbering.
+    bool inLayer = layer && nbNode >= 0;
+    for (int i = 0; inLayer && i < nbNode; i++)
+        inLayer = nodes[i] >= 0 && nodes[i] < layer->iNbNode;
+    if (!inLayer) {
         if (nodes)
             ALLOCPTR(&nodes, 0, 0);
         return nullptr;
     }
     int id = Object_GetNewId();
     int count = layer->iNbObject;
-    if (!Resize(&layer->pObject, int64_t(count) * int64_t(sizeof(Object)), int64_t(count + 1) * int64_t(sizeof(Object)))) {
+    // Room for half as many again when the array is full, so that a reader
+    // adding thousands of objects one by one does not copy them each time.
+    const int64_t record = int64_t(sizeof(Object));
+    if (AllocPtr_Capacity(layer->pObject) < (count + 1) * record &&
+        !Resize(&layer->pObject, count * record,
+                std::max<int64_t>(count + 1, std::min<int64_t>(count + count / 2, INT_MAX / record)) * record)) {
         if (nodes)
             Resize(&nodes, int64_t(nbNode) * 4, 0);
         return nullptr;
@@ -384,6 +444,7 @@ extern "C" Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, in
     o->uFlags = OBJECT_ROOT;
     o->iId = id;
     layer->iNbObject = count + 1;
+    NoteObject(*o, true);
     if (noHierarchy != 1)
         Object_CalculHierarchy(layer, count);
     ResetNeeded(layer, noHierarchy == 1 ? 6 : 0xFFFF);
@@ -738,10 +799,11 @@ int Object_CopyAll(const Layer* layer, Object** copy)
     return 1;
 }
 
-int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
+int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, int index)
 {
     if (!layer)
         return 1;
+    auto mapped = [&](int32_t node) { return node >= 0 && node < nbOldNode ? newIndex[node] : INT_MAX; };
     int i = index < 0 ? 0 : index;
     while (i < layer->iNbObject) {
         Object& o = layer->pObject[i];
@@ -749,7 +811,7 @@ int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
             Liaison& l = o.pLiaison[j];
             bool lost = false;
             for (int k = 0; k < 3; k++) {
-                int to = l.iNode[k] >= 0 ? newIndex[l.iNode[k]] : INT_MAX;
+                int to = mapped(l.iNode[k]);
                 lost |= to == INT_MAX;
                 l.iNode[k] = to;
             }
@@ -762,11 +824,14 @@ int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
             Resize(&o.pLiaison, int64_t(o.iNbLiaison + 1) * int64_t(sizeof(Liaison)),
                    int64_t(o.iNbLiaison) * int64_t(sizeof(Liaison)));
         }
+        bool moved = false;
+        for (int k = 0; k < o.iNbNode && !moved; k++)
+            moved = mapped(o.pNode[k]) != o.pNode[k];
         bool deleted = false;
-        if (Selection_IsRemapNeeded(o.pNode, o.iNbNode, newIndex)) {
+        if (moved) {
             std::vector<int32_t> kept;
             for (int k = 0; k < o.iNbNode; k++) {
-                int to = newIndex[o.pNode[k]];
+                int to = mapped(o.pNode[k]);
                 if (to != INT_MAX)
                     kept.push_back(to);
             }
@@ -783,6 +848,11 @@ int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
             i++;
     }
     return 1;
+}
+
+int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
+{
+    return Object_RemapNodesWithin(layer, newIndex, INT_MAX, index);
 }
 
 void Object_RenumberNodes(Layer* layer, const int* newIndex)
@@ -820,19 +890,19 @@ int WrittenChildren(const Object& o, const Written& w)
     return n;
 }
 
-int WrittenJoints(const Object& o, const int* position)
+int WrittenJoints(const Object& o, const int* position, int nbNode)
 {
     int n = 0;
     for (int k = 0; k < o.iNbLiaison; k++)
-        if (JointWritten(o.pLiaison[k], position))
+        if (JointWritten(o.pLiaison[k], position, nbNode))
             n++;
     return n;
 }
 
-int64_t ObjectBytes(const Object& o, const Written& w, const int* position)
+int64_t ObjectBytes(const Object& o, const Written& w, const int* position, int nbNode)
 {
     int64_t size = OBJECT_RECORD_SIZE + int64_t(o.iNbNode) * 4 + int64_t(WrittenChildren(o, w)) * 4 +
-                   int64_t(WrittenJoints(o, position)) * LIAISON_RECORD_SIZE;
+                   int64_t(WrittenJoints(o, position, nbNode)) * LIAISON_RECORD_SIZE;
     if (o.pDataBase)
         size += 4 + ObjectDataBase_GetSize(o.pDataBase);
     return size;
@@ -863,7 +933,7 @@ int Object_CalculBlocSize(Layer* layer, int selectionMode, int withoutCount)
     Written w = WrittenObjects(layer, selectionMode);
     for (int i = 0; i < layer->iNbObject; i++)
         if (w.position[size_t(i)] >= 0)
-            size += ObjectBytes(layer->pObject[i], w, selectionMode ? position.data() : nullptr);
+            size += ObjectBytes(layer->pObject[i], w, selectionMode ? position.data() : nullptr, layer->iNbNode);
     return size > INT_MAX ? INT_MAX : int(size);
 }
 
@@ -906,7 +976,7 @@ int Object_LayerToBloc(Layer* layer, BlocWriter* out, const int* position, int s
         StoreInt32(record + 60, WrittenChildren(o, w));
         StoreInt32(record + 68, o.iType);
         StoreInt32(record + 72, o.pDataBase ? 1 : 0);
-        StoreInt32(record + 76, WrittenJoints(o, position));
+        StoreInt32(record + 76, WrittenJoints(o, position, layer->iNbNode));
         if (!out->Write(record, sizeof record))
             return 0;
         for (int k = 0; k < o.iNbNode; k++)
@@ -926,7 +996,7 @@ int Object_LayerToBloc(Layer* layer, BlocWriter* out, const int* position, int s
         }
         for (int k = 0; k < o.iNbLiaison; k++) {
             const Liaison& l = o.pLiaison[k];
-            if (!JointWritten(l, position))
+            if (!JointWritten(l, position, layer->iNbNode))
                 continue;
             StoreInt32(joint + 0, LIAISON_RECORD_SIZE);
             std::memcpy(joint + 4, l.szName, 44);
@@ -1019,6 +1089,7 @@ int Object_BlocToLayer(Layer* layer, BlocReader* in, int nodeOffset, int uniqueN
         int32_t joints = LoadInt32(record + 76);
         if (uniqueNames)
             Object_MakeUniqueName(o.szName, int(sizeof o.szName));
+        NoteObject(o, uniqueNames != 0);
         bool ok = true;
         if (nodes > 0 && (ok = Resize(&o.pNode, 0, int64_t(nodes) * 4))) {
             o.iNbNode = nodes;

@@ -41,7 +41,11 @@ Object* Object_CreateInstant(int command);
 int Object_TypeFromName(const char* name);
 // Makes a 40-byte name unique among the objects of the layer range.
 void Object_MakeUniqueName(char* name, int size);
-void Object_NameCacheScope(int open);
+// Opens (1) or closes (0) a scope, nestable, in which the names and ids of
+// the objects of the layer range are indexed once: readers that add many
+// objects name and number each without walking all the others. Exported for
+// the file filters.
+VELMORA_EXPORT void Object_NameCacheScope(int open);
 int Object_GetNewId(void);
 
 int Object_FindByNodeSet(const int32_t* nodes, int nbNode, const Object* objects, int nbObject, int* index);
@@ -58,6 +62,10 @@ int Object_CopyAll(const Layer* layer, Object** copy);
 // joints that lost a node go. index -1: every object.
 int Object_RemapNodes(Layer* layer, const int* newIndex, int index);
 void Object_RenumberNodes(Layer* layer, const int* newIndex);
+// The same for a table of nbOldNode entries: a node outside it (a list or a
+// joint a plug-in filled in by hand) counts as deleted instead of being
+// looked up past the table.
+int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, int index);
 void Object_CalculHierarchy(Layer* layer, int index);
 int Object_CountOfType(const Layer* layer, const char* name);
 void Object_ListInsertAfter(int32_t* count, int32_t** list, int existing, int value);

@@ -205,8 +205,23 @@ extern "C" void ObjectDataBase_Free(ObjectDataBase** block)
     *block = nullptr;
 }
 
-extern "C" int ObjectDataBase_CreateField(ObjectDataBase** ppBlock, const char* path, int type, const void* value,
-                                          int length)
+namespace {
+
+// Makes room for `grow` bytes at offset `at` of the block: the block grows
+// (the new bytes are not cleared) and everything from `at` on moves up.
+bool ObjectDataBase_ResizeField(ObjectDataBase** ppBlock, int32_t at, int64_t grow)
+{
+    const int32_t blockSize = LevelSize(reinterpret_cast<uint8_t*>(*ppBlock));
+    if (!ALLOCPTR(ppBlock, -1, int(blockSize + grow)))
+        return false;
+    uint8_t* block = reinterpret_cast<uint8_t*>(*ppBlock);
+    std::memmove(block + at + grow, block + at, size_t(blockSize - at));
+    return true;
+}
+
+// Walks the path and checks it, then writes the new field as the last of
+// its level, the byte moves left to ObjectDataBase_ResizeField.
+int ObjectDataBase_SetField(ObjectDataBase** ppBlock, const char* path, int type, const void* value, int length)
 {
     if (!ppBlock || !path || !*path)
         return OBJECTDB_BAD_PATH;
@@ -276,10 +291,9 @@ extern "C" int ObjectDataBase_CreateField(ObjectDataBase** ppBlock, const char* 
         return giveUp(OBJECTDB_NO_MEMORY);
 
     int32_t insertAt = level + LevelSize(block + level);
-    if (!ALLOCPTR(ppBlock, -1, int(blockSize + fieldSize)))
+    if (!ObjectDataBase_ResizeField(ppBlock, insertAt, fieldSize))
         return giveUp(OBJECTDB_NO_MEMORY);
     block = reinterpret_cast<uint8_t*>(*ppBlock);
-    std::memmove(block + insertAt + fieldSize, block + insertAt, size_t(blockSize - insertAt));
 
     uint8_t* f = block + insertAt;
     StoreInt32(f, int32_t(fieldSize));
@@ -302,6 +316,14 @@ extern "C" int ObjectDataBase_CreateField(ObjectDataBase** ppBlock, const char* 
     for (int32_t e : enclosing)
         StoreInt32(block + e, LoadInt32(block + e) + int32_t(fieldSize));
     return OBJECTDB_OK;
+}
+
+}  // namespace
+
+extern "C" int ObjectDataBase_CreateField(ObjectDataBase** ppBlock, const char* path, int type, const void* value,
+                                          int length)
+{
+    return ObjectDataBase_SetField(ppBlock, path, type, value, length);
 }
 
 extern "C" void ObjectDataBase_DisplayDataBase(ObjectDataBase** ppBlock, int offset, int depth)

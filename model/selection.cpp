@@ -319,7 +319,7 @@ void DeleteSelectedNodes(Layer* layer)
     }
     Vector_RemapNodes(layer, table.data(), -1);
     Facet_RemapNodes(layer, table.data(), -1);
-    Object_RemapNodes(layer, table.data(), -1);
+    Object_RemapNodesWithin(layer, table.data(), nbOld, -1);
     if (Cotation_RemapNodes)
         Cotation_RemapNodes(layer, table.data(), -1);
     if (layer->pSavedSelection) {

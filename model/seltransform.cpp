@@ -28,7 +28,6 @@ extern "C" {
 int Aligner_EditOptions(float* x, int* onX, float* y, int* onY, float* z, int* onZ) __attribute__((weak));
 int Duplication_EditSettings(int* copies, float* x1, float* y1, float* z1, float* x2, float* y2, float* z2,
                              int* rhythm2) __attribute__((weak));
-OrientMatProc Plugin_FindOrientMat(void) __attribute__((weak));
 }
 
 int bAlignOnX = 0, bAlignOnY = 0, bAlignOnZ = 0;
@@ -310,9 +309,15 @@ void Selection_Scale(int mode, float sx, float sy, float sz, float cx, float cy,
     SelCopy_Recalc(false);
 }
 
+namespace {
+OrientMatProc (*findOrientMat)(void) = nullptr;
+}
+
+void Selection_SetOrientMatFinder(OrientMatProc (*finder)(void)) { findOrientMat = finder; }
+
 void Selection_OrientMat(int command)
 {
-    OrientMatProc proc = Plugin_FindOrientMat ? Plugin_FindOrientMat() : nullptr;
+    OrientMatProc proc = findOrientMat ? findOrientMat() : nullptr;
     if (!proc)
         return;
     const int check = command == 490 || command == 491 ? 1 : 0;

@@ -40,12 +40,14 @@ void Selection_Translate(float dx, float dy, float dz);
 void Selection_Rotate(float angle, float ax, float ay, float az, float bx, float by, float bz);
 // Mode 1: about the centroid of all selected nodes of the concerned layers.
 void Selection_Scale(int mode, float sx, float sy, float sz, float cx, float cy, float cz);
-// Commands 489, 490, 491 through the Boolean plug-in's orientation operation.
+// Commands 489, 490, 491 through the Boolean plug-in's orientation operation;
+// nothing without the plug-in.
 void Selection_OrientMat(int command);
 
-// The extension operation table is the shell's; it hands out the entry of the
-// first record of a kind (null when there is none).
-typedef int (*OrientMatProc)(int layerIndex, int check, int clean, int command);
+// The extension operation table is the shell's: at start-up it gives the call
+// that finds the orientation entry (null when no plug-in offers one).
+typedef void (*OrientMatProc)(int layerIndex, int check, int clean, int command);
+void Selection_SetOrientMatFinder(OrientMatProc (*finder)(void));
 
 #ifdef __cplusplus
 }

@@ -55,6 +55,7 @@ enum : DWORD {
     ERROR_CANTWRITE = 1013,
     ERROR_KEY_DELETED = 1018,
     ERROR_INVALID_WINDOW_HANDLE = 1400,
+    ERROR_INVALID_INDEX = 1413,
     ERROR_CLIPBOARD_NOT_OPEN = 1418,
 };
 
@@ -710,6 +711,13 @@ VAPI HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR pa
 // array); returns the process id or 0.
 VAPI DWORD Process_Start(const char* const* argv);
 VAPI DWORD WaitForSingleObject(HANDLE object, DWORD ms);
+// Sets `key`=`value` in `section` of a settings file of another program,
+// creating the file, the section or the key as needed; a null value removes
+// the key, a null key the section. FALSE when the file cannot be written.
+VAPI BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// The "file://" URL of a program path, with "#anchor" when one is given, for
+// browsers and the desktop's opener; the length written, or the size needed.
+VAPI DWORD Platform_FileUrl(LPCSTR path, LPCSTR anchor, LPSTR buffer, DWORD size);
 VAPI BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 VAPI DWORD GetCurrentProcessId(void);
 

@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libpng-dev zlib1g-dev libcairo2-dev
   xvfb xauth xdotool poppler-utils
+  libcgal-dev
 )
 
 missing=()

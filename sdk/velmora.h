@@ -10,7 +10,9 @@
 #include "model/facetdivide.h"
 #include "model/facetedge.h"
 #include "model/facetmerge.h"
+#include "model/facetselect.h"
 #include "model/imperial.h"
+#include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/numfield.h"
@@ -21,5 +23,13 @@
 #include "model/selection.h"
 #include "model/sweep.h"
 #include "model/undo.h"
+#include "model/utils.h"
 #include "model/variable.h"
+#include "shell/commondialog.h"
+#include "shell/main.h"
+#include "views/draw.h"
 #include "views/pov.h"
+
+// The status bar of the main window (WM_USER + 1 with the part number in
+// wParam and the text in lParam sets a part's text); the shell creates it.
+extern "C" HWND hwndStatus;

@@ -1,7 +1,7 @@
 // The rules of the document, edit, undo, help and program commands: quitting,
 // printing, deleting the selection, undo and redo with their series, the
-// document optimisation, About and the debug window, the interface look and
-// the variables.
+// document optimisation, the help, About and the debug window, the toolbar
+// dialogs, the interface look and the variables.
 #include <cstdio>
 
 #include "dimensions/cotationops.h"
@@ -15,9 +15,11 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "shell/cmdrules.h"
+#include "shell/help.h"
 #include "shell/info.h"
 #include "shell/init.h"
 #include "shell/main.h"
+#include "skarnel/customize.h"
 #include "skarnel/dialogbar.h"
 #include "tools/interactive.h"
 #include "views/pov.h"
@@ -220,11 +222,58 @@ int Variables(CommandCall& c)
     return c.Done();
 }
 
+// 529 and 530: the toolbar dialogs, each with its own loop.
+int ToolbarDialogs(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 529)
+        SetupToolBar();
+    else
+        CustomizeToolBar();
+    return c.Done();
+}
+
+// 535 the contents page of the help, 536 the help search.
+int Help(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 535)
+        Help_Show("accueil.htm");
+    else
+        Help_Search("", 0);
+    return c.Done();
+}
+
+// 645 "Aide contextuelle": the help about the command in lParam, or else
+// about what the user last pointed at.
+int ContextHelp(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (c.lParam != 0) {
+        const Func* f = Command_FindRecord(int(c.lParam), nullptr);
+        if (!f)
+            return Command_InvariantBox(__LINE__);
+        std::snprintf(szHelpContext, sizeof szHelpContext, "%s", f->szName);
+    }
+    if (!szHelpContext[0]) {
+        ErrorBeep(0, __FILE__, __LINE__);
+        return c.DoneQuiet();
+    }
+    char topic[sizeof szHelpContext + 1];
+    std::snprintf(topic, sizeof topic, "%s#", szHelpContext);
+    Help_Search(topic, 1);
+    return c.DoneQuiet();
+}
+
 const CommandRule kRules[] = {
     {304, 305, Print},        {310, 310, DeleteSelection}, {311, 312, UndoRedo},   {390, 390, Variables},
     {502, 502, Print},        {504, 504, Quit},            {534, 534, OptimizeDocument}, {537, 537, About},
     {584, 585, UndoSeries},   {597, 598, UndoSeries},      {602, 602, InterfaceLook},    {656, 656, Debug},
     {665, 665, Print},
+    {529, 530, ToolbarDialogs}, {535, 536, Help}, {645, 645, ContextHelp},
 };
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "views/print.h"
 #include "views/sources.h"
 #include "views/stamp.h"
+#include "views/viewsettings.h"
 
 namespace {
 
@@ -479,6 +480,36 @@ int SpaceOrigin(CommandCall& c)
     return ChangeOrigin(c);
 }
 
+// 635, 541 and 591: the background, grid and axis settings; 588 sizes the
+// grid to the model.
+int ViewSettings(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    switch (c.id) {
+    case 635:
+        if (Fond_EditBackground() == IDOK) {
+            Command_Redraw();
+            if (hwndStamp)
+                InvalidateRect(hwndStamp, nullptr, FALSE);
+        }
+        break;
+    case 541:
+        if (Grid_EditSettings() == IDOK)
+            Command_Redraw();
+        break;
+    case 591:
+        if (Axes_EditColours() == IDOK)
+            Command_Redraw();
+        break;
+    default:
+        Grid_FitToModel();
+        Command_Redraw();
+        break;
+    }
+    return c.Done();
+}
+
 const CommandRule kRules[] = {
     {315, 316, Zoom},          {318, 318, Fit},           {320, 320, Panel},         {321, 321, Refresh},
     {322, 322, WindowModes},   {324, 324, WindowModes},   {325, 326, ViewHistory},   {327, 332, OrthoView},
@@ -492,6 +523,7 @@ const CommandRule kRules[] = {
     {625, 625, AutoPov},       {626, 626, CameraObject},  {628, 628, OptimizeView},  {631, 631, Render},
     {632, 632, RenderSettings}, {646, 646, Render},       {650, 650, Fit},           {658, 661, DisplayFlag},
     {662, 662, RenderSettings}, {668, 668, AutoScale},    {671, 671, WindowSize},
+    {541, 541, ViewSettings},  {588, 588, ViewSettings},  {591, 591, ViewSettings},  {635, 635, ViewSettings},
 };
 
 }  // namespace

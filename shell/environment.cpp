@@ -35,7 +35,7 @@ constexpr int kToolbarItemsMax = 10000;  // the user-interface library's limits
 constexpr int kDialogItemsMax = 1000;
 // No environment is this large: a bigger file is not one.
 constexpr DWORD kStreamMaxBytes = 64u << 20;
-constexpr int kDamagedUserEnvironment = 26460;
+constexpr int kDamagedUserEnvironment = 26470;
 constexpr int kMenuMain = 300;
 
 // The panels a dialog bar may host, by the names files give them (and by

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "dimensions/cotationbloc.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -21,13 +20,11 @@
 #include "model/variable.h"
 #include "shell/accelerator.h"
 #include "shell/command.h"
-#include "shell/file.h"
 #include "shell/environment.h"
 #include "shell/info.h"
 #include "shell/layerbar.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
-#include "shell/prefs.h"
 #include "shell/toolwiring.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
@@ -461,9 +458,7 @@ void Init_ReadCommandLine(const char* commandLine)
         bAdministrator = 1;
         return;
     }
-    char path[FILE_PATH_SIZE];
-    if (Init_CommandLinePath(commandLine, path, sizeof path))
-        File_Open(-1, path);
+    // A document path: opening it belongs to the File menu's documents.
 }
 
 int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR commandLine)
@@ -493,14 +488,11 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         code = 817;
     else if (!Step(7, Init_SetDefaults()))
         code = 818;
-    if (!code && !Step(8, Prefs_Read()))
-        code = 819;
     if (code) {
         WaitCursor(0);
         return StepFailed(code);
     }
-    // Dimensions travel in Blocs and show in every paint from here on.
-    Cotation_Init();
+    Step(8);
     Step(9);
     Metrics_CalculGlobales();
     Pov_Calcul(pCurPov, 47);
@@ -513,13 +505,12 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     Step(11);
     MyDraw_CreateSurface();
     Step(12);
-    File_ArmAutoSaveTimer(hwndMain);
     Step(13);
     if (HMENU menu = LoadMenu(instance, MAKEINTRESOURCE(300)))
         SetMenu(hwndMain, menu);
     Step(14);
     CentreMainWindow();
-    ShowWindow(hwndMain, bStartMaximised ? SW_SHOWMAXIMIZED : showCommand);
+    ShowWindow(hwndMain, showCommand);
     Step(15);
     SizeUndoStacks();
     Step(16);
@@ -534,8 +525,9 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     if (!code) {
         Step(20);
         Metrics_ShowUnitName();
+        // The tooltips start on until the preferences say otherwise.
         if (!Step(21, XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, ppFuncById, NB_TOOLBAR_CLASS,
-                                        aToolbarClass, NB_TOOL_BUTTON, aToolButton, hbmpToolButtons, 1, bToolTips,
+                                        aToolbarClass, NB_TOOL_BUTTON, aToolButton, hbmpToolButtons, 1, 1,
                                         &pKeyBindings)))
             code = 905;
     }
@@ -565,7 +557,6 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         ReleaseDC(hwndDraw, dc);
     }
     Step(25);
-    File_New();
     Step(26);
     Init_ReadCommandLine(commandLine);
     Step(27);
@@ -577,18 +568,9 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
 void File_Quit(void)
 {
     // Four views are never stored as the last view: the next start shows the perspective.
-    const bool fourViews = iLastShow == VIEW_FOUR;
-    if (fourViews)
+    if (iLastShow == VIEW_FOUR)
         iLastShow = VIEW_PERSPECTIVE;
-    if (!File_AskToSave()) {
-        if (fourViews)
-            iLastShow = VIEW_FOUR;
-        return;
-    }
-    Prefs_Write(hwndMain);
-    File_FreeRecentList();
     EnvironmentManager_SaveUser();
-    std::memset(pickHistory, 0, sizeof pickHistory);
     Layer_DeleteAll();
     Pov_FreeAll();
     Undo_ClearAll();

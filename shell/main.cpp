@@ -237,6 +237,10 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         Main_OnSize(hwnd, LOWORD(lParam), HIWORD(lParam));
         return 0;
+    case WM_MOVE:
+        // The drawing window went along: its remembered place is in screen terms.
+        Draw_KeepWindowRect();
+        return 0;
     case WM_SETFOCUS:
         if (WindowMode() == DRAW_MODE_FULL_SCREEN) {
             if (hwndDraw)

@@ -14,6 +14,7 @@
 
 #include "dimensions/cotation.h"
 #include "dimensions/cotationbloc.h"
+#include "dimensions/cotationpal.h"
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/combinaison.h"
@@ -662,8 +663,10 @@ Read ReadViewScale(BlocReader in)
     if (!in.Read(b, 4))
         return Read::Damaged;
     const float scale = LoadFloat(b);
-    if (std::isfinite(scale) && scale > 0)
+    if (std::isfinite(scale) && scale > 0) {
         flCotationViewScale = scale;
+        Cotation_Main_SetViewScaleComboBoxText();
+    }
     return Read::Ok;
 }
 

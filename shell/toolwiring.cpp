@@ -3,12 +3,24 @@
 #include "shell/toolwiring.h"
 
 #include "dimensions/cotation.h"
+#include "model/seltransform.h"
 #include "shell/command.h"
+#include "shell/plugin.h"
 #include "shell/stroke.h"
 #include "tools/aidenum.h"
 #include "tools/interactive.h"
 #include "tools/scripts.h"
 #include "views/drawservices.h"
+
+namespace {
+
+OrientMatProc FindOrientMat(void)
+{
+    const PluginRecord* r = PlugIn_FindOperation(PLUGIN_OP_ORIENT);
+    return r ? reinterpret_cast<OrientMatProc>(reinterpret_cast<void*>(r->pEntry)) : nullptr;
+}
+
+}  // namespace
 
 void Init_ConnectTools(void)
 {
@@ -24,4 +36,5 @@ void Init_ConnectTools(void)
     drawServices.strokeErase = Stroke_GestureErase;
     drawServices.strokeRecognize = Stroke_GestureRecognize;
     toolServices.commandName = Command_GetName;
+    Selection_SetOrientMatFinder(FindOrientMat);
 }

@@ -8,6 +8,7 @@
 
 #include "skarnel/dialogbar.h"
 #include "skarnel/internal.h"
+#include "skarnel/toolbar.h"
 
 using namespace skarnel;
 
@@ -121,6 +122,11 @@ void layoutRow(int row, int side) {
     }
 }
 
+// Top and bottom areas hold rows of bars, left and right areas columns: the
+// same walk along the other axis.
+void XResize_LayoutRowH(int row, int side) { layoutRow(row, side); }
+void XResize_LayoutRowV(int column, int side) { layoutRow(column, side); }
+
 void arrange(int side) {
     if (!pCtrl || !pCtrl->dock[side]) return;
     const Axis ax{side >= 2};
@@ -138,7 +144,7 @@ void arrange(int side) {
         largest = std::max(largest, t->row);
     }
     for (int r = 0; r <= largest; ++r)
-        if (occupied[r]) layoutRow(r, side);
+        if (occupied[r]) ax.vertical ? XResize_LayoutRowV(r, side) : XResize_LayoutRowH(r, side);
     if (largest >= 0 && occupied[0]) {
         for (auto& b : bars) {
             XToolBarInfo* t = b.second;
@@ -162,6 +168,9 @@ void arrange(int side) {
     }
     for (auto& b : bars) placeBar(b.first, b.second->docked);
 }
+
+void XResize_ArrangeH(int side) { arrange(side); }
+void XResize_ArrangeV(int side) { arrange(side); }
 
 void sizeDock(int side) {
     HWND area = pCtrl->dock[side];
@@ -247,6 +256,10 @@ LRESULT XDock_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(GetParent(hwnd), msg, wParam, lParam);
             return DefWindowProc(hwnd, msg, wParam, lParam);
+        case WM_RBUTTONDOWN:
+            // While a toolbar dialog is open, the bars are being edited.
+            if (!gCustomizeOpen && !gSetupOpen) XToolBar_ContextMenu();
+            return 0;
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
@@ -378,13 +391,13 @@ void XResize_PlaceInRowV(XToolBarInfo* record, HWND dock, int count, uint32_t si
 
 void XResize_Resize(void) {
     if (!pCtrl) return;
-    arrange(0);
+    XResize_ArrangeH(0);
     sizeDock(0);
-    arrange(1);
+    XResize_ArrangeH(1);
     sizeDock(1);
-    arrange(2);
+    XResize_ArrangeV(2);
     sizeDock(2);
-    arrange(3);
+    XResize_ArrangeV(3);
     sizeDock(3);
     int W = 0, H = 0;
     clientSize(pCtrl->host, &W, &H);

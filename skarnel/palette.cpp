@@ -58,13 +58,22 @@ void rgbToHls(COLORREF c, int* H, int* L, int* S) {
     *S = s;
 }
 
-int hueToRgb(int m1, int m2, int h) {
+int Palette_HueToRGB(int m1, int m2, int h) {
     if (h < 0) h += kHlsMax;
     if (h > kHlsMax) h -= kHlsMax;
     if (h < 42) return m1 + ((m2 - m1) * h + 21) / 42;
     if (h < 126) return m2;
     if (h < 168) return m1 + ((m2 - m1) * (168 - h) + 21) / 42;
     return m1;
+}
+
+// Sixteen shades of a colour: eight from near black up to it, eight from it
+// up to near white.
+void Palette_AddRamp(std::vector<COLORREF>& colours, COLORREF colour) {
+    int h, l, s;
+    rgbToHls(colour, &h, &l, &s);
+    for (int k = 1; k <= 8; ++k) colours.push_back(Palette_HLStoRGB(h, MulDiv(120, k, 9), s));
+    for (int k = 1; k <= 8; ++k) colours.push_back(Palette_HLStoRGB(h, 120 + MulDiv(120, k, 9), s));
 }
 
 HPALETTE makePalette(const std::vector<COLORREF>& colours) {
@@ -204,9 +213,9 @@ COLORREF Palette_HLStoRGB(int hue, int lightness, int saturation) {
     int m2 = lightness <= kHlsMax / 2 ? (lightness * (kHlsMax + saturation) + kHlsMax / 2) / kHlsMax
                                       : lightness + saturation - (lightness * saturation + kHlsMax / 2) / kHlsMax;
     int m1 = 2 * lightness - m2;
-    int r = (hueToRgb(m1, m2, hue + 84) * 255 + kHlsMax / 2) / kHlsMax;
-    int g = (hueToRgb(m1, m2, hue) * 255 + kHlsMax / 2) / kHlsMax;
-    int b = (hueToRgb(m1, m2, hue - 84) * 255 + kHlsMax / 2) / kHlsMax;
+    int r = (Palette_HueToRGB(m1, m2, hue + 84) * 255 + kHlsMax / 2) / kHlsMax;
+    int g = (Palette_HueToRGB(m1, m2, hue) * 255 + kHlsMax / 2) / kHlsMax;
+    int b = (Palette_HueToRGB(m1, m2, hue - 84) * 255 + kHlsMax / 2) / kHlsMax;
     return RGB(r, g, b);
 }
 
@@ -225,11 +234,7 @@ HPALETTE Palette_DefaultPalette(void) {
     int h, l, s;
     rgbToHls(RGB(0, 0, 0), &h, &l, &s);
     for (int k = 1; k <= 16; ++k) colours.push_back(Palette_HLStoRGB(h, MulDiv(240, k, 17), s));
-    for (int base = 2; base <= 15; ++base) {
-        rgbToHls(fixed[base], &h, &l, &s);
-        for (int k = 1; k <= 8; ++k) colours.push_back(Palette_HLStoRGB(h, MulDiv(120, k, 9), s));
-        for (int k = 1; k <= 8; ++k) colours.push_back(Palette_HLStoRGB(h, 120 + MulDiv(120, k, 9), s));
-    }
+    for (int base = 2; base <= 15; ++base) Palette_AddRamp(colours, fixed[base]);
     return makePalette(colours);
 }
 

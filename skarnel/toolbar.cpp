@@ -7,6 +7,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 using namespace skarnel;
 
@@ -23,9 +24,11 @@ namespace {
 
 // A record whose item count goes beyond this is taken as damaged.
 constexpr int kMaxItems = 10000;
-// Line breaks are searched among this many separators at most: every subset
-// is tried, so the search doubles with each one.
-constexpr int kMaxBreakSeparators = 20;
+// Masks are 32 bits wide, so the first 31 separators can break a row.
+constexpr int kMaxBreakSeparators = 31;
+// Up to this many the masks are all tried; beyond, the bounded search gives
+// the same masks in time that grows with the cube of the count.
+constexpr int kExhaustiveSeparators = 16;
 
 int toolbarIndex(HWND bar) {
     return pCtrl ? windowListIndex(pCtrl->toolbars, pCtrl->toolbarCount, bar) : -1;
@@ -173,6 +176,13 @@ LRESULT XToolBar_WndProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(bar, msg, wParam, lParam);
 }
 
+// Width of an item in a row; separators are counted by the callers.
+int rowWidthOf(const XToolBarInfo* t, const XButtonInfo& item) {
+    if (isCombo(item)) return item.comboWidth;
+    if (isButton(item)) return t->buttonWidth;
+    return 0;
+}
+
 // Widest row of the items broken at the separators named by the mask.
 int widestRow(const XToolBarInfo* t, uint32_t mask) {
     int widest = 0, x = 0;
@@ -187,16 +197,87 @@ int widestRow(const XToolBarInfo* t, uint32_t mask) {
                 x += 4;
             }
             bit <<= 1;
-        } else if (isCombo(item)) {
-            x += item.comboWidth;
-        } else if (isButton(item)) {
-            x += t->buttonWidth;
+        } else {
+            x += rowWidthOf(t, item);
         }
     }
     return std::max(widest, x);
 }
 
 }  // namespace
+
+// Every mask is tried in increasing order; the first strictly narrower one
+// keeps its place, so equally narrow masks give way to the smaller.
+void XToolBar_BreaksExhaustive(const XToolBarInfo* t, int separators, XLayout* entries) {
+    const uint32_t last = (separators >= 32 ? 0xFFFFFFFFu : (1u << separators) - 1);
+    for (uint32_t mask = 1; mask != 0 && mask <= last; ++mask) {
+        const int k = std::popcount(mask);
+        const int w = widestRow(t, mask);
+        if (w < entries[k - 1].width) {
+            entries[k - 1].width = w;
+            entries[k - 1].lineBreaks = mask;
+        }
+    }
+}
+
+// The same answer without trying every subset: the narrowest widest row for k
+// breaks comes from a table over (breaks, last chunk), then the mask is read
+// back from its highest bit down, each bit as low as the width allows, which
+// is the numerically smallest mask of that width.
+void XToolBar_BreaksBounded(const XToolBarInfo* t, int separators, XLayout* entries) {
+    const int s = std::min(separators, kMaxBreakSeparators);
+    if (s <= 0) return;
+    // Chunk c holds the items between separator c - 1 and separator c; the
+    // separators past the last usable one stay in the last chunk.
+    std::vector<long long> chunk(static_cast<size_t>(s) + 1, 0);
+    int seen = 0;
+    for (int i = 0; i < t->itemCount; ++i) {
+        const XButtonInfo& item = t->items[i];
+        if (isSeparator(item)) {
+            if (seen < s) {
+                ++seen;
+                continue;
+            }
+            chunk[static_cast<size_t>(s)] += 4;
+        } else {
+            chunk[static_cast<size_t>(seen)] += rowWidthOf(t, item);
+        }
+    }
+    const int n = s + 1;
+    std::vector<long long> prefix(static_cast<size_t>(n) + 1, 0);
+    for (int c = 0; c < n; ++c) prefix[static_cast<size_t>(c) + 1] = prefix[static_cast<size_t>(c)] + chunk[static_cast<size_t>(c)];
+    // One row from chunk a to chunk b: the separators inside it add 4 each.
+    auto row = [&](int a, int b) { return prefix[static_cast<size_t>(b) + 1] - prefix[static_cast<size_t>(a)] + 4LL * (b - a); };
+    constexpr long long kNone = LLONG_MAX;
+    // best[r][e]: narrowest widest row of chunks 0..e with r breaks, the last row ending at e.
+    std::vector<std::vector<long long>> best(static_cast<size_t>(s) + 1, std::vector<long long>(static_cast<size_t>(n), kNone));
+    for (int e = 0; e < n; ++e) best[0][static_cast<size_t>(e)] = row(0, e);
+    for (int r = 1; r <= s; ++r)
+        for (int e = r; e < n; ++e)
+            for (int b = r - 1; b < e; ++b) {
+                const long long before = best[static_cast<size_t>(r) - 1][static_cast<size_t>(b)];
+                if (before == kNone) continue;
+                const long long w = std::max(before, row(b + 1, e));
+                best[static_cast<size_t>(r)][static_cast<size_t>(e)] = std::min(best[static_cast<size_t>(r)][static_cast<size_t>(e)], w);
+            }
+    for (int k = 1; k <= s; ++k) {
+        const long long width = best[static_cast<size_t>(k)][static_cast<size_t>(s)];
+        uint32_t mask = 0;
+        int e = s;
+        for (int r = k; r >= 1; --r) {
+            for (int b = r - 1; b < e; ++b) {
+                const long long before = best[static_cast<size_t>(r) - 1][static_cast<size_t>(b)];
+                if (before != kNone && before <= width && row(b + 1, e) <= width) {
+                    mask |= 1u << b;
+                    e = b;
+                    break;
+                }
+            }
+        }
+        entries[k - 1].width = static_cast<int>(std::min<long long>(width, INT_MAX));
+        entries[k - 1].lineBreaks = mask;
+    }
+}
 
 namespace skarnel {
 
@@ -264,17 +345,10 @@ void XToolBar_ComputeLayouts(XToolBarInfo* t, int basicOnly) {
     l[0] = {rowWidth, bh, 0};
     l[1] = {bw, columnHeight, 0};
     for (int k = 1; k <= breaks; ++k) l[k + 1] = {INT_MAX, bh * (k + 1) + 4 * k, 0};
-    if (breaks > 0) {
-        const uint32_t last = (1u << breaks) - 1;
-        for (uint32_t mask = 1; mask <= last; ++mask) {
-            const int k = std::popcount(mask);
-            const int w = widestRow(t, mask);
-            if (w < l[k + 1].width) {
-                l[k + 1].width = w;
-                l[k + 1].lineBreaks = mask;
-            }
-        }
-    }
+    if (breaks > kExhaustiveSeparators)
+        XToolBar_BreaksBounded(t, breaks, l + 2);
+    else if (breaks > 0)
+        XToolBar_BreaksExhaustive(t, breaks, l + 2);
     const int c = (t->flags & (XTB_POPUP | XTB_PALETTE)) ? 3 : 14;
     for (int i = 0; i < count; ++i) {
         if (l[i].width < l[i].height) {

@@ -68,3 +68,9 @@ int XToolBar_OpenPopup(HWND source, int index);
 void XToolBar_ClosePopups(int all);
 void XToolBar_ContextMenu(void);
 LRESULT XToolBar_ComboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam);
+// The narrowest line breaks of a bar for 1 .. separators breaks into
+// entries[0 .. separators-1] (widths without the frame allowance; entries
+// start at width INT_MAX): every mask tried, or the bounded search that gives
+// the same masks for counts the full search cannot afford.
+void XToolBar_BreaksExhaustive(const XToolBarInfo* bar, int separators, skarnel::XLayout* entries);
+void XToolBar_BreaksBounded(const XToolBarInfo* bar, int separators, skarnel::XLayout* entries);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/customize.h"
 #include "skarnel/toolbar.h"
 #include "skarnel/toolbar_dock.h"
 
@@ -131,9 +132,31 @@ void onMouseMove(HWND bar, XToolBarInfo* t, POINT p) {
     }
 }
 
+// A press on an item while a toolbar dialog is open edits the bars instead
+// of sending commands: the customize dialog describes the item and drags it,
+// the toolbars dialog picks a pop-up opener.
+bool onDialogPress(HWND bar, XToolBarInfo* t, POINT p, bool left) {
+    for (int i = 0; i < t->itemCount; ++i) {
+        XButtonInfo& item = t->items[i];
+        if (isSeparator(item) || !holds(item.rect, p)) continue;
+        XControl_NotifyHost(left ? 106 : 107, 0, &item, 0);
+        if (gCustomizeOpen) {
+            XCustomize_SetLibelle(XCustomize_GetLibelle(&item, left ? 1 : 0));
+            if (left) XCustomize_BeginButtonDrag(bar, i, p.x, p.y);
+        } else if (left) {
+            XSetup_SelectButton(bar, i);
+        }
+        return true;
+    }
+    return false;
+}
+
 void onLButtonDown(HWND bar, XToolBarInfo* t, POINT p, bool doubleClick) {
     gMouseFlag = 1;
-    if (gCustomizeOpen || gSetupOpen) return;
+    if (gCustomizeOpen || gSetupOpen) {
+        if (!onDialogPress(bar, t, p, true)) ToolbarDock_OnBackgroundPress(bar, t, p, doubleClick);
+        return;
+    }
     for (int i = 0; i < t->itemCount; ++i) {
         XButtonInfo& item = t->items[i];
         if (isSeparator(item) || !holds(item.rect, p)) continue;
@@ -150,7 +173,10 @@ void onLButtonDown(HWND bar, XToolBarInfo* t, POINT p, bool doubleClick) {
 
 void onRButtonDown(HWND bar, XToolBarInfo* t, POINT p) {
     gMouseFlag = 0;
-    if (gCustomizeOpen || gSetupOpen) return;
+    if (gCustomizeOpen || gSetupOpen) {
+        if (gCustomizeOpen) onDialogPress(bar, t, p, false);
+        return;
+    }
     for (int i = 0; i < t->itemCount; ++i) {
         XButtonInfo& item = t->items[i];
         if (!holds(item.rect, p)) continue;
@@ -225,6 +251,21 @@ bool Toolbar_OnButtonMessage(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam, L
     XToolBarInfo* t = XToolBar_Record(bar);
     if (!t) return false;
     *result = 0;
+    if (XCustomize_DragSource() == bar) {
+        switch (msg) {
+            case WM_MOUSEMOVE: XCustomize_MoveButtonDrag(clientPoint(lParam).x, clientPoint(lParam).y); return true;
+            case WM_LBUTTONUP: XCustomize_DropButton(clientPoint(lParam).x, clientPoint(lParam).y); return true;
+            case WM_CAPTURECHANGED: {
+                if (reinterpret_cast<HWND>(lParam) == bar) return true;
+                POINT p{};
+                GetCursorPos(&p);
+                ScreenToClient(bar, &p);
+                XCustomize_DropButton(p.x, p.y);
+                return true;
+            }
+            default: break;
+        }
+    }
     if (ToolbarDock_OnMessage(bar, t, msg, wParam, lParam, result)) return true;
     switch (msg) {
         case WM_LBUTTONDOWN: onLButtonDown(bar, t, clientPoint(lParam), false); return true;
@@ -359,19 +400,36 @@ LRESULT XToolBar_ComboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!item || !old) return errorBox(kToolbarSource, __LINE__);
     if (pCtrl && pCtrl->tooltipsOn == 1) XTooltip_Relay(combo, msg, wParam, lParam);
     const bool dialog = gCustomizeOpen || gSetupOpen;
+    // The open dialog takes the focus back from the combo box.
+    auto focusDialog = [] { SetFocus(gCustomizeOpen ? XCustomize_Dialog() : XSetup_Dialog()); };
     switch (msg) {
         case WM_LBUTTONDOWN:
             XControl_NotifyHost(106, 0, item, 0);
-            if (dialog) return 0;
-            break;
+            if (!dialog) break;
+            if (gCustomizeOpen) {
+                POINT p = clientPoint(lParam);
+                MapWindowPoints(combo, bar, &p, 1);
+                XCustomize_BeginButtonDrag(bar, static_cast<int>(item - t->items), p.x, p.y);
+                focusDialog();
+                XCustomize_SetLibelle(XCustomize_GetLibelle(item, 1));
+            } else {
+                focusDialog();
+            }
+            return 0;
         case WM_RBUTTONDOWN:
             XControl_NotifyHost(107, 0, item, 0);
-            if (!dialog && !postCommand(*item, 0)) MessageBeep(0);
+            if (dialog) {
+                focusDialog();
+                if (gCustomizeOpen) XCustomize_SetLibelle(XCustomize_GetLibelle(item, 0));
+            } else if (!postCommand(*item, 0)) {
+                MessageBeep(0);
+            }
             return 0;
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONUP:
-            if (dialog) return 0;
-            break;
+            if (!dialog) break;
+            focusDialog();
+            return 0;
         case WM_NOTIFY: return onNotify(bar, t, reinterpret_cast<const NMHDR*>(lParam));
         default: break;
     }

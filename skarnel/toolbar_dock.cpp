@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "skarnel/customize.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/pilot.h"
 
@@ -344,7 +345,11 @@ void XToolBar_EndDrag(HWND bar) {
         if (!(t->flags & XTB_FLOATING)) {
             POINT at{t->docked.left, t->docked.top};
             ClientToScreen(GetParent(bar), &at);
-            if (at.x == o.left && at.y == o.top && sideOf(t) == s.side) return;
+            if (at.x == o.left && at.y == o.top && sideOf(t) == s.side) {
+                // Not moved: a click that picks the bar in the toolbars dialog.
+                if (gSetupOpen) XSetup_SelectBar(bar);
+                return;
+            }
         }
         if (t->flags & XTB_POPUP) XToolBar_ClosePopups(1);
         if (!(t->flags & XTB_FLOATING) && !XToolBar_Float(bar, 0)) return;
@@ -360,7 +365,10 @@ void XToolBar_EndDrag(HWND bar) {
         renewTools(bar);
         return;
     }
-    if ((t->flags & XTB_FLOATING) && t->floating.left == o.left && t->floating.top == o.top) return;
+    if ((t->flags & XTB_FLOATING) && t->floating.left == o.left && t->floating.top == o.top) {
+        if (gSetupOpen) XSetup_SelectBar(bar);
+        return;
+    }
     t->floating = o;
     if (t->flags & XTB_POPUP) XToolBar_ClosePopups(1);
     if (!(t->flags & XTB_FLOATING)) {

@@ -3,6 +3,7 @@
 // to it while tooltips are on.
 #include <algorithm>
 
+#include "skarnel/dialogbar.h"
 #include "skarnel/internal.h"
 
 using namespace skarnel;
@@ -48,12 +49,10 @@ static void tools(HWND bar, int isToolbar, UINT msg) {
     if (!XTooltip_Window() || !IsWindow(bar)) return;
     const bool adding = msg == TTM_ADDTOOL;
     if (!isToolbar) {
-        // A dialog bar keeps its frame rectangle in the record the host gave.
-        RECT frame;
-        GetWindowRect(bar, &frame);
-        char name[100];
-        GetWindowText(bar, name, sizeof name);
-        tool(msg, bar, static_cast<UINT_PTR>(GetDlgCtrlID(bar)), captionStrip(bar, frame), name);
+        // The record's frame rectangle is where the frame was last placed,
+        // also while the frame itself is being moved.
+        const XDialogInfo* d = XDialog_Record(bar);
+        if (d) tool(msg, bar, static_cast<UINT_PTR>(d->type), captionStrip(bar, d->frame), d->name);
         return;
     }
     XToolBarInfo* t = XToolBar_Record(bar);

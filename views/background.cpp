@@ -55,8 +55,10 @@ void FillSolid(HDC dc, const RECT* rect, COLORREF colour)
     DeleteObject(brush);
 }
 
-// Copies the clipboard picture: centred at its size, or stretched over the rectangle.
-void ClipboardPicture(HDC dc, const RECT* rect, bool stretch)
+// Copies the clipboard picture: centred at its size, or stretched over the
+// rectangle. `scale` (the rectangle against the window it stands for) shrinks
+// the centred picture as the window's would look at that size.
+void ClipboardPicture(HDC dc, const RECT* rect, bool stretch, const SIZE* scale)
 {
     if (!OpenClipboard(nullptr))
         return;
@@ -71,11 +73,17 @@ void ClipboardPicture(HDC dc, const RECT* rect, bool stretch)
             oldPalette = SelectPalette(dc, palette, FALSE);
             RealizePalette(dc);
         }
-        if (stretch)
-            StretchBlt(dc, 0, 0, rect->right, rect->bottom, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        else
-            BitBlt(dc, (rect->right - info.bmWidth) / 2, (rect->bottom - info.bmHeight) / 2, info.bmWidth,
+        const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+        if (stretch) {
+            StretchBlt(dc, rect->left, rect->top, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        } else if (scale && scale->cx > 0 && scale->cy > 0) {
+            const int sw = MulDiv(info.bmWidth, w, scale->cx), sh = MulDiv(info.bmHeight, h, scale->cy);
+            StretchBlt(dc, rect->left + (w - sw) / 2, rect->top + (h - sh) / 2, sw, sh, source, 0, 0, info.bmWidth,
+                       info.bmHeight, SRCCOPY);
+        } else {
+            BitBlt(dc, rect->left + (w - info.bmWidth) / 2, rect->top + (h - info.bmHeight) / 2, info.bmWidth,
                    info.bmHeight, source, 0, 0, SRCCOPY);
+        }
         if (oldPalette) {
             SelectPalette(dc, oldPalette, FALSE);
             RealizePalette(dc);
@@ -129,19 +137,24 @@ void Shade_FillRamp(HDC dc, const RECT* rect, int hue1, int lightness1, int satu
 
 void Draw_Background(const RECT* rect, HDC dc)
 {
-    if (!rect || !dc || !pCurPov)
+    if (pCurPov)
+        Draw_BackgroundIn(dc, rect, pCurPov, nullptr);
+}
+
+void Draw_BackgroundIn(HDC dc, const RECT* rect, const Pov* pov, const SIZE* window)
+{
+    if (!rect || !dc || !pov)
         return;
-    const Pov& pov = *pCurPov;
-    int split = pov.iHorizonShare;
-    RECT top = {0, 0, rect->right, MulDiv(rect->bottom, 100 - split, 100)};
-    RECT bottom = {0, top.bottom, rect->right, rect->bottom};
-    switch (pov.iBackgroundKind) {
+    const int split = pov->iHorizonShare;
+    RECT top = {rect->left, rect->top, rect->right, rect->top + MulDiv(rect->bottom - rect->top, 100 - split, 100)};
+    RECT bottom = {rect->left, top.bottom, rect->right, rect->bottom};
+    switch (pov->iBackgroundKind) {
     case 0:
-        Shade_FillBackground(dc, rect, pov.iBackColor1, 0);
+        Shade_FillBackground(dc, rect, pov->iBackColor1, 0);
         break;
     case 1: {
         COLORREF a, b;
-        if (!Entry(pov.iBackColor1, &a) || !Entry(pov.iBackColor2, &b))
+        if (!Entry(pov->iBackColor1, &a) || !Entry(pov->iBackColor2, &b))
             break;
         int ha, la, sa, hb, lb, sb;
         Palette_RGBtoHLS(a, &ha, &la, &sa);
@@ -152,23 +165,23 @@ void Draw_Background(const RECT* rect, HDC dc)
         break;
     }
     case 2:
-        Shade_FillBackground(dc, &top, pov.iBackColor1, pov.iUpperRamp);
-        Shade_FillBackground(dc, &bottom, pov.iBackColor2, pov.iLowerRamp);
+        Shade_FillBackground(dc, &top, pov->iBackColor1, pov->iUpperRamp);
+        Shade_FillBackground(dc, &bottom, pov->iBackColor2, pov->iLowerRamp);
         break;
     case 3:
         if (Brush_MakePatternBrush) {
-            if (HBRUSH brush = Brush_MakePatternBrush(pov.iBackPattern)) {
+            if (HBRUSH brush = Brush_MakePatternBrush(pov->iBackPattern)) {
                 FillRect(dc, rect, brush);
                 DeleteObject(brush);
             }
         }
         break;
     case 4:
-        Shade_FillBackground(dc, rect, pov.iBackColor1, 0);
-        ClipboardPicture(dc, rect, false);
+        Shade_FillBackground(dc, rect, pov->iBackColor1, 0);
+        ClipboardPicture(dc, rect, false, window);
         break;
     case 5:
-        ClipboardPicture(dc, rect, true);
+        ClipboardPicture(dc, rect, true, nullptr);
         break;
     default:
         break;

@@ -36,6 +36,14 @@ namespace {
 
 const char kClassName[] = "VelmoraDrawClass";
 
+// While the window changes mode it passes through places that are not to be
+// remembered: the mode's own placement is.
+bool bPlacingDrawWindow = false;
+struct PlacingDrawWindow {
+    PlacingDrawWindow() { bPlacingDrawWindow = true; }
+    ~PlacingDrawWindow() { bPlacingDrawWindow = false; }
+};
+
 // The main window's client area less the docked bars, in client coordinates.
 RECT TrueClientRect()
 {
@@ -112,6 +120,9 @@ LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         Draw_OnSize(hwnd, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         return 0;
+    case WM_MOVE:
+        Draw_KeepWindowRect();
+        return 0;
     case WM_PAINT:
         Draw_OnPaint(hwnd);
         return 0;
@@ -149,8 +160,7 @@ void Draw_OnSize(HWND hwnd, UINT, int width, int height)
         Model_Calcul(8, &rectDrawWin);
     if (bFlag[1] == 1 && FourViews_Relayout)
         FourViews_Relayout();
-    if (pCurPov && pCurPov->iWindowMode == DRAW_MODE_SIZABLE)
-        GetWindowRect(hwnd, &pCurPov->rectWindow);
+    Draw_KeepWindowRect();
     if (OpenGL_ReleaseContext)
         OpenGL_ReleaseContext();
     if (OpenGL_CreateContext) {
@@ -174,6 +184,12 @@ void Draw_OnSizing(WPARAM, RECT* rect)
     if (rect->bottom > b.y) rect->bottom = b.y;
 }
 
+void Draw_KeepWindowRect(void)
+{
+    if (!bPlacingDrawWindow && hwndDraw && pCurPov && pCurPov->iWindowMode == DRAW_MODE_SIZABLE)
+        GetWindowRect(hwndDraw, &pCurPov->rectWindow);
+}
+
 int Draw_SetWindowMode(int mode)
 {
     if (!hwndDraw || !IsWindow(hwndDraw)) {
@@ -183,6 +199,7 @@ int Draw_SetWindowMode(int mode)
     // Asking again for full screen changes nothing, the bar included.
     if (mode == DRAW_MODE_FULL_SCREEN && !GetParent(hwndDraw) && !(GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_CHILD))
         return 0;
+    PlacingDrawWindow placing;
     if (hwndFullScreenBar) {
         if (XToolBar_Delete)
             XToolBar_Delete(hwndFullScreenBar);

@@ -23,6 +23,9 @@ LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void Draw_OnSize(HWND hwnd, UINT sizeType, int width, int height);
 void Draw_OnSizing(WPARAM edge, RECT* rect);
 int Draw_SetWindowMode(int mode);
+// The sizable window's place is remembered in screen terms, so it is taken
+// again whenever the window or the main window moves.
+void Draw_KeepWindowRect(void);
 void Draw_RepostCursor(void);
 
 #ifdef __cplusplus

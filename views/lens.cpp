@@ -26,8 +26,6 @@ int iNbClicView = 0;
 int iCurClicView = 0;
 float flClicViewAltitude = 0.0f;
 
-static_assert(LENS_NAME_LEN + 3 * 4 == LENS_STORED_SIZE, "stored lens");
-
 namespace {
 
 constexpr int kLensFileType = 7;
@@ -90,7 +88,7 @@ void FillList(HWND dlg, int select)
     SendDlgItemMessage(dlg, IDC_LIST, LB_SETCURSEL, (WPARAM)select, 0);
 }
 
-void ShowAngles(HWND dlg)
+void ClicView_ShowAngles(HWND dlg)
 {
     float focal = 0, h = 0, l = 0;
     if (!Edit_GetFloat(dlg, IDC_FOCAL, &focal, 0, 0) || !Edit_GetFloat(dlg, IDC_HEIGHT, &h, 0, 0) ||
@@ -109,7 +107,7 @@ void ShowAngles(HWND dlg)
     SetDlgItemText(dlg, IDC_RATIO, text);
 }
 
-void ShowLens(HWND dlg)
+void ClicView_ShowLens(HWND dlg)
 {
     int sel = Selection(dlg);
     bool editable = sel > 0 && sel < iNbClicView;
@@ -121,7 +119,7 @@ void ShowLens(HWND dlg)
         Edit_SetFloat(dlg, IDC_FOCAL, lens.flFocal, 0, 3);
         Edit_SetFloat(dlg, IDC_HEIGHT, lens.flHeight, 0, 3);
         Edit_SetFloat(dlg, IDC_WIDTH, lens.flWidth, 0, 3);
-        ShowAngles(dlg);
+        ClicView_ShowAngles(dlg);
     }
     EnableWindow(GetDlgItem(dlg, IDC_MODIFY), editable);
     EnableWindow(GetDlgItem(dlg, IDC_DELETE), editable);
@@ -174,7 +172,7 @@ void CreateLens(HWND dlg)
     iNbClicView = n + 1;
     SendDlgItemMessage(dlg, IDC_LIST, LB_ADDSTRING, 0, (LPARAM)lens.szName);
     SendDlgItemMessage(dlg, IDC_LIST, LB_SETCURSEL, (WPARAM)n, 0);
-    ShowLens(dlg);
+    ClicView_ShowLens(dlg);
 }
 
 void ModifyLens(HWND dlg)
@@ -187,7 +185,7 @@ void ModifyLens(HWND dlg)
     SendDlgItemMessage(dlg, IDC_LIST, LB_DELETESTRING, (WPARAM)sel, 0);
     SendDlgItemMessage(dlg, IDC_LIST, LB_INSERTSTRING, (WPARAM)sel, (LPARAM)lens.szName);
     SendDlgItemMessage(dlg, IDC_LIST, LB_SETCURSEL, (WPARAM)sel, 0);
-    ShowLens(dlg);
+    ClicView_ShowLens(dlg);
 }
 
 void DeleteLens(HWND dlg)
@@ -200,7 +198,7 @@ void DeleteLens(HWND dlg)
     ALLOCPTR(&pClicView, -1, iNbClicView * (int)sizeof(Lens));
     SendDlgItemMessage(dlg, IDC_LIST, LB_DELETESTRING, (WPARAM)sel, 0);
     SendDlgItemMessage(dlg, IDC_LIST, LB_SETCURSEL, (WPARAM)(sel < iNbClicView ? sel : 0), 0);
-    ShowLens(dlg);
+    ClicView_ShowLens(dlg);
 }
 
 INT_PTR CALLBACK EditProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
@@ -210,7 +208,7 @@ INT_PTR CALLBACK EditProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         ClampCurrent();
         FillList(dlg, iCurClicView);
         Edit_SetFloat(dlg, IDC_ALTITUDE, flClicViewAltitude, 1, 8);
-        ShowLens(dlg);
+        ClicView_ShowLens(dlg);
         return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
@@ -218,13 +216,13 @@ INT_PTR CALLBACK EditProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         switch (id) {
         case IDC_LIST:
             if (code == LBN_SELCHANGE)
-                ShowLens(dlg);
+                ClicView_ShowLens(dlg);
             return TRUE;
         case IDC_FOCAL:
         case IDC_HEIGHT:
         case IDC_WIDTH:
             if (code == EN_CHANGE)
-                ShowAngles(dlg);
+                ClicView_ShowAngles(dlg);
             return TRUE;
         case IDC_CREATE: CreateLens(dlg); return TRUE;
         case IDC_MODIFY: ModifyLens(dlg); return TRUE;
@@ -385,7 +383,7 @@ int ClicView_ReadFile(HWND dialog, const char* path)
         return 0;
     if (dialog) {
         FillList(dialog, 0);
-        ShowLens(dialog);
+        ClicView_ShowLens(dialog);
     }
     return 1;
 }

@@ -27,6 +27,7 @@
 #include "views/mydraw.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/print.h"
 
 static_assert(sizeof(LineStyle) == 80, "a line style keeps its 80-byte form in memory");
 
@@ -448,9 +449,12 @@ int Vector_ProjectRay(const Node* a, const Node* b, int* x1, int* y1, int* x2, i
     }
     Model_GetScreenCoord(&p, nullptr, &rectDrawWin);
     Model_GetScreenCoord(&q, nullptr, &rectDrawWin);
-    // Printer coordinates belong to the printing code, which passes its own
-    // rectangle through the projection; nothing more to convert here.
-    (void)drawFlags;
+    // While a page prints, the nodes stand at printer positions: the ray
+    // goes through the same mapping so that it stays on its segment.
+    if (drawFlags & 0x8) {
+        Print_ScreenToPrinter(&p);
+        Print_ScreenToPrinter(&q);
+    }
     *x1 = Trunc(p.sx);
     *y1 = Trunc(p.sy);
     *x2 = Trunc(q.sx);

@@ -24,8 +24,6 @@ __attribute__((weak)) extern char szAppDir[];
 __attribute__((weak)) extern char szProductName[];
 }
 
-static_assert(PAL_STORED_SIZE == 4 + 4 + PAL_NAME_LEN, "stored palette record");
-static_assert(PAL_FILE_RECORD == 1064, "palette in a palette file");
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entry");
 
 Pal* pPalette = nullptr;

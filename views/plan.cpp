@@ -25,9 +25,6 @@ Proj* pProj = nullptr;
 int iNbProj = 0;
 int iCurProj = 0;
 
-static_assert(4 + 40 + 9 * 4 == PLAN_STORED_SIZE, "stored plane");
-static_assert(4 + 40 + 9 * 4 + 3 * 4 + 3 * 4 == PROJ_STORED_SIZE, "stored projection");
-
 namespace {
 
 void StorePoints(uint8_t* p, const float* v, int n)

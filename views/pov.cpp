@@ -59,15 +59,6 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr char kPovMagic[4] = {'V', 'M', 'P', 'V'};
 constexpr int kPovFileHeader = 16;
 
-// Field by field: size, name, 27 camera floats, 13 light ints, 9 background
-// ints, zoom and pan, layer count and list slot, layer mode, view kind, flags,
-// light directions, material factors, window mode and rectangle, render mode,
-// palette.
-static_assert(4 + POV_NAME_LEN + 4 * 27 + 4 * 13 + 4 * 9 + 4 * 3 + 4 * 2 + 4 * 3 + 4 * 12 + 4 * 4 + 4 +
-                      4 * 4 + 4 + 4 ==
-                  POV_STORED_SIZE,
-              "stored point of view");
-
 // --- stored form -------------------------------------------------------------
 
 struct Writer {

@@ -1,5 +1,6 @@
 // Point files: one x, y, z triple per line, read as loose nodes of the
 // current layer, and recognised by the shape of their first two lines.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,6 +51,9 @@ bool CutTriple(char* line, double out[3])
             return false;
         *p = 0;
         out[k] = std::strtod(start, nullptr);
+        // "nan", "inf" or a number beyond a float is no coordinate.
+        if (!std::isfinite(static_cast<float>(out[k])))
+            return false;
         ++p;
     }
     return true;

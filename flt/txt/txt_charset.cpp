@@ -1,7 +1,10 @@
 // Object names travel in the Macintosh character set in the Macintosh form of
 // the text format; these tables map the upper half both ways (0x7F marks a
-// character without counterpart).
+// character without counterpart). The filter's own texts are Windows-1252.
+#include <cstdio>
+
 #include "flt/txt/txt_filter.h"
+#include "platform/winuser.h"
 
 namespace {
 
@@ -44,4 +47,12 @@ extern "C" void Txt_WinToMac(char* text)
 extern "C" void Txt_MacToWin(char* text)
 {
     Convert(text, kMacToWin);
+}
+
+void Txt_ShowError(const char* caption, int code, int pos, int line)
+{
+    char text[128];
+    // "caract\xE8re": the source is UTF-8, the program's texts are not.
+    std::snprintf(text, sizeof text, "Erreur (%i) sur le caract\xE8re %i de la ligne %i", code, pos, line);
+    MessageBox(GetFocus(), text, caption, MB_OK);
 }

@@ -3,6 +3,7 @@
 // stops the read with its code, character and line.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,13 +90,9 @@ public:
     // Hands one byte over; false when the rest of the block is to be dropped.
     bool Feed(unsigned char c)
     {
-        if (!headerDone_)
-            return Header(c), true;
-        if (state_ == State::Between)
-            return Between(c);
-        if (state_ == State::ObjectName)
-            return ObjectName(c);
-        return InSection(c);
+        const bool more = Dispatch(c);
+        afterCR_ = c == '\r';
+        return more;
     }
 
     // End of the file: a complete spline line waits only for its optional name.
@@ -111,6 +108,17 @@ public:
 
 private:
     enum class State { Between, SectionHeader, Body, ObjectName };
+
+    bool Dispatch(unsigned char c)
+    {
+        if (!headerDone_)
+            return Header(c), true;
+        if (state_ == State::Between)
+            return Between(c);
+        if (state_ == State::ObjectName)
+            return ObjectName(c);
+        return InSection(c);
+    }
 
     void Fail(int code) { throw ReadError{code}; }
 
@@ -145,6 +153,12 @@ private:
 
     bool Between(unsigned char c)
     {
+        // The LF of a CR LF is the first character of the next line, as it
+        // is inside sections; any other line end starts a line afresh.
+        if (c == '\n' && afterCR_) {
+            ++pos;
+            return true;
+        }
         if (c == '\r' || c == '\n') {
             pos = 0;
             return true;
@@ -308,7 +322,8 @@ private:
             if (ToInt(buf_) != done_ + 1 || done_ + 1 > count_)
                 Fail(249);
         } else if (field_ <= 3) {
-            if (!MyAtof(buf_, &xyz_[field_ - 1]))
+            // A number beyond a float would put a node at infinity.
+            if (!MyAtof(buf_, &xyz_[field_ - 1]) || !std::isfinite(xyz_[field_ - 1]))
                 Fail(254 + 5 * (field_ - 1));
         } else {
             const int k = field_ - 4;
@@ -496,7 +511,9 @@ private:
             pos = 0;
             return true;
         }
-        if (c == '\t' || len_ + 1 >= kFieldMax)
+        // A name can hold no NUL: the name would end there (an empty one
+        // is refused, and the writer could not give it back).
+        if (c == '\t' || c == 0 || len_ + 1 >= kFieldMax)
             Fail(kObjectCodes[kind_ == KIND_O].badChar);
         buf_[len_++] = static_cast<char>(c);
         ++pos;
@@ -536,6 +553,7 @@ private:
     long fileSize_;
     char decimal_, thousands_;
     bool headerDone_ = false;
+    bool afterCR_ = false;  // the byte before was a CR
     int mac_ = 0;
     int colour_ = 1;
     State state_ = State::Between;
@@ -577,6 +595,9 @@ extern "C" VAPI int Txt_Read(const char* path)
         return 0;
     }
     TxtReader reader(size);
+    // Thousands of objects are named and numbered through the host's index,
+    // not by walking all the objects again for each.
+    Object_NameCacheScope(1);
     long handled = 0;
     try {
         unsigned char block[256];
@@ -600,9 +621,10 @@ extern "C" VAPI int Txt_Read(const char* path)
         }
         reader.Finish();
     } catch (const ReadError& error) {
-        Txt_ErrorBox("Txt_Read", error.code, reader.pos, reader.line);
+        Txt_ShowError("Txt_Read", error.code, reader.pos, reader.line);
     } catch (const ReadCancelled&) {
     }
+    Object_NameCacheScope(0);
     std::fclose(file);
     return reader.result;
 }

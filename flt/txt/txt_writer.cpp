@@ -236,7 +236,7 @@ int Txt_WriteModel(FILE* file, int mac)
         return 1;
     } catch (const WriteError& error) {
         if (!writer.tableFailed)
-            Txt_ErrorBox("Txt_Write", error.code, 1, 1);
+            Txt_ShowError("Txt_Write", error.code, 1, 1);
         return 0;
     }
     return 1;

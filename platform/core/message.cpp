@@ -157,13 +157,18 @@ static void removeEntry(uint64_t seq) {
         }
 }
 
-// Finds the next queued message matching the filters, converting raw input on
-// the way; returns its sequence number or 0.
+// Finds the next queued message matching the filters; returns its sequence
+// number or 0. Posted messages come before input, as classically: a message
+// posted while a click waits is handled before the click. Input is converted
+// into messages on the way, in its own order.
 static uint64_t findQueued(HWND hwnd, UINT lo, UINT hi) {
     auto& s = core();
+    for (const QueueEntry& e : s.queue)
+        if (e.kind == QueueEntry::Posted && !e.input && inRange(e.msg.message, lo, hi) && hwndMatches(hwnd, e.msg.hwnd))
+            return e.seq;
     for (size_t i = 0; i < s.queue.size(); ++i) {
         QueueEntry& e = s.queue[i];
-        if (e.kind == QueueEntry::Converting) continue;
+        if (e.kind == QueueEntry::Converting || (e.kind == QueueEntry::Posted && !e.input)) continue;
         if (e.kind == QueueEntry::Raw) {
             if (!rawMayMatch(e.raw, lo, hi)) continue;
             // Conversion runs window procedures (hit test, activation), which
@@ -181,6 +186,7 @@ static uint64_t findQueued(HWND hwnd, UINT lo, UINT hi) {
                 continue;
             }
             again->kind = QueueEntry::Posted;
+            again->input = true;
             again->msg = converted;
             for (size_t j = 0; j < s.queue.size(); ++j)
                 if (s.queue[j].seq == seq) {

@@ -25,6 +25,7 @@ struct RawInput {
 
 struct QueueEntry {
     enum Kind { Posted, Raw, Converting } kind = Posted;
+    bool input = false;  // a message converted from raw input: it waits behind posted ones
     uint64_t seq = 0;
     MSG msg{};
     RawInput raw;

@@ -6,6 +6,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/core/state.h"
+#include "platform/winsvc.h"
 
 namespace vplat {
 
@@ -532,14 +533,44 @@ static void ncDestroyTree(Window* w) {
     delete w;
 }
 
+// Focus inside a window that hides or dies goes to its parent (nowhere for a
+// top-level window); an active top-level window hands the activation to its
+// owner, or else to the topmost other window that can take it.
+static void leaveFocusAndActivation(Window* w) {
+    auto& s = core();
+    const HWND hwnd = w->handle;
+    const bool child = w->isChild();
+    if (s.focus && (s.focus == hwnd || IsChild(hwnd, s.focus))) {
+        Window* parent = child ? w->parent : nullptr;
+        if (parent && !parent->destroying) SetFocus(parent->handle);
+        if (windowFromHandle(hwnd) && s.focus && (s.focus == hwnd || IsChild(hwnd, s.focus))) SetFocus(nullptr);
+    }
+    if (!windowFromHandle(hwnd) || child || s.active != hwnd) return;
+    Window* next = w->owner;
+    if (!next || !reallyVisible(next) || next->destroying) {
+        next = nullptr;
+        for (Window* t : s.topLevels)
+            if (t != w && reallyVisible(t) && !(t->style & WS_DISABLED) && !t->destroying) {
+                next = t;
+                break;
+            }
+    }
+    activateWindow(next, WA_ACTIVE);
+}
+
 static void destroyNow(Window* w) {
     auto& s = core();
+    const HWND self = w->handle;
     // Owned pop-ups go first, wholly.
     std::vector<Window*> owned;
     for (Window* t : s.topLevels)
         if (t->owner == w) owned.push_back(t);
     for (Window* o : owned)
         if (windowFromHandle(o->handle)) DestroyWindow(o->handle);
+    // The window still answers while it loses the focus and the activation:
+    // a focused edit tells its dialog, a dialog saves its focus.
+    leaveFocusAndActivation(w);
+    if (!windowFromHandle(self)) return;
     if (w->style & WS_VISIBLE) {
         w->style &= ~WS_VISIBLE;
         if (w->isChild()) {
@@ -734,25 +765,7 @@ VEXTERN_C BOOL ShowWindow(HWND hwnd, int cmd) {
             if (!windowFromHandle(hwnd)) return wasVisible;
             SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                          SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            if (windowFromHandle(hwnd)) {
-                auto& s = core();
-                if (s.focus && (s.focus == hwnd || IsChild(hwnd, s.focus))) {
-                    HWND next = child ? GetParent(hwnd) : nullptr;
-                    SetFocus(next);
-                }
-                if (!child && s.active == hwnd) {
-                    Window* next = w->owner;
-                    if (!next || !reallyVisible(next)) {
-                        next = nullptr;
-                        for (Window* t : s.topLevels)
-                            if (t != w && reallyVisible(t) && !(t->style & WS_DISABLED)) {
-                                next = t;
-                                break;
-                            }
-                    }
-                    activateWindow(next, WA_ACTIVE);
-                }
-            }
+            if (windowFromHandle(hwnd)) leaveFocusAndActivation(w);
             return wasVisible;
         case SW_MAXIMIZE: {
             if (!wasVisible) callWindowProc(w, WM_SHOWWINDOW, TRUE, 0);
@@ -905,11 +918,13 @@ VEXTERN_C int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 // ---- tree --------------------------------------------------------------------------
 
+// The parent of a child, the owner of a pop-up; an overlapped window has none,
+// owned or not (GW_OWNER tells its owner).
 VEXTERN_C HWND GetParent(HWND hwnd) {
     Window* w = windowFromHandle(hwnd);
     if (!w) return nullptr;
     if (w->isChild()) return w->parent->handle;
-    return w->owner ? w->owner->handle : nullptr;
+    return (w->style & WS_POPUP) && w->owner ? w->owner->handle : nullptr;
 }
 
 VEXTERN_C HWND SetParent(HWND hwnd, HWND newParent) {
@@ -1131,13 +1146,23 @@ static void setStyle(Window* w, int index, DWORD value) {
     callWindowProc(w, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
 }
 
-VEXTERN_C LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+// A dead handle or an index past the window's extra bytes reads 0 and says
+// why, so a caller that stored 0 there can tell the difference.
+static Window* windowForLong(HWND hwnd) {
     Window* w = windowFromHandle(hwnd);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+VEXTERN_C LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+    Window* w = windowForLong(hwnd);
     if (!w) return 0;
     switch (index) {
         case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
         case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
+        case GWLP_HWNDPARENT:
+            if (w->isChild()) return reinterpret_cast<LONG_PTR>(w->parent->handle);
+            return reinterpret_cast<LONG_PTR>(w->owner ? w->owner->handle : nullptr);
         case GWLP_ID: return static_cast<LONG_PTR>(w->id);
         case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
         case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
@@ -1153,12 +1178,13 @@ VEXTERN_C LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
                 memcpy(&v, w->extra.data() + index, sizeof v);
                 return v;
             }
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
     }
 }
 
 VEXTERN_C LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
-    Window* w = windowFromHandle(hwnd);
+    Window* w = windowForLong(hwnd);
     if (!w) return 0;
     LONG_PTR old = GetWindowLongPtr(hwnd, index);
     switch (index) {
@@ -1177,17 +1203,22 @@ VEXTERN_C LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             else if (index >= 0 && index + static_cast<int>(sizeof(LONG)) <= static_cast<int>(w->extra.size())) {
                 LONG v = static_cast<LONG>(value);
                 memcpy(w->extra.data() + index, &v, sizeof v);
-            } else
+            } else {
+                SetLastError(ERROR_INVALID_INDEX);
                 return 0;
+            }
     }
     return old;
 }
 
 VEXTERN_C LONG GetWindowLong(HWND hwnd, int index) {
-    Window* w = windowFromHandle(hwnd);
+    Window* w = windowForLong(hwnd);
     if (!w) return 0;
     if (index >= 0) {
-        if (index + static_cast<int>(sizeof(LONG)) > static_cast<int>(w->extra.size())) return 0;
+        if (index + static_cast<int>(sizeof(LONG)) > static_cast<int>(w->extra.size())) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
         LONG v;
         memcpy(&v, w->extra.data() + index, sizeof v);
         return v;
@@ -1196,10 +1227,13 @@ VEXTERN_C LONG GetWindowLong(HWND hwnd, int index) {
 }
 
 VEXTERN_C LONG SetWindowLong(HWND hwnd, int index, LONG value) {
-    Window* w = windowFromHandle(hwnd);
+    Window* w = windowForLong(hwnd);
     if (!w) return 0;
     if (index >= 0) {
-        if (index + static_cast<int>(sizeof(LONG)) > static_cast<int>(w->extra.size())) return 0;
+        if (index + static_cast<int>(sizeof(LONG)) > static_cast<int>(w->extra.size())) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
         LONG old;
         memcpy(&old, w->extra.data() + index, sizeof old);
         memcpy(w->extra.data() + index, &value, sizeof value);

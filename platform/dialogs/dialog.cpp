@@ -4,6 +4,7 @@
 // the helpers that address controls by id.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -343,6 +344,45 @@ bool loadTemplate(HINSTANCE instance, LPCSTR name, DialogTemplate& t) {
     return true;
 }
 
+// The controls of `control`'s group, from a WS_GROUP control up to the next
+// one, in order; returns the control's place in it (-1 when it has none).
+int groupOf(HWND dialog, HWND control, std::vector<HWND>& group) {
+    std::vector<HWND> all;
+    for (HWND c = GetWindow(control ? GetParent(control) : dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        all.push_back(c);
+    int at = -1;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i] == control) at = static_cast<int>(i);
+    if (at < 0) return -1;
+    int start = at;
+    while (start > 0 && !(GetWindowLong(all[static_cast<size_t>(start)], GWL_STYLE) & WS_GROUP)) --start;
+    int end = at + 1;
+    while (end < static_cast<int>(all.size()) && !(GetWindowLong(all[static_cast<size_t>(end)], GWL_STYLE) & WS_GROUP))
+        ++end;
+    group.assign(all.begin() + start, all.begin() + end);
+    return at - start;
+}
+
+bool isRadio(HWND c) { return (dlgCode(c, nullptr) & DLGC_RADIOBUTTON) != 0; }
+
+// Tab into a group of radio buttons lands on its checked button, and Tab
+// out of one leaves the whole group (its own tab stop included).
+HWND tabTarget(HWND dialog, HWND from, bool previous) {
+    HWND next = GetNextDlgTabItem(dialog, from, previous);
+    std::vector<HWND> fromGroup;
+    if (from && isRadio(from)) groupOf(dialog, from, fromGroup);
+    for (size_t guard = 0; next && next != from && guard < fromGroup.size(); ++guard) {
+        if (std::find(fromGroup.begin(), fromGroup.end(), next) == fromGroup.end()) break;
+        next = GetNextDlgTabItem(dialog, next, previous);
+    }
+    if (!next || !isRadio(next)) return next;
+    std::vector<HWND> group;
+    groupOf(dialog, next, group);
+    for (HWND c : group)
+        if (isRadio(c) && canFocus(c) && SendMessage(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
+    return next;
+}
+
 }  // namespace
 
 namespace vdlg {
@@ -467,23 +507,13 @@ VAPI HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 VAPI HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-    std::vector<HWND> all;
-    for (HWND c = GetWindow(control ? GetParent(control) : dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        all.push_back(c);
-    int at = -1;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (all[i] == control) at = static_cast<int>(i);
+    std::vector<HWND> group;
+    const int at = groupOf(dialog, control, group);
     if (at < 0) return control;
-    // The group runs from a WS_GROUP control up to the next one.
-    int start = at;
-    while (start > 0 && !(GetWindowLong(all[static_cast<size_t>(start)], GWL_STYLE) & WS_GROUP)) --start;
-    int end = at + 1;
-    while (end < static_cast<int>(all.size()) && !(GetWindowLong(all[static_cast<size_t>(end)], GWL_STYLE) & WS_GROUP))
-        ++end;
-    int n = end - start;
+    const int n = static_cast<int>(group.size());
     for (int k = 1; k < n; ++k) {
-        int i = previous ? start + ((at - start - k) % n + n) % n : start + (at - start + k) % n;
-        HWND c = all[static_cast<size_t>(i)];
+        int i = previous ? ((at - k) % n + n) % n : (at + k) % n;
+        HWND c = group[static_cast<size_t>(i)];
         if (IsWindowVisible(c) && IsWindowEnabled(c) && !(dlgCode(c, nullptr) & DLGC_STATIC)) return c;
     }
     return control;
@@ -501,7 +531,7 @@ VAPI BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
             switch (msg->wParam) {
                 case VK_TAB:
                     if (code & DLGC_WANTTAB) break;
-                    focusControl(dialog, GetNextDlgTabItem(dialog, focus, shift));
+                    focusControl(dialog, tabTarget(dialog, focus, shift));
                     return TRUE;
                 case VK_LEFT:
                 case VK_UP:

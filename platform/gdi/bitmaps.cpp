@@ -39,7 +39,7 @@ std::shared_ptr<BitmapObj> makeBitmap(int w, int h, int bpp, bool dib, bool topD
     if (w <= 0 || h <= 0) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
     int64_t stride = ((static_cast<int64_t>(w) * bpp + 31) / 32) * 4;
-    if (stride * h > kMaxBitmapBytes) return nullptr;
+    if (stride > kMaxBitmapBytes || h > kMaxBitmapBytes / stride) return nullptr;  // a product that can't overflow
     auto bm = std::make_shared<BitmapObj>();
     bm->type = OBJ_BITMAP;
     bm->width = w;
@@ -62,7 +62,9 @@ bool parseDibInfo(const BITMAPINFO* info, UINT usage, DcObj* dc, DibFormat* out)
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return false;
     if (h.biPlanes != 1 && h.biPlanes != 0) return false;
     if (h.biCompression == BI_BITFIELDS) {
-        const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
+        // Right after a 40-byte header, and inside the longer ones at the same place.
+        if (h.biSize != sizeof(BITMAPINFOHEADER) && h.biSize < sizeof(BITMAPINFOHEADER) + 12) return false;
+        const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER));
         bool ok555 = bpp == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F;
         bool ok888 = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
         if (!ok555 && !ok888) return false;
@@ -74,7 +76,7 @@ bool parseDibInfo(const BITMAPINFO* info, UINT usage, DcObj* dc, DibFormat* out)
     out->topDown = h.biHeight < 0;
     out->bpp = bpp;
     int64_t stride = ((static_cast<int64_t>(out->width) * bpp + 31) / 32) * 4;
-    if (stride * out->height > kMaxBitmapBytes) return false;
+    if (stride > kMaxBitmapBytes || out->height > kMaxBitmapBytes / stride) return false;
     out->stride = static_cast<int>(stride);
     out->table.clear();
     if (bpp <= 8) {

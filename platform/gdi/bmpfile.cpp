@@ -50,9 +50,16 @@ HBITMAP readDib(const uint8_t* data, size_t size, size_t dib, size_t bitsAt) {
     } else {
         return nullptr;
     }
-    size_t masksAt = dib + hsize;
-    size_t after = masksAt;
-    if (compression == BI_BITFIELDS && hsize == 40) after += 12;
+    // The masks follow a 40-byte header, and are part of the longer ones
+    // (version 2 and later) at the same place.
+    const size_t masksAt = dib + 40;
+    size_t after = dib + hsize;
+    if (compression == BI_BITFIELDS) {
+        if (hsize == 40)
+            after += 12;
+        else if (hsize < 52)
+            return nullptr;
+    }
     if (after > size) return nullptr;
     if (bpp <= 8) {
         if (used == 0 || used > (1u << bpp)) used = 1u << bpp;

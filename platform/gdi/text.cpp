@@ -476,6 +476,9 @@ VAPI BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths) {
 
 VAPI BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) { return GetCharWidth32(hdc, first, last, widths); }
 
+VEXTERN_C_END
+
+// Helpers of DrawText, with C++ linkage.
 namespace {
 
 struct Line {
@@ -501,6 +504,8 @@ Line stripPrefix(const std::string& s, bool noPrefix) {
 }
 
 }  // namespace
+
+VEXTERN_C_BEGIN
 
 VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
     DcObj* dc = findDc(hdc);

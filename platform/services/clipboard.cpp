@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/clipboard_offer.h"
 #include "platform/services/globalmem.h"
 #include "platform/services/services.h"
 
@@ -147,39 +148,24 @@ std::string sharedPath() {
     return "/tmp/velmora-clipboard-" + std::to_string(getuid());
 }
 
-void putU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
-}
-
 // Offers the registered formats to the other processes.
 void writeShared(Clipboard& c) {
-    std::string out = "VCLP";
-    putU32(out, kSharedVersion);
-    putU32(out, static_cast<uint32_t>(getpid()));
+    ClipboardOffer offer;
+    offer.pid = static_cast<uint32_t>(getpid());
     c.serial = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
-    putU32(out, c.serial);
-    const std::string text = currentSystemText();
-    putU32(out, static_cast<uint32_t>(text.size()));
-    out += text;
-    std::string formats;
-    uint32_t count = 0;
+    offer.serial = c.serial;
+    offer.text = currentSystemText();
     for (UINT format : c.order) {
         if (format < kFirstRegistered || format - kFirstRegistered >= c.names.size()) continue;
         HANDLE h = c.data[format];
         if (!h || !isGlobalBlock(h)) continue;
-        const std::string& name = c.names[format - kFirstRegistered];
         const SIZE_T size = GlobalSize(h);
-        if (size > kMaxShared || name.size() > 255) continue;
-        formats += static_cast<char>(name.size() & 0xFF);
-        formats += '\0';
-        formats += name;
-        putU32(formats, static_cast<uint32_t>(size));
-        formats.append(static_cast<const char*>(GlobalLock(h)), size);
+        if (size > kMaxShared) continue;
+        offer.formats.emplace_back(c.names[format - kFirstRegistered],
+                                   std::string(static_cast<const char*>(GlobalLock(h)), size));
         GlobalUnlock(h);
-        ++count;
     }
-    putU32(out, count);
-    out += formats;
+    const std::string out = encodeClipboardOffer(offer);
     const std::string path = sharedPath(), temp = path + "." + std::to_string(getpid());
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
@@ -201,52 +187,24 @@ void pullShared(Clipboard& c) {
         if (read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) bytes.clear();
     }
     close(fd);
-    size_t at = 0;
-    auto u32 = [&](uint32_t& v) {
-        if (bytes.size() - at < 4) return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-        at += 4;
-        return true;
-    };
-    uint32_t version, pid, serial, textLength, count;
-    if (bytes.size() < 4 || bytes.compare(0, 4, "VCLP") != 0) return;
-    at = 4;
-    if (!u32(version) || version != kSharedVersion || !u32(pid) || !u32(serial) || !u32(textLength)) return;
-    if (pid == static_cast<uint32_t>(getpid()) && serial == c.serial) return;  // our own offer
-    const uint64_t id = (static_cast<uint64_t>(pid) << 32) | serial;
-    if (id == c.seen || bytes.size() - at < textLength) return;
-    const std::string text = bytes.substr(at, textLength);
-    at += textLength;
-    if (text != currentSystemText()) return;  // something was copied since
-    if (!u32(count) || count > 1000) return;
-    std::vector<std::pair<std::string, std::string>> formats;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (bytes.size() - at < 2) return;
-        const size_t nameLength = static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
-        at += 2;
-        if (nameLength == 0 || nameLength > 255 || bytes.size() - at < nameLength) return;
-        std::string name = bytes.substr(at, nameLength);
-        at += nameLength;
-        uint32_t size;
-        if (!u32(size) || bytes.size() - at < size) return;
-        formats.emplace_back(std::move(name), bytes.substr(at, size));
-        at += size;
-    }
-    if (at != bytes.size()) return;
+    ClipboardOffer offer;
+    if (!decodeClipboardOffer(bytes, &offer)) return;
+    if (offer.pid == static_cast<uint32_t>(getpid()) && offer.serial == c.serial) return;  // our own offer
+    const uint64_t id = (static_cast<uint64_t>(offer.pid) << 32) | offer.serial;
+    if (id == c.seen || offer.text != currentSystemText()) return;  // seen, or something was copied since
     c.seen = id;
     clearAll(c);
     c.owner = nullptr;
-    for (const auto& [name, data] : formats) {
+    for (const auto& [name, data] : offer.formats) {
         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, data.size());
         if (!h) return;
         if (!data.empty()) std::memcpy(GlobalLock(h), data.data(), data.size());
         GlobalUnlock(h);
         put(c, RegisterClipboardFormat(name.c_str()), h);
     }
-    c.pushed = text;
+    c.pushed = offer.text;
     c.pushedText = true;
-    if (!text.empty()) addSystemText(c, text);
+    if (!offer.text.empty()) addSystemText(c, offer.text);
 }
 
 void sync(Clipboard& c) {
@@ -260,6 +218,66 @@ bool requireOpen(const Clipboard& c) {
 }
 
 }  // namespace
+
+std::string encodeClipboardOffer(const ClipboardOffer& offer) {
+    auto u32 = [](std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+    };
+    std::string out = "VCLP";
+    u32(out, kSharedVersion);
+    u32(out, offer.pid);
+    u32(out, offer.serial);
+    u32(out, static_cast<uint32_t>(offer.text.size()));
+    out += offer.text;
+    std::string formats;
+    uint32_t count = 0;
+    for (const auto& [name, data] : offer.formats) {
+        if (name.empty() || name.size() > 255) continue;
+        formats += static_cast<char>(name.size());
+        formats += '\0';
+        formats += name;
+        u32(formats, static_cast<uint32_t>(data.size()));
+        formats += data;
+        ++count;
+    }
+    u32(out, count);
+    return out + formats;
+}
+
+bool decodeClipboardOffer(const std::string& bytes, ClipboardOffer* offer) {
+    size_t at = 0;
+    auto u32 = [&](uint32_t& v) {
+        if (bytes.size() - at < 4) return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        at += 4;
+        return true;
+    };
+    uint32_t version, textLength, count;
+    if (bytes.size() < 4 || bytes.compare(0, 4, "VCLP") != 0) return false;
+    at = 4;
+    if (!u32(version) || version != kSharedVersion || !u32(offer->pid) || !u32(offer->serial) || !u32(textLength))
+        return false;
+    if (bytes.size() - at < textLength) return false;
+    offer->text = bytes.substr(at, textLength);
+    at += textLength;
+    if (!u32(count) || count > 1000) return false;
+    offer->formats.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (bytes.size() - at < 2) return false;
+        const size_t nameLength = static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
+        at += 2;
+        if (nameLength == 0 || nameLength > 255 || bytes.size() - at < nameLength) return false;
+        std::string name = bytes.substr(at, nameLength);
+        at += nameLength;
+        uint32_t size;
+        if (!u32(size) || bytes.size() - at < size) return false;
+        offer->formats.emplace_back(std::move(name), bytes.substr(at, size));
+        at += size;
+    }
+    return at == bytes.size();
+}
+
 }  // namespace vplat
 
 using namespace vplat;

@@ -353,20 +353,11 @@ int accept(FileDialog& fd) {
     if (!fd.defExt.empty() && file.find('.') == std::string::npos) full += "." + fd.defExt;
     const std::string folder = slash == std::string::npos ? fd.folder : full.substr(0, slash);
     const DWORD flags = fd.ofn->Flags;
-    bool exists = GetFileAttributes(full.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!exists) {
-        // Names are typed without regard to case, as the program's files were named.
-        WIN32_FIND_DATA data;
-        const std::string wanted = full.substr(full.find_last_of('/') + 1);
-        HANDLE find = FindFirstFile(full.c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            if (equalNoCase(data.cFileName, wanted) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                full = joinPath(folder, data.cFileName);
-                exists = true;
-            }
-            FindClose(find);
-        }
-    }
+    // Names are typed without regard to case; the name as it is on disk is
+    // the one handed back.
+    const std::string onDisk = programPath(findPathNoCase(systemPath(full.c_str())));
+    const bool exists = GetFileAttributes(onDisk.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (exists) full = onDisk;
     if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() && !isFolder(folder))
         return refuse(fd, full + "\nLe chemin n'existe pas.\nV\xE9rifiez le chemin indiqu\xE9.");
     if (!fd.save && (flags & OFN_FILEMUSTEXIST) && !exists)
@@ -456,7 +447,13 @@ INT_PTR CALLBACK fileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
                 pendingHookOwner = nullptr;
             }
             PostMessage(dlg, kInitDone, 0, 0);
-            return TRUE;
+            // The keyboard starts in the name field, its text selected: a name
+            // typed at once replaces it and Enter takes it.
+            if (HWND name = GetDlgItem(dlg, edt1)) {
+                SendMessage(name, EM_SETSEL, 0, -1);
+                SetFocus(name);
+            }
+            return FALSE;
         }
         case kInitDone:
             if (fd) {

@@ -1,5 +1,9 @@
 // The last-error slot, error texts, local memory, the Windows-1252 text
 // conversions and the handle table shared by files, searches and processes.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +108,7 @@ const char* errorText(DWORD code) {
         case ERROR_CANTWRITE: return "The registry store cannot be written.";
         case ERROR_KEY_DELETED: return "The registry key was deleted.";
         case ERROR_INVALID_WINDOW_HANDLE: return "The window handle is not valid.";
+        case ERROR_INVALID_INDEX: return "The index is not valid.";
         case ERROR_CLIPBOARD_NOT_OPEN: return "The clipboard is not open.";
         case ERROR_RESOURCE_DATA_NOT_FOUND: return "The module has no resources.";
         case ERROR_RESOURCE_TYPE_NOT_FOUND: return "The module has no resource of that type.";
@@ -244,6 +249,38 @@ std::string systemPath(const char* path) {
 }
 
 std::string programPath(const std::string& sysPath) { return utf8ToCp1252(sysPath); }
+
+std::string findPathNoCase(const std::string& sysPath) {
+    struct stat st;
+    if (sysPath.empty() || lstat(sysPath.c_str(), &st) == 0) return sysPath;
+    std::string found = sysPath[0] == '/' ? "/" : "";
+    size_t at = 0;
+    while (at < sysPath.size()) {
+        size_t slash = sysPath.find('/', at);
+        if (slash == std::string::npos) slash = sysPath.size();
+        const std::string name = sysPath.substr(at, slash - at);
+        at = slash + 1;
+        if (name.empty()) continue;
+        const std::string folder = found;
+        if (!found.empty() && found.back() != '/') found += '/';
+        if (name == "." || name == ".." || lstat((found + name).c_str(), &st) == 0) {
+            found += name;
+            continue;
+        }
+        std::string match;
+        int matches = 0;
+        if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+            const std::string wanted = utf8ToCp1252(name);
+            while (dirent* e = readdir(dir))
+                if (equalNoCase(utf8ToCp1252(e->d_name), wanted) && ++matches == 1) match = e->d_name;
+            closedir(dir);
+        }
+        if (matches != 1) return found + sysPath.substr(at - name.size() - 1);
+        found += match;
+    }
+    if (sysPath.back() == '/' && found.back() != '/') found += '/';
+    return found;
+}
 
 DWORD copyOut(const std::string& text, char* buffer, DWORD size) {
     if (!buffer || size <= text.size()) return static_cast<DWORD>(text.size() + 1);

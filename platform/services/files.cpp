@@ -184,7 +184,7 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBU
         SetLastError(path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string sys = systemPath(path);
+    const std::string sys = findPathNoCase(systemPath(path));
     int flags = O_CLOEXEC;
     const DWORD rights = rightsOf(access);
     if (rights == (FILE_SHARE_READ | FILE_SHARE_WRITE)) {
@@ -453,7 +453,7 @@ DWORD GetFileAttributes(LPCSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    const std::string sys = systemPath(path);
+    const std::string sys = findPathNoCase(systemPath(path));
     struct stat st;
     if (!statPath(sys, &st)) return INVALID_FILE_ATTRIBUTES;
     return attributesOf(sys, st, baseName(sys));

@@ -130,8 +130,10 @@ HMODULE LoadLibraryEx(LPCSTR path, HANDLE, DWORD) {
     if (sys.find('/') == std::string::npos) {
         // A bare name is looked for in the program folder first, as classically.
         std::string exe = executablePath();
-        const std::string inFolder = exe.substr(0, exe.find_last_of('/') + 1) + sys;
+        const std::string inFolder = findPathNoCase(exe.substr(0, exe.find_last_of('/') + 1) + sys);
         if (access(inFolder.c_str(), F_OK) == 0) sys = inFolder;
+    } else {
+        sys = findPathNoCase(sys);
     }
     void* handle = dlopen(sys.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

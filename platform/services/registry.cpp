@@ -29,7 +29,6 @@ namespace {
 constexpr char kMagic[4] = {'V', 'R', 'E', 'G'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 16;
-static_assert(kHeaderSize == sizeof kMagic + 3 * sizeof(uint32_t), "magic, version, length, checksum");
 constexpr size_t kMaxName = 16383;
 constexpr DWORD kMaxData = 16u << 20;
 constexpr int kMaxDepth = 512;

@@ -29,6 +29,11 @@ bool matchWildcard(std::string_view pattern, std::string_view name);
 // A program path (Windows-1252, "\" or "/") in file-system form.
 std::string systemPath(const char* path);
 std::string programPath(const std::string& systemPath);
+// The file-system path as it is on disk when only the case of its names
+// differs, as Windows finds files: each missing name is looked for in its
+// folder without regard to case and taken when exactly one entry matches.
+// Names that can't be matched are kept as given (a file to be created).
+std::string findPathNoCase(const std::string& sysPath);
 
 // Copies `text` with its zero into buffer of `size`; returns the length
 // copied, or the size needed (with zero) when the buffer is too small.

@@ -4,6 +4,7 @@
 // Blocs and paints once the program has started.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,8 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "shell/cmdrules.h"
+#include "shell/file.h"
+#include "shell/natif.h"
 #include "tests/shell/program_fixture.h"
 
 namespace {
@@ -185,6 +188,27 @@ TEST_F(DimensionRulesTest, StartedProgramCarriesDimensionsInBlocs)
     ASSERT_EQ(Model_BlocToLayer(&source, &map, 1), 1);
     EXPECT_EQ(copy->iNbCotation, 2);
     Model_FreeBloc(bloc);
+}
+
+TEST_F(DimensionRulesTest, DocumentKeepsTheDimensionsAndTheScaleThePaletteShows)
+{
+    const int number = WithDimensions(3, 2)->iNum;
+    flCotationViewScale = 0.02f;
+    const std::string path = (home / "data" / "cotes.vmw").string();
+    ASSERT_EQ(Natif_Write(path.c_str(), 0), 1);
+    File_New();
+    flCotationViewScale = FLT_MAX;
+    ASSERT_EQ(Natif_Read(path.c_str()), 1);
+    Layer* read = nullptr;
+    for (int slot = iFirstLayer; slot <= iLastLayer; slot++)
+        if (pLayer[slot] && pLayer[slot]->iNum == number)
+            read = pLayer[slot];
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->iNbCotation, 2);
+    EXPECT_FLOAT_EQ(flCotationViewScale, 0.02f);
+    char shown[64] = "";
+    GetDlgItemText(Cotation_GetPaletteWindow(), IDC_COT_SCALE, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown).substr(0, 5), "1:50.");
 }
 
 }  // namespace

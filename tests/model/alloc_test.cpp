@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -89,13 +90,23 @@ TEST_F(AllocTest, RecordArraysGrowWithinOneBlock)
     AllocPtr2_(&records, 12, 0, "t.cpp", 1);
 }
 
-TEST_F(AllocTest, CapacityCoversWhatWasAskedFor)
+// The room the model counts on is the room asked for, the same in every
+// build: the C library rounds sizes up, and a sanitizer's allocator does not.
+TEST_F(AllocTest, CapacityIsWhatWasAskedForNotTheAllocatorsRounding)
 {
     char* block = nullptr;
     EXPECT_EQ(AllocPtr_Capacity(block), 0);
     ASSERT_EQ(AllocPtr2_(&block, 0, 100, "t.cpp", 1), 1);
-    EXPECT_GE(AllocPtr_Capacity(block), 100);
-    AllocPtr2_(&block, 100, 0, "t.cpp", 2);
+    EXPECT_EQ(AllocPtr_Capacity(block), 100);
+    ASSERT_EQ(AllocPtr2_(&block, 100, 1, "t.cpp", 2), 1);
+    EXPECT_EQ(AllocPtr_Capacity(block), 1);
+    ASSERT_EQ(AllocPtr2_(&block, -1, 4097, "t.cpp", 3), 1);
+    EXPECT_EQ(AllocPtr_Capacity(block), 4097);
+    AllocPtr2_(&block, 4097, 0, "t.cpp", 4);
+    // A block the model did not allocate offers no room.
+    void* foreign = std::malloc(64);
+    EXPECT_EQ(AllocPtr_Capacity(foreign), 0);
+    std::free(foreign);
 }
 
 }  // namespace

@@ -417,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"object node past the nodes", 192 + 84, 4},
                       Damage{"object child past the objects", 192 + 84 + 16, 2},
                       Damage{"database size beyond the Bloc", 192 + 84 + 16 + 4, 1 << 20},
-                      Damage{"layer number above 999", 8, 1000}),
+                      Damage{"layer number above 999", 8, 1000},
+                      Damage{"section numbered as the library preview layer", 8, 10002}),
     [](const ::testing::TestParamInfo<Damage>& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -466,6 +467,18 @@ TEST_F(BlocTest, AFacetCountThatOnlyFitsWithoutTheOwnListsIsRefused)
     std::string before = Fingerprint();
     EXPECT_EQ(Read(FromBytes(b)), 0);
     EXPECT_EQ(Fingerprint(), before);
+}
+
+TEST_F(BlocTest, ASectionNumberedAsAnInternalLayerGoesWhereTheMapSendsIt)
+{
+    Square(1);
+    std::vector<uint8_t> bytes = Bytes(WriteMarked());
+    StoreInt32(bytes.data() + 8, 10002);
+    const BlocLayerMap map[] = {(5u << 16) | 10002};
+    ASSERT_EQ(Read(FromBytes(bytes), map), 1);
+    ASSERT_NE(Layer_GetPtr(5), nullptr);
+    EXPECT_EQ(Layer_GetPtr(5)->iNbNode, 4);
+    EXPECT_EQ(Layer_GetPtr(10002)->iNbNode, 0);
 }
 
 TEST_F(BlocTest, ReaderRefusesAMapWithoutAnEntryForASection)

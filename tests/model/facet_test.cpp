@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "model/utils.h"
 #include "platform/headless.h"
 #include "tests/model/core_fixture.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -258,6 +261,39 @@ TEST_F(FacetTest, StoredForm)
     Facet_FromStored(&back, own);
     EXPECT_EQ(back.iNode[0], 5);
     EXPECT_EQ(back.pNodeList, nullptr);
+
+    // The whole 68 bytes against their layout, pointers zero, nothing past them.
+    Facet f{};
+    f.uFlags = 0x0208;
+    f.uSpare = 0x1234;
+    f.iColor = 77;
+    f.iSpare = -9;
+    f.flNear = 1.5f;
+    f.flFar = 2.5f;
+    const int16_t box[4] = {-3, 40, 5, -600};
+    std::copy(box, box + 4, f.sScreenBox);
+    f.flNormal[0] = 0.25f;
+    f.flNormal[1] = -0.5f;
+    f.flNormal[2] = 0.75f;
+    f.flD = -12.0f;
+    const int32_t refs[4] = {3, int32_t(4 | FACET_EDGE_VIRTUAL), 5, 0};
+    std::copy(refs, refs + 4, f.iNode);
+    f.pSourceLayer = l;
+    f.iSourceFacet = 42;
+    vtest::RecordBytes want(68);
+    want.bytes[0] = 0x08;
+    want.bytes[1] = 0x02;
+    want.bytes[2] = 0x34;
+    want.bytes[3] = 0x12;
+    want.i32(4, 77).i32(8, -9).f32(12, 1.5f).f32(16, 2.5f);
+    for (int k = 0; k < 4; ++k)
+        want.i16(size_t(20 + 2 * k), box[k]);
+    want.f32(28, 0.25f).f32(32, -0.5f).f32(36, 0.75f).f32(40, -12.0f);
+    for (int k = 0; k < 4; ++k)
+        want.i32(size_t(44 + 4 * k), refs[k]);
+    want.i32(64, 42);
+    std::vector<uint8_t> got = vtest::Serialised(68, [&](uint8_t* out) { Facet_ToStored(&f, out); });
+    EXPECT_EQ(got, want.bytes) << ::testing::PrintToString(vtest::DifferingBytes(got, want.bytes));
 }
 
 }  // namespace

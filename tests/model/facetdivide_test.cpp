@@ -133,6 +133,8 @@ TEST_F(FacetDivideTest, RefusedFacetsLeaveTheLayerAsItWas)
         {"n above the node count", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 40},
         {"two nodes at one spot", {{0, 0, 0}, {1, 0, 0}, {1, 0.00005f, 0}, {1, 1, 0}, {0, 1, 0}}, 3},
         {"spike", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {3, 1, 0}, {1, 1, 0}, {0, 1, 0}}, 3},
+        // Out along (1, 2) and half way back: the turn falls a hair short of 4.
+        {"spike at an angle", {{0, 0, 0}, {6, 0, 0}, {6, 4, 0}, {7, 6, 0}, {6.5f, 5, 0}, {4, 6, 0}, {0, 6, 0}}, 3},
         {"all on one line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, 3},
         {"crossed outline", {{0, 0, 0}, {2, 2, 0}, {4, 0, 0}, {4, 2, 0}, {2, 0, 0}, {0, 2, 0}}, 3},
         {"not a number", {{0, 0, 0}, {1, 0, 0}, {NAN, 1, 0}, {0.5f, 2, 0}, {0, 1, 0}}, 3},

@@ -9,6 +9,7 @@
 #include "model/utils.h"
 #include "platform/headless.h"
 #include "tests/model/core_fixture.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -243,6 +244,61 @@ TEST_F(LayerTest, StoredRecordLayout)
     EXPECT_EQ(back.pNode, nullptr);
     EXPECT_EQ(back.iNbNode, 0);  // no counts without their arrays
     EXPECT_EQ(back.iScreenBox[3], 480);
+}
+
+// Every field at its place, pointers and reserved bytes zero, and nothing
+// written past the 328 bytes.
+TEST_F(LayerTest, StoredRecordMatchesTheLayoutBuiltByHand)
+{
+    Layer l{};
+    l.iNum = 731;
+    std::strcpy(l.szName, "Fondations");
+    l.pNode = reinterpret_cast<Node*>(0x10);
+    l.iNbNode = 11;
+    l.iMaxNode = 2048;
+    l.iNbVector = 12;
+    l.iNbFacet = 13;
+    l.iMaxFacet = 4096;
+    l.iNbObject = 14;
+    l.iNbCotation = 15;
+    l.iNbExtraPoint = 16;
+    l.iNbSelection = 17;
+    l.iNbSavedSelection = 18;
+    l.iNbFacetSelection = 19;
+    l.iNbCotationSelection = 20;
+    l.iColor = 201;
+    l.iScreenWidth = 3;
+    l.iPrintWidth = 35;
+    l.iLineType = 4;
+    l.iPenNumber = 7;
+    float* boxes[6] = {l.flMax, l.flMin, l.flSize, l.flCenter, l.flCamMax, l.flCamMin};
+    for (int b = 0; b < 6; ++b)
+        for (int k = 0; k < 3; ++k)
+            boxes[b][k] = float(b * 10 + k) + 0.5f;
+    for (int k = 0; k < 4; ++k)
+        l.iScreenBox[k] = 100 + k;
+    l.uFlags = 0x381;
+    l.iClipState = 2;
+    l.iTileX = 5;
+    l.iTileY = -6;
+    l.flSmoothAngle = 0.75f;
+
+    vtest::RecordBytes want(328);
+    want.i32(0, 328).i32(4, 731).text(8, "Fondations");
+    const int32_t counts[][2] = {{52, 11},  {56, 2048}, {64, 12},  {72, 13},  {76, 4096}, {84, 14},  {92, 15},
+                                 {100, 16}, {112, 17},  {120, 18}, {128, 19}, {136, 20},  {160, 201}, {164, 3},
+                                 {168, 35}, {172, 4},   {176, 7},  {268, 0x381}, {272, 2}, {276, 5},   {280, -6}};
+    for (const auto& c : counts)
+        want.i32(size_t(c[0]), c[1]);
+    for (int b = 0; b < 6; ++b)
+        for (int k = 0; k < 3; ++k)
+            want.f32(size_t(180 + 12 * b + 4 * k), float(b * 10 + k) + 0.5f);
+    for (int k = 0; k < 4; ++k)
+        want.i32(size_t(252 + 4 * k), 100 + k);
+    want.f32(296, 0.75f);
+
+    std::vector<uint8_t> got = vtest::Serialised(328, [&](uint8_t* out) { Layer_ToStored(&l, out); });
+    EXPECT_EQ(got, want.bytes) << "first differing bytes at " << ::testing::PrintToString(vtest::DifferingBytes(got, want.bytes));
 }
 
 TEST_F(LayerTest, ShownListPutsTheCurrentLayerFirst)

@@ -2,6 +2,7 @@
 // inclusion, deletion, renumbering and creation from the selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -203,6 +204,39 @@ TEST_F(ObjectTest, RenumberingDeletesEmptyObjectsAndBrokenJoints)
     Object_RenumberNodes(l, drop.data());
     EXPECT_EQ(l->pObject[0].iNbLiaison, 0);
     EXPECT_EQ(l->pObject[0].iNbNode, 2);
+}
+
+TEST_F(ObjectTest, AddRefusesNodesOutsideTheLayer)
+{
+    const std::vector<std::vector<int>> bad = {{100000}, {-1}, {0, 10}, {3, INT_MIN}};
+    for (const auto& nodes : bad) {
+        int32_t* list = nullptr;
+        ALLOCPTR(&list, 0, int(nodes.size() * 4));
+        std::copy(nodes.begin(), nodes.end(), list);
+        EXPECT_EQ(Object_Add(l, "BAD", list, int(nodes.size()), 0, 0), nullptr) << nodes[0];
+    }
+    EXPECT_EQ(l->iNbObject, 0);
+    Add("GOOD", {0, 9});
+    EXPECT_EQ(l->iNbObject, 1);
+}
+
+// Joints and node lists that a plug-in filled in by hand are not looked up
+// past the renumbering table when a node goes: they lose what isn't there.
+TEST_F(ObjectTest, NodesOutsideTheLayerInJointsAndListsGoWhenANodeIsDeleted)
+{
+    int a = Add("A", {2, 3, 4});
+    Object& o = l->pObject[a];
+    o.pNode[1] = 100000;
+    ALLOCPTR(&o.pLiaison, 0, int(2 * sizeof(Liaison)));
+    o.iNbLiaison = 2;
+    o.pLiaison[0] = Liaison{60, "FAR", {2, 100000, 4}};
+    o.pLiaison[1] = Liaison{60, "NEAR", {2, 3, 4}};
+    ASSERT_EQ(Node_Delete(l, 0), 1);
+    const Object& after = l->pObject[a];
+    EXPECT_EQ(std::vector<int>(after.pNode, after.pNode + after.iNbNode), (std::vector<int>{1, 3}));
+    ASSERT_EQ(after.iNbLiaison, 1);
+    EXPECT_STREQ(after.pLiaison[0].szName, "NEAR");
+    EXPECT_EQ(after.pLiaison[0].iNode[0], 1);
 }
 
 TEST_F(ObjectTest, CountOfTypeMatchesTheTypeBits)

@@ -39,6 +39,15 @@ TEST(Sdk, ModelInterfaceIsExportedByName) {
                            "iNbVar",            "iLastShow",
                            "rectDrawWin",       "hwndDraw",
                            "pCurPov",           "pPov",
-                           "iNbPov"};
+                           "iNbPov",            "Model_FreeBloc",
+                           "Vector_OldFashionVectorFindPlace",
+                           "Facet_CreateSelectionWithNodeSelection",
+                           "FacetMerge_MergeFacetsOfSelection",
+                           "Selection_AddNodeNb", "Selection_Draw",
+                           "Selection_Del",     "Object_FindByNodeSet",
+                           "CommonDialog_DialogBox",
+                           "CommonDialog_SubClassControl",
+                           "WaitCursor",        "hwndMain",
+                           "Facet_Del",         "Layer_GetPtr"};
     for (const char* name : names) EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }

@@ -121,10 +121,11 @@ TEST_F(SelectionTest, DeletingSomeNodesRenumbersEverythingThatRefersToNodes)
 TEST_F(SelectionTest, LockedLayersKeepTheirSelectedNodes)
 {
     Layer* l = LayerWithNodes(1, 3);
-    Select(l, {0});
+    Select(l, {2, 0});
     l->uFlags |= LAYER_LOCKED_TEMP;
     Selection_Del();
     EXPECT_EQ(l->iNbNode, 3);
+    EXPECT_EQ(Selection(l), (std::vector<int>{2, 0}));
 }
 
 TEST_F(SelectionTest, RenumberingDropsDeletedEntriesAndKeepsTheOrder)

@@ -217,12 +217,26 @@ TEST_F(UndoTest, ACreatedLayerGoesOnUndo)
 {
     Layer_ChangeCur(LayerWithNodes(0, 1), 0);
     Undo_AddToUndo(6, 1, UNDO_CMD_LAYER_CREATE, 1, UNDO_ALL, 1);
-    Layer_ChangeCur(LayerWithNodes(6, 2), 0);
+    Layer* created = LayerWithNodes(6, 3);
+    Vector_Add(created, 0, 2, 0, nullptr, 0, 0);
+    Facet_Add(created, 1, 5, 3, 0, 1, 2, 0, nullptr, 0, 0);
+    created->iColor = 12;
+    Layer_ChangeCur(created, 0);
     Undo_UndoGroup(1);
     EXPECT_EQ(Layer_GetPtr(6), nullptr);
     EXPECT_EQ(pLayerCur, Layer_GetPtr(0));
     Undo_RedoGroup();
-    EXPECT_NE(Layer_GetPtr(6), nullptr);
+    // The layer comes back as it was when it was undone.
+    Layer* back = Layer_GetPtr(6);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->iNbNode, 3);
+    EXPECT_FLOAT_EQ(back->pNode[2].x, 2.0f);
+    ASSERT_EQ(back->iNbVector, 1);
+    EXPECT_EQ(back->pVector[0].a, 0);
+    EXPECT_EQ(back->pVector[0].b, 2);
+    ASSERT_EQ(back->iNbFacet, 1);
+    EXPECT_EQ(back->pFacet[0].iColor, 5);
+    EXPECT_EQ(back->iColor, 12);
 }
 
 TEST_F(UndoTest, AnEntryWhoseLayerIsGoneIsFreedAndSkipped)

@@ -16,7 +16,10 @@
 
 #include "platform/winsvc.h"
 
-// SDL's X11 video start leaves a buffer of the D-Bus library behind; not ours.
+// The second process starts SDL's X11 video, which connects to D-Bus; the
+// read buffer of that connection (1,032 bytes from _dbus_read, through
+// SDL_Init) lives until the process ends. The library has no frame pointers,
+// so the leak's stack stops inside it and only its module name can match.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {

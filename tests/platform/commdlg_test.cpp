@@ -240,6 +240,28 @@ TEST_F(CommDlgTest, UserPicksTypeAndFileFromTheLists) {
     EXPECT_EQ(2u, ofn.nFilterIndex);
 }
 
+// Ctrl+S, a name typed at once, Enter: the keys go to the name field and the
+// typed name replaces the one proposed.
+void typeNameAndEnter(void* context) {
+    auto* typed = static_cast<int*>(context);
+    if ((*typed)++ != 0) return;
+    Headless_TypeText("plan");
+    Headless_KeyPress(VK_RETURN);
+}
+
+TEST_F(CommDlgTest, TypedNameReplacesTheProposedOneWithoutAClick) {
+    std::strcpy(file_, "*.VMW");
+    constexpr char filter[] = "Velmora NT (*.VMW)\0*.VMW\0";
+    OPENFILENAME ofn = fileDialog(filter, OFN_OVERWRITEPROMPT);
+    ofn.lpstrDefExt = "VMW";
+    int typed = 0;
+    Headless_SetIdleHook(typeNameAndEnter, &typed);
+    const BOOL ok = GetSaveFileName(&ofn);
+    Headless_SetIdleHook(nullptr, nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(dir_ + "/plan.VMW", std::string(file_));
+}
+
 TEST_F(CommDlgTest, ColourComesBackAndCancelKeepsIt) {
     COLORREF custom[16] = {};
     CHOOSECOLOR cc{};

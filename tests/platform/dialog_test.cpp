@@ -197,6 +197,38 @@ TEST_F(DialogTest, ArrowsMoveWithinARadioGroupAndCheck) {
     EXPECT_EQ(IsDlgButtonChecked(dlg, 302), BST_UNCHECKED);
 }
 
+TEST_F(DialogTest, TabIntoARadioGroupLandsOnItsCheckedButton) {
+    HWND dlg = open(nullptr, 346);
+    ASSERT_NE(dlg, nullptr);
+    CheckRadioButton(dlg, 1493, 1494, 1494);
+    CheckRadioButton(dlg, 302, 303, 303);
+    SetFocus(GetDlgItem(dlg, 300));
+    const std::vector<int> forward{1494, 301, 303, 304};
+    for (int id : forward) {
+        press(dlg, VK_TAB);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), id);
+    }
+    // Back out of a group past its own tab stop, and back into it.
+    for (int id : {303, 301, 1494, 300}) {
+        pressShifted(dlg, VK_TAB);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), id);
+    }
+}
+
+TEST_F(DialogTest, DestroyingADialogTellsItTheFocusedEditLostTheFocus) {
+    HWND dlg = open(nullptr, 346);
+    ASSERT_NE(dlg, nullptr);
+    SetFocus(GetDlgItem(dlg, 301));
+    static bool told;
+    told = false;
+    SetWindowLongPtr(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(+[](HWND, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (msg == WM_COMMAND && LOWORD(wParam) == 301 && HIWORD(wParam) == EN_KILLFOCUS) told = true;
+        return FALSE;
+    }));
+    DestroyWindow(dlg);
+    EXPECT_TRUE(told);
+}
+
 struct ModalCase {
     int dialog;
     int key;

@@ -102,6 +102,15 @@ TEST(Dll, EntriesAreFoundByNameInTheModuleAskedOnly) {
     EXPECT_FALSE(FreeLibrary(module));
 }
 
+TEST(Dll, LibraryNamesAreFoundRegardlessOfCase) {
+    for (const std::string& name : {kProgramDir + "/Tst.FLT", kProgramDir + "\\TST.flt"}) {
+        HMODULE module = LoadLibrary(name.c_str());
+        ASSERT_NE(nullptr, module) << name;
+        EXPECT_EQ(module, GetModuleHandle("tst.flt")) << name;
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+}
+
 TEST(Dll, FilesThatAreNoLibrariesFailCleanly) {
     const std::string fake = ::testing::TempDir() + "notalib_" + std::to_string(getpid()) + ".dll";
     std::ofstream(fake) << "this is text";

@@ -189,6 +189,35 @@ TEST_F(FilesTest, ProgramNamesAreWindows1252AndUtf8OnDisk) {
     EXPECT_TRUE(DeleteFile(renamed.c_str()));
 }
 
+TEST_F(FilesTest, AMissingNameIsFoundInItsFolderRegardlessOfCase) {
+    mkdir(path("Sub").c_str(), 0700);
+    std::ofstream(path("Sub/probe.flt"), std::ios::binary) << "probe";
+    HANDLE h = CreateFile((dir_ + "\\SUB\\PROBE.FLT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    char back[8] = {};
+    DWORD read = 0;
+    ReadFile(h, back, sizeof back, &read, nullptr);
+    CloseHandle(h);
+    EXPECT_STREQ(back, "probe");
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes((dir_ + "/sub/Probe.Flt").c_str()));
+
+    // Rewriting through another case rewrites the one file there is.
+    h = CreateFile((dir_ + "/sub/PROBE.flt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    CloseHandle(h);
+    struct stat st;
+    ASSERT_EQ(0, stat(path("Sub/probe.flt").c_str(), &st));
+    EXPECT_EQ(0, st.st_size);
+    EXPECT_NE(0, stat(path("Sub/PROBE.flt").c_str(), &st));
+
+    // Two names that differ only by case: neither is chosen for a third spelling.
+    std::ofstream(path("Sub/Probe.flt"), std::ios::binary) << "other";
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile((dir_ + "/Sub/PROBE.FLT").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+}
+
 TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts) {
     struct Case {
         std::string path;

@@ -199,8 +199,10 @@ TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles) {
 }
 
 TEST(GdiBitmap, BadSizesAndFormatsAreRefused) {
-    Dib zero(0, 4, 32), neg(-3, 4, 32), bad(4, 4, 7), huge(100000, 100000, 32);
-    for (Dib* d : {&zero, &neg, &bad, &huge}) {
+    // The largest sides: their product of bytes is beyond 64 bits.
+    Dib zero(0, 4, 32), neg(-3, 4, 32), bad(4, 4, 7), huge(100000, 100000, 32),
+        overflowing(INT32_MAX, INT32_MAX - 1, 32);
+    for (Dib* d : {&zero, &neg, &bad, &huge, &overflowing}) {
         void* bits = reinterpret_cast<void*>(1);
         EXPECT_EQ(CreateDIBSection(nullptr, d->bi(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
         EXPECT_EQ(bits, nullptr);
@@ -229,3 +231,59 @@ TEST(GdiBitmap, BadSizesAndFormatsAreRefused) {
 }
 
 }  // namespace
+
+// Version 4 and 5 headers keep the colour masks of a bit-field file inside
+// themselves; the pixels follow the header directly.
+class BitfieldHeaders : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(BitfieldHeaders, MasksAreTakenFromInsideTheLongHeader) {
+    const uint32_t header = GetParam();
+    std::vector<uint8_t> f;
+    auto u16 = [&](uint32_t v) {
+        f.push_back(static_cast<uint8_t>(v));
+        f.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const uint32_t pixels = 14 + header;
+    f.push_back('B');
+    f.push_back('M');
+    u32(pixels + 8);  // two rows of two 16-bit pixels
+    u32(0);
+    u32(pixels);
+    u32(header);
+    u32(2);  // width
+    u32(2);  // height, bottom-up
+    u16(1);
+    u16(16);
+    u32(BI_BITFIELDS);
+    u32(8);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    u32(0x7C00);  // red, green, blue masks at header offset 40
+    u32(0x03E0);
+    u32(0x001F);
+    u32(0);  // alpha mask
+    while (f.size() < pixels) f.push_back(0);
+    u16(0x7C00);  // bottom row: red, green
+    u16(0x03E0);
+    u16(0x001F);  // top row: blue, white
+    u16(0x7FFF);
+    HBITMAP bm = Bmp_ReadMemory(f.data(), f.size());
+    ASSERT_NE(bm, nullptr) << header;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, BitfieldHeaders, ::testing::Values(108u, 124u));

@@ -83,6 +83,67 @@ TEST_F(RegistryTest, BinaryValueSurvivesRestartByteForByte) {
     RegCloseKey(again);
 }
 
+// The store file against its layout built by hand: "VREG", version 1, body
+// length and CRC-32, then the three roots, each a key with an empty name.
+TEST_F(RegistryTest, StoreFileMatchesItsLayoutBuiltByHand) {
+    std::vector<char> body;
+    auto u16 = [&](uint16_t v) {
+        body.push_back(static_cast<char>(v));
+        body.push_back(static_cast<char>(v >> 8));
+    };
+    auto u32 = [&](std::vector<char>& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto name = [&](const char* text) {
+        u16(static_cast<uint16_t>(std::strlen(text)));
+        body.insert(body.end(), text, text + std::strlen(text));
+    };
+    name("");  // HKEY_CLASSES_ROOT: no value, no sub-key
+    u32(body, 0);
+    u32(body, 0);
+    name("");  // HKEY_CURRENT_USER: one sub-key "Software" with one value
+    u32(body, 0);
+    u32(body, 1);
+    name("Software");
+    u32(body, 1);
+    name("Probe");
+    u32(body, REG_DWORD);
+    u32(body, 4);
+    u32(body, 42);
+    u32(body, 0);
+    name("");  // HKEY_LOCAL_MACHINE
+    u32(body, 0);
+    u32(body, 0);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    std::vector<char> file = {'V', 'R', 'E', 'G'};
+    u32(file, 1);
+    u32(file, static_cast<uint32_t>(body.size()));
+    u32(file, crc ^ 0xFFFFFFFFu);
+    file.insert(file.end(), body.begin(), body.end());
+
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, "Software", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                            KEY_ALL_ACCESS, nullptr, &key, &disposition));
+    const DWORD answer = 42;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&answer), 4));
+    RegCloseKey(key);
+    EXPECT_EQ(fileBytes(), file);
+
+    // And the hand-built file reads back.
+    writeFile(file);
+    Registry_UseStore(path_.c_str());
+    DWORD back = 0, size = 4;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key));
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, "Probe", nullptr, nullptr, reinterpret_cast<BYTE*>(&back), &size));
+    EXPECT_EQ(42u, back);
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, ShortBufferGetsFirstBytesAndFullSize) {
     const std::vector<BYTE> value = pattern(780);
     HKEY key = openVelmora();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/winsvc.h"
 #include "tests/support/headless_fixture.h"
 
 using vtest::MessageLog;
@@ -424,6 +425,97 @@ TEST_F(WindowTest, HandlesOfDeadWindowsFailQuietly) {
     EXPECT_FALSE(ShowWindow(top, SW_SHOW));
     EXPECT_EQ(SetFocus(top), nullptr);
     EXPECT_EQ(SetTimer(top, 1, 100, nullptr), 0u);
+}
+
+TEST_F(WindowTest, PostedMessagesComeBeforeWaitingInput) {
+    HWND top = makeTop();
+    Headless_RunUntilIdle();
+    Headless_MouseMove(150, 150);
+    Headless_MouseDown(0);
+    PostMessage(top, WM_USER + 9, 0, 0);
+    std::vector<UINT> order;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message == WM_USER + 9 || m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONDOWN)
+            order.push_back(m.message);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 9, WM_MOUSEMOVE, WM_LBUTTONDOWN}));
+    Headless_MouseUp(0);
+}
+
+TEST_F(WindowTest, DestroyingTheFocusOrAnActiveWindowKillsFocusAndDeactivatesFirst) {
+    HWND other = makeTop();
+    HWND top = makeTop();
+    HWND child = makeChild(top, 0, 0, 10, 10, 1);
+    HWND grandchild = makeChild(child, 0, 0, 5, 5, 2);
+    SetActiveWindow(top);
+    SetFocus(grandchild);
+    auto before = [&](HWND h, UINT first, UINT then) {
+        std::vector<UINT> seen = log.messages(h);
+        auto a = std::find(seen.begin(), seen.end(), first), b = std::find(seen.begin(), seen.end(), then);
+        return a != seen.end() && a < b;
+    };
+    // A dying ancestor of the focus: the focus goes to its parent first.
+    log.clear();
+    DestroyWindow(child);
+    EXPECT_TRUE(before(grandchild, WM_KILLFOCUS, WM_DESTROY));
+    EXPECT_EQ(GetFocus(), top);
+    // A dying active window is told it loses the activation, and the focus.
+    log.clear();
+    DestroyWindow(top);
+    EXPECT_TRUE(before(top, WM_KILLFOCUS, WM_DESTROY));
+    std::vector<MessageLog::Entry> activations;
+    for (auto& e : log.entries)
+        if (e.hwnd == top && e.msg == WM_ACTIVATE) activations.push_back(e);
+    ASSERT_EQ(activations.size(), 1u);
+    EXPECT_EQ(LOWORD(activations[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(GetActiveWindow(), other);
+}
+
+TEST_F(WindowTest, GetParentGivesTheParentOfAChildAndTheOwnerOfAPopupOnly) {
+    HWND owner = makeTop();
+    struct Case {
+        DWORD style;
+        bool hasParent;
+    } cases[] = {{WS_CHILD, true}, {WS_POPUP, true}, {WS_OVERLAPPEDWINDOW, false}};
+    for (const Case& c : cases) {
+        HWND w = CreateWindowEx(0, "VTestWindow", "", c.style, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(GetParent(w), c.hasParent ? owner : nullptr) << std::hex << c.style;
+        if (!(c.style & WS_CHILD)) {
+            EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
+            EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtr(w, GWLP_HWNDPARENT)), owner);
+        }
+    }
+}
+
+TEST_F(WindowTest, WindowLongsPastTheExtraBytesFailWithInvalidIndex) {
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "VTestExtra";
+    RegisterClassEx(&wc);
+    HWND w = CreateWindowEx(0, "VTestExtra", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    SetWindowLongPtr(w, 0, 0x1234);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetWindowLongPtr(w, 0), 0x1234);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    for (int index : {8, 16, 1000}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GetWindowLongPtr(w, index), 0) << index;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX)) << index;
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(SetWindowLongPtr(w, index, 5), 0) << index;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX)) << index;
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GetWindowLong(w, index), 0) << index;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX)) << index;
+    }
+    DestroyWindow(w);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetWindowLongPtr(w, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST_F(WindowTest, MessageBoxesAndBeepsAreRecordedAndAnswered) {

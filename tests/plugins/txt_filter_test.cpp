@@ -338,6 +338,8 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
         {"facets of a layer never read", "TEXTVMX1_PC\r\nF3\t1\r\n", 781, 0},
         {"node out of sequence", "TEXTVMX1_PC\r\nL0\t2\r\n2\t0\t0\t0\t*\t*\t*\t*\r\n", 249, 0},
         {"bad coordinate", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t1.2.3\t0\t*\t*\t*\t*\r\n", 259, 0},
+        {"coordinate no float holds", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t1" + std::string(40, '0') + "\t*\t*\t*\t*\r\n",
+         264, 0},
         {"link to a missing node", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t0\t*\t*\t5\t*\r\n", 296, 0},
         {"letter in a node line", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\tx\t0\t*\t*\t*\t*\r\n", 321, 0},
         {"short node line", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t0\r\n", 210, 0},
@@ -349,6 +351,8 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
         {"huge object node count", "TEXTVMX1_PC\r\n" + nodes3 + "O0\t1\r\n1\t2000000000\t1\r\n", 607, 0},
         {"object count differs", "TEXTVMX1_PC\r\n" + nodes3 + "S0\t1\r\n1\t3\t1\t2\r\n", 473, 0},
         {"TAB in a plain object's name", "TEXTVMX1_PC\r\n" + nodes3 + "O0\t1\r\n1\t2\t1\t2\r\nA\tB\r\n", 669, 0},
+        {"NUL in a plain object's name",
+         "TEXTVMX1_PC\r\n" + nodes3 + "O0\t1\r\n1\t2\t1\t2\r\n" + std::string("\0\0B\r\n", 5), 669, 0},
         {"byte 26 inside a spline line", "TEXTVMX1_PC\r\n" + nodes3 + "S0\t1\r\n1\t2\t1\x1a", 528, 0},
         {"error after a complete section", "TEXTVMX1_PC\r\n" + nodes3 + "?", 923, 1},
     };
@@ -370,6 +374,37 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
     EmptyDocument();
     EXPECT_EQ(Call("Txt_Read", Write("empty.txt", "")), 0);
     EXPECT_EQ(Call("Txt_Read", (dir_ / "missing.txt").string()), 0);
+}
+
+// The box names the character and the line of the fault: characters are
+// counted from 1 on the first line and from 0 on the others, the LF of a
+// CR LF being the first character of its line, between sections as inside
+// them; blank lines between sections are not counted. Its text is
+// Windows-1252, as every text the program shows.
+TEST_F(TxtFilterTest, ErrorBoxesNameTheCharacterAndLineInWindows1252)
+{
+    const std::string nodes3 = "L0\t3\r\n1\t0\t0\t0\t*\t*\t*\t*\r\n2\t0\t0\t0\t*\t*\t*\t*\r\n3\t0\t0\t0\t*\t*\t*\t*\r\n";
+    struct Case {
+        std::string body;
+        int code, pos, line;
+    };
+    const Case cases[] = {
+        {"TEXTVMX2\r\n", 185, 9, 1},
+        {"TEXTVMX1_PC\r\nX", 923, 1, 2},
+        {"TEXTVMX1_PC\nX", 923, 0, 2},
+        {"TEXTVMX1_PC\r\n\r\n  X", 923, 3, 2},
+        {"TEXTVMX1_PC\r\nL0\t1\r\n1\t0\tx", 321, 5, 3},
+        {"TEXTVMX1_PC\r\n" + nodes3 + "?", 923, 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EmptyDocument();
+        Call("Txt_Read", Write("bad.txt", c.body));
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "Erreur (%d) sur le caract\xE8re %d de la ligne %d", c.code, c.pos,
+                      c.line);
+        EXPECT_EQ(LastBox(), expected);
+    }
 }
 
 TEST_F(TxtFilterTest, RecognisersLookOnlyAtTheHeaderOrShape)
@@ -413,6 +448,8 @@ TEST_F(TxtFilterTest, PointFilesAddLooseNodesUntilTheFirstBadLine)
         {"exponents", "1e3 0 0\n", {1000.0f}},
         {"last line without line end", "1 2 3\n4 5 6", {1.0f}},
         {"first line bad", "x\n1 2 3\n", {}},
+        {"a value no float holds ends it", "1 2 3\n1e39 0 0\n4 5 6\n", {1.0f}},
+        {"not a number ends it", "1 2 3\n0 nan 0\n", {1.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

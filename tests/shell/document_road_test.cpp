@@ -14,6 +14,7 @@
 #include "shell/natif.h"
 #include "shell/prefs.h"
 #include "tests/shell/program_fixture.h"
+#include "views/draw.h"
 #include "views/pov.h"
 
 namespace {
@@ -122,6 +123,33 @@ TEST_F(DocumentRoadTest, TheAutosaveTimerRunsFromStartUp)
     Headless_RunFor(61000);
     EXPECT_TRUE(std::filesystem::exists(autosave));
     EXPECT_EQ(autosave, szAutoSavePath);
+}
+
+// The drawing window's place is kept in screen terms: moving the main window
+// moves it too, and the document must remember where it went.
+TEST_F(DocumentRoadTest, TheDrawingWindowReopensWhereItWasAfterTheMainWindowMoved)
+{
+    ASSERT_TRUE(Start());
+    RECT main;
+    GetWindowRect(hwndMain, &main);
+    SetWindowPos(hwndMain, nullptr, main.left - 60, main.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Headless_RunUntilIdle();
+    RECT before;
+    GetWindowRect(hwndDraw, &before);
+    const std::string path = (home / "place.vmw").string();
+    COMMDLGANSWER name{};
+    name.fileName = path.c_str();
+    CommDlg_QueueAnswer(&name);
+    ASSERT_EQ(1, File_SaveAs());
+
+    File_New();
+    File_Open(-1, path.c_str());
+    Headless_RunUntilIdle();
+    RECT after;
+    GetWindowRect(hwndDraw, &after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << after.left << "," << after.top << " " << after.right << "," << after.bottom
+                                            << " instead of " << before.left << "," << before.top << " " << before.right
+                                            << "," << before.bottom;
 }
 
 TEST_F(DocumentRoadTest, TheClipboardCommandsFollowTheSelection)

@@ -206,6 +206,33 @@ TEST_F(DialogBar, SquareBarWithoutCaptionFlagsHasItsCaptionAtTheLeft) {
     EXPECT_EQ(org.y, 3);
 }
 
+TEST_F(DialogBar, CaptionTooltipLiesAlongTheShortSideOfTheRecordedFrame) {
+    struct Case {
+        RECT frame;
+        RECT strip;  // in the bar's client coordinates
+    } cases[] = {
+        {{100, 100, 399, 159}, {0, 0, 14, 59}},   // wide: the left 14 pixels
+        {{100, 100, 159, 399}, {0, 0, 59, 14}},   // tall: the top 14 pixels
+    };
+    int type = 1001;
+    for (const Case& c : cases) {
+        HWND bar = create(type, XDB_FLOATING, {}, c.frame);
+        ASSERT_TRUE(bar);
+        char text[100] = {};
+        TOOLINFO ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = bar;
+        ti.uId = static_cast<UINT_PTR>(type);
+        ti.lpszText = text;
+        ASSERT_TRUE(SendMessage(XTooltip_Window(), TTM_GETTOOLINFO, 0, reinterpret_cast<LPARAM>(&ti)));
+        EXPECT_TRUE(EqualRect(&ti.rect, &c.strip)) << ti.rect.left << "," << ti.rect.top << "," << ti.rect.right << ","
+                                                   << ti.rect.bottom;
+        ASSERT_TRUE(SendMessage(XTooltip_Window(), TTM_GETTEXT, 0, reinterpret_cast<LPARAM>(&ti)));
+        EXPECT_STREQ(text, XDialog_Record(bar)->name);
+        ++type;
+    }
+}
+
 TEST_F(DialogBar, BadRecordsFailWithABoxAndLeaveNoBar) {
     std::vector<XDialogItemInfo> unknown{item(1300, "NoSuchPanelClass", 0, 0, 50, 50)};
     std::vector<XDialogItemInfo> none;

@@ -2,11 +2,13 @@
 // placement, and what clicks, timers, hovering and tooltips do.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "model/random.h"
 #include "skarnel/toolbar.h"
 #include "tests/skarnel/host.h"
 
@@ -401,6 +403,54 @@ TEST_F(Toolbar, LayoutsBreakAtTheSeparatorsGivingTheNarrowestRow) {
         EXPECT_EQ(t.layoutCount, 2);
         Skarnel_FreePtr(t.layouts);
     }
+}
+
+TEST_F(Toolbar, BoundedBreakSearchGivesTheMasksOfTheFullSearch) {
+    // Random bars of buttons, combos and separators, widths chosen so that
+    // ties between masks are common: both searches must pick the same masks.
+    Random_Seed(27);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<XButtonInfo> items;
+        const int count = 1 + Random_Int(24);
+        int separators = 0;
+        for (int i = 0; i < count && separators < 12; ++i) {
+            const int kind = Random_Int(5);
+            if (kind == 0) {
+                items.push_back(separator());
+                ++separators;
+            } else {
+                items.push_back(kind == 1 ? combo(1, 24 * (1 + Random_Int(3))) : button(1));
+            }
+        }
+        if (separators == 0) continue;
+        XToolBarInfo t = record(1000, XTB_FLOATING, items);
+        std::vector<XLayout> full(static_cast<size_t>(separators), XLayout{INT_MAX, 0, 0});
+        std::vector<XLayout> bounded = full;
+        XToolBar_BreaksExhaustive(&t, separators, full.data());
+        XToolBar_BreaksBounded(&t, separators, bounded.data());
+        for (int k = 0; k < separators; ++k) {
+            EXPECT_EQ(bounded[k].width, full[k].width) << "round " << round << ", " << k + 1 << " breaks";
+            EXPECT_EQ(bounded[k].lineBreaks, full[k].lineBreaks) << "round " << round << ", " << k + 1 << " breaks";
+        }
+    }
+}
+
+TEST_F(Toolbar, ManySeparatorsBreakOnlyAtTheFirst31) {
+    // 40 buttons each after a separator: one layout per usable separator,
+    // the narrowest split of k+1 rows and never a bit past 31.
+    std::vector<XButtonInfo> items{button(1)};
+    for (int i = 0; i < 40; ++i) items.push_back(separator()), items.push_back(button(1));
+    XToolBarInfo t = record(1000, XTB_FLOATING, items);
+    XToolBar_ComputeLayouts(&t, 0);
+    ASSERT_EQ(t.layoutCount, 2 + 31);
+    const auto* l = static_cast<const XLayout*>(t.layouts);
+    // 31 breaks: 31 rows of one button, the last row holds the ten buttons left.
+    EXPECT_EQ(l[32].lineBreaks, 0x7FFFFFFFu);
+    EXPECT_EQ(l[32].width, 10 * 24 + 9 * 4 + 6);  // taller than wide: the caption goes on top
+    // One break splits the 41 buttons 20 + 21 or 21 + 20: as wide, the smaller mask wins.
+    EXPECT_EQ(l[2].lineBreaks, 1u << 19);
+    EXPECT_EQ(l[2].width, 21 * 24 + 20 * 4 + 17);
+    Skarnel_FreePtr(t.layouts);
 }
 
 TEST_F(Toolbar, ItemsArePlacedForTheBarsShape) {

@@ -1,9 +1,10 @@
 #!/bin/bash
 # The document's road with the real program on a virtual display: draw a
 # segment (key V, two clicks, Enter), save it with Ctrl+S and a name typed into
-# the save dialog, quit by the menu, start again with that file on the command
-# line. The title shows the path, and saving the reopened document again gives
-# the same geometry: the segment came back.
+# the save dialog, quit by the menu, start again and open the document from
+# the File menu's recent entries: the title shows the path, and saving the
+# reopened document again gives the same geometry, so the segment came back.
+# A last start takes the document from the command line.
 #
 # Usage: document_road.sh PROGRAM (under xvfb-run). Exit 0 pass, 1 failure,
 # 77 skipped (no xdotool).
@@ -25,20 +26,44 @@ fail() {
     exit 1
 }
 
-# Starts the program and waits for its main window to settle.
+# Waits until the main window's title holds $1.
+wait_for_title() {
+    for _ in $(seq 1 240); do
+        case "$(xdotool getwindowname "$window" 2> /dev/null)" in
+        *"$1"*) return 0 ;;
+        esac
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits until a window named $1 is shown.
+wait_for_window() {
+    for _ in $(seq 1 120); do
+        xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Starts the program and waits until it shows its first document.
 start() {
     "$program" "$@" &
     pid=$!
-    for _ in $(seq 1 120); do
+    window=
+    for _ in $(seq 1 240); do
         window=$(xdotool search --name "Velmora NT" 2> /dev/null | head -1)
         [ -n "$window" ] && break
         sleep 0.5
     done
     [ -n "$window" ] || fail "no main window"
-    sleep 5
+    wait_for_title "${1:-(Nouveau)}" || fail "no document shown"
+    sleep 2
+    # The drawing window fills the upper part of the main window, whether
+    # the main window is maximised or not.
     eval "$(xdotool getwindowgeometry --shell "$window")"
     cx=$((X + WIDTH / 2))
-    cy=$((Y + HEIGHT / 2))
+    cy=$((Y + HEIGHT * 3 / 10))
 }
 
 # Quits by the "Fichier" menu's "Quitter" and waits for the program to end.
@@ -49,7 +74,7 @@ quit() {
     xdotool key alt+f
     sleep 3
     xdotool key q
-    for _ in $(seq 1 60); do
+    for _ in $(seq 1 120); do
         kill -0 "$pid" 2> /dev/null || break
         sleep 0.5
     done
@@ -78,30 +103,35 @@ sleep 0.5
 xdotool key Return
 sleep 1
 xdotool key ctrl+s
-sleep 2
-# The save dialog is centred on the screen, its name field just below the
-# middle; a bare X server gives the keyboard to the window clicked.
-eval "$(xdotool getdisplaygeometry --shell)"
-xdotool mousemove $((WIDTH / 2)) $((HEIGHT / 2 + 66)) click 1
+# The save dialog opens with the keyboard in its name field.
+wait_for_window "Enregistrer sous" || fail "no save dialog"
 sleep 0.5
-xdotool key End shift+Home
 xdotool type --delay 20 "$document"
 xdotool key Return
 wait_for_file "$document" || fail "nothing saved under $document"
+wait_for_title "$document" || fail "the title does not show the saved document"
 quit
 
-start "$document"
-title=$(xdotool getwindowname "$window")
-case "$title" in
-*"$document"*) ;;
-*) fail "the title \"$title\" does not show the document" ;;
-esac
+# The recent entries follow "Un document..." and a separator in the
+# "Ouvrir..." pop-up of the "Fichier" menu.
+start
+xdotool windowfocus "$window"
+sleep 0.5
+xdotool key alt+f
+sleep 1
+xdotool key o
+sleep 1
+xdotool key Down Return
+wait_for_title "$document" || fail "the recent entry did not open the document"
 # Saved again under its own name, without a dialog.
 mv "$document" "$work/first.vmw"
 xdotool windowfocus "$window"
 sleep 0.5
 xdotool key ctrl+s
 wait_for_file "$document" || fail "the reopened document was not saved again"
+quit
+
+start "$document"
 quit
 
 # The geometry chunk follows the 46-byte header and the 12-byte revision:

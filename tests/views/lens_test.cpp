@@ -10,6 +10,7 @@
 #include "model/metrics.h"
 #include "tests/model/camera_fixture.h"
 #include "tests/model/dialog_script.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -86,6 +87,12 @@ TEST_F(LensTest, StoredRecordIsNameThenThreeLittleEndianFloats)
     EXPECT_EQ(strlen(back.szName), 39u);
     EXPECT_EQ(back.flFocal, 28.0f);
     EXPECT_EQ(back.flWidth, 36.0f);
+
+    // The whole 52 bytes against their layout, nothing past them.
+    vtest::RecordBytes want(52);
+    want.text(0, "Grand angle").f32(40, 28.0f).f32(44, 24.0f).f32(48, 36.0f);
+    std::vector<uint8_t> got = vtest::Serialised(52, [&](uint8_t* out) { Lens_ToStored(&lens, out); });
+    EXPECT_EQ(got, want.bytes) << ::testing::PrintToString(vtest::DifferingBytes(got, want.bytes));
 }
 
 TEST_F(LensTest, FileSizeMustBeAWholeNumberOfLenses)

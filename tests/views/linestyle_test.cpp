@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/undo.h"
@@ -13,9 +14,11 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
+#include "views/draw.h"
 #include "views/pov.h"
 #include "views/mydraw.h"
 #include "views/paint.h"
+#include "views/print.h"
 
 namespace {
 
@@ -235,6 +238,33 @@ TEST_F(LineStyleTest, RayBehindTheEyeIsNotDrawnTheOtherWayIs)
     ASSERT_EQ(Vector_ProjectRay(&a, &b, &x1, &y1, &x2, &y2, 0), 1);
     EXPECT_EQ(x1, 120);
     EXPECT_EQ(y1, 60);
+    vtest::freeTestScene();
+}
+
+TEST_F(LineStyleTest, RayFollowsThePrintMappingWhenPrinting)
+{
+    vtest::buildTestScene(vtest::SceneView::Top, 240, 120);
+    Node a{}, b{};
+    b.x = 1.0f;
+    b.y = 0.5f;
+    const PrintLayout saved = printLayout;
+    printLayout.flScaleX = printLayout.flScaleY = 4.0f;
+    printLayout.iPageOffsetH = -300;
+    printLayout.flCentreV = 25.0f;
+    int sx1, sy1, sx2, sy2, px1, py1, px2, py2;
+    ASSERT_EQ(Vector_ProjectRay(&a, &b, &sx1, &sy1, &sx2, &sy2, 0), 1);
+    ASSERT_EQ(Vector_ProjectRay(&a, &b, &px1, &py1, &px2, &py2, 0x8), 1);
+    // The ray starts where the printed node b stands.
+    Node printed = b;
+    Model_GetScreenCoord(&printed, nullptr, &rectDrawWin);
+    Print_ScreenToPrinter(&printed);
+    EXPECT_EQ(px1, int(printed.sx));
+    EXPECT_EQ(py1, int(printed.sy));
+    EXPECT_NE(px1, sx1);
+    // And keeps its direction.
+    EXPECT_EQ((px2 - px1 > 0), (sx2 - sx1 > 0));
+    EXPECT_EQ((py2 - py1 > 0), (sy2 - sy1 > 0));
+    printLayout = saved;
     vtest::freeTestScene();
 }
 

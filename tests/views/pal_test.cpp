@@ -9,6 +9,7 @@
 #include "skarnel/skarnel.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/record_bytes.h"
 #include "views/pov.h"
 
 extern "C" int bBeep;
@@ -86,10 +87,21 @@ TEST_F(PalTest, FileRoundTripKeepsNamesAndEveryEntry)
     std::string path = File("round.pal");
     ASSERT_EQ(Pal_WriteFile(path.c_str(), pPalette, iNbPalette), 1);
 
+    // Against the layout: "VMPA", the count at 12, then per palette its
+    // 40-byte name and 256 entries of red, green, blue, flags.
     FILE* f = fopen(path.c_str(), "rb");
-    fseek(f, 0, SEEK_END);
-    EXPECT_EQ(ftell(f), PAL_FILE_HEADER + 2 * PAL_FILE_RECORD);
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
     fclose(f);
+    ASSERT_EQ(bytes.size(), 16u + 2 * 1064u);
+    EXPECT_EQ(memcmp(bytes.data(), "VMPA", 4), 0);
+    EXPECT_EQ(bytes[12], 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[16]), "Alpha");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[16 + 1064]), "Beta");
+    const uint8_t* entry200 = &bytes[16 + 1064 + 40 + 4 * 200];
+    EXPECT_EQ(entry200[0], 10);
+    EXPECT_EQ(entry200[1], 20);
+    EXPECT_EQ(entry200[2], 30);
 
     Pal* list = nullptr;
     int n = 0;
@@ -400,6 +412,12 @@ TEST(PalRecord, StoredFormIsFortyEightBytesWithTheHandleSlotZeroed)
     EXPECT_EQ(back.iSize, 48);
     EXPECT_EQ(back.hPal, nullptr);
     EXPECT_STREQ(back.szName, "Nuit");
+
+    // The whole 48 bytes against their layout, nothing past them.
+    vtest::RecordBytes want(48);
+    want.i32(0, 48).text(8, "Nuit");
+    std::vector<uint8_t> got = vtest::Serialised(48, [&](uint8_t* o) { Pal_ToStored(&p, o); });
+    EXPECT_EQ(got, want.bytes) << ::testing::PrintToString(vtest::DifferingBytes(got, want.bytes));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/scene.h"
 #include "views/draw.h"
 
@@ -95,6 +96,32 @@ TEST_F(PlanTest, StoredFormsAreSizeNameThenPointsLittleEndian)
     Plan_ToStored(&plan, c);
     EXPECT_EQ(LoadUInt32(c), 80u);
     EXPECT_EQ(LoadFloat(c + 56), 3.5f);
+
+    // Both records whole against their layouts, nothing past them.
+    for (int i = 0; i < 9; ++i) {
+        plan.flPoint[i / 3][i % 3] = float(i) + 0.5f;
+        proj.flPoint[i / 3][i % 3] = float(i) - 0.5f;
+    }
+    for (int k = 0; k < 3; ++k) {
+        proj.flDirStart[k] = float(10 + k);
+        proj.flDirEnd[k] = float(-10 - k);
+    }
+    strcpy(proj.szName, "Sol");
+    vtest::RecordBytes wantPlan(80), wantProj(104);
+    wantPlan.i32(0, 80).text(4, "Mur");
+    wantProj.i32(0, 104).text(4, "Sol");
+    for (int i = 0; i < 9; ++i) {
+        wantPlan.f32(size_t(44 + 4 * i), float(i) + 0.5f);
+        wantProj.f32(size_t(44 + 4 * i), float(i) - 0.5f);
+    }
+    for (int k = 0; k < 3; ++k) {
+        wantProj.f32(size_t(80 + 4 * k), float(10 + k));
+        wantProj.f32(size_t(92 + 4 * k), float(-10 - k));
+    }
+    std::vector<uint8_t> gotPlan = vtest::Serialised(80, [&](uint8_t* out) { Plan_ToStored(&plan, out); });
+    std::vector<uint8_t> gotProj = vtest::Serialised(104, [&](uint8_t* out) { Proj_ToStored(&proj, out); });
+    EXPECT_EQ(gotPlan, wantPlan.bytes) << ::testing::PrintToString(vtest::DifferingBytes(gotPlan, wantPlan.bytes));
+    EXPECT_EQ(gotProj, wantProj.bytes) << ::testing::PrintToString(vtest::DifferingBytes(gotProj, wantProj.bytes));
 }
 
 TEST_F(PlanTest, CombosShowTheCurrentEntryOrTheNoneText)

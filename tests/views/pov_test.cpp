@@ -15,6 +15,7 @@
 #include "model/node.h"
 #include "model/selection.h"
 #include "tests/model/camera_fixture.h"
+#include "tests/support/record_bytes.h"
 #include "views/draw.h"
 
 namespace {
@@ -236,6 +237,57 @@ TEST_F(PovTest, PanShiftsTheTargetByThePixelsAsked)
     Model_GetScreenCoord(&probe, nullptr, &rectDrawWin);
     EXPECT_NEAR(probe.sx - sx, 12.0f, 0.05f);
     EXPECT_NEAR(probe.sy - sy, -7.0f, 0.05f);
+}
+
+// All 364 bytes against their layout: each field holds a value made from its
+// offset, the layer-list slot is 0, and nothing is written past the record.
+TEST_F(PovTest, StoredFormMatchesTheLayoutBuiltByHand)
+{
+    Pov pov{};
+    std::strcpy(pov.szName, "Vue de l'entr\xE9" "e");
+    int32_t list[1] = {3};
+    pov.iNbLayer = 1;
+    pov.pLayerList = list;
+    struct Field {
+        size_t offset;
+        void* at;
+        int count;
+        bool isFloat;
+    };
+    const Field fields[] = {
+        {44, pov.flTarget, 3, true},       {56, &pov.flScreenDistance, 1, true}, {60, &pov.flDistance, 1, true},
+        {64, &pov.flAzimuth, 1, true},     {68, &pov.flElevation, 1, true},      {72, &pov.flRoll, 1, true},
+        {76, pov.flEye, 3, true},          {88, &pov.flSinAz, 1, true},          {92, &pov.flCosAz, 1, true},
+        {96, &pov.flSinEl, 1, true},       {100, &pov.flCosEl, 1, true},         {104, &pov.flSinRoll, 1, true},
+        {108, &pov.flCosRoll, 1, true},    {112, &pov.flCosAzCosEl, 1, true},    {116, &pov.flCosAzSinEl, 1, true},
+        {120, &pov.flSinAzCosEl, 1, true}, {124, &pov.flSinAzSinEl, 1, true},    {128, &pov.flTanHalfH, 1, true},
+        {132, &pov.flTanHalfV, 1, true},   {136, &pov.flHalfAngleH, 1, true},    {140, &pov.flHalfAngleV, 1, true},
+        {144, &pov.flFar, 1, true},        {148, &pov.flNear, 1, true},          {152, pov.iLightIntensity, 4, false},
+        {168, &pov.iAmbient, 1, false},    {172, pov.iLightAngle, 8, false},     {204, &pov.iOutlineWidth, 1, false},
+        {208, &pov.iThresholdLevel, 1, false}, {212, &pov.iBackgroundKind, 1, false},
+        {216, &pov.iHorizonShare, 1, false},   {220, &pov.iBackColor1, 1, false},
+        {224, &pov.iBackColor2, 1, false},     {228, &pov.iUpperRamp, 1, false},
+        {232, &pov.iLowerRamp, 1, false},      {236, &pov.iBackPattern, 1, false},
+        {240, &pov.flZoom, 1, true},       {244, &pov.flPanX, 1, true},          {248, &pov.flPanY, 1, true},
+        {260, &pov.iLayerMode, 1, false},  {264, &pov.iViewKind, 1, false},      {268, &pov.uFlags, 1, false},
+        {272, pov.flLightDir, 12, true},   {320, pov.flMaterial, 4, true},       {336, &pov.iWindowMode, 1, false},
+        {340, &pov.rectWindow, 4, false},  {356, &pov.iRenderMode, 1, false},    {360, &pov.iPalette, 1, false},
+    };
+    vtest::RecordBytes want(364);
+    want.i32(0, 364).text(4, pov.szName).i32(252, 1);
+    for (const Field& f : fields)
+        for (int k = 0; k < f.count; ++k) {
+            const size_t at = f.offset + 4 * size_t(k);
+            if (f.isFloat) {
+                static_cast<float*>(f.at)[k] = float(at) + 0.25f;
+                want.f32(at, float(at) + 0.25f);
+            } else {
+                static_cast<int32_t*>(f.at)[k] = int32_t(at * 3 + 1);
+                want.i32(at, int32_t(at * 3 + 1));
+            }
+        }
+    std::vector<uint8_t> got = vtest::Serialised(364, [&](uint8_t* out) { Pov_ToStored(&pov, out); });
+    EXPECT_EQ(got, want.bytes) << ::testing::PrintToString(vtest::DifferingBytes(got, want.bytes));
 }
 
 TEST_F(PovTest, PointsOfViewFileRoundTrip)

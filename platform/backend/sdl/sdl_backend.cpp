@@ -63,9 +63,18 @@ struct XlibCalls {
     using SetTransientFor = int (*)(void*, unsigned long, unsigned long);
     using Bell = int (*)(void*, int);
     using Flush = int (*)(void*);
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    using DefaultRootWindow = unsigned long (*)(void*);
+    using GetWindowProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+                                      unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
     SetTransientFor setTransientFor = nullptr;
     Bell bell = nullptr;
     Flush flush = nullptr;
+    InternAtom internAtom = nullptr;
+    DefaultRootWindow defaultRootWindow = nullptr;
+    GetWindowProperty getWindowProperty = nullptr;
+    Free free = nullptr;
 
     XlibCalls() {
         void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -73,6 +82,10 @@ struct XlibCalls {
         setTransientFor = reinterpret_cast<SetTransientFor>(dlsym(lib, "XSetTransientForHint"));
         bell = reinterpret_cast<Bell>(dlsym(lib, "XBell"));
         flush = reinterpret_cast<Flush>(dlsym(lib, "XFlush"));
+        internAtom = reinterpret_cast<InternAtom>(dlsym(lib, "XInternAtom"));
+        defaultRootWindow = reinterpret_cast<DefaultRootWindow>(dlsym(lib, "XDefaultRootWindow"));
+        getWindowProperty = reinterpret_cast<GetWindowProperty>(dlsym(lib, "XGetWindowProperty"));
+        free = reinterpret_cast<Free>(dlsym(lib, "XFree"));
     }
 };
 
@@ -84,6 +97,28 @@ const XlibCalls& xlib() {
 bool x11Info(SDL_Window* win, SDL_SysWMinfo* info) {
     SDL_VERSION(&info->version);
     return win && SDL_GetWindowWMInfo(win, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
+}
+
+// Whether a window manager runs on the window's X display: one that follows
+// the desktop conventions names its check window on the root. Without one a
+// request to maximise is never answered. Other displays are assumed managed.
+bool managedDisplay(SDL_Window* win) {
+    SDL_SysWMinfo info;
+    const XlibCalls& x = xlib();
+    if (!x11Info(win, &info)) return true;
+    if (!x.internAtom || !x.defaultRootWindow || !x.getWindowProperty || !x.free) return true;
+    void* display = info.info.x11.display;
+    const unsigned long check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", 1);
+    if (!check) return false;
+    constexpr unsigned long kWindowType = 33;  // XA_WINDOW
+    unsigned long type = 0, count = 0, after = 0;
+    int format = 0;
+    unsigned char* data = nullptr;
+    const int status = x.getWindowProperty(display, x.defaultRootWindow(display), check, 0, 1, 0, kWindowType, &type,
+                                           &format, &count, &after, &data);
+    const bool found = status == 0 && count == 1 && format == 32 && data;
+    if (data) x.free(data);
+    return found;
 }
 
 class SdlBackend final : public Backend {
@@ -193,6 +228,9 @@ class SdlBackend final : public Backend {
     void topLevelMaximize(Window* w, bool maximize) override {
         auto* win = static_cast<SDL_Window*>(w->native);
         if (!win) return;
+        // On a bare X server nobody would answer the request, and the window
+        // is sized to the maximised place like any other move.
+        if (!managedDisplay(win)) return;
         if (maximize)
             SDL_MaximizeWindow(win);
         else

@@ -1,0 +1,35 @@
+// The offer of the registered clipboard formats that a Velmora process makes
+// to the user's other Velmora processes through a shared file: how it is
+// written, and how the bytes another process wrote are read and checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace vplat {
+
+struct ClipboardOffer {
+    uint32_t pid = 0;     // the writer's process
+    uint32_t serial = 0;  // the writer's offer, with pid naming it
+    std::string text;     // what the system clipboard held (UTF-8) when the offer was made
+    std::vector<std::pair<std::string, std::string>> formats;  // name (Windows-1252), data
+};
+
+// The shared file's bytes:
+//   "VCLP", u32 version 1, u32 pid, u32 serial, u32 length + text,
+//   u32 format count, per format: u16 name length + name, u32 length + data
+// (little-endian). Formats with an empty name or one over 255 characters
+// are left out.
+VAPI std::string encodeClipboardOffer(const ClipboardOffer& offer);
+
+// Reads bytes another process wrote. False, with *offer unspecified, unless
+// they are exactly one sound offer: magic and version, every length within
+// the bytes, at most 1,000 formats, names of 1 to 255 characters, nothing left
+// over.
+VAPI bool decodeClipboardOffer(const std::string& bytes, ClipboardOffer* offer);
+
+}  // namespace vplat
