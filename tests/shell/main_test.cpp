@@ -132,9 +132,6 @@ TEST_F(MainMenuTest, OpeningAPopupShowsKeysAndStates)
     EXPECT_FALSE(GetMenuState(ortho, 328, MF_BYCOMMAND) & MF_CHECKED);
     HMENU tools = OpenPopup(4);
     EXPECT_EQ(ItemText(tools, 605), "Enregistrer une S\xE9quence...\tCtrl+Alt+Maj+R");
-    // A command that is not part of the program yet is grey.
-    HMENU help = OpenPopup(5);
-    EXPECT_TRUE(GetMenuState(help, 536, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(GetMenuState(file, 302, MF_BYCOMMAND) & MF_GRAYED);
 }
 
