@@ -86,19 +86,28 @@ void EraseFirstRubberLine()
         Interactive_XorPolyline(&pPickPoint[iNbPickPoint - 3], 1, 2);
 }
 
+// The axes of the current view's plane; a view that is not one of the three
+// planes has none to draw a circle in, and beeps.
+bool ViewPlaneAxes(int* u, int* v, int* w)
+{
+    const int plane = Draw_ViewPlane();
+    if (plane < 0 || plane > 2) {
+        ErrorBeep(0, __FILE__, __LINE__);
+        return false;
+    }
+    Draw_PlaneAxes(plane, u, v, w);
+    return true;
+}
+
 }  // namespace
 
 int Interactive_CreateCircle(const Script*)
 {
     if (iNbPickPoint < 2 || !pLayerCur)
         return 1;
-    const int plane = Draw_ViewPlane();
-    if (plane < 0 || plane > 2) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        return 1;
-    }
     int u, v, w;
-    Draw_PlaneAxes(plane, &u, &v, &w);
+    if (!ViewPlaneAxes(&u, &v, &w))
+        return 1;
     const ClickPoint A = PickedFromEnd(2), B = PickedFromEnd(1);
     float centre[3], edge[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -239,13 +248,9 @@ int Interactive_CreateArcByRadius(const Script*)
 {
     if (iNbPickPoint < 3 || !pLayerCur)
         return 1;
-    const int plane = Draw_ViewPlane();
-    if (plane < 0 || plane > 2) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        return 1;
-    }
     int u, v, w;
-    Draw_PlaneAxes(plane, &u, &v, &w);
+    if (!ViewPlaneAxes(&u, &v, &w))
+        return 1;
     const ClickPoint C = PickedFromEnd(3), S = PickedFromEnd(2), E = PickedFromEnd(1);
     double cu, cv, su, sv, eu, ev;
     InPlane(C, u, v, &cu, &cv);

@@ -523,7 +523,7 @@ private:
     void AddObject(const char* name)
     {
         char shortName[OBJECT_NAME_MAX + 1] = {};
-        std::strncpy(shortName, name, OBJECT_NAME_MAX);
+        std::memcpy(shortName, name, strnlen(name, OBJECT_NAME_MAX));
         int32_t* list = list_;
         list_ = nullptr;
         if (kind_ == KIND_S) {

@@ -571,7 +571,7 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool save) {
     }
     for (char& c : fd.folder)
         if (c == '\\') c = '/';
-    if (fd.folder.empty()) fd.folder = "/";
+    if (fd.folder.empty()) fd.folder.assign(1, '/');
     fd.scripted = takeAnswer(fd.answer);
 
     const char* caption = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Enregistrer sous" : "Ouvrir");

@@ -145,7 +145,7 @@ int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size) {
         case LOCALE_STHOUSAND: value = loc ? nl_langinfo_l(THOUSEP, loc) : ","; break;
         case LOCALE_SLIST: {
             const std::string dec = loc ? nl_langinfo_l(RADIXCHAR, loc) : ".";
-            value = dec == "," ? ";" : ",";
+            value.assign(1, dec == "," ? ';' : ',');
             break;
         }
         default:
@@ -154,7 +154,7 @@ int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size) {
             return 0;
     }
     if (loc) freelocale(loc);
-    if (value.empty()) value = type == LOCALE_SDECIMAL ? "." : type == LOCALE_STHOUSAND ? "" : ",";
+    if (value.empty() && type != LOCALE_STHOUSAND) value.assign(1, type == LOCALE_SDECIMAL ? '.' : ',');
     value = utf8ToCp1252(value);
     if (size == 0) return static_cast<int>(value.size() + 1);
     if (!data || size <= static_cast<int>(value.size())) {

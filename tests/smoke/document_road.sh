@@ -66,17 +66,23 @@ start() {
     cy=$((Y + HEIGHT * 3 / 10))
 }
 
-# Quits by the "Fichier" menu's "Quitter" and waits for the program to end.
+# Quits by the "Fichier" menu's "Quitter" and waits for the program to end. A
+# busy machine may open the menu after the letter came: the menu is closed and
+# asked again.
 quit() {
-    # A bare X server leaves the keyboard where the last dialog was.
-    xdotool windowfocus "$window"
-    sleep 1
-    xdotool key alt+f
-    sleep 3
-    xdotool key q
-    for _ in $(seq 1 120); do
+    for _ in 1 2 3; do
+        # A bare X server leaves the keyboard where the last dialog was.
+        xdotool windowfocus "$window"
+        sleep 1
+        xdotool key alt+f
+        sleep 3
+        xdotool key q
+        for _ in $(seq 1 40); do
+            kill -0 "$pid" 2> /dev/null || break
+            sleep 0.5
+        done
         kill -0 "$pid" 2> /dev/null || break
-        sleep 0.5
+        xdotool key Escape Escape
     done
     kill -0 "$pid" 2> /dev/null && fail "the program did not quit"
     wait "$pid" || fail "the program ended with status $?"

@@ -10,11 +10,10 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#include "shell/prefs.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/handler_fixture.h"
 #include "tools/arcbuilder.h"
-
-extern "C" int bAutoFacet;
 
 namespace {
 
@@ -29,6 +28,7 @@ class ArcBuilderTest : public ToolTest {
         ToolTest::SetUp();
         bAutoFacet = 1;
         bAutoObject = 1;
+        bTriangulatedFacets = 0;  // a sector of four corners stays one facet
     }
 
   public:
