@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "model/extrema.h"
@@ -132,6 +133,26 @@ TEST_F(MainMenuTest, OpeningAPopupShowsKeysAndStates)
     EXPECT_FALSE(GetMenuState(ortho, 328, MF_BYCOMMAND) & MF_CHECKED);
     HMENU tools = OpenPopup(4);
     EXPECT_EQ(ItemText(tools, 605), "Enregistrer une S\xE9quence...\tCtrl+Alt+Maj+R");
+    // A command the dispatcher refuses (a tool not built yet) is grey.
+    HMENU holder = nullptr;
+    UINT refused = 0;
+    std::function<void(HMENU, int)> find = [&](HMENU menu, int position) {
+        SendMessage(hwndMain, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(position, 0));
+        for (int i = 0; i < GetMenuItemCount(menu) && !refused; ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                find(sub, i);
+            } else {
+                const UINT id = GetMenuItemID(menu, i);
+                if (id != 0 && id != UINT(-1) && (Command_Dispatch(hwndMain, int(id), 0, 0, 0, 0) & CMD_DISABLED)) {
+                    holder = menu;
+                    refused = id;
+                }
+            }
+        }
+    };
+    find(tools, 4);
+    ASSERT_NE(refused, 0u);
+    EXPECT_TRUE(GetMenuState(holder, refused, MF_BYCOMMAND) & MF_GRAYED) << refused;
     EXPECT_FALSE(GetMenuState(file, 302, MF_BYCOMMAND) & MF_GRAYED);
 }
 
