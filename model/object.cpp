@@ -958,7 +958,7 @@ int Object_LayerToBloc(Layer* layer, BlocWriter* out, const int* position, int s
             }
 
     uint8_t record[OBJECT_RECORD_SIZE];
-    uint8_t joint[LIAISON_RECORD_SIZE];
+    uint8_t joint[LIAISON_RECORD_SIZE] = {};
     for (int i = 0; i < layer->iNbObject; i++) {
         if (w.position[size_t(i)] < 0)
             continue;
@@ -1048,7 +1048,7 @@ int Object_CheckBloc(BlocReader* in, int nbNode)
         if (joints < 0 || size_t(joints) > in->Left() / LIAISON_RECORD_SIZE)
             return 0;
         for (int k = 0; k < joints; k++) {
-            uint8_t joint[LIAISON_RECORD_SIZE];
+            uint8_t joint[LIAISON_RECORD_SIZE] = {};
             in->Read(joint, sizeof joint);
             if (LoadInt32(joint) != LIAISON_RECORD_SIZE)
                 return 0;
@@ -1114,7 +1114,7 @@ int Object_BlocToLayer(Layer* layer, BlocReader* in, int nodeOffset, int uniqueN
         if (ok && joints > 0 && (ok = Resize(&o.pLiaison, 0, int64_t(joints) * int64_t(sizeof(Liaison))))) {
             o.iNbLiaison = joints;
             for (int k = 0; k < joints; k++) {
-                uint8_t joint[LIAISON_RECORD_SIZE];
+                uint8_t joint[LIAISON_RECORD_SIZE] = {};
                 in->Read(joint, sizeof joint);
                 Liaison& l = o.pLiaison[k];
                 l.iSize = LIAISON_RECORD_SIZE;
