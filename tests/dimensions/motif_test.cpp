@@ -31,7 +31,9 @@ protected:
         return Motif_ReadFile(path.c_str(), &patterns, &count);
     }
 
-    std::string path = ::testing::TempDir() + "motif_test.pat";
+    // One file per test: CTest runs the tests of this fixture side by side.
+    std::string path = ::testing::TempDir() + "motif_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pat";
     Motif* patterns = nullptr;
     int count = 0;
 };
