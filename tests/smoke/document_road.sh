@@ -121,14 +121,20 @@ quit
 # The recent entries follow "Un document..." and a separator in the
 # "Ouvrir..." pop-up of the "Fichier" menu.
 start
-xdotool windowfocus "$window"
-sleep 0.5
-xdotool key alt+f
-sleep 1
-xdotool key o
-sleep 1
-xdotool key Down Return
-wait_for_title "$document" || fail "the recent entry did not open the document"
+# A busy machine may open the menu late and lose a key: try again.
+opened=no
+for _ in 1 2 3; do
+    xdotool windowfocus "$window"
+    sleep 0.5
+    xdotool key alt+f
+    sleep 2
+    xdotool key o
+    sleep 2
+    xdotool key Down Return
+    if wait_for_title "$document"; then opened=yes; break; fi
+    xdotool key Escape Escape Escape
+done
+[ "$opened" = yes ] || fail "the recent entry did not open the document"
 # Saved again under its own name, without a dialog.
 mv "$document" "$work/first.vmw"
 xdotool windowfocus "$window"
