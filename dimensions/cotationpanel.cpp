@@ -107,6 +107,16 @@ void ReadPen(HWND dlg, int typeId, int widthId, int colourId, CotationPen* pen)
     pen->iColor = GetSwatch(dlg, colourId);
 }
 
+// A pen whose three fields must all be defined when `needed`; the first
+// undefined one, in type, width, colour order, is the field to point at.
+void ReadNeededPen(HWND dlg, int typeId, int widthId, int colourId, CotationPen* pen, bool needed, Reader& r)
+{
+    ReadPen(dlg, typeId, widthId, colourId, pen);
+    r.need(needed, dlg, typeId, pen->iLineType < 0);
+    r.need(needed, dlg, widthId, pen->flWidth == CDS_UNDEF_WIDTH);
+    r.need(needed, dlg, colourId, pen->iColor < 0);
+}
+
 void ShowFloat(HWND dlg, int id, float v)
 {
     if (v == CDS_UNDEF_FLOAT)
@@ -265,10 +275,7 @@ void ReadEnds(HWND d, int lengthId, int radiusId, int angleId, int flagId, float
 void ReadLinePanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationLineStyle& l = cds->line;
-    ReadPen(d, 1290, 1304, 1305, &l.pen);
-    r.need(n.line, d, 1290, l.pen.iLineType < 0);
-    r.need(n.line, d, 1304, l.pen.flWidth == CDS_UNDEF_WIDTH);
-    r.need(n.line, d, 1305, l.pen.iColor < 0);
+    ReadNeededPen(d, 1290, 1304, 1305, &l.pen, n.line, r);
     l.iLeftEnd = ReadList(d, 1289);
     r.need(n.line, d, 1289, l.iLeftEnd < 0);
     l.iRightEnd = ReadList(d, 1288);
@@ -285,10 +292,7 @@ void ReadLinePanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 void ReadExtPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationExtLineStyle& e = cds->extLine;
-    ReadPen(d, 1313, 1314, 1317, &e.pen);
-    r.need(n.line, d, 1313, e.pen.iLineType < 0);
-    r.need(n.line, d, 1314, e.pen.flWidth == CDS_UNDEF_WIDTH);
-    r.need(n.line, d, 1317, e.pen.iColor < 0);
+    ReadNeededPen(d, 1313, 1314, 1317, &e.pen, n.line, r);
     e.flLength = ReadFloat(d, 1315, e.flLength);
     r.need(n.line, d, 1315, e.flLength == CDS_UNDEF_FLOAT);
     const uint32_t mode = ReadGroup(d, kExtMode, kExtModeBits, 2);
@@ -348,10 +352,7 @@ void ReadFillPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 void ReadHatchPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationHatchStyle& h = cds->hatch;
-    ReadPen(d, 300, 301, 302, &h.pen);
-    r.need(n.hatch, d, 300, h.pen.iLineType < 0);
-    r.need(n.hatch, d, 301, h.pen.flWidth == CDS_UNDEF_WIDTH);
-    r.need(n.hatch, d, 302, h.pen.iColor < 0);
+    ReadNeededPen(d, 300, 301, 302, &h.pen, n.hatch, r);
     for (int k = 0; k < CDS_NB_HATCH_FAMILY; k++) {
         MotifLine& m = h.family[k];
         m.flDy = ReadFloat(d, 400 + k, m.flDy);
@@ -374,10 +375,7 @@ void ReadHatchPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 void ReadDesignatorPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationDesignatorStyle& s = cds->designator;
-    ReadPen(d, 1377, 1378, 1379, &s.pen);
-    r.need(n.designator, d, 1377, s.pen.iLineType < 0);
-    r.need(n.designator, d, 1378, s.pen.flWidth == CDS_UNDEF_WIDTH);
-    r.need(n.designator, d, 1379, s.pen.iColor < 0);
+    ReadNeededPen(d, 1377, 1378, 1379, &s.pen, n.designator, r);
     s.iEnd = ReadList(d, 1380);
     r.need(n.designator, d, 1380, s.iEnd < 0);
     const uint32_t shape = ReadGroup(d, kShape, kShapeBits, 2);
