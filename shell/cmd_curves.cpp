@@ -1,10 +1,13 @@
 // The rules of the curve commands: curves made of the selection, a curve
-// turned into nodes, and the curve settings.
+// turned into nodes, the curve settings, the terrain operations and the
+// polyline split settings.
 #include "model/layer.h"
 #include "model/undo.h"
 #include "shell/cmdrules.h"
 #include "tools/curve.h"
+#include "tools/polysubdiv.h"
 #include "tools/splinesettings.h"
+#include "tools/thermoform.h"
 #include "views/pov.h"
 
 namespace {
@@ -68,10 +71,31 @@ int CurveSettings(CommandCall& c)
     return c.Done();
 }
 
+// 445 thermoforming, 447 altimetric mapping: the current layer is the terrain.
+int Terrain(CommandCall& c)
+{
+    c.Disable(!pLayerCur || pLayerCur->iNbNode <= 0);
+    if (!c.Run())
+        return c.flags;
+    Polygon_Thermoform(c.id == 445 ? 1 : 0);
+    return c.Done();
+}
+
+int PolySplitSettings(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    PolySplit_EditSettings(&bPolySplitInsertNodes, &bPolySplitByLength, &iPolySplitNbSegment, &flPolySplitLength);
+    return c.Done();
+}
+
 const CommandRule kRules[] = {
     {415, 417, FromSelection},
     {655, 655, FromSelection},
     {545, 545, CurveSettings},
+    {445, 445, Terrain},
+    {447, 447, Terrain},
+    {679, 679, PolySplitSettings},
 };
 
 }  // namespace
