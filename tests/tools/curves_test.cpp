@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/bloc.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"
@@ -251,6 +252,31 @@ TEST_F(CurveTest, SplineOnTheSelectionReusesAnObjectOfExactlyThoseNodes)
     ASSERT_EQ(layer0->iNbObject, 2);
     EXPECT_EQ(layer0->pObject[1].iType, OBJECT_TYPE_SPF);
     EXPECT_EQ(layer0->pObject[1].pNode[0], 3);
+}
+
+// The kind is stored with the object: a plain object made a curve stays
+// one in a document or on the clipboard, whatever its name says.
+TEST_F(CurveTest, ACurveKeepsItsKindThroughTheBloc)
+{
+    MakeCurve("OBJ", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    SelectAll();
+    Command(655);
+    ASSERT_EQ(layer0->pObject[0].iType, OBJECT_TYPE_SPF);
+    layer0->uFlags |= LAYER_BLOC_MARK;
+    void* bloc = nullptr;
+    ASSERT_GT(Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0), 0);
+    Layer_FreeTable();
+    Layer_InitTable();
+    BlocSource source;
+    BlocSource_Init(&source);
+    source.pMemory = bloc;
+    ASSERT_EQ(Model_BlocToLayer(&source, nullptr, 1), 1);
+    Model_FreeBloc(bloc);
+    Layer* back = Layer_GetPtr(0);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->iNbObject, 1);
+    EXPECT_EQ(back->pObject[0].iType, OBJECT_TYPE_SPF);
+    EXPECT_EQ(back->pObject[0].iNbNode, 3);
 }
 
 TEST_F(CurveTest, BezierOnFourNodesAddsSixControlNodes)
