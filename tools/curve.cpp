@@ -532,6 +532,25 @@ int Curve_HitTestFitted(Layer* layer, const int32_t* nodes, int count, int kind,
     return HitSamples(samples, x, y, interval, t);
 }
 
+int Curve_HitTestObject(Layer* layer, int object, int x, int y, int* index, float* t)
+{
+    if (!layer || object < 0 || object >= layer->iNbObject)
+        return 0;
+    const Object& o = layer->pObject[object];
+    switch (o.iType) {
+    case OBJECT_TYPE_SPN:
+    case OBJECT_TYPE_SPC:
+        return Curve_HitTestSpline(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
+    case OBJECT_TYPE_BEZ:
+        return Curve_HitTestBezier(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
+    case OBJECT_TYPE_SPF:
+    case OBJECT_TYPE_SCF:
+        return Curve_HitTestFitted(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
+    default:
+        return 0;
+    }
+}
+
 int Curve_PickAtPoint(int x, int y, int* slot, int* object)
 {
     for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i) {
@@ -539,17 +558,9 @@ int Curve_PickAtPoint(int x, int y, int* slot, int* object)
         if (!layer || !(layer == pLayerCur || (bSelectInterLayer == 1 && Layer_Ok(layer))))
             continue;
         for (int o = 0; o < layer->iNbObject; ++o) {
-            const Object& obj = layer->pObject[o];
             int index;
             float t;
-            int hit = 0;
-            if (obj.iType == OBJECT_TYPE_SPN || obj.iType == OBJECT_TYPE_SPC)
-                hit = Curve_HitTestSpline(layer, obj.pNode, obj.iNbNode, obj.iType, x, y, &index, &t);
-            else if (obj.iType == OBJECT_TYPE_BEZ)
-                hit = Curve_HitTestBezier(layer, obj.pNode, obj.iNbNode, obj.iType, x, y, &index, &t);
-            else if (obj.iType == OBJECT_TYPE_SPF || obj.iType == OBJECT_TYPE_SCF)
-                hit = Curve_HitTestFitted(layer, obj.pNode, obj.iNbNode, obj.iType, x, y, &index, &t);
-            if (hit) {
+            if (Curve_HitTestObject(layer, o, x, y, &index, &t)) {
                 if (slot)
                     *slot = i;
                 if (object)

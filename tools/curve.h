@@ -43,6 +43,8 @@ int Curve_HitTestBezier(Layer* layer, const int32_t* nodes, int count, int kind,
                         float* t);
 int Curve_HitTestFitted(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* interval,
                         float* t);
+// The hit test of the object's curve kind; 0 for an object that is no curve.
+int Curve_HitTestObject(Layer* layer, int object, int x, int y, int* index, float* t);
 // The first curve under the screen point: its layer slot and object index.
 int Curve_PickAtPoint(int x, int y, int* slot, int* object);
 // Curve kinds are object types 1, 2, 3, 6 and 7.

@@ -208,15 +208,7 @@ int Curve_RefineAtPick(const Script*)
     for (int i = iFirstLayer; pLayer && i <= iLastLayer && !hit; ++i) {
         Layer* layer = pLayer[i];
         for (int k = 0; layer && k < layer->iNbObject && !hit; ++k) {
-            const Object& o = layer->pObject[k];
-            int found = 0;
-            if (o.iType == OBJECT_TYPE_SPN || o.iType == OBJECT_TYPE_SPC)
-                found = Curve_HitTestSpline(layer, o.pNode, o.iNbNode, o.iType, x, y, &index, &t);
-            else if (o.iType == OBJECT_TYPE_BEZ)
-                found = Curve_HitTestBezier(layer, o.pNode, o.iNbNode, o.iType, x, y, &index, &t);
-            else if (o.iType == OBJECT_TYPE_SPF || o.iType == OBJECT_TYPE_SCF)
-                found = Curve_HitTestFitted(layer, o.pNode, o.iNbNode, o.iType, x, y, &index, &t);
-            if (found) {
+            if (Curve_HitTestObject(layer, k, x, y, &index, &t)) {
                 hit = layer;
                 object = k;
             }

@@ -20,6 +20,7 @@
 #include "shell/commondialog.h"
 #include "shell/main.h"
 #include "tools/curvestrings.h"
+#include "tools/fieldcheck.h"
 #include "tools/splinesettings.h"
 #include "tools/toolstrings.h"
 #include "views/draw.h"
@@ -162,19 +163,12 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             int count;
-            float length;
             if (!Edit_GetInt(dialog, kFieldCount, &count, 2, 2147483647, 1))
                 return TRUE;
             *fields.count = count;
-            if (!Edit_GetFloat(dialog, kFieldLength, &length, 1, 1))
-                return TRUE;
             // A part of zero length or below has no end.
-            if (!(length > 0.0f) || !std::isfinite(length)) {
-                ErrorBeep(0, __FILE__, __LINE__);
-                SetFocus(GetDlgItem(dialog, kFieldLength));
+            if (!Field_GetPositiveFloat(dialog, kFieldLength, fields.length, 1, HUGE_VALF))
                 return TRUE;
-            }
-            *fields.length = length;
             *fields.insert = IsDlgButtonChecked(dialog, kCheckInsert) == BST_CHECKED;
             *fields.byLength = IsDlgButtonChecked(dialog, kRadioByLength) == BST_CHECKED;
             EndDialog(dialog, IDOK);

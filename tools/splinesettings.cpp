@@ -7,6 +7,7 @@
 #include "model/utils.h"
 #include "shell/commondialog.h"
 #include "shell/main.h"
+#include "tools/fieldcheck.h"
 
 float flSplineDrawStep = 0.05f;
 float flSplineTo3DStep = 0.05f;
@@ -62,25 +63,10 @@ bool ReadFields(HWND dialog)
     if (!Edit_GetInt(dialog, kFieldCount, &iPolySplitNbSegment, kSplineMinPointsPerSpan, kSplineMaxPointsPerSpan, 1))
         return false;
     // A portion length or a precision of zero or below, or not a number,
-    // would never end a transfer: refused like a bad text.
-    float length;
-    if (!Edit_GetFloat(dialog, kFieldLength, &length, 1, 1))
+    // would never end a transfer.
+    if (!Field_GetPositiveFloat(dialog, kFieldLength, &flPolySplitLength, 1, HUGE_VALF) ||
+        !Field_GetPositiveFloat(dialog, kFieldPrecision, &flSplinePrecision, 0, 1.0f))
         return false;
-    if (!(length > 0.0f) || !std::isfinite(length)) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        SetFocus(GetDlgItem(dialog, kFieldLength));
-        return false;
-    }
-    flPolySplitLength = length;
-    float precision;
-    if (!Edit_GetFloat(dialog, kFieldPrecision, &precision, 0, 1))
-        return false;
-    if (!(precision > 0.0f && precision <= 1.0f)) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        SetFocus(GetDlgItem(dialog, kFieldPrecision));
-        return false;
-    }
-    flSplinePrecision = precision;
     bSplineRegularDensity = IsDlgButtonChecked(dialog, kRadioRegular) == BST_CHECKED;
     bPolySplitByLength = IsDlgButtonChecked(dialog, kRadioByLength) == BST_CHECKED;
     return true;

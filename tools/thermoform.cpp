@@ -17,6 +17,7 @@
 #include "shell/commondialog.h"
 #include "shell/main.h"
 #include "shell/prefs.h"
+#include "tools/fieldcheck.h"
 #include "views/draw.h"
 
 float flThermoformElasticity = 1.0f;
@@ -184,30 +185,7 @@ struct Fields {
 // A tension of zero or below would make every weight 1 or infinite.
 bool ReadTension(HWND dialog, int id)
 {
-    float t;
-    if (!Edit_GetFloat(dialog, id, &t, 0, 1))
-        return false;
-    if (!(t > 0.0f) || !std::isfinite(t)) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        SetFocus(GetDlgItem(dialog, id));
-        return false;
-    }
-    *fields.tension = t;
-    return true;
-}
-
-bool ReadLength(HWND dialog, int id, float* value)
-{
-    float v;
-    if (!Edit_GetFloat(dialog, id, &v, 1, 1))
-        return false;
-    if (!(v >= 0.0f) || !std::isfinite(v)) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        SetFocus(GetDlgItem(dialog, id));
-        return false;
-    }
-    *value = v;
-    return true;
+    return Field_GetPositiveFloat(dialog, id, fields.tension, 0, HUGE_VALF) == 1;
 }
 
 INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
@@ -231,7 +209,8 @@ INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
-            if (ReadLength(dialog, 302, fields.width) && ReadLength(dialog, 303, fields.height) &&
+            if (Field_GetPositiveFloat(dialog, 302, fields.width, 1, HUGE_VALF) &&
+                Field_GetPositiveFloat(dialog, 303, fields.height, 1, HUGE_VALF) &&
                 Edit_GetInt(dialog, 304, fields.stepsX, 1, kMaxSteps, 1) &&
                 Edit_GetInt(dialog, 305, fields.stepsY, 1, kMaxSteps, 1) && ReadTension(dialog, 306) &&
                 Edit_GetInt(dialog, 307, fields.layer, 0, LAYER_MAX_USER_NUM, 1))
