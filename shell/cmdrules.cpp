@@ -24,6 +24,7 @@ const CommandRuleTable* const kGroups[] = {
     &kInteractiveCommands,
     &kShapesCommands,
     &kDimensionCommands,
+    &kCurveCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

@@ -58,6 +58,7 @@ extern const CommandRuleTable kFileCommands;       // documents, clipboard, pref
 extern const CommandRuleTable kEnvironmentCommands; // layer window, environments, key bindings
 extern const CommandRuleTable kInteractiveCommands;  // the running tool, the numeric and snap bars
 extern const CommandRuleTable kShapesCommands;      // primitive bodies, circle settings, numeric arc, clicview
+extern const CommandRuleTable kCurveCommands;      // curves of the selection, curves into nodes, terrain, polyline split
 extern const CommandRuleTable kDimensionCommands;  // the dimension palette, tools and operations
 
 // The rule of an id of the table, null when no group has one yet. Builds the

@@ -8,6 +8,7 @@
 #include "shell/plugin.h"
 #include "shell/stroke.h"
 #include "tools/aidenum.h"
+#include "tools/curve.h"
 #include "tools/interactive.h"
 #include "tools/scripts.h"
 #include "views/drawservices.h"
@@ -36,5 +37,6 @@ void Init_ConnectTools(void)
     drawServices.strokeErase = Stroke_GestureErase;
     drawServices.strokeRecognize = Stroke_GestureRecognize;
     toolServices.commandName = Command_GetName;
+    Curve_Connect();
     Selection_SetOrientMatFinder(FindOrientMat);
 }

@@ -30,6 +30,8 @@ extern const ToolEntry kPrimitiveTools[];
 // Transforms of the selection and the camera tool.
 extern const ToolEntry kTransformTools[];
 extern const DrawToolEntry kTransformDrawTools[];
+// Curves through clicked nodes and their refinement.
+extern const ToolEntry kCurveTools[];
 
 // The script a command starts, or null when it starts none.
 const Script* Tool_ScriptForCommand(int command);

@@ -24,6 +24,7 @@
 #include "skarnel/skarnel.h"
 #include "views/background.h"
 #include "views/draw.h"
+#include "views/drawservices.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
 #include "views/mouse.h"
@@ -44,7 +45,6 @@ extern "C" {
 extern int bInteractiveBoxes __attribute__((weak));
 extern HFONT hfontSmall __attribute__((weak));
 void OpenGL_Render(const RECT* update, const RECT* view) __attribute__((weak));
-void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view) __attribute__((weak));
 int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view) __attribute__((weak));
 int Facet_RenderList(HDC dc, const RECT* update, const RECT* view) __attribute__((weak));
 }
@@ -202,10 +202,10 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
                 else
                     Node_DrawLayer(dc, layer, flags, update);
             }
-            if (shown && showCurves && Curve_DrawLayer) {
+            if (shown && showCurves && drawServices.curveDrawLayer) {
                 if ((stop = Aborted()))
                     break;
-                Curve_DrawLayer(dc, layer, flags, view);
+                drawServices.curveDrawLayer(dc, layer, flags, view);
             }
         }
     }
