@@ -24,6 +24,7 @@ const CommandRuleTable* const kGroups[] = {
     &kInteractiveCommands,
     &kShapesCommands,
     &kDimensionCommands,
+    &kObjectCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

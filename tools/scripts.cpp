@@ -2,7 +2,8 @@
 #include "tools/scripts.h"
 
 namespace {
-const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools};
+const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools,
+                                      kObjectTools};
 const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools};
 }  // namespace
 

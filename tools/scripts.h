@@ -30,6 +30,8 @@ extern const ToolEntry kPrimitiveTools[];
 // Transforms of the selection and the camera tool.
 extern const ToolEntry kTransformTools[];
 extern const DrawToolEntry kTransformDrawTools[];
+// Tools that hand objects to the operation plug-ins.
+extern const ToolEntry kObjectTools[];
 
 // The script a command starts, or null when it starts none.
 const Script* Tool_ScriptForCommand(int command);
