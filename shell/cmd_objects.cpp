@@ -1,9 +1,13 @@
 // The rules of the object commands: the Boolean operations between two
-// objects and the volume measures, which start their tools.
+// objects and the volume measures, which start their tools, and the object
+// bar's panels.
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "shell/cmdrules.h"
+#include "shell/command.h"
+#include "skarnel/dialogbar.h"
+#include "tools/objbar.h"
 #include "tools/interactive.h"
 #include "tools/scripts.h"
 
@@ -47,9 +51,24 @@ int Measure(CommandCall& c)
     return Start(c, kMeasureScript);
 }
 
+// 629 "Ouvrir / Fermer le gestionnaire d'objets" (objects tab), 630 the
+// same on the library tab. Code 8000: the bar was closed by its close box.
+int ObjectBar(CommandCall& c)
+{
+    const bool visible = hwndObjectBar && XDialog_IsVisible(hwndObjectBar);
+    c.Check(visible);
+    c.Disable(!hwndObjectBar);
+    if (!c.Run())
+        return c.flags;
+    const bool show = !(c.code == CMD_CODE_PANEL_CLOSED || visible);
+    ObjectBar_Toggle(c.id == 629 ? OBJBAR_TAB_OBJECTS : OBJBAR_TAB_LIBRARY, show ? 1 : 0);
+    return c.Done();
+}
+
 const CommandRule kRules[] = {
     {482, 482, Measure},
     {492, 498, Boolean},
+    {629, 630, ObjectBar},
     {639, 639, Measure},
 };
 
