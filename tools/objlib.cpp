@@ -18,6 +18,8 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "views/draw.h"
+#include "views/grid.h"
+#include "views/paint.h"
 #include "views/pov.h"
 
 int iLibSelectedOffset = 0;
@@ -184,6 +186,85 @@ int ObjectBib_RenameEntry(LibraryEntry* entry, const char* name)
     entry->iBlocSize = 0;
     NameCoveringObjects(name);
     return StoreWorking(entry) ? 1 : 0;
+}
+
+int ObjectBib_RenderPreview(HDC dc, const RECT* rect)
+{
+    if (!bLibEntryLoaded || !sLibEntry.pBloc || !dc)
+        return 0;
+    Pov* const shown = pCurPov;
+    const int axes = bShowAxe2D;
+    int drawn = 0;
+    {
+        WorkingContext context;
+        Pov_FromStored(&povPers, sLibEntry.pov);
+        povPers.pLayerList = nullptr;
+        povPers.iNbLayer = 0;
+        pCurPov = &povPers;
+        iLastShow = povPers.iViewKind >= 1 && povPers.iViewKind <= 8 ? povPers.iViewKind : 4;
+        bGridVisible = 0;
+        bShowAxe2D = 0;
+        Layer* w = WorkingContext::Working();
+        if (w && ReadIntoWorking(sLibEntry.pBloc)) {
+            w->iScreenWidth = 1;
+            w->iColor = 0;
+            w->iLineType = 0;
+            w->uFlags |= LAYER_SHOWN;
+            Model_Calcul(0x41, rect);
+            RECT inner = *rect;
+            InflateRect(&inner, -10, -10);
+            Model_ZoomExtents(&inner, 0);
+            Draw_PaintModel(nullptr, dc, rect, PAINT_FULL, rect);
+            drawn = 1;
+        }
+    }
+    bShowAxe2D = axes;
+    pCurPov = shown;
+    return drawn;
+}
+
+int ObjectBib_CapturePreview(HWND preview, LibraryEntry* entry)
+{
+    RECT r{};
+    GetClientRect(preview, &r);
+    const int width = r.right, height = r.bottom;
+    if (width <= 0 || height <= 0)
+        return 0;
+    BITMAPINFO info{};
+    BITMAPINFOHEADER& h = info.bmiHeader;
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 16;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = DWORD(LibraryEntry_PictureBytes(width, height));
+    HDC source = GetDC(preview);
+    HDC memory = CreateCompatibleDC(source);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    int taken = 0;
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        void* copy = nullptr;
+        if (ALLOCPTR(&copy, 0, int(h.biSizeImage))) {
+            std::memcpy(copy, bits, h.biSizeImage);
+            if (entry->pPicture)
+                ALLOCPTR(&entry->pPicture, 0, 0);
+            entry->pPicture = copy;
+            entry->bPreview = 1;
+            entry->bmiHeader = h;
+            taken = 1;
+        }
+        SelectObject(memory, old);
+    }
+    if (dib)
+        DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(preview, source);
+    return taken;
 }
 
 int ObjectBib_InsertLoadedEntry(void)

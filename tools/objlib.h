@@ -29,6 +29,12 @@ int ObjectBib_BuildEntry(LibraryEntry* entry, const char* name);
 // Renames the covering object inside the entry's Bloc; the caller sets the
 // header's name and writes the entry.
 int ObjectBib_RenameEntry(LibraryEntry* entry, const char* name);
+// Draws sLibEntry live into `rect` of `dc`: its own point of view, the
+// working layer alone, fitted to the rectangle less 10 pixels. 1 drawn.
+int ObjectBib_RenderPreview(HDC dc, const RECT* rect);
+// The picture of the preview window's client area into the entry: flag,
+// 16-bit header and bits. 1 taken.
+int ObjectBib_CapturePreview(HWND preview, LibraryEntry* entry);
 // Inserts sLibEntry into the current layer with the panel's settings; the
 // insertion point is the last clicked point, or each selected node. 1 done.
 int ObjectBib_InsertLoadedEntry(void);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/clock.h"
 #include "model/layer.h"
 #include "model/numfield.h"
 #include "model/object.h"
@@ -179,7 +180,22 @@ void DeleteSelected(HWND panel)
     ShowEditField(panel, false);
 }
 
-void DrawPreview(const DRAWITEMSTRUCT* d)
+// A live drawing slower than iLibPreviewDelay is kept as the entry's picture.
+void DrawLive(HWND panel, const DRAWITEMSTRUCT* d)
+{
+    const uint64_t start = Clock_GetMs();
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const int drawn = ObjectBib_RenderPreview(d->hDC, &d->rcItem);
+    SetCursor(old);
+    const int item = Selected(panel);
+    if (!drawn || item < 0 || Clock_GetMs() - start <= uint64_t(iLibPreviewDelay))
+        return;
+    const int offset = OffsetOf(panel, item);
+    if (ObjectBib_CapturePreview(d->hwndItem, &sLibEntry) && ObjectBib_WriteEntryHeader(&sLibEntry, offset))
+        ShiftOffsets(panel, offset, int(sLibEntry.bmiHeader.biSizeImage));
+}
+
+void DrawPreview(HWND panel, const DRAWITEMSTRUCT* d)
 {
     HDC dc = d->hDC;
     RECT r = d->rcItem;
@@ -196,8 +212,12 @@ void DrawPreview(const DRAWITEMSTRUCT* d)
         TextOut(dc, 1, 1, "bmp", 3);
         return;
     }
-    SetBkMode(dc, TRANSPARENT);
-    DrawText(dc, sLibEntry.szName, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (sLibEntry.bPreview) {
+        // The preview area changed size: a picture is never drawn stretched.
+        PostMessage(panel, WM_COMMAND, IDC_LIB_DELETE_IMAGES, 0);
+        return;
+    }
+    DrawLive(panel, d);
 }
 
 void OnDragMove(HWND panel)
@@ -374,7 +394,7 @@ INT_PTR CALLBACK ObjectBib_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM l
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (wParam == IDC_LIB_PREVIEW && d->itemAction == ODA_DRAWENTIRE) {
-            DrawPreview(d);
+            DrawPreview(panel, d);
             return TRUE;
         }
         return FALSE;

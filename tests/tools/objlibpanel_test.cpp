@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/clock.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/numfield.h"
@@ -19,6 +20,7 @@
 #include "tools/objbar.h"
 #include "tools/objlib.h"
 #include "tools/objlibpanel.h"
+#include "views/paint.h"
 
 namespace {
 
@@ -232,6 +234,40 @@ TEST_F(LibraryPanelTest, ExtractInsertsAtTheLastClickAndABadFieldStopsIt)
     float shown = 0;
     ASSERT_EQ(Edit_GetFloat(hwndObjectLibrary, IDC_LIB_SCALE_X, &shown, 0, 0), 1);
     EXPECT_FLOAT_EQ(shown, 3.0f);
+}
+
+// A layer painter that makes every paint last `paintMs` on the program's clock.
+uint64_t paintMs = 0;
+void SlowPainter(HDC, Layer*, int, const RECT*, const RECT*) { Clock_Advance(paintMs); }
+
+TEST_F(LibraryPanelTest, APreviewSlowerThanTheDelayIsStoredOnceAndShownFromThePicture)
+{
+    Library({"A", "B"});
+    Clock_Set(1000, 0);
+    Draw_SetDimensionPainter(SlowPainter);
+    paintMs = 400;
+    Open();
+    HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(sLibEntry.bPreview, 0) << "400 ms: drawn live every time";
+
+    paintMs = 600;
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_EQ(sLibEntry.bPreview, 1);
+    RECT r;
+    GetClientRect(preview, &r);
+    EXPECT_EQ(sLibEntry.bmiHeader.biWidth, r.right);
+    EXPECT_EQ(sLibEntry.bmiHeader.biHeight, r.bottom);
+    LibraryEntry stored{};
+    ASSERT_EQ(ObjectBib_ReadEntry(&stored, 4, 1), 1);
+    EXPECT_EQ(stored.bPreview, 1) << "written into the library";
+    ExpectOffsetsMatchTheFile();
+
+    const uint64_t before = Clock_GetMs();
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(Clock_GetMs(), before) << "the picture is shown without drawing the model";
+    Draw_SetDimensionPainter(nullptr);
+    Clock_Release();
 }
 
 }  // namespace
