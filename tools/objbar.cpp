@@ -8,6 +8,7 @@
 #include "sdk/velmora_model.h"
 #include "shell/commondialog.h"
 #include "skarnel/dialogbar.h"
+#include "tools/joints.h"
 #include "tools/objlibpanel.h"
 #include "tools/objmanager.h"
 
@@ -20,7 +21,8 @@ namespace {
 constexpr int kTabTexts[3] = {26240, 26250, 26260};  // "Objets", "Biblio.", "Liaison"
 constexpr int kTabWidth = 230, kTabHeight = 280;
 
-ObjectBarPage pages[3] = {{OBJMANAGER_DIALOG, ObjectManager_DlgProc}, {OBJLIB_DIALOG, ObjectBib_DlgProc}, {0, nullptr}};
+ObjectBarPage pages[3] = {{OBJMANAGER_DIALOG, ObjectManager_DlgProc}, {OBJLIB_DIALOG, ObjectBib_DlgProc},
+                          {JOINTS_DIALOG, ObjectLink_DlgProc}};
 
 HWND Tabs() { return hwndObjectBar ? GetDlgItem(hwndObjectBar, OBJBAR_TAB_CONTROL) : nullptr; }
 

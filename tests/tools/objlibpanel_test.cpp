@@ -16,7 +16,7 @@
 #include "platform/headless.h"
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
-#include "tests/support/tool_fixture.h"
+#include "tests/tools/objbar_fixture.h"
 #include "tools/objbar.h"
 #include "tools/objlib.h"
 #include "tools/objlibpanel.h"
@@ -24,11 +24,11 @@
 
 namespace {
 
-class LibraryPanelTest : public vtest::ToolTest {
+class LibraryPanelTest : public vtest::ObjectBarTest {
   protected:
     void SetUp() override
     {
-        ToolTest::SetUp();
+        ObjectBarTest::SetUp();
         dir = ::testing::TempDir() + "objlibpanel_XXXXXX";
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         std::snprintf(szLibraryFile, sizeof szLibraryFile, "%s/meubles.bib", dir.c_str());
@@ -36,17 +36,12 @@ class LibraryPanelTest : public vtest::ToolTest {
         iLibSelectedOffset = 0;
         bLibOnSelection = 0;
         iWorldUnitCode = 1;
-        ASSERT_EQ(Skarnel_Init(), 1);
-        ASSERT_EQ(XControl_Register(hwndMain, 15), 1);
     }
     void TearDown() override
     {
-        if (hwndObjectBar)
-            XDialog_Delete(hwndObjectBar);
-        XControl_Unregister();
         ObjectBib_FreeEntry(&sLibEntry);
         std::filesystem::remove_all(dir);
-        ToolTest::TearDown();
+        ObjectBarTest::TearDown();
     }
     // Entries of one node each, at x = their index, in this order in the file.
     void Library(const std::vector<std::string>& names)
@@ -65,14 +60,7 @@ class LibraryPanelTest : public vtest::ToolTest {
     }
     void Open()
     {
-        XDialogInfo record{};
-        record.visible = 1;
-        record.type = 1601;
-        record.flags = XDB_FLOATING | XDB_CAPTION_TOP;
-        record.reserved = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-        record.frame = {XDB_UNPLACED, XDB_UNPLACED, XDB_UNPLACED, XDB_UNPLACED};
-        record.proc = ObjectManager_BarHook;
-        ASSERT_NE(XDialog_Create(hwndMain, &record), nullptr);
+        ASSERT_NE(MakeBar(1), nullptr);
         ObjectBar_SelectTab(OBJBAR_TAB_LIBRARY);
         panel = hwndObjectLibrary;
         ASSERT_NE(panel, nullptr);

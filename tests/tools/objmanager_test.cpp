@@ -19,39 +19,21 @@
 #include "shell/command.h"
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
-#include "tests/support/tool_fixture.h"
+#include "tests/tools/objbar_fixture.h"
 #include "tools/objbar.h"
 #include "tools/objmanager.h"
 
 namespace {
 
-class ObjectManagerTest : public vtest::ToolTest {
+class ObjectManagerTest : public vtest::ObjectBarTest {
   protected:
     void SetUp() override
     {
-        ToolTest::SetUp();
+        ObjectBarTest::SetUp();
         for (int i = 0; i < 8; i++)
             Node_Add(layer0, float(i), 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        ASSERT_EQ(Skarnel_Init(), 1);
-        ASSERT_EQ(XControl_Register(hwndMain, 15), 1);
-        XDialogInfo record{};
-        record.visible = 0;
-        record.type = 1601;
-        record.flags = XDB_FLOATING | XDB_CAPTION_TOP;
-        std::snprintf(record.name, sizeof record.name, "%s", "Gestionnaire d'Objets");
-        record.reserved = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-        record.frame = {XDB_UNPLACED, XDB_UNPLACED, XDB_UNPLACED, XDB_UNPLACED};
-        record.proc = ObjectManager_BarHook;
-        bar = XDialog_Create(hwndMain, &record);
+        bar = MakeBar(0);
         ASSERT_NE(bar, nullptr);
-        ASSERT_EQ(hwndObjectBar, bar);
-    }
-    void TearDown() override
-    {
-        if (hwndObjectBar)
-            XDialog_Delete(hwndObjectBar);
-        XControl_Unregister();
-        ToolTest::TearDown();
     }
     static int Add(Layer* layer, const char* name, std::initializer_list<int> nodes)
     {
