@@ -101,15 +101,7 @@ void ShowEditField(HWND panel, bool show)
     }
     ShowWindow(GetDlgItem(panel, IDC_LINK_REPLACEMENT),
                show && iLinkEditCommand == IDC_LINK_REPLACE_ALL ? SW_SHOW : SW_HIDE);
-    RECT corner{};
-    GetWindowRect(GetDlgItem(panel, show ? IDC_LINK_CANCEL : IDC_LINK_CORNER), &corner);
-    MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&corner), 2);
-    const int width = corner.right + 5, height = corner.bottom + 5;
-    SetWindowPos(panel, nullptr, 2, 22, width, height, SWP_NOZORDER);
-    if (HWND tab = GetParent(panel))
-        SetWindowPos(tab, nullptr, 0, 0, width + 4, height + 24, SWP_NOZORDER | SWP_NOMOVE);
-    if (hwndObjectBar)
-        XDialog_ChangeSize(hwndObjectBar, 0, 0, width + 4, height + 24, 2);
+    ObjectBar_FitPage(panel, show ? IDC_LINK_CANCEL : IDC_LINK_CORNER);
     if (!show)
         iLinkEditCommand = 0;
 }

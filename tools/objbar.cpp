@@ -116,6 +116,19 @@ void ObjectBar_SelectTab(int tab)
     }
 }
 
+void ObjectBar_FitPage(HWND page, int corner)
+{
+    RECT r{};
+    GetWindowRect(GetDlgItem(page, corner), &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    const int width = r.right + 5, height = r.bottom + 5;
+    SetWindowPos(page, nullptr, 2, 22, width, height, SWP_NOZORDER);
+    if (HWND tabs = GetParent(page))
+        SetWindowPos(tabs, nullptr, 0, 0, width + 4, height + 24, SWP_NOZORDER | SWP_NOMOVE);
+    if (hwndObjectBar)
+        XDialog_ChangeSize(hwndObjectBar, 0, 0, width + 4, height + 24, 2);
+}
+
 void ObjectBar_LeaveJointTab(void)
 {
     if (hwndObjectBar && XDialog_IsVisible(hwndObjectBar) && Tabs() &&

@@ -24,6 +24,10 @@ void ObjectBar_SelectTab(int tab);
 void ObjectBar_LeaveJointTab(void);
 // The tool engine locks the tabs while a tool runs.
 void ObjectBar_EnableTabs(int enable);
+// A page placed at (2, 22) in the tab control and sized to the bottom-right
+// corner of its control `corner` plus 5 pixels; the tab control and the bar
+// follow, 4 pixels wider and 24 taller.
+void ObjectBar_FitPage(HWND page, int corner);
 // Shows or hides the bar on tab `tab`; the shell's commands 629 and 630.
 void ObjectBar_Toggle(int tab, int show);
 // The page procedures of the library and joints tabs, set by their modules

@@ -382,35 +382,13 @@ int ObjectBib_DeleteEntry(int offset)
 
 int ObjectBib_DeleteImage(int offset)
 {
-    Library file(true);
-    if (!file.ok())
+    LibraryEntry stripped;
+    if (!ObjectBib_ReadEntry(&stripped, offset, 1))
         return 0;
-    LibraryEntry stored;
-    if (ReadHeader(file, offset, &stored) != 1)
-        return 0;
-    const int picture = stored.bPreview ? int(stored.bmiHeader.biSizeImage) : 0;
-    stored.bPreview = 0;
-    stored.bmiHeader = BITMAPINFOHEADER{};
-    uint8_t header[LIBENTRY_HEADER_SIZE];
-    LibraryEntry_Store(&stored, header);
-    if (picture == 0) {
-        // Nothing follows the Bloc: only the flag changes.
-        if (!file.Seek(offset) || !file.Write(header, LIBENTRY_HEADER_SIZE)) {
-            FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
-            return 0;
-        }
-        return 1;
-    }
-    const int64_t pictureAt = int64_t(offset) + LIBENTRY_HEADER_SIZE + stored.iBlocSize;
-    std::vector<uint8_t> blocBytes(size_t(stored.iBlocSize));
-    if (!file.Seek(int64_t(offset) + LIBENTRY_HEADER_SIZE) || !file.ReadAll(blocBytes.data(), stored.iBlocSize)) {
-        InvariantBox(__FILE__, __LINE__);
-        return 0;
-    }
-    return Rebuild(file, offset, pictureAt + picture,
-                   {{header, LIBENTRY_HEADER_SIZE}, {blocBytes.data(), stored.iBlocSize}})
-               ? 1
-               : 0;
+    // Without a picture the header alone changes; with one, the file is rebuilt without it.
+    stripped.bPreview = 0;
+    stripped.bmiHeader = BITMAPINFOHEADER{};
+    return ObjectBib_WriteEntryHeader(&stripped, offset);
 }
 
 void ObjectBib_FreeEntry(LibraryEntry* entry)

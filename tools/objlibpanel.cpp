@@ -88,15 +88,7 @@ void ShowEditField(HWND panel, bool show)
         ShowWindow(GetDlgItem(panel, id), show ? SW_SHOW : SW_HIDE);
         EnableWindow(GetDlgItem(panel, id), show);
     }
-    RECT corner{};
-    GetWindowRect(GetDlgItem(panel, show ? IDC_LIB_CORNER_FIELD : IDC_LIB_CORNER), &corner);
-    MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&corner), 2);
-    const int width = corner.right + 5, height = corner.bottom + 5;
-    SetWindowPos(panel, nullptr, 2, 22, width, height, SWP_NOZORDER);
-    if (HWND tab = GetParent(panel))
-        SetWindowPos(tab, nullptr, 0, 0, width + 4, height + 24, SWP_NOZORDER | SWP_NOMOVE);
-    if (hwndObjectBar)
-        XDialog_ChangeSize(hwndObjectBar, 0, 0, width + 4, height + 24, 2);
+    ObjectBar_FitPage(panel, show ? IDC_LIB_CORNER_FIELD : IDC_LIB_CORNER);
     if (!show)
         iLibEditCommand = 0;
 }

@@ -238,17 +238,7 @@ void ShowEditField(bool show)
 {
     for (int id : {IDC_OBJ_NAME, IDC_OBJ_NAME_OK, IDC_OBJ_NAME_CANCEL})
         ShowWindow(GetDlgItem(hwndObjectManager, id), show ? SW_SHOW : SW_HIDE);
-    RECT last{};
-    GetWindowRect(GetDlgItem(hwndObjectManager, show ? IDC_OBJ_NAME_CANCEL : IDC_OBJ_COLOR), &last);
-    MapWindowPoints(nullptr, hwndObjectManager, reinterpret_cast<POINT*>(&last), 2);
-    RECT panel{};
-    GetClientRect(hwndObjectManager, &panel);
-    const int width = panel.right, height = last.bottom + 5;
-    SetWindowPos(hwndObjectManager, nullptr, 2, 22, width, height, SWP_NOZORDER);
-    if (HWND tab = GetParent(hwndObjectManager))
-        SetWindowPos(tab, nullptr, 0, 0, width + 4, height + 24, SWP_NOZORDER | SWP_NOMOVE);
-    if (hwndObjectBar)
-        XDialog_ChangeSize(hwndObjectBar, 0, 0, width + 4, height + 24, 2);
+    ObjectBar_FitPage(hwndObjectManager, show ? IDC_OBJ_NAME_CANCEL : IDC_OBJ_COLOR);
 }
 
 void OnTreeSelect(HTREEITEM item)
