@@ -27,7 +27,6 @@
 // Neighbours that land with other modules; until then their kinds select
 // nothing.
 extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 int Cotation_IsVisible(Layer* layer, int index) __attribute__((weak));
 int Cotation_AddToSelection(Layer* layer, int index, int selectNodes, int toggle) __attribute__((weak));
 void Cotation_SelectNodesOfSelection(void) __attribute__((weak));
@@ -343,8 +342,7 @@ extern "C" void Selection_SelectAll(void)
     if (iSelectMode == SELECT_COTATIONS && Cotation_SelectionToDialog)
         Cotation_SelectionToDialog();
     Selection_Draw(nullptr);
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(4);
+    ObjectManager_ResetNeeded(4);
 }
 
 extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)

@@ -1,6 +1,7 @@
 // Nodes of a layer. Everything else refers to nodes by index, so deleting a
 // node renumbers segments, facets, objects, dimensions and selections through
 // one table, in that order.
+#include "model/objselect.h"
 #include "model/node.h"
 
 #include <cstdio>
@@ -23,7 +24,6 @@
 
 extern "C" {
 int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 extern HWND hwndStatus __attribute__((weak));
 }
 
@@ -395,8 +395,7 @@ void Node_ClearSelection(Layer* layer)
         for (int i = iFirstLayer; i <= iLastLayer; ++i)
             clear(pLayer[i]);
     }
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(4);
+    ObjectManager_ResetNeeded(4);
 }
 
 int Node_FindInSelection(int slot, int node, int* position)

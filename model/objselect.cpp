@@ -20,7 +20,6 @@
 // Neighbours that land with other modules; until then their calls are skipped.
 extern "C" {
 extern HWND hwndStatus __attribute__((weak));
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 }
 
 namespace {
@@ -144,6 +143,18 @@ extern "C" int Object_AddToSelection(Layer* layer, int index, int toggle)
             return 0;
     return 1;
 }
+
+namespace {
+void (*resetPoster)(int flags) = nullptr;
+}
+
+void ObjectManager_ResetNeeded(int flags)
+{
+    if (resetPoster)
+        resetPoster(flags);
+}
+
+void ObjectManager_SetPoster(void (*poster)(int flags)) { resetPoster = poster; }
 
 int Object_GetSingleSelected(int* layerSlot, int* index)
 {

@@ -1,6 +1,7 @@
 // Merging close nodes layer by layer, then cleaning the segments, facets,
 // objects and dimensions that referred to them; and moving the origin of the
 // model space. Both register the layers they change for undo first.
+#include "model/objselect.h"
 #include "model/optimize.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@
 
 extern "C" {
 int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 extern HWND hwndStatus __attribute__((weak));
 extern HWND hwndMain __attribute__((weak));
 extern HWND hwndDraw __attribute__((weak));
@@ -517,8 +517,7 @@ void ObjectsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Pro
     // whatever kind of object went.
     Object_DeleteHierarchy(l);
     Object_RebuildHierarchy(l, 1);
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(0xFFFF);
+    ObjectManager_ResetNeeded(0xFFFF);
 }
 
 void SelectionsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew)
@@ -655,8 +654,7 @@ extern "C" int Model_OptimizeRun(void)
         Model_Calcul(5, &rectDrawWin);
     if (&hwndDraw && hwndDraw)
         InvalidateRect(hwndDraw, nullptr, TRUE);
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(0xFFFF);
+    ObjectManager_ResetNeeded(0xFFFF);
     return 1;
 }
 

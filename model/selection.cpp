@@ -1,6 +1,7 @@
 // The node selection: an ordered list of node indices per layer, whose first
 // entry is the reference node of some operations. Marks are drawn by
 // inversion, so the callers bracket every change with two Selection_Draw.
+#include "model/objselect.h"
 #include "model/selection.h"
 
 #include <climits>
@@ -22,7 +23,6 @@
 
 // Neighbours that land with other modules; until then their calls are skipped.
 extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
 int Facet_DrawSelection(HDC dc) __attribute__((weak));
 int Cotation_DrawSelection(HDC dc) __attribute__((weak));
@@ -119,8 +119,7 @@ extern "C" void Selection_Free(Layer* layer)
             if (pLayer[i])
                 clear(pLayer[i]);
     }
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(4);
+    ObjectManager_ResetNeeded(4);
 }
 
 int Selection_IsRemapNeeded(const int32_t* list, int count, const int* newIndex)

@@ -2,6 +2,7 @@
 // operation is about to change, plus the layer record, whose counts say how
 // long the copied arrays are. Sizes are counted in 64 bits: the budget is a
 // share of the physical memory, which 32 bits no longer hold.
+#include "model/objselect.h"
 #include "model/undo.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ extern int bDocumentModified __attribute__((weak));
 extern int iNbScreenTextLines __attribute__((weak));
 void OpenGL_DeleteList(void) __attribute__((weak));
 void XToolBar_AllRedraw(void) __attribute__((weak));
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
 void Model_ResetRenderCache(void) __attribute__((weak));
 void Model_Calcul(int flags, const RECT* rect) __attribute__((weak));
 void Layer_ShowNodeCount(void) __attribute__((weak));
@@ -287,7 +287,7 @@ void RestoreEntry(UndoEntry* e, bool last)
         e->pFacet = nullptr;
         if (Model_ResetRenderCache)
             Model_ResetRenderCache();
-        if (l == pLayerCur && ObjectManager_ResetNeeded)
+        if (l == pLayerCur)
             ObjectManager_ResetNeeded(1);
     }
     if (mask & UNDO_OBJECTS) {
@@ -295,7 +295,7 @@ void RestoreEntry(UndoEntry* e, bool last)
         l->pObject = e->pObject;
         l->iNbObject = e->pObject ? copy->iNbObject : 0;
         e->pObject = nullptr;
-        if (l == pLayerCur && ObjectManager_ResetNeeded)
+        if (l == pLayerCur)
             ObjectManager_ResetNeeded(0xFFFF);
     }
     if ((mask & UNDO_COTATIONS) && Cotation_FreeAll && Cotation_CopyToUndo) {

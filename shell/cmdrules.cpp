@@ -25,6 +25,7 @@ const CommandRuleTable* const kGroups[] = {
     &kShapesCommands,
     &kDimensionCommands,
     &kCurveCommands,
+    &kObjectCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

@@ -29,6 +29,7 @@
 #include "shell/file.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
+#include "tools/objlibfile.h"
 #include "tools/interactive.h"
 #include "tools/polysubdiv.h"
 #include "tools/splinesettings.h"
@@ -61,7 +62,6 @@ namespace {
 
 constexpr int kMaxNumbered = 9999;  // "Dernier fichier %i" numbers looked at
 constexpr int kMaxLenses = 10000;
-constexpr int kLibraryFileSize = 260;
 constexpr int kMatchSystemSize = 72;
 constexpr int kPageLayoutSize = 44;
 constexpr int kPrinterDriverSize = 180;
@@ -71,7 +71,6 @@ constexpr int kPrinterDriverSize = 180;
 struct Kept {
     uint8_t pageLayout[kPageLayoutSize] = {};
     uint8_t printerDriver[kPrinterDriverSize] = {};
-    char libraryFile[kLibraryFileSize] = "";
 };
 Kept kept;
 int32_t zoomLevels = 100;
@@ -417,7 +416,7 @@ extern "C" int Prefs_Read(void)
     if (zoomLevels != iNbZoomLevel)
         Model_InitViewHistory(zoomLevels);
     ReadText(key, kBrowser, szBrowserCommand, sizeof szBrowserCommand);
-    ReadText(key, kLibraryFile, kept.libraryFile, sizeof kept.libraryFile);
+    ReadText(key, kLibraryFile, szLibraryFile, sizeof szLibraryFile);
     ReadRecentFiles(key);
     Variable_ReadPrefs(key);
     ReadLenses(key);
@@ -438,7 +437,7 @@ extern "C" void Prefs_Write(HWND main)
     for (const Setting& s : kSettings)
         WriteSetting(key, s);
     WriteText(key, kBrowser, szBrowserCommand);
-    WriteText(key, kLibraryFile, kept.libraryFile);
+    WriteText(key, kLibraryFile, szLibraryFile);
     WriteRecentFiles(key);
     Variable_WritePrefs(key);
     WriteLenses(key);

@@ -10,6 +10,7 @@
 #include "tools/aidenum.h"
 #include "tools/curve.h"
 #include "tools/interactive.h"
+#include "tools/objtools.h"
 #include "tools/scripts.h"
 #include "views/drawservices.h"
 
@@ -39,4 +40,5 @@ void Init_ConnectTools(void)
     toolServices.commandName = Command_GetName;
     Curve_Connect();
     Selection_SetOrientMatFinder(FindOrientMat);
+    ObjectTools_SetOperationFinder(PlugIn_FindOperation);
 }

@@ -3,7 +3,7 @@
 
 namespace {
 const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools,
-                                           kCurveTools};
+                                      kCurveTools, kObjectTools};
 const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools};
 }  // namespace
 

@@ -32,6 +32,8 @@ extern const ToolEntry kTransformTools[];
 extern const DrawToolEntry kTransformDrawTools[];
 // Curves through clicked nodes and their refinement.
 extern const ToolEntry kCurveTools[];
+// Tools that hand objects to the operation plug-ins.
+extern const ToolEntry kObjectTools[];
 
 // The script a command starts, or null when it starts none.
 const Script* Tool_ScriptForCommand(int command);
