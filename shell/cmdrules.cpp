@@ -24,6 +24,7 @@ const CommandRuleTable* const kGroups[] = {
     &kInteractiveCommands,
     &kShapesCommands,
     &kDimensionCommands,
+    &kCatalogCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

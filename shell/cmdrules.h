@@ -59,6 +59,7 @@ extern const CommandRuleTable kEnvironmentCommands; // layer window, environment
 extern const CommandRuleTable kInteractiveCommands;  // the running tool, the numeric and snap bars
 extern const CommandRuleTable kShapesCommands;      // primitive bodies, circle settings, numeric arc, clicview
 extern const CommandRuleTable kDimensionCommands;  // the dimension palette, tools and operations
+extern const CommandRuleTable kCatalogCommands;    // triangulation, depth filter, operation settings
 
 // The rule of an id of the table, null when no group has one yet. Builds the
 // index on first use; a command given two rules shows the invariant box.

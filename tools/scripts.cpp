@@ -2,8 +2,8 @@
 #include "tools/scripts.h"
 
 namespace {
-const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools};
-const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools};
+const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools, kCatalogTools};
+const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools, kCatalogDrawTools};
 }  // namespace
 
 const Script* Tool_ScriptForCommand(int command)

@@ -30,6 +30,9 @@ extern const ToolEntry kPrimitiveTools[];
 // Transforms of the selection and the camera tool.
 extern const ToolEntry kTransformTools[];
 extern const DrawToolEntry kTransformDrawTools[];
+// Views, planes, measures, selections, patches, walls and tubing.
+extern const ToolEntry kCatalogTools[];
+extern const DrawToolEntry kCatalogDrawTools[];
 
 // The script a command starts, or null when it starts none.
 const Script* Tool_ScriptForCommand(int command);
