@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/object.h"
@@ -348,6 +349,72 @@ TEST_F(PatchTest, AUnitSquareHasAreaOneAndPerimeterFourInAnyPlane)
         std::swap(refs[1], refs[3]);  // the other turn
         EXPECT_NEAR(Polygon_CalculSurface(layer0, 4, refs, 1, nullptr), 1.0f, 1e-5);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class TriangulationCommandTest : public CatalogToolTest {
+  protected:
+    void Square()
+    {
+        Node(0, 0), Node(4, 0), Node(4, 4), Node(0, 4), Node(2, 1);
+    }
+};
+
+TEST_F(TriangulationCommandTest, TheAnswerChoosesSegmentsAndCancelLeavesNoStep)
+{
+    Square();
+    Headless_QueueMessageBoxAnswer(IDCANCEL);
+    Command(446);
+    EXPECT_EQ(layer0->iNbFacet, 0);
+    EXPECT_EQ(Undo_HistoryCount(1), 0);
+    Headless_QueueMessageBoxAnswer(IDNO);
+    Command(446);
+    EXPECT_EQ(layer0->iNbFacet, 4);
+    EXPECT_EQ(layer0->iNbVector, 0);
+    EXPECT_EQ(Undo_HistoryCount(1), 1);
+    Headless_QueueMessageBoxAnswer(IDYES);
+    Command(446);
+    EXPECT_EQ(layer0->iNbFacet, 4);  // replaced, not added
+    EXPECT_EQ(layer0->iNbVector, 8);
+    Command(311);  // undo: facets only again
+    EXPECT_EQ(layer0->iNbVector, 0);
+}
+
+TEST_F(TriangulationCommandTest, CoincidentNodesAreCountedAndTheSelectedFacetsFollow)
+{
+    Square();
+    Node(4, 4, 7);  // over a corner in the top view
+    Selection_Free(nullptr);
+    for (int k = 0; k < layer0->iNbNode; ++k)
+        Selection_AddNode(layer0, k, 0, 0, 1);
+    iSelectMode = SELECT_FACETS;
+    const int boxes = Headless_MessageBoxCount();
+    Headless_QueueMessageBoxAnswer(IDNO);
+    Command(446);
+    EXPECT_EQ(layer0->iNbFacet, 4);
+    ASSERT_EQ(Headless_MessageBoxCount(), boxes + 2);  // the question, then the count
+    EXPECT_EQ(std::string(Headless_MessageBoxText(boxes + 1)).substr(0, 2), "1 ");
+    EXPECT_EQ(layer0->iNbFacetSelection, 4);
+}
+
+TEST_F(TriangulationCommandTest, ACameraViewWithoutGridPlaneOrTooFewNodesIsRefused)
+{
+    Square();
+    iLastShow = VIEW_PERSPECTIVE;
+    iCurGrid = 3;
+    const int beeps = Headless_BeepCount();
+    Command(446);
+    EXPECT_GT(Headless_BeepCount(), beeps);
+    EXPECT_EQ(layer0->iNbFacet, 0);
+    iCurGrid = 0;
+    Selection_AddNode(layer0, 0, 0, 0, 1);
+    Selection_AddNode(layer0, 1, 0, 0, 1);
+    Command(446);
+    EXPECT_EQ(layer0->iNbFacet, 0);
+    EXPECT_EQ(Headless_MessageBoxCount(), 0);
 }
 
 }  // namespace
