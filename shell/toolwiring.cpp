@@ -9,6 +9,7 @@
 #include "shell/stroke.h"
 #include "tools/aidenum.h"
 #include "tools/interactive.h"
+#include "tools/opdialogs.h"
 #include "tools/scripts.h"
 #include "views/drawservices.h"
 
@@ -37,4 +38,5 @@ void Init_ConnectTools(void)
     drawServices.strokeRecognize = Stroke_GestureRecognize;
     toolServices.commandName = Command_GetName;
     Selection_SetOrientMatFinder(FindOrientMat);
+    OpDialogs_Connect();
 }
