@@ -418,3 +418,36 @@ TEST_F(TriangulationCommandTest, ACameraViewWithoutGridPlaneOrTooFewNodesIsRefus
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CatalogToolTest, ViewToolsMoveTheGridAndAimTheCamera)
+{
+    Command(355);
+    Click(3, 2);
+    EXPECT_EQ(bToolRunning, 0);
+    EXPECT_NEAR(flGridOrigin[0], 3.0f - flGridSize[0] / 2, 1e-4);
+    EXPECT_NEAR(flGridOrigin[1], 2.0f - flGridSize[1] / 2, 1e-4);
+
+    Command(349);
+    Click(0, 0), Click(5, 0);
+    EXPECT_EQ(bToolRunning, 0);
+    EXPECT_EQ(iLastShow, VIEW_PERSPECTIVE);
+    EXPECT_EQ(pCurPov->flEye[0], 0.0f);
+    EXPECT_EQ(pCurPov->flTarget[0], 5.0f);
+}
+
+TEST_F(CatalogToolTest, OnlyACameraObjectGivesItsView)
+{
+    for (int k = 0; k < 6; ++k)
+        Selection_AddNode(layer0, Node(float(k), 1.0f), 0, 0, 1);
+    ASSERT_NE(Object_CreateFromSelection(layer0, "BOX", 1, 0), nullptr);
+    Selection_Free(nullptr);
+    const int beeps = Headless_BeepCount();
+    Command(627);
+    Click(0, 1);
+    EXPECT_GT(Headless_BeepCount(), beeps);
+    EXPECT_NE(iLastShow, VIEW_PERSPECTIVE);
+}
+
+}  // namespace
