@@ -27,6 +27,7 @@
 #include "skarnel/skarnel.h"
 #include "tools/catalogtools.h"
 #include "tools/handlerframe.h"
+#include "tools/polygon.h"
 #include "tools/toolstrings.h"
 #include "views/draw.h"
 #include "views/grid.h"
@@ -131,13 +132,6 @@ void DrawMeasure(const char* value, const char* unit, int x, int y)
     std::snprintf(text, sizeof text, " %s %s ", value, unit);
     TextOut(dc, x, y, text, static_cast<int>(std::strlen(text)));
     ReleaseDC(hwndDraw, dc);
-}
-
-const char* UnitName()
-{
-    if (!bMetric || iWorldUnitCode < UNIT_MM || iWorldUnitCode > UNIT_KM)
-        return "";
-    return szWorldUnit[iWorldUnitCode];
 }
 
 }  // namespace
@@ -331,8 +325,8 @@ int Interactive_MeasureLength(const Script*)
     flMeasureDelta[2] = d.z;
     char value[64];
     std::snprintf(value, sizeof value, "%s", FloatToString(length, 1, iPrecision));
-    DrawMeasure(value, UnitName(), (int(a.sx) + int(b.sx)) / 2, (int(a.sy) + int(b.sy)) / 2);
-    ShowStatus(LS(STR_DISTANCE), value, UnitName());
+    DrawMeasure(value, Polygon_UnitName(), (int(a.sx) + int(b.sx)) / 2, (int(a.sy) + int(b.sy)) / 2);
+    ShowStatus(LS(STR_DISTANCE), value, Polygon_UnitName());
     return 1;
 }
 

@@ -17,6 +17,9 @@ extern "C" {
 // window. With points, *points receives the outline's screen points (x, y
 // pairs of int32, AllocPtr2_, the caller frees them; null when count < 1).
 float Polygon_CalculSurface(Layer* layer, int count, const int32_t* nodes, int show, int32_t** points);
+// Short name of the model unit after a measure: "mm" to "km" in the metric
+// display, empty in the imperial one (the values carry their own marks).
+const char* Polygon_UnitName(void);
 // Summed area of the selected facets of every layer of the range.
 float Polygon_CalculSelectionSurface(int show);
 
