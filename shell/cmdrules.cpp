@@ -26,6 +26,7 @@ const CommandRuleTable* const kGroups[] = {
     &kDimensionCommands,
     &kCurveCommands,
     &kObjectCommands,
+    &kCatalogCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

@@ -11,6 +11,7 @@
 #include "tools/curve.h"
 #include "tools/interactive.h"
 #include "tools/objtools.h"
+#include "tools/opdialogs.h"
 #include "tools/scripts.h"
 #include "views/drawservices.h"
 
@@ -41,4 +42,5 @@ void Init_ConnectTools(void)
     Curve_Connect();
     Selection_SetOrientMatFinder(FindOrientMat);
     ObjectTools_SetOperationFinder(PlugIn_FindOperation);
+    OpDialogs_Connect();
 }

@@ -3,8 +3,8 @@
 
 namespace {
 const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools,
-                                      kCurveTools, kObjectTools};
-const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools};
+                                      kCurveTools,   kObjectTools, kCatalogTools};
+const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools, kCatalogDrawTools};
 }  // namespace
 
 const Script* Tool_ScriptForCommand(int command)

@@ -34,6 +34,9 @@ extern const DrawToolEntry kTransformDrawTools[];
 extern const ToolEntry kCurveTools[];
 // Tools that hand objects to the operation plug-ins.
 extern const ToolEntry kObjectTools[];
+// Views, planes, measures, selections, patches, walls and tubing.
+extern const ToolEntry kCatalogTools[];
+extern const DrawToolEntry kCatalogDrawTools[];
 
 // The script a command starts, or null when it starts none.
 const Script* Tool_ScriptForCommand(int command);
