@@ -119,6 +119,12 @@ const Script kScript453[] = {
     Cursor(E, 0), ClearPrompt(E), End(),
 };
 
+const Script kScript678[] = {
+    PolishCapable(P, 1), UndoMask(P, 0x2b), ClearSelection(P), Cursor(P, 16), Prompt(P, STR_CLICK_POLYLINE_START),
+    Point(P, STEP_NEEDS_LAYER, 0, Interactive_KeySplitCount), Call(P, Interactive_SplitPolyline),
+    Cursor(E, 0), End(),
+};
+
 const Script kScriptLasso[] = {
     PolishCapable(P, 0), TakePoints(P, kTakeCursorPoint), Prompt(P, STR_CLICK_NODE),
     Feedback(G1, 0x1), Point(G1, STEP_FEEDBACK_PARAM | STEP_MEASURE_PRESS), IfLong(G1), EndGroup(G1), EndIf(G1),
@@ -131,7 +137,7 @@ const Script kScriptLasso[] = {
 const ToolEntry kCatalogTools[] = {
     {349, kScript349}, {355, kScript355}, {410, kScript410}, {431, kScript431}, {448, kScript448},
     {453, kScript453}, {478, kScript478}, {479, kScript479}, {608, kScript608}, {610, kScript610},
-    {627, kScript627}, {643, kScript643}, {663, kScript663}, {0, nullptr},
+    {627, kScript627}, {643, kScript643}, {663, kScript663}, {678, kScript678}, {0, nullptr},
 };
 
 const DrawToolEntry kCatalogDrawTools[] = {

@@ -52,6 +52,7 @@ int Interactive_SelectByContour(const Script* step);
 int Interactive_CreatePatch(const Script* step);
 int Interactive_EndThickPolygon(const Script* step);
 int Interactive_Tube(const Script* step);
+int Interactive_SplitPolyline(const Script* step);
 
 // The patch settings the patch tool reads (dialog 327).
 extern "C" {

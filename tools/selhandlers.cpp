@@ -18,7 +18,10 @@
 #include "model/vectorops.h"
 #include "sdk/velmora_model.h"
 #include "tools/catalogtools.h"
+#include "tools/handlerframe.h"
 #include "tools/polygon.h"
+#include "tools/polysubdiv.h"
+#include "tools/splinesettings.h"
 #include "views/draw.h"
 #include "views/pick.h"
 #include "views/xor.h"
@@ -154,5 +157,23 @@ int Interactive_Tube(const Script*)
     }
     for (Layer* l : swept)
         Selection_Tubage(l, path.pLayer, path.iNode, profileLayer, profileNode);
+    return 1;
+}
+
+int Interactive_SplitPolyline(const Script*)
+{
+    if (iNbPickPoint < 1)
+        return 0;
+    const ClickPoint& p = PickedFromEnd(1);
+    if (!p.pLayer || (p.iHitKind != HIT_NODE && p.iHitKind != HIT_NEAREST))
+        return 0;
+    HandlerFrame frame(p.pLayer);
+    if (!frame.open())
+        return 0;
+    if (bPolySplitByLength)
+        PolySplit_ByLength(p.pLayer, p.iNode, flPolySplitLength);
+    else
+        PolySplit_ByCount(p.pLayer, p.iNode, iPolySplitNbSegment);
+    InvalidateDrawing();
     return 1;
 }

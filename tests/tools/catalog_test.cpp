@@ -16,6 +16,8 @@
 #include "tests/support/handler_fixture.h"
 #include "tools/catalogtools.h"
 #include "tools/polygon.h"
+#include "tools/polysubdiv.h"
+#include "tools/splinesettings.h"
 #include "views/grid.h"
 #include "views/mouse.h"
 #include "views/plan.h"
@@ -451,3 +453,22 @@ TEST_F(CatalogToolTest, OnlyACameraObjectGivesItsView)
 }
 
 }  // namespace
+
+TEST_F(CatalogToolTest, PolylineSplitTakesItsStartNodeAndIsOneUndoStep)
+{
+    bPolySplitByLength = 0;
+    iPolySplitNbSegment = 2;
+    bPolySplitInsertNodes = 1;
+    Node(0, 0), Node(10, 0);
+    Vector_Add(layer0, 0, 1, 0, nullptr, 1, 0);
+    // A click beside the polyline is refused and the tool waits on.
+    Command(678);
+    Click(5, 5);
+    EXPECT_EQ(bToolRunning, 1);
+    EXPECT_EQ(layer0->iNbNode, 2);
+    Click(0, 0);
+    EXPECT_EQ(bToolRunning, 0);
+    ASSERT_EQ(layer0->iNbNode, 3);
+    EXPECT_FLOAT_EQ(layer0->pNode[2].x, 5.0f);
+    EXPECT_EQ(Undo_HistoryCount(1), 1);
+}
