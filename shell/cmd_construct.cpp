@@ -2,17 +2,22 @@
 // once on the selection (intersections, doubling, cuts and projections,
 // extrusion, revolution, covering, alignments, crumpling, duplication, the
 // Boolean library's checks) and the settings dialogs that belong to them.
+#include <cmath>
+
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/planecut.h"
 #include "model/seltransform.h"
 #include "model/sweep.h"
 #include "model/undo.h"
+#include "model/utils.h"
 #include "model/vector.h"
 #include "model/vectorops.h"
 #include "shell/cmdrules.h"
 #include "shell/stddlg.h"
 #include "tools/opdialogs.h"
+#include "tools/numtransform.h"
+#include "tools/segtools.h"
 #include "views/plan.h"
 #include "views/pov.h"
 
@@ -171,11 +176,91 @@ int Settings(CommandCall& c)
     return c.Done();
 }
 
+// The angle of a typed rotation, in radians within -pi..pi. The degrees are
+// reduced by a remainder first, so that no value, however large, keeps a
+// loop turning; 0 for a value that is no number.
+float RotationRadians(float degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0.0f;
+    double d = std::fmod(double(degrees), 360.0);
+    if (d > 180.0)
+        d -= 360.0;
+    else if (d < -180.0)
+        d += 360.0;
+    return float(d * 0.017453292);
+}
+
+// The axis of a typed rotation: by choice, parallel to Z, X or Y through
+// (a, b); any other choice keeps the two points of the dialog.
+void RotationAxis(int choice, float a, float b, float* p1, float* p2)
+{
+    switch (choice) {
+    case 0: p1[0] = p2[0] = a; p1[1] = p2[1] = b; p1[2] = 0.0f; p2[2] = 1.0f; break;
+    case 1: p1[1] = p2[1] = a; p1[2] = p2[2] = b; p1[0] = 0.0f; p2[0] = 1.0f; break;
+    case 2: p1[0] = p2[0] = a; p1[2] = p2[2] = b; p1[1] = 0.0f; p2[1] = 1.0f; break;
+    default: break;
+    }
+}
+
+// 673 "Translation numérique", 674 "Rotation numérique", 675 "Homothétie
+// numérique": the dialog first, then the layers are registered and the
+// selection moved. The typed values stay for the next time.
+int NumericTransform(CommandCall& c)
+{
+    static float step[3] = {0.0f, 0.0f, 0.0f};
+    static float angle = 0.0f, a = 0.0f, b = 0.0f, axisChoice = 0.0f;
+    static int byChoice = 1;
+    static float p1[3] = {0.0f, 0.0f, 0.0f}, p2[3] = {0.0f, 0.0f, 1.0f};
+    static int barycentre = 1;
+    static float factor[3] = {1.0f, 1.0f, 1.0f}, centre[3] = {0.0f, 0.0f, 0.0f};
+    c.Disable(!Any(Editable));
+    if (!c.Run())
+        return c.flags;
+    int answer = IDCANCEL;
+    if (c.id == 673)
+        answer = Numeric_EditTranslation(&step[0], &step[1], &step[2]);
+    else if (c.id == 674)
+        answer = Numeric_EditRotation(&angle, &byChoice, &a, &b, &axisChoice, &p1[0], &p1[1], &p1[2], &p2[0],
+                                      &p2[1], &p2[2]);
+    else
+        answer = Numeric_EditHomothetie(&barycentre, &factor[0], &factor[1], &factor[2], &centre[0], &centre[1],
+                                        &centre[2]);
+    if (answer != IDOK)
+        return c.Done();
+    if (!Command_RegisterLayers(c.id, MASK_NODES, Editable))
+        return 0;
+    if (c.id == 673) {
+        Selection_Translate(step[0], step[1], step[2]);
+    } else if (c.id == 674) {
+        float from[3] = {p1[0], p1[1], p1[2]}, to[3] = {p2[0], p2[1], p2[2]};
+        // The choice is typed as a number: a value out of the int range is no choice.
+        const int choice = std::isfinite(axisChoice) && std::fabs(axisChoice) < 1e9f ? int(axisChoice) : -1;
+        if (byChoice == 1)
+            RotationAxis(choice, a, b, from, to);
+        Selection_Rotate(RotationRadians(angle), from[0], from[1], from[2], to[0], to[1], to[2]);
+    } else {
+        Selection_Scale(barycentre, factor[0], factor[1], factor[2], centre[0], centre[1], centre[2]);
+    }
+    Command_Redraw();
+    return c.Done();
+}
+
+// 621: the constraints of the constrained segment.
+int SegmentConstraints(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    Vector_ConstraintDialog(&flConstrainedSegAngle, &flConstrainedSegLength, &flConstrainedSegAltitude);
+    return c.Done();
+}
+
 const CommandRule kRules[] = {
     {404, 404, Direct},   {409, 409, Direct},   {432, 433, Direct},   {449, 449, Direct},   {451, 452, Direct},
     {462, 466, Direct},   {489, 491, Direct},   {542, 543, Direct},   {546, 546, Direct},   {551, 551, Direct},
     {653, 653, SegmentStyle}, {559, 559, Settings}, {592, 592, Settings}, {609, 609, Settings},
     {611, 614, Settings}, {618, 618, Settings}, {641, 641, Settings}, {672, 672, Settings},
+    {673, 675, NumericTransform}, {621, 621, SegmentConstraints},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "model/utils.h"
 #include "shell/cmdrules.h"
 #include "shell/stddlg.h"
+#include "tools/polygon.h"
 #include "views/pov.h"
 
 extern int bTriangulatedFacets;  // new facets of more than three nodes become triangles, a preference
@@ -251,10 +252,31 @@ int Vectorize(CommandCall& c)
     return c.Done();
 }
 
+// 480 "Mesure périmètre et surface": the outline of the current layer's
+// selected nodes; 481 "Mesure de la surface d'une sélection": the selected
+// facets, derived from the nodes outside the facet mode.
+int Surface(CommandCall& c)
+{
+    if (c.id == 480)
+        c.Disable(!pLayerCur || pLayerCur->iNbSelection <= 0);
+    else
+        c.Disable(!Any(WithNodeSelection));
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 480) {
+        Polygon_CalculSurface(pLayerCur, pLayerCur->iNbSelection, pLayerCur->pSelection, 1, nullptr);
+    } else {
+        DeriveFacetSelection();
+        Polygon_CalculSelectionSurface(1);
+        DropDerivedSelection();
+    }
+    return c.Done();
+}
+
 const CommandRule kRules[] = {
     {434, 434, CreateFacets}, {435, 436, DeleteByColour}, {437, 437, Invert},       {438, 438, PickColour},
     {439, 439, Colour},       {440, 440, Subdivide},      {441, 443, Show},         {444, 444, Attributes},
-    {670, 670, OrientToView}, {680, 681, Merge},          {682, 682, Vectorize},
+    {670, 670, OrientToView}, {680, 681, Merge},          {682, 682, Vectorize},        {480, 481, Surface},
 };
 
 }  // namespace

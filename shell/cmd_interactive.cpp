@@ -66,12 +66,14 @@ int EndOrAbandon(CommandCall& c)
     return c.Done();
 }
 
-// 569 and 570 go to the key handler of the step that waits for a point.
+// 569 and 570 go to the key handler of the step that waits for a point;
+// without a tool they step through the entities.
 int NextPrevious(CommandCall& c)
 {
-    c.Disable(!bToolRunning);
     if (!c.Run())
         return c.flags;
+    if (!bToolRunning)
+        return Command_StepEntity(c);
     Interactive_PassCommand(c.id);
     return c.DoneQuiet();
 }

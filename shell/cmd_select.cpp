@@ -5,6 +5,10 @@
 #include <cfloat>
 #include <cstring>
 
+#include "dimensions/cotation.h"
+#include "dimensions/cotationops.h"
+#include "dimensions/cotationpal.h"
+#include "model/depth.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
 #include "model/gesture.h"
@@ -15,14 +19,21 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/object.h"
+#include "model/objselect.h"
 #include "model/optimize.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "shell/cmdrules.h"
 #include "shell/info.h"
+#include "shell/prefs.h"
 #include "shell/stddlg.h"
 #include "skarnel/skarnel.h"
+#include "tools/interactive.h"
+#include "views/draw.h"
+#include "views/grid.h"
+#include "views/mouse.h"
 #include "views/linestyle.h"
 #include "views/opengl.h"
 #include "views/pal.h"
@@ -327,6 +338,157 @@ int Rename(CommandCall& c)
     return c.Done();
 }
 
+// 370 "Sélection avec filtrage de profondeur".
+int DepthFilter(CommandCall& c)
+{
+    c.Check(bDepthFilter == 1);
+    if (!c.Run())
+        return c.flags;
+    bDepthFilter = bDepthFilter == 1 ? 0 : 1;
+    return c.Done();
+}
+
+// 374-378: the gesture of the selection. The cross-hair keeps its guide
+// lines; the other gestures wipe them first.
+int SelectTool(CommandCall& c)
+{
+    static const int tools[] = {SELECT_TOOL_POINT, SELECT_TOOL_LASSO, SELECT_TOOL_POLYGON, SELECT_TOOL_RAKE,
+                                SELECT_TOOL_CROSS};
+    const int tool = tools[c.id - 374];
+    c.Check(iSelectTool == tool);
+    if (!c.Run())
+        return c.flags;
+    if (tool != SELECT_TOOL_CROSS)
+        Draw_XorCrossLines(nullptr, 1);
+    iSelectTool = tool;
+    return c.Done();
+}
+
+// The one-value settings of the selection and of the tools: 640 the
+// cross-hair's shadow, 603 the confirmation of object choices.
+int OneValue(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (c.id == 640)
+        StdDlg_EditValue(1, LS(26330), LS(26340), STDDLG_BOOL, &bCrosshairOnGrids, 0, 0.0f, 1.0f);
+    else
+        StdDlg_EditValue(1, LS(25480), LS(25490), STDDLG_BOOL, &bValidateObjectChoice, 0, 0.0f, 1.0f);
+    return c.Done();
+}
+
+// 637 "Basculer l'interface en notation inverse" and 644 "Création multiple",
+// checked while the tools go on after each thing they make (one-shot off).
+int ToolSetting(CommandCall& c)
+{
+    const bool polish = c.id == 637;
+    c.Check(polish ? bPolishMode == 1 : bInteractiveShot == 0);
+    if (!c.Run())
+        return c.flags;
+    int& setting = polish ? bPolishMode : bInteractiveShot;
+    setting = setting ? 0 : 1;
+    return c.Done();
+}
+
+// The next (569) or previous index of `count` entries from the first
+// selected one; 0 with no selection.
+int StepIndex(bool next, int count, const int32_t* selection, int selected)
+{
+    if (selected <= 0 || !selection)
+        return 0;
+    const int first = selection[0];
+    if (next)
+        return first + 1 >= count ? 0 : first + 1;
+    return first <= 0 ? count - 1 : first - 1;
+}
+
+bool IsCurve(const Layer* l, int i) { return l->pObject[i].iType >= 1 && l->pObject[i].iType <= 3; }
+
+// One dimension drawn in the current view kind, stepping cyclically from
+// `from`; -1 when the layer has none.
+int StepDimension(const Layer* l, int from, int step)
+{
+    for (int k = 1; k <= l->iNbCotation; k++) {
+        const int i = ((from + step * k) % l->iNbCotation + l->iNbCotation) % l->iNbCotation;
+        if (l->pCotation[i].iView == iLastShow)
+            return i;
+    }
+    return -1;
+}
+
+int iObjectCursor = 0;  // the object the keys reached last, in objects and curves
+
+void StepEntity(Layer* l, bool next)
+{
+    switch (iSelectMode) {
+    case SELECT_NODES: {
+        if (l->iNbNode <= 0) {
+            ErrorBeep(0, "command", __LINE__);
+            return;
+        }
+        const int target = StepIndex(next, l->iNbNode, l->pSelection, l->iNbSelection);
+        Selection_Free(l);
+        Selection_AddNode(l, target, 0, 0, 0);
+        Node_ShowStatus(l, target);
+        return;
+    }
+    case SELECT_FACETS: {
+        if (l->iNbFacet <= 0) {
+            ErrorBeep(0, "command", __LINE__);
+            return;
+        }
+        const int target = StepIndex(next, l->iNbFacet, l->pFacetSelection, l->iNbFacetSelection);
+        Selection_Free(l);
+        Facet_AddToSelection(l, target, 1, 1, 0);
+        Facet_ShowStatus(l, target);
+        return;
+    }
+    case SELECT_COTATIONS: {
+        int target = -1;
+        if (l->iNbCotation > 0) {
+            if (l->iNbCotationSelection > 0 && l->pCotationSelection)
+                target = StepDimension(l, l->pCotationSelection[0], next ? 1 : -1);
+            else
+                target = StepDimension(l, -1, 1);
+        }
+        if (target < 0) {
+            ErrorBeep(0, "command", __LINE__);
+            return;
+        }
+        Selection_Free(l);
+        Cotation_AddToSelection(l, target, 1, 1);
+        Cotation_ShowStatus(l, target);
+        Cotation_SelectionToDialog();
+        return;
+    }
+    default: {
+        const bool curves = iSelectMode == SELECT_CURVES;
+        bool any = false;
+        for (int i = 0; i < l->iNbObject && !any; i++)
+            any = !curves || IsCurve(l, i);
+        if (!any) {
+            ErrorBeep(0, "command", __LINE__);
+            return;
+        }
+        const int n = l->iNbObject;
+        if (iObjectCursor < 0 || iObjectCursor >= n) {
+            iObjectCursor = 0;
+        } else {
+            // At most one turn: there is a curve somewhere.
+            for (int k = 0; k < n; k++) {
+                iObjectCursor = next ? (iObjectCursor + 1) % n : (iObjectCursor + n - 1) % n;
+                if (!curves || IsCurve(l, iObjectCursor))
+                    break;
+            }
+        }
+        Selection_Free(l);
+        Object_AddToSelection(l, iObjectCursor, 0);
+        Object_ShowStatus(l, iObjectCursor);
+        return;
+    }
+    }
+}
+
 const CommandRule kRules[] = {
     {369, 369, InterLayer},   {371, 371, SelectAll},      {372, 372, OrderSelection}, {373, 373, InstantObject},
     {379, 382, SelectKind},   {384, 384, AutoSelect},     {388, 388, CurrentColour},  {393, 393, Optimize},
@@ -334,8 +496,35 @@ const CommandRule kRules[] = {
     {513, 513, LayerLines},   {514, 514, Statistics},     {561, 562, NextLayer},      {566, 566, MakeCurrent},
     {604, 604, Rename},       {634, 634, Palettes},       {638, 638, AutoChangeLayer}, {657, 657, AutoSelect},
     {683, 683, Lock},         {684, 684, Ventiler},
+    {370, 370, DepthFilter},  {374, 378, SelectTool},     {603, 603, OneValue},       {640, 640, OneValue},
+    {637, 637, ToolSetting},  {644, 644, ToolSetting},
 };
 
 }  // namespace
 
 const CommandRuleTable kSelectionCommands = {kRules, int(sizeof kRules / sizeof kRules[0])};
+
+// 569 "Entité suivante" and 570 "Entité précédente" outside a tool: the
+// interactive camera takes its reference at the window's centre; otherwise
+// the next or previous entity of the current layer, of the kind clicks
+// select, becomes the selection.
+int Command_StepEntity(CommandCall& c)
+{
+    if (bCameraInteractive == 1) {
+        RECT r{};
+        if (hwndDraw)
+            GetClientRect(hwndDraw, &r);
+        POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ptCameraMouse = centre;
+        if (hwndDraw)
+            ClientToScreen(hwndDraw, &centre);
+        SetCursorPos(centre.x, centre.y);
+        return c.DoneQuiet();
+    }
+    if (!pLayerCur)
+        return c.Done();
+    Selection_Draw(nullptr);
+    StepEntity(pLayerCur, c.id == 569);
+    Selection_Draw(nullptr);
+    return c.Done();
+}

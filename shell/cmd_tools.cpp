@@ -4,6 +4,8 @@
 // catalogue; a command whose script is not part of the program yet is
 // refused, grey and beeping, like any command that cannot act now.
 #include "model/layer.h"
+#include "model/object.h"
+#include "model/selection.h"
 #include "model/toolstate.h"
 #include "shell/cmdrules.h"
 #include "tools/interactive.h"
@@ -17,6 +19,11 @@ enum Needs {
     NEEDS_NOTHING,
     NEEDS_TWO_NODES,           // a layer of the range with two nodes or more
     NEEDS_EDITABLE_SELECTION,  // an editable layer with a selection
+    NEEDS_NODE,                // a layer of the range with a node
+    NEEDS_OBJECT,              // a layer of the range with an object
+    NEEDS_TWO_OBJECTS,         // two objects to combine, see TwoObjects
+    NEEDS_CAMERA,              // a camera object where it may be picked
+    NEEDS_NODE_MODE,           // clicks select nodes
 };
 
 struct ToolStart {
@@ -59,9 +66,13 @@ const ToolStart kTools[] = {
     {610, 610, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
     {349, 349, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
     {355, 355, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
-    {478, 479, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES},
-    {627, 627, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
-    {663, 663, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES},
+    {478, 478, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {479, 479, 0, SHOT_PREFERENCE, NEEDS_NODE},
+    {482, 482, 482, SHOT_PREFERENCE, NEEDS_OBJECT},
+    {639, 639, 482, SHOT_PREFERENCE, NEEDS_OBJECT},
+    {492, 498, 492, SHOT_PREFERENCE, NEEDS_TWO_OBJECTS},
+    {627, 627, 0, SHOT_PREFERENCE, NEEDS_CAMERA},
+    {663, 663, 0, SHOT_YES, NEEDS_NODE_MODE},
 };
 
 const ToolStart* Find(int id)
@@ -72,17 +83,51 @@ const ToolStart* Find(int id)
     return nullptr;
 }
 
+// The Boolean operations take two objects: both in the current layer, or,
+// when the selection crosses layers, anywhere in the range.
+bool TwoObjects()
+{
+    int all = 0;
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++)
+        if (pLayer[slot])
+            all += pLayer[slot]->iNbObject;
+    return (bSelectInterLayer == 1 || (pLayerCur && pLayerCur->iNbObject >= 2)) && all >= 2;
+}
+
+// A camera object in the current layer, or with the selection across
+// layers in any layer shown.
+bool CameraObject()
+{
+    static const char kCamera[] = "CAM";
+    if (pLayerCur && Object_CountOfType(pLayerCur, kCamera) > 0)
+        return true;
+    if (bSelectInterLayer != 1)
+        return false;
+    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++)
+        if (pLayer[slot] && Layer_Ok(pLayer[slot]) && Object_CountOfType(pLayer[slot], kCamera) > 0)
+            return true;
+    return false;
+}
+
 bool NeedsMet(int needs)
 {
+    switch (needs) {
+    case NEEDS_NOTHING: return true;
+    case NEEDS_TWO_OBJECTS: return TwoObjects();
+    case NEEDS_CAMERA: return CameraObject();
+    case NEEDS_NODE_MODE: return iSelectMode == SELECT_NODES;
+    default: break;
+    }
     for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++) {
         const Layer* l = pLayer[slot];
         if (!l)
             continue;
-        if (needs == NEEDS_NOTHING || (needs == NEEDS_TWO_NODES && l->iNbNode >= 2) ||
+        if ((needs == NEEDS_TWO_NODES && l->iNbNode >= 2) || (needs == NEEDS_NODE && l->iNbNode > 0) ||
+            (needs == NEEDS_OBJECT && l->iNbObject > 0) ||
             (needs == NEEDS_EDITABLE_SELECTION && Command_IsEditableWithSelection(l)))
             return true;
     }
-    return needs == NEEDS_NOTHING;
+    return false;
 }
 
 const Script* ScriptOf(const ToolStart* t, int id)
@@ -109,7 +154,8 @@ const CommandRule kRules[] = {
     {426, 431, StartTool}, {448, 448, StartTool}, {453, 461, StartTool}, {547, 550, StartTool},
     {608, 608, StartTool}, {610, 610, StartTool}, {643, 643, StartTool}, {651, 652, StartTool},
     {654, 654, StartTool}, {676, 678, StartTool}, {349, 349, StartTool}, {355, 355, StartTool},
-    {478, 479, StartTool}, {627, 627, StartTool}, {663, 663, StartTool},
+    {478, 479, StartTool}, {482, 482, StartTool}, {492, 498, StartTool}, {627, 627, StartTool},
+    {639, 639, StartTool}, {663, 663, StartTool},
 };
 
 }  // namespace

@@ -4,22 +4,30 @@
 #include <cmath>
 
 #include "model/extrema.h"
+#include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/optimize.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
+#include "model/utils.h"
+#include "sdk/velmora_model.h"
 #include "shell/cmdrules.h"
+#include "shell/prefs.h"
 #include "shell/stddlg.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/pilot.h"
+#include "tools/primitives.h"
 #include "views/cull.h"
 #include "views/draw.h"
 #include "views/filaire.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
 #include "views/lens.h"
+#include "views/mouse.h"
 #include "views/opengl.h"
 #include "views/paint.h"
+#include "views/pick.h"
 #include "views/plan.h"
 #include "views/pov.h"
 #include "views/povdlg.h"
@@ -510,6 +518,143 @@ int ViewSettings(CommandCall& c)
     return c.Done();
 }
 
+// 317 "Zoom fenêtre" and 319 "Cadrer l'image": armed, the drawing window's
+// cursor says what the next drag does; disarmed, the cursor that was in
+// force comes back.
+int iCursorBeforeZoom = 0;
+int iCursorBeforeFrame = 0;
+
+int ArmedDrag(CommandCall& c)
+{
+    const bool zoom = c.id == 317;
+    int& armed = bFlag[zoom ? 3 : 4];
+    int& kept = zoom ? iCursorBeforeZoom : iCursorBeforeFrame;
+    c.Check(armed != 0);
+    if (!c.Run())
+        return c.flags;
+    if (armed) {
+        armed = 0;
+        iToolCursor = kept;
+    } else {
+        armed = 1;
+        kept = iToolCursor;
+        iToolCursor = zoom ? 9 : 8;
+    }
+    if (hwndDraw)
+        PostMessage(hwndDraw, WM_SETCURSOR, 0, 1);
+    return c.Done();
+}
+
+// What the interactive camera put aside on entering, to give it back on
+// leaving: the render mode, and with boxes the layer mode and range.
+struct CameraSaved {
+    bool renderSaved = false;
+    bool boxes = false;
+    int renderMode = 0;
+    int layerMode = 0;
+    int firstLayer = 0;
+    int lastLayer = 0;
+} sCameraSaved;
+
+// 337 "Mode interactif" and 524 "Déplacement interactif de la caméra". The
+// way back restores what the way in saved rather than testing the
+// preferences again: they may have changed meanwhile, and the render mode
+// the test reads is the one the way in set.
+int InteractiveCamera(CommandCall& c)
+{
+    c.Check(bFlag[0] != 0);
+    if (!c.Run())
+        return c.flags;
+    CameraSaved& saved = sCameraSaved;
+    if (!bFlag[0]) {
+        bFlag[0] = 1;
+        saved = CameraSaved{};
+        if (pCurPov && (bInteractiveBoxes == 1 || RenderMode() != RENDER_OPENGL || bOpenGLInteractiveWire == 1)) {
+            saved.renderSaved = true;
+            saved.renderMode = pCurPov->iRenderMode;
+            pCurPov->iRenderMode = 0;
+            if (bInteractiveBoxes == 1 && Biblio_BuildExtentBoxes()) {
+                saved.boxes = true;
+                saved.layerMode = iLayerMode;
+                saved.firstLayer = iFirstLayer;
+                saved.lastLayer = iLastLayer;
+                iLayerMode = 506;
+                iFirstLayer = iLastLayer = 0;
+            }
+        }
+    } else {
+        bFlag[0] = 0;
+        if (saved.renderSaved && pCurPov)
+            pCurPov->iRenderMode = saved.renderMode;
+        if (saved.boxes) {
+            if (pLayer && pLayer[0])
+                Layer_HandleDispose(pLayer[0]);
+            iLayerMode = saved.layerMode;
+            iFirstLayer = saved.firstLayer;
+            iLastLayer = saved.lastLayer;
+        }
+        saved = CameraSaved{};
+    }
+    if (c.id == 524)
+        bCameraInteractive = bFlag[0];
+    Model_SetViewType(VIEW_PERSPECTIVE);
+    return c.Done();
+}
+
+// 356 "Forçage du pointeur": the mark of the forced pointer goes with it.
+int ForcePointer(CommandCall& c)
+{
+    c.Check(bSnapCursorToGrid == 1);
+    if (!c.Run())
+        return c.flags;
+    if (bSnapCursorToGrid == 1) {
+        Draw_InvertForcedPointerMark(nullptr);
+        bSnapCursorToGrid = 0;
+    } else {
+        ptForcedPointerMark.x = ptForcedPointerMark.y = -1;
+        bSnapCursorToGrid = 1;
+    }
+    return c.Done();
+}
+
+// 357 "Contrainte du pointeur".
+int Constraint(CommandCall& c)
+{
+    c.Check(bConstraint == 1);
+    if (!c.Run())
+        return c.flags;
+    bConstraint = bConstraint == 1 ? 0 : 1;
+    Draw_RepostCursor();
+    return c.Done();
+}
+
+// 590 "Réglage des contraintes".
+SIMPLE(ConstraintAngle,
+       StdDlg_EditValue(1, LS(25540), LS(25550), STDDLG_FLOAT, &flConstraintAngle, -1, 0.0f, 180.0f))
+
+// 624 "Positionner la grille directe": the work box moves to the point under
+// the cursor; a segment is no point to move it to.
+int GridDirect(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    POINT p{};
+    GetCursorPos(&p);
+    if (hwndDraw)
+        ScreenToClient(hwndDraw, &p);
+    ClickPoint pick{};
+    if (Draw_PickOnGrids(p.x, p.y, nullptr, &pick) == 1) {
+        if (pick.iHitKind == HIT_SEGMENT) {
+            ErrorBeep(0, "command", __LINE__);
+        } else {
+            Draw_CentreWorkBox(pick.x, pick.y, pick.z);
+            Draw_RepostCursor();
+            Command_Redraw();
+        }
+    }
+    return c.Done();
+}
+
 const CommandRule kRules[] = {
     {315, 316, Zoom},          {318, 318, Fit},           {320, 320, Panel},         {321, 321, Refresh},
     {322, 322, WindowModes},   {324, 324, WindowModes},   {325, 326, ViewHistory},   {327, 332, OrthoView},
@@ -524,6 +669,8 @@ const CommandRule kRules[] = {
     {632, 632, RenderSettings}, {646, 646, Render},       {650, 650, Fit},           {658, 661, DisplayFlag},
     {662, 662, RenderSettings}, {668, 668, AutoScale},    {671, 671, WindowSize},
     {541, 541, ViewSettings},  {588, 588, ViewSettings},  {591, 591, ViewSettings},  {635, 635, ViewSettings},
+    {317, 317, ArmedDrag},     {319, 319, ArmedDrag},     {337, 337, InteractiveCamera}, {524, 524, InteractiveCamera},
+    {356, 356, ForcePointer},  {357, 357, Constraint},    {590, 590, ConstraintAngle}, {624, 624, GridDirect},
 };
 
 }  // namespace

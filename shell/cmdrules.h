@@ -87,5 +87,8 @@ const RECT* Command_DrawRect(void);
 void Command_Recalculate(void);
 // The invalidation alone; `now` also paints at once.
 void Command_Redraw(bool now = false);
+// 569 and 570 when no tool takes them: the interactive camera's reference
+// point, or the next or previous entity of the current layer.
+int Command_StepEntity(CommandCall& call);
 // The invariant box of the dispatcher's module; 0.
 int Command_InvariantBox(int line);

@@ -37,6 +37,8 @@ int iCursorMode = CURSOR_MODE_TOOL;
 int iSelectTool = SELECT_TOOL_POINT;
 int bTranslateDirect = 1;
 int bCameraInteractive = 0;
+// Where the interactive camera measures the mouse from, in client coordinates.
+POINT ptCameraMouse = {0, 0};
 int iDragKind = DRAG_NONE;
 int bScrollDrag = 0;
 int bCameraDrag = 0;
@@ -61,7 +63,6 @@ int bDragKeepSelection = 0;
 POINT ptScrollStart = {0, 0};
 POINT ptScrollLast = {0, 0};
 int bCameraFirstMove = 1;
-POINT ptCameraMouse = {0, 0};
 
 bool KeyDown(int vk)
 {

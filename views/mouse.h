@@ -44,6 +44,7 @@ extern int iCursorMode;
 extern int iSelectTool;
 extern int bTranslateDirect;    // a press on a selected node drags the selection
 extern int bCameraInteractive;
+extern POINT ptCameraMouse;
 extern int iDragKind;
 extern int bScrollDrag;
 extern int bCameraDrag;
