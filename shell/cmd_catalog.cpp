@@ -1,4 +1,4 @@
-// The Delaunay triangulation command, the depth filter and the settings
+// The Delaunay triangulation command, the depth filter's dialog and the settings
 // dialogs of the modelling operations that have a command of their own.
 #include "model/layer.h"
 #include "model/undo.h"
@@ -30,16 +30,6 @@ int Triangulate(CommandCall& c)
     // A cancelled or refused run leaves no empty step behind.
     if (!Delaunay_Triangulate())
         Undo_UndoGroup(0);
-    return c.Done();
-}
-
-// 370 "Sélection avec filtrage de profondeur": the filter on or off.
-int DepthFilter(CommandCall& c)
-{
-    c.Check(bDepthFilter != 0);
-    if (!c.Run())
-        return c.flags;
-    bDepthFilter = bDepthFilter ? 0 : 1;
     return c.Done();
 }
 
@@ -75,7 +65,7 @@ int Settings(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {446, 446, Triangulate}, {370, 370, DepthFilter}, {636, 636, Settings}, {616, 616, Settings},
+    {446, 446, Triangulate}, {636, 636, Settings}, {616, 616, Settings},
     {619, 620, Settings},    {622, 623, Settings},    {544, 544, Settings}, {552, 552, Settings},
 };
 

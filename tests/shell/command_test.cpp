@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "recorder/recorder.h"
 #include "shell/buttonimages.h"
@@ -19,7 +20,6 @@
 #include "shell/prefs.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/support/headless_fixture.h"
-#include "tools/scripts.h"
 #include "views/paint.h"
 
 namespace {
@@ -280,20 +280,15 @@ TEST_F(DispatchTest, UndoSeriesPostsOneUndoPerStep)
     EXPECT_EQ(Headless_BeepCount(), beeps);
 }
 
-TEST_F(DispatchTest, CommandsNotPartOfTheProgramAreRefusedNotIgnored)
+TEST_F(DispatchTest, CommandsThatCannotActAreRefusedNotIgnored)
 {
-    // A tool not built yet: grey in a query, a beep when run, nothing else.
-    int unbuilt = 0;
-    for (int id : {492, 608, 610, 627, 453, 431, 643, 448, 678, 418, 413, 414, 410})
-        if (!Tool_ScriptForCommand(id)) {
-            unbuilt = id;
-            break;
-        }
-    ASSERT_NE(unbuilt, 0) << "every tool is built: check a command whose rule is absent instead";
-    EXPECT_EQ(Query(unbuilt), CMD_DISABLED);
+    // The Boolean tool on a model without two objects: grey in a query, a
+    // beep when run, nothing else.
+    EXPECT_EQ(Query(492), CMD_DISABLED);
     const int beeps = Headless_BeepCount();
-    EXPECT_EQ(Execute(unbuilt), CMD_DISABLED);
+    EXPECT_EQ(Execute(492), CMD_DISABLED);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    EXPECT_EQ(bToolRunning, 0);
     // Commands with a record and no action answer their modes and stay silent.
     for (int id : {303, 313, 323, 476, 648}) {
         EXPECT_EQ(Query(id), 0) << id;
