@@ -103,3 +103,19 @@ extern "C" int AllocPtr_GrowRecords(void* ppBlock, int count, int more, int reco
         return 1;
     return AllocPtr_Grow(ppBlock, count * recordBytes, static_cast<int>(bytes), file, line);
 }
+
+extern "C" int AllocPtr_RoomForOne(void* ppBlock, int count, int recordBytes, const char* file, int line)
+{
+    if (!ppBlock || count < 0 || recordBytes <= 0)
+        return 0;
+    void** pp = static_cast<void**>(ppBlock);
+    const long long need = (static_cast<long long>(count) + 1) * recordBytes;
+    if (need > INT_MAX)
+        return 0;
+    if (*pp && AllocPtr_Capacity(*pp) >= need)
+        return 1;
+    long long more = count / 2 > 0 ? count / 2 : 1;
+    if ((static_cast<long long>(count) + more) * recordBytes > INT_MAX)
+        more = INT_MAX / recordBytes - count;
+    return AllocPtr_GrowRecords(ppBlock, count, static_cast<int>(more), recordBytes, file, line);
+}
