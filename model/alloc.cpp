@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/headless.h"
 #include "platform/windows.h"
 
 namespace {
@@ -55,6 +56,7 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
         void* block = std::calloc(1, static_cast<size_t>(newSize));
         if (!block)
             return ReportFailure(2, file, line);
+        Platform_AdviseLargeBlock(block, static_cast<size_t>(newSize));
         *pp = block;
         BlockSizes()[block] = newSize;
         return 1;
@@ -66,6 +68,7 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
     void* block = std::realloc(old, static_cast<size_t>(newSize));
     if (!block)
         return ReportFailure(4, file, line);
+    Platform_AdviseLargeBlock(block, static_cast<size_t>(newSize));
     BlockSizes().erase(old);
     BlockSizes()[block] = newSize;
     *pp = block;

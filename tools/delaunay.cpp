@@ -4,6 +4,7 @@
 #include "tools/delaunay.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -45,7 +46,15 @@ enum class Where { Inside, Outside, Undecided };
 
 class Triangulation {
 public:
-    Triangulation(std::vector<Pt>& pts, int n) : p(pts), n(n) {}
+    Triangulation(std::vector<Pt>& pts, int n) : p(pts), n(n)
+    {
+        // A random insertion order makes about nine triangles a point over
+        // the whole history: room for ten keeps the history from being
+        // copied as it grows.
+        const size_t room = 10 * size_t(n) + 16;
+        tris.reserve(room);
+        loggedBy.reserve(room);
+    }
 
     void Run()
     {
@@ -171,7 +180,7 @@ private:
         if (t >= startCount)
             return;
         if (loggedBy.size() <= size_t(t))
-            loggedBy.resize(size_t(t) + 1, -1);
+            loggedBy.resize(std::max(size_t(t) + 1, std::min(tris.capacity(), 2 * loggedBy.size())), -1);
         if (loggedBy[size_t(t)] == insertion)
             return;
         loggedBy[size_t(t)] = insertion;
@@ -337,13 +346,18 @@ int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, in
         for (int i = 0; i < n; ++i)
             pts[size_t(i)] = Pt{xy[2 * i], xy[2 * i + 1]};
         // A random order keeps the history shallow; the first point stays.
+        // Draws of 15 bits, as the generator of old, order a model of up to
+        // 32,768 points as before; a larger one draws over all its points, or
+        // the points past the first 32,768 would keep their order and walk
+        // the history far deeper than needed.
+        const int range = n <= 32768 ? 32768 : n;
         for (int s = 0; s < n / 2; ++s) {
             int i, j;
             do
-                i = Random_Int(32768) % n;
+                i = Random_Int(range) % n;
             while (i == 0);
             do
-                j = Random_Int(32768) % n;
+                j = Random_Int(range) % n;
             while (j == 0);
             if (i != j) {
                 std::swap(pts[size_t(i)], pts[size_t(j)]);
@@ -365,6 +379,8 @@ int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, in
             refs.push_back(map[size_t(t.v[1])]);
             refs.push_back(map[size_t(t.v[2])]);
         }
+        if (refs.size() / 3 > size_t(INT_MAX) || !Facet_AddNb(layer, int(refs.size() / 3)))
+            return DELAUNAY_NO_MEMORY;
         for (size_t k = 0; k < refs.size(); k += 3) {
             int a = refs[k], b = refs[k + 1], c = refs[k + 2];
             if (makeSegments) {
@@ -372,7 +388,7 @@ int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, in
                 Vector_Add(layer, c, b, 0, nullptr, 1, 0);
                 Vector_Add(layer, a, c, 0, nullptr, 1, 0);
             }
-            if (!Facet_Add(layer, 1, color, 3, a, b, c, NODE_NONE, nullptr, 0, 0))
+            if (!Facet_Add(layer, 1, color, 3, a, b, c, NODE_NONE, nullptr, 1, 0))
                 return DELAUNAY_NO_MEMORY;
         }
     } catch (const std::bad_alloc&) {
