@@ -286,20 +286,22 @@ void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
             s = Pov_ProjectionScale(pov, w);
         node[i].sx = cx + s * u;
         node[i].sy = cy - s * vRatio * v;
-        const bool depthHidden = DepthHidden(w, nearLimit, farLimit);
+        // Without branches on the tests: in a view that cuts through the
+        // model, shown and hidden nodes follow each other at random.
+        const uint32_t depthHidden =
+            (uint32_t)(w <= 0.0f) | (uint32_t)(w <= nearLimit) | ((uint32_t)(farLimit != 0.0f) & (uint32_t)(w >= farLimit));
         uint32_t f = node[i].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
-        if (depthHidden)
-            f |= NODE_HIDDEN | NODE_OUT_OF_DEPTH;
+        f |= depthHidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
         if (perspective) {
             // The test of Model_IsInViewPyramid, kept inline for large layers.
             const float uh = w * th, vh = w * tv;
-            const bool inside = !(w < 0.0f) && !(farLimit != 0.0f && w > farLimit) &&
-                                !(nearLimit != 0.0f && w < nearLimit) && -uh <= u && u <= uh && -vh <= v && v <= vh;
-            if (!inside) {
-                f |= NODE_HIDDEN;
-                outside++;
-                pyramidOnly += depthHidden ? 0 : 1;
-            }
+            const uint32_t inside = (uint32_t)!(w < 0.0f) & (uint32_t)!(farLimit != 0.0f && w > farLimit) &
+                                    (uint32_t)!(nearLimit != 0.0f && w < nearLimit) & (uint32_t)(-uh <= u) &
+                                    (uint32_t)(u <= uh) & (uint32_t)(-vh <= v) & (uint32_t)(v <= vh);
+            const uint32_t out = inside ^ 1u;
+            f |= out * (uint32_t)NODE_HIDDEN;
+            outside += (int)out;
+            pyramidOnly += (int)(out & (depthHidden ^ 1u));
         }
         node[i].uFlags = f;
     }
