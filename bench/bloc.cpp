@@ -77,7 +77,13 @@ void BM_BlocWrite(benchmark::State& state)
 void BM_BlocRead(benchmark::State& state)
 {
     Model& m = TheModel();
-    Layer* dest = Layer_Create(1, 0);
+    // Each run of the benchmark reads into the same emptied layer 1: a layer
+    // left from an earlier run would make every read an append to a larger
+    // layer than the one measured.
+    Layer* dest = Layer_GetPtr(1);
+    if (!dest)
+        dest = Layer_Create(1, 0);
+    Layer_HandleDispose(dest);
     const BlocLayerMap map[] = {(1u << 16) | BLOC_MAP_ALL};
     BlocSource src;
     BlocSource_Init(&src);
@@ -85,6 +91,10 @@ void BM_BlocRead(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(Model_BlocToLayer(&src, map, 1));
         state.PauseTiming();
+        if (dest->iNbNode != kNodes || dest->iNbVector != kSegments || dest->iNbFacet != kFacets) {
+            state.SkipWithError("the read did not fill an empty layer");
+            break;
+        }
         Layer_HandleDispose(dest);
         state.ResumeTiming();
     }

@@ -1,15 +1,15 @@
-// Delaunay triangulation of a random cloud into a layer's facets, beside the
-// same points through CGAL's 2D Delaunay triangulation (a benchmark-only
-// baseline). Both run from 1,000 to 100,000 points, and the reported
-// complexity gives the growth of time with n.
+// Delaunay triangulation of random points in a square (Delaunay_Build, facets
+// appended to a layer) at three sizes, so that its growth with n shows, beside
+// CGAL's 2D Delaunay triangulation of the same points when CGAL is installed.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "model/facet.h"
 #include "model/layer.h"
+#include "model/node.h"
 #include "model/random.h"
 #include "platform/headless.h"
-#include "sdk/velmora_model.h"
 #include "tools/delaunay.h"
 
 #ifdef VELMORA_HAVE_CGAL
@@ -19,61 +19,70 @@
 
 namespace {
 
-std::vector<double> Cloud(int n)
+// n points in a 1000-unit square, drawn once per size.
+const std::vector<double>& Points(int n)
 {
-    Random_Seed(12345);
-    std::vector<double> xy(static_cast<size_t>(n) * 2);
-    for (double& v : xy)
-        v = Random_Float() * 10000.0;
+    static int made = -1;
+    static std::vector<double> xy;
+    if (made != n) {
+        Random_Seed(11);
+        xy.resize(2 * size_t(n));
+        for (double& v : xy)
+            v = Random_Float() * 1000.0;
+        made = n;
+    }
     return xy;
 }
 
-void BM_DelaunayLayer(benchmark::State& state)
+void BM_DelaunayBuild(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<double> xy = Cloud(n);
+    const std::vector<double>& xy = Points(n);
     std::vector<int> map(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        map[size_t(i)] = i;
+    Layer_FreeTable();
+    Layer_InitTable();
+    Layer* layer = Layer_Create(0, 0);
+    Node_AddNb(layer, n);
+    layer->iNbNode = n;
     for (auto _ : state) {
         state.PauseTiming();
-        Layer_FreeTable();
-        Layer_InitTable();
-        Layer* layer = Layer_Create(1, 0);
-        Node_AddNb(layer, n);
-        for (int i = 0; i < n; ++i) {
-            layer->pNode[i] = Node{};
-            layer->pNode[i].x = float(xy[size_t(2 * i)]);
-            layer->pNode[i].y = float(xy[size_t(2 * i + 1)]);
-            map[size_t(i)] = i;
-        }
-        layer->iNbNode = n;
+        Facet_FreeAll(layer);
+        Random_Seed(5);
         state.ResumeTiming();
         benchmark::DoNotOptimize(Delaunay_Build(layer, xy.data(), n, map.data(), 0, 0));
     }
+    state.counters["triangles"] = layer->iNbFacet;
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DelaunayLayer)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DelaunayBuild)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 #ifdef VELMORA_HAVE_CGAL
-// The baseline: the same points inserted into CGAL's triangulation with
-// exact predicates, and its finite faces counted as the layer's facets are.
-void BM_DelaunayBaselineCgal(benchmark::State& state)
+void BM_CgalDelaunay(benchmark::State& state)
 {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Triangulation = CGAL::Delaunay_triangulation_2<Kernel>;
     const int n = static_cast<int>(state.range(0));
-    const std::vector<double> xy = Cloud(n);
+    const std::vector<double>& xy = Points(n);
     std::vector<Kernel::Point_2> points;
-    for (int i = 0; i < n; ++i)
-        points.emplace_back(xy[size_t(2 * i)], xy[size_t(2 * i + 1)]);
+    points.reserve(size_t(n));
+    for (int i = 0; i < n; i++)
+        points.emplace_back(xy[2 * size_t(i)], xy[2 * size_t(i) + 1]);
+    size_t faces = 0;
     for (auto _ : state) {
         Triangulation t(points.begin(), points.end());
-        benchmark::DoNotOptimize(t.number_of_faces());
+        faces = t.number_of_faces();
+        benchmark::DoNotOptimize(faces);
     }
+    state.counters["triangles"] = double(faces);
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DelaunayBaselineCgal)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CgalDelaunay)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 #endif
 
 }  // namespace

@@ -2,7 +2,10 @@
 // of nodes and segments in pre-grown arrays against a memcpy of the same
 // bytes, Vector_Add with reuse (a scan of every segment) against a plain scan
 // loop, and the deletion of half the nodes of a large layer with the
-// renumbering of its segments and facets against a memcpy of those arrays.
+// renumbering of its segments and facets against a memcpy of those arrays,
+// and nodes, facets and selection entries added one by one without reserved
+// room (each call grows its array) at three sizes beside the same records
+// pushed into a std::vector, so that their growth with n shows.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -145,6 +148,51 @@ void BM_DeleteBaselineMemcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_DeleteBaselineMemcpy)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One by one, each call growing its own array: nodes, a triangle per node
+// and the node put in the selection without the duplicate check.
+void BM_AddOneByOne(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Layer* layer = FreshLayer();
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) {
+            Node_Add(layer, static_cast<float>(i), 0, 0, kNone, kNone, kNone, kNone, 0);
+            if (i >= 2)
+                Facet_Add(layer, 0, 0, 3, i - 2, i - 1, i, 0, nullptr, 0, 0);
+            Selection_AddNode(layer, i, 0, 0, 0);
+        }
+        benchmark::DoNotOptimize(layer->pFacet);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AddOneByOne)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_AddOneByOneBaselineVector(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<Node> nodes;
+        std::vector<Facet> facets;
+        std::vector<int32_t> selection;
+        for (int i = 0; i < n; ++i) {
+            nodes.push_back(Node{static_cast<float>(i), 0, 0, 0, 0, 0});
+            if (i >= 2) {
+                Facet f;
+                std::memset(&f, 0, sizeof f);
+                facets.push_back(f);
+            }
+            selection.push_back(i);
+        }
+        benchmark::DoNotOptimize(facets.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AddOneByOneBaselineVector)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 

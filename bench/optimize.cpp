@@ -2,7 +2,9 @@
 // table of a scanned-looking cloud (a grid of points, one in ten repeated
 // within the tolerance), and the whole Model_Optimize of a layer of that
 // cloud with a segment per node pair, beside a loop that reads every node
-// and writes an identity table.
+// and writes an identity table; and the merge of exact repeats at the
+// dialog's least tolerance beside meshoptimizer's vertex remap of the same
+// positions, when meshoptimizer is installed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +15,10 @@
 #include "model/optimize.h"
 #include "model/vector.h"
 #include "platform/headless.h"
+
+#ifdef VELMORA_HAVE_MESHOPTIMIZER
+#include <meshoptimizer.h>
+#endif
 
 namespace {
 
@@ -68,6 +74,50 @@ void BM_MergeBaselinePlainPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_MergeBaselinePlainPass)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One node in ten an exact repeat of the one before.
+std::vector<Node> ExactRepeats(int n)
+{
+    std::vector<Node> nodes = Cloud(n);
+    for (int i = 9; i < n; i += 10)
+        nodes[static_cast<size_t>(i)] = nodes[static_cast<size_t>(i) - 1];
+    return nodes;
+}
+
+void BM_MergeTableExactRepeats(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Node> nodes = ExactRepeats(n);
+    std::vector<int32_t> table(static_cast<size_t>(n));
+    int kept = 0;
+    for (auto _ : state) {
+        kept = Optimize_MergeTable(nodes.data(), n, 0.00001f, table.data());
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["kept"] = kept;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+// meshoptimizer reads a vertex array as triangles, so both take a multiple of three nodes.
+BENCHMARK(BM_MergeTableExactRepeats)->Arg(999999)->Unit(benchmark::kMillisecond);
+
+#ifdef VELMORA_HAVE_MESHOPTIMIZER
+void BM_MeshoptimizerVertexRemap(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Node> nodes = ExactRepeats(n);
+    std::vector<unsigned int> remap(static_cast<size_t>(n));
+    size_t kept = 0;
+    for (auto _ : state) {
+        // The positions are the first 12 bytes of each node record.
+        meshopt_Stream position = {nodes.data(), 3 * sizeof(float), sizeof(Node)};
+        kept = meshopt_generateVertexRemapMulti(remap.data(), nullptr, size_t(n), size_t(n), &position, 1);
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["kept"] = double(kept);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MeshoptimizerVertexRemap)->Arg(999999)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_ModelOptimizeLayer(benchmark::State& state)
 {

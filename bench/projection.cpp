@@ -74,6 +74,10 @@ void BM_ProjectAllPerspective(benchmark::State& state)
         benchmark::DoNotOptimize(layer->iNbExtraPoint);
     }
     state.counters["clipped_points"] = (double)layer->iNbExtraPoint;
+    int hidden = 0;
+    for (int i = 0; i < layer->iNbNode; i++)
+        hidden += (layer->pNode[i].uFlags & NODE_HIDDEN) ? 1 : 0;
+    state.counters["hidden_nodes"] = hidden;
     state.SetItemsProcessed(state.iterations() * layer->iNbNode);
 }
 

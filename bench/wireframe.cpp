@@ -1,7 +1,8 @@
 // Wireframe painting of 100,000 segments of a perspective view into a
 // 1920 x 1080 picture: through the off-screen surface's rasteriser and
 // through GDI pens (batched polylines), beside a memset of the surface's
-// bytes, the least any paint of the whole picture costs.
+// bytes, the least any paint of the whole picture costs, and beside a plain
+// Bresenham loop that writes the same pixels into the same surface.
 #include <benchmark/benchmark.h>
 
 #include "bench/camera_setup.h"
@@ -79,6 +80,44 @@ void BM_MemsetSurface(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// The baseline: each segment's truncated ends, walked with the textbook
+// Bresenham loop into the surface's bottom-up rows, with no clipping, pen or
+// colour lookup (the scene lies wholly inside the picture).
+void BM_PlainBresenham(benchmark::State& state)
+{
+    Layer* layer = Scene();
+    MyDrawSurface& surface = sMyDrawSurface;
+    uint8_t* const bits = surface.pBits;
+    const int stride = surface.iStride, height = surface.iHeight;
+    const uint16_t pixel = static_cast<uint16_t>(MyDraw_SetColor(Layer_GetDrawColorIndex(layer)));
+    for (auto _ : state) {
+        for (int s = 0; s < layer->iNbVector; s++) {
+            const Node& a = layer->pNode[layer->pVector[s].a];
+            const Node& b = layer->pNode[layer->pVector[s].b];
+            int x = static_cast<int>(a.sx), y = static_cast<int>(a.sy);
+            const int x2 = static_cast<int>(b.sx), y2 = static_cast<int>(b.sy);
+            const int dx = x2 > x ? x2 - x : x - x2, dy = y2 > y ? y2 - y : y - y2;
+            const int sx = x2 > x ? 1 : -1, sy = y2 > y ? 1 : -1;
+            int err = dx - dy;
+            while (x != x2 || y != y2) {
+                std::memcpy(bits + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y) + 2 * static_cast<size_t>(x),
+                            &pixel, 2);
+                const int e2 = 2 * err;
+                if (e2 > -dy) {
+                    err -= dy;
+                    x += sx;
+                }
+                if (e2 < dx) {
+                    err += dx;
+                    y += sy;
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSegments);
+}
+
 void BM_WireframeOffScreen(benchmark::State& state)
 {
     Layer* layer = Scene();
@@ -114,6 +153,7 @@ void BM_WireframeGdiPen(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_MemsetSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBresenham)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WireframeOffScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WireframeGdiPen)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/headless.h"
 #include "platform/windows.h"
 
 namespace {
@@ -55,6 +56,7 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
         void* block = std::calloc(1, static_cast<size_t>(newSize));
         if (!block)
             return ReportFailure(2, file, line);
+        Platform_AdviseLargeBlock(block, static_cast<size_t>(newSize));
         *pp = block;
         BlockSizes()[block] = newSize;
         return 1;
@@ -66,6 +68,7 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
     void* block = std::realloc(old, static_cast<size_t>(newSize));
     if (!block)
         return ReportFailure(4, file, line);
+    Platform_AdviseLargeBlock(block, static_cast<size_t>(newSize));
     BlockSizes().erase(old);
     BlockSizes()[block] = newSize;
     *pp = block;
@@ -102,4 +105,20 @@ extern "C" int AllocPtr_GrowRecords(void* ppBlock, int count, int more, int reco
     if (more == 0 || bytes == 0)
         return 1;
     return AllocPtr_Grow(ppBlock, count * recordBytes, static_cast<int>(bytes), file, line);
+}
+
+extern "C" int AllocPtr_RoomForOne(void* ppBlock, int count, int recordBytes, const char* file, int line)
+{
+    if (!ppBlock || count < 0 || recordBytes <= 0)
+        return 0;
+    void** pp = static_cast<void**>(ppBlock);
+    const long long need = (static_cast<long long>(count) + 1) * recordBytes;
+    if (need > INT_MAX)
+        return 0;
+    if (*pp && AllocPtr_Capacity(*pp) >= need)
+        return 1;
+    long long more = count / 2 > 0 ? count / 2 : 1;
+    if ((static_cast<long long>(count) + more) * recordBytes > INT_MAX)
+        more = INT_MAX / recordBytes - count;
+    return AllocPtr_GrowRecords(ppBlock, count, static_cast<int>(more), recordBytes, file, line);
 }

@@ -10,6 +10,7 @@
 #define ALLOCGROW(pp, usedSize, newSize) AllocPtr_Grow((pp), (usedSize), (newSize), __FILE__, __LINE__)
 #define ALLOCGROWRECORDS(pp, count, more, recordBytes) \
     AllocPtr_GrowRecords((pp), (count), (more), (recordBytes), __FILE__, __LINE__)
+#define ALLOCROOMFORONE(pp, count, recordBytes) AllocPtr_RoomForOne((pp), (count), (recordBytes), __FILE__, __LINE__)
 
 #ifdef __cplusplus
 extern "C" {
@@ -30,6 +31,11 @@ int AllocPtr_Grow(void* ppBlock, int usedBytes, int newBytes, const char* file, 
 // negative). A size past what one block can hold is refused with 0 before
 // anything is touched; no growth asked is success.
 int AllocPtr_GrowRecords(void* ppBlock, int count, int more, int recordBytes, const char* file, int line);
+
+// Makes room for one record after count: nothing when the block holds it
+// already, else growth by half the count again, so that adding records one
+// by one copies each record a bounded number of times.
+int AllocPtr_RoomForOne(void* ppBlock, int count, int recordBytes, const char* file, int line);
 
 #ifdef __cplusplus
 }

@@ -181,7 +181,15 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
     if (!w.WriteInt32(nodes))
         return false;
     static const Node kNoNode = {};
-    for (int i = 0; i < nodes; i++) {
+    // A whole layer's nodes and segments go to memory in one piece each.
+    uint8_t* whole = selection ? nullptr : w.Claim(size_t(nodes) * BLOC_NODE_SIZE);
+    for (int i = 0; whole && i < nodes; i++) {
+        const Node& n = layer->pNode[i];
+        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE, n.x);
+        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE + 4, n.y);
+        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE + 8, n.z);
+    }
+    for (int i = 0; !whole && i < nodes; i++) {
         int index = selection ? layer->pSelection[i] : i;
         // A selection entry outside the layer keeps its place, as the
         // positions count on, but copies nothing.
@@ -200,7 +208,10 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
     if (!w.WriteInt32(selection ? 0 : layer->iNbVector))
         return false;
     int written = 0;
-    for (int i = 0; i < layer->iNbVector; i++) {
+    whole = selection ? nullptr : w.Claim(size_t(layer->iNbVector) * BLOC_VECTOR_SIZE);
+    for (int i = 0; whole && i < layer->iNbVector; i++)
+        Vector_ToStored(&layer->pVector[i], whole + size_t(i) * BLOC_VECTOR_SIZE);
+    for (int i = 0; !whole && i < layer->iNbVector; i++) {
         Vector v = layer->pVector[i];
         if (selection) {
             if (!(v.uFlags & VECTOR_BLOC_MARK))
@@ -232,14 +243,16 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
         Facet_ToStored(&f, buf);
         int n = Facet_GetNbNode(&f);
         const int32_t* nodesOf = Facet_GetNodesConst(&f);
-        refs.assign(nodesOf, nodesOf + n);
+        // An inline facet of a whole layer is its stored record as it is.
+        if (selection || (f.uFlags & FACET_OWN_LIST))
+            refs.assign(nodesOf, nodesOf + n);
         if (selection) {
             // The virtual-edge bit travels; the shared-edge bit is the
             // neighbour's business and is recomputed after pasting.
             for (int32_t& r : refs)
                 r = int32_t((uint32_t(r) & FACET_EDGE_VIRTUAL) | uint32_t(position[uint32_t(r) & FACET_NODE_MASK]));
             if (!(f.uFlags & FACET_OWN_LIST))
-                for (int k = 0; k < n; k++)
+                for (int k = 0; k < n && k < 4; k++)
                     StoreInt32(buf + 44 + 4 * k, refs[size_t(k)]);
         }
         if (!w.Write(buf, FACET_STORED_SIZE))
@@ -340,14 +353,16 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
         if (!in.ReadCount(&v, BLOC_VECTOR_SIZE))
             return false;
         sec.nbVector = v;
-        for (int i = 0; i < sec.nbVector; i++) {
-            int32_t a, b;
-            in.ReadInt32(&a);
-            in.ReadInt32(&b);
-            in.Skip(4);
-            if (a < 0 || b < 0 || a >= sec.nbNode || b >= sec.nbNode || a == b)
-                return false;
+        // ReadCount has checked that the records are all there.
+        const uint8_t* rec = in.p;
+        bool bad = false;
+        for (int i = 0; i < sec.nbVector; i++, rec += BLOC_VECTOR_SIZE) {
+            const int32_t a = LoadInt32(rec), b = LoadInt32(rec + 4);
+            bad |= a < 0 || b < 0 || a >= sec.nbNode || b >= sec.nbNode || a == b;
         }
+        if (bad)
+            return false;
+        in.Skip(size_t(sec.nbVector) * BLOC_VECTOR_SIZE);
 
         if (!in.ReadCount(&v, BLOC_FACET_SIZE))
             return false;
@@ -536,16 +551,18 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
     if (int32_t count = LoadInt32(in.p); in.Skip(4) && count > 0) {
         if (!EnsureRoom(&l->pVector, int64_t(l->iNbVector) + count, int64_t(l->iNbVector) + k * count))
             return false;
-        for (int i = 0; i < count; i++) {
-            Vector v;
-            Vector_FromStored(&v, in.p);
-            in.p += BLOC_VECTOR_SIZE;
-            v.a += base;
-            v.b += base;
-            if (v.b < v.a)
-                std::swap(v.a, v.b);
-            l->pVector[l->iNbVector++] = v;
+        // Vector_FromStored's fields, read in place into a local cursor: the
+        // layer's count and array are written once, not reloaded per record.
+        Vector* out = l->pVector + l->iNbVector;
+        const uint8_t* rec = in.p;
+        for (int i = 0; i < count; i++, rec += BLOC_VECTOR_SIZE) {
+            int32_t a = LoadInt32(rec) + base, b = LoadInt32(rec + 4) + base;
+            out[i].a = std::min(a, b);
+            out[i].b = std::max(a, b);
+            out[i].uFlags = LoadUInt32(rec + 8);
         }
+        in.p = rec;
+        l->iNbVector += count;
         l->uFlags |= LAYER_SEGMENTS_CHANGED;
     }
 
@@ -620,7 +637,7 @@ bool BlocReader::ReadCount(int32_t* count, size_t size)
     return true;
 }
 
-bool BlocWriter::Write(const void* src, size_t n)
+bool BlocWriter::WriteSlow(const void* src, size_t n)
 {
     if (failed)
         return false;

@@ -119,7 +119,28 @@ struct BlocWriter {
     uint8_t buffer[65536];
     size_t used = 0;
 
-    bool Write(const void* src, size_t n);
+    // The memory-only write of a record is inline: a Bloc is written record
+    // by record, and a call per record cost more than the copy.
+    bool Write(const void* src, size_t n)
+    {
+        if (!failed && p && file == INVALID_HANDLE_VALUE && n <= size_t(end - p)) {
+            memcpy(p, src, n);
+            p += n;
+            return true;
+        }
+        return WriteSlow(src, n);
+    }
+    bool WriteSlow(const void* src, size_t n);
+    // In memory-only writing, the next n bytes handed out to be filled in
+    // place (a whole array at once); null otherwise, and nothing written.
+    uint8_t* Claim(size_t n)
+    {
+        if (failed || !p || file != INVALID_HANDLE_VALUE || n > size_t(end - p))
+            return nullptr;
+        uint8_t* at = p;
+        p += n;
+        return at;
+    }
     bool WriteInt32(int32_t v);
     bool Flush();
     // Where the next bytes go: memory address (or null) and file offset.

@@ -128,16 +128,23 @@ int Model_ClipWorldSegmentToView(float* x1, float* y1, float* z1, float* x2, flo
 
 int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
 {
-    if (layer->pExtraPoint)
-        ALLOCPTR(&layer->pExtraPoint, 0, 0);
-    layer->pExtraPoint = nullptr;
     layer->iNbExtraPoint = 0;
-    if (layer->iNbVector <= 0 || !layer->pVector)
+    if (layer->iNbVector <= 0 || !layer->pVector) {
+        if (layer->pExtraPoint)
+            ALLOCPTR(&layer->pExtraPoint, 0, 0);
+        layer->pExtraPoint = nullptr;
         return 0;
-    // Two points of two floats per segment at most.
+    }
+    // Two points of two floats per segment at most. The block of the last
+    // clipping is used again while it is large enough.
     if ((size_t)layer->iNbVector > (size_t)INT32_MAX / (4 * sizeof(float)))
         return 1;
-    if (!ALLOCPTR(&layer->pExtraPoint, 0, layer->iNbVector * 4 * (int)sizeof(float)))
+    const int bytes = layer->iNbVector * 4 * (int)sizeof(float);
+    if (layer->pExtraPoint && AllocPtr_Capacity(layer->pExtraPoint) < bytes) {
+        ALLOCPTR(&layer->pExtraPoint, 0, 0);
+        layer->pExtraPoint = nullptr;
+    }
+    if (!layer->pExtraPoint && !ALLOCPTR(&layer->pExtraPoint, 0, bytes))
         return 1;
 
     const Pov* pov = pCurPov;
@@ -152,8 +159,13 @@ int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
         out[2 * count + 1] = sy;
         count++;
     };
+    const float F = pov->flScreenDistance;
+    const float fixedScale = Pov_ProjectionScale(pov, pov->flDistance);
     auto addCamera = [&](const float* c) {
-        float s = Pov_ProjectionScale(pov, c[2]);
+        // Pov_ProjectionScale, with its rare cases kept out of line.
+        float s = parallel ? fixedScale : F / c[2];
+        if (!parallel && (c[2] == 0.0f || !std::isfinite(s)))
+            s = Pov_ProjectionScale(pov, c[2]);
         addScreen(cx + s * c[0], cy - s * c[1]);
     };
 
@@ -194,8 +206,6 @@ int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
     if (count == 0) {
         ALLOCPTR(&layer->pExtraPoint, 0, 0);
         layer->pExtraPoint = nullptr;
-    } else if (count < layer->iNbVector * 2) {
-        ALLOCPTR(&layer->pExtraPoint, -1, count * 2 * (int)sizeof(float));
     }
     layer->iNbExtraPoint = count;
     return 1;

@@ -3,10 +3,12 @@
 // projection of Model_ProjectAll uses the same formulas.
 #include "model/extrema.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "model/alloc.h"
 #include "model/facet.h"
@@ -219,6 +221,40 @@ struct IntBox {
     }
 };
 
+// The float box of points, taken without branches. Truncation keeps the
+// order of its arguments, so the truncated box is what an IntBox given every
+// point would hold, as long as no coordinate is of no number (TruncToInt
+// counts those as 0): a probe sum turns to no number then, also on infinite
+// points, and the caller takes the points one by one instead.
+struct FloatBox {
+    float minX = std::numeric_limits<float>::infinity(), maxX = -std::numeric_limits<float>::infinity();
+    float minY = std::numeric_limits<float>::infinity(), maxY = -std::numeric_limits<float>::infinity();
+    float probe = 0.0f;
+    bool any = false;
+
+    void Add(float x, float y, bool on)
+    {
+        minX = on && x < minX ? x : minX;
+        maxX = on && x > maxX ? x : maxX;
+        minY = on && y < minY ? y : minY;
+        maxY = on && y > maxY ? y : maxY;
+        probe += (x - x) + (y - y);
+        any |= on;
+    }
+
+    // False when the points must be taken one by one.
+    bool Into(IntBox& box) const
+    {
+        if (probe != probe)
+            return false;
+        if (any) {
+            box.Add(minX, minY);
+            box.Add(maxX, maxY);
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 int Draw_ScreenToWorldPerspective(float X, float Y, float* out)
@@ -344,11 +380,23 @@ void Model_CalculLayerScreenExtrema(Layer* layer)
                 addNode((uint32_t)refs[i]);
         }
     } else {
-        for (int i = 0; i < nbNode; i++)
-            if (!(layer->pNode[i].uFlags & NODE_HIDDEN))
-                box.Add(layer->pNode[i].sx, layer->pNode[i].sy);
-        for (int i = 0; i < layer->iNbExtraPoint && layer->pExtraPoint; i++)
-            box.Add(layer->pExtraPoint[2 * i], layer->pExtraPoint[2 * i + 1]);
+        // Without a branch on the flags: a picture cut by the view leaves
+        // hidden and shown nodes mixed at random.
+        FloatBox shown;
+        for (int i = 0; i < nbNode; i++) {
+            const Node& p = layer->pNode[i];
+            shown.Add(p.sx, p.sy, !(p.uFlags & NODE_HIDDEN));
+        }
+        const int extra = layer->pExtraPoint ? layer->iNbExtraPoint : 0;
+        for (int i = 0; i < extra; i++)
+            shown.Add(layer->pExtraPoint[2 * i], layer->pExtraPoint[2 * i + 1], true);
+        if (!shown.Into(box)) {
+            for (int i = 0; i < nbNode; i++)
+                if (!(layer->pNode[i].uFlags & NODE_HIDDEN))
+                    box.Add(layer->pNode[i].sx, layer->pNode[i].sy);
+            for (int i = 0; i < extra; i++)
+                box.Add(layer->pExtraPoint[2 * i], layer->pExtraPoint[2 * i + 1]);
+        }
     }
     if (!box.any) {
         layer->iScreenBox[0] = INT_MAX;

@@ -160,7 +160,7 @@ int Facet_Add(Layer* layer, int setColor, int color, int n, int n0, int n1, int 
     if (alreadyGrown) {
         if (AllocPtr_Capacity(layer->pFacet) < (layer->iNbFacet + 1) * kFacetBytes)
             return 0;
-    } else if (!Facet_AddNb(layer, 1)) {
+    } else if (layer->iNbFacet < 0 || !ALLOCROOMFORONE(&layer->pFacet, layer->iNbFacet, kFacetBytes)) {
         return 0;
     }
     Facet* facet = &layer->pFacet[layer->iNbFacet++];

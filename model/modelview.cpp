@@ -167,52 +167,116 @@ bool Normalize(float* v)
 
 // --- projection of all nodes --------------------------------------------------
 
+// The camera transform of the current point of view, applied node by node.
+struct CameraTransform {
+    float tx, ty, tz, sa, ca, se, ce, caCe, caSe, saCe, saSe, cr, sr, D;
+
+    explicit CameraTransform(const Pov* pov)
+        : tx(pov->flTarget[0]), ty(pov->flTarget[1]), tz(pov->flTarget[2]), sa(pov->flSinAz), ca(pov->flCosAz),
+          se(pov->flSinEl), ce(pov->flCosEl), caCe(pov->flCosAzCosEl), caSe(pov->flCosAzSinEl),
+          saCe(pov->flSinAzCosEl), saSe(pov->flSinAzSinEl), cr(pov->flCosRoll), sr(pov->flSinRoll),
+          D(pov->flDistance)
+    {
+    }
+
+    void Apply(const Node& node, float* c) const
+    {
+        float dx = node.x - tx, dy = node.y - ty, dz = node.z - tz;
+        float c0 = dy * ca - dx * sa;
+        float c1 = dz * se - (dy * saCe + dx * caCe);
+        float c2 = -dx * caSe - dy * saSe - dz * ce;
+        c[0] = cr * c0 - sr * c1;
+        c[1] = sr * c0 + cr * c1;
+        c[2] = D + c2;
+    }
+};
+
+// The camera box of a layer, grown point by point.
+struct CameraBox {
+    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+
+    void Add(const float* c)
+    {
+        for (int k = 0; k < 3; k++) {
+            mx[k] = c[k] > mx[k] ? c[k] : mx[k];
+            mn[k] = c[k] < mn[k] ? c[k] : mn[k];
+        }
+    }
+
+    void Store(Layer* layer) const
+    {
+        memcpy(layer->flCamMax, mx, sizeof mx);
+        memcpy(layer->flCamMin, mn, sizeof mn);
+    }
+};
+
+// A perspective layer lies wholly before the near limit or beyond the far
+// one: it is not drawn and its nodes are left as they are.
+inline bool OutOfDepth(const Layer* layer, float nearLimit, float farLimit)
+{
+    return layer->flCamMax[2] <= nearLimit || (farLimit != 0.0f && layer->flCamMin[2] >= farLimit);
+}
+
+inline bool DepthHidden(float w, float nearLimit, float farLimit)
+{
+    return w <= 0.0f || w <= nearLimit || (farLimit != 0.0f && w >= farLimit);
+}
+
+// Projects the camera points of a layer. The camera points, the box, the
+// screen points, the depth flags and the pyramid test are made in one pass
+// over the nodes where the design allows: the whole-layer depth test and the
+// pyramid classification need the complete camera box, so the pass marks
+// nodes outside the pyramid as it goes and takes the marks back in the rare
+// case the classification then says they were not wanted. A perspective layer
+// that might still turn out wholly out of depth gets its camera points first,
+// only as far as the first node that rules this out.
 void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT* rect)
 {
     const Pov* pov = pCurPov;
     const int n = layer->iNbNode;
     Node* node = layer->pNode;
     float* cache = layer->pCameraCache;
-    if (flags & CALC_CHANGED) {
-        const float tx = pov->flTarget[0], ty = pov->flTarget[1], tz = pov->flTarget[2];
-        const float sa = pov->flSinAz, ca = pov->flCosAz, se = pov->flSinEl, ce = pov->flCosEl;
-        const float caCe = pov->flCosAzCosEl, caSe = pov->flCosAzSinEl;
-        const float saCe = pov->flSinAzCosEl, saSe = pov->flSinAzSinEl;
-        const float cr = pov->flCosRoll, sr = pov->flSinRoll, D = pov->flDistance;
-        float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-        for (int i = 0; i < n; i++) {
-            float dx = node[i].x - tx, dy = node[i].y - ty, dz = node[i].z - tz;
-            float c0 = dy * ca - dx * sa;
-            float c1 = dz * se - (dy * saCe + dx * caCe);
-            float c2 = -dx * caSe - dy * saSe - dz * ce;
-            float u = cr * c0 - sr * c1, v = sr * c0 + cr * c1, w = D + c2;
-            float* c = cache + 3 * (size_t)i;
-            c[0] = u;
-            c[1] = v;
-            c[2] = w;
-            mx[0] = u > mx[0] ? u : mx[0];
-            mx[1] = v > mx[1] ? v : mx[1];
-            mx[2] = w > mx[2] ? w : mx[2];
-            mn[0] = u < mn[0] ? u : mn[0];
-            mn[1] = v < mn[1] ? v : mn[1];
-            mn[2] = w < mn[2] ? w : mn[2];
-        }
-        memcpy(layer->flCamMax, mx, sizeof mx);
-        memcpy(layer->flCamMin, mn, sizeof mn);
-    }
     const bool perspective = iLastShow == VIEW_PERSPECTIVE;
     const float nearLimit = pov->flNear, farLimit = pov->flFar;
-    if (perspective && (layer->flCamMax[2] <= nearLimit || (farLimit != 0.0f && layer->flCamMin[2] >= farLimit))) {
+    const CameraTransform camera(pov);
+    const bool changed = (flags & CALC_CHANGED) != 0;
+
+    CameraBox box;
+    int ready = 0;  // nodes whose camera point is in the cache already
+    if (!changed) {
+        ready = n;
+    } else if (perspective) {
+        bool beforeFar = false, beyondNear = false;
+        while (ready < n && !(beforeFar && beyondNear)) {
+            float* c = cache + 3 * (size_t)ready;
+            camera.Apply(node[ready], c);
+            box.Add(c);
+            beyondNear = beyondNear || c[2] > nearLimit;
+            beforeFar = beforeFar || farLimit == 0.0f || c[2] < farLimit;
+            ready++;
+        }
+        if (ready == n)
+            box.Store(layer);
+    }
+    if (ready == n && perspective && OutOfDepth(layer, nearLimit, farLimit)) {
         SetClip(layer, LAYER_CLIP_OUTSIDE);
         return;
     }
+
     const float F = pov->flScreenDistance;
     const bool parallel = !perspective || (pov->uFlags & POV_PARALLEL);
     const float fixedScale = Pov_ProjectionScale(pov, pov->flDistance);
     const float vRatio = perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f);
+    const float th = pov->flTanHalfH, tv = pov->flTanHalfV;
+    int outside = 0;       // nodes outside the view pyramid
+    int pyramidOnly = 0;   // of them, those the depth test alone leaves shown
     for (int i = 0; i < n; i++) {
-        const float* c = cache + 3 * (size_t)i;
-        const float w = c[2];
+        float* c = cache + 3 * (size_t)i;
+        if (i >= ready) {
+            camera.Apply(node[i], c);
+            box.Add(c);
+        }
+        const float u = c[0], v = c[1], w = c[2];
         float s;
         if (parallel)
             s = fixedScale;
@@ -220,18 +284,41 @@ void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
             s = F / w;
         else
             s = Pov_ProjectionScale(pov, w);
-        node[i].sx = cx + s * c[0];
-        node[i].sy = cy - s * vRatio * c[1];
-        if (w <= 0.0f || w <= nearLimit || (farLimit != 0.0f && w >= farLimit))
-            node[i].uFlags |= NODE_HIDDEN | NODE_OUT_OF_DEPTH;
-        else
-            node[i].uFlags &= ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+        node[i].sx = cx + s * u;
+        node[i].sy = cy - s * vRatio * v;
+        // Without branches on the tests: in a view that cuts through the
+        // model, shown and hidden nodes follow each other at random.
+        const uint32_t depthHidden =
+            (uint32_t)(w <= 0.0f) | (uint32_t)(w <= nearLimit) | ((uint32_t)(farLimit != 0.0f) & (uint32_t)(w >= farLimit));
+        uint32_t f = node[i].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+        f |= depthHidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+        if (perspective) {
+            // The test of Model_IsInViewPyramid, kept inline for large layers.
+            const float uh = w * th, vh = w * tv;
+            const uint32_t inside = (uint32_t)!(w < 0.0f) & (uint32_t)!(farLimit != 0.0f && w > farLimit) &
+                                    (uint32_t)!(nearLimit != 0.0f && w < nearLimit) & (uint32_t)(-uh <= u) &
+                                    (uint32_t)(u <= uh) & (uint32_t)(-vh <= v) & (uint32_t)(v <= vh);
+            const uint32_t out = inside ^ 1u;
+            f |= out * (uint32_t)NODE_HIDDEN;
+            outside += (int)out;
+            pyramidOnly += (int)(out & (depthHidden ^ 1u));
+        }
+        node[i].uFlags = f;
     }
+    if (ready < n)
+        box.Store(layer);
     if (!perspective) {
         SetClip(layer, 0);
         return;
     }
-    switch (Model_ClassifyLayerInViewPyramid(layer, &rectViewPyramid, cx, cy)) {
+    // Only reached with a camera box that leaves some node in depth.
+    const int kind = Model_ClassifyLayerInViewPyramid(layer, &rectViewPyramid, cx, cy);
+    if (kind != 2 && pyramidOnly > 0) {
+        for (int i = 0; i < n; i++)
+            if (!DepthHidden(cache[3 * (size_t)i + 2], nearLimit, farLimit))
+                node[i].uFlags &= ~(uint32_t)NODE_HIDDEN;
+    }
+    switch (kind) {
     case 0:
         FreeExtraPoints(layer);
         SetClip(layer, 0);
@@ -240,28 +327,13 @@ void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
         layer->iNbExtraPoint = 0;
         SetClip(layer, LAYER_CLIP_OUTSIDE);
         break;
-    default: {
+    default:
         SetClip(layer, LAYER_CLIP_CROSSING);
-        int outside = 0;
-        const float th = pov->flTanHalfH, tv = pov->flTanHalfV;
-        for (int i = 0; i < n; i++) {
-            // The test of Model_IsInViewPyramid, kept inline for large layers.
-            const float* c = cache + 3 * (size_t)i;
-            const float w = c[2], uh = w * th, vh = w * tv;
-            const bool inside = !(w < 0.0f) && !(farLimit != 0.0f && w > farLimit) &&
-                                !(nearLimit != 0.0f && w < nearLimit) && -uh <= c[0] && c[0] <= uh &&
-                                -vh <= c[1] && c[1] <= vh;
-            if (!inside) {
-                node[i].uFlags |= NODE_HIDDEN;
-                outside++;
-            }
-        }
         if (outside == 0)
             SetClip(layer, 0);
         else if (pov->iRenderMode == 0 || (flags & CALC_CLIP_SEGMENTS))
             Model_ClipLayerSegments(layer, rect);
         break;
-    }
     }
 }
 
@@ -521,8 +593,15 @@ void Model_ProjectAll(int flags, float cx, float cy, int camera, const RECT* rec
             SetClip(layer, 0);
             FreeCameraCache(layer);
         }
-        if (flags & CALC_CHANGED)
-            FreeExtraPoints(layer);
+        // A camera view keeps the block of clipped points for the next
+        // clipping to fill again: a fresh block of that size costs more in
+        // page faults than the clipping itself.
+        if (flags & CALC_CHANGED) {
+            if (camera)
+                layer->iNbExtraPoint = 0;
+            else
+                FreeExtraPoints(layer);
+        }
     }
     if (flags & CALC_RESET_RENDER)
         Model_ResetRenderCache();

@@ -173,8 +173,10 @@ int Node_Add(Layer* layer, float x, float y, float z, int n1, int n2, int n3, in
         if (AllocPtr_Capacity(layer->pNode) < (layer->iNbNode + 1) * kNodeBytes)
             return 0;
         FreeCameraCache(layer);
-    } else if (!Node_AddNb(layer, 1)) {
-        return 0;
+    } else {
+        if (!ALLOCROOMFORONE(&layer->pNode, layer->iNbNode, kNodeBytes))
+            return 0;
+        FreeCameraCache(layer);
     }
     Node* node = &layer->pNode[layer->iNbNode];
     node->x = x;

@@ -143,9 +143,12 @@ private:
     std::vector<int32_t> heads_;
 };
 
-// Cells are twice the tolerance wide, so two nodes closer than the tolerance
-// on an axis are in the same or adjacent cells even after rounding, and only
-// the neighbours on the near side of each axis can hold one.
+// Cells are four times the tolerance wide, so two nodes closer than the
+// tolerance on an axis are in the same or adjacent cells even after
+// rounding; only a neighbour on the near side of an axis can hold one, and
+// none does for a node in the middle half of its cell (a margin of a fifth of
+// the tolerance either way covers the rounding). Most nodes so look in two
+// to four cells rather than eight.
 int MergeTable(const Node* nodes, int count, float tolerance, int32_t* table, Progress* progress)
 {
     if (count <= 0)
@@ -155,7 +158,7 @@ int MergeTable(const Node* nodes, int count, float tolerance, int32_t* table, Pr
             table[k] = k;
         return count;
     }
-    double cell = 2.0 * static_cast<double>(tolerance);
+    double cell = 4.0 * static_cast<double>(tolerance);
     if (!std::isfinite(cell))
         cell = 1e300;
     try {
@@ -183,8 +186,8 @@ int MergeTable(const Node* nodes, int count, float tolerance, int32_t* table, Pr
             int64_t c[3] = {CellOf(p.x, cell, &f[0]), CellOf(p.y, cell, &f[1]), CellOf(p.z, cell, &f[2])};
             int lo[3], hi[3];
             for (int a = 0; a < 3; ++a) {
-                lo[a] = f[a] < 0.6 ? -1 : 0;
-                hi[a] = f[a] > 0.4 ? 1 : 0;
+                lo[a] = f[a] < 0.3 ? -1 : 0;
+                hi[a] = f[a] > 0.7 ? 1 : 0;
             }
             int32_t best = INT32_MAX;
             for (int dx = lo[0]; dx <= hi[0]; ++dx)

@@ -30,7 +30,7 @@ int Model_OptimizeRun(void);
 // Computes the merge of a node array without touching it: table[k] receives
 // the new index of node k (kept nodes are numbered in order, a merged node
 // takes the first kept node within `tolerance` on all three axes). Linear in
-// the node count (a grid of cells twice the tolerance). Returns the number of
+// the node count (a grid of cells four times the tolerance). Returns the number of
 // kept nodes, or -1 when memory runs out.
 int Optimize_MergeTable(const Node* nodes, int count, float tolerance, int32_t* table);
 

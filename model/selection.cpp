@@ -97,7 +97,7 @@ extern "C" int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle
             return 1;
         }
     }
-    if (!noAlloc && !Selection_AddNodeNb(layer, 1))
+    if (!noAlloc && (layer->iNbSelection < 0 || !ALLOCROOMFORONE(&layer->pSelection, layer->iNbSelection, 4)))
         return 0;
     if (!layer->pSelection)
         return 0;  // noAlloc without reserved room

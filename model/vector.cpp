@@ -258,7 +258,7 @@ int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGr
     if (noGrow) {
         if (AllocPtr_Capacity(layer->pVector) < (layer->iNbVector + 1) * kVectorBytes)
             return -1;
-    } else if (!Vector_AddNb(layer, 1)) {
+    } else if (layer->iNbVector < 0 || !ALLOCROOMFORONE(&layer->pVector, layer->iNbVector, kVectorBytes)) {
         return -1;
     }
     int index = layer->iNbVector++;

@@ -13,6 +13,13 @@ VEXTERN_C_BEGIN
 VAPI BOOL Platform_Init(const char* backendName);
 VAPI const char* Platform_BackendName(void);
 
+// Asks the system to back a large, freshly allocated block with large pages
+// where it can: a model's arrays and a Bloc of some tens of megabytes are
+// otherwise faulted in 4 KB at a time as they are first written. Blocks below
+// a few megabytes and systems without the feature are left alone; the bytes
+// are never touched.
+VAPI void Platform_AdviseLargeBlock(void* block, size_t bytes);
+
 // Virtual screen (default 1280 x 1024, or VELMORA_SCREEN="WxH").
 VAPI void Headless_SetScreenSize(int width, int height);
 

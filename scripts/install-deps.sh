@@ -11,7 +11,9 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libpng-dev zlib1g-dev libcairo2-dev
   xvfb xauth xdotool poppler-utils
-  libcgal-dev
+  # Comparison libraries of the benchmarks only; nothing the program ships
+  # links them, and a benchmark runs without its comparison when one is absent.
+  libcgal-dev libmeshoptimizer-dev
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <set>
@@ -65,7 +66,15 @@ enum class Where { Inside, Outside, Undecided };
 
 class Triangulation {
 public:
-    Triangulation(std::vector<Pt>& pts, int n) : p(pts), n(n) {}
+    Triangulation(std::vector<Pt>& pts, int n) : p(pts), n(n)
+    {
+        // A random insertion order makes about nine triangles a point over
+        // the whole history: room for ten keeps the history from being
+        // copied as it grows.
+        const size_t room = 10 * size_t(n) + 16;
+        tris.reserve(room);
+        loggedBy.reserve(room);
+    }
 
     void Run()
     {
@@ -192,7 +201,7 @@ private:
         if (t >= startCount)
             return;
         if (loggedBy.size() <= size_t(t))
-            loggedBy.resize(size_t(t) + 1, -1);
+            loggedBy.resize(std::max(size_t(t) + 1, std::min(tris.capacity(), 2 * loggedBy.size())), -1);
         if (loggedBy[size_t(t)] == insertion)
             return;
         loggedBy[size_t(t)] = insertion;
@@ -477,13 +486,18 @@ int Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSeg
         for (int i = 0; i < n; ++i)
             pts[size_t(i)] = truePos[size_t(i)] = Pt{xy[2 * i], xy[2 * i + 1]};
         // A random order keeps the history shallow; the first point stays.
+        // Draws of 15 bits, as the generator of old, order a model of up to
+        // 32,768 points as before; a larger one draws over all its points, or
+        // the points past the first 32,768 would keep their order and walk
+        // the history far deeper than needed.
+        const int range = n <= 32768 ? 32768 : n;
         for (int s = 0; s < n / 2; ++s) {
             int i, j;
             do
-                i = Random_Int(32768) % n;
+                i = Random_Int(range) % n;
             while (i == 0);
             do
-                j = Random_Int(32768) % n;
+                j = Random_Int(range) % n;
             while (j == 0);
             if (i != j) {
                 std::swap(pts[size_t(i)], pts[size_t(j)]);
@@ -512,8 +526,8 @@ int Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSeg
         }
         // The layer grows once for all: one record at a time would copy the
         // whole array again for every triangle.
-        const int count = int(refs.size() / 3);
-        if (!Facet_AddNb(layer, count))
+        const size_t count = refs.size() / 3;
+        if (count > size_t(INT_MAX) || !Facet_AddNb(layer, int(count)))
             return DELAUNAY_NO_MEMORY;
         if (makeSegments) {
             // A side shared by two triangles, or one the layer has already,

@@ -5,6 +5,7 @@
 // (or a stale clip state) cannot write outside the bitmap.
 #include "views/mydraw.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "model/extrema.h"
@@ -21,56 +22,33 @@ int iMyDrawPenX = 0, iMyDrawPenY = 0;
 static HBITMAP hbmMyDraw = nullptr;
 static HGDIOBJ hbmMyDrawOld = nullptr;
 
-static inline void PutPixel(int x, int y, uint16_t pixel)
-{
-    MyDrawSurface& s = sMyDrawSurface;
-    uint8_t* p = s.pBits + static_cast<size_t>(s.iStride) * static_cast<size_t>(s.iHeight - y - 1) + 2 * static_cast<size_t>(x);
-    std::memcpy(p, &pixel, 2);
-}
-
 // Walks from (x1, y1) towards (x2, y2), writing the start pixel and the
 // following ones up to, not including, the end. The caller has made sure
-// every pixel of the walk lies inside the surface.
+// every pixel of the walk lies inside the surface. The walk moves one pointer
+// by a pixel and by a row (rows are stored bottom up, so a step down the
+// picture is a step back in memory) rather than finding each address again.
 static void Walk(int x1, int y1, int x2, int y2)
 {
     const uint16_t pixel = static_cast<uint16_t>(dwMyDrawPixel);
-    PutPixel(x1, y1, pixel);
+    const MyDrawSurface& s = sMyDrawSurface;
+    uint8_t* p = s.pBits + static_cast<ptrdiff_t>(s.iStride) * (s.iHeight - y1 - 1) + 2 * static_cast<ptrdiff_t>(x1);
+    std::memcpy(p, &pixel, 2);
     int dx = x2 - x1, dy = y2 - y1;
-    int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const ptrdiff_t stepX = dx < 0 ? -2 : 2;
+    const ptrdiff_t stepY = dy < 0 ? static_cast<ptrdiff_t>(s.iStride) : -static_cast<ptrdiff_t>(s.iStride);
     int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-    if (dy == 0) {
-        for (int i = 1; i < ax; ++i)
-            PutPixel(x1 + i * sx, y1, pixel);
-        return;
-    }
-    if (dx == 0) {
-        for (int i = 1; i < ay; ++i)
-            PutPixel(x1, y1 + i * sy, pixel);
-        return;
-    }
-    int x = x1, y = y1;
-    if (ax >= ay) {
-        int d = 2 * ay - ax;
-        for (int i = 1; i < ax; ++i) {
-            if (d > 0) {
-                y += sy;
-                d -= 2 * ax;
-            }
-            d += 2 * ay;
-            x += sx;
-            PutPixel(x, y, pixel);
+    // The major axis steps every pixel, the minor one when the error says.
+    const ptrdiff_t major = ax >= ay ? stepX : stepY, minor = ax >= ay ? stepY : stepX;
+    const int along = ax >= ay ? ax : ay, across = ax >= ay ? ay : ax;
+    int d = 2 * across - along;
+    for (int i = 1; i < along; ++i) {
+        if (d > 0) {
+            p += minor;
+            d -= 2 * along;
         }
-    } else {
-        int d = 2 * ax - ay;
-        for (int i = 1; i < ay; ++i) {
-            if (d > 0) {
-                x += sx;
-                d -= 2 * ay;
-            }
-            d += 2 * ax;
-            y += sy;
-            PutPixel(x, y, pixel);
-        }
+        d += 2 * across;
+        p += major;
+        std::memcpy(p, &pixel, 2);
     }
 }
 

@@ -150,6 +150,12 @@ static QueueEntry* findEntry(uint64_t seq) {
 
 static void removeEntry(uint64_t seq) {
     auto& q = core().queue;
+    // Almost always the oldest entry: taken off the front without the
+    // general erase, which moves the rest of the queue.
+    if (!q.empty() && q.front().seq == seq) {
+        q.pop_front();
+        return;
+    }
     for (auto it = q.begin(); it != q.end(); ++it)
         if (it->seq == seq) {
             q.erase(it);

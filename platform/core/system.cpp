@@ -3,6 +3,12 @@
 // the choice of backend at start-up.
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <string>
 #include <vector>
@@ -276,7 +282,39 @@ VEXTERN_C BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
 
 // ---- start-up ---------------------------------------------------------------------------
 
+// The C library hands large blocks back to the system as soon as they are
+// freed and trims the heap whenever its top is free: a model's arrays, a
+// Bloc, a frame's vertex buffers are then faulted in afresh, page by page,
+// each time they are made again, which costs more than filling them. The
+// program keeps what it freed, up to a bound, for the next block.
+static void KeepFreedMemory() {
+#if defined(__GLIBC__)
+    // Every block comes from the heap (a block mapped on its own goes back
+    // to the system when freed), and the heap's free top is kept up to a
+    // bound.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
+}
+
+VEXTERN_C void Platform_AdviseLargeBlock(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr size_t kLarge = size_t(4) << 20;
+    if (!block || bytes < kLarge) return;
+    // Only the whole pages inside the block: its first and last bytes may
+    // share a page with other blocks.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 VEXTERN_C BOOL Platform_Init(const char* backendName) {
+    KeepFreedMemory();
     std::string want = backendName ? backendName : "";
     if (want.empty()) {
         const char* env = getenv("VELMORA_BACKEND");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/headless.h"
 #include "platform/services/globalmem.h"
 #include "platform/services/services.h"
 
@@ -32,7 +33,9 @@ Block* blockOf(HGLOBAL h) {
 
 void* allocBytes(SIZE_T bytes, bool zero) {
     // Never zero bytes: a block always has an address of its own.
-    return zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    void* data = zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    Platform_AdviseLargeBlock(data, bytes);
+    return data;
 }
 
 }  // namespace
@@ -78,6 +81,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    Platform_AdviseLargeBlock(data, bytes);
     if ((flags & GMEM_ZEROINIT) && bytes > b->size) std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
     if (!movable) {
         blocks().erase(b->data);
