@@ -12,13 +12,13 @@
 #include "model/variable.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+#include "shell/prefs.h"
 
 extern "C" {
 // Panels and preferences that land with other modules; until then their
 // special cases are skipped.
 extern HWND hwndObjectManager __attribute__((weak));
 extern HWND hwndObjectLink __attribute__((weak));
-extern int bEditAutoSelect __attribute__((weak));
 }
 
 namespace {
@@ -145,7 +145,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_MOUSEMOVE:
-        if (&bEditAutoSelect && bEditAutoSelect == 1 && GetFocus() != hwnd) {
+        if (bEditAutoSelect == 1 && GetFocus() != hwnd) {
             SetFocus(hwnd);
             SelectAll(hwnd);
             return 0;
