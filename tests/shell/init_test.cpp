@@ -96,6 +96,9 @@ struct FailedStep {
     const char* caption;
 };
 
+// Without it the test's listed name shows the record's padding bytes.
+void PrintTo(const FailedStep& failed, std::ostream* os) { *os << "step " << failed.step; }
+
 class InitFailureTest : public ProgramTest, public ::testing::WithParamInterface<FailedStep> {};
 
 TEST_P(InitFailureTest, AFailedStepShowsItsBoxAndStartsNoLoop)

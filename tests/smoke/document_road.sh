@@ -17,8 +17,15 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 document="$work/route.vmw"
 
+# Each step is stamped, so a failure on a slow machine shows where the time went.
+step() { echo "$(date +%T) $*"; }
+
 fail() {
     echo "document road: $*"
+    echo "windows shown:"
+    for w in $(xdotool search --onlyvisible --name '' 2> /dev/null); do
+        echo "  $w '$(xdotool getwindowname "$w" 2> /dev/null)'"
+    done
     # For a closer look: the screen and the work folder.
     [ -n "${DOCUMENT_ROAD_KEEP:-}" ] && import -window root "$work/screen.png" 2> /dev/null &&
         cp -r "$work" "$DOCUMENT_ROAD_KEEP"
@@ -46,8 +53,28 @@ wait_for_window() {
     return 1
 }
 
+# Pop-up menus are shown as windows without a name.
+unnamed_windows() {
+    for w in $(xdotool search --onlyvisible --name '' 2> /dev/null); do
+        [ -z "$(xdotool getwindowname "$w" 2> /dev/null)" ] && echo "$w"
+    done | wc -l
+}
+
+# Presses $1 and waits until one more pop-up menu is shown than before.
+open_menu() {
+    local before
+    before=$(unnamed_windows)
+    xdotool key "$1"
+    for _ in $(seq 1 60); do
+        [ "$(unnamed_windows)" -gt "$before" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 # Starts the program and waits until it shows its first document.
 start() {
+    step "start $*"
     "$program" "$@" &
     pid=$!
     window=
@@ -70,12 +97,13 @@ start() {
 # busy machine may open the menu after the letter came: the menu is closed and
 # asked again.
 quit() {
+    step "quit"
     for _ in 1 2 3; do
         # A bare X server leaves the keyboard where the last dialog was.
         xdotool windowfocus "$window"
         sleep 1
-        xdotool key alt+f
-        sleep 3
+        open_menu alt+f || { step "no menu shown"; xdotool key Escape; continue; }
+        sleep 0.5
         xdotool key q
         for _ in $(seq 1 40); do
             kill -0 "$pid" 2> /dev/null || break
@@ -98,6 +126,7 @@ wait_for_file() {
 }
 
 start
+step "draw"
 xdotool mousemove "$cx" "$cy" click 1
 sleep 0.5
 xdotool key v
@@ -108,6 +137,7 @@ xdotool mousemove $((cx + 60)) $((cy + 30)) click 1
 sleep 0.5
 xdotool key Return
 sleep 1
+step "save"
 xdotool key ctrl+s
 # The save dialog opens with the keyboard in its name field.
 wait_for_window "Enregistrer sous" || fail "no save dialog"
@@ -126,10 +156,10 @@ opened=no
 for _ in 1 2 3; do
     xdotool windowfocus "$window"
     sleep 0.5
-    xdotool key alt+f
-    sleep 2
-    xdotool key o
-    sleep 2
+    open_menu alt+f || { step "no menu shown"; xdotool key Escape; continue; }
+    sleep 0.5
+    open_menu o || { step "no pop-up shown"; xdotool key Escape Escape; continue; }
+    sleep 0.5
     xdotool key Down Return
     if wait_for_title "$document"; then opened=yes; break; fi
     xdotool key Escape Escape Escape
