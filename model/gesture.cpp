@@ -26,12 +26,6 @@
 #include "dimensions/cotation.h"
 #include "dimensions/cotationpal.h"
 
-// Neighbours that land with other modules; until then their kinds select
-// nothing.
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
-
 namespace {
 
 constexpr int kFree = 0x7FFFFFFE;  // selected node without a successor yet
@@ -334,8 +328,7 @@ extern "C" void Selection_SelectAll(void)
     if (iSelectMode == SELECT_COTATIONS)
         Cotation_SelectionToDialog();
     Selection_Draw(nullptr);
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(4);
+    ObjectManager_ResetNeeded(4);
 }
 
 extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)

@@ -1,6 +1,7 @@
 // The layer table pLayer: five internal layers in slots 0..4, then the user
 // layers in creation order. Creation, lookup, deletion, the current layer,
 // the display mode, locks, screen classification and the stored record.
+#include "model/objselect.h"
 #include "model/layer.h"
 
 #include <cstdio>
@@ -26,11 +27,6 @@
 #include "views/opengl.h"
 #include "views/stamp.h"
 
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
-
 Layer** pLayer = nullptr;
 Layer* pLayerCur = nullptr;
 int iFirstLayer = LAYER_NB_INTERNAL;
@@ -55,8 +51,7 @@ void InvalidateTile(const Layer* layer, BOOL erase)
 
 void ResetObjectManager(int flags)
 {
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(flags);
+    ObjectManager_ResetNeeded(flags);
 }
 
 bool IsUserNumber(int num) { return num >= 0 && num <= LAYER_MAX_USER_NUM; }

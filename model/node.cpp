@@ -1,6 +1,7 @@
 // Nodes of a layer. Everything else refers to nodes by index, so deleting a
 // node renumbers segments, facets, objects, dimensions and selections through
 // one table, in that order.
+#include "model/objselect.h"
 #include "model/node.h"
 
 #include <cstdio>
@@ -22,10 +23,6 @@
 #include "views/pov.h"
 #include "dimensions/cotation.h"
 #include "shell/main.h"
-
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
 
 int iNodeStyle = NODE_STYLE_SQUARE;
 int iNodeColour = 31;
@@ -394,8 +391,7 @@ void Node_ClearSelection(Layer* layer)
         for (int i = iFirstLayer; i <= iLastLayer; ++i)
             clear(pLayer[i]);
     }
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(4);
+    ObjectManager_ResetNeeded(4);
 }
 
 int Node_FindInSelection(int slot, int node, int* position)

@@ -2,6 +2,7 @@
 // node-set inclusion (an object may have several direct parents), deletion
 // with the hierarchy mended around the gap, node renumbering, deep copies
 // for undo, and the objects section of the Bloc.
+#include "model/objselect.h"
 #include "model/object.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "shell/cancel.h"
-
-// Neighbours that land with the shell and the object manager; until then
-// their calls are skipped.
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
 
 int bAutoObject = 1;
 
@@ -48,7 +43,7 @@ constexpr int kBaseMax = OBJECT_NAME_MAX - 4;  // room for "#" and three digits
 
 void ResetNeeded(Layer* layer, int flags)
 {
-    if (layer == pLayerCur && ObjectManager_ResetNeeded)
+    if (layer == pLayerCur)
         ObjectManager_ResetNeeded(flags);
 }
 

@@ -18,11 +18,6 @@
 #include "model/utils.h"
 #include "shell/main.h"
 
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
-
 namespace {
 
 // Last hits of the two pickers (-1: none).
@@ -144,6 +139,18 @@ extern "C" int Object_AddToSelection(Layer* layer, int index, int toggle)
             return 0;
     return 1;
 }
+
+namespace {
+void (*resetPoster)(int flags) = nullptr;
+}
+
+void ObjectManager_ResetNeeded(int flags)
+{
+    if (resetPoster)
+        resetPoster(flags);
+}
+
+void ObjectManager_SetPoster(void (*poster)(int flags)) { resetPoster = poster; }
 
 int Object_GetSingleSelected(int* layerSlot, int* index)
 {

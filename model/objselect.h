@@ -39,6 +39,13 @@ int Object_FindAtPointFrom(int x, int y, int lastSlot, int* layerSlot, int* node
 void Object_ResetPickCursors(void);
 void Object_ShowStatus(Layer* layer, int index);
 
+// Refresh requests of the object manager, merged by OR: 1 counts, colour and
+// type; 2 the newest object of the current layer; 4 selection states; 0xFFFF
+// a rebuild. The manager sets the poster at start-up; until then, and while
+// it has no panel, requests go nowhere. Exported for the plug-ins.
+VELMORA_EXPORT void ObjectManager_ResetNeeded(int flags);
+void ObjectManager_SetPoster(void (*poster)(int flags));
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,7 @@
 // Merging close nodes layer by layer, then cleaning the segments, facets,
 // objects and dimensions that referred to them; and moving the origin of the
 // model space. Both register the layers they change for undo first.
+#include "model/objselect.h"
 #include "model/optimize.h"
 
 #include <algorithm>
@@ -29,10 +30,6 @@
 #include "dimensions/cotation.h"
 #include "shell/main.h"
 #include "views/draw.h"
-
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
 
 float flOptimizeTolerance = 0.00001f;
 
@@ -515,8 +512,7 @@ void ObjectsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Pro
     // whatever kind of object went.
     Object_DeleteHierarchy(l);
     Object_RebuildHierarchy(l, 1);
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(0xFFFF);
+    ObjectManager_ResetNeeded(0xFFFF);
 }
 
 void SelectionsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew)
@@ -650,8 +646,7 @@ extern "C" int Model_OptimizeRun(void)
     Model_Calcul(5, &rectDrawWin);
     if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, TRUE);
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(0xFFFF);
+    ObjectManager_ResetNeeded(0xFFFF);
     return 1;
 }
 

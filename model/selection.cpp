@@ -1,6 +1,7 @@
 // The node selection: an ordered list of node indices per layer, whose first
 // entry is the reference node of some operations. Marks are drawn by
 // inversion, so the callers bracket every change with two Selection_Draw.
+#include "model/objselect.h"
 #include "model/selection.h"
 
 #include <climits>
@@ -21,11 +22,6 @@
 #include "views/draw.h"
 #include "dimensions/cotation.h"
 #include "model/facetselect.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
 
 int iSelectMode = SELECT_NODES;
 int bSelectInterLayer = 1;
@@ -117,8 +113,7 @@ extern "C" void Selection_Free(Layer* layer)
             if (pLayer[i])
                 clear(pLayer[i]);
     }
-    if (ObjectManager_ResetNeeded)
-        ObjectManager_ResetNeeded(4);
+    ObjectManager_ResetNeeded(4);
 }
 
 int Selection_IsRemapNeeded(const int32_t* list, int count, const int* newIndex)

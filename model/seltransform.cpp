@@ -23,11 +23,16 @@
 #include "views/draw.h"
 #include "views/grid.h"
 
-// Services of the views and the shell, reached when they are linked in.
-extern "C" {
-int Aligner_EditOptions(float* x, int* onX, float* y, int* onY, float* z, int* onZ) __attribute__((weak));
-int Duplication_EditSettings(int* copies, float* x1, float* y1, float* z1, float* x2, float* y2, float* z2,
-                             int* rhythm2) __attribute__((weak));
+// The settings dialogs, set at start-up by the tools above this module.
+namespace {
+AlignerDialogProc pfnAlignerDialog = nullptr;
+DuplicationDialogProc pfnDuplicationDialog = nullptr;
+}  // namespace
+
+void Selection_SetSettingsDialogs(AlignerDialogProc aligner, DuplicationDialogProc duplication)
+{
+    pfnAlignerDialog = aligner;
+    pfnDuplicationDialog = duplication;
 }
 
 int bAlignOnX = 0, bAlignOnY = 0, bAlignOnZ = 0;
@@ -120,7 +125,7 @@ void Selection_AlignOnXYZ(void)
 {
     float p[3] = {0, 0, 0};
     PickedAt(0, p);
-    if (Aligner_EditOptions && Aligner_EditOptions(&p[0], &bAlignOnX, &p[1], &bAlignOnY, &p[2], &bAlignOnZ) != IDOK)
+    if (pfnAlignerDialog && pfnAlignerDialog(&p[0], &bAlignOnX, &p[1], &bAlignOnY, &p[2], &bAlignOnZ) != IDOK)
         return;
     Selection_SetCoordinates(p[0], p[1], p[2], bAlignOnX, bAlignOnY, bAlignOnZ);
 }
@@ -250,9 +255,8 @@ void Selection_RhythmicDuplication(void)
     float s1[3] = {0, 0, 0}, s2[3] = {0, 0, 0};
     for (int a = 0; a < 3; a++)
         s1[a] = flMeasureDelta[a];
-    if (Duplication_EditSettings &&
-        Duplication_EditSettings(&iDuplicationNbCopy, &s1[0], &s1[1], &s1[2], &s2[0], &s2[1], &s2[2],
-                                 &bDuplicationRhythm2) != IDOK)
+    if (pfnDuplicationDialog && pfnDuplicationDialog(&iDuplicationNbCopy, &s1[0], &s1[1], &s1[2], &s2[0], &s2[1],
+                                                     &s2[2], &bDuplicationRhythm2) != IDOK)
         return;
     Selection_DuplicateRhythm(iDuplicationNbCopy, s1, s2, bDuplicationRhythm2);
 }

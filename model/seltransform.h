@@ -47,6 +47,12 @@ void Selection_OrientMat(int command);
 // The extension operation table is the shell's: at start-up it gives the call
 // that finds the orientation entry (null when no plug-in offers one).
 typedef void (*OrientMatProc)(int layerIndex, int check, int clean, int command);
+// The dialogs of the alignment and of the rhythmic duplication (IDOK or
+// IDCANCEL); without them the operations act on the values as they are.
+typedef int (*AlignerDialogProc)(float* x, int* onX, float* y, int* onY, float* z, int* onZ);
+typedef int (*DuplicationDialogProc)(int* copies, float* x1, float* y1, float* z1, float* x2, float* y2, float* z2,
+                                     int* rhythm2);
+void Selection_SetSettingsDialogs(AlignerDialogProc aligner, DuplicationDialogProc duplication);
 void Selection_SetOrientMatFinder(OrientMatProc (*finder)(void));
 
 #ifdef __cplusplus

@@ -19,10 +19,14 @@
 #include "model/utils.h"
 #include "model/vector.h"
 
-extern "C" {
-int Revolution_EditSettings(int* orthogonal, float* axis, float* c1, float* c2, float* x1, float* y1, float* z1,
-                            float* x2, float* y2, float* z2, float* arc, int* steps, float* dx, float* dy, float* dz,
-                            int* links, int* facet) __attribute__((weak));
+namespace {
+// The revolution's settings dialog, set at start-up by the tools.
+RevolutionDialogProc pfnRevolutionDialog = nullptr;
+}  // namespace
+
+void Selection_SetRevolutionDialog(RevolutionDialogProc dialog)
+{
+    pfnRevolutionDialog = dialog;
 }
 
 int iElevationNbStorey = 1;
@@ -230,9 +234,9 @@ void Selection_Revolution(void)
 {
     RevolutionSettings r;
     Revolution_GetDefaults(&r);
-    if (Revolution_EditSettings) {
+    if (pfnRevolutionDialog) {
         float axis = float(r.iAxis);
-        if (Revolution_EditSettings(&r.bOrthogonal, &axis, &r.flCentre[0], &r.flCentre[1], &r.flPoint1[0],
+        if (pfnRevolutionDialog(&r.bOrthogonal, &axis, &r.flCentre[0], &r.flCentre[1], &r.flPoint1[0],
                                     &r.flPoint1[1], &r.flPoint1[2], &r.flPoint2[0], &r.flPoint2[1], &r.flPoint2[2],
                                     &flRevolutionArc, &iRevolutionNbStep, &r.flShift[0], &r.flShift[1],
                                     &r.flShift[2], &bRevolutionLinks, &iRevolutionFacet) != IDOK)

@@ -45,6 +45,12 @@ typedef struct RevolutionSettings {
 VELMORA_EXPORT int Selection_Elevation(int storeys, float dx, float dy, float dz, int links, int facets);
 // The settings dialog on the defaults of the current view, then Selection_Revolve.
 void Selection_Revolution(void);
+// The revolution's settings dialog (IDOK or IDCANCEL) on its 17 values;
+// without it the revolution runs with the values as they are.
+typedef int (*RevolutionDialogProc)(int* orthogonal, float* axis, float* c1, float* c2, float* x1, float* y1,
+                                    float* z1, float* x2, float* y2, float* z2, float* arc, int* steps, float* dx,
+                                    float* dy, float* dz, int* links, int* facet);
+void Selection_SetRevolutionDialog(RevolutionDialogProc dialog);
 // 0 for a refused axis or step count (nothing changed) or a failed copy.
 int Selection_Revolve(const RevolutionSettings* settings);
 // The defaults the dialog opens with: the axis normal to the view, the two

@@ -2,6 +2,7 @@
 // operation is about to change, plus the layer record, whose counts say how
 // long the copied arrays are. Sizes are counted in 64 bits: the budget is a
 // share of the physical memory, which 32 bits no longer hold.
+#include "model/objselect.h"
 #include "model/undo.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/opengl.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-void ObjectManager_ResetNeeded(int flags) __attribute__((weak));
-}
 
 UndoEntry* pUndo = nullptr;
 UndoEntry* pRedo = nullptr;
@@ -277,8 +273,6 @@ void RestoreEntry(UndoEntry* e, bool last)
         l->iNbFacet = e->pFacet ? copy->iNbFacet : 0;
         l->iMaxFacet = 0;
         e->pFacet = nullptr;
-        Model_ResetRenderCache();
-        if (l == pLayerCur && ObjectManager_ResetNeeded)
             ObjectManager_ResetNeeded(1);
     }
     if (mask & UNDO_OBJECTS) {
@@ -286,7 +280,7 @@ void RestoreEntry(UndoEntry* e, bool last)
         l->pObject = e->pObject;
         l->iNbObject = e->pObject ? copy->iNbObject : 0;
         e->pObject = nullptr;
-        if (l == pLayerCur && ObjectManager_ResetNeeded)
+        if (l == pLayerCur)
             ObjectManager_ResetNeeded(0xFFFF);
     }
     if (mask & UNDO_COTATIONS) {

@@ -16,7 +16,6 @@
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "model/numfield.h"
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
@@ -427,72 +426,3 @@ extern "C" int Vector_DeleteSelected(void)
     return 1;
 }
 
-// ---- settings dialog -------------------------------------------------------------
-
-namespace {
-
-enum {
-    IDC_ALTITUDE = 300,
-    IDC_RIGHT = 301,
-    IDC_LEFT_VALUE = 302,
-    IDC_LEFT = 303,
-    IDC_JOIN = 304,
-    IDC_CLOSE = 305,
-    IDC_THREE = 306,
-    IDC_FOUR = 307,
-    IDC_FACETS = 308
-};
-
-INT_PTR CALLBACK DoublageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        Edit_SetFloat(dlg, IDC_ALTITUDE, flDoublageOffset, 1, -1);
-        Edit_SetFloat(dlg, IDC_RIGHT, flDoublageRightThickness, 1, -1);
-        Edit_SetFloat(dlg, IDC_LEFT_VALUE, flDoublageThickness, 1, -1);
-        CheckDlgButton(dlg, IDC_LEFT, bDoublageLeftThickness ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dlg, IDC_JOIN, bDoublageCornerJoin ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dlg, IDC_CLOSE, bDoublageCloseContour ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dlg, IDC_FACETS, iDoublageFacetSides > 0 ? BST_CHECKED : BST_UNCHECKED);
-        CheckRadioButton(dlg, IDC_THREE, IDC_FOUR, iDoublageFacetSides == 3 ? IDC_THREE : IDC_FOUR);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            float altitude = 0, right = 0, left = 0;
-            if (!Edit_GetFloat(dlg, IDC_ALTITUDE, &altitude, 1, 1) || !Edit_GetFloat(dlg, IDC_RIGHT, &right, 1, 1) ||
-                !Edit_GetFloat(dlg, IDC_LEFT_VALUE, &left, 1, 1))
-                return TRUE;
-            flDoublageOffset = altitude;
-            flDoublageRightThickness = right;
-            flDoublageThickness = left;
-            bDoublageLeftThickness = IsDlgButtonChecked(dlg, IDC_LEFT) == BST_CHECKED;
-            bDoublageCornerJoin = IsDlgButtonChecked(dlg, IDC_JOIN) == BST_CHECKED;
-            bDoublageCloseContour = IsDlgButtonChecked(dlg, IDC_CLOSE) == BST_CHECKED;
-            if (IsDlgButtonChecked(dlg, IDC_FACETS) != BST_CHECKED)
-                iDoublageFacetSides = -1;
-            else
-                iDoublageFacetSides = IsDlgButtonChecked(dlg, IDC_THREE) == BST_CHECKED ? 3 : 4;
-            EndDialog(dlg, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        }
-        break;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
-    }
-    return FALSE;
-}
-
-}  // namespace
-
-extern "C" int Vector_DoublageDialog(void)
-{
-    return DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(326), Utils_GetBoxOwner(), DoublageProc, 0) ==
-                   IDOK
-               ? 1
-               : 0;
-}

@@ -38,8 +38,6 @@ int Vector_DoubleSelection(void);
 int Vector_DoubleChain(Layer* layer, float h, float t, int join, int close, int facets, int side);
 // Command 542: removes every segment with both ends selected.
 int Vector_DeleteSelected(void);
-// The settings dialog of the doubling; 1 on OK.
-int Vector_DoublageDialog(void);
 
 #ifdef __cplusplus
 }

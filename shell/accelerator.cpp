@@ -271,9 +271,9 @@ bool ReadRest(HANDLE file, std::vector<uint8_t>* bytes, DWORD* start)
 
 void AppendInt(std::vector<uint8_t>* out, int32_t v)
 {
-    uint8_t b[4];
-    StoreInt32(b, v);
-    out->insert(out->end(), b, b + 4);
+    const size_t at = out->size();
+    out->resize(at + 4);
+    StoreInt32(out->data() + at, v);
 }
 
 void AppendBlock(std::vector<uint8_t>* out)

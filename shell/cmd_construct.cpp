@@ -12,6 +12,7 @@
 #include "model/vectorops.h"
 #include "shell/cmdrules.h"
 #include "shell/stddlg.h"
+#include "tools/opdialogs.h"
 #include "views/plan.h"
 #include "views/pov.h"
 
@@ -150,10 +151,13 @@ int Settings(CommandCall& c)
             chained = 407;
         break;
     case 618:
-        if (Vector_DoublageDialog() == IDOK)
+    case 672:
+        if (Doublage_EditSettings(&flDoublageOffset, &flDoublageRightThickness, &flDoublageThickness,
+                                  &bDoublageLeftThickness, &bDoublageCornerJoin, &bDoublageCloseContour,
+                                  &iDoublageFacetSides) == IDOK &&
+            c.id == 618)
             chained = 409;
         break;
-    case 672: Vector_DoublageDialog(); break;
     case 612: StdDlg_EditValue(1, LS(25500), LS(25510), STDDLG_BOOL, &bCutProfileOnly, 0, 0.0f, 1.0f); break;
     case 613: Proj_EditSettings(&bProjectionMove, &bProjectionLinked, &iProjectionFacet); break;
     case 592: Plan_ShowMenu(); break;

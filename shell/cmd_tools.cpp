@@ -57,6 +57,11 @@ const ToolStart kTools[] = {
     {549, 550, 459, SHOT_PREFERENCE, NEEDS_NOTHING},
     {608, 608, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
     {610, 610, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {349, 349, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {355, 355, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {478, 479, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES},
+    {627, 627, 0, SHOT_PREFERENCE, NEEDS_NOTHING},
+    {663, 663, 0, SHOT_PREFERENCE, NEEDS_TWO_NODES},
 };
 
 const ToolStart* Find(int id)
@@ -103,7 +108,8 @@ const CommandRule kRules[] = {
     {394, 403, StartTool}, {405, 408, StartTool}, {410, 414, StartTool}, {418, 424, StartTool},
     {426, 431, StartTool}, {448, 448, StartTool}, {453, 461, StartTool}, {547, 550, StartTool},
     {608, 608, StartTool}, {610, 610, StartTool}, {643, 643, StartTool}, {651, 652, StartTool},
-    {654, 654, StartTool}, {676, 678, StartTool},
+    {654, 654, StartTool}, {676, 678, StartTool}, {349, 349, StartTool}, {355, 355, StartTool},
+    {478, 479, StartTool}, {627, 627, StartTool}, {663, 663, StartTool},
 };
 
 }  // namespace

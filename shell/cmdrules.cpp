@@ -24,6 +24,9 @@ const CommandRuleTable* const kGroups[] = {
     &kInteractiveCommands,
     &kShapesCommands,
     &kDimensionCommands,
+    &kCurveCommands,
+    &kObjectCommands,
+    &kCatalogCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

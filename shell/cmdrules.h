@@ -58,7 +58,10 @@ extern const CommandRuleTable kFileCommands;       // documents, clipboard, pref
 extern const CommandRuleTable kEnvironmentCommands; // layer window, environments, key bindings
 extern const CommandRuleTable kInteractiveCommands;  // the running tool, the numeric and snap bars
 extern const CommandRuleTable kShapesCommands;      // primitive bodies, circle settings, numeric arc, clicview
+extern const CommandRuleTable kCurveCommands;      // curves of the selection, curves into nodes, terrain, polyline split
 extern const CommandRuleTable kDimensionCommands;  // the dimension palette, tools and operations
+extern const CommandRuleTable kObjectCommands;     // object tools, library, joints, object bar and manager
+extern const CommandRuleTable kCatalogCommands;    // triangulation, depth filter, operation settings
 
 // The rule of an id of the table, null when no group has one yet. Builds the
 // index on first use; a command given two rules shows the invariant box.

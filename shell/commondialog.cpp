@@ -13,13 +13,8 @@
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "shell/prefs.h"
-
-extern "C" {
-// Panels and preferences that land with other modules; until then their
-// special cases are skipped.
-extern HWND hwndObjectManager __attribute__((weak));
-extern HWND hwndObjectLink __attribute__((weak));
-}
+#include "tools/joints.h"
+#include "tools/objmanager.h"
 
 namespace {
 
@@ -88,11 +83,11 @@ bool PanelKey(HWND edit, WPARAM key)
     if (GetDlgCtrlID(edit) != 1039)
         return false;
     HWND parent = GetParent(edit);
-    if (&hwndObjectManager && hwndObjectManager && parent == hwndObjectManager) {
+    if (hwndObjectManager && parent == hwndObjectManager) {
         PostMessage(parent, WM_COMMAND, key == VK_RETURN ? 1049 : 1050, 0);
         return true;
     }
-    if (&hwndObjectLink && hwndObjectLink && parent == hwndObjectLink) {
+    if (hwndObjectLink && parent == hwndObjectLink) {
         PostMessage(parent, WM_COMMAND, key == VK_RETURN ? 1198 : 1199, 0);
         return true;
     }

@@ -22,6 +22,7 @@
 #include "shell/safefile.h"
 #include "skarnel/toolbar.h"
 #include "tools/aidenum.h"
+#include "tools/objbar.h"
 #include "tools/snap.h"
 #include "views/sources.h"
 #include "views/stamp.h"
@@ -240,6 +241,8 @@ CreateBar CreatorOf(int type)
         return EnvironmentManager_CreateLightBar;
     case BAR_COTATION:
         return EnvironmentManager_CreateCotationBar;
+    case BAR_OBJECT:
+        return EnvironmentManager_CreateObjectBar;
     default:
         return nullptr;  // a type without a panel in this program makes nothing
     }
@@ -423,7 +426,7 @@ bool DeleteAllBars(const char* module)
         return false;
     }
     // A panel the next environment does not hold is absent, not a dead window.
-    for (HWND* bar : {&hwndBarLayer, &hwndBarAideNum, &hwndBarStamp, &hwndBarSnap, &hwndBarLight})
+    for (HWND* bar : {&hwndBarLayer, &hwndBarAideNum, &hwndBarStamp, &hwndBarSnap, &hwndBarLight, &hwndObjectBar})
         *bar = nullptr;
     return true;
 }
@@ -651,6 +654,11 @@ int EnvironmentManager_CreateLightBar(XDialogInfo* record)
 int EnvironmentManager_CreateCotationBar(XDialogInfo* record)
 {
     return CreateDialogBar(record, 26420, Cotation_OnPaletteBarMessage, &hwndBarCotation);
+}
+
+int EnvironmentManager_CreateObjectBar(XDialogInfo* record)
+{
+    return CreateDialogBar(record, 26450, ObjectManager_BarHook, &hwndObjectBar);
 }
 
 }  // extern "C"

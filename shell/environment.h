@@ -65,5 +65,6 @@ int EnvironmentManager_CreateStampBar(XDialogInfo* record);
 int EnvironmentManager_CreateSnapBar(XDialogInfo* record);
 int EnvironmentManager_CreateLightBar(XDialogInfo* record);
 int EnvironmentManager_CreateCotationBar(XDialogInfo* record);
+int EnvironmentManager_CreateObjectBar(XDialogInfo* record);
 
 VEXTERN_C_END

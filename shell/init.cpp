@@ -33,6 +33,7 @@
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
+#include "tools/objbar.h"
 #include "views/background.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
@@ -586,6 +587,8 @@ void File_Quit(void)
     const bool fourViews = iLastShow == VIEW_FOUR;
     if (fourViews)
         iLastShow = VIEW_PERSPECTIVE;
+    // The joints panel writes its joints back when it closes: before the document is saved.
+    ObjectBar_LeaveJointTab();
     if (!File_AskToSave()) {
         if (fourViews)
             iLastShow = VIEW_FOUR;

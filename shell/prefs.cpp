@@ -29,8 +29,11 @@
 #include "shell/file.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
+#include "tools/objlibfile.h"
 #include "tools/interactive.h"
+#include "tools/polysubdiv.h"
 #include "tools/splinesettings.h"
+#include "tools/thermoform.h"
 #include "views/draw.h"
 #include "views/filaire.h"
 #include "views/grid.h"
@@ -59,7 +62,6 @@ namespace {
 
 constexpr int kMaxNumbered = 9999;  // "Dernier fichier %i" numbers looked at
 constexpr int kMaxLenses = 10000;
-constexpr int kLibraryFileSize = 260;
 constexpr int kMatchSystemSize = 72;
 constexpr int kPageLayoutSize = 44;
 constexpr int kPrinterDriverSize = 180;
@@ -67,16 +69,8 @@ constexpr int kPrinterDriverSize = 180;
 // Settings of modules this program does not have yet: their stored values
 // go back unchanged at quit.
 struct Kept {
-    float flThermoformElasticity = 1;
-    int32_t iThermoformStepX = 50;
-    int32_t iThermoformStepY = 50;
-    int32_t bPolySplitInsertNodes = 1;
-    int32_t iPolySplitNbSegment = 2;
-    float flPolySplitLength = 1;
-    int32_t bPolySplitByLength = 0;
     uint8_t pageLayout[kPageLayoutSize] = {};
     uint8_t printerDriver[kPrinterDriverSize] = {};
-    char libraryFile[kLibraryFileSize] = "";
 };
 Kept kept;
 int32_t zoomLevels = 100;
@@ -168,17 +162,17 @@ const Setting kSettings[] = {
     {"R\xe9ticule prolong\xe9 sur les grilles", Kind::Int, 1, &bCrosshairOnGrids, 0, 1},
     {"Node Style", Kind::Int, 1, &iNodeStyle, 1, 2},
     {"Node Color", Kind::Int, 1, &iNodeColour, 0, 255},
-    {"Thermoform elasticity", Kind::Float, 1, &kept.flThermoformElasticity, 1e-3, 1e3},
-    {"Thermoform step X", Kind::Int, 1, &kept.iThermoformStepX, 1, 10000},
-    {"Thermoform step Y", Kind::Int, 1, &kept.iThermoformStepY, 1, 10000},
+    {"Thermoform elasticity", Kind::Float, 1, &flThermoformElasticity, 1e-3, 1e3},
+    {"Thermoform step X", Kind::Int, 1, &iThermoformStepX, 1, 10000},
+    {"Thermoform step Y", Kind::Int, 1, &iThermoformStepY, 1, 10000},
     {"Translate Direct", Kind::Int, 1, &bTranslateDirect, 0, 1},
     {"AutoScale", Kind::Int, 1, &bAutoScale, 0, 1},
     {"Show draw window size", Kind::Int, 1, &bShowDrawWinSize, 0, 1},
     {"Pov show flags", Kind::Int, 1, &iPovShowFlags, 0, 0xFFFF},
-    {"Ins\xe9rer les noeuds d'une d\xe9" "coupe de poly", Kind::Int, 1, &kept.bPolySplitInsertNodes, 0, 1},
-    {"Nombre de segments d'une d\xe9" "coupe de poly", Kind::Int, 1, &kept.iPolySplitNbSegment, 1, 100000},
-    {"Longueur pour la d\xe9" "coupe de poly", Kind::Float, 1, &kept.flPolySplitLength, 1e-30, kBig},
-    {"D\xe9" "coupe poly par nombre ou longueur", Kind::Int, 1, &kept.bPolySplitByLength, 0, 1},
+    {"Ins\xe9rer les noeuds d'une d\xe9" "coupe de poly", Kind::Int, 1, &bPolySplitInsertNodes, 0, 1},
+    {"Nombre de segments d'une d\xe9" "coupe de poly", Kind::Int, 1, &iPolySplitNbSegment, 1, 100000},
+    {"Longueur pour la d\xe9" "coupe de poly", Kind::Float, 1, &flPolySplitLength, 1e-30, kBig},
+    {"D\xe9" "coupe poly par nombre ou longueur", Kind::Int, 1, &bPolySplitByLength, 0, 1},
     {"Fusion facettes par ar\xeates virtuelles", Kind::Int, 1, &bFacetMergeVirtualOnly, 0, 1},
     {"Fusion facettes cr\xe9" "er ar\xeates virtuelles", Kind::Int, 1, &bFacetMergeCommonToVirtual, 0, 1},
     {"Fusion facettes Tolerance", Kind::Double, 1, &dFacetMergeTolerance, 0, 1},
@@ -422,7 +416,7 @@ extern "C" int Prefs_Read(void)
     if (zoomLevels != iNbZoomLevel)
         Model_InitViewHistory(zoomLevels);
     ReadText(key, kBrowser, szBrowserCommand, sizeof szBrowserCommand);
-    ReadText(key, kLibraryFile, kept.libraryFile, sizeof kept.libraryFile);
+    ReadText(key, kLibraryFile, szLibraryFile, sizeof szLibraryFile);
     ReadRecentFiles(key);
     Variable_ReadPrefs(key);
     ReadLenses(key);
@@ -443,7 +437,7 @@ extern "C" void Prefs_Write(HWND main)
     for (const Setting& s : kSettings)
         WriteSetting(key, s);
     WriteText(key, kBrowser, szBrowserCommand);
-    WriteText(key, kLibraryFile, kept.libraryFile);
+    WriteText(key, kLibraryFile, szLibraryFile);
     WriteRecentFiles(key);
     Variable_WritePrefs(key);
     WriteLenses(key);

@@ -8,7 +8,10 @@
 #include "shell/plugin.h"
 #include "shell/stroke.h"
 #include "tools/aidenum.h"
+#include "tools/curve.h"
 #include "tools/interactive.h"
+#include "tools/objtools.h"
+#include "tools/opdialogs.h"
 #include "tools/scripts.h"
 #include "views/drawservices.h"
 
@@ -36,5 +39,8 @@ void Init_ConnectTools(void)
     drawServices.strokeErase = Stroke_GestureErase;
     drawServices.strokeRecognize = Stroke_GestureRecognize;
     toolServices.commandName = Command_GetName;
+    Curve_Connect();
     Selection_SetOrientMatFinder(FindOrientMat);
+    ObjectTools_SetOperationFinder(PlugIn_FindOperation);
+    OpDialogs_Connect();
 }

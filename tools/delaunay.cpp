@@ -4,8 +4,12 @@
 #include "tools/delaunay.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
 #include <cmath>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "model/facet.h"
@@ -39,6 +43,22 @@ double Jitter()
 double Orient(const Pt& a, const Pt& b, const Pt& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Sign of D against the circle through the counter-clockwise A, B, P:
+// positive inside, negative outside, 0 when too close to call.
+int InCircle(const Pt& A, const Pt& B, const Pt& P, const Pt& D)
+{
+    long double ax = (long double)A.x - D.x, ay = (long double)A.y - D.y;
+    long double bx = (long double)B.x - D.x, by = (long double)B.y - D.y;
+    long double px = (long double)P.x - D.x, py = (long double)P.y - D.y;
+    long double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, p2 = px * px + py * py;
+    long double det = a2 * (bx * py - by * px) - b2 * (ax * py - ay * px) + p2 * (ax * by - ay * bx);
+    long double perm = a2 * (std::fabs(bx * py) + std::fabs(by * px)) + b2 * (std::fabs(ax * py) + std::fabs(ay * px)) +
+                       p2 * (std::fabs(ax * by) + std::fabs(ay * bx));
+    if (std::fabs(det) <= 1e-15L * perm)
+        return 0;
+    return det > 0 ? 1 : -1;
 }
 
 enum class Where { Inside, Outside, Undecided };
@@ -86,7 +106,8 @@ private:
         }
         // A margin of a few units only would let the super-triangle's corners
         // fall inside the circles of hull triangles of a wide cloud, which then
-        // vanish with the corners; the margin grows with the cloud.
+        // vanish with the corners; the margin grows with the cloud, far enough
+        // for the flat triangles along the hull of a dense cloud.
         double margin = std::max(10.0, 10.0 * std::max(maxx - minx, maxy - miny));
         minx -= margin;
         maxx += margin;
@@ -224,23 +245,6 @@ private:
         return false;
     }
 
-    // Sign of D against the circle through the counter-clockwise A, B, P:
-    // positive inside, negative outside, 0 when too close to call.
-    int InCircle(const Pt& A, const Pt& B, const Pt& P, const Pt& D) const
-    {
-        long double ax = (long double)A.x - D.x, ay = (long double)A.y - D.y;
-        long double bx = (long double)B.x - D.x, by = (long double)B.y - D.y;
-        long double px = (long double)P.x - D.x, py = (long double)P.y - D.y;
-        long double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, p2 = px * px + py * py;
-        long double det = a2 * (bx * py - by * px) - b2 * (ax * py - ay * px) + p2 * (ax * by - ay * bx);
-        long double perm = a2 * (std::fabs(bx * py) + std::fabs(by * px)) +
-                           b2 * (std::fabs(ax * py) + std::fabs(ay * px)) +
-                           p2 * (std::fabs(ax * by) + std::fabs(ay * bx));
-        if (std::fabs(det) <= 1e-15L * perm)
-            return 0;
-        return det > 0 ? 1 : -1;
-    }
-
     // X = (A, B, P) with the new point P opposite its first side.
     bool Legalize(int x)
     {
@@ -289,12 +293,6 @@ int CheckPoints(const double* xy, int n)
     for (int i = 0; i < 2 * n; ++i)
         if (!std::isfinite(xy[i]))
             return DELAUNAY_BAD_POINT;
-    std::vector<std::pair<double, double>> sorted(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        sorted[size_t(i)] = {xy[2 * i], xy[2 * i + 1]};
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
-        return DELAUNAY_DUPLICATE;
     // Collinear when every point lies within a hair of the line from the
     // first point to the point farthest from it.
     Pt p0{xy[0], xy[1]};
@@ -315,27 +313,169 @@ int CheckPoints(const double* xy, int n)
     return DELAUNAY_COLLINEAR;
 }
 
-}  // namespace
+// The super-triangle's corners stand at a finite distance: a triangle along
+// a flat stretch of the hull can have a circle wide enough to hold one of
+// them, and then goes with it. The pockets this leaves along the hull are
+// filled (at the displaced positions the triangulation used), then edge
+// flips at the true positions undo what the displacements decided among
+// nearly cocircular points and what the filling left.
+class HullRepair {
+  public:
+    HullRepair(std::vector<std::array<int, 3>>& tris, const std::vector<Pt>& displaced, const std::vector<Pt>& truePos)
+        : t_(tris), p_(displaced), q_(truePos)
+    {
+    }
 
-int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSegments, int color)
+    void Run()
+    {
+        FillPockets();
+        Flip();
+    }
+
+  private:
+    static uint64_t Key(int u, int v) { return (uint64_t(uint32_t(u)) << 32) | uint32_t(v); }
+
+    void FillPockets()
+    {
+        std::unordered_map<uint64_t, int> edges;
+        for (const auto& t : t_)
+            for (int k = 0; k < 3; ++k)
+                edges[Key(t[size_t(k)], t[size_t((k + 1) % 3)])] = 1;
+        // The boundary runs counter-clockwise along the edges without a twin.
+        std::unordered_map<int, int> next, prev;
+        for (const auto& t : t_)
+            for (int k = 0; k < 3; ++k) {
+                const int u = t[size_t(k)], v = t[size_t((k + 1) % 3)];
+                if (edges.count(Key(v, u)))
+                    continue;
+                if (next.count(u) || prev.count(v))
+                    return;  // the boundary touches itself: leave it as it is
+                next[u] = v;
+                prev[v] = u;
+            }
+        for (bool changed = true; changed && next.size() > 3;) {
+            changed = false;
+            for (auto it = next.begin(); it != next.end() && next.size() > 3; ++it) {
+                const int b = it->first, c = it->second, a = prev[b];
+                if (!(Orient(p_[size_t(a)], p_[size_t(b)], p_[size_t(c)]) < 0) || !Empty(a, b, c, next))
+                    continue;
+                // A right turn of the boundary: the pocket's triangle (a, c, b).
+                t_.push_back({a, c, b});
+                next.erase(it);
+                prev.erase(b);
+                next[a] = c;
+                prev[c] = a;
+                changed = true;
+                break;
+            }
+        }
+    }
+
+    // No boundary node inside the triangle a, c, b.
+    bool Empty(int a, int b, int c, const std::unordered_map<int, int>& boundary) const
+    {
+        for (const auto& [q, unused] : boundary) {
+            (void)unused;
+            if (q == a || q == b || q == c)
+                continue;
+            const Pt& x = p_[size_t(q)];
+            if (Orient(p_[size_t(a)], p_[size_t(c)], x) >= 0 && Orient(p_[size_t(c)], p_[size_t(b)], x) >= 0 &&
+                Orient(p_[size_t(b)], p_[size_t(a)], x) >= 0)
+                return false;
+        }
+        return true;
+    }
+
+    // Lawson's flips until no edge has the far corner strictly inside the
+    // circle of the triangle across it.
+    void Flip()
+    {
+        std::unordered_map<uint64_t, std::pair<int, int>> owner;  // directed edge -> triangle, corner after it
+        auto enter = [&](int t) {
+            for (int k = 0; k < 3; ++k)
+                owner[Key(t_[size_t(t)][size_t(k)], t_[size_t(t)][size_t((k + 1) % 3)])] = {t, (k + 2) % 3};
+        };
+        for (int t = 0; t < int(t_.size()); ++t)
+            enter(t);
+        std::vector<uint64_t> queue;
+        for (const auto& [key, unused] : owner) {
+            (void)unused;
+            queue.push_back(key);
+        }
+        while (!queue.empty()) {
+            const uint64_t key = queue.back();
+            queue.pop_back();
+            const int u = int(key >> 32), v = int(uint32_t(key));
+            auto e1 = owner.find(Key(u, v)), e2 = owner.find(Key(v, u));
+            if (e1 == owner.end() || e2 == owner.end())
+                continue;
+            const int t1 = e1->second.first, t2 = e2->second.first;
+            const int w = t_[size_t(t1)][size_t(e1->second.second)], x = t_[size_t(t2)][size_t(e2->second.second)];
+            const Pt &pu = q_[size_t(u)], &pv = q_[size_t(v)], &pw = q_[size_t(w)], &px = q_[size_t(x)];
+            // Only a flip that leaves two proper triangles.
+            if (InCircle(pu, pv, pw, px) <= 0 || !(Orient(pu, px, pw) > 0) || !(Orient(px, pv, pw) > 0))
+                continue;
+            owner.erase(Key(u, v));
+            owner.erase(Key(v, u));
+            t_[size_t(t1)] = {u, x, w};
+            t_[size_t(t2)] = {x, v, w};
+            enter(t1);
+            enter(t2);
+            for (uint64_t k : {Key(u, x), Key(x, v), Key(v, w), Key(w, u)})
+                queue.push_back(k);
+        }
+    }
+
+    std::vector<std::array<int, 3>>& t_;
+    const std::vector<Pt>& p_;
+    const std::vector<Pt>& q_;
+};
+
+// The points with one of each group sharing a plane position, the first in
+// input order: the others would only make zero-area facets.
+struct Unique {
+    std::vector<double> xy;
+    std::vector<int> map;
+};
+
+Unique FirstOfEachPosition(const double* xy, int n, const int* nodeMap)
 {
-    if (!layer || (n > 0 && (!xy || !nodeMap)))
-        return DELAUNAY_BAD_ARGUMENT;
-    if (n < 3)
-        return DELAUNAY_TOO_FEW;
+    std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        if (nodeMap[i] < 0 || nodeMap[i] >= layer->iNbNode)
-            return DELAUNAY_BAD_POINT;
-    int check = CheckPoints(xy, n);
-    if (check != DELAUNAY_OK)
-        return check;
+        order[size_t(i)] = i;
+    auto at = [xy](int i) { return std::make_pair(xy[2 * i], xy[2 * i + 1]); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return at(a) < at(b); });
+    std::vector<char> keep(size_t(n), 0);
+    for (size_t k = 0; k < order.size(); ++k)
+        if (k == 0 || at(order[k]) != at(order[k - 1]))
+            keep[size_t(order[k])] = 1;
+    Unique u;
+    for (int i = 0; i < n; ++i)
+        if (keep[size_t(i)]) {
+            u.xy.push_back(xy[2 * i]);
+            u.xy.push_back(xy[2 * i + 1]);
+            u.map.push_back(nodeMap[i]);
+        }
+    return u;
+}
 
-    std::vector<std::pair<int, int>> faces;
+// A triangle whose corners are collinear at their true positions: the
+// displacements can make such a sliver along a straight side of the hull.
+bool Flat(const Pt& a, const Pt& b, const Pt& c)
+{
+    double scale = (std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) * (std::fabs(c.x - a.x) + std::fabs(c.y - a.y));
+    return !(Orient(a, b, c) > 1e-12 * scale);
+}
+
+// Triangulates n points of distinct positions, already checked.
+int Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSegments, int color)
+{
     try {
         std::vector<Pt> pts(size_t(n) + 3);
+        std::vector<Pt> truePos(static_cast<size_t>(n));
         std::vector<int> map(nodeMap, nodeMap + n);
         for (int i = 0; i < n; ++i)
-            pts[size_t(i)] = Pt{xy[2 * i], xy[2 * i + 1]};
+            pts[size_t(i)] = truePos[size_t(i)] = Pt{xy[2 * i], xy[2 * i + 1]};
         // A random order keeps the history shallow; the first point stays.
         for (int s = 0; s < n / 2; ++s) {
             int i, j;
@@ -347,6 +487,7 @@ int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, in
             while (j == 0);
             if (i != j) {
                 std::swap(pts[size_t(i)], pts[size_t(j)]);
+                std::swap(truePos[size_t(i)], truePos[size_t(j)]);
                 std::swap(map[size_t(i)], map[size_t(j)]);
             }
         }
@@ -357,32 +498,93 @@ int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, in
         }
         Triangulation tr(pts, n);
         tr.Run();
+        std::vector<std::array<int, 3>> found;
+        for (const Tri& t : tr.tris)
+            if (t.live && t.v[0] < n && t.v[1] < n && t.v[2] < n)
+                found.push_back({t.v[0], t.v[1], t.v[2]});
+        HullRepair(found, pts, truePos).Run();
         std::vector<int> refs;
-        for (const Tri& t : tr.tris) {
-            if (!t.live || t.v[0] >= n || t.v[1] >= n || t.v[2] >= n)
+        for (const auto& t : found) {
+            if (Flat(truePos[size_t(t[0])], truePos[size_t(t[1])], truePos[size_t(t[2])]))
                 continue;
-            refs.push_back(map[size_t(t.v[0])]);
-            refs.push_back(map[size_t(t.v[1])]);
-            refs.push_back(map[size_t(t.v[2])]);
+            for (int v : t)
+                refs.push_back(map[size_t(v)]);
         }
-        for (size_t k = 0; k < refs.size(); k += 3) {
-            int a = refs[k], b = refs[k + 1], c = refs[k + 2];
-            if (makeSegments) {
-                Vector_Add(layer, a, b, 0, nullptr, 1, 0);
-                Vector_Add(layer, c, b, 0, nullptr, 1, 0);
-                Vector_Add(layer, a, c, 0, nullptr, 1, 0);
-            }
-            if (!Facet_Add(layer, 1, color, 3, a, b, c, NODE_NONE, nullptr, 0, 0))
+        // The layer grows once for all: one record at a time would copy the
+        // whole array again for every triangle.
+        const int count = int(refs.size() / 3);
+        if (!Facet_AddNb(layer, count))
+            return DELAUNAY_NO_MEMORY;
+        if (makeSegments) {
+            // A side shared by two triangles, or one the layer has already,
+            // is made once.
+            std::set<std::pair<int, int>> sides;
+            for (int i = 0; i < layer->iNbVector; ++i)
+                sides.insert(std::minmax(layer->pVector[i].a, layer->pVector[i].b));
+            std::vector<std::pair<int, int>> fresh;
+            for (size_t k = 0; k < refs.size(); k += 3)
+                for (auto [a, b] : {std::minmax(refs[k], refs[k + 1]), std::minmax(refs[k + 2], refs[k + 1]),
+                                    std::minmax(refs[k], refs[k + 2])})
+                    if (sides.insert({a, b}).second)
+                        fresh.emplace_back(a, b);
+            if (!Vector_AddNb(layer, int(fresh.size())))
                 return DELAUNAY_NO_MEMORY;
+            for (auto [a, b] : fresh)
+                Vector_Add(layer, a, b, 0, nullptr, 0, 1);
         }
+        for (size_t k = 0; k < refs.size(); k += 3)
+            if (!Facet_Add(layer, 1, color, 3, refs[k], refs[k + 1], refs[k + 2], NODE_NONE, nullptr, 1, 0))
+                return DELAUNAY_NO_MEMORY;
     } catch (const std::bad_alloc&) {
         return DELAUNAY_NO_MEMORY;
     }
     return DELAUNAY_OK;
 }
 
-int Delaunay_TriangulateLayer(Layer* layer, int u, int v, int makeSegments, int color)
+// The checks every input goes through before the layer changes: the
+// coincident points are set aside and what remains must span a plane.
+int Prepare(const Layer* layer, const double* xy, int n, const int* nodeMap, Unique* u)
 {
+    if (n < 3)
+        return DELAUNAY_TOO_FEW;
+    for (int i = 0; i < n; ++i)
+        if (nodeMap[i] < 0 || nodeMap[i] >= layer->iNbNode)
+            return DELAUNAY_BAD_POINT;
+    for (int i = 0; i < 2 * n; ++i)
+        if (!std::isfinite(xy[i]))
+            return DELAUNAY_BAD_POINT;
+    try {
+        *u = FirstOfEachPosition(xy, n, nodeMap);
+    } catch (const std::bad_alloc&) {
+        return DELAUNAY_NO_MEMORY;
+    }
+    return CheckPoints(u->xy.data(), int(u->map.size()));
+}
+
+}  // namespace
+
+int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSegments, int color,
+                   int* leftOut)
+{
+    if (leftOut)
+        *leftOut = 0;
+    if (!layer || (n > 0 && (!xy || !nodeMap)))
+        return DELAUNAY_BAD_ARGUMENT;
+    Unique u;
+    const int check = Prepare(layer, xy, n, nodeMap, &u);
+    if (check != DELAUNAY_OK)
+        return check;
+    const int kept = int(u.map.size());
+    const int result = Build(layer, u.xy.data(), kept, u.map.data(), makeSegments, color);
+    if (leftOut && result == DELAUNAY_OK)
+        *leftOut = n - kept;
+    return result;
+}
+
+int Delaunay_TriangulateLayer(Layer* layer, int u, int v, int makeSegments, int color, int* leftOut)
+{
+    if (leftOut)
+        *leftOut = 0;
     if (!layer || u < 0 || u > 2 || v < 0 || v > 2 || u == v)
         return DELAUNAY_BAD_ARGUMENT;
     bool selected = layer->iNbSelection > 0 && layer->pSelection;
@@ -401,7 +603,8 @@ int Delaunay_TriangulateLayer(Layer* layer, int u, int v, int makeSegments, int 
         xy[size_t(2 * i)] = c[u];
         xy[size_t(2 * i + 1)] = c[v];
     }
-    int check = CheckPoints(xy.data(), n);
+    Unique unique;
+    const int check = Prepare(layer, xy.data(), n, nodes.data(), &unique);
     if (check != DELAUNAY_OK)
         return check;
 
@@ -415,5 +618,9 @@ int Delaunay_TriangulateLayer(Layer* layer, int u, int v, int makeSegments, int 
     } else {
         Facet_FreeAll(layer);
     }
-    return Delaunay_Build(layer, xy.data(), n, nodes.data(), makeSegments, color);
+    const int kept = int(unique.map.size());
+    const int result = Build(layer, unique.xy.data(), kept, unique.map.data(), makeSegments, color);
+    if (leftOut && result == DELAUNAY_OK)
+        *leftOut = n - kept;
+    return result;
 }

@@ -25,6 +25,7 @@
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
+#include "tools/objbar.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pick.h"
@@ -400,6 +401,7 @@ void EndRun()
     RedrawToolbars();
     bToolRunning = 0;
     bToolPickMode = 0;
+    ObjectBar_EnableTabs(1);
     AideNum_RepaintFields();
     Interactive_FreePoints();
     if (bToolAborted == 1 && iToolUndoCount > 0)
@@ -459,6 +461,7 @@ int Interactive_Run(const Script* script, int event, int oneShot)
         iToolLoopStart = iToolGroup2Start = 0;
         AideNum_RepaintFields();
         if (event == TOOL_START) {
+            ObjectBar_EnableTabs(0);  // pages may not change under a running tool
             for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i)
                 if (pLayer[i])
                     pLayer[i]->uFlags &= ~static_cast<uint32_t>(LAYER_TOOL_MARK);

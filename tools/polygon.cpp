@@ -19,14 +19,6 @@ namespace {
 
 constexpr uint32_t kNodeMask = 0x3FFFFFFF;
 
-// Short name of the model unit in the metric display, empty otherwise.
-const char* UnitName()
-{
-    if (!bMetric || iWorldUnitCode < UNIT_MM || iWorldUnitCode > UNIT_KM)
-        return "";
-    return szWorldUnit[iWorldUnitCode];
-}
-
 void InvertOutline(const int32_t* points, int count)
 {
     if (!hwndDraw || count < 2)
@@ -47,6 +39,13 @@ void InvertOutline(const int32_t* points, int count)
 }
 
 }  // namespace
+
+const char* Polygon_UnitName(void)
+{
+    if (!bMetric || iWorldUnitCode < UNIT_MM || iWorldUnitCode > UNIT_KM)
+        return "";
+    return szWorldUnit[iWorldUnitCode];
+}
 
 float Polygon_CalculSurface(Layer* layer, int count, const int32_t* nodes, int show, int32_t** points)
 {
@@ -83,7 +82,7 @@ float Polygon_CalculSurface(Layer* layer, int count, const int32_t* nodes, int s
         char per[64], surf[64], text[256];
         std::snprintf(per, sizeof per, "%s", FloatToString(float(perimeter), 1, iPrecision));
         std::snprintf(surf, sizeof surf, "%s", FloatToString(area, 1, iPrecision));
-        const char* unit = UnitName();
+        const char* unit = Polygon_UnitName();
         std::snprintf(text, sizeof text, "%s : %s %s   %s : %s %s\xB2", LS(26010), per, unit, LS(26720), surf, unit);
         Main_SetStatusText(text);
         InvertOutline(screen, count);

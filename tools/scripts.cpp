@@ -2,8 +2,9 @@
 #include "tools/scripts.h"
 
 namespace {
-const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools};
-const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools};
+const ToolEntry* const kFamilies[] = {kSegmentTools, kCircleTools, kPrimitiveTools, kTransformTools,
+                                      kCurveTools,   kObjectTools, kCatalogTools};
+const DrawToolEntry* const kDrawFamilies[] = {kTransformDrawTools, kCatalogDrawTools};
 }  // namespace
 
 const Script* Tool_ScriptForCommand(int command)

@@ -30,6 +30,13 @@ extern const ToolEntry kPrimitiveTools[];
 // Transforms of the selection and the camera tool.
 extern const ToolEntry kTransformTools[];
 extern const DrawToolEntry kTransformDrawTools[];
+// Curves through clicked nodes and their refinement.
+extern const ToolEntry kCurveTools[];
+// Tools that hand objects to the operation plug-ins.
+extern const ToolEntry kObjectTools[];
+// Views, planes, measures, selections, patches, walls and tubing.
+extern const ToolEntry kCatalogTools[];
+extern const DrawToolEntry kCatalogDrawTools[];
 
 // The script a command starts, or null when it starts none.
 const Script* Tool_ScriptForCommand(int command);

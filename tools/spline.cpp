@@ -329,8 +329,14 @@ double CurveLength(Eval eval, double tEnd, double* out, double tStart, double le
         return length;
     }
     CopyPoint(b, a);
-    for (double tau = tStart + step; tau <= tEnd; tau += step) {
-        eval(-tau, b);
+    // Whole steps counted, not accumulated: a sum of steps that rounds past
+    // tEnd would leave out the last chord, and the length and the point
+    // would fall short of tEnd.
+    const double span = tEnd - tStart;
+    const double q = span / step;
+    const double steps = std::fabs(q - std::round(q)) < 1e-6 ? std::round(q) : std::ceil(q);
+    for (double i = 1; i <= steps; i += 1) {
+        eval(-(i < steps ? tStart + span * (i / steps) : tEnd), b);
         length += Dist(b, a);
         CopyPoint(a, b);
     }

@@ -28,9 +28,12 @@ typedef struct DrawServices {
     void (*numericUpdate)(const ClickPoint* point, const float* reference, const float* previous);
     // curves: pick (slot and object index), and draw a curve of a kind (1
     // open and 2 closed spline, 3 Bezier, 6 open and 7 closed fitted) through
-    // screen points (x, y pairs) with the DC's pen and mix mode
+    // screen points (x, y pairs) with the DC's pen and mix mode; pass 0 shows
+    // and 1 erases feedback that a mouse move may cut short, -1 draws whole
     int (*curvePickAtPoint)(int x, int y, int* slot, int* object);
-    void (*curveDraw)(HDC dc, const float* xy, int count, int kind);
+    void (*curveDraw)(HDC dc, const float* xy, int count, int kind, int pass);
+    // every curve of a layer with the layer's pen, while the model paints
+    void (*curveDrawLayer)(HDC dc, Layer* layer, int flags, const RECT* view);
     void (*curveToggleSelection)(int slot, int object);
     void (*objectManagerReset)(int flags);
     // dimensions

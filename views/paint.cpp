@@ -24,6 +24,7 @@
 #include "skarnel/skarnel.h"
 #include "views/background.h"
 #include "views/draw.h"
+#include "views/drawservices.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
 #include "views/mouse.h"
@@ -41,11 +42,6 @@ int bShowAxe2D = 1;
 int bPaintWithBitBlt = 0;
 int bEraseDrawWin = 0;
 int bShowDrawWinSize = 0;
-
-// The curves land with their own module; until then the step is skipped.
-extern "C" {
-void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view) __attribute__((weak));
-}
 
 namespace {
 
@@ -199,10 +195,10 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
                 else
                     Node_DrawLayer(dc, layer, flags, update);
             }
-            if (shown && showCurves && Curve_DrawLayer) {
+            if (shown && showCurves && drawServices.curveDrawLayer) {
                 if ((stop = Aborted()))
                     break;
-                Curve_DrawLayer(dc, layer, flags, view);
+                drawServices.curveDrawLayer(dc, layer, flags, view);
             }
         }
     }

@@ -251,7 +251,8 @@ struct FeedbackPen {
     COLORREF oldBk_;
 };
 
-void DrawCurve(HDC dc, const std::vector<POINT>& points, int kind)
+// pass: 0 showing and 1 erasing feedback that may be cut short, -1 drawn whole.
+void DrawCurve(HDC dc, const std::vector<POINT>& points, int kind, int pass = -1)
 {
     if (!drawServices.curveDraw || points.size() < 2)
         return;
@@ -261,7 +262,7 @@ void DrawCurve(HDC dc, const std::vector<POINT>& points, int kind)
         xy.push_back(static_cast<float>(p.x));
         xy.push_back(static_cast<float>(p.y));
     }
-    drawServices.curveDraw(dc, xy.data(), static_cast<int>(points.size()), kind);
+    drawServices.curveDraw(dc, xy.data(), static_cast<int>(points.size()), kind, pass);
 }
 
 std::vector<POINT> SelectionScreenPoints(const Layer* layer)
@@ -619,7 +620,7 @@ bool DrawFigures(HDC dc, FeedbackPen& pen, int flags, int param, const ClickPoin
             Line(dc, cs, Screen(last(1)));
         } else {
             pts.push_back(cs);
-            DrawCurve(dc, pts, CurveClosingOption() == 1 ? 6 : 7);
+            DrawCurve(dc, pts, CurveClosingOption() == 1 ? 6 : 7, erase ? 1 : 0);
         }
     }
     if ((flags & 0x800000) && n >= 1) {

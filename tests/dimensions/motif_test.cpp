@@ -42,7 +42,7 @@ TEST_F(MotifTest, ReadsHeadersCommentsAndFamilies)
 {
     std::string dashes20;
     for (int i = 1; i <= 20; ++i)
-        dashes20 += "," + std::to_string(i);
+        dashes20.append(",").append(std::to_string(i));
     std::string text = "; hatch patterns\r\n"
                        "*ANSI31, ANSI iron, brick, stone masonry\r\n"
                        "45, 0,0, 0,3.175\r\n"

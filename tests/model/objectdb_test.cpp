@@ -116,7 +116,7 @@ TEST(ObjectDataBaseTest, CheckerRefusesBlocksThatWouldBeWalkedOutOfBounds)
         EXPECT_EQ(ObjectDataBase_Check(bad.data(), bad.size()), 0) << f.offset;
     }
     std::vector<uint8_t> unterminated = good;
-    unterminated.back() = 'x';
+    unterminated.at(unterminated.size() - 1) = 'x';
     EXPECT_EQ(ObjectDataBase_Check(unterminated.data(), unterminated.size()), 0);
     EXPECT_EQ(ObjectDataBase_Check(good.data(), good.size() - 1), 0);
     EXPECT_EQ(ObjectDataBase_Check(good.data(), 1), 0);

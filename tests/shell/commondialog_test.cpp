@@ -8,12 +8,7 @@
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "shell/prefs.h"
-
-// Stand in for the object panels and the preference until their modules
-// define them.
-extern "C" {
-__attribute__((weak)) HWND hwndObjectManager = nullptr;
-}
+#include "tools/objmanager.h"
 
 namespace {
 

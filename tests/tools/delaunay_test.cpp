@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "model/random.h"
@@ -160,6 +161,108 @@ TEST_F(DelaunayTest, SelectionReplacesOnlyTheFacetsOfSelectedNodes)
     EXPECT_GT(Area(l, 1), 0);
 }
 
+TEST_F(DelaunayTest, CoincidentPositionsKeepOneNodeAndCountTheOthers)
+{
+    // Nodes 3 and 4 stand over node 1 in the plane; node 2 is selected twice.
+    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}, {1, 0, 5}, {1, 1, 0}});
+    int leftOut = -1;
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0, &leftOut), DELAUNAY_OK);
+    EXPECT_EQ(leftOut, 2);
+    ASSERT_EQ(l->iNbFacet, 2);
+    std::set<int> used;
+    for (int f = 0; f < l->iNbFacet; ++f) {
+        EXPECT_GT(Area(l, f), 0);
+        for (int node : NodeCycle(l, f))
+            used.insert(node);
+    }
+    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 5}));
+    Select(l, {0, 1, 2, 2, 5});
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0, &leftOut), DELAUNAY_OK);
+    EXPECT_EQ(leftOut, 1);
+    EXPECT_EQ(l->iNbFacet, 2);
+}
+
+TEST_F(DelaunayTest, GridOfUnitSpacingGivesNoFlatFacetNearOrFarFromTheOrigin)
+{
+    // 400 points, 76 on the hull's straight sides: 2 * 400 - 76 - 2.
+    for (float origin : {0.0f, 100000.0f}) {
+        SCOPED_TRACE(origin);
+        Layer* l = Layer_Create(origin == 0.0f ? 1 : 2, 0);
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j)
+                Node_Add(l, origin + float(i), origin + float(j), 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+        EXPECT_EQ(l->iNbFacet, 722);
+        double total = 0;
+        for (int f = 0; f < l->iNbFacet; ++f) {
+            const double s = Area(l, f);
+            EXPECT_GT(s, 0.25) << f;
+            total += s;
+        }
+        EXPECT_NEAR(total, 19.0 * 19.0, 1e-6);
+    }
+}
+
+TEST_F(DelaunayTest, LargeRandomCloudIsLocallyDelaunayWithTheEulerCount)
+{
+    const int n = 10000;
+    std::vector<std::array<double, 2>> p;
+    Layer* l = Layer_Create(1, 0);
+    for (int i = 0; i < n; ++i) {
+        const float x = Random_Float() * 1000.0f, y = Random_Float() * 1000.0f;
+        Node_Add(l, x, y, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        p.push_back({x, y});
+    }
+    ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+    // Hull size by the monotone chain.
+    std::vector<std::array<double, 2>> s = p;
+    std::sort(s.begin(), s.end());
+    auto cross = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    std::vector<std::array<double, 2>> hull(2 * s.size());
+    size_t k = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], s[i]) <= 0)
+            --k;
+        hull[k++] = s[i];
+    }
+    for (size_t i = s.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], s[i - 1]) <= 0)
+            --k;
+        hull[k++] = s[i - 1];
+    }
+    const int h = int(k) - 1;
+    ASSERT_EQ(l->iNbFacet, 2 * n - h - 2);
+    // Every facet counter-clockwise; across every inner edge the far corner
+    // lies outside the circle, which makes every circle empty.
+    std::map<std::pair<int, int>, int> opposite;  // directed edge -> corner facing it
+    for (int f = 0; f < l->iNbFacet; ++f) {
+        auto c = NodeCycle(l, f);
+        ASSERT_GT(Area(l, f), 0) << f;
+        for (int e = 0; e < 3; ++e)
+            opposite[{c[size_t(e)], c[size_t((e + 1) % 3)]}] = c[size_t((e + 2) % 3)];
+    }
+    int inner = 0;
+    for (const auto& [edge, corner] : opposite) {
+        auto other = opposite.find({edge.second, edge.first});
+        if (other == opposite.end())
+            continue;
+        ++inner;
+        const auto &a = p[size_t(edge.first)], &b = p[size_t(edge.second)], &c = p[size_t(corner)],
+                   &d = p[size_t(other->second)];
+        const double ax = a[0] - d[0], ay = a[1] - d[1], bx = b[0] - d[0], by = b[1] - d[1], cx = c[0] - d[0],
+                     cy = c[1] - d[1];
+        const double det = (ax * ax + ay * ay) * (bx * cy - by * cx) - (bx * bx + by * by) * (ax * cy - ay * cx) +
+                           (cx * cx + cy * cy) * (ax * by - ay * bx);
+        const double perm = (ax * ax + ay * ay) * (std::fabs(bx * cy) + std::fabs(by * cx)) +
+                            (bx * bx + by * by) * (std::fabs(ax * cy) + std::fabs(ay * cx)) +
+                            (cx * cx + cy * cy) * (std::fabs(ax * by) + std::fabs(ay * bx));
+        EXPECT_LE(det, 1e-12 * perm) << edge.first << "-" << edge.second;
+    }
+    EXPECT_EQ(inner, 2 * (3 * n - 2 * h - 3));  // each inner edge seen from both sides
+}
+
 TEST_F(DelaunayTest, DegenerateInputIsRefusedAndChangesNothing)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -173,8 +276,8 @@ TEST_F(DelaunayTest, DegenerateInputIsRefusedAndChangesNothing)
         {"two nodes", {{0, 0, 0}, {1, 0, 0}}, {}, DELAUNAY_TOO_FEW},
         {"two selected", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1}, DELAUNAY_TOO_FEW},
         {"collinear", {{0, 0, 0}, {1, 1, 0}, {2, 2, 5}, {3, 3, 0}}, {}, DELAUNAY_COLLINEAR},
-        {"same plane position", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}}, {}, DELAUNAY_DUPLICATE},
-        {"node selected twice", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 1, 2}, DELAUNAY_DUPLICATE},
+        {"three positions on a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 3}}, {}, DELAUNAY_COLLINEAR},
+        {"two positions", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 4}}, {}, DELAUNAY_TOO_FEW},
         {"not a number", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {nan, 2, 0}}, {}, DELAUNAY_BAD_POINT},
         {"selection past the nodes", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 9}, DELAUNAY_BAD_POINT},
     };

@@ -1,0 +1,103 @@
+// The rules of the curve commands: curves made of the selection, a curve
+// turned into nodes, the curve settings, the terrain operations and the
+// polyline split settings.
+#include "model/layer.h"
+#include "model/undo.h"
+#include "shell/cmdrules.h"
+#include "tools/curve.h"
+#include "tools/polysubdiv.h"
+#include "tools/splinesettings.h"
+#include "tools/thermoform.h"
+#include "views/pov.h"
+
+namespace {
+
+// 415, 416, 655 and 417 act on the one editable layer with a selection,
+// registered once with the command's parts.
+int FromSelection(CommandCall& c)
+{
+    Layer* layer = Command_SingleEditableWithSelection();
+    int curve = -1;
+    c.Disable(!layer);
+    if (c.id == 417 && layer) {
+        curve = Curve_FindBySelection(layer);
+        c.Disable(curve < 0);
+    }
+    if (!c.Run())
+        return c.flags;
+    const int mask = c.id == 416 ? 0x29 : c.id == 417 ? 0x2B : 0x28;
+    if (Undo_AddToUndo(layer->iNum, 1, c.id, 1, mask, 1) == UNDO_REFUSED)
+        return c.Done();
+    switch (c.id) {
+    case 415:
+        Curve_SplineCreateFromSelection(1);
+        break;
+    case 416:
+        Curve_BezierCreateFromSelection();
+        break;
+    case 655:
+        Curve_FittedCreateFromSelection(1);
+        break;
+    default:
+        switch (layer->pObject[curve].iType) {
+        case OBJECT_TYPE_SPN:
+        case OBJECT_TYPE_SPC:
+            Curve_SplineTransfertTo3D(layer, curve);
+            break;
+        case OBJECT_TYPE_BEZ:
+            Curve_BezierTransfertTo3D(layer, curve);
+            break;
+        case OBJECT_TYPE_SPF:
+        case OBJECT_TYPE_SCF:
+            if (bSplineRegularDensity == 1)
+                Curve_FittedTransfertTo3DRegular(layer, curve, flSplinePrecision);
+            else
+                Curve_FittedTransfertTo3D(layer, curve);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    return c.Done();
+}
+
+int CurveSettings(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    if (Spline_EditSettings() == IDOK && pCurPov && (pCurPov->uFlags & POV_SHOW_CURVES))
+        Command_Redraw();
+    return c.Done();
+}
+
+// 445 thermoforming, 447 altimetric mapping: the current layer is the terrain.
+int Terrain(CommandCall& c)
+{
+    c.Disable(!pLayerCur || pLayerCur->iNbNode <= 0);
+    if (!c.Run())
+        return c.flags;
+    Polygon_Thermoform(c.id == 445 ? 1 : 0);
+    return c.Done();
+}
+
+int PolySplitSettings(CommandCall& c)
+{
+    if (!c.Run())
+        return c.flags;
+    PolySplit_EditSettings(&bPolySplitInsertNodes, &bPolySplitByLength, &iPolySplitNbSegment, &flPolySplitLength);
+    return c.Done();
+}
+
+const CommandRule kRules[] = {
+    {415, 417, FromSelection},
+    {655, 655, FromSelection},
+    {545, 545, CurveSettings},
+    {445, 445, Terrain},
+    {447, 447, Terrain},
+    {679, 679, PolySplitSettings},
+};
+
+}  // namespace
+
+const CommandRuleTable kCurveCommands = {kRules, int(sizeof kRules / sizeof kRules[0])};

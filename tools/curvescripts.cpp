@@ -1,0 +1,65 @@
+// Scripts of the curve tools: B-spline and tension spline through clicked
+// nodes, Bezier curve with its control handles, and the refinement tool.
+#include "model/object.h"
+#include "model/toolstate.h"
+#include "tools/curve.h"
+#include "tools/scriptdsl.h"
+#include "tools/scripts.h"
+#include "tools/segtools.h"
+#include "tools/toolstrings.h"
+
+using namespace sc;
+
+namespace {
+
+#define EPILOGUE_CURVE PopView(E), HideNumeric(E), Repaint(E), Cursor(E, 0), ClearPrompt(E), End()
+
+// A long first or last click closes the curve.
+const Script kScript413[] = {
+    PolishCapable(P, 0), UndoMask(P, 0x29), PushView(P), Set(P, &bAutoObject, 1), ClearSelection(P), ShowNumeric(P),
+    Cursor(P, 2), Prompt(P, STR_CLICK_NODE), Point(P, 0x20),
+    IfShort(P), Set(P, &iToolRegister, 1), EndIf(P), IfLong(P), Set(P, &iToolRegister, 2), EndIf(P),
+    Call(P, Interactive_CreateNode),
+    IfEqual(G1, &iToolCommand, 413), Feedback(G1, 0x800000), EndIf(G1),
+    IfEqual(G1, &iToolCommand, 654), Feedback(G1, 0x0, 4), EndIf(G1),
+    Point(G1, 0x20, 0, Interactive_KeySplineFactor),
+    IfEqual(G1, &iToolCommand, 413), XorSelectionSpline(G1), EndIf(G1),
+    Call(G1, Interactive_CreateNode),
+    IfEqual(G1, &iToolCommand, 413), XorSelectionSpline(G1), EndIf(G1),
+    DropFirstPoints(G1, 1), IfLong(G1), EndGroup(G1), EndIf(G1),
+    IfEqual(P, &iToolRegister, 2), PressLong(P), EndIf(P),
+    IfLong(P),
+    IfEqual(P, &iToolCommand, 413), ObjectFromSelection(P, STR_TAG_SPC), EndIf(P),
+    IfEqual(P, &iToolCommand, 654), ObjectFromSelection(P, STR_TAG_SCF), EndIf(P),
+    EndIf(P),
+    IfShort(P),
+    IfEqual(P, &iToolCommand, 413), ObjectFromSelection(P, STR_TAG_SPN), EndIf(P),
+    IfEqual(P, &iToolCommand, 654), ObjectFromSelection(P, STR_TAG_SPF), EndIf(P),
+    EndIf(P),
+    EPILOGUE_CURVE,
+};
+
+// Each repetition: the through node, then two control nodes at the next click.
+const Script kScript414[] = {
+    PolishCapable(P, 0), UndoMask(P, 0x29), PushView(P), Set(P, &bAutoObject, 1), ClearSelection(P), ShowNumeric(P),
+    Cursor(P, 2), Prompt(P, STR_CLICK_NODE), Point(P), Call(P, Interactive_CreateNode),
+    Feedback(G1, 0x8000001), Point(G1, 0x240), Call(G1, Interactive_CreateNode),
+    Feedback(G1, 0x8000000), Point(G1, 0x20), Call(G1, Interactive_CreateNode, 1), CopyPoint(G1, -1),
+    Call(G1, Interactive_CreateNode, 1), IfLong(G1), EndGroup(G1), EndIf(G1),
+    ObjectFromSelection(P, STR_TAG_BEZ),
+    EPILOGUE_CURVE,
+};
+
+const Script kScript418[] = {
+    PolishCapable(P, 0), UndoMask(P, 0x29), ClearSelection(P), Cursor(P, 2), Prompt(P, STR_CLICK_NODE),
+    Point(G1), Call(G1, Curve_RefineAtPick), KeepPoints(G1, 0),
+    Cursor(E, 0), ClearPrompt(E), End(),
+};
+
+#undef EPILOGUE_CURVE
+
+}  // namespace
+
+const ToolEntry kCurveTools[] = {
+    {413, kScript413}, {654, kScript413}, {414, kScript414}, {418, kScript418}, {0, nullptr},
+};
