@@ -85,11 +85,13 @@ struct Program {
     int x = 0, y = 0;  // the main window's place on the screen
 };
 
-// The status bar's clock shows the time of day: it is left out of every comparison.
-void hideClock(ScreenPicture* s, const Program& p)
+// The status bar's clock shows the time of day: it is left out of every
+// comparison. The main window is maximised, so the clock's field is the
+// screen's bottom-right corner.
+void hideClock(ScreenPicture* s, const Program&)
 {
-    for (int y = p.y + 460; y < p.y + 480 && y < s->height; y++)
-        for (int x = p.x + 580; x < p.x + 640 && x < s->width; x++)
+    for (int y = s->height - 22; y < s->height; y++)
+        for (int x = s->width - 64; x < s->width; x++)
             s->pixels[size_t(y) * s->width + x] = 0xFF00FF;  // neither black nor a colour of the program
 }
 
@@ -164,9 +166,8 @@ void compare(const ScreenPicture& screen, const std::string& folder, const std::
     long differ = 0;
     for (size_t i = 0; i < screen.pixels.size(); i++)
         differ += screen.pixels[i] != expected.pixels[i];
-    // A stale status-bar field left where the window was before it was
-    // maximised (about 60 x 20 pixels, its place depending on timing) is
-    // known and tolerated; a wrong menu or dialog changes tens of thousands.
+    // A few pixels drawn a moment late are tolerated; a wrong menu or
+    // dialog changes tens of thousands.
     const long kTolerated = 3000;
     if (differ > kTolerated) {
         savePng(folder + "/" + name + ".actual.png", screen);
