@@ -16,13 +16,17 @@
 #include "platform/headless.h"
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
+#include "tests/model/dialog_script.h"
 #include "tests/tools/objbar_fixture.h"
 #include "tools/objbar.h"
 #include "tools/objlib.h"
 #include "tools/objlibpanel.h"
 #include "views/paint.h"
+#include "views/pov.h"
 
 namespace {
+
+using coretest::DialogScript;
 
 class LibraryPanelTest : public vtest::ObjectBarTest {
   protected:
@@ -57,6 +61,21 @@ class LibraryPanelTest : public vtest::ObjectBarTest {
         }
         Selection_Free(nullptr);
         Layer_HandleDispose(layer0);
+    }
+    // A second library of the same folder, left as the current one was.
+    void OtherLibrary(const char* file, const std::vector<std::string>& names)
+    {
+        const std::string current = szLibraryFile;
+        std::snprintf(szLibraryFile, sizeof szLibraryFile, "%s/%s", dir.c_str(), file);
+        ASSERT_EQ(ObjectBib_CreateFile(szLibraryFile), 1);
+        Library(names);
+        std::snprintf(szLibraryFile, sizeof szLibraryFile, "%s", current.c_str());
+    }
+    std::string LibraryLabel() const
+    {
+        char text[64] = "";
+        GetDlgItemText(panel, IDC_LIB_LIBRARY, text, sizeof text);
+        return text;
     }
     void Open()
     {
@@ -224,9 +243,151 @@ TEST_F(LibraryPanelTest, ExtractInsertsAtTheLastClickAndABadFieldStopsIt)
     EXPECT_FLOAT_EQ(shown, 3.0f);
 }
 
+TEST_F(LibraryPanelTest, SearchingEverywhereGoesOnThroughTheOtherLibrariesAndWrapsRound)
+{
+    Library({"Banc", "Table", "Chaise"});
+    // File order Tabouret first; the sorted list shows Tabla first.
+    OtherLibrary("cuisine.bib", {"Tabouret", "Evier", "Tabla"});
+    struct Case {
+        const char* from;
+        const char* text;
+        const char* library;
+        const char* selected;
+        bool beep;
+    } cases[] = {
+        {"Banc", "t", "meubles", "Table", false},       // after the selection, in this library
+        {"Table", "ev", "cuisine", "Evier", false},     // in the next library
+        {"Table", "tab", "cuisine", "Tabla", false},    // the first match in sorted order there
+        {"Table", "ch", "meubles", "Chaise", false},    // back round: before the selection
+        {"Table", "zz", "meubles", "Table", true},      // nowhere
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " / " + c.text);
+        std::snprintf(szLibraryFile, sizeof szLibraryFile, "%s/meubles.bib", dir.c_str());
+        iLibSelectedOffset = 0;
+        ObjectBib_FillList(panel);
+        ObjectBib_ShowLibraryName(panel);
+        Select(c.from);
+        const int beeps = Headless_BeepCount();
+        Edit(IDC_LIB_SEARCH_ALL, c.text);
+        EXPECT_EQ(LibraryLabel(), c.library);
+        EXPECT_EQ(std::filesystem::path(szLibraryFile).stem().string(), c.library);
+        EXPECT_EQ(SelectedName(), c.selected);
+        EXPECT_STREQ(sLibEntry.szName, c.selected) << "the found entry is loaded";
+        EXPECT_EQ(Headless_BeepCount() > beeps, c.beep);
+        EXPECT_TRUE(FieldShown()) << "OK searches on";
+        ExpectOffsetsMatchTheFile();
+        SendMessage(panel, WM_COMMAND, IDC_LIB_CANCEL, 0);
+    }
+    Edit(IDC_LIB_SEARCH_ALL, "");
+    EXPECT_FALSE(FieldShown()) << "an empty text closes the field";
+}
+
+TEST_F(LibraryPanelTest, TheContextMenuOffersTheWholeLibraryCommands)
+{
+    HMENU menu = LoadMenu(GetModuleHandle(nullptr), MAKEINTRESOURCE(OBJLIB_MENU));
+    ASSERT_NE(menu, nullptr);
+    for (int id : {IDC_LIB_SEARCH_ALL, IDC_LIB_CHANGE_VIEW, IDC_LIB_CREATE_IMAGES})
+        EXPECT_NE(GetMenuState(GetSubMenu(menu, 0), UINT(id), MF_BYCOMMAND), UINT(-1)) << id;
+    DestroyMenu(menu);
+}
+
 // A layer painter that makes every paint last `paintMs` on the program's clock.
 uint64_t paintMs = 0;
 void SlowPainter(HDC, Layer*, int, const RECT*, const RECT*) { Clock_Advance(paintMs); }
+
+// The entries of the file in file order, with whether each holds a picture.
+std::vector<std::pair<std::string, int>> FileEntries()
+{
+    std::vector<std::pair<std::string, int>> out;
+    LibraryEntry e{};
+    int cursor = 0;
+    while (ObjectBib_NextEntry(&e, &cursor, 1))
+        out.emplace_back(e.szName, e.bPreview);
+    return out;
+}
+
+TEST_F(LibraryPanelTest, ChangingThePointOfViewTakesTheCheckedPartsAndDropsThePicture)
+{
+    Library({"A", "B"});
+    Clock_Set(1000, 0);
+    Draw_SetDimensionPainter(SlowPainter);
+    paintMs = 600;
+    Open();
+    RedrawWindow(GetDlgItem(panel, IDC_LIB_PREVIEW), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    paintMs = 0;
+    ASSERT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 0}}));
+    Pov before{};
+    Pov_FromStored(&before, sLibEntry.pov);
+    pCurPov->iRenderMode = before.iRenderMode + 3;
+    pCurPov->flZoom = before.flZoom * 2 + 1;
+
+    DialogScript cancel;
+    cancel.Run([&] { return SendMessage(panel, WM_COMMAND, IDC_LIB_CHANGE_VIEW, 0); });
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 0}})) << "Cancel";
+
+    DialogScript render;
+    render.steps = {[](HWND parts) {
+        CheckDlgButton(parts, 300, BST_CHECKED);  // the rendering only
+        PostMessage(parts, WM_COMMAND, IDOK, 0);
+    }};
+    render.Run([&] { return SendMessage(panel, WM_COMMAND, IDC_LIB_CHANGE_VIEW, 0); });
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"B", 0}, {"A", 0}}));
+    EXPECT_EQ(SelectedName(), "A");
+    ExpectOffsetsMatchTheFile();
+    LibraryEntry stored{};
+    ASSERT_EQ(ObjectBib_ReadEntry(&stored, int(SendDlgItemMessage(panel, IDC_LIB_LIST, LB_GETITEMDATA, 0, 0)), 1), 1);
+    Pov after{};
+    Pov_FromStored(&after, stored.pov);
+    EXPECT_EQ(after.iRenderMode, pCurPov->iRenderMode);
+    EXPECT_FLOAT_EQ(after.flZoom, before.flZoom) << "the camera was not asked for";
+    EXPECT_EQ(after.iNbLayer, 0);
+    EXPECT_EQ(sLibEntry.bPreview, 0);
+    EXPECT_EQ(sLibEntry.bmiHeader.biSizeImage, 0u);
+
+    SendDlgItemMessage(panel, IDC_LIB_LIST, LB_SETCURSEL, WPARAM(-1), 0);
+    const int beeps = Headless_BeepCount();
+    SendMessage(panel, WM_COMMAND, IDC_LIB_CHANGE_VIEW, 0);
+    EXPECT_GT(Headless_BeepCount(), beeps) << "no selected item";
+    Draw_SetDimensionPainter(nullptr);
+    Clock_Release();
+}
+
+TEST_F(LibraryPanelTest, CreatingAllPicturesStoresTheSlowOnesAndKeepsTheSelection)
+{
+    Library({"A", "B", "C"});
+    Clock_Set(1000, 0);
+    Draw_SetDimensionPainter(SlowPainter);
+    paintMs = 600;
+    Open();
+    Select("B");
+    SendMessage(panel, WM_COMMAND, IDC_LIB_CREATE_IMAGES, 0);
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 1}, {"C", 1}}));
+    EXPECT_EQ(SelectedName(), "B");
+    EXPECT_STREQ(sLibEntry.szName, "B");
+    ExpectOffsetsMatchTheFile();
+
+    // A preview area of another size: the pictures are all made again at the new size.
+    HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
+    RECT r;
+    GetClientRect(preview, &r);
+    SetWindowPos(preview, nullptr, 0, 0, r.right + 8, r.bottom + 4, SWP_NOMOVE | SWP_NOZORDER);
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 1}, {"C", 1}}));
+    EXPECT_EQ(sLibEntry.bmiHeader.biWidth, r.right + 8);
+    ExpectOffsetsMatchTheFile();
+
+    ObjectBib_FreeEntry(&sLibEntry);
+    const int beeps = Headless_BeepCount();
+    SendMessage(panel, WM_COMMAND, IDC_LIB_CREATE_IMAGES, 0);
+    EXPECT_GT(Headless_BeepCount(), beeps) << "no loaded entry";
+    Draw_SetDimensionPainter(nullptr);
+    Clock_Release();
+}
 
 TEST_F(LibraryPanelTest, APreviewSlowerThanTheDelayIsStoredOnceAndShownFromThePicture)
 {
