@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/clock.h"
+#include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/numfield.h"
@@ -17,11 +18,15 @@
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
 #include "tests/model/dialog_script.h"
+#include "tests/support/picture.h"
 #include "tests/tools/objbar_fixture.h"
 #include "tools/objbar.h"
 #include "tools/objlib.h"
 #include "tools/objlibpanel.h"
+#include "views/draw.h"
+#include "views/opengl.h"
 #include "views/paint.h"
+#include "views/pal.h"
 #include "views/pov.h"
 
 namespace {
@@ -417,6 +422,50 @@ TEST_F(LibraryPanelTest, APreviewSlowerThanTheDelayIsStoredOnceAndShownFromThePi
     EXPECT_EQ(Clock_GetMs(), before) << "the picture is shown without drawing the model";
     Draw_SetDimensionPainter(nullptr);
     Clock_Release();
+}
+
+TEST_F(LibraryPanelTest, AnOpenGLPreviewIsRenderedOffScreenAndTheDrawingWindowKeepsItsContext)
+{
+    // A square facet saved in the OpenGL mode on a background of palette index 4.
+    for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+        Node_Add(layer0, float(x), float(y), 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Facet_Add(layer0, 1, 2, 4, 0, 1, 2, 3, nullptr, 0, 0);
+    for (int n = 0; n < 4; n++)
+        Selection_AddNode(layer0, n, 0, 0, 1);
+    const Pov user = *pCurPov;
+    pCurPov->iRenderMode = 11;
+    pCurPov->iBackColor1 = 4;
+    LibraryEntry e{};
+    ASSERT_EQ(ObjectBib_BuildEntry(&e, "Dalle"), 1);
+    ASSERT_GT(ObjectBib_AppendEntry(&e), 0);
+    ObjectBib_FreeEntry(&e);
+    *pCurPov = user;
+    Selection_Free(nullptr);
+    Layer_HandleDispose(layer0);
+
+    HDC window = GetDC(hwndDraw);
+    ASSERT_EQ(OpenGL_CreateContext(window, OPENGL_KIND_WINDOW), 1);
+    ReleaseDC(hwndDraw, window);
+    Open();
+    HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT r;
+    GetClientRect(preview, &r);
+    HDC dc = GetDC(preview);
+    const vtest::Picture shown = vtest::captureDC(dc, 0, 0, r.right, r.bottom);
+    ReleaseDC(preview, dc);
+    PALETTEENTRY b{};
+    GetPaletteEntries(hPalette, 4, 1, &b);
+    const uint32_t back = uint32_t(b.peRed) << 16 | uint32_t(b.peGreen) << 8 | b.peBlue;
+    long background = 0;
+    for (uint32_t v : shown.pixels)
+        background += (v & 0xFFFFFF) == back;
+    EXPECT_EQ(shown.at(1, 1) & 0xFFFFFF, back) << "the corner is the renderer's cleared background";
+    EXPECT_GT(background, 0);
+    EXPECT_LT(background, long(shown.pixels.size())) << "the facet is drawn over it";
+
+    ASSERT_NE(wglGetCurrentContext(), nullptr) << "the drawing window's context is made again";
+    OpenGL_ReleaseContext();
 }
 
 }  // namespace
