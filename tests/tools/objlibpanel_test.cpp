@@ -33,6 +33,10 @@ namespace {
 
 using coretest::DialogScript;
 
+// A layer painter that makes every paint last `paintMs` on the program's clock.
+uint64_t paintMs = 0;
+void SlowPainter(HDC, Layer*, int, const RECT*, const RECT*) { Clock_Advance(paintMs); }
+
 class LibraryPanelTest : public vtest::ObjectBarTest {
   protected:
     void SetUp() override
@@ -48,6 +52,8 @@ class LibraryPanelTest : public vtest::ObjectBarTest {
     }
     void TearDown() override
     {
+        Draw_SetDimensionPainter(nullptr);
+        Clock_Release();
         ObjectBib_FreeEntry(&sLibEntry);
         std::filesystem::remove_all(dir);
         ObjectBarTest::TearDown();
@@ -81,6 +87,13 @@ class LibraryPanelTest : public vtest::ObjectBarTest {
         char text[64] = "";
         GetDlgItemText(panel, IDC_LIB_LIBRARY, text, sizeof text);
         return text;
+    }
+    // Every paint of the preview lasts `ms` on a frozen clock.
+    void SlowPaints(uint64_t ms)
+    {
+        Clock_Set(1000, 0);
+        Draw_SetDimensionPainter(SlowPainter);
+        paintMs = ms;
     }
     void Open()
     {
@@ -298,10 +311,6 @@ TEST_F(LibraryPanelTest, TheContextMenuOffersTheWholeLibraryCommands)
     DestroyMenu(menu);
 }
 
-// A layer painter that makes every paint last `paintMs` on the program's clock.
-uint64_t paintMs = 0;
-void SlowPainter(HDC, Layer*, int, const RECT*, const RECT*) { Clock_Advance(paintMs); }
-
 // The entries of the file in file order, with whether each holds a picture.
 std::vector<std::pair<std::string, int>> FileEntries()
 {
@@ -316,9 +325,7 @@ std::vector<std::pair<std::string, int>> FileEntries()
 TEST_F(LibraryPanelTest, ChangingThePointOfViewTakesTheCheckedPartsAndDropsThePicture)
 {
     Library({"A", "B"});
-    Clock_Set(1000, 0);
-    Draw_SetDimensionPainter(SlowPainter);
-    paintMs = 600;
+    SlowPaints(600);
     Open();
     RedrawWindow(GetDlgItem(panel, IDC_LIB_PREVIEW), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     paintMs = 0;
@@ -355,16 +362,12 @@ TEST_F(LibraryPanelTest, ChangingThePointOfViewTakesTheCheckedPartsAndDropsThePi
     const int beeps = Headless_BeepCount();
     SendMessage(panel, WM_COMMAND, IDC_LIB_CHANGE_VIEW, 0);
     EXPECT_GT(Headless_BeepCount(), beeps) << "no selected item";
-    Draw_SetDimensionPainter(nullptr);
-    Clock_Release();
 }
 
 TEST_F(LibraryPanelTest, CreatingAllPicturesStoresTheSlowOnesAndKeepsTheSelection)
 {
     Library({"A", "B", "C"});
-    Clock_Set(1000, 0);
-    Draw_SetDimensionPainter(SlowPainter);
-    paintMs = 600;
+    SlowPaints(600);
     Open();
     Select("B");
     SendMessage(panel, WM_COMMAND, IDC_LIB_CREATE_IMAGES, 0);
@@ -390,16 +393,12 @@ TEST_F(LibraryPanelTest, CreatingAllPicturesStoresTheSlowOnesAndKeepsTheSelectio
     const int beeps = Headless_BeepCount();
     SendMessage(panel, WM_COMMAND, IDC_LIB_CREATE_IMAGES, 0);
     EXPECT_GT(Headless_BeepCount(), beeps) << "no loaded entry";
-    Draw_SetDimensionPainter(nullptr);
-    Clock_Release();
 }
 
 TEST_F(LibraryPanelTest, APreviewSlowerThanTheDelayIsStoredOnceAndShownFromThePicture)
 {
     Library({"A", "B"});
-    Clock_Set(1000, 0);
-    Draw_SetDimensionPainter(SlowPainter);
-    paintMs = 400;
+    SlowPaints(400);
     Open();
     HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
     RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -420,8 +419,6 @@ TEST_F(LibraryPanelTest, APreviewSlowerThanTheDelayIsStoredOnceAndShownFromThePi
     const uint64_t before = Clock_GetMs();
     RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(Clock_GetMs(), before) << "the picture is shown without drawing the model";
-    Draw_SetDimensionPainter(nullptr);
-    Clock_Release();
 }
 
 TEST_F(LibraryPanelTest, AnOpenGLPreviewIsRenderedOffScreenAndTheDrawingWindowKeepsItsContext)
