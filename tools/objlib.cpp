@@ -123,8 +123,11 @@ std::string ObjectBib_MakeUniqueName(const std::vector<std::string>& names, cons
     if (!taken)
         return name;
     // The base gives way to the number: cutting the number off would give the taken name back.
-    const std::string suffix = "#" + std::to_string(largest + 1);
-    return base.substr(0, size_t(OBJECT_NAME_MAX) - suffix.size()) + suffix;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "#%ld", largest + 1);
+    std::string unique = base.substr(0, size_t(OBJECT_NAME_MAX) - std::strlen(suffix));
+    unique += suffix;
+    return unique;
 }
 
 int ObjectBib_BuildEntry(LibraryEntry* entry, const char* name)
