@@ -19,6 +19,7 @@
 #include "model/utils.h"
 #include "views/draw.h"
 #include "views/grid.h"
+#include "views/opengl.h"
 #include "views/paint.h"
 #include "views/pov.h"
 
@@ -34,6 +35,8 @@ namespace {
 constexpr int kWorkingSlot = 2;
 constexpr int kInsertCommand = 630;
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr int kOpenGLRenderMode = 11;
+constexpr float kPreviewSmoothAngle = 1.3089969f;  // 75 degrees
 
 // The working layer as the whole layer range, while the user's are put aside.
 class WorkingContext {
@@ -120,8 +123,11 @@ std::string ObjectBib_MakeUniqueName(const std::vector<std::string>& names, cons
     if (!taken)
         return name;
     // The base gives way to the number: cutting the number off would give the taken name back.
-    const std::string suffix = "#" + std::to_string(largest + 1);
-    return base.substr(0, size_t(OBJECT_NAME_MAX) - suffix.size()) + suffix;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "#%ld", largest + 1);
+    std::string unique = base.substr(0, size_t(OBJECT_NAME_MAX) - std::strlen(suffix));
+    unique += suffix;
+    return unique;
 }
 
 int ObjectBib_BuildEntry(LibraryEntry* entry, const char* name)
@@ -188,13 +194,63 @@ int ObjectBib_RenameEntry(LibraryEntry* entry, const char* name)
     return StoreWorking(entry) ? 1 : 0;
 }
 
+namespace {
+
+// The OpenGL renderer draws the preview off screen: the drawing window's
+// context is put aside, one is made on a bitmap of the preview's size, and
+// the picture is copied into `dc`. The drawing window gets its context back.
+bool PaintWithOpenGL(HDC dc, const RECT* rect)
+{
+    const int width = rect->right, height = rect->bottom;
+    if (width <= 0 || height <= 0)
+        return false;
+    const bool windowHadContext = wglGetCurrentContext() != nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC memory = CreateCompatibleDC(dc);
+    void* bits = nullptr;
+    HBITMAP dib = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    bool drawn = false;
+    if (dib) {
+        HGDIOBJ old = SelectObject(memory, dib);
+        OpenGL_ReleaseContext();
+        if (OpenGL_CreateContext(memory, OPENGL_KIND_BITMAP)) {
+            Draw_PaintModel(nullptr, memory, rect, PAINT_FULL, rect);
+            GdiFlush();
+            BitBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, memory, rect->left,
+                   rect->top, SRCCOPY);
+            OpenGL_ReleaseContext();
+            drawn = true;
+        }
+        SelectObject(memory, old);
+        DeleteObject(dib);
+    }
+    if (memory)
+        DeleteDC(memory);
+    if (windowHadContext && hwndDraw) {
+        HDC window = GetDC(hwndDraw);
+        OpenGL_CreateContext(window, OPENGL_KIND_WINDOW);
+        ReleaseDC(hwndDraw, window);
+    }
+    return drawn;
+}
+
+}  // namespace
+
 int ObjectBib_RenderPreview(HDC dc, const RECT* rect)
 {
     if (!bLibEntryLoaded || !sLibEntry.pBloc || !dc)
         return 0;
     Pov* const shown = pCurPov;
     const int axes = bShowAxe2D;
+    const int draftingLines = sMatchSystem.bMatchEpure;
     int drawn = 0;
+    bool openGL = false;
     {
         WorkingContext context;
         Pov_FromStored(&povPers, sLibEntry.pov);
@@ -214,12 +270,23 @@ int ObjectBib_RenderPreview(HDC dc, const RECT* rect)
             RECT inner = *rect;
             InflateRect(&inner, -10, -10);
             Model_ZoomExtents(&inner, 0);
-            Draw_PaintModel(nullptr, dc, rect, PAINT_FULL, rect);
-            drawn = 1;
+            sMatchSystem.bMatchEpure = 0;
+            openGL = povPers.iRenderMode == kOpenGLRenderMode;
+            if (openGL) {
+                w->flSmoothAngle = kPreviewSmoothAngle;
+                drawn = PaintWithOpenGL(dc, rect);
+            } else {
+                Draw_PaintModel(nullptr, dc, rect, PAINT_FULL, rect);
+                drawn = 1;
+            }
+            sMatchSystem.bMatchEpure = draftingLines;
         }
     }
     bShowAxe2D = axes;
     pCurPov = shown;
+    // The lights follow the user's point of view again.
+    if (openGL)
+        OpenGL_SetLights();
     return drawn;
 }
 

@@ -22,6 +22,8 @@
 #include "tools/objlib.h"
 #include "tools/scripts.h"
 #include "views/draw.h"
+#include "views/pov.h"
+#include "views/povdlg.h"
 
 HWND hwndObjectLibrary = nullptr;
 int iLibEditCommand = 0;
@@ -117,6 +119,31 @@ void Search(HWND panel, const char* text)
     Refuse();
 }
 
+// The loaded entry, changed by `change`, goes to the end of the file under
+// the selected item; it is written there first and only then is the old one
+// removed, so a failed write loses nothing.
+template <typename Change>
+bool MoveLoadedToEnd(HWND panel, int item, Change change)
+{
+    LibraryEntry moved = sLibEntry;
+    sLibEntry = LibraryEntry{};
+    bLibEntryLoaded = 0;
+    const int oldSize = ObjectBib_EntrySize(&moved);
+    const int offset = change(&moved) ? ObjectBib_AppendEntry(&moved) : 0;
+    if (offset <= 0) {
+        ObjectBib_FreeEntry(&moved);
+        SelectAndLoad(panel, item);
+        return false;
+    }
+    ObjectBib_RemoveListedEntry(panel, item, oldSize);
+    sLibEntry = moved;
+    bLibEntryLoaded = 1;
+    const int added = AddItem(panel, sLibEntry.szName, offset - oldSize);
+    SendMessage(List(panel), LB_SETCURSEL, WPARAM(added), 0);
+    RedrawPreview(panel);
+    return true;
+}
+
 void Rename(HWND panel, const char* text)
 {
     const int item = Selected(panel);
@@ -133,28 +160,13 @@ void Rename(HWND panel, const char* text)
         Refuse();
         return;
     }
-    // The renamed entry is written at the end first; only then does the old one go.
-    LibraryEntry renamed = sLibEntry;
-    sLibEntry = LibraryEntry{};
-    bLibEntryLoaded = 0;
-    const int oldSize = ObjectBib_EntrySize(&renamed);
-    if (!ObjectBib_RenameEntry(&renamed, text)) {
-        ObjectBib_FreeEntry(&renamed);
-        return;
-    }
-    std::snprintf(renamed.szName, sizeof renamed.szName, "%s", text);
-    const int offset = ObjectBib_AppendEntry(&renamed);
-    if (offset <= 0) {
-        ObjectBib_FreeEntry(&renamed);
-        return;
-    }
-    ObjectBib_RemoveListedEntry(panel, item, oldSize);
-    sLibEntry = renamed;
-    bLibEntryLoaded = 1;
-    const int added = AddItem(panel, sLibEntry.szName, offset - oldSize);
-    SendMessage(List(panel), LB_SETCURSEL, WPARAM(added), 0);
-    RedrawPreview(panel);
-    ShowEditField(panel, false);
+    if (MoveLoadedToEnd(panel, item, [text](LibraryEntry* e) {
+            if (!ObjectBib_RenameEntry(e, text))
+                return false;
+            std::snprintf(e->szName, sizeof e->szName, "%s", text);
+            return true;
+        }))
+        ShowEditField(panel, false);
 }
 
 void DeleteSelected(HWND panel)
@@ -207,6 +219,7 @@ void DrawPreview(HWND panel, const DRAWITEMSTRUCT* d)
     if (sLibEntry.bPreview) {
         // The preview area changed size: a picture is never drawn stretched.
         PostMessage(panel, WM_COMMAND, IDC_LIB_DELETE_IMAGES, 0);
+        PostMessage(panel, WM_COMMAND, IDC_LIB_CREATE_IMAGES, 0);
         return;
     }
     DrawLive(panel, d);
@@ -320,6 +333,7 @@ void OnCommand(HWND panel, int id, int code)
     case IDC_LIB_DELETE:
     case IDC_LIB_RENAME:
     case IDC_LIB_SEARCH:
+    case IDC_LIB_SEARCH_ALL:
         if (!LibraryExists())
             Refuse();
         else
@@ -336,6 +350,15 @@ void OnCommand(HWND panel, int id, int code)
             Refuse();
         else
             ObjectBib_DeleteAllImages(panel);
+        return;
+    case IDC_LIB_CREATE_IMAGES:
+        if (!LibraryExists() || !bLibEntryLoaded)
+            Refuse();
+        else
+            ObjectBib_CreateAllImages(panel);
+        return;
+    case IDC_LIB_CHANGE_VIEW:
+        ObjectBib_ChangePointOfView(panel);
         return;
     case IDC_LIB_OK:
     case IDC_LIB_CANCEL:
@@ -566,6 +589,12 @@ void ObjectBib_EndEdit(HWND panel, int ok)
         }
         Search(panel, text);
         return;
+    case IDC_LIB_SEARCH_ALL:
+        if (!text[0])
+            ShowEditField(panel, false);
+        else
+            ObjectBib_SearchEverywhere(panel, text);
+        return;
     default:
         ShowEditField(panel, false);
         return;
@@ -644,4 +673,131 @@ void ObjectBib_DeleteAllImages(HWND panel)
         sLibEntry.bmiHeader = BITMAPINFOHEADER{};
     }
     RedrawPreview(panel);
+}
+
+void ObjectBib_CreateAllImages(HWND panel)
+{
+    const int before = Selected(panel);
+    HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
+    for (int i = 0; i < Count(panel); i++) {
+        SelectAndLoad(panel, i);
+        RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    if (before >= 0 && before < Count(panel))
+        SelectAndLoad(panel, before);
+}
+
+namespace {
+
+// The first item from `from` up to, not including, `to` whose name begins with `text`.
+int FirstMatch(HWND panel, const char* text, int from, int to)
+{
+    for (int i = from; i < to; i++)
+        if (BeginsWith(TextOf(panel, i), text))
+            return i;
+    return -1;
+}
+
+// Offset of the first entry of the current library whose name begins with `text`, or 0.
+int FirstMatchIn(const char* text)
+{
+    LibraryEntry e{};
+    int cursor = 0;
+    while (ObjectBib_NextEntry(&e, &cursor, 1))
+        if (BeginsWith(e.szName, text))
+            return cursor;
+    return 0;
+}
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void ObjectBib_SearchEverywhere(HWND panel, const char* text)
+{
+    const int selected = Selected(panel);
+    int found = FirstMatch(panel, text, selected + 1, Count(panel));
+    if (found >= 0) {
+        SelectAndLoad(panel, found);
+        return;
+    }
+    std::vector<std::string> paths;
+    WIN32_FIND_DATA data;
+    HANDLE find = FindFirstFile((Folder() + "*.BIB").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                paths.push_back(Folder() + data.cFileName);
+        } while (FindNextFile(find, &data));
+        FindClose(find);
+    }
+    const std::string current = szLibraryFile;
+    size_t at = 0;
+    while (at < paths.size() && !SamePath(paths[at], current))
+        at++;
+    if (at == paths.size())
+        return;
+    for (size_t k = 1; k < paths.size(); k++) {
+        const std::string& path = paths[(at + k) % paths.size()];
+        if (path.size() >= sizeof szLibraryFile)
+            continue;
+        std::memcpy(szLibraryFile, path.c_str(), path.size() + 1);
+        const int offset = FirstMatchIn(text);
+        if (offset <= 0)
+            continue;
+        ObjectBib_FreeEntry(&sLibEntry);
+        ObjectBib_ShowLibraryName(panel);
+        iLibSelectedOffset = offset;
+        ObjectBib_FillList(panel);
+        found = FirstMatch(panel, text, 0, Count(panel));
+        if (found >= 0)
+            SelectAndLoad(panel, found);
+        return;
+    }
+    std::memcpy(szLibraryFile, current.c_str(), current.size() + 1);
+    found = FirstMatch(panel, text, 0, selected);
+    if (found >= 0)
+        SelectAndLoad(panel, found);
+    else
+        Refuse();
+}
+
+void ObjectBib_ChangePointOfView(HWND panel)
+{
+    const int item = Selected(panel);
+    if (item < 0 || !bLibEntryLoaded) {
+        Refuse();
+        return;
+    }
+    const int parts = PovList_AskParts(panel);
+    if (!parts)
+        return;
+    MoveLoadedToEnd(panel, item, [parts](LibraryEntry* e) {
+        if (e->bPreview) {
+            // The picture showed the old view.
+            e->bPreview = 0;
+            e->bmiHeader = BITMAPINFOHEADER{};
+            if (e->pPicture)
+                ALLOCPTR(&e->pPicture, 0, 0);
+            e->pPicture = nullptr;
+        }
+        Pov pov{};
+        Pov_FromStored(&pov, e->pov);
+        Pov_CopyParts(&pov, pCurPov, unsigned(parts));
+        // An entry shows its own working layer, never a list of the model's layers.
+        if (pov.pLayerList)
+            ALLOCPTR(&pov.pLayerList, 0, 0);
+        pov.pLayerList = nullptr;
+        pov.iNbLayer = 0;
+        Pov_ToStored(&pov, e->pov);
+        return true;
+    });
 }

@@ -33,6 +33,9 @@ enum {
     IDC_LIB_RENAME = 1449,
     IDC_LIB_SEARCH = 1450,
     IDC_LIB_DELETE_IMAGES = 1451,
+    IDC_LIB_CREATE_IMAGES = 1452,
+    IDC_LIB_SEARCH_ALL = 1453,
+    IDC_LIB_CHANGE_VIEW = 1454,
     IDC_LIB_ENTRIES_FROM_OBJECTS = 1455,
 };
 
@@ -53,5 +56,13 @@ void ObjectBib_RemoveListedEntry(HWND panel, int item, int entrySize);
 int ObjectBib_CreateEntry(HWND panel, const char* name);
 void ObjectBib_CreateEntriesFromObjects(HWND panel);
 void ObjectBib_DeleteAllImages(HWND panel);
+// Shows every entry in turn, so that the slow ones store their picture, then
+// the one selected before again.
+void ObjectBib_CreateAllImages(HWND panel);
+// The next entry whose name begins with `text` (any case): after the
+// selection, then in the other libraries of the folder, then before it.
+void ObjectBib_SearchEverywhere(HWND panel, const char* text);
+// The chosen parts of the current point of view into the selected entry's.
+void ObjectBib_ChangePointOfView(HWND panel);
 // The names the list shows.
 std::vector<std::string> ObjectBib_ListedNames(HWND panel);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/clock.h"
+#include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/numfield.h"
@@ -16,13 +17,25 @@
 #include "platform/headless.h"
 #include "shell/main.h"
 #include "skarnel/dialogbar.h"
+#include "tests/model/dialog_script.h"
+#include "tests/support/picture.h"
 #include "tests/tools/objbar_fixture.h"
 #include "tools/objbar.h"
 #include "tools/objlib.h"
 #include "tools/objlibpanel.h"
+#include "views/draw.h"
+#include "views/opengl.h"
 #include "views/paint.h"
+#include "views/pal.h"
+#include "views/pov.h"
 
 namespace {
+
+using coretest::DialogScript;
+
+// A layer painter that makes every paint last `paintMs` on the program's clock.
+uint64_t paintMs = 0;
+void SlowPainter(HDC, Layer*, int, const RECT*, const RECT*) { Clock_Advance(paintMs); }
 
 class LibraryPanelTest : public vtest::ObjectBarTest {
   protected:
@@ -39,6 +52,8 @@ class LibraryPanelTest : public vtest::ObjectBarTest {
     }
     void TearDown() override
     {
+        Draw_SetDimensionPainter(nullptr);
+        Clock_Release();
         ObjectBib_FreeEntry(&sLibEntry);
         std::filesystem::remove_all(dir);
         ObjectBarTest::TearDown();
@@ -57,6 +72,28 @@ class LibraryPanelTest : public vtest::ObjectBarTest {
         }
         Selection_Free(nullptr);
         Layer_HandleDispose(layer0);
+    }
+    // A second library of the same folder, left as the current one was.
+    void OtherLibrary(const char* file, const std::vector<std::string>& names)
+    {
+        const std::string current = szLibraryFile;
+        std::snprintf(szLibraryFile, sizeof szLibraryFile, "%s/%s", dir.c_str(), file);
+        ASSERT_EQ(ObjectBib_CreateFile(szLibraryFile), 1);
+        Library(names);
+        std::snprintf(szLibraryFile, sizeof szLibraryFile, "%s", current.c_str());
+    }
+    std::string LibraryLabel() const
+    {
+        char text[64] = "";
+        GetDlgItemText(panel, IDC_LIB_LIBRARY, text, sizeof text);
+        return text;
+    }
+    // Every paint of the preview lasts `ms` on a frozen clock.
+    void SlowPaints(uint64_t ms)
+    {
+        Clock_Set(1000, 0);
+        Draw_SetDimensionPainter(SlowPainter);
+        paintMs = ms;
     }
     void Open()
     {
@@ -224,16 +261,144 @@ TEST_F(LibraryPanelTest, ExtractInsertsAtTheLastClickAndABadFieldStopsIt)
     EXPECT_FLOAT_EQ(shown, 3.0f);
 }
 
-// A layer painter that makes every paint last `paintMs` on the program's clock.
-uint64_t paintMs = 0;
-void SlowPainter(HDC, Layer*, int, const RECT*, const RECT*) { Clock_Advance(paintMs); }
+TEST_F(LibraryPanelTest, SearchingEverywhereGoesOnThroughTheOtherLibrariesAndWrapsRound)
+{
+    Library({"Banc", "Table", "Chaise"});
+    // File order Tabouret first; the sorted list shows Tabla first.
+    OtherLibrary("cuisine.bib", {"Tabouret", "Evier", "Tabla"});
+    struct Case {
+        const char* from;
+        const char* text;
+        const char* library;
+        const char* selected;
+        bool beep;
+    } cases[] = {
+        {"Banc", "t", "meubles", "Table", false},       // after the selection, in this library
+        {"Table", "ev", "cuisine", "Evier", false},     // in the next library
+        {"Table", "tab", "cuisine", "Tabla", false},    // the first match in sorted order there
+        {"Table", "ch", "meubles", "Chaise", false},    // back round: before the selection
+        {"Table", "zz", "meubles", "Table", true},      // nowhere
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " / " + c.text);
+        std::snprintf(szLibraryFile, sizeof szLibraryFile, "%s/meubles.bib", dir.c_str());
+        iLibSelectedOffset = 0;
+        ObjectBib_FillList(panel);
+        ObjectBib_ShowLibraryName(panel);
+        Select(c.from);
+        const int beeps = Headless_BeepCount();
+        Edit(IDC_LIB_SEARCH_ALL, c.text);
+        EXPECT_EQ(LibraryLabel(), c.library);
+        EXPECT_EQ(std::filesystem::path(szLibraryFile).stem().string(), c.library);
+        EXPECT_EQ(SelectedName(), c.selected);
+        EXPECT_STREQ(sLibEntry.szName, c.selected) << "the found entry is loaded";
+        EXPECT_EQ(Headless_BeepCount() > beeps, c.beep);
+        EXPECT_TRUE(FieldShown()) << "OK searches on";
+        ExpectOffsetsMatchTheFile();
+        SendMessage(panel, WM_COMMAND, IDC_LIB_CANCEL, 0);
+    }
+    Edit(IDC_LIB_SEARCH_ALL, "");
+    EXPECT_FALSE(FieldShown()) << "an empty text closes the field";
+}
+
+TEST_F(LibraryPanelTest, TheContextMenuOffersTheWholeLibraryCommands)
+{
+    HMENU menu = LoadMenu(GetModuleHandle(nullptr), MAKEINTRESOURCE(OBJLIB_MENU));
+    ASSERT_NE(menu, nullptr);
+    for (int id : {IDC_LIB_SEARCH_ALL, IDC_LIB_CHANGE_VIEW, IDC_LIB_CREATE_IMAGES})
+        EXPECT_NE(GetMenuState(GetSubMenu(menu, 0), UINT(id), MF_BYCOMMAND), UINT(-1)) << id;
+    DestroyMenu(menu);
+}
+
+// The entries of the file in file order, with whether each holds a picture.
+std::vector<std::pair<std::string, int>> FileEntries()
+{
+    std::vector<std::pair<std::string, int>> out;
+    LibraryEntry e{};
+    int cursor = 0;
+    while (ObjectBib_NextEntry(&e, &cursor, 1))
+        out.emplace_back(e.szName, e.bPreview);
+    return out;
+}
+
+TEST_F(LibraryPanelTest, ChangingThePointOfViewTakesTheCheckedPartsAndDropsThePicture)
+{
+    Library({"A", "B"});
+    SlowPaints(600);
+    Open();
+    RedrawWindow(GetDlgItem(panel, IDC_LIB_PREVIEW), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    paintMs = 0;
+    ASSERT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 0}}));
+    Pov before{};
+    Pov_FromStored(&before, sLibEntry.pov);
+    pCurPov->iRenderMode = before.iRenderMode + 3;
+    pCurPov->flZoom = before.flZoom * 2 + 1;
+
+    DialogScript cancel;
+    cancel.Run([&] { return SendMessage(panel, WM_COMMAND, IDC_LIB_CHANGE_VIEW, 0); });
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 0}})) << "Cancel";
+
+    DialogScript render;
+    render.steps = {[](HWND parts) {
+        CheckDlgButton(parts, 300, BST_CHECKED);  // the rendering only
+        PostMessage(parts, WM_COMMAND, IDOK, 0);
+    }};
+    render.Run([&] { return SendMessage(panel, WM_COMMAND, IDC_LIB_CHANGE_VIEW, 0); });
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"B", 0}, {"A", 0}}));
+    EXPECT_EQ(SelectedName(), "A");
+    ExpectOffsetsMatchTheFile();
+    LibraryEntry stored{};
+    ASSERT_EQ(ObjectBib_ReadEntry(&stored, int(SendDlgItemMessage(panel, IDC_LIB_LIST, LB_GETITEMDATA, 0, 0)), 1), 1);
+    Pov after{};
+    Pov_FromStored(&after, stored.pov);
+    EXPECT_EQ(after.iRenderMode, pCurPov->iRenderMode);
+    EXPECT_FLOAT_EQ(after.flZoom, before.flZoom) << "the camera was not asked for";
+    EXPECT_EQ(after.iNbLayer, 0);
+    EXPECT_EQ(sLibEntry.bPreview, 0);
+    EXPECT_EQ(sLibEntry.bmiHeader.biSizeImage, 0u);
+
+    SendDlgItemMessage(panel, IDC_LIB_LIST, LB_SETCURSEL, WPARAM(-1), 0);
+    const int beeps = Headless_BeepCount();
+    SendMessage(panel, WM_COMMAND, IDC_LIB_CHANGE_VIEW, 0);
+    EXPECT_GT(Headless_BeepCount(), beeps) << "no selected item";
+}
+
+TEST_F(LibraryPanelTest, CreatingAllPicturesStoresTheSlowOnesAndKeepsTheSelection)
+{
+    Library({"A", "B", "C"});
+    SlowPaints(600);
+    Open();
+    Select("B");
+    SendMessage(panel, WM_COMMAND, IDC_LIB_CREATE_IMAGES, 0);
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 1}, {"C", 1}}));
+    EXPECT_EQ(SelectedName(), "B");
+    EXPECT_STREQ(sLibEntry.szName, "B");
+    ExpectOffsetsMatchTheFile();
+
+    // A preview area of another size: the pictures are all made again at the new size.
+    HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
+    RECT r;
+    GetClientRect(preview, &r);
+    SetWindowPos(preview, nullptr, 0, 0, r.right + 8, r.bottom + 4, SWP_NOMOVE | SWP_NOZORDER);
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(FileEntries(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 1}, {"C", 1}}));
+    EXPECT_EQ(sLibEntry.bmiHeader.biWidth, r.right + 8);
+    ExpectOffsetsMatchTheFile();
+
+    ObjectBib_FreeEntry(&sLibEntry);
+    const int beeps = Headless_BeepCount();
+    SendMessage(panel, WM_COMMAND, IDC_LIB_CREATE_IMAGES, 0);
+    EXPECT_GT(Headless_BeepCount(), beeps) << "no loaded entry";
+}
 
 TEST_F(LibraryPanelTest, APreviewSlowerThanTheDelayIsStoredOnceAndShownFromThePicture)
 {
     Library({"A", "B"});
-    Clock_Set(1000, 0);
-    Draw_SetDimensionPainter(SlowPainter);
-    paintMs = 400;
+    SlowPaints(400);
     Open();
     HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
     RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -254,8 +419,50 @@ TEST_F(LibraryPanelTest, APreviewSlowerThanTheDelayIsStoredOnceAndShownFromThePi
     const uint64_t before = Clock_GetMs();
     RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(Clock_GetMs(), before) << "the picture is shown without drawing the model";
-    Draw_SetDimensionPainter(nullptr);
-    Clock_Release();
+}
+
+TEST_F(LibraryPanelTest, AnOpenGLPreviewIsRenderedOffScreenAndTheDrawingWindowKeepsItsContext)
+{
+    // A square facet saved in the OpenGL mode on a background of palette index 4.
+    for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+        Node_Add(layer0, float(x), float(y), 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Facet_Add(layer0, 1, 2, 4, 0, 1, 2, 3, nullptr, 0, 0);
+    for (int n = 0; n < 4; n++)
+        Selection_AddNode(layer0, n, 0, 0, 1);
+    const Pov user = *pCurPov;
+    pCurPov->iRenderMode = 11;
+    pCurPov->iBackColor1 = 4;
+    LibraryEntry e{};
+    ASSERT_EQ(ObjectBib_BuildEntry(&e, "Dalle"), 1);
+    ASSERT_GT(ObjectBib_AppendEntry(&e), 0);
+    ObjectBib_FreeEntry(&e);
+    *pCurPov = user;
+    Selection_Free(nullptr);
+    Layer_HandleDispose(layer0);
+
+    HDC window = GetDC(hwndDraw);
+    ASSERT_EQ(OpenGL_CreateContext(window, OPENGL_KIND_WINDOW), 1);
+    ReleaseDC(hwndDraw, window);
+    Open();
+    HWND preview = GetDlgItem(panel, IDC_LIB_PREVIEW);
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT r;
+    GetClientRect(preview, &r);
+    HDC dc = GetDC(preview);
+    const vtest::Picture shown = vtest::captureDC(dc, 0, 0, r.right, r.bottom);
+    ReleaseDC(preview, dc);
+    PALETTEENTRY b{};
+    GetPaletteEntries(hPalette, 4, 1, &b);
+    const uint32_t back = uint32_t(b.peRed) << 16 | uint32_t(b.peGreen) << 8 | b.peBlue;
+    long background = 0;
+    for (uint32_t v : shown.pixels)
+        background += (v & 0xFFFFFF) == back;
+    EXPECT_EQ(shown.at(1, 1) & 0xFFFFFF, back) << "the corner is the renderer's cleared background";
+    EXPECT_GT(background, 0);
+    EXPECT_LT(background, long(shown.pixels.size())) << "the facet is drawn over it";
+
+    ASSERT_NE(wglGetCurrentContext(), nullptr) << "the drawing window's context is made again";
+    OpenGL_ReleaseContext();
 }
 
 }  // namespace
