@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "model/alloc.h"
 #include "model/extrema.h"
@@ -269,6 +270,42 @@ int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGr
     if (draw == 1 && Vector_DrawOne)
         Vector_DrawOne(layer, index, dc);
     return index;
+}
+
+namespace {
+uint64_t EndsKey(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+}
+}  // namespace
+
+void VectorReuse::Catch()
+{
+    if (layer_->iNbVector < seen_) {
+        index_.clear();
+        seen_ = 0;
+    }
+    for (; seen_ < layer_->iNbVector; ++seen_)
+        index_.emplace(EndsKey(layer_->pVector[seen_].a, layer_->pVector[seen_].b), seen_);
+}
+
+int VectorReuse::Add(int a, int b, int draw, HDC dc, int noGrow)
+{
+    if (!layer_)
+        return -1;
+    if (a < 0)
+        a += layer_->iNbNode;
+    if (b < 0)
+        b += layer_->iNbNode;
+    if (a == b || a < 0 || b < 0 || a >= layer_->iNbNode || b >= layer_->iNbNode)
+        return -1;
+    Catch();
+    auto found = index_.find(EndsKey(a, b));
+    if (found != index_.end())
+        return found->second;
+    return Vector_Add(layer_, a, b, draw, dc, 0, noGrow);
 }
 
 int Vector_Find(const Layer* layer, int a, int b)
