@@ -21,19 +21,8 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-extern HWND hwndMain __attribute__((weak));
-void CreateCancel(HWND owner, int textLength) __attribute__((weak));
-void SetCancelText(const char* text) __attribute__((weak));
-int SetCancelPos(int percent) __attribute__((weak));
-int GetCancel() __attribute__((weak));
-int DestroyCancel() __attribute__((weak));
-void Model_CalculLayerWorldExtrema(Layer* layer) __attribute__((weak));
-void Model_ResetRenderCache(void) __attribute__((weak));
-void Layer_ShowNodeCount(void) __attribute__((weak));
-}
+#include "shell/cancel.h"
+#include "shell/main.h"
 
 UINT uClipboardFormat = 0;
 
@@ -70,13 +59,10 @@ struct Progress {
 
     void Open(const char* text)
     {
-        if (!CreateCancel || !DestroyCancel)
-            return;
         if (!text)
             text = "";
         CreateCancel(Utils_GetBoxOwner(), int(std::strlen(text)));
-        if (SetCancelText)
-            SetCancelText(text);
+        SetCancelText(text);
         shown = true;
     }
     // Moves the gauge and lets the user's messages through; true on Cancel.
@@ -84,10 +70,10 @@ struct Progress {
     {
         if (!shown)
             return false;
-        if (SetCancelPos && total > 0)
+        if (total > 0)
             SetCancelPos(int(std::min<int64_t>(100, done * 100 / total)));
         KillTime();
-        return GetCancel && GetCancel() != 0;
+        return GetCancel() != 0;
     }
     void Close()
     {
@@ -592,8 +578,7 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
             l->pFacet[l->iNbFacet++] = f;
         }
         l->uFlags |= LAYER_FACETS_CHANGED;
-        if (Model_ResetRenderCache)
-            Model_ResetRenderCache();
+        Model_ResetRenderCache();
     }
 
     if (src.bSkipObjects) {
@@ -607,10 +592,8 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
         return false;
     }
     if (copies == 1) {
-        if (Model_CalculLayerWorldExtrema)
-            Model_CalculLayerWorldExtrema(l);
-        if (Layer_ShowNodeCount)
-            Layer_ShowNodeCount();
+        Model_CalculLayerWorldExtrema(l);
+        Layer_ShowNodeCount();
     }
     return true;
 }
@@ -812,7 +795,7 @@ extern "C" int Model_BlocToClipboard(void* bloc)
     HGLOBAL h = bloc ? GlobalHandle(bloc) : nullptr;
     if (!h)
         return 0;
-    if (!OpenClipboard(&hwndMain ? hwndMain : nullptr)) {
+    if (!OpenClipboard(hwndMain)) {
         Model_FreeBloc(bloc);
         return 0;
     }
@@ -834,7 +817,7 @@ extern "C" int Model_BlocToClipboard(void* bloc)
 
 extern "C" int Model_ClipboardToBloc(BlocSource* source)
 {
-    if (!OpenClipboard(&hwndMain ? hwndMain : nullptr))
+    if (!OpenClipboard(hwndMain))
         return 0;
     HGLOBAL data = GetClipboardData(uClipboardFormat);
     size_t size = data ? GlobalSize(data) : 0;

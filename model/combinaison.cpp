@@ -13,12 +13,8 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "views/draw.h"
-
-// Neighbours that land with other modules; until then their parts are skipped.
-extern "C" {
-void OpenGL_DeleteList(void) __attribute__((weak));
-extern int bDocumentModified __attribute__((weak));
-}
+#include "shell/file.h"
+#include "views/opengl.h"
 
 Combinaison* pCombinaison = nullptr;
 int iNbCombinaison = 0;
@@ -168,8 +164,7 @@ int Combinaison_Apply(int n)
     if (IsLayerMode(c->iLayerMode))
         iLayerMode = c->iLayerMode;
     Selection_ClearIneligible(0);
-    if (OpenGL_DeleteList)
-        OpenGL_DeleteList();
+    OpenGL_DeleteList();
     Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
     if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, TRUE);
@@ -243,8 +238,7 @@ int Combinaison_Rebuild(const CombinaisonItem* items, int count, int* newIndex)
     Combinaison_FreeAll();
     pCombinaison = table;
     iNbCombinaison = n;
-    if (&bDocumentModified)
-        bDocumentModified = 1;
+    bDocumentModified = 1;
     return 1;
 }
 

@@ -20,12 +20,7 @@
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pov.h"
-
-// The product name belongs to the application shell; the title does
-// without it until it is linked in.
-extern "C" {
-__attribute__((weak)) extern char szProductName[];
-}
+#include "shell/init.h"
 
 const char* pszTitleDocument = nullptr;
 
@@ -567,7 +562,7 @@ void Model_SetWindowTitle(void)
 {
     static const char* const kSuffix[3] = {" (XY)", " (YZ)", " (XZ)"};
     char title[600];
-    const char* product = &szProductName ? szProductName : "Velmora";
+    const char* product = szProductName[0] ? szProductName : "Velmora";
     const char* doc = pszTitleDocument ? pszTitleDocument : "";
     const char* suffix = iLastShow == VIEW_FOUR ? "" : kSuffix[Model_ViewPlane(iLastShow) % 3];
     snprintf(title, sizeof title, "%s (%s) %s%s", product, doc, Model_ViewName(iLastShow), suffix);

@@ -20,12 +20,12 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
+#include "model/seltransform.h"
+#include "shell/init.h"
+#include "shell/main.h"
 
 extern "C" {
-extern HWND hwndStatus __attribute__((weak));
 // Reorients the facets of the selected nodes through the Boolean library.
-void Selection_OrientMat(int command) __attribute__((weak));
-extern HBITMAP hbmpNoColour __attribute__((weak));
 
 int bFacetMergeVirtualOnly = 1;
 int bFacetMergeCommonToVirtual = 0;
@@ -54,7 +54,7 @@ struct FacetRec {
 
 void SetStatus(const char* text)
 {
-    if (&hwndStatus && hwndStatus)
+    if (hwndStatus)
         SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
 }
 
@@ -425,7 +425,7 @@ void MergeLayer(Layer* layer, bool selectionOnly, int virtualOnly, int commonToV
 
     Merger merger(layer, virtualOnly != 0, commonToVirtual != 0, tolerance);
     if (!merger.Record(facets)) {
-        if (retry && Selection_OrientMat) {
+        if (retry) {
             Selection_OrientMat(kOrientCommand);
             SelCopy_RebuildFacetSelection();
             MergeLayer(layer, selectionOnly, virtualOnly, commonToVirtual, tolerance, report, false);
@@ -535,7 +535,7 @@ void PaintColourButton(const DRAWITEMSTRUCT* item, int colour)
     HBRUSH fill;
     if (colour >= 0)
         fill = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(colour)));
-    else if (&hbmpNoColour && hbmpNoColour)
+    else if (hbmpNoColour)
         fill = CreatePatternBrush(hbmpNoColour);
     else
         fill = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));

@@ -27,17 +27,9 @@
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
-
-// Preferences owned by the shell. These defaults stand until the shell's own
-// definitions replace them at link time.
-extern "C" {
-__attribute__((weak)) int iFrontColor = 0;
-__attribute__((weak)) int bAutoFacet = 1;
-__attribute__((weak)) int bTriangulatedFacets = 0;
-extern HWND hwndStatus __attribute__((weak));
-int StdDlg_EditValue(int control, const char* caption, const char* label, int type, void* value, int limit, float min,
-                     float max) __attribute__((weak));
-}
+#include "shell/main.h"
+#include "shell/prefs.h"
+#include "shell/stddlg.h"
 
 namespace {
 
@@ -471,7 +463,7 @@ extern "C" void Facet_ShowStatus(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbFacet)
         return;
-    if (&hwndStatus && hwndStatus) {
+    if (hwndStatus) {
         char text[256];
         std::snprintf(text, sizeof text, "%s=%i %s=%i %s=%i", LS(25980), layer->iNum, LS(26100), index, LS(26070),
                       Facet_GetNbNode(&layer->pFacet[index]));
@@ -839,8 +831,7 @@ extern "C" int Facet_RunCommand(int command)
     case FACETCMD_ORIENT_TO_VIEW: Facet_OrientToView(); return 1;
     case FACETCMD_SUBDIVIDE: {
         int sides = 3;
-        if (!StdDlg_EditValue ||
-            StdDlg_EditValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
+        if (StdDlg_EditValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
             return 0;
         return Facet_SubdivideSelected(sides);
     }

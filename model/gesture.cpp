@@ -23,18 +23,8 @@
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
-
-// Neighbours that land with other modules; until then their kinds select
-// nothing.
-extern "C" {
-int Cotation_IsVisible(Layer* layer, int index) __attribute__((weak));
-int Cotation_AddToSelection(Layer* layer, int index, int selectNodes, int toggle) __attribute__((weak));
-void Cotation_SelectNodesOfSelection(void) __attribute__((weak));
-void Cotation_SelectionToDialog(void) __attribute__((weak));
-// Screen frame (four points) and node list of a dimension.
-int Cotation_GetScreenFrame(Layer* layer, int index, POINT* frame) __attribute__((weak));
-const int32_t* Cotation_GetNodes(Layer* layer, int index, int* count) __attribute__((weak));
-}
+#include "dimensions/cotation.h"
+#include "dimensions/cotationpal.h"
 
 namespace {
 
@@ -205,8 +195,6 @@ bool FacetsKindInRegion(Layer* layer, HRGN region, const RECT* rect)
 
 bool CotationsKindInRegion(Layer* layer, HRGN region, const RECT* rect)
 {
-    if (!Cotation_IsVisible || !Cotation_AddToSelection || !Cotation_GetScreenFrame || !Cotation_GetNodes)
-        return false;
     bool hit = false;
     for (int i = 0; i < layer->iNbCotation; ++i) {
         POINT frame[4];
@@ -315,11 +303,9 @@ extern "C" void Selection_SelectAll(void)
             }
             break;
         case SELECT_COTATIONS:
-            if (!Cotation_IsVisible || !Cotation_AddToSelection)
-                break;
             for (int i = 0; i < layer->iNbCotation; ++i) {
                 int count = 0;
-                const int32_t* nodes = Cotation_GetNodes ? Cotation_GetNodes(layer, i, &count) : nullptr;
+                const int32_t* nodes = Cotation_GetNodes(layer, i, &count);
                 if (Cotation_IsVisible(layer, i) && NodesAccepted(layer, nodes, count)) {
                     Cotation_AddToSelection(layer, i, 0, 0);
                     cotations = true;
@@ -341,9 +327,9 @@ extern "C" void Selection_SelectAll(void)
     }
     if (facets)
         Facet_SelectNodesOfSelectedFacets();
-    if (cotations && Cotation_SelectNodesOfSelection)
+    if (cotations)
         Cotation_SelectNodesOfSelection();
-    if (iSelectMode == SELECT_COTATIONS && Cotation_SelectionToDialog)
+    if (iSelectMode == SELECT_COTATIONS)
         Cotation_SelectionToDialog();
     Selection_Draw(nullptr);
     ObjectManager_ResetNeeded(4);
@@ -392,7 +378,7 @@ extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)
         ReleaseDC(hwndDraw, dc);
     if (facets)
         Facet_SelectNodesOfSelectedFacets();
-    if (cotations && Cotation_SelectNodesOfSelection)
+    if (cotations)
         Cotation_SelectNodesOfSelection();
     return hit ? 1 : 0;
 }

@@ -22,15 +22,10 @@
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-void OpenGL_DeleteList(void) __attribute__((weak));
-void Cotation_FreeAll(Layer* layer, int withSelection) __attribute__((weak));
-int XDialog_IsVisible(HWND bar) __attribute__((weak));
-extern HWND hwndBarStamp __attribute__((weak));
-extern HWND hwndStatus __attribute__((weak));
-}
+#include "dimensions/cotation.h"
+#include "skarnel/dialogbar.h"
+#include "views/opengl.h"
+#include "views/stamp.h"
 
 Layer** pLayer = nullptr;
 Layer* pLayerCur = nullptr;
@@ -252,12 +247,7 @@ void Layer_HandleDispose(Layer* layer)
     Facet_FreeAll(layer);
     if (layer->pObject || layer->iNbObject)
         Object_FreeAll(&layer->pObject, &layer->iNbObject);
-    if (Cotation_FreeAll) {
-        Cotation_FreeAll(layer, 1);
-    } else {
-        FreeBlock(&layer->pCotation);
-        FreeBlock(&layer->pCotationSelection);
-    }
+    Cotation_FreeAll(layer, 1);
     layer->iNbCotation = 0;
     layer->iNbCotationSelection = 0;
     FreeBlock(&layer->pExtraPoint);
@@ -327,8 +317,7 @@ int Layer_ChangeCur(Layer* layer, int redraw)
     bool nodesOfCurrentOnly = pCurPov && (pCurPov->uFlags & POV_SHOW_NODES) && !bShowNodesAllLayers;
     if (redraw == 1 && (viewChanges || nodesOfCurrentOnly)) {
         Model_ResetRenderCache();
-        if (OpenGL_DeleteList)
-            OpenGL_DeleteList();
+        OpenGL_DeleteList();
         if (hwndDraw)
             InvalidateRect(hwndDraw, nullptr, TRUE);
     }
@@ -374,7 +363,7 @@ void Layer_SetDisplayMode(int mode)
         Model_Calcul(CALC_CHANGED, &rectDrawWin);
     if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, TRUE);
-    if (XDialog_IsVisible && &hwndBarStamp && XDialog_IsVisible(hwndBarStamp)) {
+    if (XDialog_IsVisible(hwndBarStamp)) {
         HWND stamp = GetDlgItem(hwndBarStamp, 1200);
         InvalidateRect(stamp ? stamp : hwndBarStamp, nullptr, TRUE);
     }
@@ -545,7 +534,7 @@ int Layer_GetShownList(int** numbers)
 
 void Layer_ShowNodeCount(void)
 {
-    if (!&hwndStatus || !hwndStatus)
+    if (!hwndStatus)
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%6i", pLayerCur ? pLayerCur->iNbNode : 0);

@@ -20,11 +20,8 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "views/pov.h"
-
-extern "C" {
-void Layer_Realign(int byName) __attribute__((weak));
-void OpenGL_DeleteList(void) __attribute__((weak));
-}
+#include "shell/layerbar.h"
+#include "views/opengl.h"
 
 namespace {
 
@@ -91,11 +88,9 @@ extern "C" void Layer_OptimizeDocument(void)
         pPov[i].iNbLayer = RemapLayerList(&pPov[i].pLayerList, pPov[i].iNbLayer, map);
     for (int i = 0; i < iNbCombinaison && pCombinaison; ++i)
         pCombinaison[i].iNbLayer = RemapLayerList(&pCombinaison[i].pLayerNum, pCombinaison[i].iNbLayer, map);
-    if (Layer_Realign)
-        Layer_Realign(0);
+    Layer_Realign(0);
     Undo_ClearAll();
-    if (OpenGL_DeleteList)
-        OpenGL_DeleteList();
+    OpenGL_DeleteList();
 }
 
 // ---- spreading a layer ------------------------------------------------------------

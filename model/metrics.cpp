@@ -16,14 +16,10 @@
 #include "model/utils.h"
 #include "views/draw.h"
 #include "views/pov.h"
-
-// Neighbours that land with other modules; until then their parts are skipped.
-extern "C" {
-extern HWND hwndStatus __attribute__((weak));
-extern int bDocumentModified __attribute__((weak));
-void OpenGL_DeleteList(void) __attribute__((weak));
-extern HWND hwndBarStamp __attribute__((weak));
-}
+#include "shell/file.h"
+#include "shell/main.h"
+#include "views/opengl.h"
+#include "views/stamp.h"
 
 int iWorldUnitCode = UNIT_CM;
 char szWorldUnit[UNIT_COUNT][10] = {"mm", "cm", "dm", "m", "dam", "hm", "km", "Pouces", "Pieds", "Deg"};
@@ -206,7 +202,7 @@ void Metrics_ApplySettings(const MetricsSettings* s)
 
 void Metrics_ShowUnitName(void)
 {
-    if (!&hwndStatus || !hwndStatus)
+    if (!hwndStatus)
         return;
     int code = iWorldUnitCode >= 0 && iWorldUnitCode < UNIT_COUNT ? iWorldUnitCode : UNIT_CM;
     SendMessage(hwndStatus, WM_USER + 1, 3, reinterpret_cast<LPARAM>(szWorldUnit[code]));
@@ -514,21 +510,20 @@ void Metrics_Command(void)
     Metrics_GetSettings(&s, pCurPov ? pCurPov->flZoom : 1.0f);
     if (Metrics_SettingsDialog(&s) != 1)
         return;
-    if (s.iUnitCode != oldCode && &bDocumentModified)
+    if (s.iUnitCode != oldCode)
         bDocumentModified = 1;
     Metrics_ApplySettings(&s);
     if (pCurPov && s.flViewScale > 0.0f)
         pCurPov->flZoom = s.flViewScale;
     if (s.bConvert == 1) {
         Metrics_ConvertModel(oldCode);
-        if (OpenGL_DeleteList)
-            OpenGL_DeleteList();
+        OpenGL_DeleteList();
     }
     Metrics_ShowUnitName();
     Model_Calcul(CALC_CHANGED, &rectDrawWin);
     if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, TRUE);
     Model_ResetViewHistory();
-    if (&hwndBarStamp && hwndBarStamp)
+    if (hwndBarStamp)
         InvalidateRect(hwndBarStamp, nullptr, TRUE);
 }

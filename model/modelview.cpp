@@ -21,16 +21,9 @@
 #include "views/draw.h"
 #include "views/plan.h"
 #include "views/pov.h"
-
-// Services of modules that are built later (overview window, toolbars, the
-// running tool, the drawing window's cursor). Until they are linked in, the
-// view does without them.
-extern "C" {
-__attribute__((weak)) extern HWND hwndBarStamp;
-__attribute__((weak)) BOOL XDialog_IsVisible(HWND hwnd);
-__attribute__((weak)) void XToolBar_AllRedraw(void);
-__attribute__((weak)) void Draw_RepostCursor(void);
-}
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
+#include "views/stamp.h"
 
 int bChangePovOrImage = 1;
 int bAutoScale = 0;
@@ -56,8 +49,7 @@ bool ImageMode()
 
 void RedrawToolbars()
 {
-    if (XToolBar_AllRedraw)
-        XToolBar_AllRedraw();
+    XToolBar_AllRedraw();
 }
 
 void ReprojectToolPoints(const RECT* rect)
@@ -457,7 +449,7 @@ int Model_CameraCacheCapacity(const Layer* layer)
 
 void Model_Calcul(int flags, const RECT* rect)
 {
-    if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) && XDialog_IsVisible && &hwndBarStamp &&
+    if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) &&
         hwndBarStamp && XDialog_IsVisible(hwndBarStamp)) {
         HWND stamp = GetDlgItem(hwndBarStamp, 1200);  // the overview inside its bar
         InvalidateRect(stamp ? stamp : hwndBarStamp, nullptr, FALSE);
@@ -575,7 +567,7 @@ void Model_Calcul(int flags, const RECT* rect)
     Model_ProjectAll(flags, cx, cy, (ortho && !workingCamera) ? 0 : 1, rect);
     if (workingCamera)
         pCurPov = &povPers;
-    if (!(flags & CALC_NO_CURSOR) && Draw_RepostCursor)
+    if (!(flags & CALC_NO_CURSOR))
         Draw_RepostCursor();
 }
 

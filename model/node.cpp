@@ -21,11 +21,8 @@
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
-
-extern "C" {
-int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
-extern HWND hwndStatus __attribute__((weak));
-}
+#include "dimensions/cotation.h"
+#include "shell/main.h"
 
 int iNodeStyle = NODE_STYLE_SQUARE;
 int iNodeColour = 31;
@@ -248,8 +245,7 @@ int Node_Delete(Layer* layer, int k)
         Vector_RemapNodes(layer, table, -1);
         Facet_RemapNodes(layer, table, -1);
         Object_RemapNodesWithin(layer, table, nbOld, -1);
-        if (Cotation_RemapNodes)
-            Cotation_RemapNodes(layer, table, -1);
+        Cotation_RemapNodes(layer, table, -1);
         Selection_RenumberNodes(layer, table);
         if (layer->pSavedSelection) {
             layer->iNbSavedSelection = Node_RemapList(layer->pSavedSelection, layer->iNbSavedSelection, table, nbOld);
@@ -371,7 +367,7 @@ void Node_ShowStatus(Layer* layer, int index)
     char text[1024];
     std::snprintf(text, sizeof text, "%s=%i %s=%i  X=%s  Y=%s  Z=%s", layerWord, layer->iNum, nodeWord, index,
                   coords[0], coords[1], coords[2]);
-    if (&hwndStatus && hwndStatus)
+    if (hwndStatus)
         SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
     Layer_AutoChangeCur(layer);
 }

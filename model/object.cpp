@@ -20,16 +20,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-
-// Neighbours that land with the shell and the object manager; until then
-// their calls are skipped.
-extern "C" {
-void CreateCancel(HWND owner, int textLength) __attribute__((weak));
-void SetCancelText(const char* text) __attribute__((weak));
-int SetCancelPos(int percent) __attribute__((weak));
-int GetCancel() __attribute__((weak));
-int DestroyCancel() __attribute__((weak));
-}
+#include "shell/cancel.h"
 
 int bAutoObject = 1;
 
@@ -669,12 +660,11 @@ extern "C" void Object_RebuildHierarchy(Layer* layer, int quiet)
     int total = 0;
     for (Layer* l : scope)
         total += l->iNbObject;
-    bool progress = !quiet && CreateCancel && DestroyCancel;
+    bool progress = !quiet;
     if (progress) {
         const char* text = LS(26350);
         CreateCancel(Utils_GetBoxOwner(), int(std::strlen(text)));
-        if (SetCancelText)
-            SetCancelText(text);
+        SetCancelText(text);
     }
     int placed = 0;
     for (Layer* l : scope) {
@@ -688,11 +678,11 @@ extern "C" void Object_RebuildHierarchy(Layer* layer, int quiet)
             placed++;
             if (!progress)
                 continue;
-            if (SetCancelPos && total > 0)
+            if (total > 0)
                 SetCancelPos(int(int64_t(placed) * 100 / total));
             if (placed % 10 == 0) {
                 KillTime();
-                if (GetCancel && GetCancel()) {
+                if (GetCancel()) {
                     l->iNbObject = count;
                     DestroyCancel();
                     return;

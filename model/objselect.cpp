@@ -16,11 +16,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-extern HWND hwndStatus __attribute__((weak));
-}
+#include "shell/main.h"
 
 namespace {
 
@@ -302,7 +298,7 @@ int Object_DeleteSelectionCommand(int command)
         std::snprintf(text, sizeof text, "%s", LS(26040));
     else
         std::snprintf(text, sizeof text, "%i %s", count, LS(26050));
-    if (&hwndStatus && hwndStatus)
+    if (hwndStatus)
         SendMessage(hwndStatus, WM_USER + 1, 1, LPARAM(text));
     return count;
 }
@@ -420,7 +416,7 @@ void Object_ShowStatus(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbObject)
         return;
-    if (&hwndStatus && hwndStatus) {
+    if (hwndStatus) {
         char text[256];
         std::snprintf(text, sizeof text, "%s=%i %s=%i (%s) %s=%i", LS(25980), layer->iNum, LS(26140), index,
                       layer->pObject[index].szName, LS(26070), layer->pObject[index].iNbNode);

@@ -27,14 +27,9 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "views/grid.h"
-
-extern "C" {
-int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
-extern HWND hwndStatus __attribute__((weak));
-extern HWND hwndMain __attribute__((weak));
-extern HWND hwndDraw __attribute__((weak));
-extern RECT rectDrawWin __attribute__((weak));
-}
+#include "dimensions/cotation.h"
+#include "shell/main.h"
+#include "views/draw.h"
 
 float flOptimizeTolerance = 0.00001f;
 
@@ -49,7 +44,7 @@ constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWord
 
 void StatusText(const char* text)
 {
-    if (&hwndStatus && hwndStatus)
+    if (hwndStatus)
         SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
 }
 
@@ -572,10 +567,8 @@ bool OptimizeLayer(Layer* l, float tolerance, int32_t* table, Progress& progress
     SegmentsAfterMerge(l, table, nbOld, progress);
     FacetsAfterMerge(l, table, nbOld, kept, progress);
     ObjectsAfterMerge(l, table, nbOld, kept, progress);
-    if (Cotation_RemapNodes) {
-        progress.Poll(kWordCotation, 0, 1);
-        Cotation_RemapNodes(l, table, -1);
-    }
+    progress.Poll(kWordCotation, 0, 1);
+    Cotation_RemapNodes(l, table, -1);
     return true;
 }
 
@@ -653,9 +646,8 @@ extern "C" int Model_OptimizeRun(void)
         Undo_UndoGroup(0);
         return 0;
     }
-    if (&rectDrawWin)
-        Model_Calcul(5, &rectDrawWin);
-    if (&hwndDraw && hwndDraw)
+    Model_Calcul(5, &rectDrawWin);
+    if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, TRUE);
     ObjectManager_ResetNeeded(0xFFFF);
     return 1;
@@ -768,12 +760,11 @@ extern "C" void Model_ChangeOrigin(void)
     if (!Model_ChangeOriginTo(st.xyz[0], st.xyz[1], st.xyz[2], st.barycentre))
         return;
     if (st.barycentre) {
-        if (&hwndMain && hwndMain)
+        if (hwndMain)
             PostMessage(hwndMain, WM_COMMAND, CENTER_ORIGIN_COMMAND, 0);
         return;
     }
-    if (&rectDrawWin)
-        Model_Calcul(5, &rectDrawWin);
-    if (&hwndDraw && hwndDraw)
+    Model_Calcul(5, &rectDrawWin);
+    if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, TRUE);
 }

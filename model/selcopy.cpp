@@ -15,11 +15,8 @@
 #include "model/toolstate.h"
 #include "model/vector.h"
 #include "views/draw.h"
-
-extern "C" {
-extern int iFrontColor __attribute__((weak));
-int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
-}
+#include "model/facetselect.h"
+#include "shell/prefs.h"
 
 bool SelCopy_Concerned(const Layer* layer, int minSelection)
 {
@@ -133,45 +130,12 @@ void SelCopy_AddSideFacets(Layer* layer, const SelCopyState& state, int nbVector
 
 void SelCopy_RebuildFacetSelection(void)
 {
-    if (Facet_CreateSelectionWithNodeSelection) {
-        Facet_CreateSelectionWithNodeSelection();
-        return;
-    }
-    // Without the facet selection module: the facets whose nodes are all
-    // selected.
-    for (int s = iFirstLayer; pLayer && s <= iLastLayer; s++) {
-        Layer* l = pLayer[s];
-        if (!l)
-            continue;
-        if (l->pFacetSelection)
-            ALLOCPTR(&l->pFacetSelection, 0, 0);
-        l->iNbFacetSelection = 0;
-        if (l->iNbSelection <= 0 || !l->pSelection || Layer_IsLocked(l) || l->iNbNode <= 0)
-            continue;
-        std::vector<char> selected(size_t(l->iNbNode), 0);
-        for (int i = 0; i < l->iNbSelection; i++)
-            if (l->pSelection[i] >= 0 && l->pSelection[i] < l->iNbNode)
-                selected[l->pSelection[i]] = 1;
-        std::vector<int32_t> chosen;
-        for (int f = 0; f < l->iNbFacet; f++) {
-            int n;
-            const int32_t* refs = Facet_UsableRefs(l, f, &n);
-            bool all = refs != nullptr;
-            for (int j = 0; all && j < n; j++)
-                all = selected[Facet_RefNode(refs[j])];
-            if (all)
-                chosen.push_back(f);
-        }
-        if (!chosen.empty() && ALLOCPTR(&l->pFacetSelection, 0, int(chosen.size()) * 4)) {
-            std::copy(chosen.begin(), chosen.end(), l->pFacetSelection);
-            l->iNbFacetSelection = int(chosen.size());
-        }
-    }
+    Facet_CreateSelectionWithNodeSelection();
 }
 
 int SelCopy_FrontColor(void)
 {
-    return &iFrontColor ? iFrontColor : 0;
+    return iFrontColor;
 }
 
 bool SelCopy_PickedPoint(int slot, float* xyz)

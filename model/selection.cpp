@@ -22,14 +22,8 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "views/draw.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-int Cotation_RemapNodes(Layer* layer, const int* newIndex, int index) __attribute__((weak));
-int Facet_DrawSelection(HDC dc) __attribute__((weak));
-int Cotation_DrawSelection(HDC dc) __attribute__((weak));
-int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
-}
+#include "dimensions/cotation.h"
+#include "model/facetselect.h"
 
 int iSelectMode = SELECT_NODES;
 int bSelectInterLayer = 1;
@@ -292,7 +286,7 @@ void Selection_SetMode(int mode)
         FreeList(&layer->pFacetSelection, &layer->iNbFacetSelection);
         FreeList(&layer->pCotationSelection, &layer->iNbCotationSelection);
     }
-    if (mode == SELECT_FACETS && Facet_CreateSelectionWithNodeSelection)
+    if (mode == SELECT_FACETS)
         Facet_CreateSelectionWithNodeSelection();
     iSelectMode = mode;
     Selection_Draw(nullptr);
@@ -356,9 +350,9 @@ extern "C" int Selection_Draw(HDC dc)
         first = 0;
     }
     int ok = 1;
-    if (Facet_DrawSelection && !Facet_DrawSelection(dc))
+    if (!Facet_DrawSelection(dc))
         ok = 0;
-    if (ok && Cotation_DrawSelection && !Cotation_DrawSelection(dc))
+    if (ok && !Cotation_DrawSelection(dc))
         ok = 0;
     if (own)
         ReleaseDC(hwndDraw, own);
@@ -400,8 +394,7 @@ void DeleteSelectedNodes(Layer* layer)
     Vector_RemapNodes(layer, table.data(), -1);
     Facet_RemapNodes(layer, table.data(), -1);
     Object_RemapNodesWithin(layer, table.data(), nbOld, -1);
-    if (Cotation_RemapNodes)
-        Cotation_RemapNodes(layer, table.data(), -1);
+    Cotation_RemapNodes(layer, table.data(), -1);
     if (layer->pSavedSelection) {
         layer->iNbSavedSelection =
             Node_RemapList(layer->pSavedSelection, layer->iNbSavedSelection, table.data(), nbOld);

@@ -18,27 +18,17 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/utils.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-extern HWND hwndMain __attribute__((weak));
-extern HWND hwndDraw __attribute__((weak));
-extern HWND hwndLayer __attribute__((weak));
-extern RECT rectDrawWin __attribute__((weak));
-extern int bDocumentModified __attribute__((weak));
-extern int iNbScreenTextLines __attribute__((weak));
-void OpenGL_DeleteList(void) __attribute__((weak));
-void XToolBar_AllRedraw(void) __attribute__((weak));
-void Model_ResetRenderCache(void) __attribute__((weak));
-void Model_Calcul(int flags, const RECT* rect) __attribute__((weak));
-void Layer_ShowNodeCount(void) __attribute__((weak));
-const char* Command_GetName(int command) __attribute__((weak));
-BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes) __attribute__((weak));
-int Cotation_CalculBlocSize(Layer* layer, int mode, const int* position, int withoutCount) __attribute__((weak));
-int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry) __attribute__((weak));
-void Cotation_FreeArray(struct Cotation** cotations, int count) __attribute__((weak));
-void Cotation_FreeAll(Layer* layer, int withSelection) __attribute__((weak));
-}
+#include "dimensions/cotation.h"
+#include "dimensions/cotationbloc.h"
+#include "model/layerwin.h"
+#include "shell/command.h"
+#include "shell/commondialog.h"
+#include "shell/file.h"
+#include "shell/init.h"
+#include "shell/main.h"
+#include "skarnel/skarnel.h"
+#include "views/draw.h"
+#include "views/opengl.h"
 
 UndoEntry* pUndo = nullptr;
 UndoEntry* pRedo = nullptr;
@@ -60,10 +50,8 @@ bool UndoOff() { return Capacity() <= 0 || iUndoMemoryMax <= 0 || !pUndo || !pRe
 
 void SetModified()
 {
-    if (&bDocumentModified)
-        bDocumentModified = 1;
-    if (OpenGL_DeleteList)
-        OpenGL_DeleteList();
+    bDocumentModified = 1;
+    OpenGL_DeleteList();
 }
 
 template <typename T>
@@ -140,7 +128,7 @@ int64_t EntrySize(Layer* l, uint32_t mask)
         size += FacetBytes(l);
     if (mask & UNDO_OBJECTS)
         size += Object_CalculBlocSize(l, 0, 1);
-    if ((mask & UNDO_COTATIONS) && Cotation_CalculBlocSize)
+    if (mask & UNDO_COTATIONS)
         size += Cotation_CalculBlocSize(l, 0, nullptr, 1);
     if (mask & UNDO_SELECTIONS)
         size += 4 * (int64_t(l->iNbSelection) + l->iNbFacetSelection + l->iNbCotationSelection);
@@ -165,7 +153,7 @@ bool CopyLayer(UndoEntry* e)
         ok = CopyFacets(&e->pFacet, l->pFacet, l->iNbFacet);
     if (ok && (e->uMask & UNDO_OBJECTS))
         ok = Object_CopyAll(l, &e->pObject) != 0;
-    if (ok && (e->uMask & UNDO_COTATIONS) && Cotation_CopyToUndo)
+    if (ok && (e->uMask & UNDO_COTATIONS))
         ok = Cotation_CopyToUndo(l, e) != 0;
     if (ok && (e->uMask & UNDO_SELECTIONS)) {
         ok = CopyArray(&e->pSelection, l->pSelection, l->iNbSelection) &&
@@ -238,7 +226,7 @@ void RestoreEntry(UndoEntry* e, bool last)
     if (last) {
         if (Layer* cur = Layer_GetPtr(e->iCurLayerNum))
             Layer_ChangeCur(cur, 0);
-        if (&hwndLayer && hwndLayer)
+        if (hwndLayer)
             InvalidateRect(hwndLayer, nullptr, TRUE);
     }
     Layer* l = Layer_GetPtr(e->iLayerNum);
@@ -285,9 +273,6 @@ void RestoreEntry(UndoEntry* e, bool last)
         l->iNbFacet = e->pFacet ? copy->iNbFacet : 0;
         l->iMaxFacet = 0;
         e->pFacet = nullptr;
-        if (Model_ResetRenderCache)
-            Model_ResetRenderCache();
-        if (l == pLayerCur)
             ObjectManager_ResetNeeded(1);
     }
     if (mask & UNDO_OBJECTS) {
@@ -298,7 +283,7 @@ void RestoreEntry(UndoEntry* e, bool last)
         if (l == pLayerCur)
             ObjectManager_ResetNeeded(0xFFFF);
     }
-    if ((mask & UNDO_COTATIONS) && Cotation_FreeAll && Cotation_CopyToUndo) {
+    if (mask & UNDO_COTATIONS) {
         Cotation_FreeAll(l, 0);
         l->pCotation = e->pCotation;
         l->iNbCotation = e->pCotation ? copy->iNbCotation : 0;
@@ -324,14 +309,14 @@ void RecalculLayer(int layerNum)
 {
     Layer* l = Layer_GetPtr(layerNum);
     int slot = l ? Layer_GetIndex(l) : -1;
-    if (slot >= 0 && Model_Calcul && &rectDrawWin) {
+    if (slot >= 0) {
         int first = iFirstLayer, last = iLastLayer;
         iFirstLayer = iLastLayer = slot;
         Model_Calcul(5, &rectDrawWin);
         iFirstLayer = first;
         iLastLayer = last;
     }
-    if (&hwndDraw && hwndDraw)
+    if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, FALSE);
 }
 
@@ -365,8 +350,7 @@ extern "C" void Undo_FreeEntry(UndoEntry* e)
     if (e->pObject)
         Object_FreeAll(&e->pObject, &nbObject);
     if (e->pCotation) {
-        if (Cotation_FreeArray)
-            Cotation_FreeArray(&e->pCotation, copy ? copy->iNbCotation : 0);
+        Cotation_FreeArray(&e->pCotation, copy ? copy->iNbCotation : 0);
         e->pCotation = nullptr;
     }
     FreeArray(&e->pSelection);
@@ -463,8 +447,7 @@ extern "C" int Undo_AddToUndo(int layerNum, int group, int command, int clearRed
         iUndoTop--;
         return UNDO_WITHOUT_UNDO;
     }
-    if (XToolBar_AllRedraw)
-        XToolBar_AllRedraw();
+    XToolBar_AllRedraw();
     return UNDO_PUSHED;
 }
 
@@ -498,8 +481,7 @@ extern "C" void Undo_UndoGroup(int saveForRedo)
         RecalculLayer(layerNum);
         PopTop(pUndo, &iUndoTop);
     }
-    if (Layer_ShowNodeCount)
-        Layer_ShowNodeCount();
+    Layer_ShowNodeCount();
 }
 
 extern "C" void Undo_RedoGroup(void)
@@ -527,8 +509,7 @@ extern "C" void Undo_RedoGroup(void)
         RecalculLayer(layerNum);
         PopTop(pRedo, &iRedoTop);
     }
-    if (Layer_ShowNodeCount)
-        Layer_ShowNodeCount();
+    Layer_ShowNodeCount();
 }
 
 extern "C" int Undo_HasCommand(int command)
@@ -575,7 +556,7 @@ extern "C" int Undo_HistoryLabel(int which, int item, char* text, int size)
             continue;
         if (k++ != item)
             continue;
-        const char* name = Command_GetName ? Command_GetName(stack[i].iCommand) : nullptr;
+        const char* name = Command_GetName(stack[i].iCommand);
         char number[16];
         if (!name) {
             std::snprintf(number, sizeof number, "%i", stack[i].iCommand);
@@ -598,7 +579,7 @@ extern "C" void Undo_HistoryMenu(int which)
     HMENU menu = CreatePopupMenu();
     if (!menu)
         return;
-    int lines = &iNbScreenTextLines ? iNbScreenTextLines : 0;
+    int lines = iNbScreenTextLines;
     int base = which ? UNDO_HISTORY_UNDO_BASE : UNDO_HISTORY_REDO_BASE;
     char text[128];
     for (int k = 0; k < count; k++) {
@@ -608,7 +589,7 @@ extern "C" void Undo_HistoryMenu(int which)
     }
     POINT pt;
     GetCursorPos(&pt);
-    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, &hwndMain ? hwndMain : nullptr,
+    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwndMain,
                    nullptr);
     DestroyMenu(menu);
 }
@@ -620,8 +601,7 @@ INT_PTR CALLBACK HistoryProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
     HWND list = GetDlgItem(dlg, 300);
     switch (msg) {
     case WM_INITDIALOG: {
-        if (CommonDialog_SubClassControl)
-            EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
+        EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
         SetWindowText(dlg, LS(iHistoryWhich ? 25270 : 25280));
         int count = Undo_HistoryCount(iHistoryWhich);
         char text[128];

@@ -22,8 +22,8 @@
 #include "views/grid.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "shell/commondialog.h"
 
-extern "C" BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes) __attribute__((weak));
 
 int iWaitCursorCount = 0;
 
@@ -317,8 +317,7 @@ INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG:
         d = reinterpret_cast<FlagsDialog*>(lParam);
         SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
-        if (CommonDialog_SubClassControl)
-            EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
+        EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
         for (int i = 0; i < d->count; ++i)
             CheckDlgButton(dlg, d->boxes[i].id, (*d->flags & d->boxes[i].bit) ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;

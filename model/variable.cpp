@@ -14,11 +14,7 @@
 #include "model/numfield.h"
 #include "model/metrics.h"
 #include "model/utils.h"
-
-// Lands with the document functions; until then it is not set.
-extern "C" {
-extern int bDocumentModified __attribute__((weak));
-}
+#include "shell/file.h"
 
 Var* pVar = nullptr;
 int iNbVar = 0;
@@ -514,8 +510,7 @@ INT_PTR VarDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         case IDC_VAR_REPLACE: ReplaceVariable(dlg); break;
         case IDC_VAR_DELETE: DeleteVariable(dlg); break;
         case IDOK:
-            if (&bDocumentModified)
-                bDocumentModified = 1;
+            bDocumentModified = 1;
             DropSaved();
             EndDialog(dlg, 1);
             return TRUE;

@@ -19,12 +19,8 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "views/draw.h"
-
-// Neighbours that land with other modules; until then their calls are skipped.
-extern "C" {
-void Vector_DrawOne(Layer* layer, int index, HDC dc) __attribute__((weak));
-int Draw_ClipSegmentToRect(const RECT* rect, int* x1, int* y1, int* x2, int* y2) __attribute__((weak));
-}
+#include "views/grid.h"
+#include "views/linestyle.h"
 
 int iTronconNbPart = 2;
 int bTronconInsertNodes = 1;
@@ -267,7 +263,7 @@ int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGr
     layer->pVector[index].a = a;
     layer->pVector[index].b = b;
     layer->pVector[index].uFlags = 0;
-    if (draw == 1 && Vector_DrawOne)
+    if (draw == 1)
         Vector_DrawOne(layer, index, dc);
     return index;
 }
@@ -554,7 +550,7 @@ int Vector_PickAtPoint(int px, int py, Layer** outLayer, int* farNode, int* near
             }
             int x1 = Model_TruncToInt(na->sx), y1 = Model_TruncToInt(na->sy);
             int x2 = Model_TruncToInt(nb->sx), y2 = Model_TruncToInt(nb->sy);
-            if (Draw_ClipSegmentToRect && !Draw_ClipSegmentToRect(&rectDrawWin, &x1, &y1, &x2, &y2))
+            if (!Draw_ClipSegmentToRect(&rectDrawWin, &x1, &y1, &x2, &y2))
                 continue;
             if (!Vector_HitTest(px, py, x1, y1, x2, y2))
                 continue;

@@ -19,14 +19,10 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-
-extern "C" {
-int Facet_CreateSelectionWithNodeSelection(void) __attribute__((weak));
-extern int iFrontColor __attribute__((weak));
-extern HWND hwndMain __attribute__((weak));
-extern HWND hwndDraw __attribute__((weak));
-extern RECT rectDrawWin __attribute__((weak));
-}
+#include "model/facetselect.h"
+#include "shell/main.h"
+#include "shell/prefs.h"
+#include "views/draw.h"
 
 float flDoublageOffset = 0.0f;
 float flDoublageRightThickness = 1.0f;
@@ -42,7 +38,7 @@ constexpr float kCoplanarTolerance = 0.01f;  // squared distance between the two
 constexpr float kSameEnd = 0.0001f;
 constexpr float kHalfPi = 1.5707964f;
 
-HWND DrawWindow() { return &hwndDraw ? hwndDraw : nullptr; }
+HWND DrawWindow() { return hwndDraw; }
 
 void InvalidateDrawing()
 {
@@ -127,8 +123,7 @@ bool IntersectLayer(Layer* layer, HDC dc, int* added)
             ++*added;
             if (!Selection_AddNode(layer, node, 0, 0, 0))
                 return false;
-            if (&rectDrawWin)
-                Model_GetNodeScreenCoord(layer, node);
+            Model_GetNodeScreenCoord(layer, node);
             if (dc)
                 Node_DrawMark(layer, node, dc);
             if (SplitSegment(layer, i, node) < 0 || SplitSegment(layer, j, node) < 0)
@@ -162,7 +157,7 @@ void RemoveSegmentsBetweenNew(Layer* layer, int first)
 
 void RebuildFacetSelection()
 {
-    if (iSelectMode != SELECT_FACETS || !Facet_CreateSelectionWithNodeSelection)
+    if (iSelectMode != SELECT_FACETS)
         return;
     for (int s = iFirstLayer; s <= iLastLayer; ++s) {
         Layer* l = pLayer[s];
@@ -303,7 +298,7 @@ extern "C" int Vector_DoubleChain(Layer* layer, float h, float t, int join, int 
     auto band = [&](int c0, int c1, int m1, int m0) {
         if (facets != 3 && facets != 4)
             return true;
-        int color = &iFrontColor ? iFrontColor : 0;
+        int color = iFrontColor;
         return Facet_AddQuad(layer, 1, color, c0, c1, m1, m0, nullptr, 0, 0, facets == 3 ? 1 : 0) == 1;
     };
     // Joins a new node to the one before it, and to its chain node.
@@ -386,8 +381,7 @@ extern "C" int Vector_DoubleSelection(void)
     }
     Layer_ShowNodeCount();
     RebuildFacetSelection();
-    if (&rectDrawWin)
-        Model_Calcul(5, &rectDrawWin);
+    Model_Calcul(5, &rectDrawWin);
     InvalidateDrawing();
     return 1;
 }

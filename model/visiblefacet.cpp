@@ -22,13 +22,8 @@
 #include "views/draw.h"
 #include "views/filaire.h"
 #include "views/pov.h"
-
-// Settings owned by modules linked later; until then facet splits are not
-// shown and the display counts as true colour.
-extern "C" {
-extern int bShowFacetSplit __attribute__((weak));
-extern int bTrueColour __attribute__((weak));
-}
+#include "shell/init.h"
+#include "shell/prefs.h"
 
 struct VisibleFacet* pRenderFacet = nullptr;
 int iNbRenderFacet = 0;
@@ -39,7 +34,7 @@ constexpr int kMaxPolygon = FACET_MAX_NODES;
 
 bool TrueColour()
 {
-    return !&bTrueColour || bTrueColour;
+    return bTrueColour;
 }
 
 const int32_t* Refs(const Facet* f)
@@ -91,7 +86,7 @@ int Facet_BoxMeetsRect(const RECT* clip, const int* box)
 
 void Facet_DrawOutline(HDC dc, const Facet* facet, const Layer* layer)
 {
-    if (!dc || !&bShowFacetSplit || !bShowFacetSplit || !facet || !layer)
+    if (!dc || !bShowFacetSplit || !facet || !layer)
         return;
     const int n = CheckedCount(layer, facet);
     if (n < 2)

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// VEXTERN_C opens the definition of an API function. GCC gives a definition
+// written inside a namespace the namespace's visibility, whatever the header
+// declared, so the definition carries the export mark itself.
 #ifdef __cplusplus
-#define VEXTERN_C extern "C"
+#define VEXTERN_C extern "C" VAPI
 #define VEXTERN_C_BEGIN extern "C" {
 #define VEXTERN_C_END }
 #else
-#define VEXTERN_C
+#define VEXTERN_C VAPI
 #define VEXTERN_C_BEGIN
 #define VEXTERN_C_END
 #endif
@@ -20,6 +23,14 @@
 #define CALLBACK
 #define APIENTRY
 #define VAPI __attribute__((visibility("default")))
+// VAPI_TEST marks the few internals that tests and fuzz targets reach. A build
+// with them (VELMORA_TEST_INTERFACE) exports these too; a build without keeps
+// them inside, so the shipped libraries export their API alone.
+#ifdef VELMORA_TEST_INTERFACE
+#define VAPI_TEST __attribute__((visibility("default")))
+#else
+#define VAPI_TEST
+#endif
 
 typedef int BOOL;
 typedef unsigned char BYTE;

@@ -7,13 +7,8 @@
 
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
-
-extern "C" {
-// The status bar and the shared brushes land with the start-up code; until
-// then the gauge is skipped and the stock brush stands in.
-extern HWND hwndStatus __attribute__((weak));
-extern HBRUSH hbrLtGray __attribute__((weak));
-}
+#include "shell/init.h"
+#include "shell/main.h"
 
 HWND hwndCancel = nullptr;
 int bCancel = 0;
@@ -25,14 +20,14 @@ constexpr int kHeight = 120;
 
 HBRUSH LightGray()
 {
-    if (&hbrLtGray && hbrLtGray)
+    if (hbrLtGray)
         return hbrLtGray;
     return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
 }
 
 LRESULT StatusMessage(UINT msg, WPARAM part, LPARAM value)
 {
-    if (!&hwndStatus || !hwndStatus)
+    if (!hwndStatus)
         return 0;
     return SendMessage(hwndStatus, msg, part, value);
 }

@@ -12,14 +12,9 @@
 #include "model/variable.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
-
-extern "C" {
-// Panels and preferences that land with other modules; until then their
-// special cases are skipped.
-extern HWND hwndObjectManager __attribute__((weak));
-extern HWND hwndObjectLink __attribute__((weak));
-extern int bEditAutoSelect __attribute__((weak));
-}
+#include "shell/prefs.h"
+#include "tools/joints.h"
+#include "tools/objmanager.h"
 
 namespace {
 
@@ -88,11 +83,11 @@ bool PanelKey(HWND edit, WPARAM key)
     if (GetDlgCtrlID(edit) != 1039)
         return false;
     HWND parent = GetParent(edit);
-    if (&hwndObjectManager && hwndObjectManager && parent == hwndObjectManager) {
+    if (hwndObjectManager && parent == hwndObjectManager) {
         PostMessage(parent, WM_COMMAND, key == VK_RETURN ? 1049 : 1050, 0);
         return true;
     }
-    if (&hwndObjectLink && hwndObjectLink && parent == hwndObjectLink) {
+    if (hwndObjectLink && parent == hwndObjectLink) {
         PostMessage(parent, WM_COMMAND, key == VK_RETURN ? 1198 : 1199, 0);
         return true;
     }
@@ -145,7 +140,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_MOUSEMOVE:
-        if (&bEditAutoSelect && bEditAutoSelect == 1 && GetFocus() != hwnd) {
+        if (bEditAutoSelect == 1 && GetFocus() != hwnd) {
             SetFocus(hwnd);
             SelectAll(hwnd);
             return 0;

@@ -15,16 +15,13 @@
 #include "shell/plugin.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
-
-extern "C" {
-__attribute__((weak)) extern char szProductName[];
-}
+#include "shell/init.h"
 
 namespace {
 
 const char* ProductName()
 {
-    return (&szProductName && szProductName[0]) ? szProductName : "Velmora";
+    return szProductName[0] ? szProductName : "Velmora";
 }
 
 void AddPair(std::string* list, const char* description, const char* extension)

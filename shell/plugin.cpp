@@ -11,6 +11,7 @@
 
 #include "model/alloc.h"
 #include "platform/windows.h"
+#include "shell/init.h"
 
 extern "C" {
 PluginRecord* pFilterRead = nullptr;
@@ -22,7 +23,6 @@ int iNbFilterAccept = 0;
 PluginRecord* pExtension = nullptr;
 int iNbExtension = 0;
 
-__attribute__((weak)) extern char szAppDir[];
 }
 
 namespace {
@@ -190,7 +190,7 @@ extern "C" {
 
 int Init_LoadPlugIns(void)
 {
-    if (&szAppDir && szAppDir[0])
+    if (szAppDir[0])
         return Init_LoadPlugInsFrom(szAppDir);
     // Before the start-up has set the program folder: the executable's own.
     char folder[MAX_PATH] = "";

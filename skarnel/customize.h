@@ -17,7 +17,7 @@ VAPI int SetupToolBar(void);
 VEXTERN_C_END
 
 // The customize dialog while it is open, else null.
-HWND XCustomize_Dialog(void);
+VAPI_TEST HWND XCustomize_Dialog(void);
 // Writes the description field of the customize dialog.
 void XCustomize_SetLibelle(const char* text);
 // Button drag of item `index` of `source`, started at client point (x, y) of
@@ -32,7 +32,7 @@ HWND XCustomize_DragSource(void);
 int XCustomize_InsertItem(HWND bar, const XButtonInfo* item, int index);
 int XCustomize_RemoveItem(HWND bar, int index);
 // Drops separators at either end of a bar and the first of two in a row.
-void XCustomize_CleanSeparators(HWND bar);
+VAPI_TEST void XCustomize_CleanSeparators(HWND bar);
 // Sizes a bar to its items again after an edit, docked or floating.
 void XCustomize_Relayout(HWND bar);
 // The palette of the category at table position `position` in the dialog.
@@ -41,7 +41,7 @@ void XCustomize_FillPalette(HWND dialog, int position);
 HWND XCustomize_MakeBar(HWND dialog);
 
 // The toolbars dialog while it is open, else null.
-HWND XSetup_Dialog(void);
+VAPI_TEST HWND XSetup_Dialog(void);
 // Selects a bar's entry in the toolbars dialog (bars without an entry are not).
 void XSetup_SelectBar(HWND bar);
 void XSetup_UpdateButtons(HWND dialog);

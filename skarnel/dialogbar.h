@@ -55,11 +55,11 @@ VEXTERN_C_END
 // Shifts floating dialog bars back inside the host's free client area.
 void XDialog_KeepInside(void);
 // The record copy a dialog bar window carries, or null.
-XDialogInfo* XDialog_Record(HWND bar);
+VAPI XDialogInfo* XDialog_Record(HWND bar);
 
 // Stored forms (environment files): 32-bit little-endian fields in declaration
 // order; the pointer fields are stored as 0 and read back as null.
-void XDialog_StoreRecord(const XDialogInfo& record, unsigned char* out);
-void XDialog_LoadRecord(const unsigned char* in, XDialogInfo* record);
-void XDialogItem_StoreRecord(const XDialogItemInfo& item, unsigned char* out);
-void XDialogItem_LoadRecord(const unsigned char* in, XDialogItemInfo* item);
+VAPI void XDialog_StoreRecord(const XDialogInfo& record, unsigned char* out);
+VAPI void XDialog_LoadRecord(const unsigned char* in, XDialogInfo* record);
+VAPI void XDialogItem_StoreRecord(const XDialogItemInfo& item, unsigned char* out);
+VAPI void XDialogItem_LoadRecord(const unsigned char* in, XDialogItemInfo* item);

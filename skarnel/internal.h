@@ -38,7 +38,7 @@ void windowListRemove(HWND** list, int32_t* count, int index, const char* source
 bool Ownerwin_RegisterClasses();
 bool Dock_RegisterClass();
 // The outline of a toolbar being dragged (screen coordinates).
-extern RECT dragOutline;
+extern VAPI_TEST RECT dragOutline;
 bool StatusBar_RegisterClass();
 
 }  // namespace skarnel

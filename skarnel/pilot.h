@@ -11,11 +11,11 @@ VAPI int XToolBar_IsPiloteVisible(void);
 VEXTERN_C_END
 
 // The first locked bar of a shape (0 "pilot_h", 1 "pilot_v"), or null.
-HWND XToolBar_FindPilot(int shape);
+VAPI_TEST HWND XToolBar_FindPilot(int shape);
 // The active pilot: the first locked bar carrying the pilot mark, or null.
-HWND XToolBar_ActivePilot(void);
+VAPI_TEST HWND XToolBar_ActivePilot(void);
 // The two candidate sizes of a locked bar, one per shape; 0 when a shape is missing.
-int XToolBar_PilotLayouts(XToolBarInfo* bar);
+VAPI_TEST int XToolBar_PilotLayouts(XToolBarInfo* bar);
 // End of an edge resize of a locked bar: a shape change shows the other pilot in the outline.
 int XToolBar_PilotResize(HWND bar, const RECT* outline);
 // End of a drag of a locked bar: the pilot of the outline's shape becomes active;

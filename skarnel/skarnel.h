@@ -226,14 +226,14 @@ VEXTERN_C_END
 void XToolBar_KeepInside(void);
 
 // The toolbar record a toolbar window carries (window slot 0), or null.
-XToolBarInfo* XToolBar_Record(HWND toolbar);
+VAPI_TEST XToolBarInfo* XToolBar_Record(HWND toolbar);
 
 // Stored forms of the toolbar and button records (environment files, the
 // stock button rows): 32-bit little-endian fields in declaration order.
 // Pointer and handle fields are stored as 0 and read back as null.
 inline constexpr int kToolBarRecordSize = 192;
 inline constexpr int kButtonRecordSize = 68;
-void XToolBar_StoreRecord(const XToolBarInfo& record, unsigned char* out);
-void XToolBar_LoadRecord(const unsigned char* in, XToolBarInfo* record);
-void XButton_StoreRecord(const XButtonInfo& item, unsigned char* out);
-void XButton_LoadRecord(const unsigned char* in, XButtonInfo* item);
+VAPI void XToolBar_StoreRecord(const XToolBarInfo& record, unsigned char* out);
+VAPI void XToolBar_LoadRecord(const unsigned char* in, XToolBarInfo* record);
+VAPI void XButton_StoreRecord(const XButtonInfo& item, unsigned char* out);
+VAPI void XButton_LoadRecord(const unsigned char* in, XButtonInfo* item);

@@ -19,7 +19,7 @@ struct XLayout {
 static_assert(sizeof(XLayout) == 12);
 
 // Set while the customize or the toolbars dialog runs its loop.
-extern int gCustomizeOpen;
+extern VAPI_TEST int gCustomizeOpen;
 extern int gSetupOpen;
 // Whether bars may dock when dragged or double-clicked.
 extern int gDockingAllowed;
@@ -56,15 +56,15 @@ VAPI int XToolBar_DockingAllowed(int allowed);
 VEXTERN_C_END
 
 // Rebuilds the candidate sizes of a bar; basic: rows and column only.
-void XToolBar_ComputeLayouts(XToolBarInfo* bar, int basicOnly);
+VAPI_TEST void XToolBar_ComputeLayouts(XToolBarInfo* bar, int basicOnly);
 // Places every item for the bar's current state and moves its combo boxes.
 void XToolBar_LayoutItems(HWND bar);
 // Size the items take, border included.
-SIZE XToolBar_GetExtent(const XToolBarInfo* bar);
+VAPI_TEST SIZE XToolBar_GetExtent(const XToolBarInfo* bar);
 HWND XToolBar_CreateCombo(HWND bar, int index);
-void XBar_DrawFrame(const RECT* rect, HDC dc, uint32_t flags);
+VAPI_TEST void XBar_DrawFrame(const RECT* rect, HDC dc, uint32_t flags);
 HBRUSH XToolBar_PatternBrush(HDC dc, HDC bitmapDC, int cell);
-int XToolBar_OpenPopup(HWND source, int index);
+VAPI_TEST int XToolBar_OpenPopup(HWND source, int index);
 void XToolBar_ClosePopups(int all);
 void XToolBar_ContextMenu(void);
 LRESULT XToolBar_ComboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -72,5 +72,5 @@ LRESULT XToolBar_ComboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam);
 // entries[0 .. separators-1] (widths without the frame allowance; entries
 // start at width INT_MAX): every mask tried, or the bounded search that gives
 // the same masks for counts the full search cannot afford.
-void XToolBar_BreaksExhaustive(const XToolBarInfo* bar, int separators, skarnel::XLayout* entries);
-void XToolBar_BreaksBounded(const XToolBarInfo* bar, int separators, skarnel::XLayout* entries);
+VAPI_TEST void XToolBar_BreaksExhaustive(const XToolBarInfo* bar, int separators, skarnel::XLayout* entries);
+VAPI_TEST void XToolBar_BreaksBounded(const XToolBarInfo* bar, int separators, skarnel::XLayout* entries);

@@ -15,7 +15,7 @@ int XToolBar_DockTarget(HWND bar, int x, int y, RECT* outline);
 void XToolBar_EndDrag(HWND bar);
 int XToolBar_Float(HWND bar, int show);
 int XToolBar_Dock(HWND bar);
-int XToolBar_Show(HWND bar, int visible);
+VAPI_TEST int XToolBar_Show(HWND bar, int visible);
 // Hides the bar, or with none every floating bar; locked bars ask the host instead.
 void XToolBar_CloseBox(HWND bar);
 

@@ -5,10 +5,7 @@
 
 #include "skarnel/skarnel.h"
 #include "views/pov.h"
-
-extern "C" {
-extern int bTrueColour __attribute__((weak));
-}
+#include "shell/init.h"
 
 namespace {
 
@@ -18,7 +15,7 @@ HBRUSH (*pMakePatternBrush)(int index) = nullptr;
 
 bool TrueColour()
 {
-    return !&bTrueColour || bTrueColour;
+    return bTrueColour;
 }
 
 COLORREF Shown(COLORREF colour)

@@ -21,10 +21,7 @@
 #include "sdk/velmora_model.h"
 #include "views/pov.h"
 #include "views/shade.h"
-
-extern "C" {
-extern int bShowFacetSplit __attribute__((weak));
-}
+#include "shell/prefs.h"
 
 uint8_t* pNodeSide = nullptr;
 int32_t* pFrontNodes = nullptr;
@@ -881,7 +878,7 @@ struct Task {
 
 void DrawOutline(HDC dc, const VisibleFacet& e)
 {
-    if (dc && &bShowFacetSplit && bShowFacetSplit)
+    if (dc && bShowFacetSplit)
         Facet_DrawOutline(dc, &FacetOf(e), e.pLayer);
 }
 

@@ -11,17 +11,14 @@
 #include "model/utils.h"
 #include "model/visiblefacet.h"
 #include "skarnel/skarnel.h"
-
-extern "C" {
-extern HWND hwndStatus __attribute__((weak));
-}
+#include "shell/main.h"
 
 namespace {
 
 constexpr int kAbortCheckEvery = 1000;
 constexpr int kStatusPart = 1;
 
-HWND Status() { return &hwndStatus ? hwndStatus : nullptr; }
+HWND Status() { return hwndStatus; }
 
 void Gauge(bool on)
 {

@@ -10,20 +10,17 @@
 #include "views/mouse.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "skarnel/dialogbar.h"
+#include "skarnel/toolbar.h"
+#include "tools/snap.h"
+#include "views/fourviews.h"
+#include "views/opengl.h"
 
 HWND hwndDraw = nullptr;
 RECT rectDrawWin = {0, 0, 0, 0};
 HWND hwndFullScreenBar = nullptr;
 
 extern "C" {
-extern HWND hwndBarSnap __attribute__((weak));
-void FourViews_Relayout(void) __attribute__((weak));
-void OpenGL_ReleaseContext(void) __attribute__((weak));
-int OpenGL_CreateContext(HDC dc, int flags) __attribute__((weak));
-void XDialog_ChangeAllParentWindowOwner(HWND owner) __attribute__((weak));
-void XToolBar_ChangeAllParentWindowOwner(HWND owner) __attribute__((weak));
-int XToolBar_DockingAllowed(int allowed) __attribute__((weak));
-int XToolBar_Delete(HWND toolbar) __attribute__((weak));
 // The shell builds the one-button bar of the full-screen mode from its button table.
 HWND Shell_CreateFullScreenBar(HWND owner) __attribute__((weak));
 }
@@ -75,12 +72,9 @@ void SetChild(bool child)
 
 void BarsOwnedBy(HWND owner, int docking)
 {
-    if (XDialog_ChangeAllParentWindowOwner)
-        XDialog_ChangeAllParentWindowOwner(owner);
-    if (XToolBar_ChangeAllParentWindowOwner)
-        XToolBar_ChangeAllParentWindowOwner(owner);
-    if (XToolBar_DockingAllowed)
-        XToolBar_DockingAllowed(docking);
+    XDialog_ChangeAllParentWindowOwner(owner);
+    XToolBar_ChangeAllParentWindowOwner(owner);
+    XToolBar_DockingAllowed(docking);
 }
 
 bool IsDockedChild()
@@ -158,12 +152,11 @@ void Draw_OnSize(HWND hwnd, UINT, int width, int height)
     rectDrawWin = RECT{0, 0, width, height};
     if (pCurPov)
         Model_Calcul(8, &rectDrawWin);
-    if (bFlag[1] == 1 && FourViews_Relayout)
+    if (bFlag[1] == 1)
         FourViews_Relayout();
     Draw_KeepWindowRect();
-    if (OpenGL_ReleaseContext)
-        OpenGL_ReleaseContext();
-    if (OpenGL_CreateContext) {
+    OpenGL_ReleaseContext();
+    {
         HDC dc = GetDC(hwnd);
         OpenGL_CreateContext(dc, 0);
         ReleaseDC(hwnd, dc);
@@ -201,10 +194,7 @@ int Draw_SetWindowMode(int mode)
         return 0;
     PlacingDrawWindow placing;
     if (hwndFullScreenBar) {
-        if (XToolBar_Delete)
-            XToolBar_Delete(hwndFullScreenBar);
-        else
-            DestroyWindow(hwndFullScreenBar);
+        XToolBar_Delete(hwndFullScreenBar);
         hwndFullScreenBar = nullptr;
     }
     if (pCurPov)
@@ -256,7 +246,7 @@ int Draw_SetWindowMode(int mode)
             RECT other;
             if (hwndLayer && GetWindowRect(hwndLayer, &other))
                 stored.bottom = other.top - 5;
-            if (&hwndBarSnap && hwndBarSnap && GetWindowRect(hwndBarSnap, &other))
+            if (hwndBarSnap && GetWindowRect(hwndBarSnap, &other))
                 stored.right = other.left - 5;
         }
         if (stored.left < a.x) stored.left = a.x;

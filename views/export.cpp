@@ -1,6 +1,6 @@
 // The view as a BMP picture. The picture is painted again off screen at the
 // size the user asked, by the same pipeline as the drawing window (or by
-// OpenGL into the memory bitmap when that renderer is linked in), and written
+// OpenGL into the memory bitmap in that render mode), and written
 // with its own file and information headers.
 #include "views/export.h"
 
@@ -19,14 +19,10 @@
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/opengl.h"
 
 int iBitmapWidth = 640;
 int iBitmapHeight = 480;
-
-extern "C" {
-void OpenGL_ReleaseContext(void) __attribute__((weak));
-int OpenGL_CreateContext(HDC dc, int flags) __attribute__((weak));
-}
 
 namespace {
 
@@ -202,10 +198,9 @@ void PaintInto(HDC windowDc, HDC memDc, const RECT& target)
 {
     const int keepBitBlt = bPaintWithBitBlt;
     bPaintWithBitBlt = 0;
-    const bool openGl = pCurPov && pCurPov->iRenderMode == RENDER_OPENGL && OpenGL_CreateContext;
+    const bool openGl = pCurPov && pCurPov->iRenderMode == RENDER_OPENGL;
     if (openGl) {
-        if (OpenGL_ReleaseContext)
-            OpenGL_ReleaseContext();
+        OpenGL_ReleaseContext();
         OpenGL_CreateContext(memDc, 1);
     }
     const int winW = rectDrawWin.right - rectDrawWin.left, winH = rectDrawWin.bottom - rectDrawWin.top;
@@ -246,8 +241,7 @@ void PaintInto(HDC windowDc, HDC memDc, const RECT& target)
         bChangePovOrImage = keepImageMode;
     }
     if (openGl) {
-        if (OpenGL_ReleaseContext)
-            OpenGL_ReleaseContext();
+        OpenGL_ReleaseContext();
         OpenGL_CreateContext(windowDc, 0);
     }
     bPaintWithBitBlt = keepBitBlt;

@@ -13,14 +13,10 @@
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/paint.h"
+#include "views/opengl.h"
 
 HWND hwndFourView[FOURVIEWS_PANES] = {nullptr, nullptr, nullptr, nullptr};
 Pov povFourViewsSaved;
-
-extern "C" {
-void OpenGL_ReleaseContext(void) __attribute__((weak));
-int OpenGL_CreateContext(HDC dc, int flags) __attribute__((weak));
-}
 
 namespace {
 
@@ -36,7 +32,7 @@ int RenderMode() { return pCurPov ? pCurPov->iRenderMode : 0; }
 
 void RecreateGLContext(HDC dc)
 {
-    if (!OpenGL_ReleaseContext || !OpenGL_CreateContext || !dc)
+    if (!dc)
         return;
     OpenGL_ReleaseContext();
     OpenGL_CreateContext(dc, 0);

@@ -18,11 +18,8 @@
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
-
-extern "C" {
-extern HFONT hfontSmall __attribute__((weak));
-extern int bCrosshairOnGrids __attribute__((weak));
-}
+#include "shell/init.h"
+#include "shell/prefs.h"
 
 int bGridVisible = 1;
 int bGridWasVisible = 1;  // the grid state an image frame put aside
@@ -355,7 +352,7 @@ void Draw_OriginMark(HDC dc, const RECT* view)
         static const char* const kLetters[3][2] = {{"X", "Y"}, {"Y", "Z"}, {"X", "Z"}};
         const int back = pCurPov->iBackColor1;
         HBRUSH brush = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(back & 0xFF)));
-        HGDIOBJ oldFont = SelectObject(dc, &hfontSmall && hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
+        HGDIOBJ oldFont = SelectObject(dc, hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
                                                                        : GetStockObject(ANSI_VAR_FONT));
         int oldMode = SetBkMode(dc, TRANSPARENT);
         COLORREF oldColour = SetTextColor(dc, Grid_TextColourOver(back));
@@ -840,7 +837,7 @@ void Draw_XorCrossLines(HDC dc, int erase)
     Coord(b, h) = 0.0f;
     Guide(dc, p, a, v);
     Guide(dc, p, b, h);
-    const float g = &bCrosshairOnGrids && bCrosshairOnGrids == 1 ? flGridAltitude[plane] : 0.0f;
+    const float g = bCrosshairOnGrids == 1 ? flGridAltitude[plane] : 0.0f;
     if (pickCrossLines.iHitKind == 1 && Coord(p, depth) != g) {
         // The node is tied to the grid plane by its foot.
         Node c = p;

@@ -12,14 +12,8 @@
 #include "model/alloc.h"
 #include "model/numfield.h"
 #include "model/utils.h"
-
-extern "C" {
-int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND owner,
-                           DLGPROC proc) __attribute__((weak));
-int FileName_MakeFilter(char** filter, int type, int withAll) __attribute__((weak));
-int FileName_GetFileName(HWND owner, char* path, char* filter, int save, int autoTitle,
-                         int noOverwritePrompt, int lockInterface) __attribute__((weak));
-}
+#include "shell/commondialog.h"
+#include "shell/filename.h"
 
 Lens* pClicView = nullptr;
 int iNbClicView = 0;
@@ -53,7 +47,7 @@ enum {
 
 int DefaultChooser(HWND owner, char* path, int size, int save)
 {
-    if (!FileName_MakeFilter || !FileName_GetFileName || size < 260)
+    if (size < 260)
         return 0;
     char* filter = nullptr;
     if (!FileName_MakeFilter(&filter, kLensFileType, 1) || !filter)
@@ -66,8 +60,7 @@ int DefaultChooser(HWND owner, char* path, int size, int save)
 int RunDialog(int id, HWND owner, DLGPROC proc)
 {
     HINSTANCE module = GetModuleHandle(nullptr);
-    if (CommonDialog_DialogBox)
-        return CommonDialog_DialogBox(module, module, id, owner, proc);
+    return CommonDialog_DialogBox(module, module, id, owner, proc);
     return (int)DialogBoxParam(module, MAKEINTRESOURCE(id), owner, proc, 0);
 }
 

@@ -28,12 +28,10 @@
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/print.h"
+#include "shell/file.h"
+#include "shell/prefs.h"
 
 static_assert(sizeof(LineStyle) == 80, "a line style keeps its 80-byte form in memory");
-
-extern "C" {
-extern int bInteractiveBoxes __attribute__((weak));
-}
 
 LineStyle* pLineStyle = nullptr;
 int iNbLineStyle = 0;
@@ -44,7 +42,7 @@ constexpr int kChunk = 8192;
 
 bool InteractiveBoxes()
 {
-    return bFlag[0] && &bInteractiveBoxes && bInteractiveBoxes == 1;
+    return bFlag[0] && bInteractiveBoxes == 1;
 }
 
 bool MatchEpure()
@@ -585,10 +583,6 @@ void Vector_DrawBetweenNodes(Layer* layer, int na, int nb, int extra, int invert
 
 // --- line styles and the line attributes of layers ---------------------------
 
-extern "C" {
-extern int bDocumentModified __attribute__((weak));
-}
-
 namespace {
 
 const LineStyle kDefaultStyles[10] = {
@@ -976,8 +970,7 @@ INT_PTR CALLBACK LayerLinesProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
                 InvalidateRect(GetDlgItem(dlg, kTypeCombo), nullptr, TRUE);
             return TRUE;
         case IDOK:
-            if (&bDocumentModified)
-                bDocumentModified = 1;
+            bDocumentModified = 1;
             LineAttrs_Apply(ed->choice, &ed->shared, ed->snapshot.data());
             EndDialog(dlg, IDOK);
             return TRUE;

@@ -20,10 +20,10 @@
 #include "views/draw.h"
 #include "views/plan.h"
 #include "views/pov.h"
+#include "shell/commondialog.h"
+#include "shell/main.h"
 
 extern "C" {
-extern HWND hwndStatus __attribute__((weak));
-BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes) __attribute__((weak));
 
 int iOpenGLList = 0;
 int iOpenGLProgress = 0;
@@ -112,7 +112,7 @@ void PaletteRgb(int index, GLubyte rgb[3])
 
 void SetStatusPart1(const char* text)
 {
-    if (&hwndStatus && hwndStatus)
+    if (hwndStatus)
         SendMessage(hwndStatus, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
@@ -658,8 +658,7 @@ INT_PTR CALLBACK SetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: {
         SetWindowLongPtr(dlg, DWLP_USER, lParam);
         state = reinterpret_cast<SetupState*>(lParam);
-        if (CommonDialog_SubClassControl)
-            EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
+        EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
         LOGFONT lf{};
         lf.lfHeight = -11;
         lf.lfUnderline = TRUE;

@@ -32,22 +32,16 @@
 #include "views/pick.h"
 #include "views/pov.h"
 #include "views/xor.h"
+#include "shell/init.h"
+#include "shell/prefs.h"
+#include "views/opengl.h"
+#include "views/peintre.h"
 
 int bShowNodesAllLayers = 0;
 int bShowAxe2D = 1;
 int bPaintWithBitBlt = 0;
 int bEraseDrawWin = 0;
 int bShowDrawWinSize = 0;
-
-// Steps that belong to other render modes, the dimensions and the tools;
-// each is skipped until its module is linked in.
-extern "C" {
-extern int bInteractiveBoxes __attribute__((weak));
-extern HFONT hfontSmall __attribute__((weak));
-void OpenGL_Render(const RECT* update, const RECT* view) __attribute__((weak));
-int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view) __attribute__((weak));
-int Facet_RenderList(HDC dc, const RECT* update, const RECT* view) __attribute__((weak));
-}
 
 namespace {
 
@@ -76,7 +70,7 @@ uint32_t PovFlags()
 
 bool InteractiveBoxes()
 {
-    return bFlag[0] && &bInteractiveBoxes && bInteractiveBoxes == 1;
+    return bFlag[0] && bInteractiveBoxes == 1;
 }
 
 bool Aborted()
@@ -149,8 +143,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
 
     if (flags & PAINT_FULL) {
         if (mode == 11) {
-            if (OpenGL_Render)
-                OpenGL_Render(update, view);
+            OpenGL_Render(update, view);
         } else {
             Draw_Background(update, dc);
             if (bEraseDrawWin == 1)
@@ -220,11 +213,11 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
             }
         }
         if (!iNbRenderFacet) {
-            if (Draw_RenderHiddenSurfaces && !Draw_RenderHiddenSurfaces(hwnd, dc, flags, view))
+            if (!Draw_RenderHiddenSurfaces(hwnd, dc, flags, view))
                 stop = true;
-            else if (Facet_RenderList && !Facet_RenderList(dc, update, view))
+            else if (!Facet_RenderList(dc, update, view))
                 stop = true;
-        } else if (Facet_RenderList && !Facet_RenderList(dc, update, view)) {
+        } else if (!Facet_RenderList(dc, update, view)) {
             stop = true;
         }
     }
@@ -395,7 +388,7 @@ LRESULT Draw_OnPaint(HWND hwnd)
                       static_cast<int>(rectDrawWin.bottom - rectDrawWin.top));
         int old = SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, Grid_TextColourOver(pCurPov ? pCurPov->iBackColor1 : 0));
-        HGDIOBJ oldFont = SelectObject(dc, &hfontSmall && hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
+        HGDIOBJ oldFont = SelectObject(dc, hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
                                                                        : GetStockObject(ANSI_VAR_FONT));
         RECT corner = {0, 0, rectDrawWin.right - 3, rectDrawWin.bottom - 2};
         DrawText(dc, text, -1, &corner, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);

@@ -13,16 +13,10 @@
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/pov.h"
-
-extern "C" {
-__attribute__((weak)) void OpenGL_DeleteList(void);
-__attribute__((weak)) extern int bDocumentModified;
-int FileName_MakeFilter(char** filter, int type, int withAll) __attribute__((weak));
-int FileName_GetFileName(HWND owner, char* path, char* filter, int save, int autoTitle, int noOverwritePrompt,
-                         int lockInterface) __attribute__((weak));
-__attribute__((weak)) extern char szAppDir[];
-__attribute__((weak)) extern char szProductName[];
-}
+#include "shell/file.h"
+#include "shell/filename.h"
+#include "shell/init.h"
+#include "views/opengl.h"
 
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entry");
 
@@ -57,7 +51,7 @@ void CopyName(char dst[PAL_NAME_LEN], const char* src)
 
 const char* ProductName()
 {
-    return (&szProductName && szProductName[0]) ? szProductName : "Velmora";
+    return szProductName[0] ? szProductName : "Velmora";
 }
 
 void Refuse(const char* path, const char* why)
@@ -174,8 +168,7 @@ int Pal_ChangeCur(int index, int redraw)
         hPalette = pPalette[index].hPal;
         GetPaletteEntries(hPalette, 0, PAL_ENTRIES, peCurPalette);
     }
-    if (OpenGL_DeleteList)
-        OpenGL_DeleteList();
+    OpenGL_DeleteList();
     if (redraw == 1) {
         if (hwndDraw)
             InvalidateRect(hwndDraw, nullptr, FALSE);
@@ -203,7 +196,7 @@ int Pal_Append(HPALETTE palette, const char* name, int size)
 void Pal_LoadStandard(void)
 {
     char dir[1024] = "";
-    if (&szAppDir && szAppDir[0])
+    if (szAppDir[0])
         snprintf(dir, sizeof dir, "%s", szAppDir);
     else
         Platform_ProgramFolder(dir, sizeof dir);
@@ -574,8 +567,6 @@ void NameOk(Manager* m)
 
 void OpenFile(Manager* m, bool save)
 {
-    if (!FileName_MakeFilter || !FileName_GetFileName)
-        return;
     char* filter = nullptr;
     if (!FileName_MakeFilter(&filter, kPaletteFileType, 1) || !filter)
         return;
@@ -847,8 +838,7 @@ INT_PTR CALLBACK ManagerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             ShowNameArea(m, false);
             return TRUE;
         case IDCANCEL:
-            if (&bDocumentModified)
-                bDocumentModified = 1;
+            bDocumentModified = 1;
             EndDialog(dlg, bImmediate);
             return TRUE;
         default:

@@ -18,11 +18,7 @@
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/shade.h"
-
-// A preference of the shell; until it is linked in, splits are not shown.
-extern "C" {
-extern int bShowFacetSplit __attribute__((weak));
-}
+#include "shell/prefs.h"
 
 float* pDepthKeys = nullptr;
 float flOverlapTolerance = 0.004f;
@@ -60,7 +56,7 @@ Facet& FacetOf(const VisibleFacet& e)
 
 bool ShowSplits()
 {
-    return &bShowFacetSplit && bShowFacetSplit;
+    return bShowFacetSplit;
 }
 
 }  // namespace

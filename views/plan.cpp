@@ -11,12 +11,8 @@
 #include "model/utils.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
-
-extern "C" {
-extern HWND hwndMain __attribute__((weak));
-int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND owner,
-                           DLGPROC proc) __attribute__((weak));
-}
+#include "shell/commondialog.h"
+#include "shell/main.h"
 
 Plan* pPlan = nullptr;
 int iNbPlan = 0;
@@ -156,7 +152,7 @@ void ShowMenu(const ListKind& kind)
     AppendMenu(menu, MF_STRING, (UINT_PTR)kind.deleteCommand, LS(25890));
     POINT at{};
     GetCursorPos(&at);
-    HWND owner = &hwndMain ? hwndMain : nullptr;
+    HWND owner = hwndMain;
     TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_VCENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
     DestroyMenu(menu);
 }
@@ -390,8 +386,6 @@ int Proj_EditSettings(int* move, int* linked, int* facet)
     projSettings = ProjSettings{move, linked, facet};
     HINSTANCE module = GetModuleHandle(nullptr);
     HWND owner = Utils_GetBoxOwner();
-    int result = CommonDialog_DialogBox
-                     ? CommonDialog_DialogBox(module, module, 338, owner, ProjSettingsProc)
-                     : (int)DialogBoxParam(module, MAKEINTRESOURCE(338), owner, ProjSettingsProc, 0);
+    int result = CommonDialog_DialogBox(module, module, 338, owner, ProjSettingsProc);
     return result == IDOK ? IDOK : IDCANCEL;
 }

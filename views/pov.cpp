@@ -24,19 +24,10 @@
 #include "model/utils.h"
 #include "views/draw.h"
 #include "views/grid.h"
-
-// Services of modules that are built later (four views, palettes, OpenGL,
-// light panel, drawing-window modes). Until they are linked in, the point of
-// view does without them.
-extern "C" {
-__attribute__((weak)) void FourViews_Open(void);
-__attribute__((weak)) void FourViews_Close(void);
-__attribute__((weak)) int Pal_ChangeCur(int index, int redraw);
-__attribute__((weak)) void OpenGL_DeleteList(void);
-__attribute__((weak)) void OpenGL_SetLights(void);
-__attribute__((weak)) void LightPanel_Refresh(void);
-__attribute__((weak)) int Draw_SetWindowMode(int mode);
-}
+#include "views/fourviews.h"
+#include "views/opengl.h"
+#include "views/pal.h"
+#include "views/sources.h"
 
 Pov povPers;
 Pov povWork;
@@ -828,27 +819,21 @@ void Pov_Apply(Pov* pov)
         kind = iLastShow;
     // Leaving the four views puts back the point of view saved when they
     // opened: that must happen before the new one is copied in, not after.
-    if (iLastShow == VIEW_FOUR && kind != VIEW_FOUR && FourViews_Close)
+    if (iLastShow == VIEW_FOUR && kind != VIEW_FOUR)
         FourViews_Close();
     Pov_CopyParts(pCurPov, pov, (unsigned)iPovShowFlags);
     pCurPov->iViewKind = kind;
-    if (Pal_ChangeCur)
-        Pal_ChangeCur(pCurPov->iPalette, 0);
+    Pal_ChangeCur(pCurPov->iPalette, 0);
     if (hwndLayer)
         InvalidateRect(hwndLayer, nullptr, TRUE);
-    if (OpenGL_DeleteList)
-        OpenGL_DeleteList();
-    if (LightPanel_Refresh)
-        LightPanel_Refresh();
-    if (OpenGL_SetLights)
-        OpenGL_SetLights();
+    OpenGL_DeleteList();
+    LightPanel_Refresh();
+    OpenGL_SetLights();
     Model_SetViewType(kind);
     Model_PushViewHistory();
-    if (Draw_SetWindowMode)
-        Draw_SetWindowMode(pCurPov->iWindowMode);
+    Draw_SetWindowMode(pCurPov->iWindowMode);
     if (iLastShow == VIEW_FOUR) {
-        if (FourViews_Open)
-            FourViews_Open();
+        FourViews_Open();
         return;
     }
     Model_Calcul(5, &rectDrawWin);

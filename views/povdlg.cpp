@@ -15,15 +15,9 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "views/draw.h"
-
-extern "C" {
-extern int bDocumentModified __attribute__((weak));
-int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND owner,
-                           DLGPROC proc) __attribute__((weak));
-int FileName_MakeFilter(char** filter, int type, int withAll) __attribute__((weak));
-int FileName_GetFileName(HWND owner, char* path, char* filter, int save, int autoTitle,
-                         int noOverwritePrompt, int lockInterface) __attribute__((weak));
-}
+#include "shell/commondialog.h"
+#include "shell/file.h"
+#include "shell/filename.h"
 
 namespace {
 
@@ -32,7 +26,7 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 int DefaultChooser(HWND owner, char* path, int size, int save)
 {
-    if (!FileName_MakeFilter || !FileName_GetFileName || size < 260)
+    if (size < 260)
         return 0;
     char* filter = nullptr;
     if (!FileName_MakeFilter(&filter, kPovFileType, 1) || !filter)
@@ -46,8 +40,7 @@ int RunCommonDialog(int id, DLGPROC proc)
 {
     HINSTANCE module = GetModuleHandle(nullptr);
     HWND owner = Utils_GetBoxOwner();
-    if (CommonDialog_DialogBox)
-        return CommonDialog_DialogBox(module, module, id, owner, proc);
+    return CommonDialog_DialogBox(module, module, id, owner, proc);
     return (int)DialogBoxParam(module, MAKEINTRESOURCE(id), owner, proc, 0);
 }
 
@@ -399,8 +392,7 @@ INT_PTR CALLBACK ListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         case IDC_OPEN: OpenFile(dlg); break;
         case IDC_SAVE: SaveFile(dlg); break;
         case IDOK: {
-            if (&bDocumentModified)
-                bDocumentModified = 1;
+            bDocumentModified = 1;
             int flags = 0;
             for (const ShowFlagBox& box : kShowFlagBoxes)
                 if (IsDlgButtonChecked(dlg, box.id) == BST_CHECKED)

@@ -23,12 +23,6 @@
 #include "views/paint.h"
 #include "views/pov.h"
 
-// The bars belong to the user-interface library, which a test may leave out.
-extern "C" {
-__attribute__((weak)) void XToolBar_AllEnable(int enable);
-__attribute__((weak)) void XToolBar_AllRedraw(void);
-}
-
 PrintLayout printLayout = {};
 int iPrintPagesX = 1, iPrintPagesY = 1;
 int bPrintAutoScale = 1;
@@ -206,18 +200,14 @@ BOOL WithBarsDisabled(int disable, F run)
     const int32_t keep = bFlag[5];
     if (disable) {
         bFlag[5] = 1;
-        if (XToolBar_AllEnable)
-            XToolBar_AllEnable(0);
-        if (XToolBar_AllRedraw)
-            XToolBar_AllRedraw();
+        XToolBar_AllEnable(0);
+        XToolBar_AllRedraw();
     }
     const BOOL ok = run();
     if (disable) {
         bFlag[5] = keep;
-        if (XToolBar_AllEnable)
-            XToolBar_AllEnable(1);
-        if (XToolBar_AllRedraw)
-            XToolBar_AllRedraw();
+        XToolBar_AllEnable(1);
+        XToolBar_AllRedraw();
     }
     return ok;
 }

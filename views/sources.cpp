@@ -13,14 +13,11 @@
 #include "views/draw.h"
 #include "views/pov.h"
 #include "views/shade.h"
+#include "views/opengl.h"
 
 HWND hwndLightPanel = nullptr;
 HWND hwndBarLight = nullptr;
 int bReopenLightPanel = 0;
-
-extern "C" {
-void OpenGL_SetLights(void) __attribute__((weak));
-}
 
 namespace {
 
@@ -117,8 +114,7 @@ void Sources_ApplyLighting(void)
         return;
     Shade_UpdateLightDirections();
     Shade_AllFacets();
-    if (OpenGL_SetLights)
-        OpenGL_SetLights();
+    OpenGL_SetLights();
     if (hwndDraw)
         RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
 }
@@ -229,10 +225,6 @@ void Sources2_RefreshPanel(void)
 void LightPanel_Refresh(void) { Sources2_RefreshPanel(); }
 
 // --- the lights dialog --------------------------------------------------------
-
-extern "C" {
-void OpenGL_DeleteList(void) __attribute__((weak));
-}
 
 namespace {
 
@@ -485,7 +477,7 @@ void OnScroll(HWND dlg, WPARAM wParam, HWND control)
         SetDlgItemInt(dlg, IDC_AMBIENT_VALUE, (UINT)TrackPos(dlg, id), FALSE);
         InvalidateRect(dlg, &kAmbientBox, FALSE);
     } else if (id == IDC_THRESHOLD) {
-        if (LOWORD(wParam) == SB_ENDSCROLL && OpenGL_DeleteList)
+        if (LOWORD(wParam) == SB_ENDSCROLL)
             OpenGL_DeleteList();
     } else {
         RepaintWheels(dlg);
@@ -547,15 +539,13 @@ INT_PTR CALLBACK LightsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_EDGES:
             EnableEdgeControls(dlg, IsDlgButtonChecked(dlg, IDC_EDGES) == BST_CHECKED);
-            if (OpenGL_DeleteList)
-                OpenGL_DeleteList();
+            OpenGL_DeleteList();
             ApplyIfImmediate(dlg);
             return TRUE;
         case IDC_BLACK:
         case IDC_WHITE:
         case IDC_THRESHOLD_EDGE:
-            if (OpenGL_DeleteList)
-                OpenGL_DeleteList();
+            OpenGL_DeleteList();
             ApplyIfImmediate(dlg);
             return TRUE;
         case IDOK:

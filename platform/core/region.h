@@ -20,7 +20,7 @@ struct Band {
     std::vector<Span> spans;
 };
 
-class Region {
+class VAPI_TEST Region {
   public:
     Region() = default;
     explicit Region(const RECT& r);

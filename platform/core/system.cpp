@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/state.h"
 #include "platform/headless.h"
 
 namespace vplat {
 
 Backend* createHeadlessBackend();
-// Provided by the SDL backend when it is built in.
-__attribute__((weak)) Backend* createSdlBackend();
 
 static Backend* gBackend = nullptr;
 static std::string gBackendName;
@@ -325,7 +324,7 @@ VEXTERN_C BOOL Platform_Init(const char* backendName) {
         want = (display && *display) ? "sdl" : "headless";
     }
     if (want == "sdl") {
-        Backend* b = createSdlBackend ? createSdlBackend() : nullptr;
+        Backend* b = createSdlBackend();
         if (!b) return FALSE;
         setBackend(b);
         return TRUE;

@@ -12,7 +12,7 @@ namespace vplat {
 // Size of what the DC draws into: the selected bitmap of a memory DC, the
 // window (client area, or whole window for GetWindowDC) of a window DC, the
 // screen for the screen DC. False for an unknown or deleted DC.
-bool gdiTargetSize(HDC hdc, int* w, int* h);
+VAPI_TEST bool gdiTargetSize(HDC hdc, int* w, int* h);
 
 // Writes a w x h picture (0x00RRGGBB, top row first) at (x, y) of the DC's
 // target, in device units, converting to the target's depth and clipped to the
@@ -21,6 +21,6 @@ bool gdiWritePixels(HDC hdc, int x, int y, int w, int h, const uint32_t* xrgbTop
 
 // Reads a w x h picture (0x00RRGGBB, top row first) from (x, y) of the DC's
 // target; pixels outside the target read as 0.
-bool gdiReadPixels(HDC hdc, int x, int y, int w, int h, uint32_t* out);
+VAPI_TEST bool gdiReadPixels(HDC hdc, int x, int y, int w, int h, uint32_t* out);
 
 }  // namespace vplat

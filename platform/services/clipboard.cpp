@@ -27,9 +27,7 @@
 #include "platform/services/clipboard_offer.h"
 #include "platform/services/globalmem.h"
 #include "platform/services/services.h"
-
-// Provided by the drawing module; weak so that the clipboard does not pull it in.
-extern "C" BOOL DeleteObject(HGDIOBJ object) __attribute__((weak));
+#include "platform/wingdi.h"
 
 namespace vplat {
 namespace {
@@ -64,7 +62,7 @@ bool systemClipboard() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 void release(UINT format, HANDLE h) {
     if (!h) return;
     if (format == CF_BITMAP || format == CF_PALETTE) {
-        if (DeleteObject) DeleteObject(h);
+        DeleteObject(h);
     } else if (isGlobalBlock(h)) {
         GlobalFree(h);
     }

@@ -24,12 +24,12 @@ struct ClipboardOffer {
 //   u32 format count, per format: u16 name length + name, u32 length + data
 // (little-endian). Formats with an empty name or one over 255 characters
 // are left out.
-VAPI std::string encodeClipboardOffer(const ClipboardOffer& offer);
+VAPI_TEST std::string encodeClipboardOffer(const ClipboardOffer& offer);
 
 // Reads bytes another process wrote. False, with *offer unspecified, unless
 // they are exactly one sound offer: magic and version, every length within
 // the bytes, at most 1,000 formats, names of 1 to 255 characters, nothing left
 // over.
-VAPI bool decodeClipboardOffer(const std::string& bytes, ClipboardOffer* offer);
+VAPI_TEST bool decodeClipboardOffer(const std::string& bytes, ClipboardOffer* offer);
 
 }  // namespace vplat

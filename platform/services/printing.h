@@ -12,9 +12,9 @@ namespace vplat {
 // exists. `output` names the file the PDF printer writes.
 HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* devmode);
 // The printer's value of a GetDeviceCaps index; false when hdc is no printer DC.
-bool printerDeviceCaps(HDC hdc, int index, int* value);
+VAPI_TEST bool printerDeviceCaps(HDC hdc, int index, int* value);
 // Forgets a printer DC that is being deleted (an unfinished document is abandoned).
-void printerDeleted(HDC hdc);
+VAPI_TEST void printerDeleted(HDC hdc);
 bool isPrinterDC(HDC hdc);
 
 }  // namespace vplat

@@ -516,3 +516,91 @@ TEST_F(BlocTest, ClipboardCarriesACopyOfTheBloc)
 }
 
 }  // namespace
+
+namespace {
+
+// A one-layer Bloc written byte by byte from its layout (little-endian int32
+// and floats): layer 7 holding a triangle of three nodes, two segments, one
+// triangular facet of colour 5 when asked, then empty object and dimension
+// sections.
+std::vector<uint8_t> HandBuiltBloc(bool withFacet)
+{
+    std::vector<uint8_t> b;
+    auto i32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; k++)
+            b.push_back(uint8_t(v >> (8 * k)));
+    };
+    auto f32 = [&](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        i32(v);
+    };
+    i32(1);  // layer count
+    i32(7);  // header list: the layer's number
+    i32(7);  // section: layer number
+    i32(3);  // nodes
+    f32(0), f32(0), f32(2);
+    f32(4), f32(0), f32(2);
+    f32(0), f32(3), f32(2);
+    i32(2);  // segments: a, b, flags
+    i32(0), i32(1), i32(0);
+    i32(1), i32(2), i32(0);
+    i32(withFacet ? 1 : 0);  // facets
+    if (withFacet) {
+        b.push_back(0x08), b.push_back(0);  // flags: triangle
+        b.push_back(0), b.push_back(0);
+        i32(5);  // colour
+        for (int k = 0; k < 20; k++)
+            b.push_back(0);
+        f32(0), f32(0), f32(1), f32(-2);  // normal and plane constant
+        i32(0), i32(1), i32(2), i32(0);   // node references
+        for (int k = 0; k < 8; k++)
+            b.push_back(0);
+    }
+    i32(0);  // objects
+    i32(0);  // dimensions
+    return b;
+}
+
+TEST_F(BlocTest, HandBuiltBlocReadsIntoTheLayerOfItsNumber)
+{
+    const std::vector<uint8_t> bytes = HandBuiltBloc(true);
+    ASSERT_EQ(bytes.size(), 4u + 4 + 8 + 36 + 4 + 24 + 4 + 68 + 8);
+    ASSERT_EQ(Read(FromBytes(bytes)), 1);
+    Layer* l = Layer_GetPtr(7);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->iNbNode, 3);
+    const float expected[3][3] = {{0, 0, 2}, {4, 0, 2}, {0, 3, 2}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(l->pNode[i].x, expected[i][0]) << i;
+        EXPECT_EQ(l->pNode[i].y, expected[i][1]) << i;
+        EXPECT_EQ(l->pNode[i].z, expected[i][2]) << i;
+    }
+    ASSERT_EQ(l->iNbVector, 2);
+    EXPECT_EQ(l->pVector[0].a, 0);
+    EXPECT_EQ(l->pVector[0].b, 1);
+    EXPECT_EQ(l->pVector[1].a, 1);
+    EXPECT_EQ(l->pVector[1].b, 2);
+    ASSERT_EQ(l->iNbFacet, 1);
+    EXPECT_EQ(l->pFacet[0].iColor, 5);
+    EXPECT_TRUE(l->pFacet[0].uFlags & FACET_TRIANGLE);
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(l->pFacet[0].iNode[k] & 0x3FFFFFFF, k);
+    EXPECT_EQ(l->iNbObject, 0);
+}
+
+TEST_F(BlocTest, WriterMakesTheHandBuiltBytes)
+{
+    Layer* l = Layer_Create(7, 0);
+    ASSERT_NE(l, nullptr);
+    Node_Add(l, 0, 0, 2, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Node_Add(l, 4, 0, 2, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Node_Add(l, 0, 3, 2, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Vector_Add(l, 0, 1, 0, nullptr, 0, 0);
+    Vector_Add(l, 1, 2, 0, nullptr, 0, 0);
+    void* bloc = WriteMarked();
+    ASSERT_NE(bloc, nullptr);
+    EXPECT_EQ(Bytes(bloc), HandBuiltBloc(false));
+}
+
+}  // namespace

@@ -2,11 +2,7 @@
 
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
-
-// Stands in for the status bar until the start-up code defines it.
-extern "C" {
-__attribute__((weak)) HWND hwndStatus = nullptr;
-}
+#include "shell/main.h"
 
 namespace {
 

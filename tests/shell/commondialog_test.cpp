@@ -7,13 +7,8 @@
 #include "skarnel/skarnel.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
-
-// Stand in for the object panels and the preference until their modules
-// define them.
-extern "C" {
-__attribute__((weak)) HWND hwndObjectManager = nullptr;
-__attribute__((weak)) int bEditAutoSelect = 0;
-}
+#include "shell/prefs.h"
+#include "tools/objmanager.h"
 
 namespace {
 

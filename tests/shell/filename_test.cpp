@@ -16,16 +16,13 @@
 #include "shell/plugin.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
-
-extern "C" {
-__attribute__((weak)) extern char szProductName[];
-}
+#include "shell/init.h"
 
 namespace {
 
 std::string Product()
 {
-    return (&szProductName && szProductName[0]) ? szProductName : "Velmora";
+    return (szProductName[0]) ? szProductName : "Velmora";
 }
 
 // The texts of a list, up to its closing extra zero.

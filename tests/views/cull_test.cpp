@@ -11,11 +11,7 @@
 #include "tests/model/dialog_script.h"
 #include "tests/views/facet_scene.h"
 #include "views/filaire.h"
-
-// The status bar the cull reports to; the program defines its own.
-extern "C" {
-HWND hwndStatus __attribute__((weak)) = nullptr;
-}
+#include "shell/main.h"
 
 namespace {
 

@@ -20,15 +20,10 @@
 
 #include "platform/backend/sdl/sdl_input.h"
 #include "platform/core/internal.h"
+#include "platform/resources/resources.h"
 #include "platform/services/services.h"
 
 namespace vplat {
-
-// The picture of a cursor loaded from the program's resources: ARGB pixels,
-// top row first, and the hot spot. Provided by the resources module; without
-// it such cursors show as the arrow.
-__attribute__((weak)) bool cursorPicture(HCURSOR cursor, int* width, int* height, POINT* hotSpot,
-                                         std::vector<uint32_t>* argb);
 
 namespace {
 
@@ -392,7 +387,7 @@ class SdlBackend final : public Backend {
         int width = 0, height = 0;
         POINT hot{0, 0};
         std::vector<uint32_t> argb;
-        if (!systemCursorId(cursor) && cursorPicture && cursorPicture(cursor, &width, &height, &hot, &argb) &&
+        if (!systemCursorId(cursor) && cursorPicture(cursor, &width, &height, &hot, &argb) &&
             width > 0 && height > 0 && argb.size() == static_cast<size_t>(width) * height) {
             SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
                                                                       SDL_PIXELFORMAT_ARGB8888);
