@@ -232,15 +232,22 @@ int Vector_AddNb(Layer* layer, int n)
     return ALLOCGROWRECORDS(&layer->pVector, layer->iNbVector, n, kVectorBytes);
 }
 
+namespace {
+// Ends counted from the end of the node array made absolute; false for a
+// segment the layer cannot hold.
+bool ResolveEnds(const Layer* layer, int* a, int* b)
+{
+    if (*a < 0)
+        *a += layer->iNbNode;
+    if (*b < 0)
+        *b += layer->iNbNode;
+    return *a != *b && *a >= 0 && *b >= 0 && *a < layer->iNbNode && *b < layer->iNbNode;
+}
+}  // namespace
+
 int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGrow)
 {
-    if (!layer)
-        return -1;
-    if (a < 0)
-        a += layer->iNbNode;
-    if (b < 0)
-        b += layer->iNbNode;
-    if (a == b || a < 0 || b < 0 || a >= layer->iNbNode || b >= layer->iNbNode)
+    if (!layer || !ResolveEnds(layer, &a, &b))
         return -1;
     if (a > b) {
         int t = a;
@@ -289,13 +296,7 @@ void VectorReuse::Catch()
 
 int VectorReuse::Add(int a, int b, int draw, HDC dc, int noGrow)
 {
-    if (!layer_)
-        return -1;
-    if (a < 0)
-        a += layer_->iNbNode;
-    if (b < 0)
-        b += layer_->iNbNode;
-    if (a == b || a < 0 || b < 0 || a >= layer_->iNbNode || b >= layer_->iNbNode)
+    if (!layer_ || !ResolveEnds(layer_, &a, &b))
         return -1;
     Catch();
     auto found = index_.find(EndsKey(a, b));
