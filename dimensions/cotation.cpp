@@ -22,6 +22,22 @@ namespace {
 
 int NodeOf(int32_t entry) { return int(uint32_t(entry) & COTATION_NODE_MASK); }
 
+// Adds the nodes of every selected dimension to the node selection, each
+// once; nodes past the end of the layer are passed over.
+int SelectNodesOfSelectedCotations(Layer* layer)
+{
+    std::vector<int> nodes;
+    for (int s = 0; s < layer->iNbCotationSelection; s++) {
+        const Cotation& c = layer->pCotation[layer->pCotationSelection[s]];
+        for (int k = 0; k < c.iNbNode; k++) {
+            int node = NodeOf(c.piNode[k]);
+            if (node < layer->iNbNode)
+                nodes.push_back(node);
+        }
+    }
+    return Selection_AddNodes(layer, nodes.data(), int(nodes.size()), 0, 1);
+}
+
 bool GrowInts(int32_t** list, int count, int more)
 {
     return ALLOCGROWRECORDS(list, count, more, 4) != 0;
@@ -481,16 +497,8 @@ extern "C" int Cotation_AddToSelection(Layer* layer, int index, int selectNodes,
             return 0;
         layer->pCotationSelection[layer->iNbCotationSelection++] = index;
     }
-    if (selectNodes == 1) {
-        for (int s = 0; s < layer->iNbCotationSelection; s++) {
-            const Cotation& c = layer->pCotation[layer->pCotationSelection[s]];
-            for (int k = 0; k < c.iNbNode; k++) {
-                int node = NodeOf(c.piNode[k]);
-                if (node < layer->iNbNode && !Selection_AddNode(layer, node, 0, 0, 1))
-                    return 0;
-            }
-        }
-    }
+    if (selectNodes == 1)
+        return SelectNodesOfSelectedCotations(layer);
     return 1;
 }
 
@@ -551,14 +559,8 @@ extern "C" void Cotation_SelectNodesOfSelection(void)
             continue;
         FreeBlock(&l->pSelection);
         l->iNbSelection = 0;
-        for (int i = 0; i < l->iNbCotationSelection; i++) {
-            const Cotation& c = l->pCotation[l->pCotationSelection[i]];
-            for (int k = 0; k < c.iNbNode; k++) {
-                int node = NodeOf(c.piNode[k]);
-                if (node < l->iNbNode && !Selection_AddNode(l, node, 0, 0, 1))
-                    return;
-            }
-        }
+        if (!SelectNodesOfSelectedCotations(l))
+            return;
     }
 }
 

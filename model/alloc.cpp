@@ -90,10 +90,11 @@ extern "C" int AllocPtr_Grow(void* ppBlock, int usedBytes, int newBytes, const c
     if (!ppBlock)
         return AllocPtr2_(ppBlock, 0, newBytes, file, line);
     void** pp = static_cast<void**>(ppBlock);
-    if (*pp && usedBytes <= 0) {
-        std::free(*pp);
-        *pp = nullptr;
-    }
+    // Nothing worth keeping: a fresh zeroed block, and the old one forgotten
+    // with its recorded size, which would otherwise offer room at an address
+    // the C library may hand to someone else.
+    if (*pp && usedBytes <= 0 && !AllocPtr2_(ppBlock, usedBytes, 0, file, line))
+        return 0;
     return AllocPtr2_(ppBlock, *pp ? usedBytes : 0, newBytes, file, line);
 }
 

@@ -727,8 +727,9 @@ void FacetMerge_VectorizeEdges(void)
             std::vector<std::pair<int, int>> edges = merger.VirtualEdges();
             if (edges.empty() || !Vector_AddNb(layer, static_cast<int>(edges.size())))
                 continue;
+            VectorReuse segments(layer);
             for (auto [a, b] : edges)
-                Vector_Add(layer, a, b, 0, nullptr, 1, 1);
+                segments.Add(a, b, 0, nullptr, 1);
         }
     } catch (const std::bad_alloc&) {
     }

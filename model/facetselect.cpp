@@ -242,13 +242,14 @@ extern "C" int Facet_AddToSelection(Layer* layer, int index, int addNodes, int t
     if (!found && !AppendFacet(layer, index))
         return 0;
     if (addNodes == 1) {
+        std::vector<int> nodes;
         for (int i = 0; i < layer->iNbFacetSelection; ++i) {
             int n = 0;
             const int32_t* refs = Facet_UsableRefs(layer, layer->pFacetSelection[i], &n);
             for (int k = 0; refs && k < n; ++k)
-                if (!Selection_AddNode(layer, Facet_RefNode(refs[k]), 0, 0, 1))
-                    return 0;
+                nodes.push_back(Facet_RefNode(refs[k]));
         }
+        return Selection_AddNodes(layer, nodes.data(), int(nodes.size()), 0, 1);
     }
     return 1;
 }

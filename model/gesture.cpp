@@ -151,16 +151,20 @@ bool NodesKindInRegion(Layer* layer, HRGN region, const RECT* rect, int mode, bo
         return true;
     }
 
+    // Toggled in one pass over the list, then marked.
+    std::vector<int> toggled;
     for (int n = 0; n < layer->iNbNode; ++n) {
         const Node& node = layer->pNode[n];
         if ((node.uFlags & NODE_HIDDEN) || !NodeInside(node, region, rect, true) || !Accepted(node))
             continue;
         hit = true;
-        if (bool(mark[size_t(n)]) != shift)
-            continue;
-        if (!Selection_AddNode(layer, n, 0, 1, 1))
-            break;
-        mark[size_t(n)] ^= 1;
+        if (bool(mark[size_t(n)]) == shift)
+            toggled.push_back(n);
+    }
+    if (!Selection_AddNodes(layer, toggled.data(), int(toggled.size()), 1, 1))
+        return hit;
+    for (int n : toggled) {
+        const Node& node = layer->pNode[n];
         if (!dc && hwndDraw) {
             dc = GetDC(hwndDraw);
             if (dc && hPalette) {

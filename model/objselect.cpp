@@ -126,18 +126,7 @@ extern "C" int Object_AddToSelection(Layer* layer, int index, int toggle)
         return 0;
     const Object& o = layer->pObject[index];
     int checkDup = layer->iNbSelection > 0 ? 1 : 0;
-    if (toggle == 0) {
-        if (!Selection_AddNodeNb(layer, o.iNbNode))
-            return 0;
-        for (int k = 0; k < o.iNbNode; k++)
-            if (!Selection_AddNode(layer, o.pNode[k], 1, 0, checkDup))
-                return 0;
-        return 1;
-    }
-    for (int k = 0; k < o.iNbNode; k++)
-        if (!Selection_AddNode(layer, o.pNode[k], 0, 1, checkDup))
-            return 0;
-    return 1;
+    return Selection_AddNodes(layer, o.pNode, o.iNbNode, toggle == 0 ? 0 : 1, checkDup);
 }
 
 namespace {

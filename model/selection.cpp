@@ -5,10 +5,12 @@
 #include "model/selection.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <algorithm>
 #include <iterator>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "model/alloc.h"
@@ -91,12 +93,91 @@ extern "C" int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle
             return 1;
         }
     }
-    if (!noAlloc && (layer->iNbSelection < 0 || !ALLOCROOMFORONE(&layer->pSelection, layer->iNbSelection, 4)))
+    if (layer->iNbSelection < 0)
         return 0;
-    if (!layer->pSelection)
-        return 0;  // noAlloc without reserved room
+    // A caller that reserved too little (or nothing) gets the room here rather
+    // than a write past the end of the list.
+    bool reserved = noAlloc && layer->pSelection &&
+                    AllocPtr_Capacity(layer->pSelection) >= (int64_t(layer->iNbSelection) + 1) * 4;
+    if (!reserved && !ALLOCROOMFORONE(&layer->pSelection, layer->iNbSelection, 4))
+        return 0;
     layer->pSelection[layer->iNbSelection++] = node;
     return 1;
+}
+
+extern "C" int Selection_AddNodes(Layer* layer, const int* nodes, int count, int toggle, int checkDup)
+{
+    if (!layer || count < 0 || (count > 0 && !nodes) || layer->iNbSelection < 0)
+        return 0;
+    const int oldCount = layer->iNbSelection;
+    // Removed entries leave a hole until the end, so the survivors keep the
+    // order one-by-one removal would give them.
+    constexpr int32_t kHole = -1;
+    std::vector<int32_t> list(layer->pSelection, layer->pSelection + oldCount);
+    // node -> its first live slot (the one a search finds); a node listed
+    // twice by adds without the check chains on to its next slot.
+    constexpr size_t kNone = SIZE_MAX;
+    std::unordered_map<int32_t, size_t> where;
+    std::vector<size_t> nextSame;
+    if (checkDup == 1) {
+        where.reserve(size_t(oldCount) + size_t(count));
+        nextSame.assign(list.size(), kNone);
+        for (size_t i = list.size(); i-- > 0;) {
+            auto [it, fresh] = where.try_emplace(list[i], i);
+            if (!fresh) {
+                nextSame[i] = it->second;
+                it->second = i;
+            }
+        }
+    }
+    bool removed = false;
+    int result = 1;
+    for (int k = 0; k < count; k++) {
+        int node = nodes[k] == -1 ? layer->iNbNode - 1 : nodes[k];
+        if (node < 0 || node >= layer->iNbNode) {
+            result = 0;
+            break;
+        }
+        if (checkDup == 1) {
+            auto it = where.find(node);
+            if (it != where.end()) {
+                if (toggle == 1) {
+                    size_t slot = it->second;
+                    list[slot] = kHole;
+                    removed = true;
+                    size_t next = slot < nextSame.size() ? nextSame[slot] : kNone;
+                    if (next == kNone)
+                        where.erase(it);
+                    else
+                        it->second = next;
+                }
+                continue;
+            }
+            where.emplace(node, list.size());
+        }
+        list.push_back(node);
+    }
+    if (removed)
+        list.erase(std::remove(list.begin(), list.end(), kHole), list.end());
+
+    const int newCount = int(list.size());
+    if (newCount == 0) {
+        if (removed)
+            FreeList(&layer->pSelection, &layer->iNbSelection);
+        return result;
+    }
+    if (int64_t(newCount) * 4 > INT_MAX)
+        return 0;
+    if (newCount > oldCount || !layer->pSelection) {
+        if (AllocPtr_Capacity(layer->pSelection) < newCount * 4 &&
+            !ALLOCPTR(&layer->pSelection, layer->pSelection ? oldCount * 4 : 0, newCount * 4))
+            return 0;
+    } else if (newCount < oldCount) {
+        ShrinkList(&layer->pSelection, oldCount, newCount);
+    }
+    std::memcpy(layer->pSelection, list.data(), size_t(newCount) * 4);
+    layer->iNbSelection = newCount;
+    return result;
 }
 
 extern "C" void Selection_Free(Layer* layer)

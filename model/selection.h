@@ -39,6 +39,11 @@ VELMORA_EXPORT int Selection_AddNodeNb(Layer* layer, int n);
 // removed when toggle is 1 and left alone otherwise. With noAlloc the caller
 // reserved the room with Selection_AddNodeNb. 0 when the array cannot grow.
 VELMORA_EXPORT int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle, int checkDup);
+// Selection_AddNode for each of count nodes in turn, with the same result
+// list, in time linear in the list and the nodes rather than their product.
+// Stops at the first node out of range (the earlier ones stay applied) and
+// returns 0; a failed growth returns 0 and leaves the list as it was.
+int Selection_AddNodes(Layer* layer, const int* nodes, int count, int toggle, int checkDup);
 // Clears the node, facet and dimension selections of a layer, or of every
 // layer of the range when layer is null. Draws nothing.
 VELMORA_EXPORT void Selection_Free(Layer* layer);

@@ -341,9 +341,11 @@ void Selection_Couvrage(void)
         if (!Node_Add(l, float(c[0]), float(c[1]), float(c[2]), NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0))
             break;
         const int apex = l->iNbNode - 1;
-        if (bCouvrageLinks)
+        if (bCouvrageLinks) {
+            VectorReuse segments(l);
             for (int k : state.saved)
-                Vector_Add(l, k, apex, 0, nullptr, 1, 0);
+                segments.Add(k, apex);
+        }
         // Two nodes would give the same triangle twice, once each way round.
         if (bCouvrageFacets && state.Count() >= 3)
             for (int p = 0; p < state.Count(); p++) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "model/alloc.h"
 #include "model/extrema.h"
@@ -231,15 +232,22 @@ int Vector_AddNb(Layer* layer, int n)
     return ALLOCGROWRECORDS(&layer->pVector, layer->iNbVector, n, kVectorBytes);
 }
 
+namespace {
+// Ends counted from the end of the node array made absolute; false for a
+// segment the layer cannot hold.
+bool ResolveEnds(const Layer* layer, int* a, int* b)
+{
+    if (*a < 0)
+        *a += layer->iNbNode;
+    if (*b < 0)
+        *b += layer->iNbNode;
+    return *a != *b && *a >= 0 && *b >= 0 && *a < layer->iNbNode && *b < layer->iNbNode;
+}
+}  // namespace
+
 int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGrow)
 {
-    if (!layer)
-        return -1;
-    if (a < 0)
-        a += layer->iNbNode;
-    if (b < 0)
-        b += layer->iNbNode;
-    if (a == b || a < 0 || b < 0 || a >= layer->iNbNode || b >= layer->iNbNode)
+    if (!layer || !ResolveEnds(layer, &a, &b))
         return -1;
     if (a > b) {
         int t = a;
@@ -265,6 +273,36 @@ int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGr
     if (draw == 1)
         Vector_DrawOne(layer, index, dc);
     return index;
+}
+
+namespace {
+uint64_t EndsKey(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+}
+}  // namespace
+
+void VectorReuse::Catch()
+{
+    if (layer_->iNbVector < seen_) {
+        index_.clear();
+        seen_ = 0;
+    }
+    for (; seen_ < layer_->iNbVector; ++seen_)
+        index_.emplace(EndsKey(layer_->pVector[seen_].a, layer_->pVector[seen_].b), seen_);
+}
+
+int VectorReuse::Add(int a, int b, int draw, HDC dc, int noGrow)
+{
+    if (!layer_ || !ResolveEnds(layer_, &a, &b))
+        return -1;
+    Catch();
+    auto found = index_.find(EndsKey(a, b));
+    if (found != index_.end())
+        return found->second;
+    return Vector_Add(layer_, a, b, draw, dc, 0, noGrow);
 }
 
 int Vector_Find(const Layer* layer, int a, int b)

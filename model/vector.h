@@ -42,3 +42,25 @@ void Vector_FromStored(Vector* vector, const uint8_t in[VECTOR_STORED_SIZE]);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <unordered_map>
+
+// Vector_Add with reuse for many segments in a row: the layer's segments are
+// looked up by their ends in a table made once, rather than scanned on every
+// add. Segments appended meanwhile by anyone are picked up; a layer that lost
+// segments is indexed again. Edits in place are not seen: keep the object
+// only for the run of adds.
+class VectorReuse {
+public:
+    explicit VectorReuse(Layer* layer) : layer_(layer) {}
+    // As Vector_Add(layer, a, b, draw, dc, 1, noGrow).
+    int Add(int a, int b, int draw = 0, HDC dc = nullptr, int noGrow = 0);
+
+private:
+    void Catch();
+    Layer* layer_;
+    std::unordered_map<uint64_t, int> index_;  // ends, smaller first -> first segment
+    int seen_ = 0;
+};
+#endif

@@ -14,6 +14,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "model/vector.h"
 #include "model/toolstate.h"
 #include "shell/commondialog.h"
 #include "shell/main.h"
@@ -99,12 +100,13 @@ int Cercle_BuildArc(Layer* layer, float start, float sweep, int count, float rad
     }
     int made = 0;
     int first = -1;
+    VectorReuse segments(layer);
     for (const Vertex& q : vertices) {
         if (!Node_AddInteractive(layer, q.p[0], q.p[1], q.p[2], dc))
             break;
         const int node = layer->iNbNode - 1;
         if (made > 0)
-            Vector_Add(layer, node - 1, node, 1, dc, 1, 0);
+            segments.Add(node - 1, node, 1, dc);
         else
             first = node;
         if (indices)
@@ -115,7 +117,7 @@ int Cercle_BuildArc(Layer* layer, float start, float sweep, int count, float rad
         const bool closed = dx == 0.0f && dy == 0.0f && dz == 0.0f && full;
         if (closed) {
             if (made > 1)
-                Vector_Add(layer, layer->iNbNode - 1, first, 1, dc, 1, 0);
+                segments.Add(layer->iNbNode - 1, first, 1, dc);
             if (!indices)
                 Facet_CreateFromSelection(1);
             Node_AddInteractive(layer, cx, cy, cz, dc);

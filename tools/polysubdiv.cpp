@@ -125,9 +125,10 @@ int Divide(Layer* layer, int start, const std::vector<double>& targets, bool byL
         for (int i = seg + 1; i <= m; ++i)
             chain.push_back(list[size_t(i)]);
     if (insert) {
+        VectorReuse segments(layer);
         for (size_t i = 1; i < chain.size(); ++i)
             if (chain[i] != chain[i - 1])
-                Vector_Add(layer, chain[i - 1], chain[i], 0, nullptr, 1, 0);
+                segments.Add(chain[i - 1], chain[i]);
         MakeObject(layer, LS(STR_TAG_PGN), chain);
     }
     MakeObject(layer, "EQUI", division);

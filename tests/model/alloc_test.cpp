@@ -109,4 +109,21 @@ TEST_F(AllocTest, CapacityIsWhatWasAskedForNotTheAllocatorsRounding)
     std::free(foreign);
 }
 
+// Growing with nothing used starts a fresh block; the old one must not keep
+// offering its room to whatever the C library puts at that address next.
+TEST_F(AllocTest, GrowingFromNothingUsedForgetsTheOldBlock)
+{
+    char* block = nullptr;
+    ASSERT_EQ(AllocPtr2_(&block, 0, 64, "t.cpp", 1), 1);
+    block[0] = 7;
+    const void* old = block;
+    ASSERT_EQ(ALLOCGROW(&block, 0, 16), 1);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(AllocPtr_Capacity(block), 16);
+    if (old != block) {
+        EXPECT_EQ(AllocPtr_Capacity(old), 0);
+    }
+    AllocPtr2_(&block, 16, 0, "t.cpp", 2);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "model/facet.h"
 #include "model/object.h"
+#include "model/random.h"
 #include "model/selection.h"
 #include "tests/model/core_fixture.h"
 
@@ -53,6 +54,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectionAddTest,
                                      c = '_';
                              return name;
                          });
+
+// The list after a batch is the list one call per node gives, duplicates
+// left by adds without the check included.
+TEST_F(SelectionTest, BatchAddMatchesOneByOne)
+{
+    Random_Seed(17);
+    Layer* one = LayerWithNodes(0, 12);
+    Layer* batch = LayerWithNodes(1, 12);
+    for (int round = 0; round < 200; round++) {
+        int before = Random_Int(8);
+        for (int i = 0; i < before; i++) {
+            int n = Random_Int(12);
+            Selection_AddNode(one, n, 0, 0, 0);
+            Selection_AddNode(batch, n, 0, 0, 0);
+        }
+        std::vector<int> nodes(size_t(Random_Int(16)));
+        for (int& n : nodes)
+            n = Random_Int(13) - 1;  // -1 stands for the last node
+        int toggle = Random_Int(2), checkDup = Random_Int(2);
+        for (int n : nodes)
+            ASSERT_EQ(Selection_AddNode(one, n, 0, toggle, checkDup), 1);
+        ASSERT_EQ(Selection_AddNodes(batch, nodes.data(), int(nodes.size()), toggle, checkDup), 1);
+        ASSERT_EQ(Selection(batch), Selection(one)) << "round " << round;
+        EXPECT_EQ(batch->pSelection == nullptr, one->pSelection == nullptr) << "round " << round;
+        Selection_Free(nullptr);
+    }
+}
+
+TEST_F(SelectionTest, BatchAddStopsAtTheFirstNodeOutsideTheLayer)
+{
+    Layer* l = LayerWithNodes(0, 4);
+    Select(l, {1});
+    const int nodes[] = {2, 1, 9, 3};
+    EXPECT_EQ(Selection_AddNodes(l, nodes, 4, 1, 1), 0);
+    EXPECT_EQ(Selection(l), (std::vector<int>{2}));
+}
+
+// A caller that reserved less room than it then fills gets the room rather
+// than a write past the end of the list.
+TEST_F(SelectionTest, AddWithoutGrowingGrowsWhenTheReservationIsShort)
+{
+    Layer* l = LayerWithNodes(0, 6);
+    ASSERT_EQ(Selection_AddNodeNb(l, 1), 1);
+    for (int n = 0; n < 6; n++)
+        ASSERT_EQ(Selection_AddNode(l, n, 1, 0, 0), 1);
+    EXPECT_EQ(Selection(l), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Selection_AddNode(LayerWithNodes(1, 2), 0, 1, 0, 0), 1);  // nothing reserved at all
+}
 
 TEST_F(SelectionTest, AddNodeRefusesNodesOutsideTheLayer)
 {

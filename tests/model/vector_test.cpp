@@ -43,6 +43,30 @@ TEST_F(VectorTest, AddOrdersEndsRefusesBadOnesAndReuses)
     EXPECT_EQ(Vector_Add(l, 0, 1, 0, nullptr, 0, 1), -1);  // no room was grown
 }
 
+// The table of ends answers as the scan does: segments stored either way
+// round, segments appended past it, and a layer that lost segments.
+TEST_F(VectorTest, ReuseTableFindsWhatTheScanFinds)
+{
+    Layer* l = LayerWithNodes(0, 6);
+    Vector_Add(l, 1, 2, 0, nullptr, 0, 0);
+    Vector_Add(l, 3, 4, 0, nullptr, 0, 0);
+    std::swap(l->pVector[1].a, l->pVector[1].b);  // as a reader may store it
+    Vector_Add(l, 2, 1, 0, nullptr, 0, 0);        // a duplicate: the first is the one reused
+    VectorReuse reuse(l);
+    EXPECT_EQ(reuse.Add(2, 1), 0);
+    EXPECT_EQ(reuse.Add(3, 4), 1);
+    EXPECT_EQ(reuse.Add(0, -1), 3);  // -1: the last node
+    EXPECT_EQ(reuse.Add(5, 0), 3);
+    EXPECT_EQ(reuse.Add(2, 2), -1);
+    EXPECT_EQ(reuse.Add(0, 6), -1);
+    EXPECT_EQ(Vector_Add(l, 0, 2, 0, nullptr, 0, 0), 4);  // appended behind its back
+    EXPECT_EQ(reuse.Add(2, 0), 4);
+    ASSERT_EQ(Vector_DeleteAt(l, 0), 1);
+    EXPECT_EQ(reuse.Add(1, 2), 1);  // the duplicate moved down
+    EXPECT_EQ(reuse.Add(4, 3), 0);
+    EXPECT_EQ(l->iNbVector, 4);
+}
+
 TEST_F(VectorTest, NodeDeletionKeepsSurvivorsWithTheirOwnFlags)
 {
     Layer* l = LayerWithNodes(0, 3);

@@ -1,0 +1,132 @@
+// Runs of node selection with the duplicate check and of segment adds with
+// reuse, at three sizes: one call per item (each searches the whole list)
+// beside the batch and the table of ends, and beside a std::unordered_set
+// doing the same membership work, so that the growth with n shows.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "model/layer.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/vector.h"
+
+namespace {
+
+constexpr int kNone = NODE_NONE;
+
+Layer* LayerOf(int n)
+{
+    Layer_FreeTable();
+    Layer_InitTable();
+    Layer* layer = Layer_Create(0, 0);
+    Node_AddNb(layer, n);
+    for (int i = 0; i < n; ++i)
+        Node_Add(layer, float(i), 0, 0, kNone, kNone, kNone, kNone, 1);
+    return layer;
+}
+
+// Every node selected, then every node toggled off: a region drawn over a
+// selection and drawn again with Shift.
+void BM_SelectToggleOneByOne(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Layer* layer = LayerOf(n);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i)
+            Selection_AddNode(layer, i, 0, 1, 1);
+        for (int i = 0; i < n; ++i)
+            Selection_AddNode(layer, i, 0, 1, 1);
+        benchmark::DoNotOptimize(layer->iNbSelection);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_SelectToggleOneByOne)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectToggleBatch(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Layer* layer = LayerOf(n);
+    std::vector<int> nodes(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        nodes[size_t(i)] = i;
+    for (auto _ : state) {
+        Selection_AddNodes(layer, nodes.data(), n, 1, 1);
+        Selection_AddNodes(layer, nodes.data(), n, 1, 1);
+        benchmark::DoNotOptimize(layer->iNbSelection);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_SelectToggleBatch)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectToggleBaselineSet(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        std::unordered_set<int> set;
+        for (int i = 0; i < n; ++i)
+            set.insert(i);
+        for (int i = 0; i < n; ++i)
+            set.erase(i);
+        benchmark::DoNotOptimize(set.size());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_SelectToggleBaselineSet)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// A closed chain through n nodes added with reuse, then added again (every
+// segment found): an arc drawn twice, or edges turned into segments.
+void BM_SegmentsReuseScan(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Layer* layer = LayerOf(n);
+    for (auto _ : state) {
+        layer->iNbVector = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < n; ++i)
+                Vector_Add(layer, i, (i + 1) % n, 0, nullptr, 1, 0);
+        benchmark::DoNotOptimize(layer->iNbVector);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_SegmentsReuseScan)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+void BM_SegmentsReuseTable(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Layer* layer = LayerOf(n);
+    for (auto _ : state) {
+        layer->iNbVector = 0;
+        VectorReuse reuse(layer);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < n; ++i)
+                reuse.Add(i, (i + 1) % n);
+        benchmark::DoNotOptimize(layer->iNbVector);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_SegmentsReuseTable)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+void BM_SegmentsReuseBaselineSet(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        std::unordered_set<uint64_t> set;
+        std::vector<uint64_t> segments;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < n; ++i) {
+                uint64_t key = (uint64_t(uint32_t(i)) << 32) | uint32_t((i + 1) % n);
+                if (set.insert(key).second)
+                    segments.push_back(key);
+            }
+        benchmark::DoNotOptimize(segments.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_SegmentsReuseBaselineSet)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
