@@ -160,8 +160,8 @@ class XServer {
         }
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
         const int number = 70 + getpid() % 200;
-        display_ = ":" + std::to_string(number);
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        display_ = std::string(":").append(std::to_string(number));
+        const std::string socket = std::string("/tmp/.X11-unix/X").append(std::to_string(number));
         const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
         pid_ = static_cast<pid_t>(Process_Start(argv));
         for (int i = 0; i < 200 && pid_ > 0; ++i) {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{{18, 19}, {40, 19}, {{18, 19}, {19, 19}}}),
     [](const auto& info) {
         const LineCase& c = info.param;
-        auto n = [](LONG v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+        auto n = [](LONG v) { return v < 0 ? std::string("m").append(std::to_string(-v)) : std::to_string(v); };
         return "From" + n(c.from.x) + "_" + n(c.from.y) + "To" + n(c.to.x) + "_" + n(c.to.y);
     });
 
