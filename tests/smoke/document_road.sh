@@ -60,17 +60,21 @@ unnamed_windows() {
     done | wc -l
 }
 
-# Presses $1 and waits until one more pop-up menu is shown than before.
-open_menu() {
+# Runs the command given and waits until one more pop-up menu is shown than
+# before.
+open_menu_with() {
     local before
     before=$(unnamed_windows)
-    xdotool key "$1"
+    "$@"
     for _ in $(seq 1 60); do
         [ "$(unnamed_windows)" -gt "$before" ] && return 0
         sleep 0.5
     done
     return 1
 }
+
+# Presses $1 and waits for the pop-up menu it opens.
+open_menu() { open_menu_with xdotool key "$1"; }
 
 # Starts the program and waits until it shows its first document.
 start() {
@@ -94,17 +98,16 @@ start() {
 }
 
 # Quits by the "Fichier" menu's "Quitter" and waits for the program to end. A
-# busy machine may open the menu after the letter came: the menu is closed and
-# asked again.
+# menu that does not show is closed and asked again.
 quit() {
     step "quit"
     for _ in 1 2 3; do
-        # A bare X server leaves the keyboard where the last dialog was.
-        xdotool windowfocus "$window"
-        sleep 1
-        open_menu alt+f || { step "no menu shown"; xdotool key Escape; continue; }
+        # By the mouse: a bare X server may leave the keyboard where the last
+        # dialog was. "Fichier" heads the menu bar, "Quitter" ends its menu.
+        open_menu_with xdotool mousemove $((X + 23)) $((Y + 9)) click 1 ||
+            { step "no menu shown"; xdotool key Escape; continue; }
         sleep 0.5
-        xdotool key q
+        xdotool mousemove $((X + 35)) $((Y + 240)) click 1
         for _ in $(seq 1 40); do
             kill -0 "$pid" 2> /dev/null || break
             sleep 0.5
