@@ -54,9 +54,13 @@ const int32_t* Refs(const Facet* f)
     return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
 }
 
-int NbRefs(const Facet* f)
+// Facet_GetNbNode, inline: the splitter evaluation asks it for every facet
+// of a range, for every candidate.
+inline int NbRefs(const Facet* f)
 {
-    return Facet_GetNbNode(f);
+    if (f->uFlags & FACET_OWN_LIST)
+        return f->pNodeList ? f->iNode[0] : 0;
+    return f->uFlags & FACET_TRIANGLE ? 3 : 4;
 }
 
 // Resizes a block to newBytes keeping what fits; 0 bytes frees it.
@@ -186,7 +190,9 @@ int Bsp_ReserveWorkLayer(int n)
     const int nodeRoom = std::min(w->iMaxNode, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node));
     const int room = std::min(cacheRoom, nodeRoom);
     if (room - w->iNbNode < n) {
-        int grow = kWorkStep;
+        // Whole steps, and at least half the room again: long passes cut
+        // many facets, and a fixed step would copy the arrays over and over.
+        int grow = std::max(kWorkStep, (room / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
         if (room - w->iNbNode + grow < n)
             grow = ((n - (room - w->iNbNode) + kWorkStep - 1) / kWorkStep) * kWorkStep;
         const long want = (long)room + grow;
@@ -200,7 +206,10 @@ int Bsp_ReserveWorkLayer(int n)
     }
     const int facetRoom = std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet));
     if (facetRoom - w->iNbFacet < 2) {
-        const int cap = facetRoom + kWorkStep;
+        const long want = (long)facetRoom + std::max(kWorkStep, (facetRoom / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
+        if (want * (long)sizeof(Facet) > INT32_MAX)
+            return 0;
+        const int cap = (int)want;
         if (!Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), cap * (int)sizeof(Facet)))
             return 0;
         w->iMaxFacet = cap;
@@ -229,7 +238,7 @@ int Bsp_ReserveList(int n)
     const int have = AllocPtr_Capacity(pRenderFacet) / (int)sizeof(VisibleFacet);
     if (n <= have)
         return 1;
-    const int cap = std::max(n, have + kListStep);
+    const int cap = std::max(n, have + std::max(kListStep, have / 2));
     if ((long)cap * (long)sizeof(VisibleFacet) > INT32_MAX)
         return 0;
     return Resize(&pRenderFacet, iNbRenderFacet * (int)sizeof(VisibleFacet), cap * (int)sizeof(VisibleFacet)) ? 1 : 0;
