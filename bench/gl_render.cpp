@@ -14,14 +14,8 @@
 #include "platform/headless.h"
 #include "platform/windows.h"
 
-// After the platform headers, which define APIENTRY as the GL headers expect.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GL/glext.h>
-
-#ifndef EGL_PLATFORM_SURFACELESS_MESA
-#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
-#endif
+// After the platform headers.
+#include "bench/egl_target.h"
 
 namespace {
 
@@ -132,39 +126,12 @@ GlView& view() {
     return v;
 }
 
-// The plain program: a surfaceless EGL context of its own drawing into a
-// framebuffer object of the window's size and format.
-struct PlainEgl {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    GLuint fbo = 0, color = 0, depth = 0, list = 0;
-
-    PlainEgl() {
-        display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0, minor = 0;
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) return;
-        const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                     EGL_NONE};
-        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-        if (context == EGL_NO_CONTEXT || !makeCurrent()) return;
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
-        glGenRenderbuffers(1, &depth);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
-        glViewport(0, 0, kWidth, kHeight);
-        list = compileScene();
-    }
-    bool makeCurrent() const {
-        return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
+// The plain program: a context of its own drawing into a framebuffer object
+// of the window's size and depth format, with the same scene compiled.
+struct PlainEgl : Bench_EglTarget {
+    GLuint list = 0;
+    PlainEgl() : Bench_EglTarget(kWidth, kHeight, GL_DEPTH_COMPONENT32) {
+        if (ready) list = compileScene();
     }
 };
 
@@ -201,7 +168,7 @@ void BM_BaselinePlainEglFrame(benchmark::State& state) {
     view();  // the platform's context exists first, as in the program
     wglMakeCurrent(nullptr, nullptr);
     static PlainEgl plain;
-    if (!plain.list || !plain.makeCurrent()) {
+    if (!plain.list || !plain.MakeCurrent()) {
         state.SkipWithError("no EGL context");
         return;
     }
@@ -213,7 +180,7 @@ void BM_BaselinePlainEglFrame(benchmark::State& state) {
         glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture.data());
         benchmark::DoNotOptimize(picture.data());
     }
-    eglMakeCurrent(plain.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    plain.Release();
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_BaselinePlainEglFrame)->Unit(benchmark::kMillisecond);

@@ -31,15 +31,8 @@
 #include "views/peintre.h"
 #include "views/pov.h"
 
-// After the platform headers, which define APIENTRY as the GL headers expect.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GL/gl.h>
-#include <GL/glext.h>
-
-#ifndef EGL_PLATFORM_SURFACELESS_MESA
-#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
-#endif
+// After the platform headers.
+#include "bench/egl_target.h"
 
 namespace {
 
@@ -147,54 +140,6 @@ void BM_BspPass(benchmark::State& state) { Pass(state, 3, true); }
 void BM_PainterOrder(benchmark::State& state) { Pass(state, 2, false); }
 void BM_BspOrder(benchmark::State& state) { Pass(state, 3, false); }
 
-// Mesa's software rasteriser on a surfaceless EGL context drawing into a
-// framebuffer object of the drawing size with a 24-bit depth buffer.
-struct Llvmpipe {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    GLuint fbo = 0, color = 0, depth = 0;
-    bool ready = false;
-
-    Llvmpipe()
-    {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0, minor = 0;
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_API))
-            return;
-        const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                     EGL_NONE};
-        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-        if (context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-            return;
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
-        glGenRenderbuffers(1, &depth);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        ready = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glViewport(0, 0, kWidth, kHeight);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glShadeModel(GL_FLAT);
-    }
-    ~Llvmpipe()
-    {
-        if (context != EGL_NO_CONTEXT) {
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(display, context);
-        }
-    }
-};
-
 // The scene's quads as llvmpipe draws them: the painter's screen positions
 // with the view depth, one colour a quad.
 void SceneQuads(const Layer* layer, std::vector<float>& xyz, std::vector<unsigned char>& rgb, float* zRange)
@@ -221,12 +166,16 @@ void BM_Llvmpipe(benchmark::State& state)
 {
     const int n = (int)state.range(0);
     const Layer* layer = Scene(n);
-    static Llvmpipe gl;
-    if (!gl.ready) {
+    // Mesa's software rasteriser, with a 24-bit depth buffer.
+    static const bool software = setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1) == 0;
+    static Bench_EglTarget gl(kWidth, kHeight, GL_DEPTH_COMPONENT24);
+    if (!software || !gl.ready || !gl.MakeCurrent()) {
         state.SkipWithError("no llvmpipe context");
         return;
     }
-    eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl.context);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_FLAT);
     std::vector<float> xyz;
     std::vector<unsigned char> rgb;
     float zRange[2];
@@ -253,7 +202,7 @@ void BM_Llvmpipe(benchmark::State& state)
         glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture.data());
         benchmark::DoNotOptimize(picture.data());
     }
-    eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    gl.Release();
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
