@@ -3,10 +3,14 @@
 #include "tools/delaunay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "model/random.h"
 #include "model/vector.h"
@@ -296,6 +300,96 @@ TEST_F(DelaunayTest, DegenerateInputIsRefusedAndChangesNothing)
     EXPECT_EQ(Delaunay_TriangulateLayer(nullptr, 0, 1, 0, 0), DELAUNAY_BAD_ARGUMENT);
     Layer* l = LayerWithNodes(num, 3);
     EXPECT_EQ(Delaunay_TriangulateLayer(l, 1, 1, 0, 0), DELAUNAY_BAD_ARGUMENT);
+}
+
+// Inputs whose triangles are pinned by tests/fixtures/tools/delaunay_triangles.txt:
+// a cloud in general position, the ties of a grid and a ring, where the
+// displacements decide, and a thin strip whose flat hull triangles go with
+// the super-triangle and come back through the hull repair.
+struct PinnedCase {
+    const char* name;
+    std::vector<double> xy;
+};
+
+std::vector<PinnedCase> PinnedCases()
+{
+    std::vector<PinnedCase> cases;
+    PinnedCase cloud{"cloud", {}};
+    Random_Seed(3);
+    for (int i = 0; i < 2 * 80; ++i)
+        cloud.xy.push_back(Random_Float() * 100.0);
+    cases.push_back(cloud);
+    PinnedCase grid{"grid", {}};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 6; ++j) {
+            grid.xy.push_back(i);
+            grid.xy.push_back(j);
+        }
+    cases.push_back(grid);
+    PinnedCase ring{"ring", {0.0, 0.0}};
+    for (int i = 0; i < 16; ++i) {
+        ring.xy.push_back(50.0 * std::cos(i * M_PI / 8));
+        ring.xy.push_back(50.0 * std::sin(i * M_PI / 8));
+    }
+    cases.push_back(ring);
+    PinnedCase strip{"strip", {}};
+    Random_Seed(4);
+    for (int i = 0; i < 120; ++i) {
+        strip.xy.push_back(Random_Float() * 1000.0);
+        strip.xy.push_back(Random_Float() * 5.0);
+    }
+    cases.push_back(strip);
+    return cases;
+}
+
+using Triangle = std::array<int, 3>;
+
+// The facets of a layer as triangles turned to start at their smallest node, sorted.
+std::vector<Triangle> TriangleSet(const Layer* layer)
+{
+    std::vector<Triangle> out;
+    for (int f = 0; f < layer->iNbFacet; ++f) {
+        const int32_t* refs = Facet_GetNodesConst(&layer->pFacet[f]);
+        Triangle t{Facet_RefNode(refs[0]), Facet_RefNode(refs[1]), Facet_RefNode(refs[2])};
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a fixed input gives must not drift with the insertion order or the
+// repair of the hull: the same seed gives the same triangles.
+TEST_F(DelaunayTest, PinnedInputsGiveTheirRecordedTriangles)
+{
+    std::ifstream in(std::string(VELMORA_FIXTURES_DIR) + "/tools/delaunay_triangles.txt");
+    ASSERT_TRUE(in);
+    std::map<std::string, std::vector<Triangle>> recorded;
+    std::string line, name;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
+            fields >> name;
+            continue;
+        }
+        Triangle t{};
+        fields >> t[0] >> t[1] >> t[2];
+        recorded[name].push_back(t);
+    }
+    int num = 1;
+    for (const PinnedCase& c : PinnedCases()) {
+        SCOPED_TRACE(c.name);
+        const int n = int(c.xy.size() / 2);
+        Layer* l = LayerWithNodes(num++, n);
+        std::vector<int> map(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            map[size_t(i)] = i;
+        Random_Seed(1);
+        ASSERT_EQ(Delaunay_Build(l, c.xy.data(), n, map.data(), 0, 0), DELAUNAY_OK);
+        EXPECT_EQ(TriangleSet(l), recorded[c.name]);
+    }
 }
 
 }  // namespace
