@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -132,7 +133,6 @@ public:
     {
         // Every point adds two triangles to the super-triangle's one.
         tris.reserve(2 * size_t(n) + 8);
-        loggedBy.reserve(2 * size_t(n) + 8);
     }
 
     void Run()
@@ -253,18 +253,13 @@ private:
         tris[size_t(t)] = Tri{{a, b, c}, {n0, n1, n2}};
     }
 
-    // Remembers a triangle older than the running insertion before its first
-    // change, so that a failed insertion can be undone.
+    // Remembers a triangle older than the running insertion before a change,
+    // so that a failed insertion can be undone: restored from the last entry
+    // back, a triangle changed twice ends as it was first.
     void Log(int t)
     {
-        if (t >= startCount)
-            return;
-        if (loggedBy.size() <= size_t(t))
-            loggedBy.resize(std::max(size_t(t) + 1, std::min(tris.capacity(), 2 * loggedBy.size())), -1);
-        if (loggedBy[size_t(t)] == insertion)
-            return;
-        loggedBy[size_t(t)] = insertion;
-        log.emplace_back(t, tris[size_t(t)]);
+        if (t < startCount)
+            log.push_back({t, tris[size_t(t)]});
     }
 
     void SetNeighbour(int t, int from, int to)
@@ -282,7 +277,6 @@ private:
     // Splits t in three around point pi, t itself becoming the first part.
     bool Insert(int pi, int t)
     {
-        ++insertion;
         startCount = int(tris.size());
         log.clear();
         const Tri T = tris[size_t(t)];
@@ -347,10 +341,8 @@ private:
 
     std::vector<Pt>& p;
     int n;
-    int insertion = 0;
     int startCount = 0;
     int last = 0;
-    std::vector<int> loggedBy;
     std::vector<std::pair<int, Tri>> log;
     std::vector<int> stack;
 };
@@ -537,24 +529,46 @@ struct Unique {
     std::vector<int> map;
 };
 
+// Bits of a coordinate with the two zeros made one, as == sees them.
+uint64_t CoordinateBits(double v)
+{
+    v += 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 Unique FirstOfEachPosition(const double* xy, int n, const int* nodeMap)
 {
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order[size_t(i)] = i;
-    auto at = [xy](int i) { return std::make_pair(xy[2 * i], xy[2 * i + 1]); };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return at(a) < at(b); });
-    std::vector<char> keep(size_t(n), 0);
-    for (size_t k = 0; k < order.size(); ++k)
-        if (k == 0 || at(order[k]) != at(order[k - 1]))
-            keep[size_t(order[k])] = 1;
+    // Open addressing over the positions seen so far, in input order, so
+    // that the first of each position stays.
+    size_t size = 16;
+    while (size < 2 * size_t(n))
+        size *= 2;
+    std::vector<int> slot(size, -1);
     Unique u;
-    for (int i = 0; i < n; ++i)
-        if (keep[size_t(i)]) {
-            u.xy.push_back(xy[2 * i]);
-            u.xy.push_back(xy[2 * i + 1]);
-            u.map.push_back(nodeMap[i]);
+    u.xy.reserve(2 * size_t(n));
+    u.map.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double x = xy[2 * i], y = xy[2 * i + 1];
+        uint64_t h = CoordinateBits(x) * 0x9E3779B97F4A7C15ull ^ CoordinateBits(y) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        size_t at = size_t(h) & (size - 1);
+        bool seen = false;
+        for (; slot[at] >= 0; at = (at + 1) & (size - 1)) {
+            const int k = slot[at];
+            if (u.xy[2 * size_t(k)] == x && u.xy[2 * size_t(k) + 1] == y) {
+                seen = true;
+                break;
+            }
         }
+        if (seen)
+            continue;
+        slot[at] = int(u.map.size());
+        u.xy.push_back(x);
+        u.xy.push_back(y);
+        u.map.push_back(nodeMap[i]);
+    }
     return u;
 }
 

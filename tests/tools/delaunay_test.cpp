@@ -167,11 +167,13 @@ TEST_F(DelaunayTest, SelectionReplacesOnlyTheFacetsOfSelectedNodes)
 
 TEST_F(DelaunayTest, CoincidentPositionsKeepOneNodeAndCountTheOthers)
 {
-    // Nodes 3 and 4 stand over node 1 in the plane; node 2 is selected twice.
-    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}, {1, 0, 5}, {1, 1, 0}});
+    // Nodes 3 and 4 stand over node 1 in the plane, node 6 over node 0 at
+    // minus zero; node 2 is selected twice.
+    Layer* l =
+        LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}, {1, 0, 5}, {1, 1, 0}, {-0.0f, 0, 2}});
     int leftOut = -1;
     ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0, &leftOut), DELAUNAY_OK);
-    EXPECT_EQ(leftOut, 2);
+    EXPECT_EQ(leftOut, 3);
     ASSERT_EQ(l->iNbFacet, 2);
     std::set<int> used;
     for (int f = 0; f < l->iNbFacet; ++f) {
