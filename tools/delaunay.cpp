@@ -551,8 +551,12 @@ Unique FirstOfEachPosition(const double* xy, int n, const int* nodeMap)
     u.map.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const double x = xy[2 * i], y = xy[2 * i + 1];
-        uint64_t h = CoordinateBits(x) * 0x9E3779B97F4A7C15ull ^ CoordinateBits(y) * 0xC2B2AE3D27D4EB4Full;
-        h ^= h >> 29;
+        uint64_t h = CoordinateBits(x) ^ (CoordinateBits(y) * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
         size_t at = size_t(h) & (size - 1);
         bool seen = false;
         for (; slot[at] >= 0; at = (at + 1) & (size - 1)) {
