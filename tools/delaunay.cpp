@@ -138,7 +138,7 @@ public:
     void Run()
     {
         AddSuperTriangle();
-        for (int i : InsertionOrder(p, n)) {
+        for (int i = 0; i < n; ++i) {
             Pt q = p[size_t(i)];
             bool done = false;
             for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
@@ -384,8 +384,11 @@ class HullRepair {
 public:
     // The triangles among the n points, linked across their sides; a side
     // along the boundary has no neighbour.
-    HullRepair(std::vector<Tri>& tris, int n, const std::vector<Pt>& displaced, const std::vector<Pt>& truePos)
-        : t_(tris), n_(n), p_(displaced), q_(truePos)
+    // shuffled[i] is the place of point i in the shuffled input, which sets
+    // the order the pockets are filled in.
+    HullRepair(std::vector<Tri>& tris, int n, const std::vector<Pt>& displaced, const std::vector<Pt>& truePos,
+               const std::vector<int>& shuffled)
+        : t_(tris), n_(n), p_(displaced), q_(truePos), shuffled_(shuffled)
     {
     }
 
@@ -416,7 +419,8 @@ private:
                 owner_[size_t(u)] = 3 * t + k;
                 boundary.push_back(u);
             }
-        std::sort(boundary.begin(), boundary.end());
+        std::sort(boundary.begin(), boundary.end(),
+                  [this](int a, int b) { return shuffled_[size_t(a)] < shuffled_[size_t(b)]; });
         size_t count = boundary.size();
         std::vector<int> work;
         for (bool changed = true; changed && count > 3;) {
@@ -477,6 +481,7 @@ private:
             int t, k, u, v;  // side k of triangle t, from u to v when queued
         };
         std::vector<Side> queue;
+        queue.reserve(3 * t_.size() / 2 + 16);
         for (int t = 0; t < int(t_.size()); ++t)
             for (int k = 0; k < 3; ++k)
                 if (t_[size_t(t)].nb[k] != kNone && t < t_[size_t(t)].nb[k])
@@ -519,6 +524,7 @@ private:
     const int n_;
     const std::vector<Pt>& p_;
     const std::vector<Pt>& q_;
+    const std::vector<int>& shuffled_;
     std::vector<int> next_, prev_, owner_;
 };
 
@@ -593,11 +599,10 @@ int Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSeg
         std::vector<int> map(nodeMap, nodeMap + n);
         for (int i = 0; i < n; ++i)
             pts[size_t(i)] = truePos[size_t(i)] = Pt{xy[2 * i], xy[2 * i + 1]};
-        // A random order keeps the history shallow; the first point stays.
-        // Draws of 15 bits, as the generator of old, order a model of up to
-        // 32,768 points as before; a larger one draws over all its points, or
-        // the points past the first 32,768 would keep their order and walk
-        // the history far deeper than needed.
+        // A random order keeps the flips few; the first point stays. Draws of
+        // 15 bits, as the generator of old, order a model of up to 32,768
+        // points as before; a larger one draws over all its points, or the
+        // points past the first 32,768 would keep their order.
         const int range = n <= 32768 ? 32768 : n;
         for (int s = 0; s < n / 2; ++s) {
             int i, j;
@@ -618,25 +623,42 @@ int Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSeg
             pts[size_t(i)].x += Jitter();
             pts[size_t(i)].y += Jitter();
         }
+        // The points are numbered again in the order of insertion, so that
+        // the triangles made one after the other read neighbouring points.
+        const std::vector<int> order = InsertionOrder(pts, n);
+        {
+            std::vector<Pt> byOrder(size_t(n) + 3), trueByOrder(static_cast<size_t>(n));
+            std::vector<int> mapByOrder(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                const size_t i = size_t(order[size_t(k)]);
+                byOrder[size_t(k)] = pts[i];
+                trueByOrder[size_t(k)] = truePos[i];
+                mapByOrder[size_t(k)] = map[i];
+            }
+            pts.swap(byOrder);
+            truePos.swap(trueByOrder);
+            map.swap(mapByOrder);
+        }
         Triangulation tr(pts, n);
         tr.Run();
         // The triangles among the points, without those of the super-triangle's
-        // corners, linked as they were.
-        std::vector<int> index(tr.tris.size(), kNone);
-        std::vector<Tri> found;
-        found.reserve(tr.tris.size());
-        for (size_t t = 0; t < tr.tris.size(); ++t) {
-            const Tri& tri = tr.tris[t];
+        // corners, linked as they were: packed in place, each moving down.
+        std::vector<Tri>& found = tr.tris;
+        std::vector<int> index(found.size(), kNone);
+        size_t kept = 0;
+        for (size_t t = 0; t < found.size(); ++t) {
+            const Tri tri = found[t];
             if (tri.v[0] < n && tri.v[1] < n && tri.v[2] < n) {
-                index[t] = int(found.size());
-                found.push_back(tri);
+                index[t] = int(kept);
+                found[kept++] = tri;
             }
         }
+        found.resize(kept);
         for (Tri& tri : found)
             for (int& nb : tri.nb)
                 if (nb != kNone)
                     nb = index[size_t(nb)];
-        HullRepair(found, n, pts, truePos).Run();
+        HullRepair(found, n, pts, truePos, order).Run();
         std::vector<int> refs;
         refs.reserve(3 * found.size());
         for (const Tri& t : found) {
