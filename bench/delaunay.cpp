@@ -60,6 +60,32 @@ void BM_DelaunayBuild(benchmark::State& state)
 BENCHMARK(BM_DelaunayBuild)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
+// The same with the triangles' sides made segments, each shared side once.
+void BM_DelaunayBuildWithSegments(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<double>& xy = Points(n);
+    std::vector<int> map(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        map[size_t(i)] = i;
+    Layer_FreeTable();
+    Layer_InitTable();
+    Layer* layer = Layer_Create(0, 0);
+    Node_AddNb(layer, n);
+    layer->iNbNode = n;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Facet_FreeAll(layer);
+        layer->iNbVector = 0;
+        Random_Seed(5);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Delaunay_Build(layer, xy.data(), n, map.data(), 1, 0));
+    }
+    state.counters["segments"] = layer->iNbVector;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DelaunayBuildWithSegments)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 #ifdef VELMORA_HAVE_CGAL
 void BM_CgalDelaunay(benchmark::State& state)
 {

@@ -13,7 +13,6 @@
 
 #include "model/facet.h"
 #include "model/random.h"
-#include "model/vector.h"
 #include "sdk/velmora_model.h"
 
 namespace {
@@ -590,6 +589,44 @@ bool Flat(const Pt& a, const Pt& b, const Pt& c)
     return !(Orient(a, b, c) > 1e-12 * scale);
 }
 
+uint64_t SideKey(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+}
+
+// The sides of the emitted triangles become segments, in the order of the
+// triangles and of their sides. A side shared with a triangle emitted before
+// was made with it, and one the layer has already is not made again.
+bool AddSides(Layer* layer, const std::vector<Tri>& tris, const std::vector<char>& emitted, const std::vector<int>& map)
+{
+    std::vector<uint64_t> had(size_t(std::max(layer->iNbVector, 0)));
+    for (size_t i = 0; i < had.size(); ++i)
+        had[i] = SideKey(layer->pVector[i].a, layer->pVector[i].b);
+    std::sort(had.begin(), had.end());
+    std::vector<uint64_t> fresh;
+    fresh.reserve(3 * tris.size() / 2 + 3);
+    for (size_t t = 0; t < tris.size(); ++t) {
+        if (!emitted[t])
+            continue;
+        const Tri& tri = tris[t];
+        for (int k = 0; k < 3; ++k) {
+            const int nb = tri.nb[k];
+            if (nb != kNone && size_t(nb) < t && emitted[size_t(nb)])
+                continue;
+            const uint64_t key = SideKey(map[size_t(tri.v[k])], map[size_t(tri.v[(k + 1) % 3])]);
+            if (!std::binary_search(had.begin(), had.end(), key))
+                fresh.push_back(key);
+        }
+    }
+    if (fresh.size() > size_t(INT_MAX) || !Vector_AddNb(layer, int(fresh.size())))
+        return false;
+    for (uint64_t key : fresh)
+        Vector_Add(layer, int(key >> 32), int(uint32_t(key)), 0, nullptr, 0, 1);
+    return true;
+}
+
 // Triangulates n points of distinct positions, already checked.
 int Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSegments, int color)
 {
@@ -659,34 +696,27 @@ int Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSeg
                 if (nb != kNone)
                     nb = index[size_t(nb)];
         HullRepair(found, n, pts, truePos, order).Run();
-        std::vector<int> refs;
-        refs.reserve(3 * found.size());
-        for (const Tri& t : found) {
-            if (Flat(truePos[size_t(t.v[0])], truePos[size_t(t.v[1])], truePos[size_t(t.v[2])]))
-                continue;
-            for (int v : t.v)
-                refs.push_back(map[size_t(v)]);
+        std::vector<char> emitted(found.size());
+        size_t count = 0;
+        for (size_t t = 0; t < found.size(); ++t) {
+            const Tri& tri = found[t];
+            emitted[t] = !Flat(truePos[size_t(tri.v[0])], truePos[size_t(tri.v[1])], truePos[size_t(tri.v[2])]);
+            count += size_t(emitted[t]);
         }
         // The layer grows once for all: one record at a time would copy the
         // whole array again for every triangle.
-        const size_t count = refs.size() / 3;
         if (count > size_t(INT_MAX) / 3 || !Facet_AddNb(layer, int(count)))
             return DELAUNAY_NO_MEMORY;
-        if (makeSegments) {
-            // A side shared by two triangles, or one the layer has already,
-            // is made once.
-            if (!Vector_AddNb(layer, int(3 * count)))
+        if (makeSegments && !AddSides(layer, found, emitted, map))
+            return DELAUNAY_NO_MEMORY;
+        for (size_t t = 0; t < found.size(); ++t) {
+            if (!emitted[t])
+                continue;
+            const Tri& tri = found[t];
+            if (!Facet_Add(layer, 1, color, 3, map[size_t(tri.v[0])], map[size_t(tri.v[1])], map[size_t(tri.v[2])],
+                           NODE_NONE, nullptr, 1, 0))
                 return DELAUNAY_NO_MEMORY;
-            VectorReuse sides(layer);
-            for (size_t k = 0; k < refs.size(); k += 3) {
-                sides.Add(refs[k], refs[k + 1], 0, nullptr, 1);
-                sides.Add(refs[k + 2], refs[k + 1], 0, nullptr, 1);
-                sides.Add(refs[k], refs[k + 2], 0, nullptr, 1);
-            }
         }
-        for (size_t k = 0; k < refs.size(); k += 3)
-            if (!Facet_Add(layer, 1, color, 3, refs[k], refs[k + 1], refs[k + 2], NODE_NONE, nullptr, 1, 0))
-                return DELAUNAY_NO_MEMORY;
     } catch (const std::bad_alloc&) {
         return DELAUNAY_NO_MEMORY;
     }

@@ -38,6 +38,21 @@ protected:
         return 0.5 * ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
     }
 
+    // Every side of every facet once as a segment of the layer, nothing else.
+    static void ExpectSidesOnceAsSegments(const Layer* layer)
+    {
+        std::set<std::pair<int, int>> sides, segments;
+        for (int f = 0; f < layer->iNbFacet; ++f) {
+            auto c = NodeCycle(layer, f);
+            for (size_t k = 0; k < c.size(); ++k)
+                sides.insert(std::minmax(c[k], c[(k + 1) % c.size()]));
+        }
+        for (int i = 0; i < layer->iNbVector; ++i)
+            segments.insert(std::minmax(layer->pVector[i].a, layer->pVector[i].b));
+        EXPECT_EQ(segments, sides);
+        EXPECT_EQ(size_t(layer->iNbVector), sides.size());
+    }
+
     // Every facet a counter-clockwise triangle of three distinct nodes, no
     // circumcircle holding another node, and together covering `area`.
     static void ExpectDelaunay(const Layer* layer, double area)
@@ -197,8 +212,10 @@ TEST_F(DelaunayTest, GridOfUnitSpacingGivesNoFlatFacetNearOrFarFromTheOrigin)
         for (int i = 0; i < 20; ++i)
             for (int j = 0; j < 20; ++j)
                 Node_Add(l, origin + float(i), origin + float(j), 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+        ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 1, 0), DELAUNAY_OK);
         EXPECT_EQ(l->iNbFacet, 722);
+        // The slivers along the straight sides are dropped, not their neighbours' sides.
+        ExpectSidesOnceAsSegments(l);
         double total = 0;
         for (int f = 0; f < l->iNbFacet; ++f) {
             const double s = Area(l, f);
@@ -361,7 +378,8 @@ std::vector<Triangle> TriangleSet(const Layer* layer)
 }
 
 // What a fixed input gives must not drift with the insertion order or the
-// repair of the hull: the same seed gives the same triangles.
+// repair of the hull: the same seed gives the same triangles, and their sides
+// as segments.
 TEST_F(DelaunayTest, PinnedInputsGiveTheirRecordedTriangles)
 {
     std::ifstream in(std::string(VELMORA_FIXTURES_DIR) + "/tools/delaunay_triangles.txt");
@@ -389,8 +407,10 @@ TEST_F(DelaunayTest, PinnedInputsGiveTheirRecordedTriangles)
         for (int i = 0; i < n; ++i)
             map[size_t(i)] = i;
         Random_Seed(1);
-        ASSERT_EQ(Delaunay_Build(l, c.xy.data(), n, map.data(), 0, 0), DELAUNAY_OK);
-        EXPECT_EQ(TriangleSet(l), recorded[c.name]);
+        ASSERT_EQ(Delaunay_Build(l, c.xy.data(), n, map.data(), 1, 0), DELAUNAY_OK);
+        const std::vector<Triangle> triangles = TriangleSet(l);
+        EXPECT_EQ(triangles, recorded[c.name]);
+        ExpectSidesOnceAsSegments(l);
     }
 }
 
