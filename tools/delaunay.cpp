@@ -4,9 +4,9 @@
 #include "tools/delaunay.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -75,6 +75,23 @@ int InCircle(const Pt& A, const Pt& B, const Pt& P, const Pt& D)
     return InCircleExtended(A, B, P, D);
 }
 
+struct Box {
+    double minx, maxx, miny, maxy;
+};
+
+// The bounding box of the first n points.
+Box Bounds(const std::vector<Pt>& p, int n)
+{
+    Box b{p[0].x, p[0].x, p[0].y, p[0].y};
+    for (int i = 1; i < n; ++i) {
+        b.minx = std::min(b.minx, p[size_t(i)].x);
+        b.maxx = std::max(b.maxx, p[size_t(i)].x);
+        b.miny = std::min(b.miny, p[size_t(i)].y);
+        b.maxy = std::max(b.maxy, p[size_t(i)].y);
+    }
+    return b;
+}
+
 // Position of (x, y), both below 2^16, along a Hilbert curve over the square.
 uint32_t HilbertIndex(uint32_t x, uint32_t y)
 {
@@ -99,13 +116,7 @@ uint32_t HilbertIndex(uint32_t x, uint32_t y)
 // that the walk from the last triangle is short.
 std::vector<int> InsertionOrder(const std::vector<Pt>& p, int n)
 {
-    double minx = p[0].x, maxx = p[0].x, miny = p[0].y, maxy = p[0].y;
-    for (int i = 1; i < n; ++i) {
-        minx = std::min(minx, p[size_t(i)].x);
-        maxx = std::max(maxx, p[size_t(i)].x);
-        miny = std::min(miny, p[size_t(i)].y);
-        maxy = std::max(maxy, p[size_t(i)].y);
-    }
+    const auto [minx, maxx, miny, maxy] = Bounds(p, n);
     const double side = std::max(maxx - minx, maxy - miny);
     const double scale = side > 0 ? 65535.0 / side : 0.0;
     std::vector<uint64_t> keyed(static_cast<size_t>(n));
@@ -164,13 +175,7 @@ public:
 private:
     void AddSuperTriangle()
     {
-        double minx = p[0].x, maxx = p[0].x, miny = p[0].y, maxy = p[0].y;
-        for (int i = 1; i < n; ++i) {
-            minx = std::min(minx, p[size_t(i)].x);
-            maxx = std::max(maxx, p[size_t(i)].x);
-            miny = std::min(miny, p[size_t(i)].y);
-            maxy = std::max(maxy, p[size_t(i)].y);
-        }
+        auto [minx, maxx, miny, maxy] = Bounds(p, n);
         // A margin of a few units only would let the super-triangle's corners
         // fall inside the circles of hull triangles of a wide cloud, which then
         // vanish with the corners; the margin grows with the cloud, far enough
