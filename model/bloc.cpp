@@ -6,7 +6,9 @@
 #include "model/bloc.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +85,44 @@ struct Progress {
     }
     ~Progress() { Close(); }
 };
+
+// ---- records ------------------------------------------------------------------------
+
+// On a little-endian machine a facet's first 60 bytes in memory are its
+// stored bytes already, and a segment array is its stored form: the Bloc
+// copies them as they lie instead of going field by field.
+constexpr bool kStoredAsInMemory = std::endian::native == std::endian::little;
+static_assert(offsetof(Facet, flD) == 40 && offsetof(Facet, iNode) == 44 && sizeof(Facet::iNode) == 16,
+              "the head of a facet is laid out as its stored record");
+constexpr size_t kFacetHead = 60;
+
+// The stored record of a facet (Facet_ToStored's bytes).
+inline void StoreFacet(const Facet& f, uint8_t* out)
+{
+    if constexpr (!kStoredAsInMemory) {
+        Facet_ToStored(&f, out);
+    } else {
+        std::memcpy(out, &f, kFacetHead);
+        if (f.uFlags & FACET_OWN_LIST)
+            std::memset(out + 48, 0, kFacetHead - 48);  // the list pointer's slot
+        StoreInt32(out + 60, 0);
+        StoreInt32(out + 64, f.iSourceFacet);
+    }
+}
+
+// A facet from its stored record (Facet_FromStored's fields).
+inline void LoadFacet(Facet& f, const uint8_t* in)
+{
+    if constexpr (!kStoredAsInMemory) {
+        Facet_FromStored(&f, in);
+    } else {
+        std::memset(&f, 0, sizeof f);
+        std::memcpy(&f, in, kFacetHead);
+        if (f.uFlags & FACET_OWN_LIST)
+            f.iNode[1] = f.iNode[2] = f.iNode[3] = 0;
+        f.iSourceFacet = LoadInt32(in + 64);
+    }
+}
 
 // ---- sizes ---------------------------------------------------------------------------
 
@@ -195,7 +235,9 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
         return false;
     int written = 0;
     whole = selection ? nullptr : w.Claim(size_t(layer->iNbVector) * BLOC_VECTOR_SIZE);
-    for (int i = 0; whole && i < layer->iNbVector; i++)
+    if (whole && kStoredAsInMemory && layer->iNbVector > 0)
+        std::memcpy(whole, layer->pVector, size_t(layer->iNbVector) * BLOC_VECTOR_SIZE);
+    for (int i = 0; whole && !kStoredAsInMemory && i < layer->iNbVector; i++)
         Vector_ToStored(&layer->pVector[i], whole + size_t(i) * BLOC_VECTOR_SIZE);
     for (int i = 0; !whole && i < layer->iNbVector; i++) {
         Vector v = layer->pVector[i];
@@ -226,12 +268,22 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
         const Facet& f = layer->pFacet[i];
         if (selection && !(f.uFlags & FACET_WORK_MARK))
             continue;
-        Facet_ToStored(&f, buf);
+        if (!selection && !(f.uFlags & FACET_OWN_LIST)) {
+            // An inline facet of a whole layer is its stored record as it is.
+            if (uint8_t* at = w.Claim(FACET_STORED_SIZE)) {
+                StoreFacet(f, at);
+            } else {
+                StoreFacet(f, buf);
+                if (!w.Write(buf, FACET_STORED_SIZE))
+                    return false;
+            }
+            written++;
+            continue;
+        }
+        StoreFacet(f, buf);
         int n = Facet_GetNbNode(&f);
         const int32_t* nodesOf = Facet_GetNodesConst(&f);
-        // An inline facet of a whole layer is its stored record as it is.
-        if (selection || (f.uFlags & FACET_OWN_LIST))
-            refs.assign(nodesOf, nodesOf + n);
+        refs.assign(nodesOf, nodesOf + n);
         if (selection) {
             // The virtual-edge bit travels; the shared-edge bit is the
             // neighbour's business and is recomputed after pasting.
@@ -353,31 +405,30 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
         if (!in.ReadCount(&v, BLOC_FACET_SIZE))
             return false;
         sec.nbFacet = v;
+        const uint32_t nbNode = uint32_t(sec.nbNode);
         for (int i = 0; i < sec.nbFacet; i++) {
-            uint8_t rec[FACET_STORED_SIZE];
             // The count was checked against whole records; own lists may
             // have eaten the room of the later ones.
-            if (!in.Read(rec, sizeof rec))
+            if (in.Left() < FACET_STORED_SIZE)
                 return false;
-            uint16_t flags = uint16_t(rec[0] | rec[1] << 8);
-            int n;
-            const uint8_t* refs;
-            if (flags & FACET_OWN_LIST) {
-                n = LoadInt32(rec + 44);
-                if (n < 3 || n > FACET_MAX_NODES || size_t(n) > in.Left() / 4)
+            const uint8_t* rec = in.p;
+            in.p += FACET_STORED_SIZE;
+            if (!(rec[0] & FACET_OWN_LIST)) {
+                // The fourth slot of a triangle is checked as 0 would be.
+                uint32_t fourth = (rec[0] & FACET_TRIANGLE) ? 0 : LoadUInt32(rec + 56);
+                if (((LoadUInt32(rec + 44) & FACET_NODE_MASK) >= nbNode) |
+                    ((LoadUInt32(rec + 48) & FACET_NODE_MASK) >= nbNode) |
+                    ((LoadUInt32(rec + 52) & FACET_NODE_MASK) >= nbNode) | ((fourth & FACET_NODE_MASK) >= nbNode))
                     return false;
-                refs = in.p;
-                in.Skip(size_t(n) * 4);
-            } else {
-                n = (flags & FACET_TRIANGLE) ? 3 : 4;
-                refs = rec + 44;
-                for (int k = 0; k < n; k++)
-                    if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= uint32_t(sec.nbNode))
-                        return false;
                 continue;
             }
+            int32_t n = LoadInt32(rec + 44);
+            if (n < 3 || n > FACET_MAX_NODES || size_t(n) > in.Left() / 4)
+                return false;
+            const uint8_t* refs = in.p;
+            in.p += size_t(n) * 4;
             for (int k = 0; k < n; k++)
-                if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= uint32_t(sec.nbNode))
+                if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= nbNode)
                     return false;
         }
         if (!Object_CheckBloc(&in, sec.nbNode))
@@ -403,9 +454,8 @@ bool EnsureRoom(T** array, int64_t need, int64_t growTo)
     growTo = std::max(growTo, need) * int64_t(sizeof(T));
     if (growTo > INT_MAX)
         return false;
-    if (!*array)
-        return ALLOCPTR(array, 0, int(growTo)) != 0;
-    return ALLOCPTR(array, -1, int(growTo)) != 0;
+    // Every record up to the count is written before it counts.
+    return ALLOCRESERVE(array, int(growTo)) != 0;
 }
 
 void Rollback(std::vector<Destination>& dests)
@@ -472,16 +522,20 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
     if (l->pCameraCache)
         ALLOCPTR(&l->pCameraCache, 0, 0);
     Node* added = l->pNode + base;
-    for (int i = 0; i < sec.nbNode; i++) {
+    const bool transform = memory && src.bTransform;
+    // Without the placement the translation is added as the nodes come in.
+    const float dx = transform ? 0.0f : src.dX, dy = transform ? 0.0f : src.dY, dz = transform ? 0.0f : src.dZ;
+    const uint8_t* rec = in.p;
+    for (int i = 0; i < sec.nbNode; i++, rec += BLOC_NODE_SIZE) {
         Node& n = added[i];
-        n.x = LoadFloat(in.p);
-        n.y = LoadFloat(in.p + 4);
-        n.z = LoadFloat(in.p + 8);
+        n.x = LoadFloat(rec) + dx;
+        n.y = LoadFloat(rec + 4) + dy;
+        n.z = LoadFloat(rec + 8) + dz;
         n.sx = n.sy = 0;
         n.uFlags = 0;
-        in.p += BLOC_NODE_SIZE;
     }
-    if (memory && src.bTransform) {
+    in.p = rec;
+    if (transform) {
         float ref[3] = {0, 0, 0};
         if (src.iRefNode >= 0) {
             ref[0] = added[src.iRefNode].x;
@@ -518,12 +572,6 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
                 *p[a] = (*p[a] - ref[a]) * src.flScale[a] * u / extent[a] + delta[a];
         }
         RotateAbout(added, sec.nbNode, src.flAngle, src.iRefNode >= 0 ? delta : src.flCenter);
-    } else {
-        for (int i = 0; i < sec.nbNode; i++) {
-            added[i].x += src.dX;
-            added[i].y += src.dY;
-            added[i].z += src.dZ;
-        }
     }
     l->iNbNode = base + sec.nbNode;
     if (memory && src.bSelect) {
@@ -556,27 +604,30 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
     if (int32_t count = LoadInt32(in.p); in.Skip(4) && count > 0) {
         if (!EnsureRoom(&l->pFacet, int64_t(l->iNbFacet) + count, int64_t(l->iNbFacet) + k * count))
             return false;
+        Facet* out = l->pFacet + l->iNbFacet;
+        const uint8_t* p = in.p;
         for (int i = 0; i < count; i++) {
-            Facet f;
-            Facet_FromStored(&f, in.p);
-            in.p += FACET_STORED_SIZE;
-            f.pNodeList = nullptr;
-            f.pSourceLayer = nullptr;
+            Facet& f = out[i];
+            LoadFacet(f, p);
+            p += FACET_STORED_SIZE;
             if (f.uFlags & FACET_OWN_LIST) {
                 int n = f.iNode[0];
-                if (!ALLOCPTR(&f.pNodeList, 0, n * 4))
+                if (!ALLOCPTR(&f.pNodeList, 0, n * 4)) {
+                    l->iNbFacet += i;  // what came in so far, for the rollback to free
                     return false;
-                for (int j = 0; j < n; j++) {
-                    f.pNodeList[j] = LoadInt32(in.p) + base;
-                    in.p += 4;
                 }
+                for (int j = 0; j < n; j++, p += 4)
+                    f.pNodeList[j] = LoadInt32(p) + base;
             } else {
-                int n = (f.uFlags & FACET_TRIANGLE) ? 3 : 4;
-                for (int j = 0; j < n; j++)
-                    f.iNode[j] += base;
+                f.iNode[0] += base;
+                f.iNode[1] += base;
+                f.iNode[2] += base;
+                if (!(f.uFlags & FACET_TRIANGLE))
+                    f.iNode[3] += base;
             }
-            l->pFacet[l->iNbFacet++] = f;
         }
+        in.p = p;
+        l->iNbFacet += count;
         l->uFlags |= LAYER_FACETS_CHANGED;
         Model_ResetRenderCache();
     }
@@ -741,9 +792,9 @@ extern "C" size_t Model_GetBlocSize(const void* bloc)
     return h ? GlobalSize(h) : 0;
 }
 
-static void* AllocBloc(size_t size)
+static void* AllocBloc(size_t size, UINT flags = kBlocAllocFlags)
 {
-    HGLOBAL h = GlobalAlloc(kBlocAllocFlags, size);
+    HGLOBAL h = GlobalAlloc(flags, size);
     if (!h)
         return nullptr;
     void* p = GlobalLock(h);
@@ -887,7 +938,9 @@ extern "C" int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* 
     BlocWriter* w = new BlocWriter;
     uint8_t* block = nullptr;
     if (out) {
-        block = static_cast<uint8_t*>(AllocBloc(size_t(total)));
+        // Not zeroed first: the writer fills every byte of the exact size,
+        // and the check after the last layer stops a Bloc that fell short.
+        block = static_cast<uint8_t*>(AllocBloc(size_t(total), kBlocAllocFlags & ~UINT(GMEM_ZEROINIT)));
         if (!block) {
             delete w;
             return LineErrorBox(__FILE__, __LINE__);
