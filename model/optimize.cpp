@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model/alloc.h"
@@ -50,25 +48,54 @@ void StatusText(const char* text)
 
 // Status line and Escape polling every hundred items of one part of a layer.
 // The break-off is remembered: the caller finishes the layer it is in, so no
-// layer is ever left with references past its node count.
+// layer is ever left with references past its node count. The words of the
+// readout are loaded once, and the line is sent only when what it says
+// changes: a poll that finds nothing new costs a comparison and the look at
+// the message queue.
 struct Progress {
     const Layer* layer = nullptr;
     bool aborted = false;
 
+    Progress()
+    {
+        std::snprintf(caption_, sizeof caption_, "%s", LS(kTextCaption));
+        std::snprintf(layerWord_, sizeof layerWord_, "%s", LS(kTextLayer));
+        for (int i = 0; i < kParts; ++i)
+            std::snprintf(partWords_[i], sizeof partWords_[i], "%s", LS(kPartWords[i]));
+    }
     void Poll(int word, int item, int count)
     {
         if (item % kPollEvery != 0 || count <= 0)
             return;
-        char text[200];
-        char caption[64], layerWord[64];
-        std::snprintf(caption, sizeof caption, "%s", LS(kTextCaption));
-        std::snprintf(layerWord, sizeof layerWord, "%s", LS(kTextLayer));
-        std::snprintf(text, sizeof text, "%s : %s %i, %s (%i%%)", caption, layerWord, layer ? layer->iNum : 0,
-                      LS(word), static_cast<int>(100LL * item / count));
-        StatusText(text);
+        Report(word, item, count);
+    }
+
+private:
+    static constexpr int kParts = 5;
+    static constexpr int kPartWords[kParts] = {kWordNode, kWordSegment, kWordFacet, kWordObject, kWordCotation};
+
+    __attribute__((noinline)) void Report(int word, int item, int count)
+    {
+        int part = 0;
+        while (part < kParts - 1 && kPartWords[part] != word)
+            ++part;
+        int num = layer ? layer->iNum : 0;
+        int percent = static_cast<int>(100LL * item / count);
+        if (num != shownLayer_ || part != shownPart_ || percent != shownPercent_) {
+            shownLayer_ = num;
+            shownPart_ = part;
+            shownPercent_ = percent;
+            char text[320];
+            std::snprintf(text, sizeof text, "%s : %s %i, %s (%i%%)", caption_, layerWord_, num, partWords_[part],
+                          percent);
+            StatusText(text);
+        }
         if (!aborted && CheckUserAbort())
             aborted = true;
     }
+
+    char caption_[64], layerWord_[64], partWords_[kParts][64];
+    int shownLayer_ = -1, shownPart_ = -1, shownPercent_ = -1;
 };
 
 // Cell of a coordinate, and where in the cell it lies (0 to 1), which tells
@@ -324,13 +351,61 @@ uint64_t SetHash(const int32_t* refs, int n, uint32_t mask)
     return h;
 }
 
+// Open addressing of 64-bit keys (packed segment ends, node-set hashes) to
+// record indices; one key may lead to several indices.
+class KeyIndex {
+public:
+    explicit KeyIndex(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        mask_ = capacity - 1;
+        slots_.assign(capacity, Slot{0, -1});
+    }
+    // Adds the key with its index unless the key is there already; false
+    // when it was.
+    bool InsertUnique(uint64_t key, int32_t index)
+    {
+        size_t i = Mix(key) & mask_;
+        for (; slots_[i].index >= 0; i = (i + 1) & mask_)
+            if (slots_[i].key == key)
+                return false;
+        slots_[i] = Slot{key, index};
+        return true;
+    }
+    void Insert(uint64_t key, int32_t index)
+    {
+        size_t i = Mix(key) & mask_;
+        while (slots_[i].index >= 0)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{key, index};
+    }
+    // True when `same` holds for one of the indices filed under the key.
+    template <typename Same>
+    bool Any(uint64_t key, Same&& same) const
+    {
+        for (size_t i = Mix(key) & mask_; slots_[i].index >= 0; i = (i + 1) & mask_)
+            if (slots_[i].key == key && same(slots_[i].index))
+                return true;
+        return false;
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        int32_t index;  // -1: empty
+    };
+    size_t mask_;
+    std::vector<Slot> slots_;
+};
+
 void SegmentsAfterMerge(Layer* l, const int32_t* table, int nbOld, Progress& progress)
 {
     int count = l->iNbVector;
     if (count <= 0)
         return;
-    std::unordered_set<uint64_t> seen;
-    seen.reserve(static_cast<size_t>(count));
+    KeyIndex seen(static_cast<size_t>(count));
     int j = 0;
     for (int i = 0; i < count; ++i) {
         progress.Poll(kWordSegment, i, count);
@@ -350,7 +425,7 @@ void SegmentsAfterMerge(Layer* l, const int32_t* table, int nbOld, Progress& pro
             if (rays & VECTOR_RAY_B)
                 v.uFlags |= VECTOR_RAY_A;
         }
-        if (!seen.insert(static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b)).second)
+        if (!seen.InsertUnique(static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b), j))
             continue;
         v.a = a;
         v.b = b;
@@ -454,8 +529,7 @@ void FacetsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Prog
     std::vector<int32_t> stamp(static_cast<size_t>(nbNew), -1);
     std::vector<int32_t> work;
     std::vector<int32_t> newIndex(static_cast<size_t>(count), -1);
-    std::unordered_multimap<uint64_t, int32_t> kept;
-    kept.reserve(static_cast<size_t>(count));
+    KeyIndex kept(static_cast<size_t>(count));
     int j = 0;
     for (int i = 0; i < count; ++i) {
         progress.Poll(kWordFacet, i, count);
@@ -464,15 +538,11 @@ void FacetsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Prog
             continue;
         int n = Facet_GetNbNode(&f);
         uint64_t h = SetHash(Facet_GetNodesConst(&f), n, FACET_NODE_MASK);
-        bool duplicate = false;
-        auto range = kept.equal_range(h);
-        for (auto it = range.first; it != range.second && !duplicate; ++it)
-            duplicate = SameCycle(&l->pFacet[it->second], &f);
-        if (duplicate) {
+        if (kept.Any(h, [&](int32_t other) { return SameCycle(&l->pFacet[other], &f); })) {
             FreeFacetList(&f);
             continue;
         }
-        kept.emplace(h, j);
+        kept.Insert(h, j);
         newIndex[static_cast<size_t>(i)] = j;
         l->pFacet[j++] = f;
     }
@@ -547,25 +617,23 @@ void ObjectsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Pro
     if (count <= 0)
         return;
     std::vector<int32_t> stamp(static_cast<size_t>(nbNew), -1);
-    std::unordered_multimap<uint64_t, int32_t> kept;
-    kept.reserve(static_cast<size_t>(count));
+    KeyIndex kept(static_cast<size_t>(count));
     int j = 0;
     for (int i = 0; i < count; ++i) {
         progress.Poll(kWordObject, i, count);
         Object o = l->pObject[i];
         int m = RemapUnique(o.pNode, o.iNbNode, table, nbOld, stamp, i);
         ShrinkInts(&o.pNode, &o.iNbNode, m);
-        bool drop = m == 0;
         uint64_t h = SetHash(o.pNode, m, 0xFFFFFFFFu);
-        auto range = kept.equal_range(h);
-        for (auto it = range.first; it != range.second && !drop; ++it)
-            drop = Object_FindByNodeSet(o.pNode, o.iNbNode, &l->pObject[it->second], 1, nullptr) != 0;
+        bool drop = m == 0 || kept.Any(h, [&](int32_t other) {
+                        return Object_FindByNodeSet(o.pNode, o.iNbNode, &l->pObject[other], 1, nullptr) != 0;
+                    });
         if (drop) {
             FreeObject(&o);
             continue;
         }
         JointsAfterMerge(&o, table, nbOld);
-        kept.emplace(h, j);
+        kept.Insert(h, j);
         l->pObject[j++] = o;
     }
     if (j == count)
