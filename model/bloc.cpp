@@ -152,14 +152,25 @@ bool FacetAllWritten(const Facet& f, const std::vector<int>& position)
     return true;
 }
 
-// Marks what the selection writer takes and returns the layer's bytes.
+// The bytes of the own lists of facets from `first` on.
+int64_t ListBytes(const Layer* layer, int first)
+{
+    int64_t size = 0;
+    for (int i = first; i < layer->iNbFacet; i++)
+        size += 4 * int64_t(FacetListCount(layer->pFacet[i]));
+    return size;
+}
+
+// Marks what the selection writer takes and returns the layer's bytes. A
+// whole layer's own lists are left out: most layers have none, and looking
+// for them would read every facet once more; the writer adds them when it
+// meets the first (ListBytes).
 int64_t LayerBytes(Layer* layer, int mode, const std::vector<int>& position)
 {
     int64_t size = 16;
     if (mode != BLOC_MODE_SELECTION) {
-        size += int64_t(BLOC_NODE_SIZE) * layer->iNbNode + int64_t(BLOC_VECTOR_SIZE) * layer->iNbVector;
-        for (int i = 0; i < layer->iNbFacet; i++)
-            size += BLOC_FACET_SIZE + 4 * int64_t(FacetListCount(layer->pFacet[i]));
+        size += int64_t(BLOC_NODE_SIZE) * layer->iNbNode + int64_t(BLOC_VECTOR_SIZE) * layer->iNbVector +
+                int64_t(BLOC_FACET_SIZE) * layer->iNbFacet;
     } else {
         size += int64_t(BLOC_NODE_SIZE) * layer->iNbSelection;
         for (int i = 0; i < layer->iNbVector; i++) {
@@ -189,8 +200,37 @@ int64_t LayerBytes(Layer* layer, int mode, const std::vector<int>& position)
     return size;
 }
 
-bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWriter& w, Progress& progress,
-                int& step, int totalSteps, bool& cancelled)
+// The memory block being written and the size of the Bloc so far.
+struct BlocSize {
+    uint8_t* block = nullptr;
+    int64_t total = 0;
+
+    // Adds bytes the first sizing left out, growing the block for them.
+    bool Add(int64_t bytes, BlocWriter& w)
+    {
+        total += bytes;
+        if (total > INT_MAX)
+            return LineErrorBox(__FILE__, __LINE__) != 0;
+        if (!block || bytes == 0)
+            return true;
+        size_t offset = size_t(w.p - block);
+        HGLOBAL h = GlobalHandle(block);
+        if (!h || !GlobalReAlloc(h, SIZE_T(total), GMEM_MOVEABLE)) {
+            w.failed = true;
+            return LineErrorBox(__FILE__, __LINE__) != 0;
+        }
+        // Locked and unlocked at once: the block keeps the one lock it was
+        // made with, which its holder undoes when it frees it.
+        block = static_cast<uint8_t*>(GlobalLock(h));
+        GlobalUnlock(h);
+        w.p = block + offset;
+        w.end = block + total;
+        return true;
+    }
+};
+
+bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWriter& w, BlocSize& size,
+                Progress& progress, int& step, int totalSteps, bool& cancelled)
 {
     auto stepDone = [&]() {
         step++;
@@ -264,6 +304,7 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
         return false;
     written = 0;
     std::vector<int32_t> refs;
+    bool listsCounted = selection;
     for (int i = 0; i < layer->iNbFacet; i++) {
         const Facet& f = layer->pFacet[i];
         if (selection && !(f.uFlags & FACET_WORK_MARK))
@@ -279,6 +320,11 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
             }
             written++;
             continue;
+        }
+        if (!listsCounted) {
+            listsCounted = true;
+            if (!size.Add(ListBytes(layer, i), w))
+                return false;
         }
         StoreFacet(f, buf);
         int n = Facet_GetNbNode(&f);
@@ -961,8 +1007,11 @@ extern "C" int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* 
     int step = 0;
     int totalSteps = 5 * int(layers.size());
     bool cancelled = false;
+    BlocSize size{block, total};
     for (size_t i = 0; ok && i < layers.size(); i++)
-        ok = WriteLayer(layers[i], mode, positions[i], *w, gauge, step, totalSteps, cancelled);
+        ok = WriteLayer(layers[i], mode, positions[i], *w, size, gauge, step, totalSteps, cancelled);
+    block = size.block;
+    total = size.total;
     if (ok)
         ok = w->Flush();
     if (ok && block && w->p != block + total) {
