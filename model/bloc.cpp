@@ -1,7 +1,8 @@
 // The Bloc writer and reader. The reader takes bytes from outside (clipboard,
 // documents, libraries), so it reads in two passes: the first checks every
-// count, index and size against what it has read without touching the model,
-// the second appends; should the second fail half way (memory, Cancel), what
+// count and size against what it has read without touching the model, the
+// second appends and checks the node indices of the records as it reads
+// them; should the second fail half way (a bad index, memory, Cancel), what
 // it appended is taken back, so a Bloc goes in whole or not at all.
 #include "model/bloc.h"
 
@@ -380,6 +381,7 @@ struct Destination {
     // What the layer held before the read, to take the read back.
     int32_t nbNode = 0, nbVector = 0, nbFacet = 0, nbObject = 0, nbSelection = 0, nbCotation = 0;
     uint32_t flags = 0;
+    float box[4][3] = {};  // the world extents, which a read of one copy recomputes
 };
 
 int DestinationOf(int number, const BlocLayerMap* map, int nbLayer)
@@ -437,21 +439,15 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
         if (!in.ReadCount(&v, BLOC_VECTOR_SIZE))
             return false;
         sec.nbVector = v;
-        // ReadCount has checked that the records are all there.
-        const uint8_t* rec = in.p;
-        bool bad = false;
-        for (int i = 0; i < sec.nbVector; i++, rec += BLOC_VECTOR_SIZE) {
-            const int32_t a = LoadInt32(rec), b = LoadInt32(rec + 4);
-            bad |= a < 0 || b < 0 || a >= sec.nbNode || b >= sec.nbNode || a == b;
-        }
-        if (bad)
-            return false;
+        // ReadCount has checked that the records are all there; their ends
+        // are checked as they are read (ApplySection).
         in.Skip(size_t(sec.nbVector) * BLOC_VECTOR_SIZE);
 
         if (!in.ReadCount(&v, BLOC_FACET_SIZE))
             return false;
         sec.nbFacet = v;
-        const uint32_t nbNode = uint32_t(sec.nbNode);
+        // The records' extent only: their references are checked as they
+        // are read (ApplySection).
         for (int i = 0; i < sec.nbFacet; i++) {
             // The count was checked against whole records; own lists may
             // have eaten the room of the later ones.
@@ -459,23 +455,12 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
                 return false;
             const uint8_t* rec = in.p;
             in.p += FACET_STORED_SIZE;
-            if (!(rec[0] & FACET_OWN_LIST)) {
-                // The fourth slot of a triangle is checked as 0 would be.
-                uint32_t fourth = (rec[0] & FACET_TRIANGLE) ? 0 : LoadUInt32(rec + 56);
-                if (((LoadUInt32(rec + 44) & FACET_NODE_MASK) >= nbNode) |
-                    ((LoadUInt32(rec + 48) & FACET_NODE_MASK) >= nbNode) |
-                    ((LoadUInt32(rec + 52) & FACET_NODE_MASK) >= nbNode) | ((fourth & FACET_NODE_MASK) >= nbNode))
-                    return false;
+            if (!(rec[0] & FACET_OWN_LIST))
                 continue;
-            }
             int32_t n = LoadInt32(rec + 44);
             if (n < 3 || n > FACET_MAX_NODES || size_t(n) > in.Left() / 4)
                 return false;
-            const uint8_t* refs = in.p;
             in.p += size_t(n) * 4;
-            for (int k = 0; k < n; k++)
-                if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= nbNode)
-                    return false;
         }
         if (!Object_CheckBloc(&in, sec.nbNode))
             return false;
@@ -528,6 +513,10 @@ void Rollback(std::vector<Destination>& dests)
         if (cotations->truncate)
             cotations->truncate(l, d.nbCotation);
         l->uFlags = d.flags | LAYER_SEGMENTS_CHANGED;
+        std::memcpy(l->flMax, d.box[0], sizeof d.box[0]);
+        std::memcpy(l->flMin, d.box[1], sizeof d.box[1]);
+        std::memcpy(l->flSize, d.box[2], sizeof d.box[2]);
+        std::memcpy(l->flCenter, d.box[3], sizeof d.box[3]);
     }
 }
 
@@ -553,8 +542,11 @@ void RotateAbout(Node* nodes, int count, const float* angle, const float* centre
     RotateInPlane(nodes, count, angle[2], &Node::x, &Node::y, centre[0], centre[1]);
 }
 
-// Second pass over a Bloc that CheckBloc accepted. false on failure or Cancel.
-bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const BlocSource& src, bool memory, int copies)
+// Second pass over a Bloc that CheckBloc accepted: false on failure, and
+// with *malformed set when a segment or facet names a node outside its
+// section (looked at here, where the bytes are read anyway).
+bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const BlocSource& src, bool memory, int copies,
+                  bool* malformed)
 {
     Layer* l = d.layer;
     int base = l->iNbNode;
@@ -635,11 +627,20 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
         // layer's count and array are written once, not reloaded per record.
         Vector* out = l->pVector + l->iNbVector;
         const uint8_t* rec = in.p;
+        const uint32_t nbNode = uint32_t(sec.nbNode);
+        bool bad = false;
         for (int i = 0; i < count; i++, rec += BLOC_VECTOR_SIZE) {
-            int32_t a = LoadInt32(rec) + base, b = LoadInt32(rec + 4) + base;
+            uint32_t ra = LoadUInt32(rec), rb = LoadUInt32(rec + 4);
+            bad |= (ra >= nbNode) | (rb >= nbNode) | (ra == rb);
+            // Unsigned sums: the ends of a bad record are dropped with it.
+            int32_t a = int32_t(ra + uint32_t(base)), b = int32_t(rb + uint32_t(base));
             out[i].a = std::min(a, b);
             out[i].b = std::max(a, b);
             out[i].uFlags = LoadUInt32(rec + 8);
+        }
+        if (bad) {
+            *malformed = true;
+            return false;
         }
         in.p = rec;
         l->iNbVector += count;
@@ -652,6 +653,8 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
             return false;
         Facet* out = l->pFacet + l->iNbFacet;
         const uint8_t* p = in.p;
+        const uint32_t nbNode = uint32_t(sec.nbNode);
+        uint32_t bad = 0;
         for (int i = 0; i < count; i++) {
             Facet& f = out[i];
             LoadFacet(f, p);
@@ -662,15 +665,32 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
                     l->iNbFacet += i;  // what came in so far, for the rollback to free
                     return false;
                 }
-                for (int j = 0; j < n; j++, p += 4)
-                    f.pNodeList[j] = LoadInt32(p) + base;
+                for (int j = 0; j < n; j++, p += 4) {
+                    uint32_t r = LoadUInt32(p);
+                    bad |= (r & FACET_NODE_MASK) >= nbNode;
+                    f.pNodeList[j] = int32_t(r + uint32_t(base));
+                }
+                if (bad) {
+                    l->iNbFacet += i + 1;
+                    *malformed = true;
+                    return false;
+                }
             } else {
-                f.iNode[0] += base;
-                f.iNode[1] += base;
-                f.iNode[2] += base;
-                if (!(f.uFlags & FACET_TRIANGLE))
-                    f.iNode[3] += base;
+                // The fourth slot of a triangle is not a reference.
+                uint32_t fourth = (f.uFlags & FACET_TRIANGLE) ? 0 : uint32_t(f.iNode[3]);
+                bad |= ((uint32_t(f.iNode[0]) & FACET_NODE_MASK) >= nbNode) |
+                       ((uint32_t(f.iNode[1]) & FACET_NODE_MASK) >= nbNode) |
+                       ((uint32_t(f.iNode[2]) & FACET_NODE_MASK) >= nbNode) | ((fourth & FACET_NODE_MASK) >= nbNode);
+                for (int k = 0; k < 4; k++)
+                    if (k < 3 || !(f.uFlags & FACET_TRIANGLE))
+                        f.iNode[k] = int32_t(uint32_t(f.iNode[k]) + uint32_t(base));
             }
+        }
+        if (bad) {
+            // Every record came in whole: the rollback frees their lists.
+            l->iNbFacet += count;
+            *malformed = true;
+            return false;
         }
         in.p = p;
         l->iNbFacet += count;
@@ -1132,7 +1152,7 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
     }
 
     Object_NameCacheScope(1);
-    bool ok = true;
+    bool ok = true, malformed = false;
     int64_t readSize = in.end - in.p;
     for (size_t i = 0; ok && i < sections.size(); i++) {
         const Section& s = sections[i];
@@ -1154,13 +1174,17 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
             d.nbSelection = d.layer->iNbSelection;
             d.nbCotation = d.layer->iNbCotation;
             d.flags = d.layer->uFlags;
+            std::memcpy(d.box[0], d.layer->flMax, sizeof d.box[0]);
+            std::memcpy(d.box[1], d.layer->flMin, sizeof d.box[1]);
+            std::memcpy(d.box[2], d.layer->flSize, sizeof d.box[2]);
+            std::memcpy(d.box[3], d.layer->flCenter, sizeof d.box[3]);
         }
         if (!memory && gauge.Step(readSize + (s.start - in.p), readSize * 2)) {
             ok = false;
             break;
         }
         BlocReader cursor = in;
-        ok = ApplySection(s, d, cursor, src, memory, copies);
+        ok = ApplySection(s, d, cursor, src, memory, copies, &malformed);
     }
     Object_NameCacheScope(0);
     gauge.Close();
@@ -1168,7 +1192,7 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
         Rollback(dests);
         if (!memory)
             Utils_FileSeek(src.hFile, fileStart);
-        return 0;
+        return malformed ? LineErrorBox(__FILE__, __LINE__) : 0;
     }
     // Leave the file just after the Bloc for the chunks that follow.
     if (!memory)

@@ -489,6 +489,40 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A bad index is seen while the section is read: the layer the section made
+// goes again, and the one before it keeps its extents.
+TEST_F(BlocTest, BadIndexInASectionForANewLayerTakesTheLayerBack)
+{
+    Layer* existing = Square(0);
+    const std::vector<uint8_t> sound = Bytes(WriteMarked());
+    // Extents that a recomputation would not give back.
+    existing->flMax[0] = 123;
+    existing->flMin[1] = -45;
+    existing->flCenter[2] = 6;
+    const Damage damages[] = {{"segment end past the nodes", 68, 4}, {"facet node past the nodes", 120 + 52, 9}};
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        // Section one appends to layer 0, section two would make layer 5.
+        std::vector<uint8_t> two(12);
+        StoreInt32(two.data(), 2);
+        two.insert(two.end(), sound.begin() + 8, sound.end());
+        const size_t second = two.size();
+        two.insert(two.end(), sound.begin() + 8, sound.end());
+        StoreInt32(two.data() + second, 5);
+        StoreInt32(two.data() + second + d.offset - 8, d.value);
+        std::string before = Fingerprint();
+        int boxes = Headless_MessageBoxCount();
+        EXPECT_EQ(Read(FromBytes(two)), 0);
+        EXPECT_EQ(Layer_GetPtr(5), nullptr);
+        EXPECT_EQ(iNbLayer, 1);
+        EXPECT_EQ(Fingerprint(), before);
+        EXPECT_EQ(existing->flMax[0], 123);
+        EXPECT_EQ(existing->flMin[1], -45);
+        EXPECT_EQ(existing->flCenter[2], 6);
+        EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    }
+}
+
 TEST_F(BlocTest, EveryTruncationIsRefusedAndChangesNothing)
 {
     Square(0);
