@@ -135,6 +135,16 @@ struct KeptNode {
     int32_t next;
 };
 
+// The index mask of an open-addressing table for up to `count` keys: a power
+// of two at least twice as large, so that probes stay short and one is free.
+size_t TableMask(size_t count)
+{
+    size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    return capacity - 1;
+}
+
 // Open addressing from a cell key to the newest kept node of that cell; a
 // slot is one 8-byte word, so that a look-up costs one cache line. Beside
 // it, one bit per key hash says whether the cell may hold a node at all:
@@ -142,13 +152,9 @@ struct KeptNode {
 // looks in are empty.
 class CellTable {
 public:
-    explicit CellTable(size_t count)
+    explicit CellTable(size_t count) : mask_(TableMask(count))
     {
-        size_t capacity = 16;
-        while (capacity < 2 * count)
-            capacity *= 2;
-        mask_ = capacity - 1;
-        slots_.assign(capacity, Slot{0, -1});
+        slots_.assign(mask_ + 1, Slot{0, -1});
         int bits = 12;
         while (bits < 27 && (size_t(1) << bits) < 16 * count)
             ++bits;
@@ -355,14 +361,7 @@ uint64_t SetHash(const int32_t* refs, int n, uint32_t mask)
 // record indices; one key may lead to several indices.
 class KeyIndex {
 public:
-    explicit KeyIndex(size_t count)
-    {
-        size_t capacity = 16;
-        while (capacity < 2 * count)
-            capacity *= 2;
-        mask_ = capacity - 1;
-        slots_.assign(capacity, Slot{0, -1});
-    }
+    explicit KeyIndex(size_t count) : mask_(TableMask(count)) { slots_.assign(mask_ + 1, Slot{0, -1}); }
     // Adds the key with its index unless the key is there already; false
     // when it was.
     bool InsertUnique(uint64_t key, int32_t index)
