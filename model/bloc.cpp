@@ -628,14 +628,16 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
         Vector* out = l->pVector + l->iNbVector;
         const uint8_t* rec = in.p;
         const uint32_t nbNode = uint32_t(sec.nbNode);
-        bool bad = false;
+        uint32_t bad = 0;
+        const uint32_t shift = uint32_t(base);
         for (int i = 0; i < count; i++, rec += BLOC_VECTOR_SIZE) {
             uint32_t ra = LoadUInt32(rec), rb = LoadUInt32(rec + 4);
-            bad |= (ra >= nbNode) | (rb >= nbNode) | (ra == rb);
-            // Unsigned sums: the ends of a bad record are dropped with it.
-            int32_t a = int32_t(ra + uint32_t(base)), b = int32_t(rb + uint32_t(base));
-            out[i].a = std::min(a, b);
-            out[i].b = std::max(a, b);
+            bad |= uint32_t(ra >= nbNode) | uint32_t(rb >= nbNode) | uint32_t(ra == rb);
+            // Unsigned: the ends of a bad record are dropped with it, and
+            // good ones are below 2^30 either way.
+            uint32_t lo = std::min(ra, rb) + shift, hi = std::max(ra, rb) + shift;
+            out[i].a = int32_t(lo);
+            out[i].b = int32_t(hi);
             out[i].uFlags = LoadUInt32(rec + 8);
         }
         if (bad) {
