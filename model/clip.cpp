@@ -8,6 +8,7 @@
 
 #include "model/alloc.h"
 #include "model/extrema.h"
+#include "model/float4.h"
 #include "model/modelview.h"
 #include "views/pov.h"
 
@@ -62,24 +63,12 @@ void CameraPoint(const Layer* layer, int k, int cached, float* out)
     Pov_WorldToCamera(pCurPov, p, out);
 }
 
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Mask4 __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
 // A cut is a long chain of dependent steps, one plane after the other: the
 // groups of four segments are cut kGroups at a time, step by step, which gives
 // the processor that many independent chains to run at once.
 constexpr int kGroups = 4;
 constexpr int kBlock = kLanes * kGroups;
-
-inline Float4 Splat(float v)
-{
-    return Float4{v, v, v, v};
-}
-
-inline Float4 Select(Mask4 m, Float4 yes, Float4 no)
-{
-    return (Float4)(((Mask4)yes & m) | ((Mask4)no & ~m));
-}
 
 // A segment with an end outside the pyramid: its ends (for one end out, the
 // inside one first) and the index of its first point in the list of points.
@@ -88,7 +77,7 @@ struct PartlyOut {
 };
 
 // The segments with an end outside the pyramid wait in short batches and are
-// cut four at a time, every plane applied under a mask: which planes an end
+// cut in groups of four lanes, every plane applied under a mask: which planes an end
 // lies beyond changes from segment to segment at random, and a branch per
 // plane would be mispredicted half the time. The arithmetic is lane for lane
 // that of one segment, so the points are those of a segment cut alone.
@@ -168,17 +157,17 @@ class PartlyOutBatches {
     {
         Float4 s;
         if (parallel_) {
-            s = Splat(fixedScale_);
+            s = Float4_Splat(fixedScale_);
         } else {
-            const Float4 zero = Splat(0.0f);
-            s = Splat(F_) / c[2];
+            const Float4 zero = Float4_Splat(0.0f);
+            s = Float4_Splat(F_) / c[2];
             const Mask4 rare = (c[2] == zero) | ~((s - s) == zero);
             for (int lane = 0; lane < kLanes; lane++)
                 if (rare[lane])
                     s[lane] = Pov_ProjectionScale(pov_, c[2][lane]);
         }
-        *sx = Splat(cx_) + s * c[0];
-        *sy = Splat(cy_) - s * c[1];
+        *sx = Float4_Splat(cx_) + s * c[0];
+        *sy = Float4_Splat(cy_) - s * c[1];
     }
 
     void Store(const PartlyOut* group, int point, Float4 sx, Float4 sy)
@@ -198,19 +187,19 @@ class PartlyOutBatches {
         for (int q = 0; q < kGroups; q++)
             Load(block + q * kLanes, in[q], out[q]);
         if (!parallel_) {
-            const Float4 zero = Splat(0.0f);
+            const Float4 zero = Float4_Splat(0.0f);
             for (int plane : kPlaneOrder) {
                 const float* n = flViewPyramid + 3 * plane;
-                const Float4 n0 = Splat(n[0]), n1 = Splat(n[1]), n2 = Splat(n[2]);
+                const Float4 n0 = Float4_Splat(n[0]), n1 = Float4_Splat(n[1]), n2 = Float4_Splat(n[2]);
                 for (int q = 0; q < kGroups; q++) {
                     const Float4 go = n0 * out[q][0] + n1 * out[q][1] + n2 * out[q][2];
                     const Float4 gi = n0 * in[q][0] + n1 * in[q][1] + n2 * in[q][2];
                     const Float4 denom = go - gi;
                     const Mask4 beyond = (go > zero) & (denom > zero);
                     // Lanes left alone would divide by zero: their quotient is not used.
-                    const Float4 t = go / Select(beyond, denom, Splat(1.0f));
+                    const Float4 t = go / Float4_Select(beyond, denom, Float4_Splat(1.0f));
                     for (int k = 0; k < 3; k++)
-                        out[q][k] = Select(beyond, out[q][k] + t * (in[q][k] - out[q][k]), out[q][k]);
+                        out[q][k] = Float4_Select(beyond, out[q][k] + t * (in[q][k] - out[q][k]), out[q][k]);
                 }
             }
         }
@@ -229,10 +218,10 @@ class PartlyOutBatches {
             Load(block + q * kLanes, p1[q], p2[q]);
             outside[q] = Mask4{0, 0, 0, 0};
         }
-        const Float4 zero = Splat(0.0f);
+        const Float4 zero = Float4_Splat(0.0f);
         for (int plane : kPlaneOrder) {
             const float* n = flViewPyramid + 3 * plane;
-            const Float4 n0 = Splat(n[0]), n1 = Splat(n[1]), n2 = Splat(n[2]);
+            const Float4 n0 = Float4_Splat(n[0]), n1 = Float4_Splat(n[1]), n2 = Float4_Splat(n[2]);
             for (int q = 0; q < kGroups; q++) {
                 const Float4 d[3] = {p1[q][0] - p2[q][0], p1[q][1] - p2[q][1], p1[q][2] - p2[q][2]};
                 const Float4 g = n0 * p1[q][0] + n1 * p1[q][1] + n2 * p1[q][2];
@@ -241,11 +230,11 @@ class PartlyOutBatches {
                 outside[q] |= firstOut & ((e <= zero) | (e <= g));
                 const Mask4 moveFirst = firstOut & ~outside[q];
                 const Mask4 moveSecond = ~firstOut & (e < zero) & (e < g);
-                const Float4 t = g / Select(moveFirst | moveSecond, e, Splat(1.0f));
+                const Float4 t = g / Float4_Select(moveFirst | moveSecond, e, Float4_Splat(1.0f));
                 for (int k = 0; k < 3; k++) {
                     const Float4 cut = p1[q][k] - t * d[k];
-                    p1[q][k] = Select(moveFirst, cut, p1[q][k]);
-                    p2[q][k] = Select(moveSecond, cut, p2[q][k]);
+                    p1[q][k] = Float4_Select(moveFirst, cut, p1[q][k]);
+                    p2[q][k] = Float4_Select(moveSecond, cut, p2[q][k]);
                 }
             }
         }
@@ -356,9 +345,11 @@ int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
     int count = 0;
     PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy);
     const Node* node = layer->pNode;
-    for (int i = 0; i < layer->iNbVector; i++) {
-        int a = layer->pVector[i].a, b = layer->pVector[i].b;
-        if (a < 0 || b < 0 || a >= layer->iNbNode || b >= layer->iNbNode)
+    const Vector* vector = layer->pVector;
+    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
+    for (int i = 0; i < nbVector; i++) {
+        const int a = vector[i].a, b = vector[i].b;
+        if (a < 0 || b < 0 || a >= nbNode || b >= nbNode)
             continue;
         const uint32_t fa = node[a].uFlags, fb = node[b].uFlags;
         const bool outA = fa & NODE_HIDDEN, outB = fb & NODE_HIDDEN;
@@ -367,8 +358,8 @@ int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
         // The points as they stand: right for both ends inside and for the
         // inside end of a segment with one end out, written over by the
         // batches otherwise. No branch on which case it is.
-        const bool flip = outA && !outB;
-        const int first = flip ? b : a, second = flip ? a : b;
+        const int flip = -(int)(outA && !outB);
+        const int first = a ^ ((a ^ b) & flip), second = b ^ ((a ^ b) & flip);
         batches.NextOneOut() = PartlyOut{first, second, count};
         batches.NextBothOut() = PartlyOut{a, b, count};
         float* p = out + 2 * (size_t)count;

@@ -13,6 +13,7 @@
 
 #include "model/alloc.h"
 #include "model/facet.h"
+#include "model/float4.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -261,21 +262,6 @@ struct FloatBox {
     }
 };
 
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Mask4 __attribute__((vector_size(16)));
-
-inline Float4 Min4(Float4 a, Float4 b)
-{
-    const Mask4 m = a < b;
-    return (Float4)(((Mask4)a & m) | ((Mask4)b & ~m));
-}
-
-inline Float4 Max4(Float4 a, Float4 b)
-{
-    const Mask4 m = a > b;
-    return (Float4)(((Mask4)a & m) | ((Mask4)b & ~m));
-}
-
 // The box of a list of (x, y) points, four points a step (two to a vector,
 // two vectors side by side), added to box; returns how many points it took.
 int PairBox(const float* points, int count, FloatBox* box)
@@ -292,8 +278,8 @@ int PairBox(const float* points, int count, FloatBox* box)
         for (int k = 0; k < 2; k++) {
             Float4 v;
             memcpy(&v, points + 2 * i + 4 * k, sizeof v);
-            mn[k] = Min4(v, mn[k]);
-            mx[k] = Max4(v, mx[k]);
+            mn[k] = Float4_Min(v, mn[k]);
+            mx[k] = Float4_Max(v, mx[k]);
             probe[k] += v - v;
         }
     }
@@ -327,7 +313,7 @@ int ShownNodeBox(const Node* node, int count, FloatBox* box)
             const Float4 v = {n.sx, n.sy, -n.sx, -n.sy};
             const int32_t on = (n.uFlags & NODE_HIDDEN) ? 0 : -1;
             const Mask4 m = {on, on, on, on};
-            lo[k] = Min4((Float4)(((Mask4)v & m) | ((Mask4)far & ~m)), lo[k]);
+            lo[k] = Float4_Min(Float4_Select(m, v, far), lo[k]);
             probe[k] += v - v;
         }
     }
