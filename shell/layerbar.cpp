@@ -30,7 +30,6 @@
 #include "views/paint.h"
 #include "views/pov.h"
 
-HWND hwndBarLayer = nullptr;
 int bTrashHidden = 0;
 int bProtectLayers = 0;
 int bAutoCopy = 0;

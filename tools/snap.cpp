@@ -17,7 +17,6 @@
 #include "views/draw.h"
 
 HWND hwndMatchDialog = nullptr;
-HWND hwndBarSnap = nullptr;
 
 namespace {
 

@@ -7,6 +7,8 @@
 HWND hwndMain = nullptr;
 HINSTANCE hInstanceMain = nullptr;
 HWND hwndStatus = nullptr;
+HWND hwndBarLayer = nullptr;
+HWND hwndBarSnap = nullptr;
 
 char szAppDir[MAX_PATH] = "";
 char szProductName[64] = "";

@@ -15,6 +15,11 @@ VEXTERN_C_BEGIN
 extern HWND hwndMain;
 extern HINSTANCE hInstanceMain;
 extern HWND hwndStatus;
+// The dialog bars of the layer window and of the snap options, null while
+// they are not built: the drawing window keeps clear of them and panels hide
+// the layer bar while they show a model of their own.
+extern HWND hwndBarLayer;
+extern HWND hwndBarSnap;
 
 extern char szAppDir[MAX_PATH];
 extern char szProductName[64];

@@ -5,19 +5,9 @@
 #pragma once
 
 #include "platform/windows.h"
+#include "sdk/velmora_views.h"
 
 VEXTERN_C_BEGIN
-// Class-mask bits of CommonDialog_SubClassControl.
-enum {
-    SUBCLASS_BUTTON = 1,
-    SUBCLASS_EDIT = 2,
-    SUBCLASS_LISTBOX = 4,
-    SUBCLASS_COMBOBOX = 8,
-    SUBCLASS_TREEVIEW = 0x10,
-    SUBCLASS_TRACKBAR = 0x20,
-    SUBCLASS_UPDOWN = 0x40,
-};
-
 // Window user data that marks the dimension text field: its popup offers the
 // text codes instead of the variables.
 inline constexpr LONG_PTR DIMENSION_TEXT_TAG = 1306;

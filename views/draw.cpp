@@ -12,7 +12,6 @@
 #include "views/pov.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/toolbar.h"
-#include "tools/snap.h"
 #include "views/fourviews.h"
 #include "views/opengl.h"
 

@@ -2,7 +2,7 @@
 
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 
 namespace {
 
