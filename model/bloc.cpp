@@ -24,8 +24,8 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "shell/cancel.h"
-#include "shell/main.h"
+#include "views/cancel.h"
+#include "views/appwindow.h"
 
 UINT uClipboardFormat = 0;
 

@@ -18,11 +18,10 @@
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/visiblefacet.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pov.h"
-#include "shell/init.h"
 
 const char* pszTitleDocument = nullptr;
 

@@ -26,7 +26,7 @@
 #include "model/utils.h"
 #include "views/grid.h"
 #include "dimensions/cotation.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "views/draw.h"
 
 float flOptimizeTolerance = 0.00001f;

@@ -23,8 +23,8 @@
 #include "views/draw.h"
 #include "views/filaire.h"
 #include "views/pov.h"
-#include "shell/init.h"
-#include "shell/prefs.h"
+#include "views/appwindow.h"
+#include "model/modelprefs.h"
 
 struct VisibleFacet* pRenderFacet = nullptr;
 int iNbRenderFacet = 0;
