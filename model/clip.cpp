@@ -8,7 +8,7 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/modelview.h"
-#include "views/pov.h"
+#include "model/camera.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/selcopy.h"
 #include "model/utils.h"
@@ -22,7 +23,6 @@
 #include "skarnel/skarnel.h"
 #include "model/seltransform.h"
 #include "shell/init.h"
-#include "shell/main.h"
 
 extern "C" {
 // Reorients the facets of the selected nodes through the Boolean library.
@@ -54,8 +54,8 @@ struct FacetRec {
 
 void SetStatus(const char* text)
 {
-    if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+    if (Model_StatusBar())
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
 }
 
 std::vector<int> SelectedFacets(const Layer* layer)

@@ -17,6 +17,7 @@
 #include "model/facet.h"
 #include "model/facetdivide.h"
 #include "model/facetmerge.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/utils.h"
@@ -24,10 +25,8 @@
 #include "model/visiblefacet.h"
 #include "skarnel/skarnel.h"
 #include "views/cull.h"
-#include "views/draw.h"
 #include "views/linestyle.h"
-#include "views/pov.h"
-#include "shell/main.h"
+#include "model/camera.h"
 #include "shell/prefs.h"
 #include "shell/stddlg.h"
 
@@ -170,9 +169,9 @@ bool UnlockedLayerWith(bool facets)
 HDC GetDrawDC(HPALETTE* oldPalette)
 {
     *oldPalette = nullptr;
-    if (!hwndDraw)
+    if (!Model_DrawWindow())
         return nullptr;
-    HDC dc = GetDC(hwndDraw);
+    HDC dc = GetDC(Model_DrawWindow());
     if (dc && hPalette) {
         *oldPalette = SelectPalette(dc, hPalette, FALSE);
         RealizePalette(dc);
@@ -184,7 +183,7 @@ void ReleaseDrawDC(HDC dc, HPALETTE oldPalette)
 {
     if (oldPalette)
         SelectPalette(dc, oldPalette, FALSE);
-    ReleaseDC(hwndDraw, dc);
+    ReleaseDC(Model_DrawWindow(), dc);
 }
 
 // Deletes the selected facets whose colour is (match) or is not (!match) the
@@ -411,10 +410,10 @@ extern "C" int Facet_DrawSelectionInRect(HDC dc, const RECT* rect)
     RECT clip{};
     if (rect)
         clip = *rect;
-    else if (hwndDraw)
-        GetClientRect(hwndDraw, &clip);
+    else if (Model_DrawWindow())
+        GetClientRect(Model_DrawWindow(), &clip);
     else
-        clip = rectDrawWin;
+        clip = *Model_DrawRect();
 
     int oldFill = SetPolyFillMode(dc, WINDING);
     int oldRop = SetROP2(dc, R2_XORPEN);
@@ -463,11 +462,11 @@ extern "C" void Facet_ShowStatus(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbFacet)
         return;
-    if (hwndStatus) {
+    if (Model_StatusBar()) {
         char text[256];
         std::snprintf(text, sizeof text, "%s=%i %s=%i %s=%i", LS(25980), layer->iNum, LS(26100), index, LS(26070),
                       Facet_GetNbNode(&layer->pFacet[index]));
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
     }
     Layer_AutoChangeCur(layer);
 }
@@ -615,11 +614,11 @@ extern "C" int Facet_SubdivideSelected(int sides)
 
 extern "C" void Facet_ShowNormal(Layer* layer, int index)
 {
-    if (!layer || index < 0 || index >= layer->iNbFacet || !hwndDraw)
+    if (!layer || index < 0 || index >= layer->iNbFacet || !Model_DrawWindow())
         return;
     float w0[3] = {}, w1[3] = {};
-    Model_GetWorldCoord(0.0f, 0.0f, w0, &rectDrawWin);
-    Model_GetWorldCoord(50.0f, 0.0f, w1, &rectDrawWin);
+    Model_GetWorldCoord(0.0f, 0.0f, w0, Model_DrawRect());
+    Model_GetWorldCoord(50.0f, 0.0f, w1, Model_DrawRect());
     float length = std::sqrt((w1[0] - w0[0]) * (w1[0] - w0[0]) + (w1[1] - w0[1]) * (w1[1] - w0[1]) +
                              (w1[2] - w0[2]) * (w1[2] - w0[2]));
     Node c{}, tip{};
@@ -629,8 +628,8 @@ extern "C" void Facet_ShowNormal(Layer* layer, int index)
     tip.x = c.x + length * n[0];
     tip.y = c.y + length * n[1];
     tip.z = c.z + length * n[2];
-    Model_GetScreenCoord(&c, nullptr, &rectDrawWin);
-    Model_GetScreenCoord(&tip, nullptr, &rectDrawWin);
+    Model_GetScreenCoord(&c, nullptr, Model_DrawRect());
+    Model_GetScreenCoord(&tip, nullptr, Model_DrawRect());
     if (!(std::fabs(c.sx) < 1e8f && std::fabs(c.sy) < 1e8f && std::isfinite(tip.sx) && std::isfinite(tip.sy)))
         return;
     int cx = int(c.sx), cy = int(c.sy);
@@ -698,9 +697,9 @@ extern "C" int Facet_OrientToView(void)
     float base[3] = {}, length = 0.0f;
     if (!ortho) {
         float right[3] = {};
-        float cx = float(rectDrawWin.left + rectDrawWin.right) / 2, cy = float(rectDrawWin.top + rectDrawWin.bottom) / 2;
-        Model_GetWorldCoord(cx, cy, base, &rectDrawWin);
-        Model_GetWorldCoord(cx + 50.0f, cy, right, &rectDrawWin);
+        float cx = float(Model_DrawRect()->left + Model_DrawRect()->right) / 2, cy = float(Model_DrawRect()->top + Model_DrawRect()->bottom) / 2;
+        Model_GetWorldCoord(cx, cy, base, Model_DrawRect());
+        Model_GetWorldCoord(cx + 50.0f, cy, right, Model_DrawRect());
         length = std::sqrt((right[0] - base[0]) * (right[0] - base[0]) + (right[1] - base[1]) * (right[1] - base[1]) +
                            (right[2] - base[2]) * (right[2] - base[2]));
     }
@@ -710,7 +709,7 @@ extern "C" int Facet_OrientToView(void)
         p.y = y;
         p.z = z;
         float cam[3] = {};
-        Model_GetScreenCoord(&p, cam, &rectDrawWin);
+        Model_GetScreenCoord(&p, cam, Model_DrawRect());
         return cam[2];
     };
     const float baseDepth = ortho ? 0.0f : depth(base[0], base[1], base[2]);

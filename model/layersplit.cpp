@@ -3,6 +3,7 @@
 // layer over new layers of bounded size, which copies through selection
 // Blocs so that objects, facets and segments arrive whole.
 #include "model/layersplit.h"
+#include "model/hooks.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,9 +20,8 @@
 #include "model/object.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/pov.h"
+#include "model/camera.h"
 #include "shell/layerbar.h"
-#include "views/opengl.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ extern "C" void Layer_OptimizeDocument(void)
         pCombinaison[i].iNbLayer = RemapLayerList(&pCombinaison[i].pLayerNum, pCombinaison[i].iNbLayer, map);
     Layer_Realign(0);
     Undo_ClearAll();
-    OpenGL_DeleteList();
+    Model_Hooks().dropDisplayList();
 }
 
 // ---- spreading a layer ------------------------------------------------------------

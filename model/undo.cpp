@@ -2,6 +2,7 @@
 // operation is about to change, plus the layer record, whose counts say how
 // long the copied arrays are. Sizes are counted in 64 bits: the budget is a
 // share of the physical memory, which 32 bits no longer hold.
+#include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/undo.h"
 
@@ -18,17 +19,12 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "dimensions/cotation.h"
-#include "dimensions/cotationbloc.h"
 #include "model/layerwin.h"
 #include "shell/command.h"
 #include "shell/commondialog.h"
 #include "shell/file.h"
 #include "shell/init.h"
-#include "shell/main.h"
 #include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/opengl.h"
 
 UndoEntry* pUndo = nullptr;
 UndoEntry* pRedo = nullptr;
@@ -51,7 +47,7 @@ bool UndoOff() { return Capacity() <= 0 || iUndoMemoryMax <= 0 || !pUndo || !pRe
 void SetModified()
 {
     bDocumentModified = 1;
-    OpenGL_DeleteList();
+    Model_Hooks().dropDisplayList();
 }
 
 template <typename T>
@@ -129,7 +125,7 @@ int64_t EntrySize(Layer* l, uint32_t mask)
     if (mask & UNDO_OBJECTS)
         size += Object_CalculBlocSize(l, 0, 1);
     if (mask & UNDO_COTATIONS)
-        size += Cotation_CalculBlocSize(l, 0, nullptr, 1);
+        size += Model_Hooks().cotationBlocSize(l, 0, nullptr, 1);
     if (mask & UNDO_SELECTIONS)
         size += 4 * (int64_t(l->iNbSelection) + l->iNbFacetSelection + l->iNbCotationSelection);
     return size;
@@ -154,7 +150,7 @@ bool CopyLayer(UndoEntry* e)
     if (ok && (e->uMask & UNDO_OBJECTS))
         ok = Object_CopyAll(l, &e->pObject) != 0;
     if (ok && (e->uMask & UNDO_COTATIONS))
-        ok = Cotation_CopyToUndo(l, e) != 0;
+        ok = Model_Hooks().cotationCopyToUndo(l, e) != 0;
     if (ok && (e->uMask & UNDO_SELECTIONS)) {
         ok = CopyArray(&e->pSelection, l->pSelection, l->iNbSelection) &&
              CopyArray(&e->pFacetSelection, l->pFacetSelection, l->iNbFacetSelection) &&
@@ -284,7 +280,7 @@ void RestoreEntry(UndoEntry* e, bool last)
             ObjectManager_ResetNeeded(0xFFFF);
     }
     if (mask & UNDO_COTATIONS) {
-        Cotation_FreeAll(l, 0);
+        Model_Hooks().cotationFreeAll(l, 0);
         l->pCotation = e->pCotation;
         l->iNbCotation = e->pCotation ? copy->iNbCotation : 0;
         e->pCotation = nullptr;
@@ -312,12 +308,12 @@ void RecalculLayer(int layerNum)
     if (slot >= 0) {
         int first = iFirstLayer, last = iLastLayer;
         iFirstLayer = iLastLayer = slot;
-        Model_Calcul(5, &rectDrawWin);
+        Model_Calcul(5, Model_DrawRect());
         iFirstLayer = first;
         iLastLayer = last;
     }
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, FALSE);
+    if (Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, FALSE);
 }
 
 // After deleting the current layer another one must be current.
@@ -350,7 +346,7 @@ extern "C" void Undo_FreeEntry(UndoEntry* e)
     if (e->pObject)
         Object_FreeAll(&e->pObject, &nbObject);
     if (e->pCotation) {
-        Cotation_FreeArray(&e->pCotation, copy ? copy->iNbCotation : 0);
+        Model_Hooks().cotationFreeArray(&e->pCotation, copy ? copy->iNbCotation : 0);
         e->pCotation = nullptr;
     }
     FreeArray(&e->pSelection);
@@ -589,7 +585,7 @@ extern "C" void Undo_HistoryMenu(int which)
     }
     POINT pt;
     GetCursorPos(&pt);
-    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwndMain,
+    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, Model_MainWindow(),
                    nullptr);
     DestroyMenu(menu);
 }

@@ -3,6 +3,7 @@
 // rounding, the program's error boxes and the model-context swap used to draw
 // previews with the normal painting code.
 #include "model/utils.h"
+#include "model/hooks.h"
 
 #include <climits>
 #include <cmath>
@@ -15,13 +16,10 @@
 #include "model/layer.h"
 #include "model/visiblefacet.h"
 #include "shell/accelerator.h"
-#include "shell/main.h"
 #include "shell/prefs.h"
 #include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/grid.h"
-#include "views/paint.h"
-#include "views/pov.h"
+#include "model/gridarea.h"
+#include "model/camera.h"
 #include "shell/commondialog.h"
 
 
@@ -45,7 +43,7 @@ HINSTANCE ProgramModule()
 
 void TranslateAndDispatch(MSG* msg)
 {
-    Accelerator_TranslateMessage(hwndMain, msg);
+    Accelerator_TranslateMessage(Model_MainWindow(), msg);
     TranslateMessage(msg);
     DispatchMessage(msg);
 }
@@ -292,14 +290,14 @@ HWND Utils_GetBoxOwner(void)
 {
     if (pCurPov && pCurPov->iWindowMode == kFullScreenWindowMode)
         return GetFocus();
-    return hwndMain;
+    return Model_MainWindow();
 }
 
 void Utils_ShowHelp(void)
 {
     constexpr int kHelpCommand = 645;
-    if (hwndMain)
-        PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+    if (Model_MainWindow())
+        PostMessage(Model_MainWindow(), WM_COMMAND, kHelpCommand, 0);
 }
 
 namespace {

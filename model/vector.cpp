@@ -3,6 +3,7 @@
 // deletion, the segment selection and styles, picking under the pointer and
 // the old four-neighbour table the exporters and plug-ins still ask for.
 #include "model/vector.h"
+#include "model/hooks.h"
 
 #include <climits>
 #include <cmath>
@@ -18,8 +19,7 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/variable.h"
-#include "views/draw.h"
-#include "views/grid.h"
+#include "model/gridarea.h"
 #include "views/linestyle.h"
 
 int iTronconNbPart = 2;
@@ -546,12 +546,12 @@ int Vector_PickAtPoint(int px, int py, Layer** outLayer, int* farNode, int* near
             if ((na->uFlags & NODE_HIDDEN) || (nb->uFlags & NODE_HIDDEN))
                 continue;
             if (liveMove) {
-                Model_GetScreenCoord(na, nullptr, &rectDrawWin);
-                Model_GetScreenCoord(nb, nullptr, &rectDrawWin);
+                Model_GetScreenCoord(na, nullptr, Model_DrawRect());
+                Model_GetScreenCoord(nb, nullptr, Model_DrawRect());
             }
             int x1 = Model_TruncToInt(na->sx), y1 = Model_TruncToInt(na->sy);
             int x2 = Model_TruncToInt(nb->sx), y2 = Model_TruncToInt(nb->sy);
-            if (!Draw_ClipSegmentToRect(&rectDrawWin, &x1, &y1, &x2, &y2))
+            if (!Draw_ClipSegmentToRect(Model_DrawRect(), &x1, &y1, &x2, &y2))
                 continue;
             if (!Vector_HitTest(px, py, x1, y1, x2, y2))
                 continue;

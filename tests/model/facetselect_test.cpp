@@ -11,7 +11,7 @@
 #include "model/facet.h"
 #include "model/facetselect.h"
 #include "model/selection.h"
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 #include "tests/model/core_fixture.h"
 #include "tests/support/picture.h"
 
