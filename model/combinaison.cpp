@@ -13,7 +13,7 @@
 #include "model/modelview.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "shell/file.h"
+#include "model/document.h"
 
 Combinaison* pCombinaison = nullptr;
 int iNbCombinaison = 0;

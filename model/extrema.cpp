@@ -19,7 +19,7 @@
 #include "model/visiblefacet.h"
 #include "model/gridarea.h"
 #include "model/camera.h"
-#include "shell/init.h"
+#include "views/appwindow.h"
 
 const char* pszTitleDocument = nullptr;
 

@@ -27,8 +27,8 @@
 #include "views/cull.h"
 #include "views/linestyle.h"
 #include "model/camera.h"
-#include "shell/prefs.h"
-#include "shell/stddlg.h"
+#include "model/modelprefs.h"
+#include "views/stddlg.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "model/numfield.h"
 #include "model/utils.h"
 #include "model/camera.h"
-#include "shell/file.h"
+#include "model/document.h"
 
 int iWorldUnitCode = UNIT_CM;
 char szWorldUnit[UNIT_COUNT][10] = {"mm", "cm", "dm", "m", "dam", "hm", "km", "Pouces", "Pieds", "Deg"};

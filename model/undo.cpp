@@ -21,9 +21,9 @@
 #include "model/utils.h"
 #include "model/layerwin.h"
 #include "shell/command.h"
-#include "shell/commondialog.h"
-#include "shell/file.h"
-#include "shell/init.h"
+#include "views/commondialog.h"
+#include "model/document.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 
 UndoEntry* pUndo = nullptr;

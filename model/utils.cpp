@@ -16,11 +16,11 @@
 #include "model/layer.h"
 #include "model/visiblefacet.h"
 #include "shell/accelerator.h"
-#include "shell/prefs.h"
+#include "model/modelprefs.h"
 #include "skarnel/skarnel.h"
 #include "model/gridarea.h"
 #include "model/camera.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 
 
 int iWaitCursorCount = 0;

@@ -21,7 +21,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/facetselect.h"
-#include "shell/prefs.h"
+#include "model/modelprefs.h"
 
 float flDoublageOffset = 0.0f;
 float flDoublageRightThickness = 1.0f;

@@ -25,11 +25,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
+#include "views/commondialog.h"
 #include "views/draw.h"
 #include "views/pov.h"
-
-// The status bar of the main window (WM_USER + 1 with the part number in
-// wParam and the text in lParam sets a part's text); the shell creates it.
-extern "C" HWND hwndStatus;

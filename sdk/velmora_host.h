@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/layerwin.h"
-#include "shell/cancel.h"
+#include "views/cancel.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/pal.h"

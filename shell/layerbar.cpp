@@ -19,7 +19,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 #include "shell/init.h"
 #include "shell/main.h"
 #include "shell/opsettings.h"

@@ -3,8 +3,8 @@
 #include "shell/modelwiring.h"
 
 #include "model/hooks.h"
-#include "shell/cancel.h"
-#include "shell/main.h"
+#include "views/cancel.h"
+#include "views/appwindow.h"
 #include "views/draw.h"
 #include "views/opengl.h"
 #include "views/stamp.h"

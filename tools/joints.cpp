@@ -15,8 +15,8 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
-#include "shell/file.h"
+#include "views/commondialog.h"
+#include "model/document.h"
 #include "shell/layerbar.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
@@ -376,6 +376,7 @@ void SaveToModel()
 void OnInitDialog(HWND panel)
 {
     hwndObjectLink = panel;
+    CommonDialog_SetPanelKeys(panel, IDC_LINK_OK, IDC_LINK_CANCEL);
     EnumChildWindows(panel, CommonDialog_SubClassControl, SUBCLASS_BUTTON | SUBCLASS_EDIT | SUBCLASS_LISTBOX |
                                                               SUBCLASS_COMBOBOX);
     loaded = false;

@@ -21,7 +21,7 @@
 #include "sdk/velmora_model.h"
 #include "views/pov.h"
 #include "views/shade.h"
-#include "shell/prefs.h"
+#include "model/modelprefs.h"
 
 uint8_t* pNodeSide = nullptr;
 int32_t* pFrontNodes = nullptr;

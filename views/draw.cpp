@@ -5,7 +5,7 @@
 #include "model/modelview.h"
 #include "model/layerwin.h"
 #include "model/utils.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 #include "views/mouse.h"
 #include "views/paint.h"

@@ -18,8 +18,8 @@
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
-#include "shell/init.h"
-#include "shell/prefs.h"
+#include "views/appwindow.h"
+#include "views/viewprefs.h"
 
 int iGridColour = 24;
 int iSubGridColour = 26;

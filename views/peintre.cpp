@@ -18,7 +18,7 @@
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/shade.h"
-#include "shell/prefs.h"
+#include "model/modelprefs.h"
 
 float* pDepthKeys = nullptr;
 float flOverlapTolerance = 0.004f;

@@ -21,10 +21,9 @@
 #include "views/bsp.h"
 #include "views/draw.h"
 #include "views/filaire.h"
-#include "model/camera.h"
-#include "shell/init.h"
-#include "shell/prefs.h"
-
+#include "views/appwindow.h"
+#include "views/pov.h"
+#include "model/modelprefs.h"
 
 namespace {
 

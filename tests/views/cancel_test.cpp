@@ -1,4 +1,4 @@
-#include "shell/cancel.h"
+#include "views/cancel.h"
 
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
