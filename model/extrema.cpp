@@ -19,7 +19,6 @@
 #include "model/visiblefacet.h"
 #include "model/gridarea.h"
 #include "model/camera.h"
-#include "views/appwindow.h"
 
 const char* pszTitleDocument = nullptr;
 
@@ -561,7 +560,9 @@ void Model_SetWindowTitle(void)
 {
     static const char* const kSuffix[3] = {" (XY)", " (YZ)", " (XZ)"};
     char title[600];
-    const char* product = szProductName[0] ? szProductName : "Velmora";
+    const char* product = Model_Hooks().productName();
+    if (!product[0])
+        product = "Velmora";
     const char* doc = pszTitleDocument ? pszTitleDocument : "";
     const char* suffix = iLastShow == VIEW_FOUR ? "" : kSuffix[Model_ViewPlane(iLastShow) % 3];
     snprintf(title, sizeof title, "%s (%s) %s%s", product, doc, Model_ViewName(iLastShow), suffix);

@@ -22,7 +22,6 @@
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "model/seltransform.h"
-#include "views/appwindow.h"
 
 extern "C" {
 // Reorients the facets of the selected nodes through the Boolean library.
@@ -535,8 +534,8 @@ void PaintColourButton(const DRAWITEMSTRUCT* item, int colour)
     HBRUSH fill;
     if (colour >= 0)
         fill = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(colour)));
-    else if (hbmpNoColour)
-        fill = CreatePatternBrush(hbmpNoColour);
+    else if (HBITMAP none = Model_Hooks().noColourBitmap())
+        fill = CreatePatternBrush(none);
     else
         fill = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
     FillRect(item->hDC, &item->rcItem, fill);

@@ -24,11 +24,8 @@
 #include "model/vector.h"
 #include "model/visiblefacet.h"
 #include "skarnel/skarnel.h"
-#include "views/cull.h"
-#include "views/linestyle.h"
 #include "model/camera.h"
 #include "model/modelprefs.h"
-#include "views/stddlg.h"
 
 namespace {
 
@@ -678,7 +675,7 @@ extern "C" void Facet_ShowSelectedEdges(void)
             const int32_t* refs = Facet_UsableRefs(layer, layer->pFacetSelection[i], &n);
             for (int k = 0; refs && k < n; ++k) {
                 int a = Facet_RefNode(refs[k]), b = Facet_RefNode(refs[(k + 1) % n]);
-                Vector_DrawBetweenNodes(layer, a, b, Vector_Find(layer, a, b) >= 0 ? 2 : 0, 0, dc);
+                Model_Hooks().drawSegmentBetween(layer, a, b, Vector_Find(layer, a, b) >= 0 ? 2 : 0, 0, dc);
             }
         }
     }
@@ -689,7 +686,7 @@ extern "C" int Facet_OrientToView(void)
 {
     if (iNbRenderFacet <= 0 || !pRenderFacet)
         return 0;
-    OptimizeView_RemoveHiddenFacets();
+    Model_Hooks().removeHiddenFacets();
     if (iNbRenderFacet <= 0 || !pRenderFacet)
         return 0;
 
@@ -830,7 +827,7 @@ extern "C" int Facet_RunCommand(int command)
     case FACETCMD_ORIENT_TO_VIEW: Facet_OrientToView(); return 1;
     case FACETCMD_SUBDIVIDE: {
         int sides = 3;
-        if (StdDlg_EditValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
+        if (Model_Hooks().editValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
             return 0;
         return Facet_SubdivideSelected(sides);
     }

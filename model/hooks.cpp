@@ -18,6 +18,26 @@ const RECT* NoRect(void)
 }
 
 void Nothing(void) {}
+const char* NoName(int)
+{
+    return nullptr;
+}
+void NoKeys(MSG*) {}
+void NoDialog(HWND) {}
+void NoSegment(Layer*, int, HDC) {}
+void NoSegmentBetween(Layer*, int, int, int, int, HDC) {}
+HBITMAP NoBitmap(void)
+{
+    return nullptr;
+}
+int NobodyToAsk(int, const char*, const char*, int, void*, int, float, float)
+{
+    return IDCANCEL;
+}
+const char* NoProduct(void)
+{
+    return "";
+}
 void NoProgressOpen(HWND, int) {}
 void NoProgressText(const char*) {}
 void NoProgressPos(int) {}
@@ -75,6 +95,17 @@ ModelHooks& Model_Hooks(void)
         .statusBar = NoWindow,
         .stampBar = NoWindow,
         .dropDisplayList = Nothing,
+        .dialogOpened = NoDialog,
+        .commandName = NoName,
+        .translateKeys = NoKeys,
+        .productName = NoProduct,
+        .drawSegment = NoSegment,
+        .drawSegmentBetween = NoSegmentBetween,
+        .repostCursor = Nothing,
+        .removeHiddenFacets = Nothing,
+        .layersRenumbered = Nothing,
+        .noColourBitmap = NoBitmap,
+        .editValue = NobodyToAsk,
         .progressOpen = NoProgressOpen,
         .progressText = NoProgressText,
         .progressPos = NoProgressPos,

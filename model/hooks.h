@@ -29,6 +29,41 @@ struct ModelHooks {
     // nothing is cached.
     void (*dropDisplayList)(void);
 
+    // A dialog of a model operation opens: its controls take the program's
+    // look and keys. Unset: they keep the platform's own.
+    void (*dialogOpened)(HWND dialog);
+    // The name of a command, for the undo history. Unset: null, and the
+    // history shows the command's number.
+    const char* (*commandName)(int command);
+    // A key message of a long operation's pump goes through the program's
+    // key bindings first. Unset: there are none to apply.
+    void (*translateKeys)(MSG* msg);
+    // The program's name in the main window's title. Unset: empty, and the
+    // title uses the built-in name.
+    const char* (*productName)(void);
+
+    // Drawing on the spot: a new segment, and the segment between two nodes
+    // (extra 2 where one exists, else the dotted edge mark). Unset: nothing
+    // is drawn; the next paint shows them.
+    void (*drawSegment)(Layer* layer, int index, HDC dc);
+    void (*drawSegmentBetween)(Layer* layer, int a, int b, int extra, int invert, HDC dc);
+    // After a projection: the pointer's position is posted again so that the
+    // feedback under it follows. Unset: there is no pointer to follow.
+    void (*repostCursor)(void);
+    // The visible-facet list loses the facets hidden behind others. Unset:
+    // the list is kept as built.
+    void (*removeHiddenFacets)(void);
+    // The layers were renumbered: the layer window shows the new order.
+    // Unset: there is no layer window.
+    void (*layersRenumbered)(void);
+    // The picture of "no colour" in colour buttons. Unset: none, the
+    // buttons are hatched.
+    HBITMAP (*noColourBitmap)(void);
+    // Asks the user for one value (the one-value dialog; the arguments are
+    // those of StdDlg_EditValue). Unset: nobody to ask, IDCANCEL.
+    int (*editValue)(int control, const char* caption, const char* label, int type, void* value, int limit,
+                     float min, float max);
+
     // The progress window of a long pass (reading, writing, placing many
     // objects). Unset: no window is shown and a pass is never cancelled.
     void (*progressOpen)(HWND owner, int textLength);

@@ -21,7 +21,6 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/camera.h"
-#include "shell/layerbar.h"
 
 namespace {
 
@@ -88,7 +87,7 @@ extern "C" void Layer_OptimizeDocument(void)
         pPov[i].iNbLayer = RemapLayerList(&pPov[i].pLayerList, pPov[i].iNbLayer, map);
     for (int i = 0; i < iNbCombinaison && pCombinaison; ++i)
         pCombinaison[i].iNbLayer = RemapLayerList(&pCombinaison[i].pLayerNum, pCombinaison[i].iNbLayer, map);
-    Layer_Realign(0);
+    Model_Hooks().layersRenumbered();
     Undo_ClearAll();
     Model_Hooks().dropDisplayList();
 }

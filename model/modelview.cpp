@@ -19,7 +19,6 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "views/draw.h"
 #include "model/workplane.h"
 #include "model/camera.h"
 #include "skarnel/dialogbar.h"
@@ -568,7 +567,7 @@ void Model_Calcul(int flags, const RECT* rect)
     if (workingCamera)
         pCurPov = &povPers;
     if (!(flags & CALC_NO_CURSOR))
-        Draw_RepostCursor();
+        Model_Hooks().repostCursor();
 }
 
 void Model_ProjectAll(int flags, float cx, float cy, int camera, const RECT* rect)

@@ -15,12 +15,10 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/visiblefacet.h"
-#include "shell/accelerator.h"
 #include "model/modelprefs.h"
 #include "skarnel/skarnel.h"
 #include "model/gridarea.h"
 #include "model/camera.h"
-#include "views/commondialog.h"
 
 
 int iWaitCursorCount = 0;
@@ -43,7 +41,7 @@ HINSTANCE ProgramModule()
 
 void TranslateAndDispatch(MSG* msg)
 {
-    Accelerator_TranslateMessage(Model_MainWindow(), msg);
+    Model_Hooks().translateKeys(msg);
     TranslateMessage(msg);
     DispatchMessage(msg);
 }
@@ -315,7 +313,7 @@ INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG:
         d = reinterpret_cast<FlagsDialog*>(lParam);
         SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
-        EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
+        Model_Hooks().dialogOpened(dlg);
         for (int i = 0; i < d->count; ++i)
             CheckDlgButton(dlg, d->boxes[i].id, (*d->flags & d->boxes[i].bit) ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;

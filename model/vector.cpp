@@ -20,7 +20,6 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "model/gridarea.h"
-#include "views/linestyle.h"
 
 int iTronconNbPart = 2;
 int bTronconInsertNodes = 1;
@@ -271,7 +270,7 @@ int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGr
     layer->pVector[index].b = b;
     layer->pVector[index].uFlags = 0;
     if (draw == 1)
-        Vector_DrawOne(layer, index, dc);
+        Model_Hooks().drawSegment(layer, index, dc);
     return index;
 }
 
