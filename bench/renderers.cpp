@@ -23,7 +23,7 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 #include "platform/headless.h"
 #include "sdk/velmora_model.h"
 #include "views/bsp.h"

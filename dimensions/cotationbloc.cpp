@@ -9,7 +9,9 @@
 
 #include "model/alloc.h"
 #include "dimensions/cotationdraw.h"
+#include "dimensions/cotationpal.h"
 #include "dimensions/cotationtools.h"
+#include "model/hooks.h"
 #include "model/utils.h"
 #include "views/paint.h"
 
@@ -316,6 +318,19 @@ extern "C" int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry)
 extern "C" void Cotation_Init(void)
 {
     Bloc_SetCotationCodec(&kCodec);
+    ModelHooks& h = Model_Hooks();
+    h.cotationFreeAll = Cotation_FreeAll;
+    h.cotationFreeArray = Cotation_FreeArray;
+    h.cotationRemapNodes = Cotation_RemapNodes;
+    h.cotationCopyToUndo = Cotation_CopyToUndo;
+    h.cotationBlocSize = Cotation_CalculBlocSize;
+    h.cotationIsVisible = Cotation_IsVisible;
+    h.cotationScreenFrame = Cotation_GetScreenFrame;
+    h.cotationNodes = Cotation_GetNodes;
+    h.cotationAddToSelection = Cotation_AddToSelection;
+    h.cotationSelectNodesOfSelection = Cotation_SelectNodesOfSelection;
+    h.cotationSelectionToDialog = Cotation_SelectionToDialog;
+    h.cotationDrawSelection = Cotation_DrawSelection;
     Draw_SetDimensionPainter(Cotation_DrawLayer);
     Cotation_ConnectServices();
 }

@@ -17,8 +17,9 @@ extern int iCotationVersion;
 int Cotation_CalculBlocSize(Layer* layer, int mode, const int* position, int withoutCount);
 int Cotation_CopyToUndo(Layer* layer, UndoEntry* entry);
 // Start-up: registers the dimension section with the Bloc reader and
-// writer, the dimensions' painter with the paint pipeline and their
-// services with the drawing window.
+// writer, the dimensions' life cycle with the model operations, their
+// painter with the paint pipeline and their services with the drawing
+// window.
 void Cotation_Init(void);
 }
 

@@ -18,14 +18,13 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "views/cancel.h"
-#include "views/appwindow.h"
 
 UINT uClipboardFormat = 0;
 
@@ -64,8 +63,8 @@ struct Progress {
     {
         if (!text)
             text = "";
-        CreateCancel(Utils_GetBoxOwner(), int(std::strlen(text)));
-        SetCancelText(text);
+        Model_Hooks().progressOpen(Utils_GetBoxOwner(), int(std::strlen(text)));
+        Model_Hooks().progressText(text);
         shown = true;
     }
     // Moves the gauge and lets the user's messages through; true on Cancel.
@@ -74,14 +73,14 @@ struct Progress {
         if (!shown)
             return false;
         if (total > 0)
-            SetCancelPos(int(std::min<int64_t>(100, done * 100 / total)));
+            Model_Hooks().progressPos(int(std::min<int64_t>(100, done * 100 / total)));
         KillTime();
-        return GetCancel() != 0;
+        return Model_Hooks().progressCancelled() != 0;
     }
     void Close()
     {
         if (shown)
-            DestroyCancel();
+            Model_Hooks().progressClose();
         shown = false;
     }
     ~Progress() { Close(); }
@@ -914,7 +913,7 @@ extern "C" int Model_BlocToClipboard(void* bloc)
     HGLOBAL h = bloc ? GlobalHandle(bloc) : nullptr;
     if (!h)
         return 0;
-    if (!OpenClipboard(hwndMain)) {
+    if (!OpenClipboard(Model_MainWindow())) {
         Model_FreeBloc(bloc);
         return 0;
     }
@@ -936,7 +935,7 @@ extern "C" int Model_BlocToClipboard(void* bloc)
 
 extern "C" int Model_ClipboardToBloc(BlocSource* source)
 {
-    if (!OpenClipboard(hwndMain))
+    if (!OpenClipboard(Model_MainWindow()))
         return 0;
     HGLOBAL data = GetClipboardData(uClipboardFormat);
     size_t size = data ? GlobalSize(data) : 0;

@@ -10,7 +10,7 @@
 #include "model/extrema.h"
 #include "model/float4.h"
 #include "model/modelview.h"
-#include "views/pov.h"
+#include "model/camera.h"
 
 namespace {
 

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
 #include "model/modelview.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "views/draw.h"
 #include "model/document.h"
-#include "views/opengl.h"
 
 Combinaison* pCombinaison = nullptr;
 int iNbCombinaison = 0;
@@ -164,10 +163,10 @@ int Combinaison_Apply(int n)
     if (IsLayerMode(c->iLayerMode))
         iLayerMode = c->iLayerMode;
     Selection_ClearIneligible(0);
-    OpenGL_DeleteList();
-    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, TRUE);
+    Model_Hooks().dropDisplayList();
+    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, Model_DrawRect());
+    if (Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
     if (hwndLayer)
         InvalidateRect(hwndLayer, nullptr, FALSE);
     return 1;

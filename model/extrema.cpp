@@ -14,14 +14,13 @@
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/float4.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/visiblefacet.h"
-#include "views/appwindow.h"
-#include "views/draw.h"
-#include "views/grid.h"
-#include "views/pov.h"
+#include "model/gridarea.h"
+#include "model/camera.h"
 
 const char* pszTitleDocument = nullptr;
 
@@ -413,7 +412,7 @@ void Model_GetNodeScreenCoord(Layer* layer, int index)
     if (index < 0 || index >= layer->iNbNode)
         return;
     float* cam = index < Model_CameraCacheCapacity(layer) ? layer->pCameraCache + 3 * (size_t)index : nullptr;
-    Model_GetScreenCoord(&layer->pNode[index], cam, &rectDrawWin);
+    Model_GetScreenCoord(&layer->pNode[index], cam, Model_DrawRect());
 }
 
 // --- extents -------------------------------------------------------------------
@@ -642,12 +641,14 @@ void Model_SetWindowTitle(void)
 {
     static const char* const kSuffix[3] = {" (XY)", " (YZ)", " (XZ)"};
     char title[600];
-    const char* product = szProductName[0] ? szProductName : "Velmora";
+    const char* product = Model_Hooks().productName();
+    if (!product[0])
+        product = "Velmora";
     const char* doc = pszTitleDocument ? pszTitleDocument : "";
     const char* suffix = iLastShow == VIEW_FOUR ? "" : kSuffix[Model_ViewPlane(iLastShow) % 3];
     snprintf(title, sizeof title, "%s (%s) %s%s", product, doc, Model_ViewName(iLastShow), suffix);
-    if (hwndMain)
-        SetWindowText(hwndMain, title);
+    if (Model_MainWindow())
+        SetWindowText(Model_MainWindow(), title);
 }
 
 void Model_SetViewType(int kind)
@@ -664,13 +665,13 @@ void Model_SetViewType(int kind)
     if (kind == VIEW_FOUR)
         return;
     if (bAutoScale == 1) {
-        RECT z = {50, 50, rectDrawWin.right - 50, rectDrawWin.bottom - 50};
+        RECT z = {50, 50, Model_DrawRect()->right - 50, Model_DrawRect()->bottom - 50};
         Model_ZoomExtents(&z, 0);
     } else {
-        Model_Calcul(5, &rectDrawWin);
+        Model_Calcul(5, Model_DrawRect());
     }
-    if (hwndDraw)
-        RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
+    if (Model_DrawWindow())
+        RedrawWindow(Model_DrawWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
 }
 
 void Model_ResetRenderCache(void)

@@ -15,13 +15,13 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/selcopy.h"
 #include "model/utils.h"
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "model/seltransform.h"
-#include "views/appwindow.h"
 
 extern "C" {
 // Reorients the facets of the selected nodes through the Boolean library.
@@ -53,8 +53,8 @@ struct FacetRec {
 
 void SetStatus(const char* text)
 {
-    if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+    if (Model_StatusBar())
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
 }
 
 std::vector<int> SelectedFacets(const Layer* layer)
@@ -534,8 +534,8 @@ void PaintColourButton(const DRAWITEMSTRUCT* item, int colour)
     HBRUSH fill;
     if (colour >= 0)
         fill = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(colour)));
-    else if (hbmpNoColour)
-        fill = CreatePatternBrush(hbmpNoColour);
+    else if (HBITMAP none = Model_Hooks().noColourBitmap())
+        fill = CreatePatternBrush(none);
     else
         fill = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
     FillRect(item->hDC, &item->rcItem, fill);

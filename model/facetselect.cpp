@@ -17,19 +17,15 @@
 #include "model/facet.h"
 #include "model/facetdivide.h"
 #include "model/facetmerge.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/visiblefacet.h"
 #include "skarnel/skarnel.h"
-#include "views/cull.h"
-#include "views/draw.h"
-#include "views/linestyle.h"
-#include "views/pov.h"
-#include "views/appwindow.h"
+#include "model/camera.h"
 #include "model/modelprefs.h"
-#include "views/stddlg.h"
 
 namespace {
 
@@ -170,9 +166,9 @@ bool UnlockedLayerWith(bool facets)
 HDC GetDrawDC(HPALETTE* oldPalette)
 {
     *oldPalette = nullptr;
-    if (!hwndDraw)
+    if (!Model_DrawWindow())
         return nullptr;
-    HDC dc = GetDC(hwndDraw);
+    HDC dc = GetDC(Model_DrawWindow());
     if (dc && hPalette) {
         *oldPalette = SelectPalette(dc, hPalette, FALSE);
         RealizePalette(dc);
@@ -184,7 +180,7 @@ void ReleaseDrawDC(HDC dc, HPALETTE oldPalette)
 {
     if (oldPalette)
         SelectPalette(dc, oldPalette, FALSE);
-    ReleaseDC(hwndDraw, dc);
+    ReleaseDC(Model_DrawWindow(), dc);
 }
 
 // Deletes the selected facets whose colour is (match) or is not (!match) the
@@ -411,10 +407,10 @@ extern "C" int Facet_DrawSelectionInRect(HDC dc, const RECT* rect)
     RECT clip{};
     if (rect)
         clip = *rect;
-    else if (hwndDraw)
-        GetClientRect(hwndDraw, &clip);
+    else if (Model_DrawWindow())
+        GetClientRect(Model_DrawWindow(), &clip);
     else
-        clip = rectDrawWin;
+        clip = *Model_DrawRect();
 
     int oldFill = SetPolyFillMode(dc, WINDING);
     int oldRop = SetROP2(dc, R2_XORPEN);
@@ -463,11 +459,11 @@ extern "C" void Facet_ShowStatus(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbFacet)
         return;
-    if (hwndStatus) {
+    if (Model_StatusBar()) {
         char text[256];
         std::snprintf(text, sizeof text, "%s=%i %s=%i %s=%i", LS(25980), layer->iNum, LS(26100), index, LS(26070),
                       Facet_GetNbNode(&layer->pFacet[index]));
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
     }
     Layer_AutoChangeCur(layer);
 }
@@ -615,11 +611,11 @@ extern "C" int Facet_SubdivideSelected(int sides)
 
 extern "C" void Facet_ShowNormal(Layer* layer, int index)
 {
-    if (!layer || index < 0 || index >= layer->iNbFacet || !hwndDraw)
+    if (!layer || index < 0 || index >= layer->iNbFacet || !Model_DrawWindow())
         return;
     float w0[3] = {}, w1[3] = {};
-    Model_GetWorldCoord(0.0f, 0.0f, w0, &rectDrawWin);
-    Model_GetWorldCoord(50.0f, 0.0f, w1, &rectDrawWin);
+    Model_GetWorldCoord(0.0f, 0.0f, w0, Model_DrawRect());
+    Model_GetWorldCoord(50.0f, 0.0f, w1, Model_DrawRect());
     float length = std::sqrt((w1[0] - w0[0]) * (w1[0] - w0[0]) + (w1[1] - w0[1]) * (w1[1] - w0[1]) +
                              (w1[2] - w0[2]) * (w1[2] - w0[2]));
     Node c{}, tip{};
@@ -629,8 +625,8 @@ extern "C" void Facet_ShowNormal(Layer* layer, int index)
     tip.x = c.x + length * n[0];
     tip.y = c.y + length * n[1];
     tip.z = c.z + length * n[2];
-    Model_GetScreenCoord(&c, nullptr, &rectDrawWin);
-    Model_GetScreenCoord(&tip, nullptr, &rectDrawWin);
+    Model_GetScreenCoord(&c, nullptr, Model_DrawRect());
+    Model_GetScreenCoord(&tip, nullptr, Model_DrawRect());
     if (!(std::fabs(c.sx) < 1e8f && std::fabs(c.sy) < 1e8f && std::isfinite(tip.sx) && std::isfinite(tip.sy)))
         return;
     int cx = int(c.sx), cy = int(c.sy);
@@ -679,7 +675,7 @@ extern "C" void Facet_ShowSelectedEdges(void)
             const int32_t* refs = Facet_UsableRefs(layer, layer->pFacetSelection[i], &n);
             for (int k = 0; refs && k < n; ++k) {
                 int a = Facet_RefNode(refs[k]), b = Facet_RefNode(refs[(k + 1) % n]);
-                Vector_DrawBetweenNodes(layer, a, b, Vector_Find(layer, a, b) >= 0 ? 2 : 0, 0, dc);
+                Model_Hooks().drawSegmentBetween(layer, a, b, Vector_Find(layer, a, b) >= 0 ? 2 : 0, 0, dc);
             }
         }
     }
@@ -690,7 +686,7 @@ extern "C" int Facet_OrientToView(void)
 {
     if (iNbRenderFacet <= 0 || !pRenderFacet)
         return 0;
-    OptimizeView_RemoveHiddenFacets();
+    Model_Hooks().removeHiddenFacets();
     if (iNbRenderFacet <= 0 || !pRenderFacet)
         return 0;
 
@@ -698,9 +694,9 @@ extern "C" int Facet_OrientToView(void)
     float base[3] = {}, length = 0.0f;
     if (!ortho) {
         float right[3] = {};
-        float cx = float(rectDrawWin.left + rectDrawWin.right) / 2, cy = float(rectDrawWin.top + rectDrawWin.bottom) / 2;
-        Model_GetWorldCoord(cx, cy, base, &rectDrawWin);
-        Model_GetWorldCoord(cx + 50.0f, cy, right, &rectDrawWin);
+        float cx = float(Model_DrawRect()->left + Model_DrawRect()->right) / 2, cy = float(Model_DrawRect()->top + Model_DrawRect()->bottom) / 2;
+        Model_GetWorldCoord(cx, cy, base, Model_DrawRect());
+        Model_GetWorldCoord(cx + 50.0f, cy, right, Model_DrawRect());
         length = std::sqrt((right[0] - base[0]) * (right[0] - base[0]) + (right[1] - base[1]) * (right[1] - base[1]) +
                            (right[2] - base[2]) * (right[2] - base[2]));
     }
@@ -710,7 +706,7 @@ extern "C" int Facet_OrientToView(void)
         p.y = y;
         p.z = z;
         float cam[3] = {};
-        Model_GetScreenCoord(&p, cam, &rectDrawWin);
+        Model_GetScreenCoord(&p, cam, Model_DrawRect());
         return cam[2];
     };
     const float baseDepth = ortho ? 0.0f : depth(base[0], base[1], base[2]);
@@ -831,7 +827,7 @@ extern "C" int Facet_RunCommand(int command)
     case FACETCMD_ORIENT_TO_VIEW: Facet_OrientToView(); return 1;
     case FACETCMD_SUBDIVIDE: {
         int sides = 3;
-        if (StdDlg_EditValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
+        if (Model_Hooks().editValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
             return 0;
         return Facet_SubdivideSelected(sides);
     }

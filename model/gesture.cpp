@@ -15,6 +15,7 @@
 #include "model/facet.h"
 #include "model/facetselect.h"
 #include "model/geom.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/objselect.h"
 #include "model/selection.h"
@@ -22,9 +23,6 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "dimensions/cotation.h"
-#include "dimensions/cotationpal.h"
 
 namespace {
 
@@ -165,8 +163,8 @@ bool NodesKindInRegion(Layer* layer, HRGN region, const RECT* rect, int mode, bo
         return hit;
     for (int n : toggled) {
         const Node& node = layer->pNode[n];
-        if (!dc && hwndDraw) {
-            dc = GetDC(hwndDraw);
+        if (!dc && Model_DrawWindow()) {
+            dc = GetDC(Model_DrawWindow());
             if (dc && hPalette) {
                 SelectPalette(dc, hPalette, FALSE);
                 RealizePalette(dc);
@@ -198,17 +196,17 @@ bool CotationsKindInRegion(Layer* layer, HRGN region, const RECT* rect)
     bool hit = false;
     for (int i = 0; i < layer->iNbCotation; ++i) {
         POINT frame[4];
-        if (!Cotation_IsVisible(layer, i) || !Cotation_GetScreenFrame(layer, i, frame))
+        if (!Model_Hooks().cotationIsVisible(layer, i) || !Model_Hooks().cotationScreenFrame(layer, i, frame))
             continue;
         bool inside = true;
         for (const POINT& p : frame)
             inside = inside && Inside(float(p.x), float(p.y), region, rect);
         int count = 0;
-        const int32_t* nodes = Cotation_GetNodes(layer, i, &count);
+        const int32_t* nodes = Model_Hooks().cotationNodes(layer, i, &count);
         if (!inside || !NodesAccepted(layer, nodes, count))
             continue;
         hit = true;
-        if (!Cotation_AddToSelection(layer, i, 0, 1))
+        if (!Model_Hooks().cotationAddToSelection(layer, i, 0, 1))
             break;
     }
     return hit;
@@ -305,9 +303,9 @@ extern "C" void Selection_SelectAll(void)
         case SELECT_COTATIONS:
             for (int i = 0; i < layer->iNbCotation; ++i) {
                 int count = 0;
-                const int32_t* nodes = Cotation_GetNodes(layer, i, &count);
-                if (Cotation_IsVisible(layer, i) && NodesAccepted(layer, nodes, count)) {
-                    Cotation_AddToSelection(layer, i, 0, 0);
+                const int32_t* nodes = Model_Hooks().cotationNodes(layer, i, &count);
+                if (Model_Hooks().cotationIsVisible(layer, i) && NodesAccepted(layer, nodes, count)) {
+                    Model_Hooks().cotationAddToSelection(layer, i, 0, 0);
                     cotations = true;
                 }
             }
@@ -328,9 +326,9 @@ extern "C" void Selection_SelectAll(void)
     if (facets)
         Facet_SelectNodesOfSelectedFacets();
     if (cotations)
-        Cotation_SelectNodesOfSelection();
+        Model_Hooks().cotationSelectNodesOfSelection();
     if (iSelectMode == SELECT_COTATIONS)
-        Cotation_SelectionToDialog();
+        Model_Hooks().cotationSelectionToDialog();
     Selection_Draw(nullptr);
     ObjectManager_ResetNeeded(4);
 }
@@ -375,11 +373,11 @@ extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)
         }
     }
     if (dc)
-        ReleaseDC(hwndDraw, dc);
+        ReleaseDC(Model_DrawWindow(), dc);
     if (facets)
         Facet_SelectNodesOfSelectedFacets();
     if (cotations)
-        Cotation_SelectNodesOfSelection();
+        Model_Hooks().cotationSelectNodesOfSelection();
     return hit ? 1 : 0;
 }
 
@@ -400,13 +398,13 @@ extern "C" int Object_SelectChildrenInRegion(Layer* layer, int object, HRGN regi
 
 extern "C" int Selection_SelectContour(int x, int y)
 {
-    Layer_ClassifyScreenBoxes(&rectDrawWin);
+    Layer_ClassifyScreenBoxes(Model_DrawRect());
     Layer* layer = nullptr;
     int a = -1, b = -1;
     const int step = std::max(1, 2 * MatchAperture() - 2);
     while (!Vector_PickAtPoint(x, y, &layer, &a, &b, 0)) {
         x += step;
-        if (x > rectDrawWin.right) {
+        if (x > Model_DrawRect()->right) {
             ErrorBeep(0, __FILE__, __LINE__);  // nothing was erased yet
             return 0;
         }
@@ -511,9 +509,9 @@ bool Link(std::vector<int>& succ, int s, int n, int bound)
 // the direction ends reversed.
 bool PreviewDirection(Layer* layer, const std::vector<int32_t>& list)
 {
-    if (!hwndDraw)
+    if (!Model_DrawWindow())
         return false;
-    SetCapture(hwndDraw);
+    SetCapture(Model_DrawWindow());
     bool reversed = false, running = true;
     long pos = 0;
     const long count = long(list.size());
@@ -525,7 +523,7 @@ bool PreviewDirection(Layer* layer, const std::vector<int32_t>& list)
                 DispatchMessage(&msg);
             else if (msg.message == WM_KEYDOWN)
                 reversed = !reversed;
-            else if (msg.message == WM_LBUTTONDOWN && msg.hwnd == hwndDraw)
+            else if (msg.message == WM_LBUTTONDOWN && msg.hwnd == Model_DrawWindow())
                 running = false;
             else if (msg.message == WM_QUIT) {
                 PostQuitMessage(int(msg.wParam));

@@ -1,6 +1,7 @@
 // The layer table pLayer: five internal layers in slots 0..4, then the user
 // layers in creation order. Creation, lookup, deletion, the current layer,
 // the display mode, locks, screen classification and the stored record.
+#include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/layer.h"
 
@@ -17,15 +18,9 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/paint.h"
-#include "views/pov.h"
-#include "dimensions/cotation.h"
+#include "model/camera.h"
 #include "skarnel/dialogbar.h"
-#include "views/opengl.h"
-#include "views/stamp.h"
 
 Layer** pLayer = nullptr;
 Layer* pLayerCur = nullptr;
@@ -210,8 +205,8 @@ void Layer_Delete(Layer* layer)
     if (slot < 0)
         return;  // not a user layer of the table: nothing of it may be touched
     InvalidateTile(layer, TRUE);
-    if (layer->iNbNode > 0 && IsDisplayedByMode(layer) && hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, TRUE);
+    if (layer->iNbNode > 0 && IsDisplayedByMode(layer) && Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
 
     Layer_HandleDispose(layer);
     if (pLayerCur == layer)
@@ -247,7 +242,7 @@ void Layer_HandleDispose(Layer* layer)
     Facet_FreeAll(layer);
     if (layer->pObject || layer->iNbObject)
         Object_FreeAll(&layer->pObject, &layer->iNbObject);
-    Cotation_FreeAll(layer, 1);
+    Model_Hooks().cotationFreeAll(layer, 1);
     layer->iNbCotation = 0;
     layer->iNbCotationSelection = 0;
     FreeBlock(&layer->pExtraPoint);
@@ -313,13 +308,13 @@ int Layer_ChangeCur(Layer* layer, int redraw)
     Selection_ClearIneligible(redraw);
     bool viewChanges = iLayerMode == LAYER_MODE_CURRENT || (iLayerMode == LAYER_MODE_GROUP && wasHidden);
     if (viewChanges)
-        Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
+        Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, Model_DrawRect());
     bool nodesOfCurrentOnly = pCurPov && (pCurPov->uFlags & POV_SHOW_NODES) && !bShowNodesAllLayers;
     if (redraw == 1 && (viewChanges || nodesOfCurrentOnly)) {
         Model_ResetRenderCache();
-        OpenGL_DeleteList();
-        if (hwndDraw)
-            InvalidateRect(hwndDraw, nullptr, TRUE);
+        Model_Hooks().dropDisplayList();
+        if (Model_DrawWindow())
+            InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
     }
     ResetObjectManager(0xFFFF);
     return 1;
@@ -350,7 +345,7 @@ void Layer_SelectNextPrev(int command)
     }
     Layer* found = best ? best : wrap;
     if (found)
-        PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(found));
+        PostMessage(Model_MainWindow(), WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(found));
 }
 
 void Layer_SetDisplayMode(int mode)
@@ -360,12 +355,12 @@ void Layer_SetDisplayMode(int mode)
         iLayerMode = mode;
     Selection_ClearIneligible(0);
     if (iLayerMode == LAYER_MODE_ALL || old == LAYER_MODE_CURRENT)
-        Model_Calcul(CALC_CHANGED, &rectDrawWin);
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, TRUE);
-    if (XDialog_IsVisible(hwndBarStamp)) {
-        HWND stamp = GetDlgItem(hwndBarStamp, 1200);
-        InvalidateRect(stamp ? stamp : hwndBarStamp, nullptr, TRUE);
+        Model_Calcul(CALC_CHANGED, Model_DrawRect());
+    if (Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
+    if (XDialog_IsVisible(Model_Hooks().stampBar())) {
+        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), 1200);
+        InvalidateRect(stamp ? stamp : Model_Hooks().stampBar(), nullptr, TRUE);
     }
 }
 
@@ -392,7 +387,7 @@ void Layer_LockTemporarily(void)
         return;
     }
     pLayerCur->uFlags |= LAYER_LOCKED_TEMP;
-    PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(Layer_GetPtr(0)));
+    PostMessage(Model_MainWindow(), WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(Layer_GetPtr(0)));
 }
 
 void Layer_LockForEver(void)
@@ -407,7 +402,7 @@ void Layer_LockForEver(void)
     if (MessageBox(hwndLayer, text, LS(25190), MB_ICONQUESTION | MB_YESNO) == IDNO)
         return;
     layer->uFlags |= LAYER_LOCKED_FOREVER;
-    PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(Layer_GetPtr(0)));
+    PostMessage(Model_MainWindow(), WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(Layer_GetPtr(0)));
 }
 
 void Layer_Unlock(void)
@@ -417,7 +412,7 @@ void Layer_Unlock(void)
         return;
     }
     pLayerCur->uFlags &= ~static_cast<uint32_t>(LAYER_LOCKED_TEMP);
-    PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(Layer_GetPtr(0)));
+    PostMessage(Model_MainWindow(), WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(Layer_GetPtr(0)));
 }
 
 void Layer_ClassifyScreenBoxes(const RECT* rect)
@@ -534,11 +529,11 @@ int Layer_GetShownList(int** numbers)
 
 void Layer_ShowNodeCount(void)
 {
-    if (!hwndStatus)
+    if (!Model_StatusBar())
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%6i", pLayerCur ? pLayerCur->iNbNode : 0);
-    SendMessage(hwndStatus, WM_USER + 1, 2, reinterpret_cast<LPARAM>(text));
+    SendMessage(Model_StatusBar(), WM_USER + 1, 2, reinterpret_cast<LPARAM>(text));
 }
 
 void Layer_UpdateStatusBar(void)
@@ -549,7 +544,7 @@ void Layer_UpdateStatusBar(void)
 void Layer_AutoChangeCur(Layer* layer)
 {
     if (bAutoChangeCurLayer == 1 && layer && layer != pLayerCur && !bToolRunning)
-        PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(layer));
+        PostMessage(Model_MainWindow(), WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(layer));
 }
 
 void Layer_ToStored(const Layer* l, uint8_t out[LAYER_STORED_SIZE])

@@ -3,6 +3,7 @@
 // layer over new layers of bounded size, which copies through selection
 // Blocs so that objects, facets and segments arrive whole.
 #include "model/layersplit.h"
+#include "model/hooks.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,9 +20,7 @@
 #include "model/object.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/pov.h"
-#include "shell/layerbar.h"
-#include "views/opengl.h"
+#include "model/camera.h"
 
 namespace {
 
@@ -88,9 +87,9 @@ extern "C" void Layer_OptimizeDocument(void)
         pPov[i].iNbLayer = RemapLayerList(&pPov[i].pLayerList, pPov[i].iNbLayer, map);
     for (int i = 0; i < iNbCombinaison && pCombinaison; ++i)
         pCombinaison[i].iNbLayer = RemapLayerList(&pCombinaison[i].pLayerNum, pCombinaison[i].iNbLayer, map);
-    Layer_Realign(0);
+    Model_Hooks().layersRenumbered();
     Undo_ClearAll();
-    OpenGL_DeleteList();
+    Model_Hooks().dropDisplayList();
 }
 
 // ---- spreading a layer ------------------------------------------------------------

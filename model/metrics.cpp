@@ -2,6 +2,7 @@
 // executable: the evaluator, the formatter and the settings dialog all read
 // it, so a length typed with a unit and a length shown agree.
 #include "model/metrics.h"
+#include "model/hooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,12 +15,8 @@
 #include "model/modelview.h"
 #include "model/numfield.h"
 #include "model/utils.h"
-#include "views/draw.h"
-#include "views/pov.h"
+#include "model/camera.h"
 #include "model/document.h"
-#include "views/appwindow.h"
-#include "views/opengl.h"
-#include "views/stamp.h"
 
 int iWorldUnitCode = UNIT_CM;
 char szWorldUnit[UNIT_COUNT][10] = {"mm", "cm", "dm", "m", "dam", "hm", "km", "Pouces", "Pieds", "Deg"};
@@ -202,10 +199,10 @@ void Metrics_ApplySettings(const MetricsSettings* s)
 
 void Metrics_ShowUnitName(void)
 {
-    if (!hwndStatus)
+    if (!Model_StatusBar())
         return;
     int code = iWorldUnitCode >= 0 && iWorldUnitCode < UNIT_COUNT ? iWorldUnitCode : UNIT_CM;
-    SendMessage(hwndStatus, WM_USER + 1, 3, reinterpret_cast<LPARAM>(szWorldUnit[code]));
+    SendMessage(Model_StatusBar(), WM_USER + 1, 3, reinterpret_cast<LPARAM>(szWorldUnit[code]));
 }
 
 float Metrics_ConvertModel(int oldUnitCode)
@@ -517,13 +514,13 @@ void Metrics_Command(void)
         pCurPov->flZoom = s.flViewScale;
     if (s.bConvert == 1) {
         Metrics_ConvertModel(oldCode);
-        OpenGL_DeleteList();
+        Model_Hooks().dropDisplayList();
     }
     Metrics_ShowUnitName();
-    Model_Calcul(CALC_CHANGED, &rectDrawWin);
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, TRUE);
+    Model_Calcul(CALC_CHANGED, Model_DrawRect());
+    if (Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
     Model_ResetViewHistory();
-    if (hwndBarStamp)
-        InvalidateRect(hwndBarStamp, nullptr, TRUE);
+    if (Model_Hooks().stampBar())
+        InvalidateRect(Model_Hooks().stampBar(), nullptr, TRUE);
 }

@@ -3,6 +3,7 @@
 // hidden-surface render mode is on; zoom, pan, fit, the orthographic view
 // history, folding the model onto the working plane, and node picking.
 #include "model/modelview.h"
+#include "model/hooks.h"
 
 #include <cfloat>
 #include <climits>
@@ -20,12 +21,10 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "views/draw.h"
-#include "views/plan.h"
-#include "views/pov.h"
+#include "model/workplane.h"
+#include "model/camera.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
-#include "views/stamp.h"
 
 int bChangePovOrImage = 1;
 int bAutoScale = 0;
@@ -61,8 +60,8 @@ void ReprojectToolPoints(const RECT* rect)
 
 void InvalidateDraw(UINT extra)
 {
-    if (hwndDraw)
-        RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | extra);
+    if (Model_DrawWindow())
+        RedrawWindow(Model_DrawWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | extra);
 }
 
 // The camera cache of a layer has no capacity field of its own; the sizes of
@@ -558,9 +557,9 @@ int Model_CameraCacheCapacity(const Layer* layer)
 void Model_Calcul(int flags, const RECT* rect)
 {
     if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) &&
-        hwndBarStamp && XDialog_IsVisible(hwndBarStamp)) {
-        HWND stamp = GetDlgItem(hwndBarStamp, 1200);  // the overview inside its bar
-        InvalidateRect(stamp ? stamp : hwndBarStamp, nullptr, FALSE);
+        Model_Hooks().stampBar() && XDialog_IsVisible(Model_Hooks().stampBar())) {
+        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), 1200);  // the overview inside its bar
+        InvalidateRect(stamp ? stamp : Model_Hooks().stampBar(), nullptr, FALSE);
         flags |= CALC_CLIP_SEGMENTS;
     }
     if (!(flags & CALC_KEEP_IMAGE) && bChangePovOrImage == 0) {
@@ -676,7 +675,7 @@ void Model_Calcul(int flags, const RECT* rect)
     if (workingCamera)
         pCurPov = &povPers;
     if (!(flags & CALC_NO_CURSOR))
-        Draw_RepostCursor();
+        Model_Hooks().repostCursor();
 }
 
 void Model_ProjectAll(int flags, float cx, float cy, int camera, const RECT* rect)
@@ -758,7 +757,7 @@ void Model_ZoomCommand(float factor)
 {
     int keep = bChangePovOrImage;
     bChangePovOrImage = 0;
-    Model_Zoom(factor, &rectDrawWin);
+    Model_Zoom(factor, Model_DrawRect());
     if (IsOrtho())
         Model_PushViewHistory();
     bChangePovOrImage = keep;
@@ -801,12 +800,12 @@ int Model_Pan(int dx, int dy)
         pov->flPanX += (float)dx;
         pov->flPanY += (float)dy;
         Model_PushViewHistory();
-        Model_Calcul(1, &rectDrawWin);
+        Model_Calcul(1, Model_DrawRect());
     } else if (bChangePovOrImage == 0) {
-        Model_ScaleProjectedImage(1.0f, dx, dy, &rectDrawWin);
+        Model_ScaleProjectedImage(1.0f, dx, dy, Model_DrawRect());
     } else {
         Pov_PanCamera(pov, dx, dy);
-        Model_Calcul(1, &rectDrawWin);
+        Model_Calcul(1, Model_DrawRect());
     }
     return 1;
 }
@@ -825,7 +824,7 @@ int Model_ZoomExtents(const RECT* z, int mode)
     if (mode == 1)
         got = Model_CalculSelectionScreenExtrema(&box);
     else if (mode == 0)
-        got = Model_CalculScreenExtrema(&box, &rectDrawWin);
+        got = Model_CalculScreenExtrema(&box, Model_DrawRect());
     else
         return 1;
     if (!got || (box.left == box.right && box.top == box.bottom))
@@ -835,7 +834,7 @@ int Model_ZoomExtents(const RECT* z, int mode)
     double fh = bh > 0 ? (double)(z->bottom - z->top) / bh : DBL_MAX;
     int dx = (z->left + z->right) / 2 - (box.left + box.right) / 2;
     int dy = (z->top + z->bottom) / 2 - (box.top + box.bottom) / 2;
-    Model_ScaleProjectedImage((float)std::fmin(fw, fh), dx, dy, &rectDrawWin);
+    Model_ScaleProjectedImage((float)std::fmin(fw, fh), dx, dy, Model_DrawRect());
     return 1;
 }
 
@@ -998,7 +997,7 @@ void Model_StepViewHistory(int direction)
     pCurPov->flPanX = e.flPanX;
     pCurPov->flPanY = e.flPanY;
     Model_SetViewType(e.iViewKind);
-    Model_Calcul(4, &rectDrawWin);
+    Model_Calcul(4, Model_DrawRect());
     InvalidateDraw(0);
 }
 
@@ -1052,7 +1051,7 @@ void Model_Rabattement(void)
         for (auto& p : ptRabattementFrame)
             m.Apply(p);
     }
-    Model_Calcul(5, &rectDrawWin);
+    Model_Calcul(5, Model_DrawRect());
     WaitCursor(0);
     InvalidateDraw(0);
 }
@@ -1080,7 +1079,7 @@ void Model_MoveSelectionToFrame(const float* o, const float* s1, const float* s2
                 preview.x = moved[0];
                 preview.y = moved[1];
                 preview.z = moved[2];
-                Model_GetScreenCoord(&preview, nullptr, &rectDrawWin);
+                Model_GetScreenCoord(&preview, nullptr, Model_DrawRect());
                 n.sx = preview.sx;
                 n.sy = preview.sy;
             } else {
@@ -1117,7 +1116,7 @@ int Model_FindNearestNode(int x, int y, int* slot, int* index)
             if (n.uFlags & NODE_HIDDEN)
                 continue;
             if (reproject)
-                Model_GetScreenCoord(&n, nullptr, &rectDrawWin);
+                Model_GetScreenCoord(&n, nullptr, Model_DrawRect());
             double dx = (double)n.sx - x, dy = (double)n.sy - y;
             double d = dx * dx + dy * dy;
             if (d < best) {

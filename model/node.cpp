@@ -1,6 +1,7 @@
 // Nodes of a layer. Everything else refers to nodes by index, so deleting a
 // node renumbers segments, facets, objects, dimensions and selections through
 // one table, in that order.
+#include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/node.h"
 
@@ -18,11 +19,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/paint.h"
-#include "views/pov.h"
-#include "dimensions/cotation.h"
-#include "views/appwindow.h"
+#include "model/camera.h"
 
 int iNodeStyle = NODE_STYLE_SQUARE;
 int iNodeColour = 31;
@@ -195,7 +192,7 @@ int Node_AddInteractive(Layer* layer, float x, float y, float z, HDC dc)
 {
     if (!Node_Add(layer, x, y, z, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0))
         return 0;
-    Model_GetScreenCoord(&layer->pNode[layer->iNbNode - 1], nullptr, &rectDrawWin);
+    Model_GetScreenCoord(&layer->pNode[layer->iNbNode - 1], nullptr, Model_DrawRect());
     Node_DrawMark(layer, -1, dc);
     return Selection_AddNode(layer, -1, 0, 0, 0) ? 1 : 0;
 }
@@ -218,10 +215,10 @@ int Node_Delete(Layer* layer, int k)
 {
     if (!layer || k < 0 || k >= layer->iNbNode)
         return 0;
-    if (Layer_Ok(layer) && hwndDraw) {
+    if (Layer_Ok(layer) && Model_DrawWindow()) {
         int x = Model_TruncToInt(layer->pNode[k].sx), y = Model_TruncToInt(layer->pNode[k].sy);
         RECT around = {x - 3, y - 3, x + 3, y + 3};
-        InvalidateRect(hwndDraw, &around, FALSE);
+        InvalidateRect(Model_DrawWindow(), &around, FALSE);
     }
     if (layer->iNbNode == 1) {
         Layer_HandleDispose(layer);
@@ -245,7 +242,7 @@ int Node_Delete(Layer* layer, int k)
         Vector_RemapNodes(layer, table, -1);
         Facet_RemapNodes(layer, table, -1);
         Object_RemapNodesWithin(layer, table, nbOld, -1);
-        Cotation_RemapNodes(layer, table, -1);
+        Model_Hooks().cotationRemapNodes(layer, table, -1);
         Selection_RenumberNodes(layer, table);
         if (layer->pSavedSelection) {
             layer->iNbSavedSelection = Node_RemapList(layer->pSavedSelection, layer->iNbSavedSelection, table, nbOld);
@@ -312,9 +309,9 @@ void Node_DrawMark(Layer* layer, int index, HDC dc)
     HDC own = nullptr;
     HPALETTE oldPalette = nullptr;
     if (!dc) {
-        if (!hwndDraw)
+        if (!Model_DrawWindow())
             return;
-        own = dc = GetDC(hwndDraw);
+        own = dc = GetDC(Model_DrawWindow());
         if (!dc)
             return;
         if (hPalette) {
@@ -343,7 +340,7 @@ void Node_DrawMark(Layer* layer, int index, HDC dc)
     if (own) {
         if (oldPalette)
             SelectPalette(own, oldPalette, TRUE);
-        ReleaseDC(hwndDraw, own);
+        ReleaseDC(Model_DrawWindow(), own);
     }
 }
 
@@ -367,8 +364,8 @@ void Node_ShowStatus(Layer* layer, int index)
     char text[1024];
     std::snprintf(text, sizeof text, "%s=%i %s=%i  X=%s  Y=%s  Z=%s", layerWord, layer->iNum, nodeWord, index,
                   coords[0], coords[1], coords[2]);
-    if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+    if (Model_StatusBar())
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
     Layer_AutoChangeCur(layer);
 }
 

@@ -2,6 +2,7 @@
 // node-set inclusion (an object may have several direct parents), deletion
 // with the hierarchy mended around the gap, node renumbering, deep copies
 // for undo, and the objects section of the Bloc.
+#include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/object.h"
 
@@ -20,7 +21,6 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/cancel.h"
 
 int bAutoObject = 1;
 
@@ -663,8 +663,8 @@ extern "C" void Object_RebuildHierarchy(Layer* layer, int quiet)
     bool progress = !quiet;
     if (progress) {
         const char* text = LS(26350);
-        CreateCancel(Utils_GetBoxOwner(), int(std::strlen(text)));
-        SetCancelText(text);
+        Model_Hooks().progressOpen(Utils_GetBoxOwner(), int(std::strlen(text)));
+        Model_Hooks().progressText(text);
     }
     int placed = 0;
     for (Layer* l : scope) {
@@ -679,12 +679,12 @@ extern "C" void Object_RebuildHierarchy(Layer* layer, int quiet)
             if (!progress)
                 continue;
             if (total > 0)
-                SetCancelPos(int(int64_t(placed) * 100 / total));
+                Model_Hooks().progressPos(int(int64_t(placed) * 100 / total));
             if (placed % 10 == 0) {
                 KillTime();
-                if (GetCancel()) {
+                if (Model_Hooks().progressCancelled()) {
                     l->iNbObject = count;
-                    DestroyCancel();
+                    Model_Hooks().progressClose();
                     return;
                 }
             }
@@ -692,7 +692,7 @@ extern "C" void Object_RebuildHierarchy(Layer* layer, int quiet)
         l->iNbObject = count;
     }
     if (progress)
-        DestroyCancel();
+        Model_Hooks().progressClose();
 }
 
 // ---- deletion and renumbering --------------------------------------------------------

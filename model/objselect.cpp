@@ -3,6 +3,7 @@
 // The pickers remember their last hit so that repeated clicks on one spot
 // cycle through the overlapping objects.
 #include "model/objselect.h"
+#include "model/hooks.h"
 
 #include <climits>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/appwindow.h"
 
 namespace {
 
@@ -298,8 +298,8 @@ int Object_DeleteSelectionCommand(int command)
         std::snprintf(text, sizeof text, "%s", LS(26040));
     else
         std::snprintf(text, sizeof text, "%i %s", count, LS(26050));
-    if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, LPARAM(text));
+    if (Model_StatusBar())
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, LPARAM(text));
     return count;
 }
 
@@ -416,11 +416,11 @@ void Object_ShowStatus(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbObject)
         return;
-    if (hwndStatus) {
+    if (Model_StatusBar()) {
         char text[256];
         std::snprintf(text, sizeof text, "%s=%i %s=%i (%s) %s=%i", LS(25980), layer->iNum, LS(26140), index,
                       layer->pObject[index].szName, LS(26070), layer->pObject[index].iNbNode);
-        SendMessage(hwndStatus, WM_USER + 1, 1, LPARAM(text));
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, LPARAM(text));
     }
     Layer_AutoChangeCur(layer);
 }

@@ -1,6 +1,7 @@
 // Merging close nodes layer by layer, then cleaning the segments, facets,
 // objects and dimensions that referred to them; and moving the origin of the
 // model space. Both register the layers they change for undo first.
+#include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/optimize.h"
 
@@ -24,10 +25,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/grid.h"
-#include "dimensions/cotation.h"
-#include "views/appwindow.h"
-#include "views/draw.h"
+#include "model/gridarea.h"
 
 float flOptimizeTolerance = 0.00001f;
 
@@ -42,8 +40,8 @@ constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWord
 
 void StatusText(const char* text)
 {
-    if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+    if (Model_StatusBar())
+        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
 }
 
 // Status line and Escape polling every hundred items of one part of a layer.
@@ -702,7 +700,7 @@ bool OptimizeLayer(Layer* l, float tolerance, int32_t* table, Progress& progress
     FacetsAfterMerge(l, table, nbOld, kept, progress);
     ObjectsAfterMerge(l, table, nbOld, kept, progress);
     progress.Poll(kWordCotation, 0, 1);
-    Cotation_RemapNodes(l, table, -1);
+    Model_Hooks().cotationRemapNodes(l, table, -1);
     return true;
 }
 
@@ -780,9 +778,9 @@ extern "C" int Model_OptimizeRun(void)
         Undo_UndoGroup(0);
         return 0;
     }
-    Model_Calcul(5, &rectDrawWin);
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, TRUE);
+    Model_Calcul(5, Model_DrawRect());
+    if (Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
     ObjectManager_ResetNeeded(0xFFFF);
     return 1;
 }
@@ -894,11 +892,11 @@ extern "C" void Model_ChangeOrigin(void)
     if (!Model_ChangeOriginTo(st.xyz[0], st.xyz[1], st.xyz[2], st.barycentre))
         return;
     if (st.barycentre) {
-        if (hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, CENTER_ORIGIN_COMMAND, 0);
+        if (Model_MainWindow())
+            PostMessage(Model_MainWindow(), WM_COMMAND, CENTER_ORIGIN_COMMAND, 0);
         return;
     }
-    Model_Calcul(5, &rectDrawWin);
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, TRUE);
+    Model_Calcul(5, Model_DrawRect());
+    if (Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
 }

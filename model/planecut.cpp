@@ -23,7 +23,7 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "views/plan.h"
+#include "model/workplane.h"
 
 int bProjectionMove = 0;
 int bProjectionLinked = 0;

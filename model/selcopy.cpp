@@ -2,6 +2,7 @@
 // copies: the sorted selection and position table that give every copy's
 // node index, links between copies and side facets.
 #include "model/selcopy.h"
+#include "model/hooks.h"
 
 #include <algorithm>
 
@@ -14,7 +15,6 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/vector.h"
-#include "views/draw.h"
 #include "model/facetselect.h"
 #include "model/modelprefs.h"
 
@@ -25,9 +25,9 @@ bool SelCopy_Concerned(const Layer* layer, int minSelection)
 
 void SelCopy_Recalc(bool redraw)
 {
-    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
-    if (redraw && hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, FALSE);
+    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, Model_DrawRect());
+    if (redraw && Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, FALSE);
 }
 
 bool SelCopy_Begin(Layer* layer, SelCopyState* state)

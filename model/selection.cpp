@@ -1,6 +1,7 @@
 // The node selection: an ordered list of node indices per layer, whose first
 // entry is the reference node of some operations. Marks are drawn by
 // inversion, so the callers bracket every change with two Selection_Draw.
+#include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/selection.h"
 
@@ -21,8 +22,6 @@
 #include "model/object.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "views/draw.h"
-#include "dimensions/cotation.h"
 #include "model/facetselect.h"
 
 int iSelectMode = SELECT_NODES;
@@ -335,9 +334,9 @@ extern "C" int Selection_Draw(HDC dc)
 {
     HDC own = nullptr;
     if (!dc) {
-        if (!hwndDraw)
+        if (!Model_DrawWindow())
             return 1;
-        dc = own = GetDC(hwndDraw);
+        dc = own = GetDC(Model_DrawWindow());
         if (!dc)
             return 0;
     }
@@ -352,10 +351,10 @@ extern "C" int Selection_Draw(HDC dc)
     int ok = 1;
     if (!Facet_DrawSelection(dc))
         ok = 0;
-    if (ok && !Cotation_DrawSelection(dc))
+    if (ok && !Model_Hooks().cotationDrawSelection(dc))
         ok = 0;
     if (own)
-        ReleaseDC(hwndDraw, own);
+        ReleaseDC(Model_DrawWindow(), own);
     return ok;
 }
 
@@ -394,7 +393,7 @@ void DeleteSelectedNodes(Layer* layer)
     Vector_RemapNodes(layer, table.data(), -1);
     Facet_RemapNodes(layer, table.data(), -1);
     Object_RemapNodesWithin(layer, table.data(), nbOld, -1);
-    Cotation_RemapNodes(layer, table.data(), -1);
+    Model_Hooks().cotationRemapNodes(layer, table.data(), -1);
     if (layer->pSavedSelection) {
         layer->iNbSavedSelection =
             Node_RemapList(layer->pSavedSelection, layer->iNbSavedSelection, table.data(), nbOld);

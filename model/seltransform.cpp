@@ -20,8 +20,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/draw.h"
-#include "views/grid.h"
+#include "model/gridarea.h"
 
 // The settings dialogs, set at start-up by the tools above this module.
 namespace {

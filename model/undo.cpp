@@ -2,6 +2,7 @@
 // operation is about to change, plus the layer record, whose counts say how
 // long the copied arrays are. Sizes are counted in 64 bits: the budget is a
 // share of the physical memory, which 32 bits no longer hold.
+#include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/undo.h"
 
@@ -18,16 +19,9 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "dimensions/cotation.h"
-#include "dimensions/cotationbloc.h"
 #include "model/layerwin.h"
-#include "shell/command.h"
-#include "views/commondialog.h"
 #include "model/document.h"
-#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/opengl.h"
 
 UndoEntry* pUndo = nullptr;
 UndoEntry* pRedo = nullptr;
@@ -39,7 +33,6 @@ int64_t iUndoMemoryMax = 0;
 
 namespace {
 
-int iHistoryWhich = 1;  // the stack of the last history popup
 int iAllocated = 0;     // entries each stack was allocated for
 
 // The preference may change without the stacks being reallocated yet.
@@ -50,7 +43,7 @@ bool UndoOff() { return Capacity() <= 0 || iUndoMemoryMax <= 0 || !pUndo || !pRe
 void SetModified()
 {
     bDocumentModified = 1;
-    OpenGL_DeleteList();
+    Model_Hooks().dropDisplayList();
 }
 
 template <typename T>
@@ -128,7 +121,7 @@ int64_t EntrySize(Layer* l, uint32_t mask)
     if (mask & UNDO_OBJECTS)
         size += Object_CalculBlocSize(l, 0, 1);
     if (mask & UNDO_COTATIONS)
-        size += Cotation_CalculBlocSize(l, 0, nullptr, 1);
+        size += Model_Hooks().cotationBlocSize(l, 0, nullptr, 1);
     if (mask & UNDO_SELECTIONS)
         size += 4 * (int64_t(l->iNbSelection) + l->iNbFacetSelection + l->iNbCotationSelection);
     return size;
@@ -153,7 +146,7 @@ bool CopyLayer(UndoEntry* e)
     if (ok && (e->uMask & UNDO_OBJECTS))
         ok = Object_CopyAll(l, &e->pObject) != 0;
     if (ok && (e->uMask & UNDO_COTATIONS))
-        ok = Cotation_CopyToUndo(l, e) != 0;
+        ok = Model_Hooks().cotationCopyToUndo(l, e) != 0;
     if (ok && (e->uMask & UNDO_SELECTIONS)) {
         ok = CopyArray(&e->pSelection, l->pSelection, l->iNbSelection) &&
              CopyArray(&e->pFacetSelection, l->pFacetSelection, l->iNbFacetSelection) &&
@@ -283,7 +276,7 @@ void RestoreEntry(UndoEntry* e, bool last)
             ObjectManager_ResetNeeded(0xFFFF);
     }
     if (mask & UNDO_COTATIONS) {
-        Cotation_FreeAll(l, 0);
+        Model_Hooks().cotationFreeAll(l, 0);
         l->pCotation = e->pCotation;
         l->iNbCotation = e->pCotation ? copy->iNbCotation : 0;
         e->pCotation = nullptr;
@@ -311,12 +304,12 @@ void RecalculLayer(int layerNum)
     if (slot >= 0) {
         int first = iFirstLayer, last = iLastLayer;
         iFirstLayer = iLastLayer = slot;
-        Model_Calcul(5, &rectDrawWin);
+        Model_Calcul(5, Model_DrawRect());
         iFirstLayer = first;
         iLastLayer = last;
     }
-    if (hwndDraw)
-        InvalidateRect(hwndDraw, nullptr, FALSE);
+    if (Model_DrawWindow())
+        InvalidateRect(Model_DrawWindow(), nullptr, FALSE);
 }
 
 // After deleting the current layer another one must be current.
@@ -349,7 +342,7 @@ extern "C" void Undo_FreeEntry(UndoEntry* e)
     if (e->pObject)
         Object_FreeAll(&e->pObject, &nbObject);
     if (e->pCotation) {
-        Cotation_FreeArray(&e->pCotation, copy ? copy->iNbCotation : 0);
+        Model_Hooks().cotationFreeArray(&e->pCotation, copy ? copy->iNbCotation : 0);
         e->pCotation = nullptr;
     }
     FreeArray(&e->pSelection);
@@ -555,7 +548,7 @@ extern "C" int Undo_HistoryLabel(int which, int item, char* text, int size)
             continue;
         if (k++ != item)
             continue;
-        const char* name = Command_GetName(stack[i].iCommand);
+        const char* name = Model_Hooks().commandName(stack[i].iCommand);
         char number[16];
         if (!name) {
             std::snprintf(number, sizeof number, "%i", stack[i].iCommand);
@@ -567,84 +560,3 @@ extern "C" int Undo_HistoryLabel(int which, int item, char* text, int size)
     return -1;
 }
 
-extern "C" void Undo_HistoryMenu(int which)
-{
-    int count = Undo_HistoryCount(which);
-    if (count == 0) {
-        ErrorBeep(0, __FILE__, __LINE__);
-        return;
-    }
-    iHistoryWhich = which;
-    HMENU menu = CreatePopupMenu();
-    if (!menu)
-        return;
-    int lines = iNbScreenTextLines;
-    int base = which ? UNDO_HISTORY_UNDO_BASE : UNDO_HISTORY_REDO_BASE;
-    char text[128];
-    for (int k = 0; k < count; k++) {
-        Undo_HistoryLabel(which, k, text, int(sizeof text));
-        UINT flags = MF_STRING | (Undo_HistoryColumnBreak(k, lines) ? MF_MENUBARBREAK : 0);
-        AppendMenu(menu, flags, UINT_PTR(base + k), text);
-    }
-    POINT pt;
-    GetCursorPos(&pt);
-    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwndMain,
-                   nullptr);
-    DestroyMenu(menu);
-}
-
-namespace {
-
-INT_PTR CALLBACK HistoryProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
-{
-    HWND list = GetDlgItem(dlg, 300);
-    switch (msg) {
-    case WM_INITDIALOG: {
-        EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
-        SetWindowText(dlg, LS(iHistoryWhich ? 25270 : 25280));
-        int count = Undo_HistoryCount(iHistoryWhich);
-        char text[128];
-        for (int k = 0; k < count; k++) {
-            int entry = Undo_HistoryLabel(iHistoryWhich, k, text, int(sizeof text));
-            // The list shows the command's name alone.
-            const char* name = std::strchr(text, ' ');
-            LRESULT item = SendMessage(list, LB_ADDSTRING, 0, LPARAM(name ? name + 1 : text));
-            SendMessage(list, LB_SETITEMDATA, WPARAM(item), LPARAM(entry));
-        }
-        SendMessage(list, LB_SETCURSEL, 0, 0);
-        return TRUE;
-    }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK: {
-            LRESULT line = SendMessage(list, LB_GETCURSEL, 0, 0);
-            if (line < 0)
-                line = 0;
-            int base = iHistoryWhich ? UNDO_HISTORY_UNDO_BASE : UNDO_HISTORY_REDO_BASE;
-            EndDialog(dlg, base + int(line));
-            return TRUE;
-        }
-        case IDCANCEL:
-            EndDialog(dlg, -1);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    case WM_DESTROY:
-        if (HWND parent = GetParent(dlg))
-            PostMessage(parent, 2024, 0, 0);
-        return FALSE;
-    default:
-        return FALSE;
-    }
-}
-
-}  // namespace
-
-extern "C" int Undo_HistoryDialog(void)
-{
-    return int(Utils_DialogBox(350, HistoryProc, 0));
-}

@@ -92,8 +92,6 @@ void Undo_FreeEntry(UndoEntry* entry);
 int Undo_HistoryColumnBreak(int item, int screenTextLines);
 int Undo_HistoryLabel(int which, int item, char* text, int size);
 int Undo_HistoryCount(int which);
-void Undo_HistoryMenu(int which);
-int Undo_HistoryDialog(void);
 
 #ifdef __cplusplus
 }

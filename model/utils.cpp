@@ -3,6 +3,7 @@
 // rounding, the program's error boxes and the model-context swap used to draw
 // previews with the normal painting code.
 #include "model/utils.h"
+#include "model/hooks.h"
 
 #include <climits>
 #include <cmath>
@@ -14,15 +15,10 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/visiblefacet.h"
-#include "shell/accelerator.h"
-#include "views/appwindow.h"
 #include "model/modelprefs.h"
 #include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/grid.h"
-#include "views/paint.h"
-#include "views/pov.h"
-#include "views/commondialog.h"
+#include "model/gridarea.h"
+#include "model/camera.h"
 
 
 int iWaitCursorCount = 0;
@@ -45,7 +41,7 @@ HINSTANCE ProgramModule()
 
 void TranslateAndDispatch(MSG* msg)
 {
-    Accelerator_TranslateMessage(hwndMain, msg);
+    Model_Hooks().translateKeys(msg);
     TranslateMessage(msg);
     DispatchMessage(msg);
 }
@@ -292,14 +288,14 @@ HWND Utils_GetBoxOwner(void)
 {
     if (pCurPov && pCurPov->iWindowMode == kFullScreenWindowMode)
         return GetFocus();
-    return hwndMain;
+    return Model_MainWindow();
 }
 
 void Utils_ShowHelp(void)
 {
     constexpr int kHelpCommand = 645;
-    if (hwndMain)
-        PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+    if (Model_MainWindow())
+        PostMessage(Model_MainWindow(), WM_COMMAND, kHelpCommand, 0);
 }
 
 namespace {
@@ -317,7 +313,7 @@ INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG:
         d = reinterpret_cast<FlagsDialog*>(lParam);
         SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
-        EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);
+        Model_Hooks().dialogOpened(dlg);
         for (int i = 0; i < d->count; ++i)
             CheckDlgButton(dlg, d->boxes[i].id, (*d->flags & d->boxes[i].bit) ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;

@@ -2,6 +2,7 @@
 // tools write them); "Système" variables follow the user through the
 // preferences, "Modèle" ones belong to the document.
 #include "model/variable.h"
+#include "model/hooks.h"
 
 #include <climits>
 #include <cstdio>

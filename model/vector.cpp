@@ -3,6 +3,7 @@
 // deletion, the segment selection and styles, picking under the pointer and
 // the old four-neighbour table the exporters and plug-ins still ask for.
 #include "model/vector.h"
+#include "model/hooks.h"
 
 #include <climits>
 #include <cmath>
@@ -18,9 +19,7 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/variable.h"
-#include "views/draw.h"
-#include "views/grid.h"
-#include "views/linestyle.h"
+#include "model/gridarea.h"
 
 int iTronconNbPart = 2;
 int bTronconInsertNodes = 1;
@@ -271,7 +270,7 @@ int Vector_Add(Layer* layer, int a, int b, int draw, HDC dc, int reuse, int noGr
     layer->pVector[index].b = b;
     layer->pVector[index].uFlags = 0;
     if (draw == 1)
-        Vector_DrawOne(layer, index, dc);
+        Model_Hooks().drawSegment(layer, index, dc);
     return index;
 }
 
@@ -546,12 +545,12 @@ int Vector_PickAtPoint(int px, int py, Layer** outLayer, int* farNode, int* near
             if ((na->uFlags & NODE_HIDDEN) || (nb->uFlags & NODE_HIDDEN))
                 continue;
             if (liveMove) {
-                Model_GetScreenCoord(na, nullptr, &rectDrawWin);
-                Model_GetScreenCoord(nb, nullptr, &rectDrawWin);
+                Model_GetScreenCoord(na, nullptr, Model_DrawRect());
+                Model_GetScreenCoord(nb, nullptr, Model_DrawRect());
             }
             int x1 = Model_TruncToInt(na->sx), y1 = Model_TruncToInt(na->sy);
             int x2 = Model_TruncToInt(nb->sx), y2 = Model_TruncToInt(nb->sy);
-            if (!Draw_ClipSegmentToRect(&rectDrawWin, &x1, &y1, &x2, &y2))
+            if (!Draw_ClipSegmentToRect(Model_DrawRect(), &x1, &y1, &x2, &y2))
                 continue;
             if (!Vector_HitTest(px, py, x1, y1, x2, y2))
                 continue;

@@ -3,6 +3,7 @@
 // on the unlocked layers of the range and leave the node selection on what
 // they made.
 #include "model/vectorops.h"
+#include "model/hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/facetselect.h"
-#include "views/appwindow.h"
 #include "model/modelprefs.h"
-#include "views/draw.h"
 
 float flDoublageOffset = 0.0f;
 float flDoublageRightThickness = 1.0f;
@@ -38,7 +37,7 @@ constexpr float kCoplanarTolerance = 0.01f;  // squared distance between the two
 constexpr float kSameEnd = 0.0001f;
 constexpr float kHalfPi = 1.5707964f;
 
-HWND DrawWindow() { return hwndDraw; }
+HWND DrawWindow() { return Model_DrawWindow(); }
 
 void InvalidateDrawing()
 {
@@ -381,7 +380,7 @@ extern "C" int Vector_DoubleSelection(void)
     }
     Layer_ShowNodeCount();
     RebuildFacetSelection();
-    Model_Calcul(5, &rectDrawWin);
+    Model_Calcul(5, Model_DrawRect());
     InvalidateDrawing();
     return 1;
 }

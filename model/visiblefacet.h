@@ -1,6 +1,7 @@
 // The visible-facet list of the last hidden-surface pass: the facets that may
-// show in the current view, put in drawing order by the renderers, shaded,
-// and painted farthest first by Facet_RenderList.
+// show in the current view, in the drawing order the renderers gave them.
+// Building and painting it is views/visiblefacet.h; picking and the saved
+// model context read it here.
 #pragma once
 
 #include <stdint.h>
@@ -25,15 +26,6 @@ typedef struct VisibleFacet {
 
 extern struct VisibleFacet* pRenderFacet;
 extern int iNbRenderFacet;
-
-// Builds the list for the drawing rectangle; nonzero when it holds entries.
-int Facet_BuildVisibleList(const RECT* rect);
-// Paints the list in its order; 1 done (also without a list), 0 abandoned.
-int Facet_RenderList(HDC dc, const RECT* clip, const RECT* rect);
-// Box is least x, least y, greatest x, greatest y; edges count as meeting.
-int Facet_BoxMeetsRect(const RECT* clip, const int* box);
-// Outline of one facet with the selected pen, when facet splits are shown.
-void Facet_DrawOutline(HDC dc, const Facet* facet, const Layer* layer);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,7 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
+#include "views/undodlg.h"
 #include "model/utils.h"
 #include "model/variable.h"
 #include "shell/cmdrules.h"

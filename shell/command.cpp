@@ -12,6 +12,7 @@
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/undo.h"
+#include "views/undodlg.h"
 #include "model/utils.h"
 #include "recorder/recorder.h"
 #include "shell/cmdrules.h"

@@ -29,6 +29,7 @@
 #include "shell/main.h"
 #include "shell/plugin.h"
 #include "shell/prefs.h"
+#include "shell/modelwiring.h"
 #include "shell/toolwiring.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
@@ -482,6 +483,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
             break;
     Init_RegisterDesktopFile();
+    Init_ConnectModel();
     Init_ConnectTools();
     int code = 0;
     if (!Step(6, Init_RegisterClasses()))

@@ -9,7 +9,7 @@
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/utils.h"
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 #include "skarnel/skarnel.h"
 #include "views/appwindow.h"
 

@@ -1,9 +1,9 @@
-// Construction grid settings and drawing: the grid area and the positions of
-// the three grid planes (read by the projection, the picking and the
-// painting), the grid and sub-grid lines, the 2-D reference marks, snapping to
-// the grid, the work box and the two screen-segment helpers.
+// Construction grid drawing: the grid and sub-grid lines and their colours,
+// the 2-D reference marks, the work box and the screen-segment helpers. The
+// grid area itself and snapping to it are model/gridarea.h.
 #pragma once
 
+#include "model/gridarea.h"
 #include "model/toolstate.h"
 #include "model/types.h"
 #include "platform/windows.h"
@@ -12,34 +12,16 @@
 extern "C" {
 #endif
 
-extern int bGridVisible;
-extern int bGridWasVisible;  // what the grid was before the picture became a fixed frame
-extern float flGridStep[3];
-extern float flGridOrigin[3];    // lower corner of the grid area
-extern float flGridSize[3];      // extent of the grid area from the origin
-extern float flGridAltitude[3];  // XY plane at z, YZ plane at x, XZ plane at y
-extern int iGridSubRatio[3];     // sub-steps per main step
 extern int iGridColour;
 extern int iSubGridColour;
-extern int bSubGridVisible;
-extern int bThreeGrids;
 extern int iAxisColour[3];
 extern POINT ptForcedPointerMark;  // x -1: none
-
-// Setters that refuse values the drawing could not use: a step must be a
-// finite number above 0 and a sub-ratio at least 1. 1 when stored, 0 refused.
-int Grid_SetStep(int axis, float step);
-int Grid_SetSubRatio(int axis, int ratio);
 
 void Draw_Grid(HDC dc, const RECT* update, const RECT* view);
 void Draw_GridPlane(HDC dc, const RECT* update, int current, const RECT* view);
 void Draw_Line3D(HDC dc, Node* a, Node* b, const RECT* view);
 void Draw_OriginMark(HDC dc, const RECT* view);
 void Draw_InvertForcedPointerMark(HDC dc);
-void Draw_SnapToGrid(Node* point);
-// Cuts (x1, y1)-(x2, y2) in place to the rectangle, its right and bottom
-// included; 0 when nothing of it is inside.
-int Draw_ClipSegmentToRect(const RECT* rect, int* x1, int* y1, int* x2, int* y2);
 int Draw_ExtendLineToWindow(int x1, int y1, int x2, int y2, int* ox1, int* oy1, int* ox2, int* oy2);
 void Draw_CentreWorkBox(float x, float y, float z);
 

@@ -19,7 +19,7 @@
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
 #include "views/background.h"
@@ -37,9 +37,6 @@
 #include "views/opengl.h"
 #include "views/peintre.h"
 
-int bShowNodesAllLayers = 0;
-int bShowAxe2D = 1;
-int bPaintWithBitBlt = 0;
 int bEraseDrawWin = 0;
 int bShowDrawWinSize = 0;
 

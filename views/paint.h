@@ -4,6 +4,7 @@
 // of one view (background, grid, marks, wireframe, selection).
 #pragma once
 
+#include "model/camera.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus
@@ -20,9 +21,6 @@ enum {
 
 enum { DRAW_CMD_ABANDON = 572 };
 
-extern int bShowNodesAllLayers;  // node marks on every displayed layer, not only the current one
-extern int bShowAxe2D;           // the origin mark is drawn
-extern int bPaintWithBitBlt;     // the model is painted through the off-screen surface
 extern int bEraseDrawWin;        // the next paint shows the background alone
 extern int bShowDrawWinSize;     // the window size is written in its bottom-right corner
 

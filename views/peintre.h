@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 
 #ifdef __cplusplus
 extern "C" {

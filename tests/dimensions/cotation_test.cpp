@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dimensions/cotation.h"
+#include "dimensions/cotationbloc.h"
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/selection.h"
@@ -18,6 +19,13 @@ namespace {
 
 class CotationTest : public coretest::ModelTest {
 protected:
+    void SetUp() override
+    {
+        coretest::ModelTest::SetUp();
+        // Node removal and selection carry the dimensions once they are connected.
+        Cotation_Init();
+    }
+
     // Appends a dimension of the kind over the node entries, with a text
     // and designator points where the kind has them; its index.
     static int AddDim(Layer* l, int kind, std::vector<int32_t> nodes, const char* text = nullptr, int points = 0)

@@ -14,6 +14,7 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/vector.h"
+#include "shell/modelwiring.h"
 #include "shell/prefs.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
@@ -27,6 +28,8 @@ protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();
+        // Model operations reach the drawing window the tests create.
+        Init_ConnectModel();
         Layer_FreeTable();
         ASSERT_EQ(Layer_InitTable(), 1);
         iLayerMode = LAYER_MODE_ALL;

@@ -8,6 +8,7 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "views/undodlg.h"
 #include "platform/headless.h"
 #include "tests/model/core_fixture.h"
 

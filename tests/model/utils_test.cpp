@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "model/layer.h"
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 #include "platform/headless.h"
 #include "shell/prefs.h"
 #include "tests/model/core_fixture.h"

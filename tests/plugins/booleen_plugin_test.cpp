@@ -13,6 +13,7 @@
 #include "model/seltransform.h"
 #include "model/undo.h"
 #include "shell/plugin.h"
+#include "shell/modelwiring.h"
 #include "shell/toolwiring.h"
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/booleen_meshes.h"
@@ -253,6 +254,7 @@ TEST_F(BoolPluginTest, HostCommandReachesTheOrientationOfTheDiscoveredPlugin)
     EXPECT_EQ(FromLayer(layer).facets, before.facets) << "no plug-in found yet: nothing happens";
 
     ASSERT_EQ(Init_LoadPlugInsFrom(VELMORA_PROGRAM_DIR), 1);
+    Init_ConnectModel();
     Init_ConnectTools();
     Selection_OrientMat(489);
     EXPECT_EQ(ManifoldFault(FromLayer(layer)), "") << "the reversed facet is turned back";

@@ -16,6 +16,7 @@
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
 #include "shell/main.h"
+#include "shell/modelwiring.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
 
@@ -42,6 +43,8 @@ class KeysTest : public vtest::HeadlessTest {
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        // The message pumps of long operations apply the key bindings.
+        Init_ConnectModel();
         // A data folder of this test's own: the user's environment file and
         // the files the tests write stay out of every other test's way.
         char folder[] = "/tmp/velmora-keys-XXXXXX";

@@ -7,6 +7,7 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "sdk/velmora_model.h"
+#include "shell/modelwiring.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/grid.h"
@@ -47,6 +48,8 @@ void projectScene()
 
 Scene buildTestScene(SceneView view, int width, int height)
 {
+    // The model's operations see the scene's drawing window as the program's.
+    Init_ConnectModel();
     Layer_InitTable();
     iLayerMode = LAYER_MODE_ALL;
     if (!scenePalette)

@@ -11,6 +11,7 @@
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
 #include "shell/command.h"
+#include "shell/modelwiring.h"
 #include "shell/toolwiring.h"
 #include "tools/interactive.h"
 #include "views/draw.h"
@@ -46,6 +47,7 @@ void ToolTest::SetUp()
     Headless_SetScreenSize(800, 600);
     commandLog = &commands;
     ASSERT_EQ(Init_BuildCommandIndex(), 1);
+    Init_ConnectModel();
     Init_ConnectTools();
     // What a test before this one in the same process picked is gone with its layers.
     pickCur = ClickPoint{};

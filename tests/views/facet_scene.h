@@ -12,7 +12,7 @@
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/random.h"
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 #include "sdk/velmora_model.h"
 #include "shell/prefs.h"
 #include "skarnel/skarnel.h"

@@ -1,4 +1,4 @@
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 
 #include <cmath>
 

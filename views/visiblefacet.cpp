@@ -1,7 +1,7 @@
 // The visible-facet list: built from the shown layers for every hidden-surface
 // pass, ordered and shaded by the renderers, painted here with plain polygons
 // farthest first so that nearer facets cover farther ones.
-#include "model/visiblefacet.h"
+#include "views/visiblefacet.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -22,12 +22,9 @@
 #include "views/bsp.h"
 #include "views/draw.h"
 #include "views/filaire.h"
-#include "views/pov.h"
 #include "views/appwindow.h"
+#include "views/pov.h"
 #include "model/modelprefs.h"
-
-struct VisibleFacet* pRenderFacet = nullptr;
-int iNbRenderFacet = 0;
 
 namespace {
 

@@ -1,0 +1,114 @@
+// What model operations ask of the layers above them: the windows they give
+// feedback in, the progress window of long passes, the display list they make
+// stale, the dimensions a layer carries. The upper layers fill the hooks once
+// at start-up; a hook left unset behaves as a program without that layer
+// would (no window, nothing to cancel, no dimensions), which is what the
+// model's own tests run with.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/windows.h"
+
+struct Cotation;
+struct Layer;
+struct UndoEntry;
+
+struct ModelHooks {
+    // The drawing window and its client rectangle. Unset: no window (null)
+    // and an empty rectangle, so projections land on a 0 x 0 view and the
+    // on-screen feedback of an operation is left out.
+    HWND (*drawWindow)(void);
+    const RECT* (*drawRect)(void);
+    // The main window (owner of boxes, target of posted commands), the status
+    // bar and the bar of the overview stamp. Unset: none (null).
+    HWND (*mainWindow)(void);
+    HWND (*statusBar)(void);
+    HWND (*stampBar)(void);
+    // The cached display list of the hardware renderer is stale. Unset:
+    // nothing is cached.
+    void (*dropDisplayList)(void);
+
+    // A dialog of a model operation opens: its controls take the program's
+    // look and keys. Unset: they keep the platform's own.
+    void (*dialogOpened)(HWND dialog);
+    // The name of a command, for the undo history. Unset: null, and the
+    // history shows the command's number.
+    const char* (*commandName)(int command);
+    // A key message of a long operation's pump goes through the program's
+    // key bindings first. Unset: there are none to apply.
+    void (*translateKeys)(MSG* msg);
+    // The program's name in the main window's title. Unset: empty, and the
+    // title uses the built-in name.
+    const char* (*productName)(void);
+
+    // Drawing on the spot: a new segment, and the segment between two nodes
+    // (extra 2 where one exists, else the dotted edge mark). Unset: nothing
+    // is drawn; the next paint shows them.
+    void (*drawSegment)(Layer* layer, int index, HDC dc);
+    void (*drawSegmentBetween)(Layer* layer, int a, int b, int extra, int invert, HDC dc);
+    // After a projection: the pointer's position is posted again so that the
+    // feedback under it follows. Unset: there is no pointer to follow.
+    void (*repostCursor)(void);
+    // The visible-facet list loses the facets hidden behind others. Unset:
+    // the list is kept as built.
+    void (*removeHiddenFacets)(void);
+    // The layers were renumbered: the layer window shows the new order.
+    // Unset: there is no layer window.
+    void (*layersRenumbered)(void);
+    // The picture of "no colour" in colour buttons. Unset: none, the
+    // buttons are hatched.
+    HBITMAP (*noColourBitmap)(void);
+    // Asks the user for one value (the one-value dialog; the arguments are
+    // those of StdDlg_EditValue). Unset: nobody to ask, IDCANCEL.
+    int (*editValue)(int control, const char* caption, const char* label, int type, void* value, int limit,
+                     float min, float max);
+
+    // The progress window of a long pass (reading, writing, placing many
+    // objects). Unset: no window is shown and a pass is never cancelled.
+    void (*progressOpen)(HWND owner, int textLength);
+    void (*progressText)(const char* text);
+    void (*progressPos)(int percent);
+    int (*progressCancelled)(void);
+    void (*progressClose)(void);
+
+    // The layer's dimensions, owned by the dimension module, which sets these
+    // when it starts. Unset: no layer can hold dimensions (a Bloc carrying
+    // some is refused), so there is nothing to free, renumber, copy, count or
+    // select, and an undo entry carries none.
+    void (*cotationFreeAll)(Layer* layer, int withSelection);
+    void (*cotationFreeArray)(Cotation** cotations, int count);
+    int (*cotationRemapNodes)(Layer* layer, const int* newIndex, int which);
+    int (*cotationCopyToUndo)(Layer* layer, UndoEntry* entry);
+    int (*cotationBlocSize)(Layer* layer, int mode, const int* position, int withoutCount);
+    int (*cotationIsVisible)(Layer* layer, int index);
+    int (*cotationScreenFrame)(Layer* layer, int index, POINT* frame);
+    const int32_t* (*cotationNodes)(Layer* layer, int index, int* count);
+    int (*cotationAddToSelection)(Layer* layer, int index, int selectNodes, int toggle);
+    void (*cotationSelectNodesOfSelection)(void);
+    // The dimension palette shows the selection. Unset: there is no palette.
+    void (*cotationSelectionToDialog)(void);
+    // XOR frames of the selected dimensions. Unset: none to draw (1).
+    int (*cotationDrawSelection)(HDC dc);
+};
+
+// The one set of hooks; upper layers assign its members at start-up.
+ModelHooks& Model_Hooks(void);
+
+// Shorthands for the hooks read in many places.
+inline HWND Model_DrawWindow(void)
+{
+    return Model_Hooks().drawWindow();
+}
+inline const RECT* Model_DrawRect(void)
+{
+    return Model_Hooks().drawRect();
+}
+inline HWND Model_MainWindow(void)
+{
+    return Model_Hooks().mainWindow();
+}
+inline HWND Model_StatusBar(void)
+{
+    return Model_Hooks().statusBar();
+}

@@ -1,0 +1,44 @@
+// The hooks through which model operations reach the windows, the document
+// and the progress window; see modelwiring.h.
+#include "shell/modelwiring.h"
+
+#include "model/hooks.h"
+#include "shell/accelerator.h"
+#include "shell/command.h"
+#include "shell/layerbar.h"
+#include "views/cancel.h"
+#include "views/commondialog.h"
+#include "views/cull.h"
+#include "views/appwindow.h"
+#include "views/draw.h"
+#include "views/linestyle.h"
+#include "views/opengl.h"
+#include "views/stamp.h"
+#include "views/stddlg.h"
+
+void Init_ConnectModel(void)
+{
+    ModelHooks& h = Model_Hooks();
+    h.drawWindow = [] { return hwndDraw; };
+    h.drawRect = []() -> const RECT* { return &rectDrawWin; };
+    h.mainWindow = [] { return hwndMain; };
+    h.statusBar = [] { return hwndStatus; };
+    h.stampBar = [] { return hwndBarStamp; };
+    h.dropDisplayList = OpenGL_DeleteList;
+    h.dialogOpened = [](HWND dialog) { EnumChildWindows(dialog, CommonDialog_SubClassControl, 2); };
+    h.commandName = Command_GetName;
+    h.translateKeys = [](MSG* msg) { Accelerator_TranslateMessage(hwndMain, msg); };
+    h.productName = []() -> const char* { return szProductName; };
+    h.drawSegment = Vector_DrawOne;
+    h.drawSegmentBetween = Vector_DrawBetweenNodes;
+    h.repostCursor = Draw_RepostCursor;
+    h.removeHiddenFacets = OptimizeView_RemoveHiddenFacets;
+    h.layersRenumbered = [] { Layer_Realign(0); };
+    h.noColourBitmap = [] { return hbmpNoColour; };
+    h.editValue = StdDlg_EditValue;
+    h.progressOpen = CreateCancel;
+    h.progressText = SetCancelText;
+    h.progressPos = [](int percent) { SetCancelPos(percent); };
+    h.progressCancelled = GetCancel;
+    h.progressClose = [] { DestroyCancel(); };
+}
