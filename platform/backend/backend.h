@@ -56,7 +56,10 @@ class Backend {
 
 // The backend in use; set once by Platform_Init (the headless backend when no
 // other was chosen).
-Backend& backend();
+// The test is inline: the message loop asks for the backend on every message.
+extern Backend* gBackend;
+Backend& startDefaultBackend();
+inline Backend& backend() { return gBackend ? *gBackend : startDefaultBackend(); }
 void setBackend(Backend* b);
 
 }  // namespace vplat

@@ -321,8 +321,7 @@ static bool convertKey(const RawInput& raw, MSG* out) {
     return true;
 }
 
-bool convertRaw(QueueEntry& entry, MSG* out) {
-    const RawInput& raw = entry.raw;
+bool convertRaw(const RawInput& raw, MSG* out) {
     switch (raw.type) {
         case RawInput::Key: return convertKey(raw, out);
         case RawInput::Char: {

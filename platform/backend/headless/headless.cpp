@@ -40,11 +40,11 @@ class HeadlessBackend : public Backend {
     bool waitEvents(DWORD timeoutMs) override {
         if (hook_) {
             auto& s = core();
-            const size_t before = s.queue.size();
+            const size_t before = queuedCount();
             const bool quitBefore = s.quitPosted;
             const uint64_t clockBefore = clock_;
             hook_(hookContext_);
-            if (s.queue.size() != before || s.quitPosted != quitBefore || clock_ != clockBefore || anyPaintPending())
+            if (queuedCount() != before || s.quitPosted != quitBefore || clock_ != clockBefore || anyPaintPending())
                 return true;
         }
         if (timeoutMs == INFINITE) return false;
