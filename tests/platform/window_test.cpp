@@ -504,6 +504,26 @@ TEST_F(WindowTest, DestroyingTheFocusOrAnActiveWindowKillsFocusAndDeactivatesFir
     EXPECT_EQ(GetActiveWindow(), other);
 }
 
+// Without a window manager the display gives the keys to whichever window it
+// is told: that must follow the activation, past windows shown without it
+// and back to the owner when a dialog closes.
+TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner) {
+    HWND top = makeTop();
+    Headless_RunUntilIdle();
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
+    HWND bar = CreateWindowEx(WS_EX_TOOLWINDOW, "VTestWindow", "bar", WS_POPUP, 10, 10, 50, 50, top, nullptr, nullptr,
+                              nullptr);
+    ShowWindow(bar, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
+    HWND dialog =
+        CreateWindowEx(0, "VTestWindow", "dialog", WS_POPUP | WS_CAPTION, 50, 50, 200, 100, top, nullptr, nullptr, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(Headless_KeyboardWindow(), dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
+    EXPECT_EQ(GetActiveWindow(), top);
+}
+
 TEST_F(WindowTest, GetParentGivesTheParentOfAChildAndTheOwnerOfAPopupOnly) {
     HWND owner = makeTop();
     struct Case {
