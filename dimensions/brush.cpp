@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "model/utils.h"
-#include "shell/init.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 
 namespace {

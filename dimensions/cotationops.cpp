@@ -19,8 +19,8 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/stddlg.h"
-#include "shell/main.h"
+#include "views/stddlg.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 

@@ -13,7 +13,7 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "views/draw.h"
-#include "shell/file.h"
+#include "model/document.h"
 #include "views/opengl.h"
 
 Combinaison* pCombinaison = nullptr;

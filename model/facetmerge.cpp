@@ -21,8 +21,7 @@
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "model/seltransform.h"
-#include "shell/init.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 
 extern "C" {
 // Reorients the facets of the selected nodes through the Boolean library.

@@ -27,9 +27,9 @@
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
-#include "shell/main.h"
-#include "shell/prefs.h"
-#include "shell/stddlg.h"
+#include "views/appwindow.h"
+#include "model/modelprefs.h"
+#include "views/stddlg.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "model/utils.h"
 #include "views/draw.h"
 #include "views/pov.h"
-#include "shell/file.h"
-#include "shell/main.h"
+#include "model/document.h"
+#include "views/appwindow.h"
 #include "views/opengl.h"
 #include "views/stamp.h"
 

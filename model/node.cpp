@@ -22,7 +22,7 @@
 #include "views/paint.h"
 #include "views/pov.h"
 #include "dimensions/cotation.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 
 int iNodeStyle = NODE_STYLE_SQUARE;
 int iNodeColour = 31;

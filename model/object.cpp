@@ -20,7 +20,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/cancel.h"
+#include "views/cancel.h"
 
 int bAutoObject = 1;
 

@@ -16,7 +16,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "model/vector.h"
 #include "views/draw.h"
 #include "model/facetselect.h"
-#include "shell/prefs.h"
+#include "model/modelprefs.h"
 
 bool SelCopy_Concerned(const Layer* layer, int minSelection)
 {

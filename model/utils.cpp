@@ -15,14 +15,14 @@
 #include "model/layer.h"
 #include "model/visiblefacet.h"
 #include "shell/accelerator.h"
-#include "shell/main.h"
-#include "shell/prefs.h"
+#include "views/appwindow.h"
+#include "model/modelprefs.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/paint.h"
 #include "views/pov.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 
 
 int iWaitCursorCount = 0;

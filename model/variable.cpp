@@ -14,7 +14,7 @@
 #include "model/numfield.h"
 #include "model/metrics.h"
 #include "model/utils.h"
-#include "shell/file.h"
+#include "model/document.h"
 
 Var* pVar = nullptr;
 int iNbVar = 0;

@@ -20,8 +20,8 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/facetselect.h"
-#include "shell/main.h"
-#include "shell/prefs.h"
+#include "views/appwindow.h"
+#include "model/modelprefs.h"
 #include "views/draw.h"
 
 float flDoublageOffset = 0.0f;

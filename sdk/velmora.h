@@ -1,5 +1,8 @@
 // Everything a plug-in may call in the executable: the model records and the
-// exported functions and globals, by the headers of the modules that own them.
+// exported functions and globals, by the headers of the model's modules, and
+// the windows, dialogs and points of view of the interface, declared here.
+// The executable's own headers declare the same; a unit of the executable
+// includes both, so that the two cannot drift apart.
 #pragma once
 
 #include "sdk/velmora_model.h"
@@ -25,11 +28,40 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
-#include "views/draw.h"
-#include "views/pov.h"
+#include "sdk/velmora_views.h"
 
-// The status bar of the main window (WM_USER + 1 with the part number in
-// wParam and the text in lParam sets a part's text); the shell creates it.
-extern "C" HWND hwndStatus;
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- windows of the executable ---------------------------------------------------
+extern HWND hwndMain;  // owner of the plug-ins' dialogs
+// The status bar: WM_USER + 1 with the part number in wParam and the text in
+// lParam sets a part's text.
+extern HWND hwndStatus;
+// The drawing window and its client rectangle, the one projections use.
+extern HWND hwndDraw;
+extern RECT rectDrawWin;
+
+// ---- dialogs -------------------------------------------------------------------------
+// A modal dialog with the interface locked while it is open.
+VAPI int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND owner, DLGPROC proc);
+// Callback for EnumChildWindows with a SUBCLASS_* mask: keys reach the key
+// bindings and edits offer the variables popup; always 1.
+VAPI BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes);
+
+// ---- points of view ------------------------------------------------------------------
+extern Pov povPers;  // the camera the drawing window paints through
+extern Pov* pCurPov;
+extern Pov* pPov;  // the document's saved points of view
+extern int iNbPov;
+void Pov_SetDefaults(Pov* pov);
+// From the 364-byte stored form; pLayerList comes back null.
+void Pov_FromStored(Pov* pov, const uint8_t in[POV_STORED_SIZE]);
+// Appends a copy to the list; 1, or 0 when it could not grow.
+int Pov_Add(int* count, Pov** list, const Pov* pov);
+void Pov_FreeAll(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -8,7 +8,7 @@
 #include "model/utils.h"
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "model/alloc.h"
 #include "model/utils.h"
 #include "shell/commandrows.h"
-#include "shell/filename.h"
-#include "shell/safefile.h"
+#include "views/filename.h"
+#include "model/safefile.h"
 
 KeyBinding* pKeyBindings = nullptr;
 Stroke* pKeyStrokes = nullptr;

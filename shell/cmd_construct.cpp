@@ -14,7 +14,7 @@
 #include "model/vector.h"
 #include "model/vectorops.h"
 #include "shell/cmdrules.h"
-#include "shell/stddlg.h"
+#include "views/stddlg.h"
 #include "tools/opdialogs.h"
 #include "tools/numtransform.h"
 #include "tools/segtools.h"

@@ -8,15 +8,14 @@
 #include "model/facetselect.h"
 #include "model/extrema.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "shell/cmdrules.h"
-#include "shell/stddlg.h"
+#include "views/stddlg.h"
 #include "tools/polygon.h"
 #include "views/pov.h"
-
-extern int bTriangulatedFacets;  // new facets of more than three nodes become triangles, a preference
 
 namespace {
 

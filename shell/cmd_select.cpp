@@ -28,7 +28,7 @@
 #include "shell/cmdrules.h"
 #include "shell/info.h"
 #include "shell/prefs.h"
-#include "shell/stddlg.h"
+#include "views/stddlg.h"
 #include "skarnel/skarnel.h"
 #include "tools/interactive.h"
 #include "views/draw.h"
@@ -37,8 +37,6 @@
 #include "views/linestyle.h"
 #include "views/opengl.h"
 #include "views/pal.h"
-
-extern int iFrontColor;  // the current colour, a preference
 
 namespace {
 

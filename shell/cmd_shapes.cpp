@@ -3,7 +3,7 @@
 // camera tool "Clicview".
 #include "model/toolstate.h"
 #include "shell/cmdrules.h"
-#include "shell/stddlg.h"
+#include "views/stddlg.h"
 #include "tools/arcbuilder.h"
 #include "tools/interactive.h"
 #include "tools/primitives.h"

@@ -14,7 +14,7 @@
 #include "sdk/velmora_model.h"
 #include "shell/cmdrules.h"
 #include "shell/prefs.h"
-#include "shell/stddlg.h"
+#include "views/stddlg.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/pilot.h"
 #include "tools/primitives.h"

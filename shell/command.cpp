@@ -16,7 +16,7 @@
 #include "recorder/recorder.h"
 #include "shell/cmdrules.h"
 #include "shell/file.h"
-#include "shell/filename.h"
+#include "views/filename.h"
 #include "shell/info.h"
 #include "shell/init.h"
 #include "shell/main.h"

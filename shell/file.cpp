@@ -21,8 +21,8 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
-#include "shell/cancel.h"
-#include "shell/filename.h"
+#include "views/cancel.h"
+#include "views/filename.h"
 #include "shell/main.h"
 #include "shell/natif.h"
 #include "shell/plugin.h"
@@ -38,7 +38,6 @@
 #include "views/pov.h"
 
 char szDocPath[FILE_PATH_SIZE] = "";
-int bDocumentModified = 0;
 char* pRecentFiles = nullptr;
 int iNbRecentFiles = 0;
 char szAutoSavePath[FILE_PATH_SIZE] = "";

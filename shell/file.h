@@ -4,6 +4,7 @@
 // the question before changes are lost, and the periodic autosave.
 #pragma once
 
+#include "model/document.h"
 #include "platform/windows.h"
 
 constexpr int FILE_PATH_SIZE = 260;
@@ -14,7 +15,6 @@ constexpr int FILE_AUTOSAVE_RETRY_MS = 1000;
 
 VEXTERN_C_BEGIN
 extern char szDocPath[FILE_PATH_SIZE];  // "Nouveau" while the document was never saved or opened
-extern int bDocumentModified;
 extern char* pRecentFiles;  // iNbRecentFiles entries of FILE_RECENT_SIZE characters, most recent first
 extern int iNbRecentFiles;
 extern char szAutoSavePath[FILE_PATH_SIZE];

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "model/utils.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 #include "shell/main.h"
 #include "shell/prefs.h"
 

@@ -7,7 +7,7 @@
 
 #include "model/layer.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 #include "shell/init.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"

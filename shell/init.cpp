@@ -50,27 +50,18 @@
 #include "views/stamp.h"
 #include "views/viewsettings.h"
 
-char szAppDir[MAX_PATH] = "";
 char szExeName[MAX_PATH] = "";
 char szProductVersion[64] = "";
 char szPrivateBuild[64] = "";
 char szInternalName[64] = "";
-char szProductName[64] = "";
 
 HBITMAP hbmpLayerIcons[3] = {};
 HBITMAP hbmpLightSprites[2] = {};
-HBITMAP hbmpFillPatterns = nullptr;
-HBITMAP hbmpNoColour = nullptr;
 HBITMAP hbmpToolButtons = nullptr;
 HBITMAP hbmpMainBack = nullptr;
 HBITMAP hbmpLayerBack = nullptr;
-HBRUSH hbrLtGray = nullptr, hbrGray = nullptr;
-HFONT hfontSmall = nullptr, hfontSansSerifUnderline = nullptr, hfontSansSerif = nullptr;
 HCURSOR hcurWait = nullptr;
-HCURSOR hcurToolPairs[2 * INIT_CURSOR_PAIRS] = {};
 HICON hiconMain = nullptr;
-int iNbScreenTextLines = 0;
-int bTrueColour = 1;
 
 int iInitStep = 0;
 int iInitFailStep = 0;

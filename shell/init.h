@@ -4,32 +4,21 @@
 #pragma once
 
 #include "platform/windows.h"
-
-enum { INIT_CURSOR_PAIRS = 38 };
+#include "views/appwindow.h"
 
 VEXTERN_C_BEGIN
-extern char szAppDir[MAX_PATH];
 extern char szExeName[MAX_PATH];
 extern char szProductVersion[64];
 extern char szPrivateBuild[64];
 extern char szInternalName[64];
-extern char szProductName[64];
 
 extern HBITMAP hbmpLayerIcons[3];    // tiles strip, empty trash, full trash
 extern HBITMAP hbmpLightSprites[2];  // hub sprites, ambient levels
-extern HBITMAP hbmpFillPatterns;
-extern HBITMAP hbmpNoColour;
 extern HBITMAP hbmpToolButtons;
 extern HBITMAP hbmpMainBack;
 extern HBITMAP hbmpLayerBack;
-extern HBRUSH hbrLtGray, hbrGray;
-extern HFONT hfontSmall, hfontSansSerifUnderline, hfontSansSerif;
 extern HCURSOR hcurWait;
-// Cursor pair k of the tools at [2k] (light backgrounds) and [2k + 1] (dark ones).
-extern HCURSOR hcurToolPairs[2 * INIT_CURSOR_PAIRS];
 extern HICON hiconMain;
-extern int iNbScreenTextLines;  // lines of the system font the screen holds, minus one
-extern int bTrueColour;
 
 int Init_InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand, LPSTR commandLine);
 int Init_ReadVersionInfo(void);

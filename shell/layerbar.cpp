@@ -19,7 +19,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 #include "shell/init.h"
 #include "shell/main.h"
 #include "shell/opsettings.h"
@@ -30,7 +30,6 @@
 #include "views/paint.h"
 #include "views/pov.h"
 
-HWND hwndBarLayer = nullptr;
 int bTrashHidden = 0;
 int bProtectLayers = 0;
 int bAutoCopy = 0;

@@ -7,10 +7,10 @@
 #include "platform/windows.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
+#include "views/appwindow.h"
 
 VEXTERN_C_BEGIN
 
-extern HWND hwndBarLayer;  // the dialog bar holding the layer window
 extern int bTrashHidden;   // command 596
 extern int bProtectLayers; // command 510: deleting through the trash asks first
 extern int bAutoCopy;      // command 531: layer copies skip their dialog

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "model/utils.h"
+#include "model/modelprefs.h"
 #include "shell/command.h"
 #include "shell/file.h"
 #include "shell/environment.h"
@@ -22,11 +23,6 @@
 #include "views/plan.h"
 #include "views/pov.h"
 
-extern int iFrontColor;  // the current colour, a preference
-
-HWND hwndMain = nullptr;
-HINSTANCE hInstanceMain = nullptr;
-HWND hwndStatus = nullptr;
 int bCaptionActivation = 1;
 char szHelpContext[256] = "";
 
@@ -98,12 +94,6 @@ void OnMenuSelect(WPARAM wParam)
 }
 
 }  // namespace
-
-void Main_SetStatusText(const char* text)
-{
-    if (hwndStatus)
-        SendMessage(hwndStatus, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
-}
 
 void Main_OnSize(HWND, int width, int height)
 {

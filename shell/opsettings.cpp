@@ -7,7 +7,7 @@
 
 #include "model/numfield.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "model/alloc.h"
 #include "platform/windows.h"
 #include "shell/init.h"
+#include "views/filename.h"
 
 extern "C" {
 PluginRecord* pFilterRead = nullptr;
@@ -171,11 +172,18 @@ int Init_LoadPlugInsFrom(const char* folder)
 {
     if (!loadedModules.empty() || iNbFilterRead || iNbFilterWrite || iNbFilterAccept || iNbExtension)
         Init_FreePlugIns();
+    FileName_SetPlugInFormats(PlugIn_DocumentFormats);
     if (!folder)
         return 1;
     LoadFilters(folder);
     LoadExtensions(folder);
     return 1;
+}
+
+const PluginRecord* PlugIn_DocumentFormats(int save, int* count)
+{
+    *count = save ? iNbFilterWrite : iNbFilterRead;
+    return save ? pFilterWrite : pFilterRead;
 }
 
 const PluginRecord* PlugIn_FindOperation(int operation)

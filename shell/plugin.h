@@ -23,6 +23,10 @@ void Init_FreePlugIns(void);
 // The same scan in a given folder (program path form).
 int Init_LoadPlugInsFrom(const char* folder);
 
+// The writers (save 1) or readers (save 0) and their count: what the file
+// dialogs offer beside the native format. The loader hands it to them.
+const PluginRecord* PlugIn_DocumentFormats(int save, int* count);
+
 // The first extension record offering `operation`, or null.
 const PluginRecord* PlugIn_FindOperation(int operation);
 

@@ -25,7 +25,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 #include "shell/file.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"
@@ -45,17 +45,9 @@
 #include "views/pick.h"
 #include "views/pov.h"
 
-int bBeep = 1;
 int bStartMaximised = 1;
 int bJoystick = 0;
-int bEditAutoSelect = 1;
 int bToolTips = 1;
-int bCrosshairOnGrids = 0;
-int bShowFacetSplit = 1;
-int bInteractiveBoxes = 0;
-int iFrontColor = 2;
-int bAutoFacet = 1;
-int bTriangulatedFacets = 1;
 char szBrowserCommand[PREFS_BROWSER_SIZE] = "";
 
 namespace {

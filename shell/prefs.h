@@ -6,7 +6,9 @@
 
 #include <stdint.h>
 
+#include "model/modelprefs.h"
 #include "platform/windows.h"
+#include "views/viewprefs.h"
 
 constexpr const char* PREFS_KEY = "Software\\Quillon\\Velmora";
 constexpr int PREFS_BROWSER_SIZE = 100;
@@ -17,17 +19,9 @@ extern "C" {
 #endif
 
 // Settings that no other module of the program owns.
-extern int bBeep;                    // "Avertissement sonore": refusals beep
 extern int bStartMaximised;          // the main window starts maximised
 extern int bJoystick;                // kept and saved unchanged
-extern int bEditAutoSelect;          // an edit field under the mouse takes the focus and selects its text
 extern int bToolTips;                // handed to the user-interface library at start-up
-extern int bCrosshairOnGrids;        // the cross-hair is drawn out to the grids
-extern int bShowFacetSplit;          // the facet painters show their splitting
-extern int bInteractiveBoxes;        // moving views draw layer boxes only
-extern int iFrontColor;              // palette index of new facets
-extern int bAutoFacet;               // facets from the selection: 0 never, 1 always, 2 ask
-extern int bTriangulatedFacets;      // facets are made as triangles
 extern char szBrowserCommand[PREFS_BROWSER_SIZE];  // starts the browser for the help, empty: the built-in way
 
 // Reads every preference over its default; always 1.

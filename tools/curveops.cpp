@@ -12,7 +12,7 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 #include "tools/bezierfit.h"
 #include "tools/curve.h"

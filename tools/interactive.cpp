@@ -22,7 +22,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
 #include "tools/objbar.h"

@@ -15,9 +15,9 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
-#include "shell/file.h"
-#include "shell/layerbar.h"
+#include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "model/document.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/objbar.h"
@@ -376,6 +376,7 @@ void SaveToModel()
 void OnInitDialog(HWND panel)
 {
     hwndObjectLink = panel;
+    CommonDialog_SetPanelKeys(panel, IDC_LINK_OK, IDC_LINK_CANCEL);
     EnumChildWindows(panel, CommonDialog_SubClassControl, SUBCLASS_BUTTON | SUBCLASS_EDIT | SUBCLASS_LISTBOX |
                                                               SUBCLASS_COMBOBOX);
     loaded = false;
@@ -425,7 +426,7 @@ void OnInitDialog(HWND panel)
     XToolBar_AllRedraw();
     bLayerBarWasVisible = hwndBarLayer && XDialog_IsVisible(hwndBarLayer);
     if (bLayerBarWasVisible)
-        Layer_HideDialogBar();
+        XDialog_SetVisible(hwndBarLayer, 0);
     iLinkWorkObjectIndex = FindCoveringObject();
     if (iLinkWorkObjectIndex < 0) {
         InvariantBox(__FILE__, __LINE__);
@@ -462,7 +463,7 @@ void OnDestroy()
     bFlag[9] = 0;
     XToolBar_AllRedraw();
     if (bLayerBarWasVisible)
-        Layer_ShowDialogBar();
+        XDialog_SetVisible(hwndBarLayer, 1);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "sdk/velmora_model.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 #include "views/pick.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "model/objselect.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 #include "skarnel/dialogbar.h"
 #include "tools/joints.h"
 #include "tools/objlibpanel.h"

@@ -9,7 +9,7 @@
 #include "model/bloc.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/safefile.h"
+#include "model/safefile.h"
 
 char szLibraryFile[260] = "";
 LibraryEntry sLibEntry = {};

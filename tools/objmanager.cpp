@@ -12,9 +12,8 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
-#include "shell/init.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/objbar.h"
@@ -494,6 +493,7 @@ void ContextMenu(int x, int y)
 void OnInitDialog(HWND dialog)
 {
     hwndObjectManager = dialog;
+    CommonDialog_SetPanelKeys(dialog, IDC_OBJ_NAME_OK, IDC_OBJ_NAME_CANCEL);
     EnumChildWindows(dialog, CommonDialog_SubClassControl,
                      SUBCLASS_BUTTON | SUBCLASS_EDIT | SUBCLASS_COMBOBOX | SUBCLASS_TREEVIEW);
     bObjectTreeSelecting = bObjectTreeExpanding = 0;

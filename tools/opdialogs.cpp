@@ -19,7 +19,7 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "tools/polygon.h"
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 #include "views/grid.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/metrics.h"
 #include "model/numfield.h"
 #include "model/utils.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 

@@ -10,14 +10,13 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 
 HWND hwndMatchDialog = nullptr;
-HWND hwndBarSnap = nullptr;
 
 namespace {
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/windows.h"
+#include "views/appwindow.h"
 
 extern "C" {
 extern HWND hwndMatchDialog;
-extern HWND hwndBarSnap;  // the dialog bar that holds the dialog
 }
 
 enum {

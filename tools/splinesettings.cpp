@@ -5,8 +5,8 @@
 
 #include "model/numfield.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 #include "tools/fieldcheck.h"
 
 float flSplineDrawStep = 0.05f;

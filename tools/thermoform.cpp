@@ -14,9 +14,9 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
-#include "shell/prefs.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
+#include "model/modelprefs.h"
 #include "tools/fieldcheck.h"
 #include "views/draw.h"
 

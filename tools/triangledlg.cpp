@@ -6,8 +6,8 @@
 #include "model/numfield.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 #include "tools/segtools.h"
 #include "tools/toolstrings.h"
 

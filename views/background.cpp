@@ -5,7 +5,7 @@
 
 #include "skarnel/skarnel.h"
 #include "views/pov.h"
-#include "shell/init.h"
+#include "views/appwindow.h"
 
 namespace {
 

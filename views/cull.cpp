@@ -11,7 +11,7 @@
 #include "model/utils.h"
 #include "model/visiblefacet.h"
 #include "skarnel/skarnel.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
-#include "shell/init.h"
-#include "shell/prefs.h"
+#include "views/appwindow.h"
+#include "views/viewprefs.h"
 
 int bGridVisible = 1;
 int bGridWasVisible = 1;  // the grid state an image frame put aside

@@ -12,8 +12,8 @@
 #include "model/alloc.h"
 #include "model/numfield.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
-#include "shell/filename.h"
+#include "views/commondialog.h"
+#include "views/filename.h"
 
 Lens* pClicView = nullptr;
 int iNbClicView = 0;

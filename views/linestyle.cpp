@@ -28,8 +28,8 @@
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/print.h"
-#include "shell/file.h"
-#include "shell/prefs.h"
+#include "model/document.h"
+#include "views/viewprefs.h"
 
 static_assert(sizeof(LineStyle) == 80, "a line style keeps its 80-byte form in memory");
 

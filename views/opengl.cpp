@@ -20,8 +20,8 @@
 #include "views/draw.h"
 #include "views/plan.h"
 #include "views/pov.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 
 extern "C" {
 

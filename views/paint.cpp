@@ -32,8 +32,8 @@
 #include "views/pick.h"
 #include "views/pov.h"
 #include "views/xor.h"
-#include "shell/init.h"
-#include "shell/prefs.h"
+#include "views/appwindow.h"
+#include "views/viewprefs.h"
 #include "views/opengl.h"
 #include "views/peintre.h"
 

@@ -13,9 +13,9 @@
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/pov.h"
-#include "shell/file.h"
-#include "shell/filename.h"
-#include "shell/init.h"
+#include "model/document.h"
+#include "views/filename.h"
+#include "views/appwindow.h"
 #include "views/opengl.h"
 
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entry");

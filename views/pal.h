@@ -6,13 +6,12 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+#include "sdk/velmora_views.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define PAL_NAME_LEN 40
-#define PAL_STORED_SIZE 48          // record as the native document stores it
 #define PAL_ENTRIES 256
 #define PAL_FILE_RECORD (PAL_NAME_LEN + 4 * PAL_ENTRIES)
 #define PAL_FILE_HEADER 16
@@ -22,12 +21,6 @@ extern "C" {
 #define PAL_RAMP_DARK 424
 #define PAL_RAMP_LIGHT 426
 #define PAL_RAMP_NARROW 428
-
-typedef struct Pal {
-    int32_t iSize;          // 48 for palettes made here, 0 for those read from a file
-    HPALETTE hPal;          // owned by the record
-    char szName[PAL_NAME_LEN];
-} Pal;
 
 extern Pal* pPalette;
 extern int iNbPalette;

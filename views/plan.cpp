@@ -11,8 +11,8 @@
 #include "model/utils.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 
 Plan* pPlan = nullptr;
 int iNbPlan = 0;

@@ -15,9 +15,9 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "views/draw.h"
-#include "shell/commondialog.h"
-#include "shell/file.h"
-#include "shell/filename.h"
+#include "views/commondialog.h"
+#include "model/document.h"
+#include "views/filename.h"
 
 namespace {
 

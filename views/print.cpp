@@ -17,7 +17,7 @@
 #include "model/metrics.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/paint.h"

@@ -9,7 +9,7 @@
 #include "model/utils.h"
 #include "skarnel/dialogbar.h"
 #include "platform/winctrl.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 #include "views/draw.h"
 #include "views/pov.h"
 #include "views/shade.h"

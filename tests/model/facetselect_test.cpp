@@ -10,16 +10,11 @@
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetselect.h"
+#include "model/modelprefs.h"
 #include "model/selection.h"
 #include "model/visiblefacet.h"
 #include "tests/model/core_fixture.h"
 #include "tests/support/picture.h"
-
-extern "C" {
-extern int iFrontColor;
-extern int bAutoFacet;
-extern int bTriangulatedFacets;
-}
 
 namespace {
 

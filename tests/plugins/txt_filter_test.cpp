@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/object.h"
-#include "shell/cancel.h"
+#include "views/cancel.h"
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "model/combinaison.h"
 #include "model/metrics.h"
 #include "model/object.h"
-#include "shell/cancel.h"
+#include "views/cancel.h"
 #include "shell/plugin.h"
 #include "skarnel/skarnel.h"
 #include "tests/model/core_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/alloc.h"
-#include "shell/safefile.h"
+#include "model/safefile.h"
 #include "tests/shell/keys_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "shell/filename.h"
+#include "views/filename.h"
 #include "shell/plugin.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
@@ -52,6 +52,7 @@ class FileNameTest : public vtest::HeadlessTest {
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        FileName_SetPlugInFormats(PlugIn_DocumentFormats);  // as the plug-in loader does
         dir_ = ::testing::TempDir() + "filename_XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(dir_.data()));
     }

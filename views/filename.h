@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/windows.h"
+#include "sdk/plugin.h"
 
 // Kinds of file lists.
 enum : int {
@@ -34,3 +35,10 @@ int FileName_GetFileName(HWND owner, char* path, char* filter, int save, int aut
                          int lockInterface);
 UINT_PTR CALLBACK FileName_HookProc(HWND hook, UINT msg, WPARAM wParam, LPARAM lParam);
 }
+
+// The document formats of the loaded plug-ins: the writers (save 1) or the
+// readers (save 0) and their count, offered after the native format in the
+// save and open lists. The plug-in loader sets it; unset, the lists offer the
+// program's own formats only.
+using FileName_PlugInFormats = const PluginRecord* (*)(int save, int* count);
+void FileName_SetPlugInFormats(FileName_PlugInFormats formats);

@@ -2,7 +2,7 @@
 // their life. Subclassed controls swallow keys so that the bindings, which the
 // main loop translates first, keep working while a dialog or panel has the
 // focus; edits add the variables popup or the dimension text codes.
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,9 +12,7 @@
 #include "model/variable.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
-#include "shell/prefs.h"
-#include "tools/joints.h"
-#include "tools/objmanager.h"
+#include "views/viewprefs.h"
 
 namespace {
 
@@ -22,6 +20,8 @@ namespace {
 // time (a dialog that enumerates its children twice) changes nothing, and
 // controls of one class created with different procedures each get theirs.
 constexpr char kPrevProp[] = "VelmoraPrevProc";
+constexpr char kPanelKeysProp[] = "VelmoraPanelKeys";
+constexpr int kPanelNameField = 1039;
 constexpr UINT kMenuVariables = 309;
 constexpr UINT kMenuTextCodes = 172;
 
@@ -75,23 +75,20 @@ void SelectAll(HWND edit)
     SendMessage(edit, EM_SCROLLCARET, 0, 0);
 }
 
-// Enter and Escape in the name field of the object panels go to the panel.
+// Enter and Escape in the name field of a panel that asked for them go to
+// the panel as its commands.
 bool PanelKey(HWND edit, WPARAM key)
 {
     if (key != VK_RETURN && key != VK_ESCAPE)
         return false;
-    if (GetDlgCtrlID(edit) != 1039)
+    if (GetDlgCtrlID(edit) != kPanelNameField)
         return false;
     HWND parent = GetParent(edit);
-    if (hwndObjectManager && parent == hwndObjectManager) {
-        PostMessage(parent, WM_COMMAND, key == VK_RETURN ? 1049 : 1050, 0);
-        return true;
-    }
-    if (hwndObjectLink && parent == hwndObjectLink) {
-        PostMessage(parent, WM_COMMAND, key == VK_RETURN ? 1198 : 1199, 0);
-        return true;
-    }
-    return false;
+    const auto keys = reinterpret_cast<uintptr_t>(parent ? GetProp(parent, kPanelKeysProp) : nullptr);
+    if (!keys)
+        return false;
+    PostMessage(parent, WM_COMMAND, key == VK_RETURN ? LOWORD(keys) : HIWORD(keys), 0);
+    return true;
 }
 
 void ShowEditMenu(HWND edit, LPARAM lParam)
@@ -222,6 +219,17 @@ BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes)
         break;
     }
     return TRUE;
+}
+
+void CommonDialog_SetPanelKeys(HWND panel, int enterCommand, int escapeCommand)
+{
+    if (!panel)
+        return;
+    if (!enterCommand && !escapeCommand) {
+        RemoveProp(panel, kPanelKeysProp);
+        return;
+    }
+    SetProp(panel, kPanelKeysProp, reinterpret_cast<HANDLE>(uintptr_t(MAKELONG(enterCommand, escapeCommand))));
 }
 
 void CommonDialog_RejectField(HWND edit)

@@ -1,14 +1,14 @@
 // The one-value dialog. Numbers are read as lengths, so a value typed with a
 // unit is converted; a refused number keeps the dialog open on the field.
-#include "shell/stddlg.h"
+#include "views/stddlg.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "model/numfield.h"
 #include "model/utils.h"
-#include "shell/commondialog.h"
-#include "shell/main.h"
+#include "views/commondialog.h"
+#include "views/appwindow.h"
 
 namespace {
 

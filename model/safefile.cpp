@@ -1,6 +1,6 @@
 // Temporary file, flush, rename: a crash or a full disk half way through a
 // save leaves the previous file whole.
-#include "shell/safefile.h"
+#include "model/safefile.h"
 
 #include <cstdio>
 #include <cstring>

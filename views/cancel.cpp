@@ -1,14 +1,13 @@
 // The progress window: one at a time, an owner window of the user-interface
 // library with one text line and a Cancel button. The worker polls GetCancel
 // while it pumps messages; the gauge lives in the status bar.
-#include "shell/cancel.h"
+#include "views/cancel.h"
 
 #include <algorithm>
 
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
-#include "shell/init.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 
 HWND hwndCancel = nullptr;
 int bCancel = 0;

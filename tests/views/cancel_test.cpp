@@ -1,8 +1,8 @@
-#include "shell/cancel.h"
+#include "views/cancel.h"
 
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
-#include "shell/main.h"
+#include "views/appwindow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/stddlg.h"
+#include "views/stddlg.h"
 
 #include <cfloat>
 #include <cstring>

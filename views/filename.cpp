@@ -1,7 +1,7 @@
 // Filter lists for the standard file dialogs and the one road through which
 // every file of the program is chosen; its hook centres the dialog and, in
 // save dialogs, puts the chosen type's extension on the typed name.
-#include "shell/filename.h"
+#include "views/filename.h"
 
 #include <strings.h>
 
@@ -12,10 +12,9 @@
 
 #include "model/alloc.h"
 #include "sdk/velmora_model.h"
-#include "shell/plugin.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
-#include "shell/init.h"
+#include "views/appwindow.h"
 
 namespace {
 
@@ -35,9 +34,15 @@ void AddPair(std::string* list, const char* description, const char* extension)
     list->push_back('\0');
 }
 
-void AddPlugIns(std::string* list, const PluginRecord* table, int count)
+FileName_PlugInFormats plugInFormats = nullptr;
+
+void AddPlugIns(std::string* list, int save)
 {
-    for (int i = 0; i < count; i++)
+    if (!plugInFormats)
+        return;
+    int count = 0;
+    const PluginRecord* table = plugInFormats(save, &count);
+    for (int i = 0; table && i < count; i++)
         AddPair(list, table[i].szDescription, table[i].szExtension);
 }
 
@@ -119,6 +124,8 @@ void LockInterface(bool lock)
 
 }  // namespace
 
+void FileName_SetPlugInFormats(FileName_PlugInFormats formats) { plugInFormats = formats; }
+
 extern "C" {
 
 int FileName_MakeFilter(char** filter, int type, int withAll)
@@ -154,12 +161,12 @@ int FileName_MakeFilter(char** filter, int type, int withAll)
         break;
     case FILENAME_OPEN:
         AddPair(&list, ProductName(), "VMW");
-        AddPlugIns(&list, pFilterRead, iNbFilterRead);
+        AddPlugIns(&list, 0);
         break;
     case FILENAME_SAVE:
         AddPair(&list, ProductName(), "VMW");
         AddPair(&list, LS(26730), "BMP");
-        AddPlugIns(&list, pFilterWrite, iNbFilterWrite);
+        AddPlugIns(&list, 1);
         break;
     default:
         break;

@@ -1,4 +1,4 @@
-#include "shell/commondialog.h"
+#include "views/commondialog.h"
 
 #include <string>
 
@@ -7,8 +7,7 @@
 #include "skarnel/skarnel.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
-#include "shell/prefs.h"
-#include "tools/objmanager.h"
+#include "views/viewprefs.h"
 
 namespace {
 
@@ -29,13 +28,11 @@ class CommonDialogTest : public vtest::HeadlessTest {
         SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "a");
         SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "b");
         SendMessage(list, LB_SETCURSEL, 0, 0);
-        hwndObjectManager = nullptr;
         bEditAutoSelect = 0;
         log.clear();
     }
     void TearDown() override
     {
-        hwndObjectManager = nullptr;
         bEditAutoSelect = 0;
         bFlag[5] = 0;
         DestroyWindow(panel);
@@ -138,12 +135,12 @@ TEST_F(CommonDialogTest, EnterAndEscapeInTheObjectPanelNameGoToThePanel)
                 list.push_back(e.wParam);
         return list;
     };
-    // Not the object manager yet: the keys stay with the edit.
+    // No panel keys asked for yet: the keys stay with the edit.
     SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
     Headless_RunUntilIdle();
     EXPECT_EQ(commands(), std::vector<WPARAM>{});
 
-    hwndObjectManager = panel;
+    CommonDialog_SetPanelKeys(panel, 1049, 1050);
     struct Case {
         HWND from;
         WPARAM key;

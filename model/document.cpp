@@ -1,0 +1,3 @@
+#include "model/document.h"
+
+int bDocumentModified = 0;
