@@ -26,15 +26,30 @@ int bAutoObject = 1;
 
 namespace {
 
+// Which objects of a layer hold each node, so that the hierarchy of a new
+// object is worked out against the objects that share a node with it
+// rather than against every object of the layer. Odd objects (without
+// nodes, or with a node outside the layer) are compared with every new one.
+struct NodeHolders {
+    const Object* objects = nullptr;  // the layer's array when last brought up to date
+    int count = 0;                    // objects indexed, from the first
+    int nbNode = 0;                   // the layer's node count they were indexed against
+    std::unordered_map<int32_t, std::vector<int32_t>> holders;  // node -> objects, ascending
+    std::vector<int32_t> odd;
+};
+
 // While a scope is open (a Bloc read, a file read, an operation that makes
 // many objects), the names and ids of the objects in the layer range are
 // indexed once, so that each new object is named and numbered without
-// walking every object again.
+// walking every object again; so are the holders of each layer's nodes,
+// at their first use. Objects change inside a scope only by being added,
+// or through this file's functions, which drop what they make stale.
 struct NameIndex {
     bool built = false;
     std::unordered_set<std::string> taken;
     std::unordered_map<std::string, int> last;  // base -> highest "#" number in use
     int maxId = 0;
+    std::unordered_map<const Layer*, NodeHolders> nodes;
 };
 int iNameCacheDepth = 0;
 NameIndex* nameIndex = nullptr;  // null: no scope open
@@ -163,6 +178,63 @@ NameIndex* OpenIndex()
     }
     nameIndex->built = true;
     return nameIndex;
+}
+
+void DropHolders(const Layer* layer)
+{
+    if (!nameIndex)
+        return;
+    if (layer)
+        nameIndex->nodes.erase(layer);
+    else
+        nameIndex->nodes.clear();
+}
+
+// The holders of the layer's nodes, brought up to date with the objects
+// added since their last use; null outside a scope. An array that is not
+// the one indexed, fewer objects or fewer nodes than indexed mean the
+// objects were replaced: they are indexed again.
+NodeHolders* HoldersOf(const Layer* layer)
+{
+    if (!nameIndex)
+        return nullptr;
+    NodeHolders& h = nameIndex->nodes[layer];
+    if (h.objects != layer->pObject || h.count > layer->iNbObject || layer->iNbNode < h.nbNode) {
+        h = NodeHolders{};
+        h.objects = layer->pObject;
+    }
+    h.nbNode = std::max(layer->iNbNode, 0);
+    for (int i = h.count; i < layer->iNbObject; i++) {
+        const Object& o = layer->pObject[i];
+        bool regular = o.iNbNode > 0;
+        for (int k = 0; k < o.iNbNode && regular; k++)
+            regular = o.pNode[k] >= 0 && o.pNode[k] < h.nbNode;
+        if (!regular) {
+            h.odd.push_back(i);
+            continue;
+        }
+        for (int k = 0; k < o.iNbNode; k++) {
+            std::vector<int32_t>& list = h.holders[o.pNode[k]];
+            if (list.empty() || list.back() != i)
+                list.push_back(i);
+        }
+    }
+    h.count = layer->iNbObject;
+    return &h;
+}
+
+// A byte per node of the layer, all zero between uses.
+std::vector<uint8_t>& NodeScratch(size_t nbNode)
+{
+    static std::vector<uint8_t> scratch;
+    if (scratch.size() < nbNode)
+        scratch.resize(nbNode, 0);
+    return scratch;
+}
+
+bool SortedHas(const std::vector<int32_t>& sorted, int value)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), value);
 }
 
 // Number of paths from `from` to `to` through child lists, saturated at 2.
@@ -415,12 +487,18 @@ extern "C" Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, in
     // Room for half as many again when the array is full, so that a reader
     // adding thousands of objects one by one does not copy them each time.
     const int64_t record = int64_t(sizeof(Object));
+    const Object* before = layer->pObject;
     if (AllocPtr_Capacity(layer->pObject) < (count + 1) * record &&
         !Resize(&layer->pObject, count * record,
                 std::max<int64_t>(count + 1, std::min<int64_t>(count + count / 2, INT_MAX / record)) * record)) {
         if (nodes)
             Resize(&nodes, int64_t(nbNode) * 4, 0);
         return nullptr;
+    }
+    if (nameIndex && before != layer->pObject) {
+        auto held = nameIndex->nodes.find(layer);
+        if (held != nameIndex->nodes.end() && held->second.objects == before)
+            held->second.objects = layer->pObject;  // the same objects, moved
     }
     Object* o = &layer->pObject[count];
     std::memset(o, 0, sizeof *o);
@@ -541,16 +619,18 @@ void Object_CalculHierarchy(Layer* layer, int index)
     o.iNbChild = 0;
 
     // Bit 1: node of O, bit 2: node of P.
-    std::vector<uint8_t> work(size_t(std::max(layer->iNbNode, 0)), 0);
-    auto valid = [&](int n) { return n >= 0 && size_t(n) < work.size(); };
-    std::vector<int> contained, containers;
-    for (int p = 0; p < count; p++) {
-        if (p == index)
-            continue;
+    const size_t nbNode = size_t(std::max(layer->iNbNode, 0));
+    std::vector<uint8_t>& work = NodeScratch(nbNode);
+    auto valid = [&](int n) { return n >= 0 && size_t(n) < nbNode; };
+    bool withNodes = false;
+    for (int i = 0; i < o.iNbNode; i++)
+        if (valid(o.pNode[i])) {
+            work[size_t(o.pNode[i])] |= 1;
+            withNodes = true;
+        }
+    std::vector<int32_t> contained, containers;  // ascending
+    auto compare = [&](int p) {
         const Object& other = objects[p];
-        for (int i = 0; i < o.iNbNode; i++)
-            if (valid(o.pNode[i]))
-                work[size_t(o.pNode[i])] |= 1;
         for (int i = 0; i < other.iNbNode; i++)
             if (valid(other.pNode[i]))
                 work[size_t(other.pNode[i])] |= 2;
@@ -559,64 +639,77 @@ void Object_CalculHierarchy(Layer* layer, int index)
             onlyO = valid(o.pNode[i]) && work[size_t(o.pNode[i])] == 1;
         for (int i = 0; i < other.iNbNode && !onlyP; i++)
             onlyP = valid(other.pNode[i]) && work[size_t(other.pNode[i])] == 2;
-        for (int i = 0; i < o.iNbNode; i++)
-            if (valid(o.pNode[i]))
-                work[size_t(o.pNode[i])] = 0;
         for (int i = 0; i < other.iNbNode; i++)
             if (valid(other.pNode[i]))
-                work[size_t(other.pNode[i])] = 0;
+                work[size_t(other.pNode[i])] &= 1;
         if (onlyO && onlyP)
-            continue;
+            return;
         if (onlyO)
             contained.push_back(p);
         else if (onlyP)
             containers.push_back(p);
+    };
+    // An object with nodes is disjoint from every regular object that holds
+    // none of its nodes: only those that share one, and the odd ones, can be
+    // related to it. An object without nodes is inside every other.
+    NodeHolders* held = withNodes ? HoldersOf(layer) : nullptr;
+    if (held) {
+        std::vector<int32_t> candidates = held->odd;
+        for (int i = 0; i < o.iNbNode; i++) {
+            auto it = valid(o.pNode[i]) ? held->holders.find(o.pNode[i]) : held->holders.end();
+            if (it != held->holders.end())
+                candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (int p : candidates)
+            if (p != index && p < count)
+                compare(p);
+    } else {
+        for (int p = 0; p < count; p++)
+            if (p != index)
+                compare(p);
     }
+    for (int i = 0; i < o.iNbNode; i++)
+        if (valid(o.pNode[i]))
+            work[size_t(o.pNode[i])] = 0;
 
-    std::vector<uint8_t> mark(size_t(count), 0);
-    for (int c : contained)
-        mark[size_t(c)] = 1;
+    // Its children: the objects inside it that are not inside another of them.
+    std::vector<int32_t> inner;
     for (int c : contained)
         for (int i = 0; i < objects[c].iNbChild; i++) {
             int k = objects[c].pChild[i];
             if (k >= 0 && k < count)
-                mark[size_t(k)] = 0;
+                inner.push_back(k);
         }
+    std::sort(inner.begin(), inner.end());
     std::vector<int32_t> children;
-    for (int i = 0; i < count; i++)
-        if (mark[size_t(i)]) {
-            children.push_back(i);
-            objects[i].uFlags &= ~uint32_t(OBJECT_ROOT);
+    for (int c : contained)
+        if (!SortedHas(inner, c)) {
+            children.push_back(c);
+            objects[c].uFlags &= ~uint32_t(OBJECT_ROOT);
         }
 
     if (!containers.empty()) {
         o.uFlags &= ~uint32_t(OBJECT_ROOT);
         std::vector<int> direct;
         if (containers.size() == 1) {
-            direct = containers;
+            direct.assign(containers.begin(), containers.end());
         } else {
-            std::vector<uint8_t> isContainer(size_t(count), 0);
-            for (int c : containers)
-                isContainer[size_t(c)] = 1;
             for (int c : containers) {
                 bool ancestor = false;
-                for (int i = 0; i < objects[c].iNbChild && !ancestor; i++) {
-                    int k = objects[c].pChild[i];
-                    ancestor = k >= 0 && k < count && isContainer[size_t(k)];
-                }
+                for (int i = 0; i < objects[c].iNbChild && !ancestor; i++)
+                    ancestor = SortedHas(containers, objects[c].pChild[i]);
                 if (!ancestor)
                     direct.push_back(c);
             }
         }
-        std::vector<uint8_t> isChild(size_t(count), 0);
-        for (int c : children)
-            isChild[size_t(c)] = 1;
         for (int p : direct) {
             Object& parent = objects[p];
             std::vector<int32_t> list;
             for (int i = 0; i < parent.iNbChild; i++) {
                 int k = parent.pChild[i];
-                if (!(k >= 0 && k < count && isChild[size_t(k)]))
+                if (!SortedHas(children, k))
                     list.push_back(k);
             }
             list.push_back(index);
@@ -701,6 +794,7 @@ int Object_Delete(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbObject)
         return 0;
+    DropHolders(layer);
     UnlinkFromHierarchy(layer, index);
     Object* objects = layer->pObject;
     FreeContents(&objects[index]);
@@ -725,6 +819,7 @@ int Object_Delete(Layer* layer, int index)
 
 int Object_FreeAll(Object** objects, int32_t* count)
 {
+    DropHolders(nullptr);  // whose array it is is not known here
     if (*objects) {
         for (int i = 0; i < *count; i++)
             FreeContents(&(*objects)[i]);
@@ -739,6 +834,7 @@ void Object_Truncate(Layer* layer, int count)
 {
     if (!layer || count < 0 || count >= layer->iNbObject)
         return;
+    DropHolders(layer);
     for (int i = count; i < layer->iNbObject; i++)
         FreeContents(&layer->pObject[i]);
     int before = layer->iNbObject;
@@ -793,6 +889,7 @@ int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, in
 {
     if (!layer)
         return 1;
+    DropHolders(layer);
     auto mapped = [&](int32_t node) { return node >= 0 && node < nbOldNode ? newIndex[node] : INT_MAX; };
     int i = index < 0 ? 0 : index;
     while (i < layer->iNbObject) {

@@ -34,6 +34,9 @@ VAPI void Headless_KeyUp(int vk);
 VAPI void Headless_KeyPress(int vk);  // down then up
 // Types Windows-1252 text: keys for what a keyboard has, characters for the rest.
 VAPI void Headless_TypeText(const char* text);
+// The window the keyboard was last handed to (the active one, as a display
+// without a window manager would need it told); null once that window died.
+VAPI HWND Headless_KeyboardWindow(void);
 
 // The test clock: milliseconds since start and the local time of day.
 VAPI void Headless_SetClock(ULONGLONG ms);

@@ -402,7 +402,12 @@ int Vmx_ReadDocument(const VmxSource& source, const char* path)
     }
     ModelBefore before;
     before.Take();
-    if (!BuildDocument(source, static_cast<uint32_t>(offset), path)) {
+    // Splines and objects by the thousand are named, numbered and related
+    // through the host's index rather than by walking every object each time.
+    Object_NameCacheScope(1);
+    const bool built = BuildDocument(source, static_cast<uint32_t>(offset), path);
+    Object_NameCacheScope(0);
+    if (!built) {
         before.Restore();
         return 0;
     }

@@ -33,6 +33,9 @@ class Backend {
     virtual void topLevelRestacked() {}
     virtual void topLevelTitle(Window*) {}
     virtual void topLevelMaximize(Window*, bool /*maximize*/) {}
+    // The core made this top-level window the active one: where nobody else
+    // hands the keyboard out (no window manager), the backend gives it there.
+    virtual void topLevelActivated(Window*) {}
 
     // The backing surface of a top-level window changed inside `dirty` (window coordinates).
     virtual void present(Window*, const RECT& /*dirty*/) {}
@@ -56,7 +59,10 @@ class Backend {
 
 // The backend in use; set once by Platform_Init (the headless backend when no
 // other was chosen).
-Backend& backend();
+// The test is inline: the message loop asks for the backend on every message.
+extern Backend* gBackend;
+Backend& startDefaultBackend();
+inline Backend& backend() { return gBackend ? *gBackend : startDefaultBackend(); }
 void setBackend(Backend* b);
 
 }  // namespace vplat

@@ -321,8 +321,7 @@ static bool convertKey(const RawInput& raw, MSG* out) {
     return true;
 }
 
-bool convertRaw(QueueEntry& entry, MSG* out) {
-    const RawInput& raw = entry.raw;
+bool convertRaw(const RawInput& raw, MSG* out) {
     switch (raw.type) {
         case RawInput::Key: return convertKey(raw, out);
         case RawInput::Char: {
@@ -392,6 +391,7 @@ void activateWindow(Window* top, int how) {
     }
     if (!s.topLevels.empty() && s.topLevels.front() != top)
         SetWindowPos(newActive, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (windowFromHandle(newActive)) backend().topLevelActivated(top);
     SendMessage(newActive, WM_NCACTIVATE, TRUE, 0);
     SendMessage(newActive, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(newActive)), reinterpret_cast<LPARAM>(old));
     // Focus stays inside the active window.

@@ -64,8 +64,16 @@ struct Window {
     bool isChild() const { return (style & WS_CHILD) != 0 && parent != nullptr; }
 };
 
-// Handle lookups: null for unknown or destroyed handles.
-Window* windowFromHandle(HWND hwnd);
+// Handle lookups: null for unknown or destroyed handles. The window last
+// found is remembered (messages mostly go to one window in a row), so the
+// usual lookup is a compare, inline.
+extern HWND gLastHandle;
+extern Window* gLastWindow;
+Window* lookUpWindow(HWND hwnd);
+inline Window* windowFromHandle(HWND hwnd) {
+    if (hwnd && hwnd == gLastHandle) return gLastWindow->destroyed ? nullptr : gLastWindow;
+    return lookUpWindow(hwnd);
+}
 HWND handleOf(const Window* w);
 const std::vector<Window*>& topLevelWindows();  // z-order, topmost first
 Window* topLevelOf(Window* w);

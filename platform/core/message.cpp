@@ -26,6 +26,7 @@ void setBackgroundEraser(BackgroundEraser eraser) { gEraser = eraser; }
 
 int callHooks(int type, int code, WPARAM wParam, LPARAM lParam) {
     auto& s = core();
+    if (s.hooks.empty()) return 0;
     int result = 0;
     std::vector<Hook> hooks = s.hooks;  // a hook may unhook itself
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
@@ -59,27 +60,20 @@ bool hwndMatches(HWND filter, HWND target) {
     return target == filter || IsChild(filter, target);
 }
 
-void postEntry(const MSG& msg) {
-    auto& s = core();
-    QueueEntry e;
-    e.kind = QueueEntry::Posted;
-    e.seq = s.nextSeq++;
-    e.msg = msg;
-    s.queue.push_back(e);
-}
+size_t queuedCount() { return core().posted.size() + core().input.size(); }
 
 void pushRaw(const RawInput& raw) {
     auto& s = core();
-    if (raw.type == RawInput::Move && !s.queue.empty() && s.queue.back().kind == QueueEntry::Raw &&
-        s.queue.back().raw.type == RawInput::Move) {
-        s.queue.back().raw = raw;  // mouse moves coalesce
+    if (raw.type == RawInput::Move && !s.input.empty() && s.input.back().kind == InputEntry::Raw &&
+        s.input.back().raw.type == RawInput::Move) {
+        s.input.back().raw = raw;  // mouse moves coalesce
         return;
     }
-    QueueEntry e;
-    e.kind = QueueEntry::Raw;
+    InputEntry e;
+    e.kind = InputEntry::Raw;
     e.seq = s.nextSeq++;
     e.raw = raw;
-    s.queue.push_back(e);
+    s.input.push_back(e);
 }
 
 // ---- sending and posting ------------------------------------------------------------
@@ -106,14 +100,14 @@ VEXTERN_C BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (hwnd && !windowFromHandle(hwnd)) return FALSE;
-    MSG m{};
+    const auto time = static_cast<DWORD>(now());
+    MSG& m = s.posted.emplace_back();  // filled in place: no copy of a half-written record
     m.hwnd = hwnd;
     m.message = msg;
     m.wParam = wParam;
     m.lParam = lParam;
-    m.time = static_cast<DWORD>(now());
+    m.time = time;
     m.pt = s.cursor;
-    postEntry(m);
     return TRUE;
 }
 
@@ -142,90 +136,88 @@ static bool rawMayMatch(const RawInput& raw, UINT lo, UINT hi) {
     }
 }
 
-static QueueEntry* findEntry(uint64_t seq) {
-    for (QueueEntry& e : core().queue)
-        if (e.seq == seq) return &e;
-    return nullptr;
+static size_t inputIndex(uint64_t seq) {
+    auto& q = core().input;
+    for (size_t i = 0; i < q.size(); ++i)
+        if (q[i].seq == seq) return i;
+    return SIZE_MAX;
 }
 
-static void removeEntry(uint64_t seq) {
-    auto& q = core().queue;
-    // Almost always the oldest entry: taken off the front without the
-    // general erase, which moves the rest of the queue.
-    if (!q.empty() && q.front().seq == seq) {
+static void eraseInput(size_t i) {
+    auto& q = core().input;
+    if (i == 0)
         q.pop_front();
-        return;
-    }
-    for (auto it = q.begin(); it != q.end(); ++it)
-        if (it->seq == seq) {
-            q.erase(it);
-            return;
-        }
+    else
+        q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-// Finds the next queued message matching the filters; returns its sequence
-// number or 0. Posted messages come before input, as classically: a message
-// posted while a click waits is handled before the click. Input is converted
-// into messages on the way, in its own order.
-static uint64_t findQueued(HWND hwnd, UINT lo, UINT hi) {
-    auto& s = core();
-    for (const QueueEntry& e : s.queue)
-        if (e.kind == QueueEntry::Posted && !e.input && inRange(e.msg.message, lo, hi) && hwndMatches(hwnd, e.msg.hwnd))
-            return e.seq;
-    for (size_t i = 0; i < s.queue.size(); ++i) {
-        QueueEntry& e = s.queue[i];
-        if (e.kind == QueueEntry::Converting || (e.kind == QueueEntry::Posted && !e.input)) continue;
-        if (e.kind == QueueEntry::Raw) {
+// Copies the next queued message matching the filters into `out`, taking it
+// off the queue when `remove`. Posted messages come before input, as
+// classically: a message posted while a click waits is handled before the
+// click. Input is converted into messages on the way, in its own order.
+static bool takeInput(CoreState& s, MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove);
+
+static inline bool takeQueued(CoreState& s, MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
+    for (size_t i = 0; i < s.posted.size(); ++i) {
+        const MSG& m = s.posted[i];
+        if (!inRange(m.message, lo, hi) || !hwndMatches(hwnd, m.hwnd)) continue;
+        *out = m;
+        if (remove) {
+            if (i == 0)
+                s.posted.pop_front();
+            else
+                s.posted.erase(i);
+        }
+        return true;
+    }
+    return !s.input.empty() && takeInput(s, out, hwnd, lo, hi, remove);
+}
+
+static bool takeInput(CoreState& s, MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
+    for (size_t i = 0; i < s.input.size(); ++i) {
+        InputEntry& e = s.input[i];
+        if (e.kind == InputEntry::Converting) continue;
+        if (e.kind == InputEntry::Raw) {
             if (!rawMayMatch(e.raw, lo, hi)) continue;
             // Conversion runs window procedures (hit test, activation), which
             // may change the queue: work on a copy and find the entry again.
             const uint64_t seq = e.seq;
-            e.kind = QueueEntry::Converting;
-            QueueEntry raw = e;
+            e.kind = InputEntry::Converting;
+            const RawInput raw = e.raw;
             MSG converted{};
             const bool produced = convertRaw(raw, &converted);
-            QueueEntry* again = findEntry(seq);
-            if (!again) return 0;
+            i = inputIndex(seq);
+            if (i == SIZE_MAX) return false;
             if (!produced) {
-                removeEntry(seq);
+                eraseInput(i);
                 i = static_cast<size_t>(-1);  // rescan from the head
                 continue;
             }
-            again->kind = QueueEntry::Posted;
-            again->input = true;
-            again->msg = converted;
-            for (size_t j = 0; j < s.queue.size(); ++j)
-                if (s.queue[j].seq == seq) {
-                    i = j;
-                    break;
-                }
+            s.input[i].kind = InputEntry::Converted;
+            s.input[i].msg = converted;
         }
-        QueueEntry& p = s.queue[i];
-        if (p.kind != QueueEntry::Posted) continue;
-        if (!inRange(p.msg.message, lo, hi)) continue;
-        if (!hwndMatches(hwnd, p.msg.hwnd)) continue;
-        return p.seq;
+        const MSG& m = s.input[i].msg;
+        if (!inRange(m.message, lo, hi) || !hwndMatches(hwnd, m.hwnd)) continue;
+        *out = m;
+        if (remove) eraseInput(i);
+        return true;
     }
-    return 0;
+    return false;
 }
 
-static void rememberTime(const MSG& m) {
-    core().lastMessageTime = m.time;
-    core().lastMessagePos = m.pt;
+static void rememberTime(CoreState& s, const MSG& m) {
+    s.lastMessageTime = m.time;
+    s.lastMessagePos = m.pt;
 }
 
 static bool peekInternal(LPMSG out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     auto& s = core();
     backend().pollEvents();
     const bool remove = (flags & PM_REMOVE) != 0;
-    if (uint64_t seq = findQueued(hwnd, lo, hi)) {
-        QueueEntry* e = findEntry(seq);
-        if (!e) return false;
-        MSG m = e->msg;
-        if (remove) removeEntry(seq);
-        rememberTime(m);
-        *out = m;
-        callHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
+    if (takeQueued(s, out, hwnd, lo, hi, remove)) {
+        rememberTime(s, *out);
+        if (!s.hooks.empty())
+            callHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
         return true;
     }
     if (s.quitPosted && (inRange(WM_QUIT, lo, hi) || (lo == 0 && hi == 0))) {
@@ -250,7 +242,7 @@ static bool peekInternal(LPMSG out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
             m.message = WM_PAINT;
             m.time = static_cast<DWORD>(now());
             m.pt = s.cursor;
-            rememberTime(m);
+            rememberTime(s, m);
             *out = m;
             callHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
             return true;
@@ -271,7 +263,7 @@ static bool peekInternal(LPMSG out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
                 tm.due += tm.interval;
                 if (tm.due <= t) tm.due = t + tm.interval;
             }
-            rememberTime(m);
+            rememberTime(s, m);
             *out = m;
             callHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
             return true;
@@ -295,7 +287,8 @@ static uint64_t waitLimit() {
 }
 
 VEXTERN_C BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-    MSG m{};
+    MSG local;
+    MSG& m = msg ? *msg : local;
     for (;;) {
         if (peekInternal(&m, hwnd, filterMin, filterMax, PM_REMOVE)) break;
         uint64_t limit = waitLimit();
@@ -305,7 +298,6 @@ VEXTERN_C BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) 
             abort();
         }
     }
-    if (msg) *msg = m;
     return m.message != WM_QUIT;
 }
 
@@ -326,9 +318,8 @@ VEXTERN_C DWORD GetMessagePos(void) {
 VEXTERN_C BOOL InSendMessage(void) { return FALSE; }
 
 VEXTERN_C DWORD GetQueueStatus(UINT) {
-    auto& s = core();
     DWORD status = 0;
-    if (!s.queue.empty()) status |= 0x0008;  // QS_POSTMESSAGE
+    if (queuedCount()) status |= 0x0008;  // QS_POSTMESSAGE
     if (anyPaintPending()) status |= 0x0020;  // QS_PAINT
     return status | (status << 16);
 }
@@ -386,12 +377,7 @@ VEXTERN_C BOOL TranslateMessage(const MSG* msg) {
     MSG c = *msg;
     c.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     c.wParam = static_cast<WPARAM>(ch);
-    auto& s = core();
-    QueueEntry e;
-    e.kind = QueueEntry::Posted;
-    e.seq = s.nextSeq++;
-    e.msg = c;
-    s.queue.push_front(e);  // the character comes before anything queued after its key
+    core().posted.push_front(c);  // the character comes before anything queued after its key
     return TRUE;
 }
 

@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/core/internal.h"
+#include "platform/core/msgring.h"
 
 namespace vplat {
 
@@ -23,9 +25,11 @@ struct RawInput {
     DWORD time = 0;
 };
 
-struct QueueEntry {
-    enum Kind { Posted, Raw, Converting } kind = Posted;
-    bool input = false;  // a message converted from raw input: it waits behind posted ones
+// Input waits in arrival order as raw events until it is retrieved, when it
+// becomes a message (Converted); conversion runs window procedures, which may
+// retrieve input themselves, so the entry is marked while it converts.
+struct InputEntry {
+    enum Kind { Raw, Converting, Converted } kind = Raw;
     uint64_t seq = 0;
     MSG msg{};
     RawInput raw;
@@ -52,7 +56,8 @@ struct CoreState {
     std::vector<std::unique_ptr<WindowClass>> classes;
     ATOM nextAtom = 0xC000;
 
-    std::deque<QueueEntry> queue;
+    MsgRing<MSG> posted;  // handled before any input, as classically
+    std::deque<InputEntry> input;
     uint64_t nextSeq = 1;
     bool quitPosted = false;
     int quitCode = 0;
@@ -88,17 +93,21 @@ struct CoreState {
     int sendDepth = 0;
 };
 
-CoreState& core();
+// The state lives for the whole process, made on first use. The test of the
+// pointer is inline: every message goes through here several times.
+extern CoreState* gCoreState;
+CoreState& makeCore();
+inline CoreState& core() { return gCoreState ? *gCoreState : makeCore(); }
+size_t queuedCount();  // posted messages and input waiting
 
 // Message procedure call with hooks; returns 0 for dead windows.
 LRESULT callWindowProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
-void postEntry(const MSG& msg);
 void pushRaw(const RawInput& raw);
-uint64_t now();  // backend clock, milliseconds
+inline uint64_t now() { return backend().tickCount(); }  // backend clock, milliseconds
 uint64_t nextTimerDue();  // UINT64_MAX when none
 bool anyPaintPending();
 Window* findPaintWindow(HWND filter);
-bool convertRaw(QueueEntry& entry, MSG* out);  // false when the input produced no message
+bool convertRaw(const RawInput& raw, MSG* out);  // false when the input produced no message
 void destroyTimersOf(HWND hwnd);
 void windowDestroyedInput(Window* w);
 int hitTest(Window* w, POINT screen);

@@ -22,10 +22,10 @@ namespace vplat {
 
 Backend* createHeadlessBackend();
 
-static Backend* gBackend = nullptr;
+Backend* gBackend = nullptr;
 static std::string gBackendName;
 
-Backend& backend() {
+Backend& startDefaultBackend() {
     if (!gBackend) {
         gBackend = createHeadlessBackend();
         gBackendName = "headless";

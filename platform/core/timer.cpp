@@ -7,8 +7,6 @@
 
 namespace vplat {
 
-uint64_t now() { return backend().tickCount(); }
-
 uint64_t nextTimerDue() {
     uint64_t due = UINT64_MAX;
     for (const Timer& t : core().timers) due = std::min(due, t.due);

@@ -10,16 +10,23 @@
 
 namespace vplat {
 
-CoreState& core() {
-    static CoreState* state = new CoreState;  // lives for the whole process
-    return *state;
+CoreState* gCoreState = nullptr;
+
+CoreState& makeCore() {
+    if (!gCoreState) gCoreState = new CoreState;
+    return *gCoreState;
 }
 
-Window* windowFromHandle(HWND hwnd) {
+HWND gLastHandle = nullptr;
+Window* gLastWindow = nullptr;
+
+Window* lookUpWindow(HWND hwnd) {
     if (!hwnd) return nullptr;
     auto& map = core().windows;
     auto it = map.find(reinterpret_cast<uintptr_t>(hwnd));
     if (it == map.end() || it->second->destroyed) return nullptr;
+    gLastHandle = hwnd;
+    gLastWindow = it->second;
     return it->second;
 }
 
@@ -530,6 +537,10 @@ static void ncDestroyTree(Window* w) {
     w->destroyed = true;
     w->children.clear();
     s.windows.erase(reinterpret_cast<uintptr_t>(w->handle));
+    if (gLastWindow == w) {
+        gLastHandle = nullptr;
+        gLastWindow = nullptr;
+    }
     delete w;
 }
 
@@ -1306,7 +1317,8 @@ void resetCore() {
     tops.clear();
     for (Window* t : s.topLevels) tops.push_back(t->handle);
     for (HWND h : tops) DestroyWindow(h);
-    s.queue.clear();
+    s.posted.clear();
+    s.input.clear();
     s.timers.clear();
     s.hooks.clear();
     s.quitPosted = false;

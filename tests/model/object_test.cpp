@@ -165,6 +165,55 @@ TEST_F(ObjectTest, DeletionFollowsChildListsEvenWhenRootBitsAreStale)
     EXPECT_TRUE(Children(1).empty());
 }
 
+// Inside a name scope a new object is compared only with the objects that
+// share a node with it: the hierarchy must come out as without the scope,
+// also after a deletion, a renumbering and records moved by growth.
+TEST_F(ObjectTest, AScopeRelatesObjectsAsWithoutIt)
+{
+    struct Step {
+        std::vector<int> nodes;  // {-1}: delete object 1; {-2}: renumber nodes 9 -> 8
+        int noHierarchy;
+    };
+    const std::vector<Step> steps = {
+        {{0, 1, 2, 3, 4}, 0}, {{0, 1}, 0},    {{0, 1, 2}, 0},    {{5, 6}, 0},       {{}, 0},
+        {{0, 1, 2, 3, 4}, 0}, {{2, 3}, 1},    {{1, 2, 3}, 0},    {{6, 7}, 0},       {{5, 6, 7}, 0},
+        {{-1}, 0},            {{3}, 0},       {{0, 1, 2, 3, 4, 5, 6, 7}, 0}, {{}, 0}, {{9}, 0},
+        {{-2}, 0},            {{8, 7}, 0},    {{4, 3}, 0},       {{2, 3, 4}, 0},    {{1}, 0},
+    };
+    auto run = [&](Layer* layer, bool scope) {
+        if (scope)
+            Object_NameCacheScope(1);
+        for (const Step& s : steps) {
+            if (s.nodes == std::vector<int>{-1}) {
+                Object_Delete(layer, 1);
+            } else if (s.nodes == std::vector<int>{-2}) {
+                std::vector<int> table(10);
+                for (int i = 0; i < 10; i++)
+                    table[size_t(i)] = i == 9 ? 8 : i;
+                Object_RenumberNodes(layer, table.data());
+            } else {
+                int32_t* list = nullptr;
+                if (!s.nodes.empty()) {
+                    ALLOCPTR(&list, 0, int(s.nodes.size()) * 4);
+                    std::copy(s.nodes.begin(), s.nodes.end(), list);
+                }
+                ASSERT_NE(Object_Add(layer, "H", list, int(s.nodes.size()), 0, s.noHierarchy), nullptr);
+            }
+        }
+        if (scope)
+            Object_NameCacheScope(0);
+    };
+    Layer* plain = LayerWithNodes(1, 10);
+    run(plain, false);
+    run(l, true);
+    ASSERT_EQ(l->iNbObject, plain->iNbObject);
+    for (int i = 0; i < l->iNbObject; i++) {
+        const Object& a = plain->pObject[i];
+        EXPECT_EQ(Children(i), std::vector<int>(a.pChild, a.pChild + a.iNbChild)) << "object " << i;
+        EXPECT_EQ(Root(i), (a.uFlags & OBJECT_ROOT) != 0) << "object " << i;
+    }
+}
+
 TEST_F(ObjectTest, RebuildingRelatesEveryObjectAgain)
 {
     Add("A", {0, 1, 2, 3}, 1);

@@ -147,6 +147,39 @@ TEST_F(WindowTest, PeekMessageWithARangeLeavesTheRestQueued) {
     EXPECT_FALSE(PeekMessage(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE));
 }
 
+// The queue reuses its storage: takes from the front and from the middle,
+// a character put ahead of everything and growth while the oldest message
+// sits anywhere in the storage must all keep the order.
+TEST_F(WindowTest, AQueueThatWrapsAndGrowsKeepsItsOrder) {
+    HWND top = makeTop();
+    Headless_RunUntilIdle();
+    std::vector<WPARAM> expected;
+    WPARAM next = 0;
+    MSG m;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 11; ++i) PostMessage(top, WM_USER, next++, 0);
+        PostMessage(top, WM_COMMAND, 1000 + round, 0);
+        for (int i = 0; i < 11; ++i) PostMessage(top, WM_USER, next++, 0);
+        ASSERT_TRUE(PeekMessage(&m, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+        EXPECT_EQ(m.wParam, static_cast<WPARAM>(1000 + round));
+        for (int i = 0; i < 7; ++i) {
+            ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_REMOVE));
+            expected.push_back(m.wParam);
+        }
+    }
+    MSG key{};
+    key.hwnd = top;
+    key.message = WM_KEYDOWN;
+    key.wParam = 'Q';
+    ASSERT_TRUE(TranslateMessage(&key));
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
+    while (PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_REMOVE)) expected.push_back(m.wParam);
+    std::vector<WPARAM> all(next);
+    for (WPARAM i = 0; i < next; ++i) all[i] = i;
+    EXPECT_EQ(expected, all);
+}
+
 TEST_F(WindowTest, TwoInvalidationsGiveOnePaintOfTheirUnion) {
     static RECT painted;
     static int paints = 0;
@@ -469,6 +502,26 @@ TEST_F(WindowTest, DestroyingTheFocusOrAnActiveWindowKillsFocusAndDeactivatesFir
     ASSERT_EQ(activations.size(), 1u);
     EXPECT_EQ(LOWORD(activations[0].wParam), WA_INACTIVE);
     EXPECT_EQ(GetActiveWindow(), other);
+}
+
+// Without a window manager the display gives the keys to whichever window it
+// is told: that must follow the activation, past windows shown without it
+// and back to the owner when a dialog closes.
+TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner) {
+    HWND top = makeTop();
+    Headless_RunUntilIdle();
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
+    HWND bar = CreateWindowEx(WS_EX_TOOLWINDOW, "VTestWindow", "bar", WS_POPUP, 10, 10, 50, 50, top, nullptr, nullptr,
+                              nullptr);
+    ShowWindow(bar, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
+    HWND dialog =
+        CreateWindowEx(0, "VTestWindow", "dialog", WS_POPUP | WS_CAPTION, 50, 50, 200, 100, top, nullptr, nullptr, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(Headless_KeyboardWindow(), dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
+    EXPECT_EQ(GetActiveWindow(), top);
 }
 
 TEST_F(WindowTest, GetParentGivesTheParentOfAChildAndTheOwnerOfAPopupOnly) {

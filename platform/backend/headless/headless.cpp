@@ -40,11 +40,11 @@ class HeadlessBackend : public Backend {
     bool waitEvents(DWORD timeoutMs) override {
         if (hook_) {
             auto& s = core();
-            const size_t before = s.queue.size();
+            const size_t before = queuedCount();
             const bool quitBefore = s.quitPosted;
             const uint64_t clockBefore = clock_;
             hook_(hookContext_);
-            if (s.queue.size() != before || s.quitPosted != quitBefore || clock_ != clockBefore || anyPaintPending())
+            if (queuedCount() != before || s.quitPosted != quitBefore || clock_ != clockBefore || anyPaintPending())
                 return true;
         }
         if (timeoutMs == INFINITE) return false;
@@ -107,6 +107,14 @@ class HeadlessBackend : public Backend {
     }
     void inputArrived() { idleAdvanced_ = 0; }
 
+    // Where a display without a window manager would send the keys: the
+    // window last activated, none once it is gone.
+    void topLevelActivated(Window* w) override { keyboard_ = w->handle; }
+    void topLevelDestroyed(Window* w) override {
+        if (keyboard_ == w->handle) keyboard_ = nullptr;
+    }
+    HWND keyboard() const { return keyboard_; }
+
   private:
     int width_ = 1280;
     int height_ = 1024;
@@ -115,6 +123,7 @@ class HeadlessBackend : public Backend {
     time_t baseTime_ = 0;
     HeadlessIdleHook hook_ = nullptr;
     void* hookContext_ = nullptr;
+    HWND keyboard_ = nullptr;
 };
 
 HeadlessBackend* headless() {
@@ -133,6 +142,11 @@ using namespace vplat;
 
 VEXTERN_C void Headless_SetScreenSize(int width, int height) {
     if (auto* h = headless(); h && width > 0 && height > 0) h->setScreen(width, height);
+}
+
+VEXTERN_C HWND Headless_KeyboardWindow(void) {
+    auto* h = headless();
+    return h ? h->keyboard() : nullptr;
 }
 
 VEXTERN_C void Headless_MouseMove(int x, int y) {

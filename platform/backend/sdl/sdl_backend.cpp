@@ -188,6 +188,12 @@ class SdlBackend final : public Backend {
             // The title is set after the native window exists (WM_NCCREATE).
             topLevelTitle(w);
             SDL_ShowWindow(win);
+            // Without a window manager SDL gives the keyboard to every window
+            // it maps (floating bars, palettes): it goes back to the window
+            // the core holds active.
+            Window* active = windowFromHandle(GetActiveWindow());
+            if (active && active != w && active->native && !managedDisplay(win))
+                SDL_SetWindowInputFocus(static_cast<SDL_Window*>(active->native));
             pending_[w] = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
             flush();
         } else {
@@ -213,6 +219,11 @@ class SdlBackend final : public Backend {
             }
             break;
         }
+    }
+
+    void topLevelActivated(Window* w) override {
+        auto* win = static_cast<SDL_Window*>(w->native);
+        if (win && !managedDisplay(win) && (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) SDL_SetWindowInputFocus(win);
     }
 
     void topLevelTitle(Window* w) override {
@@ -479,11 +490,15 @@ class SdlBackend final : public Backend {
             case SDL_WINDOWEVENT_CLOSE:
                 Input_NativeClose(w);
                 break;
+            // Without a window manager the focus moves only when SDL maps a
+            // window or the core activates one: the core's activation holds.
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (!managedDisplay(static_cast<SDL_Window*>(w->native))) break;
                 lastRaised_ = w;  // the window manager brought it to the front
                 Input_NativeActivate(w, true);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (!managedDisplay(static_cast<SDL_Window*>(w->native))) break;
                 Input_NativeActivate(w, false);
                 break;
             case SDL_WINDOWEVENT_MOVED:
