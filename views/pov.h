@@ -57,9 +57,20 @@ typedef struct Pov {
     float flMaterial[4];
     int32_t iWindowMode;        // 322 full screen, 323 docked, 324 sizable
     RECT rectWindow;
-    int32_t iRenderMode;
+    int32_t iRenderMode;        // RENDER_*
     int32_t iPalette;
 } Pov;
+
+// Render modes: how the drawing window paints the model (stored in points of
+// view and documents, so the values are fixed).
+enum {
+    RENDER_WIREFRAME = 0,
+    RENDER_FAST_SOLID = 1,
+    RENDER_PAINTER = 2,
+    RENDER_BSP = 3,
+    RENDER_WIRE_FACETS = 10,  // wireframe drawn over the hidden-surface facets
+    RENDER_OPENGL = 11,
+};
 
 enum {
     POV_STORED_SIZE = 364,
