@@ -34,7 +34,9 @@ const std::vector<double>& Points(int n)
     return xy;
 }
 
-void BM_DelaunayBuild(benchmark::State& state)
+// Triangulates the points of Points(n) into an emptied layer on every
+// iteration, the triangles' sides made segments on request.
+void TriangulateRepeatedly(benchmark::State& state, int makeSegments)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double>& xy = Points(n);
@@ -49,16 +51,31 @@ void BM_DelaunayBuild(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Facet_FreeAll(layer);
+        layer->iNbVector = 0;
         Random_Seed(5);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(Delaunay_Build(layer, xy.data(), n, map.data(), 0, 0));
+        benchmark::DoNotOptimize(Delaunay_Build(layer, xy.data(), n, map.data(), makeSegments, 0));
     }
     state.counters["triangles"] = layer->iNbFacet;
+    if (makeSegments)
+        state.counters["segments"] = layer->iNbVector;
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+void BM_DelaunayBuild(benchmark::State& state)
+{
+    TriangulateRepeatedly(state, 0);
+}
 BENCHMARK(BM_DelaunayBuild)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+
+// The same with the triangles' sides made segments, each shared side once.
+void BM_DelaunayBuildWithSegments(benchmark::State& state)
+{
+    TriangulateRepeatedly(state, 1);
+}
+BENCHMARK(BM_DelaunayBuildWithSegments)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #ifdef VELMORA_HAVE_CGAL
 void BM_CgalDelaunay(benchmark::State& state)

@@ -4,7 +4,8 @@
 // cloud with a segment per node pair, beside a loop that reads every node
 // and writes an identity table; and the merge of exact repeats at the
 // dialog's least tolerance beside meshoptimizer's vertex remap of the same
-// positions, when meshoptimizer is installed.
+// positions, and Model_Optimize of a layer of them beside meshoptimizer's
+// remap of the positions and segment ends, when meshoptimizer is installed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -119,11 +120,11 @@ void BM_MeshoptimizerVertexRemap(benchmark::State& state)
 BENCHMARK(BM_MeshoptimizerVertexRemap)->Arg(999999)->Unit(benchmark::kMillisecond);
 #endif
 
-void BM_ModelOptimizeLayer(benchmark::State& state)
+// A layer of the nodes with a segment per pair of nodes, optimised whole.
+void RunModelOptimize(benchmark::State& state, const std::vector<Node>& nodes, float tolerance)
 {
-    const int n = static_cast<int>(state.range(0));
-    std::vector<Node> nodes = Cloud(n);
-    flOptimizeTolerance = kTolerance;
+    const int n = static_cast<int>(nodes.size());
+    flOptimizeTolerance = tolerance;
     for (auto _ : state) {
         state.PauseTiming();
         Layer_FreeTable();
@@ -140,7 +141,48 @@ void BM_ModelOptimizeLayer(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+void BM_ModelOptimizeLayer(benchmark::State& state)
+{
+    RunModelOptimize(state, Cloud(static_cast<int>(state.range(0))), kTolerance);
+}
 BENCHMARK(BM_ModelOptimizeLayer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The exact repeats at the least tolerance, beside meshoptimizer below.
+void BM_ModelOptimizeExactRepeats(benchmark::State& state)
+{
+    RunModelOptimize(state, ExactRepeats(static_cast<int>(state.range(0))), 0.00001f);
+}
+BENCHMARK(BM_ModelOptimizeExactRepeats)->Arg(999999)->Unit(benchmark::kMillisecond);
+
+#ifdef VELMORA_HAVE_MESHOPTIMIZER
+// What meshoptimizer does of the same layer: the remap of the positions,
+// the positions moved down, the segment ends rewritten.
+void BM_MeshoptimizerRemapSegments(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Node> nodes = ExactRepeats(n);
+    std::vector<unsigned int> ends;
+    for (int i = 0; i + 1 < n; i += 2) {
+        ends.push_back(static_cast<unsigned int>(i));
+        ends.push_back(static_cast<unsigned int>(i + 1));
+    }
+    std::vector<unsigned int> remap(static_cast<size_t>(n)), newEnds(ends.size());
+    std::vector<Node> newNodes(static_cast<size_t>(n));
+    for (auto _ : state) {
+        meshopt_Stream position = {nodes.data(), 3 * sizeof(float), sizeof(Node)};
+        size_t kept = meshopt_generateVertexRemapMulti(remap.data(), nullptr, size_t(n), size_t(n), &position, 1);
+        meshopt_remapVertexBuffer(newNodes.data(), nodes.data(), size_t(n), sizeof(Node), remap.data());
+        // meshopt_remapIndexBuffer takes triangles only; this is its loop.
+        for (size_t i = 0; i < ends.size(); ++i)
+            newEnds[i] = remap[ends[i]];
+        benchmark::DoNotOptimize(kept);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MeshoptimizerRemapSegments)->Arg(999999)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -1,15 +1,23 @@
-// Hidden-surface orderings of 2,000 scattered, tilted quads seen in
-// perspective (list build included in every pass), and the painting of the
-// ordered list into a 1280 x 720 picture; beside a std::sort of as many
-// float keys, the least any depth ordering costs.
+// The hidden-surface passes over n scattered, tilted quads seen in
+// perspective at 1280 x 720: list build, ordering and painting into a bitmap,
+// beside Mesa's llvmpipe drawing the same quads with a depth buffer into a
+// picture of the same size and reading it back. The quads shrink as n grows
+// (side ~ n^-1/3 in a fixed box), so that each quad meets about as many
+// neighbours at every size; growth with n is printed for every pass.
+// Framebuffer objects are core since OpenGL 3.0; the headers declare them on request.
+#define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
 #include "bench/camera_setup.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "model/extrema.h"
+#include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -23,108 +31,194 @@
 #include "views/peintre.h"
 #include "views/pov.h"
 
+// After the platform headers.
+#include "bench/egl_target.h"
+
 namespace {
 
 const RECT kRect = {0, 0, 1280, 720};
-constexpr int kFacets = 2000;
+constexpr int kWidth = 1280, kHeight = 720;
 
-Layer* Scene()
+// The scene of n quads, made again when another size is asked for.
+Layer* Scene(int n)
 {
     static Layer* layer = nullptr;
-    if (layer)
+    static int built = -1;
+    if (!layer) {
+        Platform_Init("headless");
+        Headless_SetScreenSize(kWidth, kHeight);
+        Layer_InitTable();
+        iLayerMode = LAYER_MODE_ALL;
+        layer = Layer_Create(0, 0);
+    }
+    if (built == n)
         return layer;
-    Platform_Init("headless");
-    Headless_SetScreenSize(1280, 720);
-    Layer_InitTable();
-    iLayerMode = LAYER_MODE_ALL;
-    layer = Layer_Create(0, 0);
+    Bsp_ResetRenderCache();
+    layer->iNbNode = 0;
+    layer->iNbFacet = 0;
     Random_Seed(7);
-    for (int i = 0; i < kFacets; i++) {
+    const float s = std::cbrt(2000.0f / (float)n);
+    for (int i = 0; i < n; i++) {
         const float x = Random_Float() * 100 - 50, y = Random_Float() * 100 - 50, z = Random_Float() * 100 - 50;
-        const float dz = Random_Float() * 6 - 3;
+        const float dz = (Random_Float() * 6 - 3) * s;
+        const float hx = 4 * s, hy = 3 * s;
         const int first = layer->iNbNode;
-        Node_Add(layer, x - 4, y - 3, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        Node_Add(layer, x + 4, y - 3, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        Node_Add(layer, x + 4, y + 3, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        Node_Add(layer, x - 4, y + 3, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        Node_Add(layer, x - hx, y - hy, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        Node_Add(layer, x + hx, y - hy, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        Node_Add(layer, x + hx, y + hy, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        Node_Add(layer, x - hx, y + hy, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
         Facet_Add(layer, 1, 2 + i % 200, 4, first, first + 1, first + 2, first + 3, nullptr, 0, 0);
     }
+    layer->uFlags |= LAYER_FACETS_CHANGED;
     Model_CalculLayerExtrema(layer);
     iLastShow = VIEW_PERSPECTIVE;
     Bench_LookAtOrigin(400.0f, 1600.0f, 45.0f, kRect);
     bAutoScale = 0;
     bChangePovOrImage = 1;
     Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
+    built = n;
     return layer;
 }
 
-void BM_SortKeys(benchmark::State& state)
-{
-    Scene();
-    std::vector<float> keys(kFacets);
-    for (auto _ : state) {
-        Random_Seed(3);
-        for (float& k : keys)
-            k = Random_Float();
-        std::sort(keys.begin(), keys.end());
-        benchmark::DoNotOptimize(keys.data());
+// A bitmap of the drawing size that the passes paint into.
+struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    Canvas()
+    {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
     }
-    state.SetItemsProcessed(state.iterations() * kFacets);
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+int Order(int mode)
+{
+    if (mode == 1)
+        return FastHide_Render();
+    if (mode == 2)
+        return Peintre_Render(nullptr, &kRect);
+    return Bsp_Render(nullptr, &kRect);
 }
 
-void Order(benchmark::State& state, int mode)
+// One pass as the drawing window runs it: list, ordering (and shading),
+// painting; `paint` off measures the ordering alone.
+void Pass(benchmark::State& state, int mode, bool paint)
 {
-    Scene();
+    const int n = (int)state.range(0);
+    Scene(n);
     povPers.iRenderMode = mode;
+    Canvas canvas;
     int entries = 0;
     for (auto _ : state) {
         Random_Seed(11);
-        Bsp_ResetRenderCache();
         Facet_BuildVisibleList(&kRect);
-        if (mode == 1)
-            FastHide_Render();
-        else if (mode == 2)
-            Peintre_Render(nullptr, &kRect);
-        else
-            Bsp_Render(nullptr, &kRect);
+        Order(mode);
         entries = iNbRenderFacet;
+        if (paint) {
+            Facet_RenderList(canvas.dc, &kRect, &kRect);
+            GdiFlush();
+        }
     }
     state.counters["entries"] = entries;
-    state.SetItemsProcessed(state.iterations() * kFacets);
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_FastSolid(benchmark::State& state) { Order(state, 1); }
-void BM_Painter(benchmark::State& state) { Order(state, 2); }
-void BM_Bsp(benchmark::State& state) { Order(state, 3); }
+void BM_FastSolidPass(benchmark::State& state) { Pass(state, 1, true); }
+void BM_PainterPass(benchmark::State& state) { Pass(state, 2, true); }
+void BM_BspPass(benchmark::State& state) { Pass(state, 3, true); }
+void BM_PainterOrder(benchmark::State& state) { Pass(state, 2, false); }
+void BM_BspOrder(benchmark::State& state) { Pass(state, 3, false); }
 
-void BM_PaintList(benchmark::State& state)
+// The scene's quads as llvmpipe draws them: the painter's screen positions
+// with the view depth, one colour a quad.
+void SceneQuads(const Layer* layer, std::vector<float>& xyz, std::vector<unsigned char>& rgb, float* zRange)
 {
-    Scene();
-    povPers.iRenderMode = 1;
-    Bsp_ResetRenderCache();
-    Facet_BuildVisibleList(&kRect);
-    FastHide_Render();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, kRect.right, kRect.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    for (auto _ : state) {
-        Facet_RenderList(dc, &kRect, &kRect);
-        GdiFlush();
+    xyz.clear();
+    rgb.clear();
+    zRange[0] = FLT_MAX;
+    zRange[1] = -FLT_MAX;
+    for (int f = 0; f < layer->iNbFacet; f++) {
+        const Facet& facet = layer->pFacet[f];
+        for (int k = 0; k < 4; k++) {
+            const int node = facet.iNode[k] & (int32_t)FACET_NODE_MASK;
+            const float z = layer->pCameraCache[3 * (size_t)node + 2];
+            xyz.insert(xyz.end(), {layer->pNode[node].sx, layer->pNode[node].sy, z});
+            zRange[0] = std::min(zRange[0], z);
+            zRange[1] = std::max(zRange[1], z);
+            rgb.insert(rgb.end(), {(unsigned char)(facet.iColor * 37), (unsigned char)(facet.iColor * 91),
+                                   (unsigned char)(facet.iColor * 13)});
+        }
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    state.SetItemsProcessed(state.iterations() * iNbRenderFacet);
+}
+
+void BM_Llvmpipe(benchmark::State& state)
+{
+    const int n = (int)state.range(0);
+    const Layer* layer = Scene(n);
+    // Mesa's software rasteriser, with a 24-bit depth buffer.
+    static const bool software = setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1) == 0;
+    static Bench_EglTarget gl(kWidth, kHeight, GL_DEPTH_COMPONENT24);
+    if (!software || !gl.ready || !gl.MakeCurrent()) {
+        state.SkipWithError("no llvmpipe context");
+        return;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_FLAT);
+    std::vector<float> xyz;
+    std::vector<unsigned char> rgb;
+    float zRange[2];
+    SceneQuads(layer, xyz, rgb, zRange);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // Screen rows run downwards; depth grows away from the eye.
+    glOrtho(0, kWidth, kHeight, 0, zRange[0] - 1, zRange[1] + 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(1, 1, -1);
+    std::vector<uint32_t> picture((size_t)kWidth * kHeight);
+    for (auto _ : state) {
+        glClearColor(0.2f, 0.2f, 0.25f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+        glColorPointer(3, GL_UNSIGNED_BYTE, 0, rgb.data());
+        glDrawArrays(GL_QUADS, 0, 4 * layer->iNbFacet);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFinish();
+        glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture.data());
+        benchmark::DoNotOptimize(picture.data());
+    }
+    gl.Release();
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 }
 
 }  // namespace
 
-BENCHMARK(BM_SortKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastSolid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Painter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bsp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llvmpipe)->Apply(Sizes);
+BENCHMARK(BM_FastSolidPass)->Apply(Sizes);
+BENCHMARK(BM_PainterPass)->Apply(Sizes);
+BENCHMARK(BM_PainterOrder)->Apply(Sizes);
+BENCHMARK(BM_BspPass)->Apply(Sizes);
+BENCHMARK(BM_BspOrder)->Apply(Sizes);
 
 BENCHMARK_MAIN();

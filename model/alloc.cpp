@@ -77,6 +77,24 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
     return 1;
 }
 
+extern "C" int AllocPtr_Reserve(void* ppBlock, int newBytes, const char* file, int line)
+{
+    if (!ppBlock || newBytes < 0)
+        return AllocPtr2_(ppBlock, 0, newBytes, file, line);  // the failure box
+    if (newBytes == 0)
+        return 1;  // no room asked for
+    void** pp = static_cast<void**>(ppBlock);
+    if (*pp)
+        return AllocPtr2_(ppBlock, -1, newBytes, file, line);
+    void* block = std::malloc(static_cast<size_t>(newBytes));
+    if (!block)
+        return ReportFailure(2, file, line);
+    Platform_AdviseLargeBlock(block, static_cast<size_t>(newBytes));
+    *pp = block;
+    BlockSizes()[block] = newBytes;
+    return 1;
+}
+
 extern "C" int AllocPtr_Capacity(const void* block)
 {
     if (!block)

@@ -11,6 +11,7 @@
 #define ALLOCGROWRECORDS(pp, count, more, recordBytes) \
     AllocPtr_GrowRecords((pp), (count), (more), (recordBytes), __FILE__, __LINE__)
 #define ALLOCROOMFORONE(pp, count, recordBytes) AllocPtr_RoomForOne((pp), (count), (recordBytes), __FILE__, __LINE__)
+#define ALLOCRESERVE(pp, newSize) AllocPtr_Reserve((pp), (newSize), __FILE__, __LINE__)
 
 #ifdef __cplusplus
 extern "C" {
@@ -36,6 +37,12 @@ int AllocPtr_GrowRecords(void* ppBlock, int count, int more, int recordBytes, co
 // already, else growth by half the count again, so that adding records one
 // by one copies each record a bounded number of times.
 int AllocPtr_RoomForOne(void* ppBlock, int count, int recordBytes, const char* file, int line);
+
+// Gives a block (new when the pointer is null) room for newBytes, keeping
+// what it held up to its old size and leaving the bytes past it as they
+// come: for arrays that the caller fills before it counts them, where
+// zeroing first would write every byte twice.
+int AllocPtr_Reserve(void* ppBlock, int newBytes, const char* file, int line);
 
 #ifdef __cplusplus
 }

@@ -1,12 +1,15 @@
 // The Bloc writer and reader. The reader takes bytes from outside (clipboard,
 // documents, libraries), so it reads in two passes: the first checks every
-// count, index and size against what it has read without touching the model,
-// the second appends; should the second fail half way (memory, Cancel), what
+// count and size against what it has read without touching the model, the
+// second appends and checks the node indices of the records as it reads
+// them; should the second fail half way (a bad index, memory, Cancel), what
 // it appended is taken back, so a Bloc goes in whole or not at all.
 #include "model/bloc.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +87,44 @@ struct Progress {
     ~Progress() { Close(); }
 };
 
+// ---- records ------------------------------------------------------------------------
+
+// On a little-endian machine a facet's first 60 bytes in memory are its
+// stored bytes already, and a segment array is its stored form: the Bloc
+// copies them as they lie instead of going field by field.
+constexpr bool kStoredAsInMemory = std::endian::native == std::endian::little;
+static_assert(offsetof(Facet, flD) == 40 && offsetof(Facet, iNode) == 44 && sizeof(Facet::iNode) == 16,
+              "the head of a facet is laid out as its stored record");
+constexpr size_t kFacetHead = 60;
+
+// The stored record of a facet (Facet_ToStored's bytes).
+inline void StoreFacet(const Facet& f, uint8_t* out)
+{
+    if constexpr (!kStoredAsInMemory) {
+        Facet_ToStored(&f, out);
+    } else {
+        std::memcpy(out, &f, kFacetHead);
+        if (f.uFlags & FACET_OWN_LIST)
+            std::memset(out + 48, 0, kFacetHead - 48);  // the list pointer's slot
+        StoreInt32(out + 60, 0);
+        StoreInt32(out + 64, f.iSourceFacet);
+    }
+}
+
+// A facet from its stored record (Facet_FromStored's fields).
+inline void LoadFacet(Facet& f, const uint8_t* in)
+{
+    if constexpr (!kStoredAsInMemory) {
+        Facet_FromStored(&f, in);
+    } else {
+        std::memset(&f, 0, sizeof f);
+        std::memcpy(&f, in, kFacetHead);
+        if (f.uFlags & FACET_OWN_LIST)
+            f.iNode[1] = f.iNode[2] = f.iNode[3] = 0;
+        f.iSourceFacet = LoadInt32(in + 64);
+    }
+}
+
 // ---- sizes ---------------------------------------------------------------------------
 
 int FacetListCount(const Facet& f) { return (f.uFlags & FACET_OWN_LIST) ? f.iNode[0] : 0; }
@@ -112,14 +153,25 @@ bool FacetAllWritten(const Facet& f, const std::vector<int>& position)
     return true;
 }
 
-// Marks what the selection writer takes and returns the layer's bytes.
+// The bytes of the own lists of facets from `first` on.
+int64_t ListBytes(const Layer* layer, int first)
+{
+    int64_t size = 0;
+    for (int i = first; i < layer->iNbFacet; i++)
+        size += 4 * int64_t(FacetListCount(layer->pFacet[i]));
+    return size;
+}
+
+// Marks what the selection writer takes and returns the layer's bytes. A
+// whole layer's own lists are left out: most layers have none, and looking
+// for them would read every facet once more; the writer adds them when it
+// meets the first (ListBytes).
 int64_t LayerBytes(Layer* layer, int mode, const std::vector<int>& position)
 {
     int64_t size = 16;
     if (mode != BLOC_MODE_SELECTION) {
-        size += int64_t(BLOC_NODE_SIZE) * layer->iNbNode + int64_t(BLOC_VECTOR_SIZE) * layer->iNbVector;
-        for (int i = 0; i < layer->iNbFacet; i++)
-            size += BLOC_FACET_SIZE + 4 * int64_t(FacetListCount(layer->pFacet[i]));
+        size += int64_t(BLOC_NODE_SIZE) * layer->iNbNode + int64_t(BLOC_VECTOR_SIZE) * layer->iNbVector +
+                int64_t(BLOC_FACET_SIZE) * layer->iNbFacet;
     } else {
         size += int64_t(BLOC_NODE_SIZE) * layer->iNbSelection;
         for (int i = 0; i < layer->iNbVector; i++) {
@@ -149,8 +201,37 @@ int64_t LayerBytes(Layer* layer, int mode, const std::vector<int>& position)
     return size;
 }
 
-bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWriter& w, Progress& progress,
-                int& step, int totalSteps, bool& cancelled)
+// The memory block being written and the size of the Bloc so far.
+struct BlocSize {
+    uint8_t* block = nullptr;
+    int64_t total = 0;
+
+    // Adds bytes the first sizing left out, growing the block for them.
+    bool Add(int64_t bytes, BlocWriter& w)
+    {
+        total += bytes;
+        if (total > INT_MAX)
+            return LineErrorBox(__FILE__, __LINE__) != 0;
+        if (!block || bytes == 0)
+            return true;
+        size_t offset = size_t(w.p - block);
+        HGLOBAL h = GlobalHandle(block);
+        if (!h || !GlobalReAlloc(h, SIZE_T(total), GMEM_MOVEABLE)) {
+            w.failed = true;
+            return LineErrorBox(__FILE__, __LINE__) != 0;
+        }
+        // Locked and unlocked at once: the block keeps the one lock it was
+        // made with, which its holder undoes when it frees it.
+        block = static_cast<uint8_t*>(GlobalLock(h));
+        GlobalUnlock(h);
+        w.p = block + offset;
+        w.end = block + total;
+        return true;
+    }
+};
+
+bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWriter& w, BlocSize& size,
+                Progress& progress, int& step, int totalSteps, bool& cancelled)
 {
     auto stepDone = [&]() {
         step++;
@@ -195,7 +276,9 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
         return false;
     int written = 0;
     whole = selection ? nullptr : w.Claim(size_t(layer->iNbVector) * BLOC_VECTOR_SIZE);
-    for (int i = 0; whole && i < layer->iNbVector; i++)
+    if (whole && kStoredAsInMemory && layer->iNbVector > 0)
+        std::memcpy(whole, layer->pVector, size_t(layer->iNbVector) * BLOC_VECTOR_SIZE);
+    for (int i = 0; whole && !kStoredAsInMemory && i < layer->iNbVector; i++)
         Vector_ToStored(&layer->pVector[i], whole + size_t(i) * BLOC_VECTOR_SIZE);
     for (int i = 0; !whole && i < layer->iNbVector; i++) {
         Vector v = layer->pVector[i];
@@ -222,16 +305,32 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
         return false;
     written = 0;
     std::vector<int32_t> refs;
+    bool listsCounted = selection;
     for (int i = 0; i < layer->iNbFacet; i++) {
         const Facet& f = layer->pFacet[i];
         if (selection && !(f.uFlags & FACET_WORK_MARK))
             continue;
-        Facet_ToStored(&f, buf);
+        if (!selection && !(f.uFlags & FACET_OWN_LIST)) {
+            // An inline facet of a whole layer is its stored record as it is.
+            if (uint8_t* at = w.Claim(FACET_STORED_SIZE)) {
+                StoreFacet(f, at);
+            } else {
+                StoreFacet(f, buf);
+                if (!w.Write(buf, FACET_STORED_SIZE))
+                    return false;
+            }
+            written++;
+            continue;
+        }
+        if (!listsCounted) {
+            listsCounted = true;
+            if (!size.Add(ListBytes(layer, i), w))
+                return false;
+        }
+        StoreFacet(f, buf);
         int n = Facet_GetNbNode(&f);
         const int32_t* nodesOf = Facet_GetNodesConst(&f);
-        // An inline facet of a whole layer is its stored record as it is.
-        if (selection || (f.uFlags & FACET_OWN_LIST))
-            refs.assign(nodesOf, nodesOf + n);
+        refs.assign(nodesOf, nodesOf + n);
         if (selection) {
             // The virtual-edge bit travels; the shared-edge bit is the
             // neighbour's business and is recomputed after pasting.
@@ -282,6 +381,7 @@ struct Destination {
     // What the layer held before the read, to take the read back.
     int32_t nbNode = 0, nbVector = 0, nbFacet = 0, nbObject = 0, nbSelection = 0, nbCotation = 0;
     uint32_t flags = 0;
+    float box[4][3] = {};  // the world extents, which a read of one copy recomputes
 };
 
 int DestinationOf(int number, const BlocLayerMap* map, int nbLayer)
@@ -339,46 +439,28 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
         if (!in.ReadCount(&v, BLOC_VECTOR_SIZE))
             return false;
         sec.nbVector = v;
-        // ReadCount has checked that the records are all there.
-        const uint8_t* rec = in.p;
-        bool bad = false;
-        for (int i = 0; i < sec.nbVector; i++, rec += BLOC_VECTOR_SIZE) {
-            const int32_t a = LoadInt32(rec), b = LoadInt32(rec + 4);
-            bad |= a < 0 || b < 0 || a >= sec.nbNode || b >= sec.nbNode || a == b;
-        }
-        if (bad)
-            return false;
+        // ReadCount has checked that the records are all there; their ends
+        // are checked as they are read (ApplySection).
         in.Skip(size_t(sec.nbVector) * BLOC_VECTOR_SIZE);
 
         if (!in.ReadCount(&v, BLOC_FACET_SIZE))
             return false;
         sec.nbFacet = v;
+        // The records' extent only: their references are checked as they
+        // are read (ApplySection).
         for (int i = 0; i < sec.nbFacet; i++) {
-            uint8_t rec[FACET_STORED_SIZE];
             // The count was checked against whole records; own lists may
             // have eaten the room of the later ones.
-            if (!in.Read(rec, sizeof rec))
+            if (in.Left() < FACET_STORED_SIZE)
                 return false;
-            uint16_t flags = uint16_t(rec[0] | rec[1] << 8);
-            int n;
-            const uint8_t* refs;
-            if (flags & FACET_OWN_LIST) {
-                n = LoadInt32(rec + 44);
-                if (n < 3 || n > FACET_MAX_NODES || size_t(n) > in.Left() / 4)
-                    return false;
-                refs = in.p;
-                in.Skip(size_t(n) * 4);
-            } else {
-                n = (flags & FACET_TRIANGLE) ? 3 : 4;
-                refs = rec + 44;
-                for (int k = 0; k < n; k++)
-                    if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= uint32_t(sec.nbNode))
-                        return false;
+            const uint8_t* rec = in.p;
+            in.p += FACET_STORED_SIZE;
+            if (!(rec[0] & FACET_OWN_LIST))
                 continue;
-            }
-            for (int k = 0; k < n; k++)
-                if ((LoadUInt32(refs + 4 * k) & FACET_NODE_MASK) >= uint32_t(sec.nbNode))
-                    return false;
+            int32_t n = LoadInt32(rec + 44);
+            if (n < 3 || n > FACET_MAX_NODES || size_t(n) > in.Left() / 4)
+                return false;
+            in.p += size_t(n) * 4;
         }
         if (!Object_CheckBloc(&in, sec.nbNode))
             return false;
@@ -403,9 +485,8 @@ bool EnsureRoom(T** array, int64_t need, int64_t growTo)
     growTo = std::max(growTo, need) * int64_t(sizeof(T));
     if (growTo > INT_MAX)
         return false;
-    if (!*array)
-        return ALLOCPTR(array, 0, int(growTo)) != 0;
-    return ALLOCPTR(array, -1, int(growTo)) != 0;
+    // Every record up to the count is written before it counts.
+    return ALLOCRESERVE(array, int(growTo)) != 0;
 }
 
 void Rollback(std::vector<Destination>& dests)
@@ -432,6 +513,10 @@ void Rollback(std::vector<Destination>& dests)
         if (cotations->truncate)
             cotations->truncate(l, d.nbCotation);
         l->uFlags = d.flags | LAYER_SEGMENTS_CHANGED;
+        std::memcpy(l->flMax, d.box[0], sizeof d.box[0]);
+        std::memcpy(l->flMin, d.box[1], sizeof d.box[1]);
+        std::memcpy(l->flSize, d.box[2], sizeof d.box[2]);
+        std::memcpy(l->flCenter, d.box[3], sizeof d.box[3]);
     }
 }
 
@@ -457,8 +542,11 @@ void RotateAbout(Node* nodes, int count, const float* angle, const float* centre
     RotateInPlane(nodes, count, angle[2], &Node::x, &Node::y, centre[0], centre[1]);
 }
 
-// Second pass over a Bloc that CheckBloc accepted. false on failure or Cancel.
-bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const BlocSource& src, bool memory, int copies)
+// Second pass over a Bloc that CheckBloc accepted: false on failure, and
+// with *malformed set when a segment or facet names a node outside its
+// section (looked at here, where the bytes are read anyway).
+bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const BlocSource& src, bool memory, int copies,
+                  bool* malformed)
 {
     Layer* l = d.layer;
     int base = l->iNbNode;
@@ -472,16 +560,20 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
     if (l->pCameraCache)
         ALLOCPTR(&l->pCameraCache, 0, 0);
     Node* added = l->pNode + base;
-    for (int i = 0; i < sec.nbNode; i++) {
+    const bool transform = memory && src.bTransform;
+    // Without the placement the translation is added as the nodes come in.
+    const float dx = transform ? 0.0f : src.dX, dy = transform ? 0.0f : src.dY, dz = transform ? 0.0f : src.dZ;
+    const uint8_t* rec = in.p;
+    for (int i = 0; i < sec.nbNode; i++, rec += BLOC_NODE_SIZE) {
         Node& n = added[i];
-        n.x = LoadFloat(in.p);
-        n.y = LoadFloat(in.p + 4);
-        n.z = LoadFloat(in.p + 8);
+        n.x = LoadFloat(rec) + dx;
+        n.y = LoadFloat(rec + 4) + dy;
+        n.z = LoadFloat(rec + 8) + dz;
         n.sx = n.sy = 0;
         n.uFlags = 0;
-        in.p += BLOC_NODE_SIZE;
     }
-    if (memory && src.bTransform) {
+    in.p = rec;
+    if (transform) {
         float ref[3] = {0, 0, 0};
         if (src.iRefNode >= 0) {
             ref[0] = added[src.iRefNode].x;
@@ -518,12 +610,6 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
                 *p[a] = (*p[a] - ref[a]) * src.flScale[a] * u / extent[a] + delta[a];
         }
         RotateAbout(added, sec.nbNode, src.flAngle, src.iRefNode >= 0 ? delta : src.flCenter);
-    } else {
-        for (int i = 0; i < sec.nbNode; i++) {
-            added[i].x += src.dX;
-            added[i].y += src.dY;
-            added[i].z += src.dZ;
-        }
     }
     l->iNbNode = base + sec.nbNode;
     if (memory && src.bSelect) {
@@ -541,11 +627,22 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
         // layer's count and array are written once, not reloaded per record.
         Vector* out = l->pVector + l->iNbVector;
         const uint8_t* rec = in.p;
+        const uint32_t nbNode = uint32_t(sec.nbNode);
+        uint32_t bad = 0;
+        const uint32_t shift = uint32_t(base);
         for (int i = 0; i < count; i++, rec += BLOC_VECTOR_SIZE) {
-            int32_t a = LoadInt32(rec) + base, b = LoadInt32(rec + 4) + base;
-            out[i].a = std::min(a, b);
-            out[i].b = std::max(a, b);
+            uint32_t ra = LoadUInt32(rec), rb = LoadUInt32(rec + 4);
+            bad |= uint32_t(ra >= nbNode) | uint32_t(rb >= nbNode) | uint32_t(ra == rb);
+            // Unsigned: the ends of a bad record are dropped with it, and
+            // good ones are below 2^30 either way.
+            uint32_t lo = std::min(ra, rb) + shift, hi = std::max(ra, rb) + shift;
+            out[i].a = int32_t(lo);
+            out[i].b = int32_t(hi);
             out[i].uFlags = LoadUInt32(rec + 8);
+        }
+        if (bad) {
+            *malformed = true;
+            return false;
         }
         in.p = rec;
         l->iNbVector += count;
@@ -556,27 +653,49 @@ bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const Bloc
     if (int32_t count = LoadInt32(in.p); in.Skip(4) && count > 0) {
         if (!EnsureRoom(&l->pFacet, int64_t(l->iNbFacet) + count, int64_t(l->iNbFacet) + k * count))
             return false;
+        Facet* out = l->pFacet + l->iNbFacet;
+        const uint8_t* p = in.p;
+        const uint32_t nbNode = uint32_t(sec.nbNode);
+        uint32_t bad = 0;
         for (int i = 0; i < count; i++) {
-            Facet f;
-            Facet_FromStored(&f, in.p);
-            in.p += FACET_STORED_SIZE;
-            f.pNodeList = nullptr;
-            f.pSourceLayer = nullptr;
+            Facet& f = out[i];
+            LoadFacet(f, p);
+            p += FACET_STORED_SIZE;
             if (f.uFlags & FACET_OWN_LIST) {
                 int n = f.iNode[0];
-                if (!ALLOCPTR(&f.pNodeList, 0, n * 4))
+                if (!ALLOCPTR(&f.pNodeList, 0, n * 4)) {
+                    l->iNbFacet += i;  // what came in so far, for the rollback to free
                     return false;
-                for (int j = 0; j < n; j++) {
-                    f.pNodeList[j] = LoadInt32(in.p) + base;
-                    in.p += 4;
+                }
+                for (int j = 0; j < n; j++, p += 4) {
+                    uint32_t r = LoadUInt32(p);
+                    bad |= (r & FACET_NODE_MASK) >= nbNode;
+                    f.pNodeList[j] = int32_t(r + uint32_t(base));
+                }
+                if (bad) {
+                    l->iNbFacet += i + 1;
+                    *malformed = true;
+                    return false;
                 }
             } else {
-                int n = (f.uFlags & FACET_TRIANGLE) ? 3 : 4;
-                for (int j = 0; j < n; j++)
-                    f.iNode[j] += base;
+                // The fourth slot of a triangle is not a reference.
+                uint32_t fourth = (f.uFlags & FACET_TRIANGLE) ? 0 : uint32_t(f.iNode[3]);
+                bad |= ((uint32_t(f.iNode[0]) & FACET_NODE_MASK) >= nbNode) |
+                       ((uint32_t(f.iNode[1]) & FACET_NODE_MASK) >= nbNode) |
+                       ((uint32_t(f.iNode[2]) & FACET_NODE_MASK) >= nbNode) | ((fourth & FACET_NODE_MASK) >= nbNode);
+                for (int k = 0; k < 4; k++)
+                    if (k < 3 || !(f.uFlags & FACET_TRIANGLE))
+                        f.iNode[k] = int32_t(uint32_t(f.iNode[k]) + uint32_t(base));
             }
-            l->pFacet[l->iNbFacet++] = f;
         }
+        if (bad) {
+            // Every record came in whole: the rollback frees their lists.
+            l->iNbFacet += count;
+            *malformed = true;
+            return false;
+        }
+        in.p = p;
+        l->iNbFacet += count;
         l->uFlags |= LAYER_FACETS_CHANGED;
         Model_ResetRenderCache();
     }
@@ -741,9 +860,9 @@ extern "C" size_t Model_GetBlocSize(const void* bloc)
     return h ? GlobalSize(h) : 0;
 }
 
-static void* AllocBloc(size_t size)
+static void* AllocBloc(size_t size, UINT flags = kBlocAllocFlags)
 {
-    HGLOBAL h = GlobalAlloc(kBlocAllocFlags, size);
+    HGLOBAL h = GlobalAlloc(flags, size);
     if (!h)
         return nullptr;
     void* p = GlobalLock(h);
@@ -887,7 +1006,9 @@ extern "C" int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* 
     BlocWriter* w = new BlocWriter;
     uint8_t* block = nullptr;
     if (out) {
-        block = static_cast<uint8_t*>(AllocBloc(size_t(total)));
+        // Not zeroed first: the writer fills every byte of the exact size,
+        // and the check after the last layer stops a Bloc that fell short.
+        block = static_cast<uint8_t*>(AllocBloc(size_t(total), kBlocAllocFlags & ~UINT(GMEM_ZEROINIT)));
         if (!block) {
             delete w;
             return LineErrorBox(__FILE__, __LINE__);
@@ -908,8 +1029,11 @@ extern "C" int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* 
     int step = 0;
     int totalSteps = 5 * int(layers.size());
     bool cancelled = false;
+    BlocSize size{block, total};
     for (size_t i = 0; ok && i < layers.size(); i++)
-        ok = WriteLayer(layers[i], mode, positions[i], *w, gauge, step, totalSteps, cancelled);
+        ok = WriteLayer(layers[i], mode, positions[i], *w, size, gauge, step, totalSteps, cancelled);
+    block = size.block;
+    total = size.total;
     if (ok)
         ok = w->Flush();
     if (ok && block && w->p != block + total) {
@@ -1030,7 +1154,7 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
     }
 
     Object_NameCacheScope(1);
-    bool ok = true;
+    bool ok = true, malformed = false;
     int64_t readSize = in.end - in.p;
     for (size_t i = 0; ok && i < sections.size(); i++) {
         const Section& s = sections[i];
@@ -1052,13 +1176,17 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
             d.nbSelection = d.layer->iNbSelection;
             d.nbCotation = d.layer->iNbCotation;
             d.flags = d.layer->uFlags;
+            std::memcpy(d.box[0], d.layer->flMax, sizeof d.box[0]);
+            std::memcpy(d.box[1], d.layer->flMin, sizeof d.box[1]);
+            std::memcpy(d.box[2], d.layer->flSize, sizeof d.box[2]);
+            std::memcpy(d.box[3], d.layer->flCenter, sizeof d.box[3]);
         }
         if (!memory && gauge.Step(readSize + (s.start - in.p), readSize * 2)) {
             ok = false;
             break;
         }
         BlocReader cursor = in;
-        ok = ApplySection(s, d, cursor, src, memory, copies);
+        ok = ApplySection(s, d, cursor, src, memory, copies, &malformed);
     }
     Object_NameCacheScope(0);
     gauge.Close();
@@ -1066,7 +1194,7 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
         Rollback(dests);
         if (!memory)
             Utils_FileSeek(src.hFile, fileStart);
-        return 0;
+        return malformed ? LineErrorBox(__FILE__, __LINE__) : 0;
     }
     // Leave the file just after the Bloc for the chunks that follow.
     if (!memory)

@@ -8,10 +8,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "model/alloc.h"
 #include "model/facet.h"
+#include "model/float4.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -237,6 +239,16 @@ struct FloatBox {
         any |= on;
     }
 
+    void Merge(const FloatBox& o)
+    {
+        minX = o.minX < minX ? o.minX : minX;
+        maxX = o.maxX > maxX ? o.maxX : maxX;
+        minY = o.minY < minY ? o.minY : minY;
+        maxY = o.maxY > maxY ? o.maxY : maxY;
+        probe += o.probe;
+        any |= o.any;
+    }
+
     // False when the points must be taken one by one.
     bool Into(IntBox& box) const
     {
@@ -249,6 +261,73 @@ struct FloatBox {
         return true;
     }
 };
+
+// The box of a list of (x, y) points, four points a step (two to a vector,
+// two vectors side by side), added to box; returns how many points it took.
+int PairBox(const float* points, int count, FloatBox* box)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    Float4 mn[2], mx[2], probe[2];
+    for (int k = 0; k < 2; k++) {
+        mn[k] = Float4{inf, inf, inf, inf};
+        mx[k] = Float4{-inf, -inf, -inf, -inf};
+        probe[k] = Float4{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int k = 0; k < 2; k++) {
+            Float4 v;
+            memcpy(&v, points + 2 * i + 4 * k, sizeof v);
+            mn[k] = Float4_Min(v, mn[k]);
+            mx[k] = Float4_Max(v, mx[k]);
+            probe[k] += v - v;
+        }
+    }
+    if (i == 0)
+        return 0;
+    FloatBox part;
+    for (int k = 0; k < 2; k++) {
+        part.Add(mn[k][0], mn[k][1], true);
+        part.Add(mn[k][2], mn[k][3], true);
+        part.Add(mx[k][0], mx[k][1], true);
+        part.Add(mx[k][2], mx[k][3], true);
+        part.probe += probe[k][0] + probe[k][1] + probe[k][2] + probe[k][3];
+    }
+    box->Merge(part);
+    return i;
+}
+
+// The box of the screen points of the nodes not hidden, two nodes a step,
+// added to box; returns how many nodes it took. Each lane holds x, y, -x or
+// -y, so that one minimum gives the whole box; hidden nodes count as points
+// at infinity, which change no minimum.
+int ShownNodeBox(const Node* node, int count, FloatBox* box)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const Float4 far = {inf, inf, inf, inf};
+    Float4 lo[2] = {far, far}, probe[2] = {};
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        for (int k = 0; k < 2; k++) {
+            const Node& n = node[i + k];
+            const Float4 v = {n.sx, n.sy, -n.sx, -n.sy};
+            const int32_t on = (n.uFlags & NODE_HIDDEN) ? 0 : -1;
+            const Mask4 m = {on, on, on, on};
+            lo[k] = Float4_Min(Float4_Select(m, v, far), lo[k]);
+            probe[k] += v - v;
+        }
+    }
+    if (i == 0)
+        return 0;
+    FloatBox part;
+    for (int k = 0; k < 2; k++) {
+        part.Add(lo[k][0], lo[k][1], lo[k][0] != inf);
+        part.Add(-lo[k][2], -lo[k][3], lo[k][0] != inf);
+        part.probe += probe[k][0] + probe[k][1];
+    }
+    box->Merge(part);
+    return i;
+}
 
 }  // namespace
 
@@ -378,13 +457,15 @@ void Model_CalculLayerScreenExtrema(Layer* layer)
         // Without a branch on the flags: a picture cut by the view leaves
         // hidden and shown nodes mixed at random.
         FloatBox shown;
-        for (int i = 0; i < nbNode; i++) {
-            const Node& p = layer->pNode[i];
-            shown.Add(p.sx, p.sy, !(p.uFlags & NODE_HIDDEN));
-        }
+        const Node* node = layer->pNode;
+        int i = ShownNodeBox(node, nbNode, &shown);
+        for (; i < nbNode; i++)
+            shown.Add(node[i].sx, node[i].sy, !(node[i].uFlags & NODE_HIDDEN));
         const int extra = layer->pExtraPoint ? layer->iNbExtraPoint : 0;
-        for (int i = 0; i < extra; i++)
-            shown.Add(layer->pExtraPoint[2 * i], layer->pExtraPoint[2 * i + 1], true);
+        const float* point = layer->pExtraPoint;
+        i = PairBox(point, extra, &shown);
+        for (; i < extra; i++)
+            shown.Add(point[2 * i], point[2 * i + 1], true);
         if (!shown.Into(box)) {
             for (int i = 0; i < nbNode; i++)
                 if (!(layer->pNode[i].uFlags & NODE_HIDDEN))

@@ -8,11 +8,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "model/alloc.h"
 #include "model/clip.h"
 #include "model/extrema.h"
+#include "model/float4.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/selection.h"
@@ -183,22 +185,33 @@ struct CameraTransform {
     }
 };
 
-// The camera box of a layer, grown point by point.
+// The camera box of a layer, grown point by point, kept in two vectors so
+// that it stays in registers through the projection loop.
 struct CameraBox {
-    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    Float4 mx = {-FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX}, mn = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
 
     void Add(const float* c)
     {
-        for (int k = 0; k < 3; k++) {
-            mx[k] = c[k] > mx[k] ? c[k] : mx[k];
-            mn[k] = c[k] < mn[k] ? c[k] : mn[k];
+        const Float4 v = {c[0], c[1], c[2], c[2]};
+        mx = Float4_Max(v, mx);
+        mn = Float4_Min(v, mn);
+    }
+
+    // Four points given as their u, v and w.
+    void AddFour(Float4 u, Float4 v, Float4 w)
+    {
+        for (int lane = 0; lane < 4; lane++) {
+            const float c[3] = {u[lane], v[lane], w[lane]};
+            Add(c);
         }
     }
 
     void Store(Layer* layer) const
     {
-        memcpy(layer->flCamMax, mx, sizeof mx);
-        memcpy(layer->flCamMin, mn, sizeof mn);
+        for (int k = 0; k < 3; k++) {
+            layer->flCamMax[k] = mx[k];
+            layer->flCamMin[k] = mn[k];
+        }
     }
 };
 
@@ -213,6 +226,130 @@ inline bool DepthHidden(float w, float nearLimit, float farLimit)
 {
     return w <= 0.0f || w <= nearLimit || (farLimit != 0.0f && w >= farLimit);
 }
+
+// The loop of the projection over the nodes of a layer, made once for each
+// kind of view so that its body holds no test of the kind: the screen points,
+// the depth flags and the pyramid marks from the camera points, which it
+// computes into the cache (kCompute) or reads from it.
+struct NodePass {
+    CameraTransform camera;
+    const Pov* pov;
+    float cx, cy, F, fixedScale, vRatio, th, tv;
+    // The depth tests with their limits folded in: a node is out of depth at
+    // or before depthLow and at or beyond depthHigh; outside the pyramid
+    // before pyramidLow or beyond pyramidHigh. A missing far limit is no
+    // number, which no comparison passes.
+    float depthLow, depthHigh, pyramidLow, pyramidHigh;
+    int outside = 0;      // nodes outside the view pyramid
+    int pyramidOnly = 0;  // of them, those the depth test alone leaves shown
+
+    NodePass(const Pov* p, bool perspective, float centreX, float centreY)
+        : camera(p), pov(p), cx(centreX), cy(centreY), F(p->flScreenDistance),
+          fixedScale(Pov_ProjectionScale(p, p->flDistance)),
+          vRatio(perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f)),
+          th(p->flTanHalfH), tv(p->flTanHalfV)
+    {
+        const float nearLimit = p->flNear, farLimit = p->flFar;
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        // w <= 0 or w <= near; w < 0 or (near != 0 and w < near).
+        depthLow = pyramidLow = nearLimit > 0.0f ? nearLimit : 0.0f;
+        depthHigh = pyramidHigh = farLimit != 0.0f ? farLimit : none;
+    }
+
+    template <bool kPerspective, bool kParallel, bool kCompute>
+    void Run(Node* node, float* cache, int begin, int end, CameraBox& box)
+    {
+        int i = begin;
+        if (kPerspective && !kParallel && kCompute)
+            i = RunFour(node, cache, begin, end, box);
+        for (; i < end; i++) {
+            float* c = cache + 3 * (size_t)i;
+            if (kCompute) {
+                camera.Apply(node[i], c);
+                box.Add(c);
+            }
+            const float u = c[0], v = c[1], w = c[2];
+            float s;
+            if (kParallel)
+                s = fixedScale;
+            else if (w != 0.0f)
+                s = F / w;
+            else
+                s = Pov_ProjectionScale(pov, w);
+            node[i].sx = cx + s * u;
+            node[i].sy = kPerspective ? cy - s * v : cy - s * vRatio * v;
+            // Without branches on the tests: in a view that cuts through the
+            // model, shown and hidden nodes follow each other at random.
+            const uint32_t depthHidden = (uint32_t)(w <= depthLow) | (uint32_t)(w >= depthHigh);
+            uint32_t f = node[i].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+            f |= depthHidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+            if (kPerspective) {
+                // The test of Model_IsInViewPyramid, kept inline for large layers.
+                const float uh = w * th, vh = w * tv;
+                const uint32_t inside = (uint32_t)!(w < pyramidLow) & (uint32_t)!(w > pyramidHigh) &
+                                        (uint32_t)(-uh <= u) & (uint32_t)(u <= uh) & (uint32_t)(-vh <= v) &
+                                        (uint32_t)(v <= vh);
+                const uint32_t out = inside ^ 1u;
+                f |= out * (uint32_t)NODE_HIDDEN;
+                outside += (int)out;
+                pyramidOnly += (int)(out & (depthHidden ^ 1u));
+            }
+            node[i].uFlags = f;
+        }
+    }
+
+    // The perspective loop computing the camera points, four nodes a step,
+    // each lane doing the arithmetic of the loop above; returns where it
+    // stopped.
+    int RunFour(Node* node, float* cache, int begin, int end, CameraBox& box)
+    {
+        auto splat = Float4_Splat;
+        const CameraTransform& t = camera;
+        const Float4 zero = splat(0.0f);
+        int i = begin;
+        for (; i + 4 <= end; i += 4) {
+            Node* q = node + i;
+            const Float4 x = {q[0].x, q[1].x, q[2].x, q[3].x};
+            const Float4 y = {q[0].y, q[1].y, q[2].y, q[3].y};
+            const Float4 z = {q[0].z, q[1].z, q[2].z, q[3].z};
+            const Float4 dx = x - splat(t.tx), dy = y - splat(t.ty), dz = z - splat(t.tz);
+            const Float4 c0 = dy * splat(t.ca) - dx * splat(t.sa);
+            const Float4 c1 = dz * splat(t.se) - (dy * splat(t.saCe) + dx * splat(t.caCe));
+            const Float4 c2 = -dx * splat(t.caSe) - dy * splat(t.saSe) - dz * splat(t.ce);
+            const Float4 u = splat(t.cr) * c0 - splat(t.sr) * c1;
+            const Float4 v = splat(t.sr) * c0 + splat(t.cr) * c1;
+            const Float4 w = splat(t.D) + c2;
+            float* c = cache + 3 * (size_t)i;
+            for (int lane = 0; lane < 4; lane++) {
+                c[3 * lane] = u[lane];
+                c[3 * lane + 1] = v[lane];
+                c[3 * lane + 2] = w[lane];
+            }
+            box.AddFour(u, v, w);
+            Float4 s = splat(F) / w;
+            const Mask4 level = w == zero;
+            if (Mask4_Any(level))
+                for (int lane = 0; lane < 4; lane++)
+                    if (level[lane])
+                        s[lane] = Pov_ProjectionScale(pov, w[lane]);
+            const Float4 sx = splat(cx) + s * u, sy = splat(cy) - s * v;
+            const Mask4 depthHidden = (w <= splat(depthLow)) | (w >= splat(depthHigh));
+            const Float4 uh = w * splat(th), vh = w * splat(tv);
+            const Mask4 inside = ~(w < splat(pyramidLow)) & ~(w > splat(pyramidHigh)) & (-uh <= u) & (u <= uh) &
+                                 (-vh <= v) & (v <= vh);
+            for (int lane = 0; lane < 4; lane++) {
+                const uint32_t hidden = (uint32_t)depthHidden[lane] & 1u, out = ~(uint32_t)inside[lane] & 1u;
+                q[lane].sx = sx[lane];
+                q[lane].sy = sy[lane];
+                q[lane].uFlags = (q[lane].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH)) |
+                                 hidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH) | out * (uint32_t)NODE_HIDDEN;
+                outside += (int)out;
+                pyramidOnly += (int)(out & (hidden ^ 1u));
+            }
+        }
+        return i;
+    }
+};
 
 // Projects the camera points of a layer. The camera points, the box, the
 // screen points, the depth flags and the pyramid test are made in one pass
@@ -255,48 +392,19 @@ void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
         return;
     }
 
-    const float F = pov->flScreenDistance;
+    NodePass pass(pov, perspective, cx, cy);
     const bool parallel = !perspective || (pov->uFlags & POV_PARALLEL);
-    const float fixedScale = Pov_ProjectionScale(pov, pov->flDistance);
-    const float vRatio = perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f);
-    const float th = pov->flTanHalfH, tv = pov->flTanHalfV;
-    int outside = 0;       // nodes outside the view pyramid
-    int pyramidOnly = 0;   // of them, those the depth test alone leaves shown
-    for (int i = 0; i < n; i++) {
-        float* c = cache + 3 * (size_t)i;
-        if (i >= ready) {
-            camera.Apply(node[i], c);
-            box.Add(c);
-        }
-        const float u = c[0], v = c[1], w = c[2];
-        float s;
-        if (parallel)
-            s = fixedScale;
-        else if (w != 0.0f)
-            s = F / w;
-        else
-            s = Pov_ProjectionScale(pov, w);
-        node[i].sx = cx + s * u;
-        node[i].sy = cy - s * vRatio * v;
-        // Without branches on the tests: in a view that cuts through the
-        // model, shown and hidden nodes follow each other at random.
-        const uint32_t depthHidden =
-            (uint32_t)(w <= 0.0f) | (uint32_t)(w <= nearLimit) | ((uint32_t)(farLimit != 0.0f) & (uint32_t)(w >= farLimit));
-        uint32_t f = node[i].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
-        f |= depthHidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
-        if (perspective) {
-            // The test of Model_IsInViewPyramid, kept inline for large layers.
-            const float uh = w * th, vh = w * tv;
-            const uint32_t inside = (uint32_t)!(w < 0.0f) & (uint32_t)!(farLimit != 0.0f && w > farLimit) &
-                                    (uint32_t)!(nearLimit != 0.0f && w < nearLimit) & (uint32_t)(-uh <= u) &
-                                    (uint32_t)(u <= uh) & (uint32_t)(-vh <= v) & (uint32_t)(v <= vh);
-            const uint32_t out = inside ^ 1u;
-            f |= out * (uint32_t)NODE_HIDDEN;
-            outside += (int)out;
-            pyramidOnly += (int)(out & (depthHidden ^ 1u));
-        }
-        node[i].uFlags = f;
+    if (perspective && !parallel) {
+        pass.Run<true, false, false>(node, cache, 0, ready, box);
+        pass.Run<true, false, true>(node, cache, ready, n, box);
+    } else if (perspective) {
+        pass.Run<true, true, false>(node, cache, 0, ready, box);
+        pass.Run<true, true, true>(node, cache, ready, n, box);
+    } else {
+        pass.Run<false, true, false>(node, cache, 0, ready, box);
+        pass.Run<false, true, true>(node, cache, ready, n, box);
     }
+    const int outside = pass.outside, pyramidOnly = pass.pyramidOnly;
     if (ready < n)
         box.Store(layer);
     if (!perspective) {

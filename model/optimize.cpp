@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model/alloc.h"
@@ -50,25 +48,54 @@ void StatusText(const char* text)
 
 // Status line and Escape polling every hundred items of one part of a layer.
 // The break-off is remembered: the caller finishes the layer it is in, so no
-// layer is ever left with references past its node count.
+// layer is ever left with references past its node count. The words of the
+// readout are loaded once, and the line is sent only when what it says
+// changes: a poll that finds nothing new costs a comparison and the look at
+// the message queue.
 struct Progress {
     const Layer* layer = nullptr;
     bool aborted = false;
 
+    Progress()
+    {
+        std::snprintf(caption_, sizeof caption_, "%s", LS(kTextCaption));
+        std::snprintf(layerWord_, sizeof layerWord_, "%s", LS(kTextLayer));
+        for (int i = 0; i < kParts; ++i)
+            std::snprintf(partWords_[i], sizeof partWords_[i], "%s", LS(kPartWords[i]));
+    }
     void Poll(int word, int item, int count)
     {
         if (item % kPollEvery != 0 || count <= 0)
             return;
-        char text[200];
-        char caption[64], layerWord[64];
-        std::snprintf(caption, sizeof caption, "%s", LS(kTextCaption));
-        std::snprintf(layerWord, sizeof layerWord, "%s", LS(kTextLayer));
-        std::snprintf(text, sizeof text, "%s : %s %i, %s (%i%%)", caption, layerWord, layer ? layer->iNum : 0,
-                      LS(word), static_cast<int>(100LL * item / count));
-        StatusText(text);
+        Report(word, item, count);
+    }
+
+private:
+    static constexpr int kParts = 5;
+    static constexpr int kPartWords[kParts] = {kWordNode, kWordSegment, kWordFacet, kWordObject, kWordCotation};
+
+    __attribute__((noinline)) void Report(int word, int item, int count)
+    {
+        int part = 0;
+        while (part < kParts - 1 && kPartWords[part] != word)
+            ++part;
+        int num = layer ? layer->iNum : 0;
+        int percent = static_cast<int>(100LL * item / count);
+        if (num != shownLayer_ || part != shownPart_ || percent != shownPercent_) {
+            shownLayer_ = num;
+            shownPart_ = part;
+            shownPercent_ = percent;
+            char text[320];
+            std::snprintf(text, sizeof text, "%s : %s %i, %s (%i%%)", caption_, layerWord_, num, partWords_[part],
+                          percent);
+            StatusText(text);
+        }
         if (!aborted && CheckUserAbort())
             aborted = true;
     }
+
+    char caption_[64], layerWord_[64], partWords_[kParts][64];
+    int shownLayer_ = -1, shownPart_ = -1, shownPercent_ = -1;
 };
 
 // Cell of a coordinate, and where in the cell it lies (0 to 1), which tells
@@ -87,55 +114,100 @@ int64_t CellOf(float v, double cell, double* fraction)
     return static_cast<int64_t>(f);
 }
 
-uint64_t CellKey(int64_t x, int64_t y, int64_t z)
+uint32_t CellKey(int64_t x, int64_t y, int64_t z)
 {
     // Distinct cells may share a key; every candidate is tested exactly.
     uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
                  static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
-    return h ^ (h >> 29);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(h >> 32);
 }
 
-bool Close(const Node& a, const Node& b, float tolerance)
+bool Close(float x, float y, float z, const Node& b, float tolerance)
 {
-    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
+    return std::fabs(x - b.x) < tolerance && std::fabs(y - b.y) < tolerance && std::fabs(z - b.z) < tolerance;
 }
 
-// Open addressing from a cell key to the newest kept node of that cell.
+// A kept node: its position, and the kept node before it in its cell.
+struct KeptNode {
+    float x, y, z;
+    int32_t next;
+};
+
+// The index mask of an open-addressing table for up to `count` keys: a power
+// of two at least twice as large, so that probes stay short and one is free.
+size_t TableMask(size_t count)
+{
+    size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    return capacity - 1;
+}
+
+// Open addressing from a cell key to the newest kept node of that cell; a
+// slot is one 8-byte word, so that a look-up costs one cache line. Beside
+// it, one bit per key hash says whether the cell may hold a node at all:
+// the bits stay in the cache where the slots do not, and most cells a node
+// looks in are empty.
 class CellTable {
 public:
-    explicit CellTable(size_t count)
+    explicit CellTable(size_t count) : mask_(TableMask(count))
     {
-        size_t capacity = 16;
-        while (capacity < 2 * count)
-            capacity *= 2;
-        mask_ = capacity - 1;
-        keys_.assign(capacity, 0);
-        heads_.assign(capacity, -1);
+        slots_.assign(mask_ + 1, Slot{0, -1});
+        int bits = 12;
+        while (bits < 27 && (size_t(1) << bits) < 16 * count)
+            ++bits;
+        shift_ = 32 - bits;
+        used_.assign((size_t(1) << bits) / 64, 0);
     }
-    int32_t Find(uint64_t key) const
+    bool MayHold(uint32_t key) const
     {
+        uint32_t bit = key >> shift_;
+        return (used_[bit / 64] >> (bit % 64)) & 1;
+    }
+    const void* Home(uint32_t key) const { return &slots_[key & mask_]; }
+    int32_t Find(uint32_t key) const
+    {
+        if (!MayHold(key))
+            return -1;
         for (size_t i = key & mask_;; i = (i + 1) & mask_) {
-            if (heads_[i] < 0)
+            const Slot& s = slots_[i];
+            if (s.head < 0)
                 return -1;
-            if (keys_[i] == key)
-                return heads_[i];
+            if (s.key == key)
+                return s.head;
         }
     }
-    // The slot of the key, made when missing (the table never fills: it
-    // holds at most one key per kept node and has room for twice as many).
-    int32_t& Slot(uint64_t key)
+    // The head of the key's chain, made when missing (the table never fills:
+    // it holds at most one key per kept node and has room for twice as many).
+    int32_t& Head(uint32_t key)
     {
+        uint32_t bit = key >> shift_;
+        used_[bit / 64] |= uint64_t(1) << (bit % 64);
         size_t i = key & mask_;
-        while (heads_[i] >= 0 && keys_[i] != key)
+        while (slots_[i].head >= 0 && slots_[i].key != key)
             i = (i + 1) & mask_;
-        keys_[i] = key;
-        return heads_[i];
+        slots_[i].key = key;
+        return slots_[i].head;
     }
 
 private:
+    struct Slot {
+        uint32_t key;
+        int32_t head;  // -1: empty
+    };
     size_t mask_;
-    std::vector<uint64_t> keys_;
-    std::vector<int32_t> heads_;
+    std::vector<Slot> slots_;
+    int shift_;
+    std::vector<uint64_t> used_;
+};
+
+// The cells one node looks in: its own first, then the neighbours on the
+// near side of each axis.
+struct Probe {
+    uint32_t keys[8];
+    int count;  // 0 for a node without a finite position
 };
 
 // Cells are four times the tolerance wide, so two nodes closer than the
@@ -144,6 +216,31 @@ private:
 // none does for a node in the middle half of its cell (a margin of a fifth of
 // the tolerance either way covers the rounding). Most nodes so look in two
 // to four cells rather than eight.
+void ProbeOf(const Node& p, double cell, Probe* out)
+{
+    // A node without a finite position is never within any distance.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        out->count = 0;
+        return;
+    }
+    double f[3];
+    int64_t c[3] = {CellOf(p.x, cell, &f[0]), CellOf(p.y, cell, &f[1]), CellOf(p.z, cell, &f[2])};
+    int d[3];  // the near neighbour on each axis, 0 for none
+    for (int a = 0; a < 3; ++a)
+        d[a] = f[a] < 0.3 ? -1 : f[a] > 0.7 ? 1 : 0;
+    int n = 0;
+    for (int mx = 0; mx <= (d[0] != 0); ++mx)
+        for (int my = 0; my <= (d[1] != 0); ++my)
+            for (int mz = 0; mz <= (d[2] != 0); ++mz)
+                out->keys[n++] = CellKey(c[0] + mx * d[0], c[1] + my * d[1], c[2] + mz * d[2]);
+    out->count = n;
+}
+
+// Nodes are looked up this far ahead of the one being merged: the cells of
+// a node are scattered over the table, and fetching them early lets several
+// misses of the cache run at once.
+constexpr int kLookAhead = 16;
+
 int MergeTable(const Node* nodes, int count, float tolerance, int32_t* table, Progress* progress)
 {
     if (count <= 0)
@@ -158,51 +255,54 @@ int MergeTable(const Node* nodes, int count, float tolerance, int32_t* table, Pr
         cell = 1e300;
     try {
         CellTable cells(static_cast<size_t>(count));
-        std::vector<int32_t> next;      // per kept node: the one kept before it in its cell
-        std::vector<int32_t> keptNode;  // per kept node: its original index
-        next.reserve(static_cast<size_t>(count));
-        keptNode.reserve(static_cast<size_t>(count));
+        std::vector<KeptNode> kept;
+        kept.reserve(static_cast<size_t>(count));
+        Probe ahead[kLookAhead];
+        auto lookAhead = [&](int k) {
+            Probe& probe = ahead[k % kLookAhead];
+            ProbeOf(nodes[k], cell, &probe);
+            // A node's own cell is read or written whatever it holds.
+            if (probe.count > 0)
+                __builtin_prefetch(cells.Home(probe.keys[0]));
+            for (int i = 1; i < probe.count; ++i)
+                if (cells.MayHold(probe.keys[i]))
+                    __builtin_prefetch(cells.Home(probe.keys[i]));
+        };
+        for (int k = 0; k < count && k < kLookAhead; ++k)
+            lookAhead(k);
         for (int k = 0; k < count; ++k) {
             if (progress) {
                 progress->Poll(kWordNode, k, count);
                 if (progress->aborted)
                     return -2;
             }
+            const Probe probe = ahead[k % kLookAhead];
+            if (k + kLookAhead < count)
+                lookAhead(k + kLookAhead);
             const Node& p = nodes[k];
-            int32_t kept = static_cast<int32_t>(keptNode.size());
-            // A node without a finite position is never within any distance.
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                table[k] = kept;
-                keptNode.push_back(k);
-                next.push_back(-1);
+            int32_t newIndex = static_cast<int32_t>(kept.size());
+            if (probe.count == 0) {
+                table[k] = newIndex;
+                kept.push_back({p.x, p.y, p.z, -1});
                 continue;
             }
-            double f[3];
-            int64_t c[3] = {CellOf(p.x, cell, &f[0]), CellOf(p.y, cell, &f[1]), CellOf(p.z, cell, &f[2])};
-            int lo[3], hi[3];
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = f[a] < 0.3 ? -1 : 0;
-                hi[a] = f[a] > 0.7 ? 1 : 0;
-            }
             int32_t best = INT32_MAX;
-            for (int dx = lo[0]; dx <= hi[0]; ++dx)
-                for (int dy = lo[1]; dy <= hi[1]; ++dy)
-                    for (int dz = lo[2]; dz <= hi[2]; ++dz)
-                        for (int32_t j = cells.Find(CellKey(c[0] + dx, c[1] + dy, c[2] + dz)); j >= 0;
-                             j = next[static_cast<size_t>(j)])
-                            if (j < best && Close(nodes[keptNode[static_cast<size_t>(j)]], p, tolerance))
-                                best = j;
+            for (int i = 0; i < probe.count; ++i)
+                for (int32_t j = cells.Find(probe.keys[i]); j >= 0; j = kept[static_cast<size_t>(j)].next) {
+                    const KeptNode& q = kept[static_cast<size_t>(j)];
+                    if (j < best && Close(q.x, q.y, q.z, p, tolerance))
+                        best = j;
+                }
             if (best != INT32_MAX) {
                 table[k] = best;
                 continue;
             }
-            table[k] = kept;
-            keptNode.push_back(k);
-            int32_t& head = cells.Slot(CellKey(c[0], c[1], c[2]));
-            next.push_back(head);
-            head = kept;
+            table[k] = newIndex;
+            int32_t& head = cells.Head(probe.keys[0]);
+            kept.push_back({p.x, p.y, p.z, head});
+            head = newIndex;
         }
-        return static_cast<int>(keptNode.size());
+        return static_cast<int>(kept.size());
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -257,13 +357,54 @@ uint64_t SetHash(const int32_t* refs, int n, uint32_t mask)
     return h;
 }
 
+// Open addressing of 64-bit keys (packed segment ends, node-set hashes) to
+// record indices; one key may lead to several indices.
+class KeyIndex {
+public:
+    explicit KeyIndex(size_t count) : mask_(TableMask(count)) { slots_.assign(mask_ + 1, Slot{0, -1}); }
+    // Adds the key with its index unless the key is there already; false
+    // when it was.
+    bool InsertUnique(uint64_t key, int32_t index)
+    {
+        size_t i = Mix(key) & mask_;
+        for (; slots_[i].index >= 0; i = (i + 1) & mask_)
+            if (slots_[i].key == key)
+                return false;
+        slots_[i] = Slot{key, index};
+        return true;
+    }
+    void Insert(uint64_t key, int32_t index)
+    {
+        size_t i = Mix(key) & mask_;
+        while (slots_[i].index >= 0)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{key, index};
+    }
+    // True when `same` holds for one of the indices filed under the key.
+    template <typename Same>
+    bool Any(uint64_t key, Same&& same) const
+    {
+        for (size_t i = Mix(key) & mask_; slots_[i].index >= 0; i = (i + 1) & mask_)
+            if (slots_[i].key == key && same(slots_[i].index))
+                return true;
+        return false;
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        int32_t index;  // -1: empty
+    };
+    size_t mask_;
+    std::vector<Slot> slots_;
+};
+
 void SegmentsAfterMerge(Layer* l, const int32_t* table, int nbOld, Progress& progress)
 {
     int count = l->iNbVector;
     if (count <= 0)
         return;
-    std::unordered_set<uint64_t> seen;
-    seen.reserve(static_cast<size_t>(count));
+    KeyIndex seen(static_cast<size_t>(count));
     int j = 0;
     for (int i = 0; i < count; ++i) {
         progress.Poll(kWordSegment, i, count);
@@ -283,7 +424,7 @@ void SegmentsAfterMerge(Layer* l, const int32_t* table, int nbOld, Progress& pro
             if (rays & VECTOR_RAY_B)
                 v.uFlags |= VECTOR_RAY_A;
         }
-        if (!seen.insert(static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b)).second)
+        if (!seen.InsertUnique(static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b), j))
             continue;
         v.a = a;
         v.b = b;
@@ -387,8 +528,7 @@ void FacetsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Prog
     std::vector<int32_t> stamp(static_cast<size_t>(nbNew), -1);
     std::vector<int32_t> work;
     std::vector<int32_t> newIndex(static_cast<size_t>(count), -1);
-    std::unordered_multimap<uint64_t, int32_t> kept;
-    kept.reserve(static_cast<size_t>(count));
+    KeyIndex kept(static_cast<size_t>(count));
     int j = 0;
     for (int i = 0; i < count; ++i) {
         progress.Poll(kWordFacet, i, count);
@@ -397,15 +537,11 @@ void FacetsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Prog
             continue;
         int n = Facet_GetNbNode(&f);
         uint64_t h = SetHash(Facet_GetNodesConst(&f), n, FACET_NODE_MASK);
-        bool duplicate = false;
-        auto range = kept.equal_range(h);
-        for (auto it = range.first; it != range.second && !duplicate; ++it)
-            duplicate = SameCycle(&l->pFacet[it->second], &f);
-        if (duplicate) {
+        if (kept.Any(h, [&](int32_t other) { return SameCycle(&l->pFacet[other], &f); })) {
             FreeFacetList(&f);
             continue;
         }
-        kept.emplace(h, j);
+        kept.Insert(h, j);
         newIndex[static_cast<size_t>(i)] = j;
         l->pFacet[j++] = f;
     }
@@ -480,25 +616,23 @@ void ObjectsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Pro
     if (count <= 0)
         return;
     std::vector<int32_t> stamp(static_cast<size_t>(nbNew), -1);
-    std::unordered_multimap<uint64_t, int32_t> kept;
-    kept.reserve(static_cast<size_t>(count));
+    KeyIndex kept(static_cast<size_t>(count));
     int j = 0;
     for (int i = 0; i < count; ++i) {
         progress.Poll(kWordObject, i, count);
         Object o = l->pObject[i];
         int m = RemapUnique(o.pNode, o.iNbNode, table, nbOld, stamp, i);
         ShrinkInts(&o.pNode, &o.iNbNode, m);
-        bool drop = m == 0;
         uint64_t h = SetHash(o.pNode, m, 0xFFFFFFFFu);
-        auto range = kept.equal_range(h);
-        for (auto it = range.first; it != range.second && !drop; ++it)
-            drop = Object_FindByNodeSet(o.pNode, o.iNbNode, &l->pObject[it->second], 1, nullptr) != 0;
+        bool drop = m == 0 || kept.Any(h, [&](int32_t other) {
+                        return Object_FindByNodeSet(o.pNode, o.iNbNode, &l->pObject[other], 1, nullptr) != 0;
+                    });
         if (drop) {
             FreeObject(&o);
             continue;
         }
         JointsAfterMerge(&o, table, nbOld);
-        kept.emplace(h, j);
+        kept.Insert(h, j);
         l->pObject[j++] = o;
     }
     if (j == count)

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "model/alloc.h"
@@ -298,8 +299,7 @@ struct ReversedTest {
 
 // Pens and brush of one painting, made again only when their colour changes.
 struct Tools {
-    HBRUSH brush = nullptr;
-    COLORREF brushColour = 0;
+    COLORREF brushColour = 0;  // the brush selected; brushes are kept apart
     HPEN fillPen = nullptr;
     COLORREF fillPenColour = 0;
     HPEN outline = nullptr;
@@ -308,7 +308,7 @@ struct Tools {
 
     void Release()
     {
-        for (HGDIOBJ o : {(HGDIOBJ)brush, (HGDIOBJ)fillPen, (HGDIOBJ)outline, (HGDIOBJ)realEdges,
+        for (HGDIOBJ o : {(HGDIOBJ)fillPen, (HGDIOBJ)outline, (HGDIOBJ)realEdges,
                           (HGDIOBJ)virtualEdges, (HGDIOBJ)openEdges})
             if (o)
                 DeleteObject(o);
@@ -363,6 +363,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
     if (mode10 && (wire & WIREFACET_REVERSED))
         reversed.Init(rect);
 
+    std::unordered_map<COLORREF, HBRUSH> brushes;
     std::vector<POINT> poly;
     std::vector<POINT> realPts, virtualPts, openPts;
     std::vector<DWORD> realCounts, virtualCounts, openCounts;
@@ -453,12 +454,14 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
             F = PALETTEINDEX((WORD)GetNearestPaletteIndex(hPalette, F));
 
         if (!haveBrush || F != tools.brushColour) {
-            HBRUSH b = CreateSolidBrush(F);
+            // Neighbouring facets seldom share a colour, but a list holds few
+            // colours: each brush is made once per painting.
+            auto found = brushes.find(F);
+            HBRUSH b = found != brushes.end() ? found->second : CreateSolidBrush(F);
             if (b) {
+                if (found == brushes.end())
+                    brushes.emplace(F, b);
                 SelectObject(dc, b);
-                if (tools.brush)
-                    DeleteObject(tools.brush);
-                tools.brush = b;
                 tools.brushColour = F;
                 haveBrush = true;
             }
@@ -526,6 +529,8 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     tools.Release();
+    for (const auto& b : brushes)
+        DeleteObject(b.second);
     SetPolyFillMode(dc, oldFill);
     if (mode10)
         SetBkColor(dc, oldBk);

@@ -1,7 +1,8 @@
 // Delaunay triangulation of a layer's nodes: a point set in a plane is
-// triangulated by randomised incremental insertion (history of splits and
-// flips for point location, edge flips for legality) and the triangles come
-// back as facets, and on request segments, of the layer.
+// triangulated by randomised incremental insertion (shuffled rounds each in
+// space-filling-curve order, a walk from the last triangle for point location,
+// edge flips for legality) and the triangles come back as facets, and on
+// request segments, of the layer.
 #pragma once
 
 #include "model/types.h"

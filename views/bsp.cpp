@@ -54,9 +54,13 @@ const int32_t* Refs(const Facet* f)
     return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
 }
 
-int NbRefs(const Facet* f)
+// Facet_GetNbNode, inline: the splitter evaluation asks it for every facet
+// of a range, for every candidate.
+inline int NbRefs(const Facet* f)
 {
-    return Facet_GetNbNode(f);
+    if (f->uFlags & FACET_OWN_LIST)
+        return f->pNodeList ? f->iNode[0] : 0;
+    return f->uFlags & FACET_TRIANGLE ? 3 : 4;
 }
 
 // Resizes a block to newBytes keeping what fits; 0 bytes frees it.
@@ -186,7 +190,9 @@ int Bsp_ReserveWorkLayer(int n)
     const int nodeRoom = std::min(w->iMaxNode, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node));
     const int room = std::min(cacheRoom, nodeRoom);
     if (room - w->iNbNode < n) {
-        int grow = kWorkStep;
+        // Whole steps, and at least half the room again: long passes cut
+        // many facets, and a fixed step would copy the arrays over and over.
+        int grow = std::max(kWorkStep, (room / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
         if (room - w->iNbNode + grow < n)
             grow = ((n - (room - w->iNbNode) + kWorkStep - 1) / kWorkStep) * kWorkStep;
         const long want = (long)room + grow;
@@ -200,7 +206,10 @@ int Bsp_ReserveWorkLayer(int n)
     }
     const int facetRoom = std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet));
     if (facetRoom - w->iNbFacet < 2) {
-        const int cap = facetRoom + kWorkStep;
+        const long want = (long)facetRoom + std::max(kWorkStep, (facetRoom / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
+        if (want * (long)sizeof(Facet) > INT32_MAX)
+            return 0;
+        const int cap = (int)want;
         if (!Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), cap * (int)sizeof(Facet)))
             return 0;
         w->iMaxFacet = cap;
@@ -229,7 +238,7 @@ int Bsp_ReserveList(int n)
     const int have = AllocPtr_Capacity(pRenderFacet) / (int)sizeof(VisibleFacet);
     if (n <= have)
         return 1;
-    const int cap = std::max(n, have + kListStep);
+    const int cap = std::max(n, have + std::max(kListStep, have / 2));
     if ((long)cap * (long)sizeof(VisibleFacet) > INT32_MAX)
         return 0;
     return Resize(&pRenderFacet, iNbRenderFacet * (int)sizeof(VisibleFacet), cap * (int)sizeof(VisibleFacet)) ? 1 : 0;
@@ -443,12 +452,12 @@ int FinishList(int32_t* refs, Place* places, int n, int nbSource, const int32_t*
 
 }  // namespace
 
-int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, float d, int mode, const RECT* rect)
+int Bsp_CutEntry(VisibleFacet* entry, VisibleFacet* back, int count, const float* normal, float d, const RECT* rect)
 {
     Layer* w = WorkLayer();
-    if (!w || !pNodeSide || entry < 0 || entry >= iNbRenderFacet)
+    if (!w || !pNodeSide || !entry)
         return -1;
-    VisibleFacet src = pRenderFacet[entry];
+    const VisibleFacet src = *entry;
     if (!FacetUsable(src.pLayer, src.iFacet) || count < 3 || count > FACET_MAX_NODES)
         return -1;
     const bool fromWork = src.pLayer == w;
@@ -459,9 +468,15 @@ int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, flo
     const int32_t* srcRefs = Refs(&source);
     if (!srcRefs || NbRefs(&source) != count || !ValidRefs(src.pLayer, &source))
         return -1;
-    std::vector<int32_t> sourceRefs(srcRefs, srcRefs + count);
-    std::vector<Place> frontPlace(count + 4), backPlace(count + 4);
-    std::vector<int32_t> copied(fromWork ? 0 : count, -1);
+    // Scratch kept from one cut to the next: the orderings cut many facets.
+    static std::vector<int32_t> sourceRefs, copied;
+    static std::vector<Place> frontPlace, backPlace;
+    sourceRefs.assign(srcRefs, srcRefs + count);
+    if (frontPlace.size() < (size_t)count + 4) {
+        frontPlace.resize((size_t)count + 4);
+        backPlace.resize((size_t)count + 4);
+    }
+    copied.assign(fromWork ? 0 : (size_t)count, -1);
     const Layer* from = src.pLayer;
     auto workIndex = [&](int i) -> int32_t {
         const int32_t k = sourceRefs[i] & (int32_t)FACET_NODE_MASK;
@@ -476,7 +491,7 @@ int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, flo
         }
         return copied[i];
     };
-    const bool two = mode == BSP_SPLIT_TWO;
+    const bool two = back != nullptr;
     int nf = 0, nb = 0;
     for (int i = 0; i < count; i++) {
         const int j = (i + 1) % count;
@@ -543,16 +558,43 @@ int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, flo
         const int slot = fromWork ? src.iFacet : w->iNbFacet;
         if (!place(slot, pFrontNodes, nf))
             return -1;
-        VisibleFacet& e = pRenderFacet[entry];
-        e.pLayer = w;
-        e.iFacet = slot;
-        e.sLevel = 0;
-        Bsp_FacetRadius(&e);
+        entry->pLayer = w;
+        entry->iFacet = slot;
+        entry->sLevel = 0;
+        Bsp_FacetRadius(entry);
         return 0;
     }
     const int backSlot = w->iNbFacet;
     const int frontSlot = fromWork ? src.iFacet : backSlot + 1;
     if (!place(backSlot, pBackNodes, nb) || !place(frontSlot, pFrontNodes, nf))
+        return -1;
+    VisibleFacet e = src;
+    e.pLayer = w;
+    e.iFacet = frontSlot;
+    e.sLevel = 0;
+    VisibleFacet b = e;
+    b.iFacet = backSlot;
+    b.sLevel = 1;
+    *entry = e;
+    *back = b;
+    Bsp_FacetRadius(entry);
+    Bsp_FacetRadius(back);
+    return 0;
+}
+
+int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, float d, int mode, const RECT* rect)
+{
+    if (entry < 0 || entry >= iNbRenderFacet)
+        return -1;
+    VisibleFacet front = pRenderFacet[entry];
+    if (mode != BSP_SPLIT_TWO) {
+        if (Bsp_CutEntry(&front, nullptr, count, normal, d, rect) != 0)
+            return -1;
+        pRenderFacet[entry] = front;
+        return 0;
+    }
+    VisibleFacet back{};
+    if (Bsp_CutEntry(&front, &back, count, normal, d, rect) != 0)
         return -1;
     const int at = *rangeEnd + 1;
     if (!Bsp_ReserveList(at + 1))
@@ -560,16 +602,8 @@ int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, flo
     if (at >= iNbRenderFacet)
         iNbRenderFacet = at + 1;
     *rangeEnd = at;
-    VisibleFacet& e = pRenderFacet[entry];
-    e.pLayer = w;
-    e.iFacet = frontSlot;
-    e.sLevel = 0;
-    Bsp_FacetRadius(&e);
-    VisibleFacet& b = pRenderFacet[at];
-    b = e;
-    b.iFacet = backSlot;
-    b.sLevel = 1;
-    Bsp_FacetRadius(&b);
+    pRenderFacet[entry] = front;
+    pRenderFacet[at] = back;
     return 0;
 }
 
@@ -891,12 +925,13 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
     stack.reserve(200);
     stack.push_back({0, iNbRenderFacet - 1, -1, false});
     int depth = 0;
+    Bsp_AbortPacer pacer;
     while (!stack.empty()) {
         const Task task = stack.back();
         stack.pop_back();
         if (task.end < task.start)
             continue;
-        if (CheckUserAbort()) {
+        if (pacer.Due() && CheckUserAbort()) {
             iNbRenderFacet = std::min(iNbRenderFacet, task.end + 1);
             return 254;
         }

@@ -58,6 +58,10 @@ int Bsp_ClassifyFacet(const Layer* layer, const Facet* facet, const float* norma
 // two-fragment mode the back fragment is appended after *rangeEnd, which
 // grows by one. 0 done, -1 failure.
 int Bsp_SplitFacet(int entry, int count, int* rangeEnd, const float* normal, float d, int mode, const RECT* rect);
+// The cut itself, on an entry held anywhere: *entry is re-pointed at the front
+// fragment and, in two-fragment mode (back not null), *back receives the back
+// fragment's entry (side 1); their radii are computed. 0 done, -1 failure.
+int Bsp_CutEntry(VisibleFacet* entry, VisibleFacet* back, int count, const float* normal, float d, const RECT* rect);
 int Bsp_RandomInt(int n);
 void Bsp_ShuffleList(void);
 // Makes room for at least n entries in the list (capacity grows by 1024).
@@ -69,4 +73,24 @@ void Bsp_ReleaseScratch(void);
 
 #ifdef __cplusplus
 }
+
+#include "model/clock.h"
+
+// When the orderings look for the abandon command: at their first step, then
+// once every few thousand steps, or sooner when the steps run long (20 ms).
+struct Bsp_AbortPacer {
+    int steps = 0;
+    uint64_t last = Clock_GetMs();
+    bool Due()
+    {
+        if (steps++ == 0)
+            return true;
+        if (steps >= 4096 || ((steps & 63) == 0 && Clock_GetMs() - last >= 20)) {
+            steps = 1;
+            last = Clock_GetMs();
+            return true;
+        }
+        return false;
+    }
+};
 #endif

@@ -5,7 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/extrema.h"
 #include "model/facet.h"
@@ -240,14 +246,6 @@ int Peintre_ProjectionsOverlap(const Facet* fa, const Facet* fb, const Layer* la
 
 namespace {
 
-// Moves entry q to position p; the entries p..q-1 move up by one.
-void Rotate(int p, int q)
-{
-    const VisibleFacet e = pRenderFacet[q];
-    std::move_backward(pRenderFacet + p, pRenderFacet + q, pRenderFacet + q + 1);
-    pRenderFacet[p] = e;
-}
-
 void Oriented(const Facet& f, float* n, float* d)
 {
     const float s = f.flD >= 0.0f ? -1.0f : 1.0f;
@@ -263,28 +261,184 @@ int Classify(const VisibleFacet& e, const float* n, float d)
     return Peintre_ClassifyAgainstPlane(n, d, Facet_GetNbNode(&f), e.pLayer->pCameraCache, Refs(&f));
 }
 
-// Splits entry `at` by a plane and keeps the list sorted by far depth.
+}  // namespace
+
+namespace {
+
+// The entries not yet emitted, as list positions p .. count - 1, over arrays
+// with free room in front: far depths and screen boxes apart, so that the
+// scans for facets P may hide read narrow arrays in order; the fragments of
+// splits are re-inserted just after p, so the entries between p and the
+// insertion point move down into that room instead of the whole tail moving
+// up. Emitted entries leave for `done`, which ends as the ordered list.
+struct Ordering {
+    struct Rest {
+        float near;
+        VisibleFacet entry;
+    };
+    std::vector<float> far;
+    std::vector<int16_t> x0, x1, y0, y1;
+    std::vector<Rest> rest;
+    int off = 0;    // list position i is array index i + off
+    int count = 0;  // list size, as iNbRenderFacet would be
+    std::vector<VisibleFacet> done;
+
+    template <typename F>
+    void Each(F f)
+    {
+        f(far);
+        f(x0);
+        f(x1);
+        f(y0);
+        f(y1);
+        f(rest);
+    }
+    VisibleFacet& Entry(int i) { return rest[(size_t)(i + off)].entry; }
+    float Near(int i) const { return rest[(size_t)(i + off)].near; }
+    float Far(int i) const { return far[(size_t)(i + off)]; }
+    // Fills position i from its entry's facet.
+    void Set(int i, const VisibleFacet& e)
+    {
+        const size_t k = (size_t)(i + off);
+        const Facet& f = FacetOf(e);
+        far[k] = f.flFar;
+        x0[k] = f.sScreenBox[0];
+        x1[k] = f.sScreenBox[1];
+        y0[k] = f.sScreenBox[2];
+        y1[k] = f.sScreenBox[3];
+        rest[k] = Rest{f.flNear, e};
+    }
+    void Start(int first, int n)
+    {
+        const int live = n - first;
+        const int room = live / 4 + 1024;
+        Each([&](auto& v) { v.resize((size_t)(room + live)); });
+        off = room - first;
+        count = n;
+        for (int i = first; i < n; i++)
+            Set(i, pRenderFacet[i]);
+        done.reserve((size_t)live);
+    }
+    // Moves the entries from position p on to new arrays with free room in front.
+    void Rebase(int p)
+    {
+        const int live = count - p, room = live + 1024;
+        Each([&](auto& v) {
+            std::remove_reference_t<decltype(v)> fresh((size_t)(room + live));
+            std::copy(v.begin() + (p + off), v.begin() + (count + off), fresh.begin() + room);
+            v.swap(fresh);
+        });
+        off = room - p;
+    }
+    // Moves the entry at position q to p; the entries p .. q - 1 move up by one.
+    void Rotate(int p, int q)
+    {
+        Each([&](auto& v) {
+            auto b = v.begin() + off;
+            const auto e = b[q];
+            std::move_backward(b + p, b + q, b + q + 1);
+            b[p] = e;
+        });
+    }
+    // Puts `e` at position k (k >= p); positions p .. k - 1 keep their
+    // entries, which move down one slot.
+    void Insert(int p, int k, const VisibleFacet& e)
+    {
+        if (p + off == 0)
+            Rebase(p);
+        Each([&](auto& v) {
+            auto b = v.begin() + off;
+            std::move(b + p, b + k, b + p - 1);
+        });
+        off--;
+        count++;
+        Set(k, e);
+    }
+    // The first position q from `from` on that either ends the scan of P (its
+    // far depth does not pass P's near depth, at or past `settled`) or passes
+    // P's depth and screen-box tests; count when none. *ends tells which.
+    int Next(int from, int settled, float pNear, const int16_t* pBox, bool* ends) const
+    {
+        int q = from;
+        *ends = false;
+#if defined(__SSE2__)
+        const __m128 nearV = _mm_set1_ps(pNear);
+        const __m128i px0 = _mm_set1_epi16(pBox[0]), px1 = _mm_set1_epi16(pBox[1]);
+        const __m128i py0 = _mm_set1_epi16(pBox[2]), py1 = _mm_set1_epi16(pBox[3]);
+        for (; q + 8 <= count; q += 8) {
+            const size_t k = (size_t)(q + off);
+            const int deep = _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&far[k]), nearV)) |
+                             _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&far[k + 4]), nearV)) << 4;
+            auto load = [&](const std::vector<int16_t>& v) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v[k]));
+            };
+            const __m128i apart = _mm_or_si128(
+                _mm_or_si128(_mm_cmpgt_epi16(px0, load(x1)), _mm_cmpgt_epi16(load(x0), px1)),
+                _mm_or_si128(_mm_cmpgt_epi16(py0, load(y1)), _mm_cmpgt_epi16(load(y0), py1)));
+            const int separate = _mm_movemask_epi8(_mm_packs_epi16(apart, _mm_setzero_si128())) & 0xFF;
+            int past = 0xFF;  // lanes at or past `settled`
+            if (q < settled)
+                past = settled - q >= 8 ? 0 : (0xFF << (settled - q)) & 0xFF;
+            const int candidate = deep & ~separate & 0xFF;
+            const int stop = ~deep & past & 0xFF;
+            if (candidate | stop) {
+                const int lane = __builtin_ctz((unsigned)(candidate | stop));
+                *ends = (stop >> lane) & 1;
+                return q + lane;
+            }
+        }
+#endif
+        for (; q < count; q++) {
+            const size_t k = (size_t)(q + off);
+            if (!(far[k] > pNear)) {
+                if (q < settled)
+                    continue;
+                *ends = true;
+                return q;
+            }
+            if (x1[k] < pBox[0] || pBox[1] < x0[k] || y1[k] < pBox[2] || pBox[3] < y0[k])
+                continue;
+            return q;
+        }
+        return count;
+    }
+    // Writes the list back: emitted entries first, then those still waiting.
+    int Store(int first, int p)
+    {
+        if (!Bsp_ReserveList(count))
+            return 0;
+        std::copy(done.begin(), done.end(), pRenderFacet + first);
+        for (int i = p; i < count; i++)
+            pRenderFacet[i] = Entry(i);
+        iNbRenderFacet = count;
+        return 1;
+    }
+};
+
+// Splits the entry at position `cut` by a plane and re-inserts the fragment
+// appended after the last entry where the far depths keep the list sorted.
 // 0 done, -1 failure.
-int SplitAndReinsert(int at, const float* n, float d, int settled, const RECT* rect)
+int SplitAndReinsert(Ordering& o, int p, int cut, const float* n, float d, int settled, const RECT* rect)
 {
-    const VisibleFacet& e = pRenderFacet[at];
-    const float oldFar = FacetOf(e).flFar;
-    const int count = Facet_GetNbNode(&FacetOf(e));
-    Classify(e, n, d);
-    int last = iNbRenderFacet - 1;
-    if (Bsp_SplitFacet(at, count, &last, n, d, BSP_SPLIT_TWO, rect) != 0)
+    VisibleFacet front = o.Entry(cut);
+    const float oldFar = o.Far(cut);
+    const int count = Facet_GetNbNode(&FacetOf(front));
+    Classify(front, n, d);
+    VisibleFacet back{};
+    if (Bsp_CutEntry(&front, &back, count, n, d, rect) != 0)
         return -1;
-    Bsp_FacetDepthAndBox(&pRenderFacet[at]);
-    const float appendedFar = Bsp_FacetDepthAndBox(&pRenderFacet[last]);
-    if (appendedFar == oldFar)
-        std::swap(pRenderFacet[at], pRenderFacet[last]);
-    const VisibleFacet moving = pRenderFacet[last];
+    Bsp_FacetDepthAndBox(&front);
+    const float appendedFar = Bsp_FacetDepthAndBox(&back);
+    // The fragment that keeps the old far depth keeps the place.
+    const bool exchange = appendedFar == oldFar;
+    o.Set(cut, exchange ? back : front);
+    const VisibleFacet& moving = exchange ? front : back;
     const float far = FacetOf(moving).flFar;
+    const int last = o.count;  // the appended entry's position
     int k = std::max(0, std::min(settled, last));
-    while (k < last && FacetOf(pRenderFacet[k]).flFar > far)
+    while (k < last && o.Far(k) > far)
         k++;
-    std::move_backward(pRenderFacet + k, pRenderFacet + last, pRenderFacet + last + 1);
-    pRenderFacet[k] = moving;
+    o.Insert(p, k, moving);
     return 0;
 }
 
@@ -304,42 +458,45 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
     }
     flOverlapTolerance = 0.004f;
     flBoundaryTolerance = 0.05f;
-    int settled = 0;
+    Ordering o;
+    o.Start(first, iNbRenderFacet);
+    // Entries below `first` are not part of this ordering: they count as settled.
+    int settled = first;
     bool moved = false;
     int moveMark = first;
     int p = first;
-    while (p < iNbRenderFacet) {
-        if (CheckUserAbort())
+    Bsp_AbortPacer pacer;
+    while (p < o.count) {
+        if (pacer.Due() && CheckUserAbort()) {
+            o.Store(first, p);
             return 1;
-        const Facet& P = FacetOf(pRenderFacet[p]);
+        }
+        const VisibleFacet P = o.Entry(p);
+        const float pNear = o.Near(p);
+        const size_t pk = (size_t)(p + o.off);
+        const int16_t pBox[4] = {o.x0[pk], o.x1[pk], o.y0[pk], o.y1[pk]};
         float pn[3], pd;
-        Oriented(P, pn, &pd);
+        Oriented(FacetOf(P), pn, &pd);
         if (!moved)
             moveMark = p;
         bool conflict = false;
-        for (int q = p + 1; q < iNbRenderFacet; q++) {
-            const VisibleFacet& qe = pRenderFacet[q];
-            const Facet& Q = FacetOf(qe);
-            const Facet& Pf = FacetOf(pRenderFacet[p]);
-            if (!(Q.flFar > Pf.flNear)) {
-                if (q < settled)
-                    continue;
+        for (int q = p + 1; q < o.count; q++) {
+            bool ends = false;
+            q = o.Next(q, settled, pNear, pBox, &ends);
+            if (ends || q >= o.count)
                 break;
-            }
-            if (Q.sScreenBox[1] < Pf.sScreenBox[0] || Pf.sScreenBox[1] < Q.sScreenBox[0] ||
-                Q.sScreenBox[3] < Pf.sScreenBox[2] || Pf.sScreenBox[3] < Q.sScreenBox[2])
-                continue;
-            const int sQ = Classify(qe, pn, pd);
+            const VisibleFacet Q = o.Entry(q);
+            const int sQ = Classify(Q, pn, pd);
             if (sQ == 0 || sQ == 1)
                 continue;
             float qn[3], qd;
-            Oriented(Q, qn, &qd);
-            const int sP = Classify(pRenderFacet[p], qn, qd);
+            Oriented(FacetOf(Q), qn, &qd);
+            const int sP = Classify(P, qn, qd);
             if (sP == 2 || sP == 0)
                 continue;
             if (flOverlapTolerance > 0.5f)
                 continue;
-            if (!Peintre_ProjectionsOverlap(&Pf, &Q, pRenderFacet[p].pLayer, qe.pLayer))
+            if (!Peintre_ProjectionsOverlap(&FacetOf(P), &FacetOf(Q), P.pLayer, Q.pLayer))
                 continue;
             // P could hide part of Q: Q has to come first.
             conflict = true;
@@ -349,7 +506,7 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
                     if (q >= settled)
                         settled++;
                 }
-                Rotate(p, q);
+                o.Rotate(p, q);
                 moved = true;
             };
             int r = 0;
@@ -357,10 +514,10 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
                 if (q >= moveMark) {
                     rotate(true);
                 } else if (sP == 3) {
-                    r = SplitAndReinsert(p, qn, qd, settled, rect);
+                    r = SplitAndReinsert(o, p, p, qn, qd, settled, rect);
                     moved = false;
                 } else if (sQ == 3) {
-                    r = SplitAndReinsert(q, pn, pd, settled, rect);
+                    r = SplitAndReinsert(o, p, q, pn, pd, settled, rect);
                     moved = false;
                 } else {
                     flOverlapTolerance *= 1.008f;
@@ -368,26 +525,30 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
                     rotate(false);
                 }
             } else {
-                r = SplitAndReinsert(p, qn, qd, settled, rect);
+                r = SplitAndReinsert(o, p, p, qn, qd, settled, rect);
                 moved = false;
             }
-            if (r != 0)
+            if (r != 0) {
+                o.Store(first, p);
                 return -1;
+            }
             break;
         }
         if (conflict)
             continue;
-        pRenderFacet[p].sLevel = 0;
+        VisibleFacet& emitted = o.Entry(p);
+        emitted.sLevel = 0;
+        o.done.push_back(emitted);
         if (p >= settled)
             settled++;
         moved = false;
         flOverlapTolerance = 0.004f;
         flBoundaryTolerance = 0.05f;
         if (dc && ShowSplits())
-            Facet_DrawOutline(dc, &FacetOf(pRenderFacet[p]), pRenderFacet[p].pLayer);
+            Facet_DrawOutline(dc, &FacetOf(emitted), emitted.pLayer);
         p++;
     }
-    return 0;
+    return o.Store(first, p) ? 0 : -1;
 }
 
 int Peintre_Render(HDC dc, const RECT* rect)

@@ -59,6 +59,9 @@ struct GlContext {
     int fbWidth = 0;
     int fbHeight = 0;
     bool viewportSet = false;
+    // The read-back picture, kept from frame to frame: a fresh block of this
+    // size each frame is mapped and faulted in again by the allocator.
+    std::vector<uint32_t> pixels;
 };
 
 struct GlState {
@@ -204,7 +207,8 @@ bool copyToTarget(GlContext* c) {
     const int height = std::min(targetHeight, c->fbHeight);
     if (width <= 0 || height <= 0) return true;
 
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    std::vector<uint32_t>& pixels = c->pixels;
+    pixels.resize(static_cast<size_t>(width) * height);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -222,7 +226,7 @@ bool copyToTarget(GlContext* c) {
                          pixels.begin() + static_cast<ptrdiff_t>(top + 1) * width,
                          pixels.begin() + static_cast<ptrdiff_t>(bottom) * width);
     }
-    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+    // The alpha byte goes: the target keeps colour only.
     return gdiWritePixels(c->hdc, 0, 0, width, height, pixels.data());
 }
 

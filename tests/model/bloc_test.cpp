@@ -2,6 +2,7 @@
 // layer maps and placement, and the reader's refusal of damaged Blocs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -352,6 +353,67 @@ TEST_F(BlocTest, FileFormRoundTripKeepsNamesAndLeavesTheFileAfterTheBloc)
     DeleteFile(path.c_str());
 }
 
+// Own lists take room past the facet records: the size, the bytes of the
+// memory and file forms and the read-back agree, whichever facet of which
+// layer has one.
+TEST_F(BlocTest, OwnListsOfWholeLayersAreSizedWrittenAndReadBack)
+{
+    for (int num : {2, 3}) {
+        Layer* l = Layer_Create(num, 0);
+        for (int i = 0; i < 5; i++)
+            Node_Add(l, float(i), float(i * i), float(num), NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        if (num == 3)
+            Facet_Add(l, 1, 9, 3, 0, 1, 2, 0, nullptr, 0, 0);
+        Facet_Add(l, 1, 9, 5, 0, 0, 0, 0, NodeList({0, 1, 2, 3, 4}), 0, 0);
+        if (num == 2)
+            Facet_Add(l, 1, 9, 3, 0, 1, 2, 0, nullptr, 0, 0);
+        l->uFlags |= LAYER_BLOC_MARK;
+    }
+    char dir[MAX_PATH] = {};
+    GetTempPath(MAX_PATH, dir);
+    std::string path = std::string(dir) + "velmora_bloc_lists.blc";
+    HANDLE f = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    void* bloc = nullptr;
+    size = Model_LayerToBloc(&bloc, 0, f, nullptr, 0);
+    ASSERT_NE(bloc, nullptr);
+    blocs.push_back(bloc);
+    // Per layer: number, 5 nodes, no segment, two facets (one with five
+    // references after it), no object, no dimension.
+    const int section = 4 + 4 + 60 + 4 + 4 + (68 + 20) + 68 + 4 + 4;
+    ASSERT_EQ(size, 4 + 2 * 4 + 2 * section);
+    EXPECT_EQ(Model_GetBlocSize(bloc), size_t(size));
+    const std::vector<uint8_t> bytes = Bytes(bloc);
+    const size_t lists[2] = {12 + 76 + 68, 12 + section + 76 + 68 + 68};  // after the pentagon's record
+    for (size_t at : lists) {
+        EXPECT_EQ(LoadInt32(&bytes[at - 68 + 44]), 5) << at;
+        for (int k = 0; k < 5; k++)
+            EXPECT_EQ(LoadInt32(&bytes[at + 4 * size_t(k)]), k) << at;
+    }
+    std::vector<uint8_t> file(static_cast<size_t>(size));
+    DWORD done = 0;
+    SetFilePointer(f, 0, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(ReadFile(f, file.data(), DWORD(size), &done, nullptr));
+    ASSERT_EQ(done, DWORD(size));
+    CloseHandle(f);
+    DeleteFile(path.c_str());
+    // The header lists slots in the file and numbers in memory; the rest is alike.
+    EXPECT_TRUE(std::equal(bytes.begin() + 12, bytes.end(), file.begin() + 12));
+
+    Layer_Delete(Layer_GetPtr(2));
+    Layer_Delete(Layer_GetPtr(3));
+    ASSERT_EQ(Read(bloc), 1);
+    for (int num : {2, 3}) {
+        Layer* l = Layer_GetPtr(num);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->iNbFacet, 2);
+        const Facet& pentagon = l->pFacet[num == 2 ? 0 : 1];
+        ASSERT_EQ(Facet_GetNbNode(&pentagon), 5);
+        for (int k = 0; k < 5; k++)
+            EXPECT_EQ(Facet_GetNodesConst(&pentagon)[k], k);
+    }
+}
+
 TEST_F(BlocTest, LayerCountOutsideOneTo999IsRefusedWithABeep)
 {
     for (int32_t count : {0, 1000, -1}) {
@@ -426,6 +488,40 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// A bad index is seen while the section is read: the layer the section made
+// goes again, and the one before it keeps its extents.
+TEST_F(BlocTest, BadIndexInASectionForANewLayerTakesTheLayerBack)
+{
+    Layer* existing = Square(0);
+    const std::vector<uint8_t> sound = Bytes(WriteMarked());
+    // Extents that a recomputation would not give back.
+    existing->flMax[0] = 123;
+    existing->flMin[1] = -45;
+    existing->flCenter[2] = 6;
+    const Damage damages[] = {{"segment end past the nodes", 68, 4}, {"facet node past the nodes", 120 + 52, 9}};
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        // Section one appends to layer 0, section two would make layer 5.
+        std::vector<uint8_t> two(12);
+        StoreInt32(two.data(), 2);
+        two.insert(two.end(), sound.begin() + 8, sound.end());
+        const size_t second = two.size();
+        two.insert(two.end(), sound.begin() + 8, sound.end());
+        StoreInt32(two.data() + second, 5);
+        StoreInt32(two.data() + second + d.offset - 8, d.value);
+        std::string before = Fingerprint();
+        int boxes = Headless_MessageBoxCount();
+        EXPECT_EQ(Read(FromBytes(two)), 0);
+        EXPECT_EQ(Layer_GetPtr(5), nullptr);
+        EXPECT_EQ(iNbLayer, 1);
+        EXPECT_EQ(Fingerprint(), before);
+        EXPECT_EQ(existing->flMax[0], 123);
+        EXPECT_EQ(existing->flMin[1], -45);
+        EXPECT_EQ(existing->flCenter[2], 6);
+        EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    }
+}
 
 TEST_F(BlocTest, EveryTruncationIsRefusedAndChangesNothing)
 {

@@ -1,12 +1,14 @@
 #include "model/clip.h"
 
 #include <cmath>
+#include <vector>
 
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
+#include "model/random.h"
 #include "tests/model/camera_fixture.h"
 #include "views/draw.h"
 #include "views/pov.h"
@@ -115,6 +117,58 @@ TEST_F(ClipTest, SegmentsAllOutsideOnOneSideLeaveNoList)
     EXPECT_EQ(Model_ClipLayerSegments(side, &rectDrawWin), 1);
     EXPECT_EQ(side->iNbExtraPoint, 0);
     EXPECT_EQ(side->pExtraPoint, nullptr);
+}
+
+// Segments with an end outside the view are cut in batches, side by side,
+// and those found wholly outside are taken out of the list afterwards: the
+// list of a layer must still be, point for point, the lists of its segments
+// cut one at a time, in order.
+TEST_F(ClipTest, SegmentsCutTogetherGiveWhatEachGivesAlone)
+{
+    Random_Seed(7);
+    const int nbNode = 1200, nbVector = 3000;
+    ASSERT_TRUE(Node_AddNb(layer, nbNode));
+    for (int i = 0; i < nbNode; i++) {
+        // Around the pyramid and partly behind the eye (z > 10).
+        Node& n = layer->pNode[i];
+        n = Node{};
+        n.x = Random_Float() * 40.0f - 20.0f;
+        n.y = Random_Float() * 40.0f - 20.0f;
+        n.z = Random_Float() * 20.0f - 5.0f;
+    }
+    layer->iNbNode = nbNode;
+    ASSERT_TRUE(Vector_AddNb(layer, nbVector));
+    for (int i = 0; i < nbVector; i++) {
+        int a = Random_Int(nbNode), b = Random_Int(nbNode);
+        if (a == b)
+            b = (a + 1) % nbNode;
+        layer->pVector[i] = Vector{a < b ? a : b, a < b ? b : a, 0};
+    }
+    layer->iNbVector = nbVector;
+    Model_Calcul(5, &rectDrawWin);
+    ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
+    const std::vector<float> together(layer->pExtraPoint, layer->pExtraPoint + 2 * layer->iNbExtraPoint);
+
+    const std::vector<Vector> all(layer->pVector, layer->pVector + nbVector);
+    std::vector<float> alone;
+    int oneOut = 0, bothOutDropped = 0;
+    for (const Vector& v : all) {
+        const bool outA = layer->pNode[v.a].uFlags & NODE_HIDDEN, outB = layer->pNode[v.b].uFlags & NODE_HIDDEN;
+        layer->pVector[0] = v;
+        layer->iNbVector = 1;
+        ASSERT_EQ(Model_ClipLayerSegments(layer, &rectDrawWin), 1);
+        oneOut += outA != outB ? 1 : 0;
+        const bool behind = layer->pNode[v.a].uFlags & layer->pNode[v.b].uFlags & NODE_OUT_OF_DEPTH;
+        bothOutDropped += outA && outB && !behind && layer->iNbExtraPoint == 0 ? 1 : 0;
+        if (layer->iNbExtraPoint > 0)
+            alone.insert(alone.end(), layer->pExtraPoint, layer->pExtraPoint + 2 * layer->iNbExtraPoint);
+    }
+    // The fixture fills several batches and drops segments in most of them.
+    EXPECT_GT(oneOut, 600);
+    EXPECT_GT(bothOutDropped, 100);
+    ASSERT_EQ(together.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); i++)
+        ASSERT_EQ(together[i], alone[i]) << "point " << i / 2;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "model/facet.h"
@@ -11,6 +12,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "platform/headless.h"
+#include "shell/main.h"
 #include "tests/model/core_fixture.h"
 #include "views/grid.h"
 
@@ -313,6 +315,46 @@ TEST_F(OptimizeTest, UndoGroupBringsEveryLayerBack)
     EXPECT_EQ(a->iNbNode, 3);
     EXPECT_EQ(a->iNbVector, 2);
     EXPECT_EQ(b->iNbNode, 2);
+}
+
+// The texts a status bar is given for its first part, in order.
+std::vector<std::string> statusLines;
+
+LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_USER + 1 && wParam == 1)
+        statusLines.emplace_back(reinterpret_cast<const char*>(lParam));
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(OptimizeTest, StatusBarFollowsThePartsAndEndsReady)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = StatusBarProc;
+    wc.lpszClassName = "OptimizeStatusBar";
+    RegisterClass(&wc);
+    statusLines.clear();
+    hwndStatus = CreateWindow("OptimizeStatusBar", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    // 300 nodes in pairs at one place, a segment per pair: 150 nodes and
+    // no segment are left.
+    Layer* l = Layer_Create(4, 0);
+    for (int i = 0; i < 300; ++i)
+        Node_Add(l, float(i / 2), 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    for (int i = 0; i + 1 < 300; i += 2)
+        Vector_Add(l, i, i + 1, 0, nullptr, 0, 0);
+    ASSERT_EQ(Model_Optimize(0), 1);
+    DestroyWindow(hwndStatus);
+    hwndStatus = nullptr;
+    EXPECT_EQ(l->iNbNode, 150);
+    EXPECT_EQ(l->iNbVector, 0);
+    // One line per change of what it says: a poll every hundred items.
+    const std::vector<std::string> expected = {
+        "Optimisation : Calque 4, Noeud (0%)",   "Optimisation : Calque 4, Noeud (33%)",
+        "Optimisation : Calque 4, Noeud (66%)",  "Optimisation : Calque 4, Segment (0%)",
+        "Optimisation : Calque 4, Segment (66%)", "Optimisation : Calque 4, Cotation (0%)",
+        "Pr\xeat",
+    };
+    EXPECT_EQ(statusLines, expected);
 }
 
 TEST_F(OptimizeTest, BreakingOffLeavesTheLayerWhole)

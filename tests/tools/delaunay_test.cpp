@@ -3,10 +3,14 @@
 #include "tools/delaunay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "model/random.h"
 #include "model/vector.h"
@@ -32,6 +36,21 @@ protected:
         const Node& b = layer->pNode[c[1]];
         const Node& d = layer->pNode[c[2]];
         return 0.5 * ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
+    }
+
+    // Every side of every facet once as a segment of the layer, nothing else.
+    static void ExpectSidesOnceAsSegments(const Layer* layer)
+    {
+        std::set<std::pair<int, int>> sides, segments;
+        for (int f = 0; f < layer->iNbFacet; ++f) {
+            auto c = NodeCycle(layer, f);
+            for (size_t k = 0; k < c.size(); ++k)
+                sides.insert(std::minmax(c[k], c[(k + 1) % c.size()]));
+        }
+        for (int i = 0; i < layer->iNbVector; ++i)
+            segments.insert(std::minmax(layer->pVector[i].a, layer->pVector[i].b));
+        EXPECT_EQ(segments, sides);
+        EXPECT_EQ(size_t(layer->iNbVector), sides.size());
     }
 
     // Every facet a counter-clockwise triangle of three distinct nodes, no
@@ -163,11 +182,13 @@ TEST_F(DelaunayTest, SelectionReplacesOnlyTheFacetsOfSelectedNodes)
 
 TEST_F(DelaunayTest, CoincidentPositionsKeepOneNodeAndCountTheOthers)
 {
-    // Nodes 3 and 4 stand over node 1 in the plane; node 2 is selected twice.
-    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}, {1, 0, 5}, {1, 1, 0}});
+    // Nodes 3 and 4 stand over node 1 in the plane, node 6 over node 0 at
+    // minus zero; node 2 is selected twice.
+    Layer* l =
+        LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}, {1, 0, 5}, {1, 1, 0}, {-0.0f, 0, 2}});
     int leftOut = -1;
     ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0, &leftOut), DELAUNAY_OK);
-    EXPECT_EQ(leftOut, 2);
+    EXPECT_EQ(leftOut, 3);
     ASSERT_EQ(l->iNbFacet, 2);
     std::set<int> used;
     for (int f = 0; f < l->iNbFacet; ++f) {
@@ -191,8 +212,10 @@ TEST_F(DelaunayTest, GridOfUnitSpacingGivesNoFlatFacetNearOrFarFromTheOrigin)
         for (int i = 0; i < 20; ++i)
             for (int j = 0; j < 20; ++j)
                 Node_Add(l, origin + float(i), origin + float(j), 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
+        ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 1, 0), DELAUNAY_OK);
         EXPECT_EQ(l->iNbFacet, 722);
+        // The slivers along the straight sides are dropped, not their neighbours' sides.
+        ExpectSidesOnceAsSegments(l);
         double total = 0;
         for (int f = 0; f < l->iNbFacet; ++f) {
             const double s = Area(l, f);
@@ -296,6 +319,99 @@ TEST_F(DelaunayTest, DegenerateInputIsRefusedAndChangesNothing)
     EXPECT_EQ(Delaunay_TriangulateLayer(nullptr, 0, 1, 0, 0), DELAUNAY_BAD_ARGUMENT);
     Layer* l = LayerWithNodes(num, 3);
     EXPECT_EQ(Delaunay_TriangulateLayer(l, 1, 1, 0, 0), DELAUNAY_BAD_ARGUMENT);
+}
+
+// Inputs whose triangles are pinned by tests/fixtures/tools/delaunay_triangles.txt:
+// a cloud in general position, the ties of a grid and a ring, where the
+// displacements decide, and a thin strip whose flat hull triangles go with
+// the super-triangle and come back through the hull repair.
+struct PinnedCase {
+    const char* name;
+    std::vector<double> xy;
+};
+
+std::vector<PinnedCase> PinnedCases()
+{
+    std::vector<PinnedCase> cases;
+    PinnedCase cloud{"cloud", {}};
+    Random_Seed(3);
+    for (int i = 0; i < 2 * 80; ++i)
+        cloud.xy.push_back(Random_Float() * 100.0);
+    cases.push_back(cloud);
+    PinnedCase grid{"grid", {}};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 6; ++j) {
+            grid.xy.push_back(i);
+            grid.xy.push_back(j);
+        }
+    cases.push_back(grid);
+    PinnedCase ring{"ring", {0.0, 0.0}};
+    for (int i = 0; i < 16; ++i) {
+        ring.xy.push_back(50.0 * std::cos(i * M_PI / 8));
+        ring.xy.push_back(50.0 * std::sin(i * M_PI / 8));
+    }
+    cases.push_back(ring);
+    PinnedCase strip{"strip", {}};
+    Random_Seed(4);
+    for (int i = 0; i < 120; ++i) {
+        strip.xy.push_back(Random_Float() * 1000.0);
+        strip.xy.push_back(Random_Float() * 5.0);
+    }
+    cases.push_back(strip);
+    return cases;
+}
+
+using Triangle = std::array<int, 3>;
+
+// The facets of a layer as triangles turned to start at their smallest node, sorted.
+std::vector<Triangle> TriangleSet(const Layer* layer)
+{
+    std::vector<Triangle> out;
+    for (int f = 0; f < layer->iNbFacet; ++f) {
+        const int32_t* refs = Facet_GetNodesConst(&layer->pFacet[f]);
+        Triangle t{Facet_RefNode(refs[0]), Facet_RefNode(refs[1]), Facet_RefNode(refs[2])};
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a fixed input gives must not drift with the insertion order or the
+// repair of the hull: the same seed gives the same triangles, and their sides
+// as segments.
+TEST_F(DelaunayTest, PinnedInputsGiveTheirRecordedTriangles)
+{
+    std::ifstream in(std::string(VELMORA_FIXTURES_DIR) + "/tools/delaunay_triangles.txt");
+    ASSERT_TRUE(in);
+    std::map<std::string, std::vector<Triangle>> recorded;
+    std::string line, name;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
+            fields >> name;
+            continue;
+        }
+        Triangle t{};
+        fields >> t[0] >> t[1] >> t[2];
+        recorded[name].push_back(t);
+    }
+    int num = 1;
+    for (const PinnedCase& c : PinnedCases()) {
+        SCOPED_TRACE(c.name);
+        const int n = int(c.xy.size() / 2);
+        Layer* l = LayerWithNodes(num++, n);
+        std::vector<int> map(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            map[size_t(i)] = i;
+        Random_Seed(1);
+        ASSERT_EQ(Delaunay_Build(l, c.xy.data(), n, map.data(), 1, 0), DELAUNAY_OK);
+        const std::vector<Triangle> triangles = TriangleSet(l);
+        EXPECT_EQ(triangles, recorded[c.name]);
+        ExpectSidesOnceAsSegments(l);
+    }
 }
 
 }  // namespace
