@@ -588,6 +588,7 @@ VAPI void Registry_UseStore(const char* path);
 
 // ---- global memory -----------------------------------------------------------------
 VAPI HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+VAPI HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 VAPI LPVOID GlobalLock(HGLOBAL mem);
 VAPI BOOL GlobalUnlock(HGLOBAL mem);
 VAPI SIZE_T GlobalSize(HGLOBAL mem);

@@ -63,6 +63,35 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     return data;
 }
 
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+    Block* b = blockOf(mem);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (flags & GMEM_MODIFY) return mem;
+    const bool movable = blocks().count(b) != 0;
+    if (!movable && bytes > b->size && !(flags & GMEM_MOVEABLE)) {
+        // A fixed block may only move when the caller allows it.
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* data = std::realloc(b->data, bytes ? bytes : 1);
+    if (!data) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    Platform_AdviseLargeBlock(data, bytes);
+    if ((flags & GMEM_ZEROINIT) && bytes > b->size) std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
+    if (!movable) {
+        blocks().erase(b->data);
+        blocks()[data] = b;
+    }
+    b->data = data;
+    b->size = bytes;
+    return movable ? static_cast<HGLOBAL>(b) : data;
+}
+
 LPVOID GlobalLock(HGLOBAL mem) {
     Block* b = blockOf(mem);
     if (!b) {

@@ -39,7 +39,7 @@ std::vector<BYTE> bytesOf(HGLOBAL h) {
     return v;
 }
 
-TEST(GlobalMemory, MovableBlocksAreZeroFilledAndLocked) {
+TEST(GlobalMemory, MovableBlocksAreZeroFilledLockedAndResized) {
     HGLOBAL h = GlobalAlloc(GHND, 64);
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(64u, GlobalSize(h));
@@ -52,7 +52,12 @@ TEST(GlobalMemory, MovableBlocksAreZeroFilledAndLocked) {
     EXPECT_FALSE(GlobalUnlock(h));  // unlocked now
     EXPECT_EQ(ERROR_SUCCESS, GetLastError());
 
-    EXPECT_EQ(0xAB, bytesOf(h)[63]);
+    h = GlobalReAlloc(h, 128, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    ASSERT_NE(nullptr, h);
+    const std::vector<BYTE> grown = bytesOf(h);
+    ASSERT_EQ(128u, grown.size());
+    EXPECT_EQ(0xAB, grown[63]);
+    EXPECT_EQ(0, grown[64]);
     EXPECT_EQ(nullptr, GlobalFree(h));
 
     // A fixed block is its own pointer.

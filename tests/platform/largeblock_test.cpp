@@ -26,13 +26,20 @@ TEST(LargeBlock, AdviceKeepsEveryByteAroundAndInsideTheBlock) {
     Platform_AdviseLargeBlock(nullptr, size_t(8) << 20);
 }
 
-TEST(LargeBlock, GlobalBlocksAreZeroed) {
-    const SIZE_T first = SIZE_T(6) << 20;
+TEST(LargeBlock, GlobalBlocksAreZeroedAndKeepTheirBytesWhenGrown) {
+    const SIZE_T first = SIZE_T(6) << 20, second = SIZE_T(40) << 20;
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, first);
     ASSERT_NE(h, nullptr);
     auto* p = static_cast<uint8_t*>(GlobalLock(h));
     ASSERT_NE(p, nullptr);
     for (SIZE_T i = 0; i < first; i += 4093) ASSERT_EQ(p[i], 0) << i;
+    for (SIZE_T i = 0; i < first; i++) p[i] = uint8_t(i);
+    GlobalUnlock(h);
+    h = GlobalReAlloc(h, second, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    ASSERT_NE(h, nullptr);
+    p = static_cast<uint8_t*>(GlobalLock(h));
+    for (SIZE_T i = 0; i < first; i += 4093) ASSERT_EQ(p[i], uint8_t(i)) << i;
+    for (SIZE_T i = first; i < second; i += 4093) ASSERT_EQ(p[i], 0) << i;
     GlobalUnlock(h);
     EXPECT_EQ(GlobalFree(h), nullptr);
 }
