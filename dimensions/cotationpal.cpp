@@ -93,21 +93,22 @@ struct Picture {
 
 const Picture kPictures[] = {
     {-1, IDC_COT_SHOW_PREVIEW, 322, TOGGLE}, {-1, IDC_COT_SHOW_FRAMES, 340, TOGGLE},
-    {TEXT, 1291, 310, THREE_STATE},          {TEXT, 1292, 311, THREE_STATE},
-    {TEXT, 1293, 312, THREE_STATE},          {TEXT, 1300, 318, THREE_STATE},
-    {TEXT, 1294, 313, ONE_OF},               {TEXT, 1295, 314, ONE_OF},
-    {TEXT, 1296, 309, ONE_OF},               {TEXT, 1301, 319, ONE_OF},
-    {TEXT, 1302, 320, ONE_OF},               {TEXT, 1303, 321, ONE_OF},
-    {TEXT, 1297, 315, ONE_OF},               {TEXT, 1298, 316, ONE_OF},
-    {TEXT, 1299, 317, ONE_OF},               {TEXT, 1309, 324, ONE_OF},
-    {TEXT, 1310, 323, ONE_OF},               {TEXT, 1314, 325, ONE_OF},
-    {TEXT, 1316, 326, ONE_OF},               {TEXT, 1317, 328, ONE_OF},
-    {TEXT, 1321, 327, ONE_OF},               {EXTLINE, 1348, 331, ONE_OF},
-    {EXTLINE, 1349, 330, ONE_OF},            {EXTLINE, 1350, 338, THREE_STATE},
-    {EXTLINE, 1351, 339, THREE_STATE},       {FILL, 1340, 318, THREE_STATE},
-    {FILL, 1341, 329, THREE_STATE},          {FILL, 1342, 334, THREE_STATE},
-    {HATCH, 1373, 334, THREE_STATE},         {DESIGNATOR, 1393, 335, ONE_OF},
-    {DESIGNATOR, 1394, 336, ONE_OF},         {DESIGNATOR, 1395, 337, THREE_STATE},
+    {TEXT, IDC_TXT_BOLD, 310, THREE_STATE}, {TEXT, IDC_TXT_ITALIC, 311, THREE_STATE},
+    {TEXT, IDC_TXT_UNDERLINE, 312, THREE_STATE}, {TEXT, IDC_TXT_TRANSPARENT, 318, THREE_STATE},
+    {TEXT, IDC_TXT_ALIGN_LEFT, 313, ONE_OF}, {TEXT, IDC_TXT_ALIGN_CENTRE, 314, ONE_OF},
+    {TEXT, IDC_TXT_ALIGN_RIGHT, 309, ONE_OF}, {TEXT, IDC_TXT_HORIZONTAL, 319, ONE_OF},
+    {TEXT, IDC_TXT_VERTICAL, 320, ONE_OF}, {TEXT, IDC_TXT_ALONG, 321, ONE_OF}, {TEXT, IDC_TXT_ABOVE, 315, ONE_OF},
+    {TEXT, IDC_TXT_ON, 316, ONE_OF}, {TEXT, IDC_TXT_BELOW, 317, ONE_OF}, {TEXT, IDC_TXT_POS_LEFT, 324, ONE_OF},
+    {TEXT, IDC_TXT_POS_MIDDLE, 323, ONE_OF}, {TEXT, IDC_TXT_POS_RIGHT, 325, ONE_OF},
+    {TEXT, IDC_TXT_TOL_TOP, 326, ONE_OF}, {TEXT, IDC_TXT_TOL_MIDDLE, 328, ONE_OF},
+    {TEXT, IDC_TXT_TOL_BOTTOM, 327, ONE_OF},
+    {EXTLINE, IDC_EXT_FIXED, 331, ONE_OF}, {EXTLINE, IDC_EXT_DISTANCE, 330, ONE_OF},
+    {EXTLINE, IDC_EXT_LEFT, 338, THREE_STATE}, {EXTLINE, IDC_EXT_RIGHT, 339, THREE_STATE},
+    {FILL, IDC_FIL_TRANSPARENT, 318, THREE_STATE}, {FILL, IDC_FIL_FORCED_CONTOUR, 329, THREE_STATE},
+    {FILL, IDC_FIL_PATTERN_ORIGIN, 334, THREE_STATE},
+    {HATCH, IDC_HAT_ORIGIN, 334, THREE_STATE},
+    {DESIGNATOR, IDC_DSG_POLYLINE, 335, ONE_OF}, {DESIGNATOR, IDC_DSG_SPLINE, 336, ONE_OF},
+    {DESIGNATOR, IDC_DSG_HOOK, 337, THREE_STATE},
 };
 
 // The one-of groups, each a run of buttons of one panel.
@@ -116,9 +117,15 @@ struct Group {
     int ids[3];
 };
 const Group kGroups[] = {
-    {TEXT, {1294, 1295, 1296}}, {TEXT, {1301, 1302, 1303}},        {TEXT, {1297, 1298, 1299}},
-    {TEXT, {1309, 1310, 1314}}, {TEXT, {1304, 1305, 1308}},        {TEXT, {1316, 1317, 1321}},
-    {EXTLINE, {1348, 1349, 0}}, {FILL, {1324, 1326, 0}},           {DESIGNATOR, {1393, 1394, 0}},
+    {TEXT, {IDC_TXT_ALIGN_LEFT, IDC_TXT_ALIGN_CENTRE, IDC_TXT_ALIGN_RIGHT}},
+    {TEXT, {IDC_TXT_HORIZONTAL, IDC_TXT_VERTICAL, IDC_TXT_ALONG}},
+    {TEXT, {IDC_TXT_ABOVE, IDC_TXT_ON, IDC_TXT_BELOW}},
+    {TEXT, {IDC_TXT_POS_LEFT, IDC_TXT_POS_MIDDLE, IDC_TXT_POS_RIGHT}},
+    {TEXT, {IDC_TXT_ROUND_NO_POINT, IDC_TXT_ROUND_POINT, IDC_TXT_ROUND_DECIMALS}},
+    {TEXT, {IDC_TXT_TOL_TOP, IDC_TXT_TOL_MIDDLE, IDC_TXT_TOL_BOTTOM}},
+    {EXTLINE, {IDC_EXT_FIXED, IDC_EXT_DISTANCE, 0}},
+    {FILL, {IDC_FIL_BY_COLOUR, IDC_FIL_BY_BRUSH, 0}},
+    {DESIGNATOR, {IDC_DSG_POLYLINE, IDC_DSG_SPLINE, 0}},
 };
 
 int PanelIndex(HWND dlg)
@@ -156,9 +163,15 @@ struct Swatch {
     int id;
     bool brush;
 };
-const Swatch kSwatches[] = {{TEXT, 1318, false},    {LINE, 1305, false},   {EXTLINE, 1317, false},
-                            {FILL, 1319, false},    {FILL, 1321, false},   {FILL, 1320, false},
-                            {FILL, 1325, true},     {HATCH, 302, false},   {DESIGNATOR, 1379, false}};
+const Swatch kSwatches[] = {
+    {TEXT, IDC_TXT_COLOUR, false},
+    {LINE, IDC_LIN_COLOUR, false},
+    {EXTLINE, IDC_EXT_COLOUR, false},
+    {FILL, IDC_FIL_COLOUR, false}, {FILL, IDC_FIL_CONTOUR_COLOUR, false}, {FILL, IDC_FIL_PATTERN_COLOUR, false},
+    {FILL, IDC_FIL_BRUSH, true},
+    {HATCH, IDC_HAT_COLOUR, false},
+    {DESIGNATOR, IDC_DSG_COLOUR, false},
+};
 
 const Swatch* FindSwatch(int panel, int id)
 {
@@ -175,10 +188,15 @@ struct List {
     int id;
     ListKind kind;
 };
-const List kLists[] = {{LINE, 1290, LINE_TYPES_NONE_FIRST}, {EXTLINE, 1313, LINE_TYPES_NONE_FIRST},
-                       {FILL, 1408, LINE_TYPES},            {HATCH, 300, LINE_TYPES},
-                       {DESIGNATOR, 1377, LINE_TYPES},      {LINE, 1289, END_LEFT},
-                       {LINE, 1288, END_RIGHT},             {DESIGNATOR, 1380, END_LEFT}};
+const List kLists[] = {
+    {LINE, IDC_LIN_TYPE, LINE_TYPES_NONE_FIRST},
+    {EXTLINE, IDC_EXT_TYPE, LINE_TYPES_NONE_FIRST},
+    {FILL, IDC_FIL_CONTOUR_TYPE, LINE_TYPES},
+    {HATCH, IDC_HAT_TYPE, LINE_TYPES},
+    {DESIGNATOR, IDC_DSG_TYPE, LINE_TYPES},
+    {LINE, IDC_LIN_LEFT_END, END_LEFT}, {LINE, IDC_LIN_RIGHT_END, END_RIGHT},
+    {DESIGNATOR, IDC_DSG_END, END_LEFT},
+};
 
 const List* FindList(int panel, int id)
 {
@@ -209,11 +227,18 @@ struct Spin {
     int max;
     bool angle;
 };
-const Spin kSpins[] = {{LINE, 1370, 1371, 30000, false},      {LINE, 1365, 1366, 30000, false},
-                       {LINE, 1369, 1358, 10000, false},      {LINE, 1361, 1362, 90, true},
-                       {LINE, 1363, 1364, 30000, false},      {EXTLINE, 1395, 1316, 10000, false},
-                       {DESIGNATOR, 1383, 1382, 30000, false}, {DESIGNATOR, 1385, 1384, 30000, false},
-                       {DESIGNATOR, 1390, 1389, 90, true},     {DESIGNATOR, 1392, 1391, 30000, false}};
+const Spin kSpins[] = {
+    {LINE, IDC_LIN_ARROW_LENGTH_SPIN, IDC_LIN_ARROW_LENGTH, 30000, false},
+    {LINE, IDC_LIN_CIRCLE_RADIUS_SPIN, IDC_LIN_CIRCLE_RADIUS, 30000, false},
+    {LINE, IDC_LIN_OVERSHOOT_SPIN, IDC_LIN_OVERSHOOT, 10000, false},
+    {LINE, IDC_LIN_ARROW_ANGLE_SPIN, IDC_LIN_ARROW_ANGLE, 90, true},
+    {LINE, IDC_LIN_FLAG_SPIN, IDC_LIN_FLAG, 30000, false},
+    {EXTLINE, IDC_EXT_OVERSHOOT_SPIN, IDC_EXT_OVERSHOOT, 10000, false},
+    {DESIGNATOR, IDC_DSG_ARROW_LENGTH_SPIN, IDC_DSG_ARROW_LENGTH, 30000, false},
+    {DESIGNATOR, IDC_DSG_CIRCLE_RADIUS_SPIN, IDC_DSG_CIRCLE_RADIUS, 30000, false},
+    {DESIGNATOR, IDC_DSG_ARROW_ANGLE_SPIN, IDC_DSG_ARROW_ANGLE, 90, true},
+    {DESIGNATOR, IDC_DSG_FLAG_SPIN, IDC_DSG_FLAG, 30000, false},
+};
 
 // Tooltips by control.
 struct Tip {
@@ -224,30 +249,44 @@ struct Tip {
 const Tip kTips[] = {
     {-1, IDC_COT_KIND, 33000}, {-1, IDC_COT_SCALE, 33010}, {-1, IDC_COT_SHOW_PREVIEW, 33020},
     {-1, IDC_COT_SHOW_FRAMES, 33030},
-    {TEXT, 1313, 33040}, {TEXT, 1318, 33050}, {TEXT, 1322, 33060}, {TEXT, 1320, 33070}, {TEXT, 1291, 33080},
-    {TEXT, 1292, 33090}, {TEXT, 1293, 33100}, {TEXT, 1300, 33110}, {TEXT, 1306, 33120}, {TEXT, 1294, 33130},
-    {TEXT, 1295, 33140}, {TEXT, 1296, 33150}, {TEXT, 1301, 33160}, {TEXT, 1302, 33170}, {TEXT, 1303, 33180},
-    {TEXT, 1297, 33190}, {TEXT, 1298, 33200}, {TEXT, 1299, 33210}, {TEXT, 1309, 33220}, {TEXT, 1310, 33230},
-    {TEXT, 1314, 33240}, {TEXT, 1029, 33250}, {TEXT, 1032, 33260}, {TEXT, 1307, 33270}, {TEXT, 1304, 33280},
-    {TEXT, 1305, 33290}, {TEXT, 1308, 33300}, {TEXT, 1030, 33310}, {TEXT, 1311, 33320}, {TEXT, 1315, 33330},
-    {TEXT, 1319, 33340}, {TEXT, 1316, 33350}, {TEXT, 1317, 33360}, {TEXT, 1321, 33370},
-    {LINE, 1290, 33380}, {LINE, 1304, 33390}, {LINE, 1305, 33400}, {LINE, 1289, 33410}, {LINE, 1288, 33420},
-    {LINE, 1368, 33070}, {LINE, 1371, 33430}, {LINE, 1370, 33430}, {LINE, 1366, 33440}, {LINE, 1365, 33440},
-    {LINE, 1358, 33450}, {LINE, 1369, 33450}, {LINE, 1362, 33460}, {LINE, 1361, 33460}, {LINE, 1364, 33470},
-    {LINE, 1363, 33470},
-    {EXTLINE, 1313, 33380}, {EXTLINE, 1314, 33390}, {EXTLINE, 1317, 33400}, {EXTLINE, 1315, 33480},
-    {EXTLINE, 1348, 33490}, {EXTLINE, 1349, 33500}, {EXTLINE, 1396, 33070}, {EXTLINE, 1350, 33510},
-    {EXTLINE, 1351, 33520}, {EXTLINE, 1316, 33530}, {EXTLINE, 1395, 33530},
-    {FILL, 1335, 33540}, {FILL, 1324, 33550}, {FILL, 1326, 33560}, {FILL, 1319, 33400}, {FILL, 1340, 33110},
-    {FILL, 1325, 33570}, {FILL, 1330, 33580}, {FILL, 1408, 33380}, {FILL, 1321, 33400}, {FILL, 1331, 33390},
-    {FILL, 1341, 33590}, {FILL, 1328, 33600}, {FILL, 1333, 33610}, {FILL, 1320, 33400}, {FILL, 1332, 33390},
-    {FILL, 1372, 33620}, {FILL, 1329, 33060}, {FILL, 1334, 33630}, {FILL, 1342, 33640},
-    {HATCH, 300, 33380}, {HATCH, 301, 33390}, {HATCH, 302, 33400}, {HATCH, 1373, 33650}, {HATCH, 1374, 33620},
-    {HATCH, 1375, 33060},
-    {DESIGNATOR, 1377, 33380}, {DESIGNATOR, 1378, 33390}, {DESIGNATOR, 1379, 33400}, {DESIGNATOR, 1380, 33660},
-    {DESIGNATOR, 1393, 33670}, {DESIGNATOR, 1394, 33680}, {DESIGNATOR, 1395, 33690}, {DESIGNATOR, 1381, 33070},
-    {DESIGNATOR, 1382, 33430}, {DESIGNATOR, 1383, 33430}, {DESIGNATOR, 1384, 33440}, {DESIGNATOR, 1385, 33440},
-    {DESIGNATOR, 1389, 33460}, {DESIGNATOR, 1390, 33460}, {DESIGNATOR, 1391, 33470}, {DESIGNATOR, 1392, 33470},
+    {TEXT, IDC_TXT_HEIGHT, 33040}, {TEXT, IDC_TXT_COLOUR, 33050}, {TEXT, IDC_TXT_SLANT, 33060},
+    {TEXT, IDC_TXT_MORE, 33070}, {TEXT, IDC_TXT_BOLD, 33080}, {TEXT, IDC_TXT_ITALIC, 33090},
+    {TEXT, IDC_TXT_UNDERLINE, 33100}, {TEXT, IDC_TXT_TRANSPARENT, 33110}, {TEXT, IDC_COT_TEXT, 33120},
+    {TEXT, IDC_TXT_ALIGN_LEFT, 33130}, {TEXT, IDC_TXT_ALIGN_CENTRE, 33140}, {TEXT, IDC_TXT_ALIGN_RIGHT, 33150},
+    {TEXT, IDC_TXT_HORIZONTAL, 33160}, {TEXT, IDC_TXT_VERTICAL, 33170}, {TEXT, IDC_TXT_ALONG, 33180},
+    {TEXT, IDC_TXT_ABOVE, 33190}, {TEXT, IDC_TXT_ON, 33200}, {TEXT, IDC_TXT_BELOW, 33210},
+    {TEXT, IDC_TXT_POS_LEFT, 33220}, {TEXT, IDC_TXT_POS_MIDDLE, 33230}, {TEXT, IDC_TXT_POS_RIGHT, 33240},
+    {TEXT, IDC_TXT_UNIT, 33250}, {TEXT, IDC_TXT_UNIT_2, 33260}, {TEXT, IDC_TXT_DECIMALS, 33270},
+    {TEXT, IDC_TXT_ROUND_NO_POINT, 33280}, {TEXT, IDC_TXT_ROUND_POINT, 33290},
+    {TEXT, IDC_TXT_ROUND_DECIMALS, 33300}, {TEXT, IDC_TXT_TOL_KIND, 33310}, {TEXT, IDC_TXT_TOL_UPPER, 33320},
+    {TEXT, IDC_TXT_TOL_HEIGHT, 33330}, {TEXT, IDC_TXT_TOL_LOWER, 33340}, {TEXT, IDC_TXT_TOL_TOP, 33350},
+    {TEXT, IDC_TXT_TOL_MIDDLE, 33360}, {TEXT, IDC_TXT_TOL_BOTTOM, 33370},
+    {LINE, IDC_LIN_TYPE, 33380}, {LINE, IDC_LIN_WIDTH, 33390}, {LINE, IDC_LIN_COLOUR, 33400},
+    {LINE, IDC_LIN_LEFT_END, 33410}, {LINE, IDC_LIN_RIGHT_END, 33420}, {LINE, IDC_LIN_MORE, 33070},
+    {LINE, IDC_LIN_ARROW_LENGTH, 33430}, {LINE, IDC_LIN_ARROW_LENGTH_SPIN, 33430},
+    {LINE, IDC_LIN_CIRCLE_RADIUS, 33440}, {LINE, IDC_LIN_CIRCLE_RADIUS_SPIN, 33440},
+    {LINE, IDC_LIN_OVERSHOOT, 33450}, {LINE, IDC_LIN_OVERSHOOT_SPIN, 33450}, {LINE, IDC_LIN_ARROW_ANGLE, 33460},
+    {LINE, IDC_LIN_ARROW_ANGLE_SPIN, 33460}, {LINE, IDC_LIN_FLAG, 33470}, {LINE, IDC_LIN_FLAG_SPIN, 33470},
+    {EXTLINE, IDC_EXT_TYPE, 33380}, {EXTLINE, IDC_EXT_WIDTH, 33390}, {EXTLINE, IDC_EXT_COLOUR, 33400},
+    {EXTLINE, IDC_EXT_LENGTH, 33480}, {EXTLINE, IDC_EXT_FIXED, 33490}, {EXTLINE, IDC_EXT_DISTANCE, 33500},
+    {EXTLINE, IDC_EXT_MORE, 33070}, {EXTLINE, IDC_EXT_LEFT, 33510}, {EXTLINE, IDC_EXT_RIGHT, 33520},
+    {EXTLINE, IDC_EXT_OVERSHOOT, 33530}, {EXTLINE, IDC_EXT_OVERSHOOT_SPIN, 33530},
+    {FILL, IDC_FIL_BACKGROUND, 33540}, {FILL, IDC_FIL_BY_COLOUR, 33550}, {FILL, IDC_FIL_BY_BRUSH, 33560},
+    {FILL, IDC_FIL_COLOUR, 33400}, {FILL, IDC_FIL_TRANSPARENT, 33110}, {FILL, IDC_FIL_BRUSH, 33570},
+    {FILL, IDC_FIL_CONTOUR, 33580}, {FILL, IDC_FIL_CONTOUR_TYPE, 33380}, {FILL, IDC_FIL_CONTOUR_COLOUR, 33400},
+    {FILL, IDC_FIL_CONTOUR_WIDTH, 33390}, {FILL, IDC_FIL_FORCED_CONTOUR, 33590}, {FILL, IDC_FIL_PATTERN, 33600},
+    {FILL, IDC_FIL_PATTERN_LIST, 33610}, {FILL, IDC_FIL_PATTERN_COLOUR, 33400},
+    {FILL, IDC_FIL_PATTERN_WIDTH, 33390}, {FILL, IDC_FIL_ANGLE_CLICKS, 33620}, {FILL, IDC_FIL_PATTERN_ANGLE, 33060},
+    {FILL, IDC_FIL_PATTERN_SCALE, 33630}, {FILL, IDC_FIL_PATTERN_ORIGIN, 33640},
+    {HATCH, IDC_HAT_TYPE, 33380}, {HATCH, IDC_HAT_WIDTH, 33390}, {HATCH, IDC_HAT_COLOUR, 33400},
+    {HATCH, IDC_HAT_ORIGIN, 33650}, {HATCH, IDC_HAT_ANGLE_CLICKS, 33620}, {HATCH, IDC_HAT_ANGLE, 33060},
+    {DESIGNATOR, IDC_DSG_TYPE, 33380}, {DESIGNATOR, IDC_DSG_WIDTH, 33390}, {DESIGNATOR, IDC_DSG_COLOUR, 33400},
+    {DESIGNATOR, IDC_DSG_END, 33660}, {DESIGNATOR, IDC_DSG_POLYLINE, 33670}, {DESIGNATOR, IDC_DSG_SPLINE, 33680},
+    {DESIGNATOR, IDC_DSG_HOOK, 33690}, {DESIGNATOR, IDC_DSG_MORE, 33070}, {DESIGNATOR, IDC_DSG_ARROW_LENGTH, 33430},
+    {DESIGNATOR, IDC_DSG_ARROW_LENGTH_SPIN, 33430}, {DESIGNATOR, IDC_DSG_CIRCLE_RADIUS, 33440},
+    {DESIGNATOR, IDC_DSG_CIRCLE_RADIUS_SPIN, 33440}, {DESIGNATOR, IDC_DSG_ARROW_ANGLE, 33460},
+    {DESIGNATOR, IDC_DSG_ARROW_ANGLE_SPIN, 33460}, {DESIGNATOR, IDC_DSG_FLAG, 33470},
+    {DESIGNATOR, IDC_DSG_FLAG_SPIN, 33470},
 };
 
 const int kFontSizes[] = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
@@ -483,7 +522,7 @@ LRESULT CALLBACK TooltipHook(int code, WPARAM wParam, LPARAM lParam)
 
 void SetFontTooltip(const char* face)
 {
-    HWND list = hPanels[TEXT] ? GetDlgItem(hPanels[TEXT], 1312) : nullptr;
+    HWND list = hPanels[TEXT] ? GetDlgItem(hPanels[TEXT], IDC_TXT_FACE) : nullptr;
     if (!list || !hTooltip)
         return;
     char text[128];
@@ -610,7 +649,7 @@ void AngleFromClicks(int field)
     CDS cds;
     std::memset(&cds, 0, sizeof cds);
     Cotation_DialogToCDS(&cds);
-    if (field == 1329)
+    if (field == IDC_FIL_PATTERN_ANGLE)
         cds.fill.flPatternAngle = angle;
     else
         cds.hatch.flAngle = angle;
@@ -665,27 +704,27 @@ void InitPanel(HWND dlg, int panel)
     case TEXT: {
         SetWindowLongPtr(GetDlgItem(dlg, IDC_COT_TEXT), GWLP_USERDATA, DIMENSION_TEXT_TAG);
         SendDlgItemMessage(dlg, IDC_COT_TEXT, EM_LIMITTEXT, CDS_TEXT_MAX, 0);
-        SendDlgItemMessage(dlg, 1311, EM_LIMITTEXT, CDS_TOLERANCE_SIZE - 1, 0);
-        SendDlgItemMessage(dlg, 1319, EM_LIMITTEXT, CDS_TOLERANCE_SIZE - 1, 0);
+        SendDlgItemMessage(dlg, IDC_TXT_TOL_UPPER, EM_LIMITTEXT, CDS_TOLERANCE_SIZE - 1, 0);
+        SendDlgItemMessage(dlg, IDC_TXT_TOL_LOWER, EM_LIMITTEXT, CDS_TOLERANCE_SIZE - 1, 0);
         SendDlgItemMessage(dlg, IDC_COT_INDEX, EM_LIMITTEXT, 4, 0);
-        SendDlgItemMessage(dlg, 1307, EM_LIMITTEXT, 2, 0);
+        SendDlgItemMessage(dlg, IDC_TXT_DECIMALS, EM_LIMITTEXT, 2, 0);
         for (int size : kFontSizes) {
             std::snprintf(text, sizeof text, "%i", size);
-            SendDlgItemMessage(dlg, 1313, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-            SendDlgItemMessage(dlg, 1315, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            SendDlgItemMessage(dlg, IDC_TXT_HEIGHT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            SendDlgItemMessage(dlg, IDC_TXT_TOL_HEIGHT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         }
         for (const char* unit : kUnits) {
-            SendDlgItemMessage(dlg, 1029, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit));
-            SendDlgItemMessage(dlg, 1032, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit));
+            SendDlgItemMessage(dlg, IDC_TXT_UNIT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit));
+            SendDlgItemMessage(dlg, IDC_TXT_UNIT_2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit));
         }
         for (int s : {33720, 33730, 33740})
-            SendDlgItemMessage(dlg, 1030, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LS(s)));
+            SendDlgItemMessage(dlg, IDC_TXT_TOL_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LS(s)));
         // TrueType faces of every character set of the drawing window's device.
         HDC dc = GetDC(hwndDraw);
         struct Faces {
             HWND list;
             std::string last;
-        } faces{GetDlgItem(dlg, 1312), ""};
+        } faces{GetDlgItem(dlg, IDC_TXT_FACE), ""};
         EnumFontFamilies(
             dc, nullptr,
             [](const LOGFONT* lf, const TEXTMETRIC*, DWORD type, LPARAM param) -> int {
@@ -769,22 +808,22 @@ INT_PTR CALLBACK PanelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
                     SetSwatch(dlg, id, chosen);
             } else if (FindPicture(panel, id)) {
                 ClickPicture(dlg, panel, id);
-                if (panel == TEXT && id >= 1301 && id <= 1303)
+                if (panel == TEXT && id >= IDC_TXT_HORIZONTAL && id <= IDC_TXT_ALONG)
                     EnablePositions(Cotation_GetPaletteKind());
-            } else if (id == 1320 || id == 1368 || id == 1396 || id == 1381) {
+            } else if (id == IDC_TXT_MORE || id == IDC_LIN_MORE || id == IDC_EXT_MORE || id == IDC_DSG_MORE) {
                 bExtended[panel] = IsDlgButtonChecked(dlg, id) == BST_CHECKED;
                 Cotation_LayoutPalette(0);
-            } else if (id == 1372 || id == 1374) {
-                AngleFromClicks(id == 1372 ? 1329 : 1375);
-            } else if (id == 1367 || id == 1388) {
-                StandardEnds(id == 1388);
+            } else if (id == IDC_FIL_ANGLE_CLICKS || id == IDC_HAT_ANGLE_CLICKS) {
+                AngleFromClicks(id == IDC_FIL_ANGLE_CLICKS ? int(IDC_FIL_PATTERN_ANGLE) : int(IDC_HAT_ANGLE));
+            } else if (id == IDC_LIN_STANDARD || id == IDC_DSG_STANDARD) {
+                StandardEnds(id == IDC_DSG_STANDARD);
             } else if (control && (GetWindowLong(control, GWL_STYLE) & BS_TYPEMASK) != BS_PUSHBUTTON) {
                 ClickLabelled(dlg, panel, id);
             }
         } else if (code == CBN_SELCHANGE) {
-            if (panel == TEXT && id == 1030)
+            if (panel == TEXT && id == IDC_TXT_TOL_KIND)
                 EnableTolerance(static_cast<int>(SendMessage(control, CB_GETCURSEL, 0, 0)));
-            if (panel == TEXT && id == 1312) {
+            if (panel == TEXT && id == IDC_TXT_FACE) {
                 char face[LF_FACESIZE] = "";
                 const int sel = static_cast<int>(SendMessage(control, CB_GETCURSEL, 0, 0));
                 if (sel >= 0)
@@ -1037,9 +1076,9 @@ void EnableTolerance(int kind)
     HWND t = hPanels[TEXT];
     if (!t)
         return;
-    EnableWindow(GetDlgItem(t, 1311), kind > 0);
-    EnableWindow(GetDlgItem(t, 1315), kind > 0);
-    EnableWindow(GetDlgItem(t, 1319), kind == TOLERANCE_DEVIATION);
+    EnableWindow(GetDlgItem(t, IDC_TXT_TOL_UPPER), kind > 0);
+    EnableWindow(GetDlgItem(t, IDC_TXT_TOL_HEIGHT), kind > 0);
+    EnableWindow(GetDlgItem(t, IDC_TXT_TOL_LOWER), kind == TOLERANCE_DEVIATION);
 }
 
 void EnablePositions(int kind)
@@ -1047,13 +1086,13 @@ void EnablePositions(int kind)
     HWND t = hPanels[TEXT];
     if (!t)
         return;
-    const bool along = GetState(t, 1303) == CHECKED;
-    for (int id : {1297, 1298, 1299, 1309, 1310, 1314})
+    const bool along = GetState(t, IDC_TXT_ALONG) == CHECKED;
+    for (int id : {IDC_TXT_ABOVE, IDC_TXT_ON, IDC_TXT_BELOW, IDC_TXT_POS_LEFT, IDC_TXT_POS_MIDDLE, IDC_TXT_POS_RIGHT})
         EnableWindow(GetDlgItem(t, id), along || kind == COTATION_FILL || kind == COTATION_TEXT);
     const bool showOrientation = kind != COTATION_FILL && kind != COTATION_TEXT;
-    for (int id : {1301, 1302, 1303})
+    for (int id : {IDC_TXT_HORIZONTAL, IDC_TXT_VERTICAL, IDC_TXT_ALONG})
         ShowWindow(GetDlgItem(t, id), showOrientation ? SW_SHOW : SW_HIDE);
-    for (int id : {1309, 1310, 1314})
+    for (int id : {IDC_TXT_POS_LEFT, IDC_TXT_POS_MIDDLE, IDC_TXT_POS_RIGHT})
         ShowWindow(GetDlgItem(t, id), kind == COTATION_ANGLE ? SW_HIDE : SW_SHOW);
 }
 
@@ -1062,7 +1101,7 @@ void FillPatternList(void)
     HWND fill = hPanels[FILL];
     if (!fill)
         return;
-    HWND list = GetDlgItem(fill, 1333);
+    HWND list = GetDlgItem(fill, IDC_FIL_PATTERN_LIST);
     SendMessage(list, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < iNbMotif && pMotif; i++)
         SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pMotif[i].szName));

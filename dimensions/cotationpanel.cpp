@@ -163,49 +163,49 @@ void ShowSpin(HWND dlg, int spin, float v, bool angle)
     SendDlgItemMessage(dlg, spin, UDM_SETPOS32, 0, static_cast<LPARAM>(angle ? v : v / 50.0f));
 }
 
-const int kAlign[3] = {1294, 1295, 1296};
+const int kAlign[3] = {IDC_TXT_ALIGN_LEFT, IDC_TXT_ALIGN_CENTRE, IDC_TXT_ALIGN_RIGHT};
 const uint32_t kAlignBits[3] = {LAYOUT_LEFT, LAYOUT_CENTRE, LAYOUT_RIGHT};
-const int kOrient[3] = {1301, 1302, 1303};
+const int kOrient[3] = {IDC_TXT_HORIZONTAL, IDC_TXT_VERTICAL, IDC_TXT_ALONG};
 const uint32_t kOrientBits[3] = {LAYOUT_HORIZONTAL, LAYOUT_VERTICAL, LAYOUT_ALONG};
-const int kAcross[3] = {1297, 1298, 1299};
+const int kAcross[3] = {IDC_TXT_ABOVE, IDC_TXT_ON, IDC_TXT_BELOW};
 const uint32_t kAcrossBits[3] = {LAYOUT_ABOVE, LAYOUT_ON, LAYOUT_BELOW};
-const int kAlong[3] = {1309, 1310, 1314};
+const int kAlong[3] = {IDC_TXT_POS_LEFT, IDC_TXT_POS_MIDDLE, IDC_TXT_POS_RIGHT};
 const uint32_t kAlongBits[3] = {LAYOUT_POS_LEFT, LAYOUT_POS_MIDDLE, LAYOUT_POS_RIGHT};
-const int kRound[3] = {1304, 1305, 1308};
+const int kRound[3] = {IDC_TXT_ROUND_NO_POINT, IDC_TXT_ROUND_POINT, IDC_TXT_ROUND_DECIMALS};
 const uint32_t kRoundBits[3] = {LAYOUT_ROUND_NO_POINT, LAYOUT_ROUND_POINT, LAYOUT_ROUND_DECIMALS};
-const int kTolAlign[3] = {1316, 1317, 1321};
+const int kTolAlign[3] = {IDC_TXT_TOL_TOP, IDC_TXT_TOL_MIDDLE, IDC_TXT_TOL_BOTTOM};
 const uint32_t kTolAlignBits[3] = {TOLERANCE_TOP, TOLERANCE_MIDDLE, TOLERANCE_BOTTOM};
-const int kExtMode[2] = {1349, 1348};
+const int kExtMode[2] = {IDC_EXT_DISTANCE, IDC_EXT_FIXED};
 const uint32_t kExtModeBits[2] = {EXTLINE_DISTANCE, EXTLINE_FIXED};
-const int kFillKind[2] = {1324, 1326};
+const int kFillKind[2] = {IDC_FIL_BY_COLOUR, IDC_FIL_BY_BRUSH};
 const uint32_t kFillKindBits[2] = {FILL_COLOUR, FILL_BRUSH};
-const int kShape[2] = {1393, 1394};
+const int kShape[2] = {IDC_DSG_POLYLINE, IDC_DSG_SPLINE};
 const uint32_t kShapeBits[2] = {DESIGNATOR_POLYLINE, DESIGNATOR_SPLINE};
 
 void ReadTextPanel(HWND t, CDS* cds, const Needs& n, Reader& r)
 {
     CotationTextStyle& s = cds->text;
     CotationFont& f = s.font;
-    const int face = ReadList(t, 1312);
+    const int face = ReadList(t, IDC_TXT_FACE);
     std::memset(f.szFace, 0, sizeof f.szFace);
     if (face >= 0) {
         char name[LF_FACESIZE] = "";
-        SendDlgItemMessage(t, 1312, CB_GETLBTEXT, face, reinterpret_cast<LPARAM>(name));
+        SendDlgItemMessage(t, IDC_TXT_FACE, CB_GETLBTEXT, face, reinterpret_cast<LPARAM>(name));
         std::snprintf(f.szFace, sizeof f.szFace, "%s", name);
     }
-    r.need(n.text, t, 1312, !f.szFace[0]);
-    f.flHeight = ReadFloat(t, 1313, f.flHeight);
-    r.need(n.text, t, 1313, f.flHeight == CDS_UNDEF_FLOAT);
-    s.iColor = GetSwatch(t, 1318);
-    r.need(n.text, t, 1318, s.iColor < 0);
-    s.flSlant = ReadFloat(t, 1322, s.flSlant);
-    r.need(n.text, t, 1322, s.flSlant == CDS_UNDEF_FLOAT);
-    f.uStyle = ReadPair(t, 1291, FONT_BOLD) | ReadPair(t, 1292, FONT_ITALIC) | ReadPair(t, 1293, FONT_UNDERLINE) |
-               ReadPair(t, 1300, FONT_TRANSPARENT);
-    r.need(n.text, t, 1291, f.uStyle & (FONT_BOLD << 1));
-    r.need(n.text, t, 1292, f.uStyle & (FONT_ITALIC << 1));
-    r.need(n.text, t, 1293, f.uStyle & (FONT_UNDERLINE << 1));
-    r.need(n.text, t, 1300, f.uStyle & (FONT_TRANSPARENT << 1));
+    r.need(n.text, t, IDC_TXT_FACE, !f.szFace[0]);
+    f.flHeight = ReadFloat(t, IDC_TXT_HEIGHT, f.flHeight);
+    r.need(n.text, t, IDC_TXT_HEIGHT, f.flHeight == CDS_UNDEF_FLOAT);
+    s.iColor = GetSwatch(t, IDC_TXT_COLOUR);
+    r.need(n.text, t, IDC_TXT_COLOUR, s.iColor < 0);
+    s.flSlant = ReadFloat(t, IDC_TXT_SLANT, s.flSlant);
+    r.need(n.text, t, IDC_TXT_SLANT, s.flSlant == CDS_UNDEF_FLOAT);
+    f.uStyle = ReadPair(t, IDC_TXT_BOLD, FONT_BOLD) | ReadPair(t, IDC_TXT_ITALIC, FONT_ITALIC) | ReadPair(t, IDC_TXT_UNDERLINE, FONT_UNDERLINE) |
+               ReadPair(t, IDC_TXT_TRANSPARENT, FONT_TRANSPARENT);
+    r.need(n.text, t, IDC_TXT_BOLD, f.uStyle & (FONT_BOLD << 1));
+    r.need(n.text, t, IDC_TXT_ITALIC, f.uStyle & (FONT_ITALIC << 1));
+    r.need(n.text, t, IDC_TXT_UNDERLINE, f.uStyle & (FONT_UNDERLINE << 1));
+    r.need(n.text, t, IDC_TXT_TRANSPARENT, f.uStyle & (FONT_TRANSPARENT << 1));
 
     // The format: no text while a style without one is shown untouched.
     if (s.pText)
@@ -229,31 +229,31 @@ void ReadTextPanel(HWND t, CDS* cds, const Needs& n, Reader& r)
     const bool positions = (n.layout && orient == LAYOUT_ALONG) || cds->iKind == COTATION_FILL || cds->iKind == COTATION_TEXT;
     r.need(positions, t, kAcross[0], !across);
     r.need(positions && cds->iKind != COTATION_ANGLE, t, kAlong[0], !along);
-    s.iUnit = ReadList(t, 1029);
-    r.need(n.units, t, 1029, s.iUnit < 0);
-    s.iUnit2 = ReadList(t, 1032);
-    r.need(n.units, t, 1032, s.iUnit2 < 0);
-    if (FieldEmpty(t, 1307)) {
+    s.iUnit = ReadList(t, IDC_TXT_UNIT);
+    r.need(n.units, t, IDC_TXT_UNIT, s.iUnit < 0);
+    s.iUnit2 = ReadList(t, IDC_TXT_UNIT_2);
+    r.need(n.units, t, IDC_TXT_UNIT_2, s.iUnit2 < 0);
+    if (FieldEmpty(t, IDC_TXT_DECIMALS)) {
         s.iDecimals = CDS_UNDEF_INT;
     } else {
         char text[8] = "";
-        GetDlgItemText(t, 1307, text, sizeof text);
+        GetDlgItemText(t, IDC_TXT_DECIMALS, text, sizeof text);
         s.iDecimals = std::atoi(text);
     }
-    r.need(n.units, t, 1307, s.iDecimals < 0);
+    r.need(n.units, t, IDC_TXT_DECIMALS, s.iDecimals < 0);
     const uint32_t round = ReadGroup(t, kRound, kRoundBits, 3);
     r.need(n.units, t, kRound[0], !round);
     s.uLayout = align | orient | across | along | round;
 
     CotationToleranceStyle& tol = cds->tolerance;
-    tol.iKind = ReadList(t, 1030);
-    r.need(n.layout, t, 1030, tol.iKind < 0);
-    ReadText(t, 1311, tol.szUpper, sizeof tol.szUpper);
+    tol.iKind = ReadList(t, IDC_TXT_TOL_KIND);
+    r.need(n.layout, t, IDC_TXT_TOL_KIND, tol.iKind < 0);
+    ReadText(t, IDC_TXT_TOL_UPPER, tol.szUpper, sizeof tol.szUpper);
     // The tolerance shares the text's face and style.
     tol.font = f;
-    tol.font.flHeight = ReadFloat(t, 1315, cds->tolerance.font.flHeight);
-    r.need(n.layout && tol.iKind > 0, t, 1315, tol.font.flHeight == CDS_UNDEF_FLOAT);
-    ReadText(t, 1319, tol.szLower, sizeof tol.szLower);
+    tol.font.flHeight = ReadFloat(t, IDC_TXT_TOL_HEIGHT, cds->tolerance.font.flHeight);
+    r.need(n.layout && tol.iKind > 0, t, IDC_TXT_TOL_HEIGHT, tol.font.flHeight == CDS_UNDEF_FLOAT);
+    ReadText(t, IDC_TXT_TOL_LOWER, tol.szLower, sizeof tol.szLower);
     tol.uAlign = ReadGroup(t, kTolAlign, kTolAlignBits, 3);
     r.need(n.layout && tol.iKind > 0, t, kTolAlign[0], !tol.uAlign);
 
@@ -275,124 +275,124 @@ void ReadEnds(HWND d, int lengthId, int radiusId, int angleId, int flagId, float
 void ReadLinePanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationLineStyle& l = cds->line;
-    ReadNeededPen(d, 1290, 1304, 1305, &l.pen, n.line, r);
-    l.iLeftEnd = ReadList(d, 1289);
-    r.need(n.line, d, 1289, l.iLeftEnd < 0);
-    l.iRightEnd = ReadList(d, 1288);
-    r.need(n.line, d, 1288, l.iRightEnd < 0);
-    ReadEnds(d, 1371, 1366, 1362, 1364, &l.flArrowLength, &l.flCircleRadius, &l.flArrowAngle, &l.flFlagSize);
-    l.flOvershoot = ReadFloat(d, 1358, l.flOvershoot);
-    r.need(n.line, d, 1371, l.flArrowLength == CDS_UNDEF_FLOAT);
-    r.need(n.line, d, 1366, l.flCircleRadius == CDS_UNDEF_FLOAT);
-    r.need(n.line, d, 1358, l.flOvershoot == CDS_UNDEF_FLOAT);
-    r.need(n.line, d, 1362, l.flArrowAngle == CDS_UNDEF_FLOAT);
-    r.need(n.line, d, 1364, l.flFlagSize == CDS_UNDEF_FLOAT);
+    ReadNeededPen(d, IDC_LIN_TYPE, IDC_LIN_WIDTH, IDC_LIN_COLOUR, &l.pen, n.line, r);
+    l.iLeftEnd = ReadList(d, IDC_LIN_LEFT_END);
+    r.need(n.line, d, IDC_LIN_LEFT_END, l.iLeftEnd < 0);
+    l.iRightEnd = ReadList(d, IDC_LIN_RIGHT_END);
+    r.need(n.line, d, IDC_LIN_RIGHT_END, l.iRightEnd < 0);
+    ReadEnds(d, IDC_LIN_ARROW_LENGTH, IDC_LIN_CIRCLE_RADIUS, IDC_LIN_ARROW_ANGLE, IDC_LIN_FLAG, &l.flArrowLength, &l.flCircleRadius, &l.flArrowAngle, &l.flFlagSize);
+    l.flOvershoot = ReadFloat(d, IDC_LIN_OVERSHOOT, l.flOvershoot);
+    r.need(n.line, d, IDC_LIN_ARROW_LENGTH, l.flArrowLength == CDS_UNDEF_FLOAT);
+    r.need(n.line, d, IDC_LIN_CIRCLE_RADIUS, l.flCircleRadius == CDS_UNDEF_FLOAT);
+    r.need(n.line, d, IDC_LIN_OVERSHOOT, l.flOvershoot == CDS_UNDEF_FLOAT);
+    r.need(n.line, d, IDC_LIN_ARROW_ANGLE, l.flArrowAngle == CDS_UNDEF_FLOAT);
+    r.need(n.line, d, IDC_LIN_FLAG, l.flFlagSize == CDS_UNDEF_FLOAT);
 }
 
 void ReadExtPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationExtLineStyle& e = cds->extLine;
-    ReadNeededPen(d, 1313, 1314, 1317, &e.pen, n.line, r);
-    e.flLength = ReadFloat(d, 1315, e.flLength);
-    r.need(n.line, d, 1315, e.flLength == CDS_UNDEF_FLOAT);
+    ReadNeededPen(d, IDC_EXT_TYPE, IDC_EXT_WIDTH, IDC_EXT_COLOUR, &e.pen, n.line, r);
+    e.flLength = ReadFloat(d, IDC_EXT_LENGTH, e.flLength);
+    r.need(n.line, d, IDC_EXT_LENGTH, e.flLength == CDS_UNDEF_FLOAT);
     const uint32_t mode = ReadGroup(d, kExtMode, kExtModeBits, 2);
-    r.need(n.line, d, 1348, !mode);
-    e.uFlags = mode | ReadPair(d, 1350, EXTLINE_LEFT) | ReadPair(d, 1351, EXTLINE_RIGHT);
-    r.need(n.line, d, 1350, e.uFlags & (EXTLINE_LEFT << 1));
-    r.need(n.line, d, 1351, e.uFlags & (EXTLINE_RIGHT << 1));
-    e.flOvershoot = ReadFloat(d, 1316, e.flOvershoot);
-    r.need(n.line, d, 1316, e.flOvershoot == CDS_UNDEF_FLOAT);
+    r.need(n.line, d, IDC_EXT_FIXED, !mode);
+    e.uFlags = mode | ReadPair(d, IDC_EXT_LEFT, EXTLINE_LEFT) | ReadPair(d, IDC_EXT_RIGHT, EXTLINE_RIGHT);
+    r.need(n.line, d, IDC_EXT_LEFT, e.uFlags & (EXTLINE_LEFT << 1));
+    r.need(n.line, d, IDC_EXT_RIGHT, e.uFlags & (EXTLINE_RIGHT << 1));
+    e.flOvershoot = ReadFloat(d, IDC_EXT_OVERSHOOT, e.flOvershoot);
+    r.need(n.line, d, IDC_EXT_OVERSHOOT, e.flOvershoot == CDS_UNDEF_FLOAT);
 }
 
 void ReadFillPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationFillStyle& f = cds->fill;
-    const uint32_t background = ReadPair(d, 1335, FILL_BACKGROUND);
+    const uint32_t background = ReadPair(d, IDC_FIL_BACKGROUND, FILL_BACKGROUND);
     const uint32_t kind = ReadGroup(d, kFillKind, kFillKindBits, 2);
-    const uint32_t transparent = ReadPair(d, 1340, FILL_TRANSPARENT);
-    const uint32_t contour = ReadPair(d, 1330, FILL_CONTOUR);
-    const uint32_t forced = ReadPair(d, 1341, FILL_FORCED_CONTOUR);
-    const uint32_t pattern = ReadPair(d, 1328, FILL_PATTERN);
-    const uint32_t origin = ReadPair(d, 1342, FILL_PATTERN_ORIGIN);
+    const uint32_t transparent = ReadPair(d, IDC_FIL_TRANSPARENT, FILL_TRANSPARENT);
+    const uint32_t contour = ReadPair(d, IDC_FIL_CONTOUR, FILL_CONTOUR);
+    const uint32_t forced = ReadPair(d, IDC_FIL_FORCED_CONTOUR, FILL_FORCED_CONTOUR);
+    const uint32_t pattern = ReadPair(d, IDC_FIL_PATTERN, FILL_PATTERN);
+    const uint32_t origin = ReadPair(d, IDC_FIL_PATTERN_ORIGIN, FILL_PATTERN_ORIGIN);
     f.uFlags = background | kind | transparent | contour | forced | pattern | origin;
     const bool filled = background == FILL_BACKGROUND;
-    r.need(n.fill, d, 1335, background & (FILL_BACKGROUND << 1));
-    r.need(n.fill && filled, d, 1324, !kind);
+    r.need(n.fill, d, IDC_FIL_BACKGROUND, background & (FILL_BACKGROUND << 1));
+    r.need(n.fill && filled, d, IDC_FIL_BY_COLOUR, !kind);
     const bool colour = filled && kind == FILL_COLOUR, brush = filled && kind == FILL_BRUSH;
-    f.iFillColor = GetSwatch(d, 1319);
-    r.need(n.fill && colour, d, 1319, f.iFillColor < 0);
-    r.need(n.fill && colour, d, 1340, transparent & (FILL_TRANSPARENT << 1));
-    f.iBrush = GetSwatch(d, 1325);
-    r.need(n.fill && brush, d, 1325, f.iBrush < 0);
-    r.need(n.fill, d, 1330, contour & (FILL_CONTOUR << 1));
+    f.iFillColor = GetSwatch(d, IDC_FIL_COLOUR);
+    r.need(n.fill && colour, d, IDC_FIL_COLOUR, f.iFillColor < 0);
+    r.need(n.fill && colour, d, IDC_FIL_TRANSPARENT, transparent & (FILL_TRANSPARENT << 1));
+    f.iBrush = GetSwatch(d, IDC_FIL_BRUSH);
+    r.need(n.fill && brush, d, IDC_FIL_BRUSH, f.iBrush < 0);
+    r.need(n.fill, d, IDC_FIL_CONTOUR, contour & (FILL_CONTOUR << 1));
     const bool outlined = contour == FILL_CONTOUR;
-    ReadPen(d, 1408, 1331, 1321, &f.contour);
-    r.need(n.fill, d, 1408, f.contour.iLineType < 0);
-    r.need(n.fill && outlined, d, 1321, f.contour.iColor < 0);
-    r.need(n.fill && outlined, d, 1331, f.contour.flWidth == CDS_UNDEF_WIDTH);
-    r.need(n.fill && outlined, d, 1341, forced & (FILL_FORCED_CONTOUR << 1));
-    r.need(n.fill, d, 1328, pattern & (FILL_PATTERN << 1));
+    ReadPen(d, IDC_FIL_CONTOUR_TYPE, IDC_FIL_CONTOUR_WIDTH, IDC_FIL_CONTOUR_COLOUR, &f.contour);
+    r.need(n.fill, d, IDC_FIL_CONTOUR_TYPE, f.contour.iLineType < 0);
+    r.need(n.fill && outlined, d, IDC_FIL_CONTOUR_COLOUR, f.contour.iColor < 0);
+    r.need(n.fill && outlined, d, IDC_FIL_CONTOUR_WIDTH, f.contour.flWidth == CDS_UNDEF_WIDTH);
+    r.need(n.fill && outlined, d, IDC_FIL_FORCED_CONTOUR, forced & (FILL_FORCED_CONTOUR << 1));
+    r.need(n.fill, d, IDC_FIL_PATTERN, pattern & (FILL_PATTERN << 1));
     const bool patterned = pattern == FILL_PATTERN;
-    const int name = ReadList(d, 1333);
+    const int name = ReadList(d, IDC_FIL_PATTERN_LIST);
     std::memset(f.szPattern, 0, sizeof f.szPattern);
     if (name >= 0 && name < iNbMotif && pMotif)
         std::memcpy(f.szPattern, pMotif[name].szName, sizeof f.szPattern);
-    r.need(n.fill && patterned, d, 1333, !f.szPattern[0]);
-    f.patternPen.iColor = GetSwatch(d, 1320);
-    r.need(n.fill && patterned, d, 1320, f.patternPen.iColor < 0);
-    f.patternPen.flWidth = ReadWidth(d, 1332);
-    f.flPatternAngle = ReadFloat(d, 1329, f.flPatternAngle);
-    r.need(n.fill && patterned, d, 1329, f.flPatternAngle == CDS_UNDEF_FLOAT);
-    f.flPatternScale = ReadFloat(d, 1334, f.flPatternScale);
-    r.need(n.fill && patterned, d, 1334, f.flPatternScale == CDS_UNDEF_FLOAT);
-    r.need(n.fill && patterned, d, 1342, origin & (FILL_PATTERN_ORIGIN << 1));
-    r.need(n.fill && patterned, d, 1332, f.patternPen.flWidth == CDS_UNDEF_WIDTH);
+    r.need(n.fill && patterned, d, IDC_FIL_PATTERN_LIST, !f.szPattern[0]);
+    f.patternPen.iColor = GetSwatch(d, IDC_FIL_PATTERN_COLOUR);
+    r.need(n.fill && patterned, d, IDC_FIL_PATTERN_COLOUR, f.patternPen.iColor < 0);
+    f.patternPen.flWidth = ReadWidth(d, IDC_FIL_PATTERN_WIDTH);
+    f.flPatternAngle = ReadFloat(d, IDC_FIL_PATTERN_ANGLE, f.flPatternAngle);
+    r.need(n.fill && patterned, d, IDC_FIL_PATTERN_ANGLE, f.flPatternAngle == CDS_UNDEF_FLOAT);
+    f.flPatternScale = ReadFloat(d, IDC_FIL_PATTERN_SCALE, f.flPatternScale);
+    r.need(n.fill && patterned, d, IDC_FIL_PATTERN_SCALE, f.flPatternScale == CDS_UNDEF_FLOAT);
+    r.need(n.fill && patterned, d, IDC_FIL_PATTERN_ORIGIN, origin & (FILL_PATTERN_ORIGIN << 1));
+    r.need(n.fill && patterned, d, IDC_FIL_PATTERN_WIDTH, f.patternPen.flWidth == CDS_UNDEF_WIDTH);
 }
 
 void ReadHatchPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationHatchStyle& h = cds->hatch;
-    ReadNeededPen(d, 300, 301, 302, &h.pen, n.hatch, r);
+    ReadNeededPen(d, IDC_HAT_TYPE, IDC_HAT_WIDTH, IDC_HAT_COLOUR, &h.pen, n.hatch, r);
     for (int k = 0; k < CDS_NB_HATCH_FAMILY; k++) {
         MotifLine& m = h.family[k];
-        m.flDy = ReadFloat(d, 400 + k, m.flDy);
-        r.need(n.hatch, d, 400 + k, m.flDy == CDS_UNDEF_FLOAT);
-        m.flAngle = ReadFloat(d, 500 + k, m.flAngle);
-        r.need(n.hatch, d, 500 + k, m.flAngle == CDS_UNDEF_FLOAT);
-        m.flX0 = ReadFloat(d, 503 + k, m.flX0);
-        r.need(n.hatch, d, 503 + k, m.flX0 == CDS_UNDEF_FLOAT);
-        m.flY0 = ReadFloat(d, 600 + k, m.flY0);
-        r.need(n.hatch, d, 600 + k, m.flY0 == CDS_UNDEF_FLOAT);
-        m.flDx = ReadFloat(d, 700 + k, m.flDx);
-        r.need(n.hatch, d, 700 + k, m.flDx == CDS_UNDEF_FLOAT);
+        m.flDy = ReadFloat(d, IDC_HAT_STEP + k, m.flDy);
+        r.need(n.hatch, d, IDC_HAT_STEP + k, m.flDy == CDS_UNDEF_FLOAT);
+        m.flAngle = ReadFloat(d, IDC_HAT_SLANT + k, m.flAngle);
+        r.need(n.hatch, d, IDC_HAT_SLANT + k, m.flAngle == CDS_UNDEF_FLOAT);
+        m.flX0 = ReadFloat(d, IDC_HAT_X0 + k, m.flX0);
+        r.need(n.hatch, d, IDC_HAT_X0 + k, m.flX0 == CDS_UNDEF_FLOAT);
+        m.flY0 = ReadFloat(d, IDC_HAT_Y0 + k, m.flY0);
+        r.need(n.hatch, d, IDC_HAT_Y0 + k, m.flY0 == CDS_UNDEF_FLOAT);
+        m.flDx = ReadFloat(d, IDC_HAT_SHIFT + k, m.flDx);
+        r.need(n.hatch, d, IDC_HAT_SHIFT + k, m.flDx == CDS_UNDEF_FLOAT);
     }
-    h.uFlags = ReadPair(d, 1373, HATCH_ORIGIN);
-    r.need(n.hatch, d, 1373, h.uFlags & (HATCH_ORIGIN << 1));
-    h.flAngle = ReadFloat(d, 1375, h.flAngle);
-    r.need(n.hatch, d, 1375, h.flAngle == CDS_UNDEF_FLOAT);
+    h.uFlags = ReadPair(d, IDC_HAT_ORIGIN, HATCH_ORIGIN);
+    r.need(n.hatch, d, IDC_HAT_ORIGIN, h.uFlags & (HATCH_ORIGIN << 1));
+    h.flAngle = ReadFloat(d, IDC_HAT_ANGLE, h.flAngle);
+    r.need(n.hatch, d, IDC_HAT_ANGLE, h.flAngle == CDS_UNDEF_FLOAT);
 }
 
 void ReadDesignatorPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
 {
     CotationDesignatorStyle& s = cds->designator;
-    ReadNeededPen(d, 1377, 1378, 1379, &s.pen, n.designator, r);
-    s.iEnd = ReadList(d, 1380);
-    r.need(n.designator, d, 1380, s.iEnd < 0);
+    ReadNeededPen(d, IDC_DSG_TYPE, IDC_DSG_WIDTH, IDC_DSG_COLOUR, &s.pen, n.designator, r);
+    s.iEnd = ReadList(d, IDC_DSG_END);
+    r.need(n.designator, d, IDC_DSG_END, s.iEnd < 0);
     const uint32_t shape = ReadGroup(d, kShape, kShapeBits, 2);
-    r.need(n.designator, d, 1393, !shape);
-    s.uFlags = shape | ReadPair(d, 1395, DESIGNATOR_HOOK);
-    r.need(n.designator, d, 1395, s.uFlags & (DESIGNATOR_HOOK << 1));
-    ReadEnds(d, 1382, 1384, 1389, 1391, &s.flArrowLength, &s.flCircleRadius, &s.flArrowAngle, &s.flFlagSize);
-    r.need(n.designator, d, 1382, s.flArrowLength == CDS_UNDEF_FLOAT);
-    r.need(n.designator, d, 1384, s.flCircleRadius == CDS_UNDEF_FLOAT);
-    r.need(n.designator, d, 1389, s.flArrowAngle == CDS_UNDEF_FLOAT);
-    r.need(n.designator, d, 1391, s.flFlagSize == CDS_UNDEF_FLOAT);
+    r.need(n.designator, d, IDC_DSG_POLYLINE, !shape);
+    s.uFlags = shape | ReadPair(d, IDC_DSG_HOOK, DESIGNATOR_HOOK);
+    r.need(n.designator, d, IDC_DSG_HOOK, s.uFlags & (DESIGNATOR_HOOK << 1));
+    ReadEnds(d, IDC_DSG_ARROW_LENGTH, IDC_DSG_CIRCLE_RADIUS, IDC_DSG_ARROW_ANGLE, IDC_DSG_FLAG, &s.flArrowLength, &s.flCircleRadius, &s.flArrowAngle, &s.flFlagSize);
+    r.need(n.designator, d, IDC_DSG_ARROW_LENGTH, s.flArrowLength == CDS_UNDEF_FLOAT);
+    r.need(n.designator, d, IDC_DSG_CIRCLE_RADIUS, s.flCircleRadius == CDS_UNDEF_FLOAT);
+    r.need(n.designator, d, IDC_DSG_ARROW_ANGLE, s.flArrowAngle == CDS_UNDEF_FLOAT);
+    r.need(n.designator, d, IDC_DSG_FLAG, s.flFlagSize == CDS_UNDEF_FLOAT);
 }
 
 void ShowTextPanel(HWND t, const CDS* cds)
 {
     const CotationTextStyle& s = cds->text;
-    HWND faces = GetDlgItem(t, 1312);
+    HWND faces = GetDlgItem(t, IDC_TXT_FACE);
     const int count = static_cast<int>(SendMessage(faces, CB_GETCOUNT, 0, 0));
     int found = -1;
     for (int i = 0; i < count && found < 0 && s.font.szFace[0]; i++) {
@@ -402,31 +402,31 @@ void ShowTextPanel(HWND t, const CDS* cds)
             found = i;
     }
     SendMessage(faces, CB_SETCURSEL, found, 0);
-    ShowFloat(t, 1313, s.font.flHeight);
-    SetSwatch(t, 1318, s.iColor);
-    ShowFloat(t, 1322, s.flSlant);
-    ShowPair(t, 1291, s.font.uStyle, FONT_BOLD);
-    ShowPair(t, 1292, s.font.uStyle, FONT_ITALIC);
-    ShowPair(t, 1293, s.font.uStyle, FONT_UNDERLINE);
-    ShowPair(t, 1300, s.font.uStyle, FONT_TRANSPARENT);
+    ShowFloat(t, IDC_TXT_HEIGHT, s.font.flHeight);
+    SetSwatch(t, IDC_TXT_COLOUR, s.iColor);
+    ShowFloat(t, IDC_TXT_SLANT, s.flSlant);
+    ShowPair(t, IDC_TXT_BOLD, s.font.uStyle, FONT_BOLD);
+    ShowPair(t, IDC_TXT_ITALIC, s.font.uStyle, FONT_ITALIC);
+    ShowPair(t, IDC_TXT_UNDERLINE, s.font.uStyle, FONT_UNDERLINE);
+    ShowPair(t, IDC_TXT_TRANSPARENT, s.font.uStyle, FONT_TRANSPARENT);
     SetDlgItemText(t, IDC_COT_TEXT, s.pText ? s.pText : "");
     bTextUndefined = s.pText == nullptr;
     ShowGroup(t, kAlign, kAlignBits, 3, s.uLayout);
     ShowGroup(t, kOrient, kOrientBits, 3, s.uLayout);
     ShowGroup(t, kAcross, kAcrossBits, 3, s.uLayout);
     ShowGroup(t, kAlong, kAlongBits, 3, s.uLayout);
-    ShowList(t, 1029, s.iUnit);
-    ShowList(t, 1032, s.iUnit2);
+    ShowList(t, IDC_TXT_UNIT, s.iUnit);
+    ShowList(t, IDC_TXT_UNIT_2, s.iUnit2);
     char text[16] = "";
     if (s.iDecimals >= 0)
         std::snprintf(text, sizeof text, "%d", s.iDecimals);
-    SetDlgItemText(t, 1307, text);
+    SetDlgItemText(t, IDC_TXT_DECIMALS, text);
     ShowGroup(t, kRound, kRoundBits, 3, s.uLayout);
     const CotationToleranceStyle& tol = cds->tolerance;
-    ShowList(t, 1030, tol.iKind);
-    SetDlgItemText(t, 1311, tol.szUpper);
-    ShowFloat(t, 1315, tol.font.flHeight);
-    SetDlgItemText(t, 1319, tol.szLower);
+    ShowList(t, IDC_TXT_TOL_KIND, tol.iKind);
+    SetDlgItemText(t, IDC_TXT_TOL_UPPER, tol.szUpper);
+    ShowFloat(t, IDC_TXT_TOL_HEIGHT, tol.font.flHeight);
+    SetDlgItemText(t, IDC_TXT_TOL_LOWER, tol.szLower);
     ShowGroup(t, kTolAlign, kTolAlignBits, 3, tol.uAlign);
     SetDlgItemText(t, IDC_COT_INDEX, szCotationIndex);
 }
@@ -434,84 +434,84 @@ void ShowTextPanel(HWND t, const CDS* cds)
 void ShowLinePanel(HWND d, const CDS* cds)
 {
     const CotationLineStyle& l = cds->line;
-    ShowPen(d, 1290, 1304, 1305, l.pen);
-    ShowList(d, 1289, l.iLeftEnd);
-    ShowList(d, 1288, l.iRightEnd);
-    ShowFloat(d, 1371, l.flArrowLength);
-    ShowSpin(d, 1370, l.flArrowLength, false);
-    ShowFloat(d, 1366, l.flCircleRadius);
-    ShowSpin(d, 1365, l.flCircleRadius, false);
-    ShowFloat(d, 1358, l.flOvershoot);
-    ShowSpin(d, 1369, l.flOvershoot, false);
-    ShowFloat(d, 1362, l.flArrowAngle);
-    ShowSpin(d, 1361, l.flArrowAngle, true);
-    ShowFloat(d, 1364, l.flFlagSize);
-    ShowSpin(d, 1363, l.flFlagSize, false);
+    ShowPen(d, IDC_LIN_TYPE, IDC_LIN_WIDTH, IDC_LIN_COLOUR, l.pen);
+    ShowList(d, IDC_LIN_LEFT_END, l.iLeftEnd);
+    ShowList(d, IDC_LIN_RIGHT_END, l.iRightEnd);
+    ShowFloat(d, IDC_LIN_ARROW_LENGTH, l.flArrowLength);
+    ShowSpin(d, IDC_LIN_ARROW_LENGTH_SPIN, l.flArrowLength, false);
+    ShowFloat(d, IDC_LIN_CIRCLE_RADIUS, l.flCircleRadius);
+    ShowSpin(d, IDC_LIN_CIRCLE_RADIUS_SPIN, l.flCircleRadius, false);
+    ShowFloat(d, IDC_LIN_OVERSHOOT, l.flOvershoot);
+    ShowSpin(d, IDC_LIN_OVERSHOOT_SPIN, l.flOvershoot, false);
+    ShowFloat(d, IDC_LIN_ARROW_ANGLE, l.flArrowAngle);
+    ShowSpin(d, IDC_LIN_ARROW_ANGLE_SPIN, l.flArrowAngle, true);
+    ShowFloat(d, IDC_LIN_FLAG, l.flFlagSize);
+    ShowSpin(d, IDC_LIN_FLAG_SPIN, l.flFlagSize, false);
 }
 
 void ShowExtPanel(HWND d, const CDS* cds)
 {
     const CotationExtLineStyle& e = cds->extLine;
-    ShowPen(d, 1313, 1314, 1317, e.pen);
-    ShowFloat(d, 1315, e.flLength);
+    ShowPen(d, IDC_EXT_TYPE, IDC_EXT_WIDTH, IDC_EXT_COLOUR, e.pen);
+    ShowFloat(d, IDC_EXT_LENGTH, e.flLength);
     ShowGroup(d, kExtMode, kExtModeBits, 2, e.uFlags);
-    ShowPair(d, 1350, e.uFlags, EXTLINE_LEFT);
-    ShowPair(d, 1351, e.uFlags, EXTLINE_RIGHT);
-    ShowFloat(d, 1316, e.flOvershoot);
-    ShowSpin(d, 1395, e.flOvershoot, false);
+    ShowPair(d, IDC_EXT_LEFT, e.uFlags, EXTLINE_LEFT);
+    ShowPair(d, IDC_EXT_RIGHT, e.uFlags, EXTLINE_RIGHT);
+    ShowFloat(d, IDC_EXT_OVERSHOOT, e.flOvershoot);
+    ShowSpin(d, IDC_EXT_OVERSHOOT_SPIN, e.flOvershoot, false);
 }
 
 void ShowFillPanel(HWND d, const CDS* cds)
 {
     const CotationFillStyle& f = cds->fill;
-    ShowPair(d, 1335, f.uFlags, FILL_BACKGROUND);
+    ShowPair(d, IDC_FIL_BACKGROUND, f.uFlags, FILL_BACKGROUND);
     ShowGroup(d, kFillKind, kFillKindBits, 2, f.uFlags);
-    SetSwatch(d, 1319, f.iFillColor);
-    ShowPair(d, 1340, f.uFlags, FILL_TRANSPARENT);
-    SetSwatch(d, 1325, f.iBrush);
-    ShowPair(d, 1330, f.uFlags, FILL_CONTOUR);
-    ShowPen(d, 1408, 1331, 1321, f.contour);
-    ShowPair(d, 1341, f.uFlags, FILL_FORCED_CONTOUR);
-    ShowPair(d, 1328, f.uFlags, FILL_PATTERN);
-    ShowList(d, 1333, f.szPattern[0] && iNbMotif > 0 ? Motif_FindPosWithName(f.szPattern) : -1);
-    SetSwatch(d, 1320, f.patternPen.iColor);
-    ShowWidth(d, 1332, f.patternPen.flWidth);
-    ShowFloat(d, 1329, f.flPatternAngle);
-    ShowFloat(d, 1334, f.flPatternScale);
-    ShowPair(d, 1342, f.uFlags, FILL_PATTERN_ORIGIN);
+    SetSwatch(d, IDC_FIL_COLOUR, f.iFillColor);
+    ShowPair(d, IDC_FIL_TRANSPARENT, f.uFlags, FILL_TRANSPARENT);
+    SetSwatch(d, IDC_FIL_BRUSH, f.iBrush);
+    ShowPair(d, IDC_FIL_CONTOUR, f.uFlags, FILL_CONTOUR);
+    ShowPen(d, IDC_FIL_CONTOUR_TYPE, IDC_FIL_CONTOUR_WIDTH, IDC_FIL_CONTOUR_COLOUR, f.contour);
+    ShowPair(d, IDC_FIL_FORCED_CONTOUR, f.uFlags, FILL_FORCED_CONTOUR);
+    ShowPair(d, IDC_FIL_PATTERN, f.uFlags, FILL_PATTERN);
+    ShowList(d, IDC_FIL_PATTERN_LIST, f.szPattern[0] && iNbMotif > 0 ? Motif_FindPosWithName(f.szPattern) : -1);
+    SetSwatch(d, IDC_FIL_PATTERN_COLOUR, f.patternPen.iColor);
+    ShowWidth(d, IDC_FIL_PATTERN_WIDTH, f.patternPen.flWidth);
+    ShowFloat(d, IDC_FIL_PATTERN_ANGLE, f.flPatternAngle);
+    ShowFloat(d, IDC_FIL_PATTERN_SCALE, f.flPatternScale);
+    ShowPair(d, IDC_FIL_PATTERN_ORIGIN, f.uFlags, FILL_PATTERN_ORIGIN);
 }
 
 void ShowHatchPanel(HWND d, const CDS* cds)
 {
     const CotationHatchStyle& h = cds->hatch;
-    ShowPen(d, 300, 301, 302, h.pen);
+    ShowPen(d, IDC_HAT_TYPE, IDC_HAT_WIDTH, IDC_HAT_COLOUR, h.pen);
     for (int k = 0; k < CDS_NB_HATCH_FAMILY; k++) {
         const MotifLine& m = h.family[k];
-        ShowFloat(d, 400 + k, m.flDy);
-        ShowFloat(d, 500 + k, m.flAngle);
-        ShowFloat(d, 503 + k, m.flX0);
-        ShowFloat(d, 600 + k, m.flY0);
-        ShowFloat(d, 700 + k, m.flDx);
+        ShowFloat(d, IDC_HAT_STEP + k, m.flDy);
+        ShowFloat(d, IDC_HAT_SLANT + k, m.flAngle);
+        ShowFloat(d, IDC_HAT_X0 + k, m.flX0);
+        ShowFloat(d, IDC_HAT_Y0 + k, m.flY0);
+        ShowFloat(d, IDC_HAT_SHIFT + k, m.flDx);
     }
-    ShowPair(d, 1373, h.uFlags, HATCH_ORIGIN);
-    ShowFloat(d, 1375, h.flAngle);
+    ShowPair(d, IDC_HAT_ORIGIN, h.uFlags, HATCH_ORIGIN);
+    ShowFloat(d, IDC_HAT_ANGLE, h.flAngle);
 }
 
 void ShowDesignatorPanel(HWND d, const CDS* cds)
 {
     const CotationDesignatorStyle& s = cds->designator;
-    ShowPen(d, 1377, 1378, 1379, s.pen);
-    ShowList(d, 1380, s.iEnd);
+    ShowPen(d, IDC_DSG_TYPE, IDC_DSG_WIDTH, IDC_DSG_COLOUR, s.pen);
+    ShowList(d, IDC_DSG_END, s.iEnd);
     ShowGroup(d, kShape, kShapeBits, 2, s.uFlags);
-    ShowPair(d, 1395, s.uFlags, DESIGNATOR_HOOK);
-    ShowFloat(d, 1382, s.flArrowLength);
-    ShowSpin(d, 1383, s.flArrowLength, false);
-    ShowFloat(d, 1384, s.flCircleRadius);
-    ShowSpin(d, 1385, s.flCircleRadius, false);
-    ShowFloat(d, 1389, s.flArrowAngle);
-    ShowSpin(d, 1390, s.flArrowAngle, true);
-    ShowFloat(d, 1391, s.flFlagSize);
-    ShowSpin(d, 1392, s.flFlagSize, false);
+    ShowPair(d, IDC_DSG_HOOK, s.uFlags, DESIGNATOR_HOOK);
+    ShowFloat(d, IDC_DSG_ARROW_LENGTH, s.flArrowLength);
+    ShowSpin(d, IDC_DSG_ARROW_LENGTH_SPIN, s.flArrowLength, false);
+    ShowFloat(d, IDC_DSG_CIRCLE_RADIUS, s.flCircleRadius);
+    ShowSpin(d, IDC_DSG_CIRCLE_RADIUS_SPIN, s.flCircleRadius, false);
+    ShowFloat(d, IDC_DSG_ARROW_ANGLE, s.flArrowAngle);
+    ShowSpin(d, IDC_DSG_ARROW_ANGLE_SPIN, s.flArrowAngle, true);
+    ShowFloat(d, IDC_DSG_FLAG, s.flFlagSize);
+    ShowSpin(d, IDC_DSG_FLAG_SPIN, s.flFlagSize, false);
 }
 
 }  // namespace

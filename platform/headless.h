@@ -28,7 +28,6 @@ VAPI void Headless_MouseMove(int x, int y);
 VAPI void Headless_MouseDown(int button);
 VAPI void Headless_MouseUp(int button);
 VAPI void Headless_Click(int x, int y, int button);
-VAPI void Headless_Wheel(int delta);
 VAPI void Headless_KeyDown(int vk);
 VAPI void Headless_KeyUp(int vk);
 VAPI void Headless_KeyPress(int vk);  // down then up
@@ -56,7 +55,6 @@ VAPI int Headless_RunFor(DWORD ms);
 
 // Beeps and message boxes seen so far.
 VAPI int Headless_BeepCount(void);
-VAPI UINT Headless_LastBeep(void);
 // Queues the answer of the next message box (IDOK, IDNO ...); without one a box
 // answers its default button.
 VAPI void Headless_QueueMessageBoxAnswer(int answer);

@@ -589,24 +589,9 @@ typedef struct tagTCHITTESTINFO {
     UINT flags;
 } TCHITTESTINFO, *LPTCHITTESTINFO;
 
-// ---- image lists -----------------------------------------------------------
+// ---- image lists (a tab control keeps one for its items) --------------------
 struct _IMAGELIST;
 typedef struct _IMAGELIST* HIMAGELIST;
-constexpr UINT ILC_MASK = 0x0001;
-constexpr UINT ILC_COLOR = 0x0000;
-constexpr UINT ILC_COLORDDB = 0x00FE;
-constexpr UINT ILC_COLOR4 = 0x0004;
-constexpr UINT ILC_COLOR8 = 0x0008;
-constexpr UINT ILC_COLOR16 = 0x0010;
-constexpr UINT ILC_COLOR24 = 0x0018;
-constexpr UINT ILC_COLOR32 = 0x0020;
-constexpr UINT ILD_NORMAL = 0x0000;
-constexpr UINT ILD_TRANSPARENT = 0x0001;
-constexpr UINT ILD_BLEND25 = 0x0002;
-constexpr UINT ILD_FOCUS = 0x0002;
-constexpr UINT ILD_BLEND50 = 0x0004;
-constexpr UINT ILD_SELECTED = 0x0004;
-constexpr UINT ILD_MASK = 0x0010;
 #define CLR_NONE ((COLORREF)0xFFFFFFFF)
 #define CLR_DEFAULT ((COLORREF)0xFF000000)
 
@@ -876,14 +861,12 @@ VAPI HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type);
 VAPI HGLOBAL LoadResource(HMODULE module, HRSRC res);
 VAPI LPVOID LockResource(HGLOBAL data);
 VAPI DWORD SizeofResource(HMODULE module, HRSRC res);
-VAPI BOOL FreeResource(HGLOBAL data);
 // Copies string `id` (Windows-1252) into buffer, truncated to size - 1 bytes;
 // returns the length copied, 0 when there is no such string. With size 0 the
 // buffer receives a pointer to the read-only string itself.
 VAPI int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 VAPI HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 VAPI HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
-VAPI HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 
 // One compiled resource, as the resource compiler emits them. Type and name
 // are a number (nameIsString 0) or an upper-case string.
@@ -900,13 +883,9 @@ VAPI void Resources_UnregisterModule(const void* addressInModule);
 // The handle of the module containing an address (its load base), and the executable's.
 VAPI HMODULE Resources_ModuleOfAddress(const void* address);
 VAPI HMODULE Resources_ExecutableModule(void);
-// A value of a compiled VERSIONINFO block ("ProductName", "InternalName",
-// "ProductVersion", "PrivateBuild", ...): a read-only string, or null.
-VAPI LPCSTR Resources_VersionValue(LPCVOID block, DWORD size, LPCSTR key);
 
 // ---- dialogs -----------------------------------------------------------------
 VAPI INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
-VAPI INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 VAPI HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 VAPI HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 VAPI BOOL EndDialog(HWND dialog, INT_PTR result);
@@ -935,28 +914,13 @@ VAPI BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
 VAPI BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 VAPI BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
 
-// ---- image lists -------------------------------------------------------------
-VAPI HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
-VAPI BOOL ImageList_Destroy(HIMAGELIST list);
-VAPI int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
-VAPI int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColour);
-VAPI int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
-VAPI BOOL ImageList_Remove(HIMAGELIST list, int index);
-VAPI int ImageList_GetImageCount(HIMAGELIST list);
-VAPI BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
-VAPI COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF colour);
-VAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT style);
-
 // ---- menus -------------------------------------------------------------------
 VAPI HMENU CreateMenu(void);
 VAPI HMENU CreatePopupMenu(void);
 VAPI BOOL DestroyMenu(HMENU menu);
-VAPI BOOL IsMenu(HMENU menu);
 VAPI BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text);
-VAPI BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text);
 VAPI BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text);
 VAPI BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
-VAPI BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 VAPI HMENU GetSubMenu(HMENU menu, int position);
 VAPI int GetMenuItemCount(HMENU menu);
 VAPI UINT GetMenuItemID(HMENU menu, int position);
@@ -966,7 +930,6 @@ VAPI BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 VAPI DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 VAPI BOOL SetMenu(HWND hwnd, HMENU menu);
 VAPI HMENU GetMenu(HWND hwnd);
-VAPI BOOL DrawMenuBar(HWND hwnd);
 VAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* reserved2);
 VAPI BOOL EndMenu(void);
 

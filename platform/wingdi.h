@@ -487,7 +487,6 @@ VAPI HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 VAPI BOOL DeleteObject(HGDIOBJ obj);
 VAPI HGDIOBJ GetStockObject(int index);
 VAPI int GetObject(HGDIOBJ obj, int size, LPVOID out);
-VAPI DWORD GetObjectType(HGDIOBJ obj);
 VAPI BOOL GdiFlush(void);
 VAPI int MulDiv(int number, int numerator, int denominator);
 
@@ -497,70 +496,38 @@ VAPI int GetROP2(HDC hdc);
 VAPI COLORREF SetTextColor(HDC hdc, COLORREF color);
 VAPI COLORREF GetTextColor(HDC hdc);
 VAPI COLORREF SetBkColor(HDC hdc, COLORREF color);
-VAPI COLORREF GetBkColor(HDC hdc);
 VAPI int SetBkMode(HDC hdc, int mode);
-VAPI int GetBkMode(HDC hdc);
 VAPI int SetPolyFillMode(HDC hdc, int mode);
 VAPI int GetPolyFillMode(HDC hdc);
-VAPI int SetStretchBltMode(HDC hdc, int mode);
-VAPI int GetStretchBltMode(HDC hdc);
 VAPI UINT SetTextAlign(HDC hdc, UINT align);
-VAPI UINT GetTextAlign(HDC hdc);
-VAPI BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old);
-VAPI BOOL GetBrushOrgEx(HDC hdc, LPPOINT org);
-VAPI int SetMapMode(HDC hdc, int mode);
-VAPI int GetMapMode(HDC hdc);
-VAPI BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old);
-VAPI BOOL GetViewportOrgEx(HDC hdc, LPPOINT org);
-VAPI BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old);
-VAPI BOOL GetWindowOrgEx(HDC hdc, LPPOINT org);
-VAPI BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old);
-VAPI BOOL DPtoLP(HDC hdc, LPPOINT points, int count);
-VAPI BOOL LPtoDP(HDC hdc, LPPOINT points, int count);
-VAPI int SetArcDirection(HDC hdc, int direction);
-VAPI int GetArcDirection(HDC hdc);
-VAPI COLORREF SetDCBrushColor(HDC hdc, COLORREF color);
-VAPI COLORREF SetDCPenColor(HDC hdc, COLORREF color);
 
 // ---- pens and brushes ------------------------------------------------------
 VAPI HPEN CreatePen(int style, int width, COLORREF color);
-VAPI HPEN CreatePenIndirect(const LOGPEN* lp);
-VAPI HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 VAPI HBRUSH CreateSolidBrush(COLORREF color);
 VAPI HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 VAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
-VAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 
 // ---- colours and palettes --------------------------------------------------
 VAPI HPALETTE CreatePalette(const LOGPALETTE* lp);
 VAPI UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY out);
 VAPI UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries);
-VAPI BOOL AnimatePalette(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries);
-VAPI BOOL ResizePalette(HPALETTE pal, UINT count);
 VAPI UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color);
 VAPI COLORREF GetNearestColor(HDC hdc, COLORREF color);
 VAPI HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 VAPI UINT RealizePalette(HDC hdc);
-VAPI UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, LPPALETTEENTRY out);
 VAPI DWORD GetSysColor(int index);
 VAPI HBRUSH GetSysColorBrush(int index);
-VAPI BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors);
 
 // ---- primitives ------------------------------------------------------------
 VAPI BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old);
-VAPI BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos);
 VAPI BOOL LineTo(HDC hdc, int x, int y);
 VAPI BOOL Polyline(HDC hdc, const POINT* points, int count);
-VAPI BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count);
 VAPI BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines);
 VAPI BOOL Polygon(HDC hdc, const POINT* points, int count);
 VAPI BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons);
 VAPI BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
-VAPI BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
 VAPI BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 VAPI BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
-VAPI BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
-VAPI BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 VAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 VAPI BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
 VAPI COLORREF GetPixel(HDC hdc, int x, int y);
@@ -578,23 +545,11 @@ VAPI BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int
 
 // ---- bitmaps and DIBs ------------------------------------------------------
 VAPI HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-VAPI HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 VAPI HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                               DWORD offset);
-VAPI HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                            const BITMAPINFO* info, UINT usage);
-VAPI LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID out);
-VAPI LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
-VAPI BOOL GetBitmapDimensionEx(HBITMAP bitmap, LPSIZE size);
 VAPI int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage);
-VAPI int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-                   UINT usage);
 VAPI int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan, UINT lines,
                            const void* bits, const BITMAPINFO* info, UINT usage);
-VAPI int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
-                       const BITMAPINFO* info, UINT usage, DWORD rop);
-VAPI UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* out);
-VAPI UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
 
 // BMP files: reads a whole .bmp file into a DIB section (null on any damage),
 // writes a bitmap as an uncompressed .bmp of its own depth.
@@ -605,34 +560,18 @@ VAPI BOOL Bmp_WriteFile(HBITMAP bitmap, const char* path);
 // ---- regions ---------------------------------------------------------------
 VAPI HRGN CreateRectRgn(int left, int top, int right, int bottom);
 VAPI HRGN CreateRectRgnIndirect(const RECT* rect);
-VAPI HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
-VAPI HRGN CreateEllipticRgnIndirect(const RECT* rect);
-VAPI HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h);
 VAPI HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 VAPI HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode);
 VAPI int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
 VAPI BOOL EqualRgn(HRGN a, HRGN b);
 VAPI BOOL PtInRegion(HRGN rgn, int x, int y);
-VAPI BOOL RectInRegion(HRGN rgn, const RECT* rect);
-VAPI int OffsetRgn(HRGN rgn, int dx, int dy);
-VAPI int GetRgnBox(HRGN rgn, LPRECT box);
-VAPI BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
 VAPI BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
-VAPI BOOL PaintRgn(HDC hdc, HRGN rgn);
-VAPI BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int w, int h);
-VAPI BOOL InvertRgn(HDC hdc, HRGN rgn);
 VAPI int SelectClipRgn(HDC hdc, HRGN rgn);
 VAPI int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode);
-VAPI int GetClipRgn(HDC hdc, HRGN rgn);
-VAPI int GetClipBox(HDC hdc, LPRECT rect);
 VAPI int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 VAPI int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
-VAPI int OffsetClipRgn(HDC hdc, int dx, int dy);
-VAPI BOOL PtVisible(HDC hdc, int x, int y);
-VAPI BOOL RectVisible(HDC hdc, const RECT* rect);
 VAPI int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
                         LPRECT updateRect, UINT flags);
-VAPI BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 VAPI BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect);
 
 // ---- fonts and text --------------------------------------------------------
@@ -645,14 +584,7 @@ VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCS
                      const INT* dx);
 VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format);
 VAPI BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size);
-VAPI BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, LPSIZE size);
-VAPI BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int count, int maxExtent, int* fit, int* dx,
-                               LPSIZE size);
 VAPI BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm);
-VAPI int GetTextFace(HDC hdc, int size, LPSTR face);
-VAPI BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths);
-VAPI BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths);
 VAPI int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lParam);
-VAPI int SetTextCharacterExtra(HDC hdc, int extra);
 
 VEXTERN_C_END

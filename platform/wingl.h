@@ -66,9 +66,6 @@ VEXTERN_C_BEGIN
 VAPI int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd);
 VAPI BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* pfd);
 VAPI int GetPixelFormat(HDC hdc);
-// Fills *pfd (when given and bytes allows) with format `format`; returns the
-// number of offered formats, 0 for an unknown format.
-VAPI int DescribePixelFormat(HDC hdc, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR pfd);
 
 VAPI HGLRC wglCreateContext(HDC hdc);
 VAPI BOOL wglDeleteContext(HGLRC context);

@@ -286,9 +286,6 @@ typedef DWORD LCTYPE;
 enum : LCID { LOCALE_SYSTEM_DEFAULT = 0x0800, LOCALE_USER_DEFAULT = 0x0400 };
 enum : LCTYPE { LOCALE_SLIST = 0x0C, LOCALE_SDECIMAL = 0x0E, LOCALE_STHOUSAND = 0x0F };
 
-// ShellExecute results above 32 mean success.
-enum : int { SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OOM = 8, SE_ERR_NOASSOC = 31 };
-
 // ---- printing ------------------------------------------------------------------------
 enum : DWORD {
     DM_ORIENTATION = 0x00000001,
@@ -566,8 +563,6 @@ VAPI void SetLastError(DWORD error);
 // LocalAlloc'ed text. Returns the length without the terminating zero, 0 on failure.
 VAPI DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
                          void* arguments);
-VAPI HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
-VAPI HLOCAL LocalFree(HLOCAL mem);
 
 // ---- registry ------------------------------------------------------------------------
 VAPI LSTATUS RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM sam,
@@ -579,21 +574,17 @@ VAPI LSTATUS RegOpenKey(HKEY key, LPCSTR subKey, PHKEY result);
 // then holds the full size and the result is ERROR_MORE_DATA.
 VAPI LSTATUS RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 VAPI LSTATUS RegSetValueEx(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
-VAPI LSTATUS RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD size);
 VAPI LSTATUS RegDeleteValue(HKEY key, LPCSTR valueName);
 VAPI LSTATUS RegDeleteKey(HKEY key, LPCSTR subKey);
 VAPI LSTATUS RegEnumValue(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved,
                           LPDWORD type, LPBYTE data, LPDWORD dataSize);
 VAPI LSTATUS RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPSTR className,
                           LPDWORD classSize, FILETIME* lastWrite);
-VAPI LSTATUS RegFlushKey(HKEY key);
 VAPI LSTATUS RegCloseKey(HKEY key);
 // Uses the store file at `path` (null: the user's configuration folder),
 // dropping what is in memory and reading that file again, as a fresh start of
 // the program would. Open keys become invalid.
 VAPI void Registry_UseStore(const char* path);
-// Path of the store file in use (UTF-8).
-VAPI const char* Registry_StorePath(void);
 
 // ---- global memory -----------------------------------------------------------------
 VAPI HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
@@ -616,10 +607,6 @@ VAPI BOOL EmptyClipboard(void);
 VAPI HANDLE SetClipboardData(UINT format, HANDLE data);
 VAPI HANDLE GetClipboardData(UINT format);
 VAPI BOOL IsClipboardFormatAvailable(UINT format);
-VAPI int CountClipboardFormats(void);
-VAPI UINT EnumClipboardFormats(UINT format);
-VAPI HWND GetClipboardOwner(void);
-VAPI HWND GetOpenClipboardWindow(void);
 
 // ---- dynamic libraries -------------------------------------------------------------------
 // A module handle is the base address the module is loaded at, as for resources.
@@ -649,12 +636,9 @@ VAPI BOOL SetEndOfFile(HANDLE file);
 VAPI BOOL FlushFileBuffers(HANDLE file);
 VAPI BOOL CloseHandle(HANDLE object);
 VAPI BOOL DeleteFile(LPCSTR path);
-VAPI BOOL MoveFile(LPCSTR from, LPCSTR to);
 VAPI BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags);
-VAPI BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists);
 VAPI DWORD GetFileAttributes(LPCSTR path);
 VAPI BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security);
-VAPI BOOL RemoveDirectory(LPCSTR path);
 VAPI DWORD GetCurrentDirectory(DWORD size, LPSTR buffer);
 VAPI BOOL SetCurrentDirectory(LPCSTR path);
 VAPI DWORD GetTempPath(DWORD size, LPSTR buffer);
@@ -663,10 +647,6 @@ VAPI DWORD GetTempPath(DWORD size, LPSTR buffer);
 VAPI HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data);
 VAPI BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);
 VAPI BOOL FindClose(HANDLE find);
-// The file-system (UTF-8, "/"-separated) form of a program path, and back.
-// Return the length written without the zero, or the size needed when too small.
-VAPI DWORD Path_ToSystem(LPCSTR path, LPSTR buffer, DWORD size);
-VAPI DWORD Path_FromSystem(LPCSTR systemPath, LPSTR buffer, DWORD size);
 
 // ---- common dialogs --------------------------------------------------------------------------
 VAPI BOOL GetOpenFileName(LPOPENFILENAME ofn);
@@ -674,7 +654,6 @@ VAPI BOOL GetSaveFileName(LPOPENFILENAME ofn);
 VAPI BOOL ChooseColor(LPCHOOSECOLOR cc);
 VAPI BOOL PrintDlg(LPPRINTDLG pd);
 VAPI BOOL PageSetupDlg(LPPAGESETUPDLG psd);
-VAPI DWORD CommDlgExtendedError(void);
 VAPI void CommDlg_QueueAnswer(const COMMDLGANSWER* answer);
 
 // ---- printing ---------------------------------------------------------------------------
@@ -688,7 +667,6 @@ VAPI int StartPage(HDC hdc);
 VAPI int EndPage(HDC hdc);
 VAPI int EndDoc(HDC hdc);
 VAPI int AbortDoc(HDC hdc);
-VAPI int SetAbortProc(HDC hdc, ABORTPROC proc);
 // The printers' names, zero-separated and ended by an extra zero ("PDF" first);
 // returns the size needed. The default printer's name.
 VAPI DWORD Printer_EnumNames(LPSTR buffer, DWORD size);
@@ -703,14 +681,9 @@ VAPI BOOL CreateProcess(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIB
                         LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                         LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFO startupInfo,
                         LPPROCESS_INFORMATION processInformation);
-// "open" of a document or folder goes to xdg-open; of a program, starts it with
-// `parameters` split as a command line. Returns a value above 32 on success.
-VAPI HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                            int showCommand);
 // Starts argv[0] with the given arguments (Windows-1252 texts, null-ended
 // array); returns the process id or 0.
 VAPI DWORD Process_Start(const char* const* argv);
-VAPI DWORD WaitForSingleObject(HANDLE object, DWORD ms);
 // Sets `key`=`value` in `section` of a settings file of another program,
 // creating the file, the section or the key as needed; a null value removes
 // the key, a null key the section. FALSE when the file cannot be written.
@@ -718,22 +691,17 @@ VAPI BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LP
 // The "file://" URL of a program path, with "#anchor" when one is given, for
 // browsers and the desktop's opener; the length written, or the size needed.
 VAPI DWORD Platform_FileUrl(LPCSTR path, LPCSTR anchor, LPSTR buffer, DWORD size);
+VAPI DWORD WaitForSingleObject(HANDLE object, DWORD ms);
 VAPI BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 VAPI DWORD GetCurrentProcessId(void);
 
 // ---- system ----------------------------------------------------------------------------------
 VAPI BOOL GetUserName(LPSTR buffer, LPDWORD size);
-VAPI BOOL GetComputerName(LPSTR buffer, LPDWORD size);
-VAPI void GlobalMemoryStatus(LPMEMORYSTATUS status);
 VAPI BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
 VAPI BOOL GetVersionEx(LPOSVERSIONINFO info);
-VAPI DWORD GetVersion(void);
 VAPI HRESULT CoInitialize(LPVOID reserved);
-VAPI void CoUninitialize(void);
 VAPI void InitCommonControls(void);
-VAPI BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 VAPI int GetLocaleInfo(LCID locale, LCTYPE type, LPSTR data, int size);
-VAPI LPSTR GetCommandLine(void);
 // The folder of the running executable, without a trailing separator, in
 // program form; the folder where the program writes its own files
 // ($XDG_DATA_HOME/velmora, created when missing).

@@ -678,10 +678,6 @@ VAPI BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 VAPI BOOL GetClassInfoEx(HINSTANCE instance, LPCSTR className, WNDCLASSEX* out);
 VAPI BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* out);
 VAPI int GetClassName(HWND hwnd, LPSTR buffer, int size);
-VAPI ULONG_PTR GetClassLongPtr(HWND hwnd, int index);
-VAPI ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
-VAPI DWORD GetClassLong(HWND hwnd, int index);
-VAPI DWORD SetClassLong(HWND hwnd, int index, LONG value);
 
 VAPI HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                          int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
@@ -698,7 +694,6 @@ VAPI BOOL ShowWindow(HWND hwnd, int cmd);
 VAPI BOOL EnableWindow(HWND hwnd, BOOL enable);
 VAPI BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 VAPI BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
-VAPI BOOL BringWindowToTop(HWND hwnd);
 VAPI BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 VAPI BOOL GetClientRect(HWND hwnd, LPRECT rect);
 VAPI BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
@@ -710,15 +705,11 @@ VAPI HWND GetParent(HWND hwnd);
 VAPI HWND SetParent(HWND hwnd, HWND newParent);
 VAPI HWND GetAncestor(HWND hwnd, UINT flags);
 VAPI HWND GetWindow(HWND hwnd, UINT cmd);
-VAPI HWND GetTopWindow(HWND hwnd);
 VAPI HWND GetDesktopWindow(void);
 VAPI BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 VAPI BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
-VAPI BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 VAPI HWND FindWindow(LPCSTR className, LPCSTR windowName);
 VAPI HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
-VAPI HWND WindowFromPoint(POINT pt);
-VAPI HWND ChildWindowFromPoint(HWND parent, POINT pt);
 VAPI HWND GetDlgItem(HWND dialog, int id);
 VAPI int GetDlgCtrlID(HWND hwnd);
 VAPI int GetWindowText(HWND hwnd, LPSTR buffer, int size);
@@ -728,12 +719,9 @@ VAPI LONG GetWindowLong(HWND hwnd, int index);
 VAPI LONG SetWindowLong(HWND hwnd, int index, LONG value);
 VAPI LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 VAPI LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
-VAPI WORD GetWindowWord(HWND hwnd, int index);
-VAPI WORD SetWindowWord(HWND hwnd, int index, WORD value);
 VAPI BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data);
 VAPI HANDLE GetProp(HWND hwnd, LPCSTR name);
 VAPI HANDLE RemoveProp(HWND hwnd, LPCSTR name);
-VAPI DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 VAPI DWORD GetCurrentThreadId(void);
 
 // ---- procedures and messages -----------------------------------------------
@@ -741,17 +729,12 @@ VAPI LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 VAPI LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 VAPI LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 VAPI BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-VAPI BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 VAPI void PostQuitMessage(int exitCode);
 VAPI BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 VAPI BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 VAPI BOOL TranslateMessage(const MSG* msg);
 VAPI LRESULT DispatchMessage(const MSG* msg);
-VAPI BOOL WaitMessage(void);
 VAPI DWORD GetMessageTime(void);
-VAPI DWORD GetMessagePos(void);
-VAPI BOOL InSendMessage(void);
-VAPI DWORD GetQueueStatus(UINT flags);
 VAPI HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 VAPI BOOL UnhookWindowsHookEx(HHOOK hook);
 VAPI LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
@@ -763,7 +746,6 @@ VAPI BOOL KillTimer(HWND hwnd, UINT_PTR id);
 VAPI DWORD GetTickCount(void);
 VAPI ULONGLONG GetTickCount64(void);
 VAPI void GetLocalTime(LPSYSTEMTIME time);
-VAPI void GetSystemTime(LPSYSTEMTIME time);
 VAPI void Sleep(DWORD ms);
 VAPI UINT GetDoubleClickTime(void);
 
@@ -771,26 +753,20 @@ VAPI UINT GetDoubleClickTime(void);
 VAPI BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 VAPI BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 VAPI BOOL ValidateRect(HWND hwnd, const RECT* rect);
-VAPI BOOL ValidateRgn(HWND hwnd, HRGN rgn);
 VAPI BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
-VAPI int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 VAPI BOOL UpdateWindow(HWND hwnd);
 VAPI BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags);
 VAPI HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps);
 VAPI BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-VAPI BOOL LockWindowUpdate(HWND hwnd);
 
 // ---- focus, activation, capture --------------------------------------------
 VAPI HWND SetFocus(HWND hwnd);
 VAPI HWND GetFocus(void);
 VAPI HWND SetActiveWindow(HWND hwnd);
 VAPI HWND GetActiveWindow(void);
-VAPI BOOL SetForegroundWindow(HWND hwnd);
-VAPI HWND GetForegroundWindow(void);
 VAPI HWND SetCapture(HWND hwnd);
 VAPI BOOL ReleaseCapture(void);
 VAPI HWND GetCapture(void);
-VAPI BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme);
 
 // ---- mouse, keyboard, cursors ----------------------------------------------
 VAPI BOOL GetCursorPos(LPPOINT pt);
@@ -799,18 +775,13 @@ VAPI HCURSOR SetCursor(HCURSOR cursor);
 VAPI HCURSOR GetCursor(void);
 VAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 VAPI HICON LoadIcon(HINSTANCE instance, LPCSTR name);
-VAPI int ShowCursor(BOOL show);
-VAPI BOOL ClipCursor(const RECT* rect);
 VAPI BOOL DestroyCursor(HCURSOR cursor);
-VAPI BOOL DestroyIcon(HICON icon);
 // Draws an icon of the modules' resources with its top-left corner at (x, y);
 // transparent pixels leave the surface as it is. FALSE for an unknown icon.
 VAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 VAPI SHORT GetKeyState(int vk);
 VAPI SHORT GetAsyncKeyState(int vk);
-VAPI BOOL GetKeyboardState(BYTE* state);
 VAPI UINT MapVirtualKey(UINT code, UINT mapType);
-VAPI int GetKeyNameText(LONG lParam, LPSTR buffer, int size);
 VAPI SHORT VkKeyScan(char ch);
 
 // ---- system ----------------------------------------------------------------
@@ -820,16 +791,12 @@ VAPI BOOL MessageBeep(UINT type);
 VAPI int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // ---- rectangles ------------------------------------------------------------
-VAPI BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
-VAPI BOOL SetRectEmpty(LPRECT rect);
-VAPI BOOL CopyRect(LPRECT dst, const RECT* src);
 VAPI BOOL InflateRect(LPRECT rect, int dx, int dy);
 VAPI BOOL OffsetRect(LPRECT rect, int dx, int dy);
 VAPI BOOL IsRectEmpty(const RECT* rect);
 VAPI BOOL EqualRect(const RECT* a, const RECT* b);
 VAPI BOOL PtInRect(const RECT* rect, POINT pt);
 VAPI BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b);
-VAPI BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b);
 VAPI BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b);
 
 VEXTERN_C_END

@@ -221,7 +221,8 @@ enum ButtonImage {
     BI_522 = 214,  // Rendu solide par la méthode du peintre
     BI_523 = 215,  // Rendu solide par la méthode du BSP
     BI_631 = 216,  // OpenGL
-    BI_COUNT = 216,
+    BI_324 = 217,  // Changer la dimension de la fenêtre de travail (the full-screen bar's button)
+    BI_COUNT = 217,
     BI_BACKGROUND = 357,    // toolbar background
     BI_PATTERN_SIDE = 358,  // face of the pilot bars' side moves
     BI_PATTERN_DEPTH = 359  // face of their depth and zoom moves

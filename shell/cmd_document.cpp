@@ -28,8 +28,6 @@
 
 namespace {
 
-enum { RENDER_OPENGL = 11 };
-
 bool OpenGLShown() { return pCurPov && pCurPov->iRenderMode == RENDER_OPENGL; }
 
 bool UnlockedWithFacetSelection(const Layer* l) { return l->iNbFacetSelection > 0 && Layer_IsLocked(l) != 1; }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kFacetMask = UNDO_FACETS | UNDO_SELECTIONS;  // 0x24
 
-bool Wireframe() { return !pCurPov || pCurPov->iRenderMode == 0; }
+bool Wireframe() { return !pCurPov || pCurPov->iRenderMode == RENDER_WIREFRAME; }
 bool FacetMode() { return iSelectMode == SELECT_FACETS; }
 
 bool WithFacetSelection(const Layer* l) { return l->iNbFacetSelection > 0 && Layer_IsLocked(l) != 1; }
@@ -208,7 +208,7 @@ bool ShownAndFree(const Layer* l) { return Layer_IsLocked(l) == 0 && Layer_Ok(l)
 // 670 "Oriente les normales des facettes de la vue", in wireframe with facets.
 int OrientToView(CommandCall& c)
 {
-    c.Disable(!pCurPov || pCurPov->iRenderMode != 10);
+    c.Disable(!pCurPov || pCurPov->iRenderMode != RENDER_WIRE_FACETS);
     if (!c.Run())
         return c.flags;
     if (!Command_RegisterLayers(c.id, kFacetMask, ShownAndFree))

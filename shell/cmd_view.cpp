@@ -38,12 +38,12 @@
 
 namespace {
 
-enum { RENDER_WIRE_FACETS = 10, RENDER_OPENGL = 11, CANCELLED = 2 };
+enum { CANCELLED = 2 };
 
 // The window mode the full-screen command left, for the way back.
 int iModeBeforeFullScreen = DRAW_MODE_SIZABLE;
 
-int RenderMode() { return pCurPov ? pCurPov->iRenderMode : 0; }
+int RenderMode() { return pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME; }
 int WindowMode() { return pCurPov ? pCurPov->iWindowMode : DRAW_MODE_SIZABLE; }
 bool Ortho() { return Model_IsOrthoView(iLastShow) != 0; }
 
@@ -359,11 +359,11 @@ int DisplayFlag(CommandCall& c)
 // The render modes 520 to 523, 631 and 646.
 int Render(CommandCall& c)
 {
-    int mode = 0;
+    int mode = RENDER_WIREFRAME;
     switch (c.id) {
-    case 521: mode = 1; break;
-    case 522: mode = 2; break;
-    case 523: mode = 3; break;
+    case 521: mode = RENDER_FAST_SOLID; break;
+    case 522: mode = RENDER_PAINTER; break;
+    case 523: mode = RENDER_BSP; break;
     case 631: mode = RENDER_OPENGL; break;
     case 646: mode = RENDER_WIRE_FACETS; break;
     default: break;
@@ -572,7 +572,7 @@ int InteractiveCamera(CommandCall& c)
         if (pCurPov && (bInteractiveBoxes == 1 || RenderMode() != RENDER_OPENGL || bOpenGLInteractiveWire == 1)) {
             saved.renderSaved = true;
             saved.renderMode = pCurPov->iRenderMode;
-            pCurPov->iRenderMode = 0;
+            pCurPov->iRenderMode = RENDER_WIREFRAME;
             if (bInteractiveBoxes == 1 && Biblio_BuildExtentBoxes()) {
                 saved.boxes = true;
                 saved.layerMode = iLayerMode;

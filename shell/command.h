@@ -80,6 +80,10 @@ extern FuncClass aFuncClass[NB_FUNC_CLASS];
 extern Func aFunc[NB_FUNC];
 extern ToolbarClass aToolbarClass[NB_TOOLBAR_CLASS];
 extern XButtonInfo aToolButton[NB_TOOL_BUTTON];
+// The window-size button, kept beside the stock rows rather than among them:
+// a plain click changes the drawing window's size (324), Ctrl and the right
+// button make it full screen (322). The full-screen bar carries it alone.
+extern const XButtonInfo aWindowSizeButton;
 extern CmdTables cmdTables;
 // Command id to record, null for ids without one; iNbFuncById entries.
 extern Func** ppFuncById;

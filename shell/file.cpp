@@ -331,7 +331,7 @@ void File_New(void)
     if (pCurPov) {
         pCurPov->flZoom = 1;
         pCurPov->flPanX = pCurPov->flPanY = 0;
-        pCurPov->iRenderMode = 0;
+        pCurPov->iRenderMode = RENDER_WIREFRAME;
         Pov_AutoPerspective(pCurPov, &rectDrawWin);
     }
     Pal_LoadStandard();

@@ -17,6 +17,9 @@ HWND hwndDebug = nullptr;
 
 namespace {
 
+// The context help, asked for by F1 in the statistics dialog.
+constexpr int CMD_HELP = 645;
+
 char szAboutClass[32] = "";
 char szSplashClass[32] = "";
 
@@ -134,7 +137,7 @@ INT_PTR CALLBACK StatisticsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
     switch (msg) {
     case WM_INITDIALOG: {
         static const int kStops[] = {30, 63, 96, 129, 162, 196};
-        HWND list = GetDlgItem(dlg, 300), totals = GetDlgItem(dlg, 301);
+        HWND list = GetDlgItem(dlg, INFO_STATISTICS_LIST), totals = GetDlgItem(dlg, INFO_STATISTICS_TOTALS);
         SendMessage(list, LB_SETTABSTOPS, 6, reinterpret_cast<LPARAM>(kStops));
         SendMessage(totals, LB_SETTABSTOPS, 6, reinterpret_cast<LPARAM>(kStops));
         int sum[6] = {};
@@ -156,7 +159,7 @@ INT_PTR CALLBACK StatisticsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     }
     case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, 645, 0);
+        PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

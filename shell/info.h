@@ -9,6 +9,8 @@ enum {
     APROPOS_ABOUT_BITMAP = 1434,
     APROPOS_SPLASH_MS = 3000,
     INFO_STATISTICS_DIALOG = 311,
+    INFO_STATISTICS_LIST = 300,    // a line per layer
+    INFO_STATISTICS_TOTALS = 301,  // the line of the totals
     DEBUG_WINDOW_ID = 2000,
     DEBUG_LINES = 20,
     DEBUG_LINE_SIZE = 100,

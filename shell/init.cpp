@@ -23,6 +23,7 @@
 #include "shell/accelerator.h"
 #include "shell/command.h"
 #include "shell/file.h"
+#include "shell/fullscreenbar.h"
 #include "shell/environment.h"
 #include "shell/info.h"
 #include "shell/layerbar.h"
@@ -550,6 +551,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     Step(23);
     // Whatever creating the drawing window changes in the point of view is undone.
     Pov saved = *pCurPov;
+    Draw_SetFullScreenBarMaker(Shell_CreateFullScreenBar);
     hwndDraw = Draw_CreateWindow(hwndMain);
     *pCurPov = saved;
     Draw_SetWindowMode(pCurPov->iWindowMode);

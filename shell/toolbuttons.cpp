@@ -401,3 +401,5 @@ XButtonInfo aToolButton[NB_TOOL_BUTTON] = {
     Row(29, TGL, BI_523, 523, 0, 0, 0, 0, 0, 0),
     Row(29, TGL, BI_631, 631, 0, 632, 0, 632, 0, 0),
 };
+
+const XButtonInfo aWindowSizeButton = Row(3, BTN, BI_324, 324, 0, 322, 0, 322, 0, 0);

@@ -76,7 +76,7 @@ void LoadWorkLayer(const LibraryEntry* entry, void* bloc)
     }
     if (pCurPov) {
         savedRenderMode = pCurPov->iRenderMode;
-        pCurPov->iRenderMode = 0;
+        pCurPov->iRenderMode = RENDER_WIREFRAME;
     }
     bGridVisible = 0;
     bShowAxe2D = 0;

@@ -35,7 +35,6 @@ namespace {
 constexpr int kWorkingSlot = 2;
 constexpr int kInsertCommand = 630;
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr int kOpenGLRenderMode = 11;
 constexpr float kPreviewSmoothAngle = 1.3089969f;  // 75 degrees
 
 // The working layer as the whole layer range, while the user's are put aside.
@@ -271,7 +270,7 @@ int ObjectBib_RenderPreview(HDC dc, const RECT* rect)
             InflateRect(&inner, -10, -10);
             Model_ZoomExtents(&inner, 0);
             sMatchSystem.bMatchEpure = 0;
-            openGL = povPers.iRenderMode == kOpenGLRenderMode;
+            openGL = povPers.iRenderMode == RENDER_OPENGL;
             if (openGL) {
                 w->flSmoothAngle = kPreviewSmoothAngle;
                 drawn = PaintWithOpenGL(dc, rect);

@@ -218,7 +218,7 @@ void FillLayerList()
     }
 }
 
-bool WireframeView() { return !pCurPov || pCurPov->iRenderMode == 0; }
+bool WireframeView() { return !pCurPov || pCurPov->iRenderMode == RENDER_WIREFRAME; }
 
 void RedrawDrawing()
 {

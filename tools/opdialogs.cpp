@@ -279,34 +279,38 @@ extern "C" {
 int Aligner_EditOptions(float* x, int* onX, float* y, int* onY, float* z, int* onZ)
 {
     Form f;
-    f.templateId = 334;
-    f.fields = {Check(300, onX), Length(301, x), Check(302, onY), Length(303, y), Check(304, onZ), Length(305, z)};
+    f.templateId = DLG_ALIGNER;
+    f.fields = {Check(IDC_ALIGN_ON_X, onX), Length(IDC_ALIGN_X, x), Check(IDC_ALIGN_ON_Y, onY),
+                Length(IDC_ALIGN_Y, y),     Check(IDC_ALIGN_ON_Z, onZ), Length(IDC_ALIGN_Z, z)};
     return Run(f);
 }
 
 int Conge_EditSettings(float* radius, int* vertices, int* inward)
 {
     Form f;
-    f.templateId = 330;
-    f.fields = {Positive(300, radius), Count(301, vertices, 2), Check(302, inward)};
+    f.templateId = DLG_CONGE;
+    f.fields = {Positive(IDC_CONGE_RADIUS, radius), Count(IDC_CONGE_VERTICES, vertices, 2),
+                Check(IDC_CONGE_INWARD, inward)};
     return Run(f);
 }
 
 int Couvrage_EditSettings(void)
 {
     Form f;
-    f.templateId = 446;
-    f.fields = {Length(300, &flCouvrageAltitude), Check(301, &bCouvrageLinks), Check(302, &bCouvrageFacets)};
+    f.templateId = DLG_COUVRAGE;
+    f.fields = {Length(IDC_COUVRAGE_ALTITUDE, &flCouvrageAltitude), Check(IDC_COUVRAGE_LINKS, &bCouvrageLinks),
+                Check(IDC_COUVRAGE_FACETS, &bCouvrageFacets)};
     return Run(f);
 }
 
 int Decoupe_EditSettings(int* stepX, int* stepY, int* links, int* facetSides)
 {
     Form f;
-    f.templateId = 327;
-    f.fields = {Count(300, stepX), Count(301, stepY), Check(302, links), Facets(305, 303, 304, facetSides)};
-    f.enables = {{305, {303, 304}}};
-    f.radioGroups = {{303, 304}};
+    f.templateId = DLG_DECOUPE;
+    f.fields = {Count(IDC_DECOUPE_STEP_X, stepX), Count(IDC_DECOUPE_STEP_Y, stepY), Check(IDC_DECOUPE_LINKS, links),
+                Facets(IDC_DECOUPE_FACETS, IDC_DECOUPE_3_SIDES, IDC_DECOUPE_4_SIDES, facetSides)};
+    f.enables = {{IDC_DECOUPE_FACETS, {IDC_DECOUPE_3_SIDES, IDC_DECOUPE_4_SIDES}}};
+    f.radioGroups = {{IDC_DECOUPE_3_SIDES, IDC_DECOUPE_4_SIDES}};
     return Run(f);
 }
 
@@ -314,14 +318,19 @@ int Doublage_EditSettings(float* altitude, float* rightThickness, float* thickne
                           int* closeContour, int* facetSides)
 {
     Form f;
-    f.templateId = 326;
-    f.fields = {Length(300, altitude),     Positive(301, rightThickness), Check(303, leftOn),
-                Positive(302, thickness, 303), Check(304, cornerJoin),    Check(305, closeContour),
-                Facets(308, 306, 307, facetSides)};
-    f.enables = {{303, {302}}, {308, {306, 307}}};
-    f.radioGroups = {{306, 307}};
+    f.templateId = DLG_DOUBLAGE;
+    f.fields = {Length(IDC_DOUBLAGE_ALTITUDE, altitude),
+                Positive(IDC_DOUBLAGE_RIGHT_THICKNESS, rightThickness),
+                Check(IDC_DOUBLAGE_LEFT_ON, leftOn),
+                Positive(IDC_DOUBLAGE_LEFT_THICKNESS, thickness, IDC_DOUBLAGE_LEFT_ON),
+                Check(IDC_DOUBLAGE_CORNER_JOIN, cornerJoin),
+                Check(IDC_DOUBLAGE_CLOSE_CONTOUR, closeContour),
+                Facets(IDC_DOUBLAGE_FACETS, IDC_DOUBLAGE_3_SIDES, IDC_DOUBLAGE_4_SIDES, facetSides)};
+    f.enables = {{IDC_DOUBLAGE_LEFT_ON, {IDC_DOUBLAGE_LEFT_THICKNESS}},
+                 {IDC_DOUBLAGE_FACETS, {IDC_DOUBLAGE_3_SIDES, IDC_DOUBLAGE_4_SIDES}}};
+    f.radioGroups = {{IDC_DOUBLAGE_3_SIDES, IDC_DOUBLAGE_4_SIDES}};
     f.onCommand = [](HWND dlg, int id, int code) {
-        if (id != 1270 || code != BN_CLICKED)
+        if (id != IDC_DOUBLAGE_GRID_ALTITUDE || code != BN_CLICKED)
             return;
         // The altitude of the grid plane the view looks at.
         int plane = iCurGrid;
@@ -332,7 +341,7 @@ int Doublage_EditSettings(float* altitude, float* rightThickness, float* thickne
         else if (iLastShow == VIEW_FRONT || iLastShow == VIEW_REAR)
             plane = 2;
         if (plane >= 0 && plane <= 2)
-            Edit_SetFloat(dlg, 300, flGridAltitude[plane], 1, 8);
+            Edit_SetFloat(dlg, IDC_DOUBLAGE_ALTITUDE, flGridAltitude[plane], 1, 8);
     };
     return Run(f);
 }
@@ -340,16 +349,23 @@ int Doublage_EditSettings(float* altitude, float* rightThickness, float* thickne
 int Duplication_EditSettings(int* copies, float* x1, float* y1, float* z1, float* x2, float* y2, float* z2,
                              int* rhythm2)
 {
-    static const LinkedDistance first{302, {303, 304, 305}}, second{307, {308, 309, 310}};
+    static const LinkedDistance first{IDC_DUPLI_DISTANCE_1, {IDC_DUPLI_X1, IDC_DUPLI_Y1, IDC_DUPLI_Z1}},
+        second{IDC_DUPLI_DISTANCE_2, {IDC_DUPLI_X2, IDC_DUPLI_Y2, IDC_DUPLI_Z2}};
     Form f;
-    f.templateId = 332;
-    f.fields = {Count(300, copies),        Length(303, x1),      Length(304, y1),      Length(305, z1),
-                Check(311, rhythm2),       Length(308, x2, 311), Length(309, y2, 311), Length(310, z2, 311)};
+    f.templateId = DLG_DUPLICATION;
+    f.fields = {Count(IDC_DUPLI_COPIES, copies),
+                Length(IDC_DUPLI_X1, x1),
+                Length(IDC_DUPLI_Y1, y1),
+                Length(IDC_DUPLI_Z1, z1),
+                Check(IDC_DUPLI_RHYTHM_2, rhythm2),
+                Length(IDC_DUPLI_X2, x2, IDC_DUPLI_RHYTHM_2),
+                Length(IDC_DUPLI_Y2, y2, IDC_DUPLI_RHYTHM_2),
+                Length(IDC_DUPLI_Z2, z2, IDC_DUPLI_RHYTHM_2)};
     auto enables = [](HWND dlg) {
-        const bool measured = Variable_GetMesure() != 0.0f, on = Checked(dlg, 311);
-        EnableItem(dlg, 302, measured);
-        EnableItem(dlg, 307, measured && on);
-        for (int id : {308, 309, 310})
+        const bool measured = Variable_GetMesure() != 0.0f, on = Checked(dlg, IDC_DUPLI_RHYTHM_2);
+        EnableItem(dlg, IDC_DUPLI_DISTANCE_1, measured);
+        EnableItem(dlg, IDC_DUPLI_DISTANCE_2, measured && on);
+        for (int id : {IDC_DUPLI_X2, IDC_DUPLI_Y2, IDC_DUPLI_Z2})
             EnableItem(dlg, id, on);
     };
     f.onInit = [enables](HWND dlg) {
@@ -358,7 +374,7 @@ int Duplication_EditSettings(int* copies, float* x1, float* y1, float* z1, float
         enables(dlg);
     };
     f.onCommand = [enables](HWND dlg, int id, int code) {
-        if (id == 311 && code == BN_CLICKED)
+        if (id == IDC_DUPLI_RHYTHM_2 && code == BN_CLICKED)
             enables(dlg);
         first.Changed(dlg, id, code);
         second.Changed(dlg, id, code);
@@ -368,18 +384,22 @@ int Duplication_EditSettings(int* copies, float* x1, float* y1, float* z1, float
 
 int Elevation_EditSettings(void)
 {
-    static const LinkedDistance link{302, {303, 304, 305}};
+    static const LinkedDistance link{IDC_ELEV_DISTANCE, {IDC_ELEV_STEP_X, IDC_ELEV_STEP_Y, IDC_ELEV_STEP_Z}};
     Form f;
-    f.templateId = 336;
-    f.fields = {Count(300, &iElevationNbStorey),  Length(303, &flElevationStep[0]), Length(304, &flElevationStep[1]),
-                Length(305, &flElevationStep[2]), Check(306, &bElevationLinks),     Facets(309, 307, 308, &iElevation_Facette)};
-    f.enables = {{309, {307, 308}}};
+    f.templateId = DLG_ELEVATION;
+    f.fields = {Count(IDC_ELEV_STOREYS, &iElevationNbStorey),
+                Length(IDC_ELEV_STEP_X, &flElevationStep[0]),
+                Length(IDC_ELEV_STEP_Y, &flElevationStep[1]),
+                Length(IDC_ELEV_STEP_Z, &flElevationStep[2]),
+                Check(IDC_ELEV_LINKS, &bElevationLinks),
+                Facets(IDC_ELEV_FACETS, IDC_ELEV_3_SIDES, IDC_ELEV_4_SIDES, &iElevation_Facette)};
+    f.enables = {{IDC_ELEV_FACETS, {IDC_ELEV_3_SIDES, IDC_ELEV_4_SIDES}}};
     f.onInit = [](HWND dlg) {
         // The steps shown are those of the last measured vector; OK stores them.
         for (int a = 0; a < 3; ++a)
-            Edit_SetFloat(dlg, 303 + a, flMeasureDelta[a], 1, 8);
+            Edit_SetFloat(dlg, IDC_ELEV_STEP_X + a, flMeasureDelta[a], 1, 8);
         link.ShowLength(dlg);
-        EnableItem(dlg, 302, Variable_GetMesure() != 0.0f);
+        EnableItem(dlg, IDC_ELEV_DISTANCE, Variable_GetMesure() != 0.0f);
     };
     f.onCommand = [](HWND dlg, int id, int code) { link.Changed(dlg, id, code); };
     return Run(f);
@@ -388,8 +408,9 @@ int Elevation_EditSettings(void)
 int Froissage_EditSettings(float* radius, int* onX, int* onY, int* onZ)
 {
     Form f;
-    f.templateId = 335;
-    f.fields = {Positive(300, radius), Check(301, onX), Check(302, onY), Check(303, onZ)};
+    f.templateId = DLG_FROISSAGE;
+    f.fields = {Positive(IDC_FROISSAGE_RADIUS, radius), Check(IDC_FROISSAGE_ON_X, onX),
+                Check(IDC_FROISSAGE_ON_Y, onY), Check(IDC_FROISSAGE_ON_Z, onZ)};
     return Run(f);
 }
 
@@ -402,72 +423,74 @@ int Revolution_EditSettings(int* orthogonal, float* axis, float* c1, float* c2, 
     // Axis code 0 Z, 1 X, 2 Y: its radio, and the two coordinates of the
     // first point that place the axis.
     auto showAxis = [point1](HWND dlg, int code) {
-        static const int kRadio[3] = {300, 301, 302};
         static const int kFirst[3] = {0, 1, 0}, kSecond[3] = {1, 2, 2};
         if (code < 0 || code > 2)
             return;
-        CheckRadioButton(dlg, 300, 302, kRadio[code]);
+        CheckRadioButton(dlg, IDC_REVOL_AXIS_Z, IDC_REVOL_AXIS_Y, IDC_REVOL_AXIS_Z + code);
         bFilling = true;
-        Edit_SetFloat(dlg, 304, *point1[kFirst[code]], 1, 8);
-        Edit_SetFloat(dlg, 306, *point1[kSecond[code]], 1, 8);
+        Edit_SetFloat(dlg, IDC_REVOL_FIRST, *point1[kFirst[code]], 1, 8);
+        Edit_SetFloat(dlg, IDC_REVOL_SECOND, *point1[kSecond[code]], 1, 8);
         bFilling = false;
-        SetDlgItemText(dlg, 303, kAxisName[kFirst[code]]);
-        SetDlgItemText(dlg, 305, kAxisName[kSecond[code]]);
+        SetDlgItemText(dlg, IDC_REVOL_FIRST_NAME, kAxisName[kFirst[code]]);
+        SetDlgItemText(dlg, IDC_REVOL_SECOND_NAME, kAxisName[kSecond[code]]);
     };
     auto kindEnables = [](HWND dlg) {
-        const bool ortho = Checked(dlg, 307);
-        for (int id : {308, 309, 310, 311, 312, 313})
+        const bool ortho = Checked(dlg, IDC_REVOL_ORTHOGONAL);
+        for (int id : {IDC_REVOL_X1, IDC_REVOL_Y1, IDC_REVOL_Z1, IDC_REVOL_X2, IDC_REVOL_Y2, IDC_REVOL_Z2})
             EnableItem(dlg, id, !ortho);
-        for (int id : {300, 301, 302, 304, 306})
+        for (int id : {IDC_REVOL_AXIS_Z, IDC_REVOL_AXIS_X, IDC_REVOL_AXIS_Y, IDC_REVOL_FIRST, IDC_REVOL_SECOND})
             EnableItem(dlg, id, ortho);
     };
     Form f;
-    f.templateId = 337;
-    f.fields = {Length(308, x1), Length(309, y1), Length(310, z1), Length(311, x2),
-                Length(312, y2),              Length(313, z2), Number(315, arc, 0), Count(316, steps),
-                Length(317, dx),              Length(318, dy), Length(319, dz),  Check(320, links)};
-    f.enables = {{323, {321, 322}}};
-    f.radioGroups = {{321, 322}};
+    f.templateId = DLG_REVOLUTION;
+    f.fields = {Length(IDC_REVOL_X1, x1),     Length(IDC_REVOL_Y1, y1),    Length(IDC_REVOL_Z1, z1),
+                Length(IDC_REVOL_X2, x2),     Length(IDC_REVOL_Y2, y2),    Length(IDC_REVOL_Z2, z2),
+                Number(IDC_REVOL_ARC, arc, 0), Count(IDC_REVOL_STEPS, steps), Length(IDC_REVOL_DX, dx),
+                Length(IDC_REVOL_DY, dy),     Length(IDC_REVOL_DZ, dz),    Check(IDC_REVOL_LINKS, links)};
+    f.enables = {{IDC_REVOL_FACETS, {IDC_REVOL_3_SIDES, IDC_REVOL_4_SIDES}}};
+    f.radioGroups = {{IDC_REVOL_3_SIDES, IDC_REVOL_4_SIDES}};
     f.onInit = [=](HWND dlg) {
-        SetCheck(dlg, 307, *orthogonal == 1);
-        SetCheck(dlg, 314, *orthogonal != 1);
+        SetCheck(dlg, IDC_REVOL_ORTHOGONAL, *orthogonal == 1);
+        SetCheck(dlg, IDC_REVOL_ANY_AXIS, *orthogonal != 1);
         showAxis(dlg, int(std::lround(std::isfinite(*axis) ? *axis : -1.0f)));
-        SetCheck(dlg, 323, *facet > 0);
+        SetCheck(dlg, IDC_REVOL_FACETS, *facet > 0);
         const int sides = *facet < 0 ? -*facet : *facet;
-        SetCheck(dlg, 321, sides == 3);
-        SetCheck(dlg, 322, sides == 4);
+        SetCheck(dlg, IDC_REVOL_3_SIDES, sides == 3);
+        SetCheck(dlg, IDC_REVOL_4_SIDES, sides == 4);
         kindEnables(dlg);
     };
     f.onCommand = [=](HWND dlg, int id, int code) {
         if (code != BN_CLICKED)
             return;
-        if (id == 307 || id == 314) {
-            SetCheck(dlg, 307, id == 307);
-            SetCheck(dlg, 314, id == 314);
+        if (id == IDC_REVOL_ORTHOGONAL || id == IDC_REVOL_ANY_AXIS) {
+            SetCheck(dlg, IDC_REVOL_ORTHOGONAL, id == IDC_REVOL_ORTHOGONAL);
+            SetCheck(dlg, IDC_REVOL_ANY_AXIS, id == IDC_REVOL_ANY_AXIS);
             kindEnables(dlg);
-        } else if (id >= 300 && id <= 302) {
-            showAxis(dlg, id - 300);
+        } else if (id >= IDC_REVOL_AXIS_Z && id <= IDC_REVOL_AXIS_Y) {
+            showAxis(dlg, id - IDC_REVOL_AXIS_Z);
         }
     };
     f.onOk = [=](HWND dlg) {
-        *orthogonal = Checked(dlg, 307) ? 1 : 0;
+        *orthogonal = Checked(dlg, IDC_REVOL_ORTHOGONAL) ? 1 : 0;
         if (*orthogonal) {
             for (int code = 0; code < 3; ++code)
-                if (Checked(dlg, 300 + code))
+                if (Checked(dlg, IDC_REVOL_AXIS_Z + code))
                     *axis = float(code);
-            if (!ReadFloat(dlg, 304, true, c1) || !ReadFloat(dlg, 306, true, c2))
+            if (!ReadFloat(dlg, IDC_REVOL_FIRST, true, c1) || !ReadFloat(dlg, IDC_REVOL_SECOND, true, c2))
                 return false;
         } else {
+            // The six fields of the two points, in the order of their ids.
             float* points[6] = {x1, y1, z1, x2, y2, z2};
             for (int k = 0; k < 6; ++k)
-                if (!ReadFloat(dlg, 308 + k, true, points[k]))
+                if (!ReadFloat(dlg, IDC_REVOL_X1 + k, true, points[k]))
                     return false;
         }
-        if (!ReadFloat(dlg, 315, false, arc) || !Read(dlg, Count(316, steps)) || !ReadFloat(dlg, 317, true, dx) ||
-            !ReadFloat(dlg, 318, true, dy) || !ReadFloat(dlg, 319, true, dz))
+        if (!ReadFloat(dlg, IDC_REVOL_ARC, false, arc) || !Read(dlg, Count(IDC_REVOL_STEPS, steps)) ||
+            !ReadFloat(dlg, IDC_REVOL_DX, true, dx) || !ReadFloat(dlg, IDC_REVOL_DY, true, dy) ||
+            !ReadFloat(dlg, IDC_REVOL_DZ, true, dz))
             return false;
-        *links = Checked(dlg, 320) ? 1 : 0;
-        *facet = (Checked(dlg, 321) ? 3 : 4) * (Checked(dlg, 323) ? 1 : -1);
+        *links = Checked(dlg, IDC_REVOL_LINKS) ? 1 : 0;
+        *facet = (Checked(dlg, IDC_REVOL_3_SIDES) ? 3 : 4) * (Checked(dlg, IDC_REVOL_FACETS) ? 1 : -1);
         return true;
     };
     return Run(f);
@@ -476,16 +499,29 @@ int Revolution_EditSettings(int* orthogonal, float* axis, float* c1, float* c2, 
 int Tubage_EditSettings(void)
 {
     Form f;
-    f.templateId = 339;
-    f.fields = {Check(305, &bTubeScaleProfile),   Radios(300, 301, &bTubeScaleLinear),
-                Number(1272, &flTubeScaleCoef[0]), Number(1273, &flTubeScaleCoef[1]),
-                Number(1274, &flTubeScaleCoef[2]), Check(309, &bTubeRotateProfile),
-                Radios(306, 307, &bTubeRotateLinear), Number(308, &flTubeRotateAngle),
-                Radios(310, 311, &bTubeOnNode),     Check(312, &bTubeLinks),
-                Check(313, &bTubeAlignProfile),    Check(316, &bTubeFacets),
-                Radios(314, 315, &bTubeFacet3Sides)};
-    f.enables = {{305, {300, 301, 1272, 1273, 1274}}, {309, {306, 307, 308}}, {316, {314, 315}}};
-    f.radioGroups = {{300, 301}, {306, 307}, {310, 311}, {314, 315}};
+    f.templateId = DLG_TUBAGE;
+    f.fields = {Check(IDC_TUBE_SCALE_PROFILE, &bTubeScaleProfile),
+                Radios(IDC_TUBE_SCALE_LINEAR, IDC_TUBE_SCALE_EXPONENTIAL, &bTubeScaleLinear),
+                Number(IDC_TUBE_SCALE_COEF_1, &flTubeScaleCoef[0]),
+                Number(IDC_TUBE_SCALE_COEF_2, &flTubeScaleCoef[1]),
+                Number(IDC_TUBE_SCALE_COEF_3, &flTubeScaleCoef[2]),
+                Check(IDC_TUBE_ROTATE_PROFILE, &bTubeRotateProfile),
+                Radios(IDC_TUBE_ROTATE_LINEAR, IDC_TUBE_ROTATE_EXPONENTIAL, &bTubeRotateLinear),
+                Number(IDC_TUBE_ROTATE_ANGLE, &flTubeRotateAngle),
+                Radios(IDC_TUBE_ON_NODE, IDC_TUBE_ON_CENTRE, &bTubeOnNode),
+                Check(IDC_TUBE_LINKS, &bTubeLinks),
+                Check(IDC_TUBE_ALIGN_PROFILE, &bTubeAlignProfile),
+                Check(IDC_TUBE_FACETS, &bTubeFacets),
+                Radios(IDC_TUBE_3_SIDES, IDC_TUBE_4_SIDES, &bTubeFacet3Sides)};
+    f.enables = {{IDC_TUBE_SCALE_PROFILE,
+                  {IDC_TUBE_SCALE_LINEAR, IDC_TUBE_SCALE_EXPONENTIAL, IDC_TUBE_SCALE_COEF_1, IDC_TUBE_SCALE_COEF_2,
+                   IDC_TUBE_SCALE_COEF_3}},
+                 {IDC_TUBE_ROTATE_PROFILE, {IDC_TUBE_ROTATE_LINEAR, IDC_TUBE_ROTATE_EXPONENTIAL, IDC_TUBE_ROTATE_ANGLE}},
+                 {IDC_TUBE_FACETS, {IDC_TUBE_3_SIDES, IDC_TUBE_4_SIDES}}};
+    f.radioGroups = {{IDC_TUBE_SCALE_LINEAR, IDC_TUBE_SCALE_EXPONENTIAL},
+                     {IDC_TUBE_ROTATE_LINEAR, IDC_TUBE_ROTATE_EXPONENTIAL},
+                     {IDC_TUBE_ON_NODE, IDC_TUBE_ON_CENTRE},
+                     {IDC_TUBE_3_SIDES, IDC_TUBE_4_SIDES}};
     return Run(f);
 }
 
@@ -493,10 +529,13 @@ int Depth_EditFilter(float* minX, float* maxX, int* onX, float* minY, float* max
                      float* maxZ, int* onZ)
 {
     Form f;
-    f.templateId = 323;
-    f.fields = {Length(300, minX), Length(301, maxX), Check(302, onX), Length(303, minY), Length(304, maxY),
-                Check(305, onY),   Length(306, minZ), Length(307, maxZ), Check(308, onZ)};
-    f.enables = {{302, {300, 301}}, {305, {303, 304}}, {308, {306, 307}}};
+    f.templateId = DLG_DEPTH_FILTER;
+    f.fields = {Length(IDC_DEPTH_MIN_X, minX), Length(IDC_DEPTH_MAX_X, maxX), Check(IDC_DEPTH_ON_X, onX),
+                Length(IDC_DEPTH_MIN_Y, minY), Length(IDC_DEPTH_MAX_Y, maxY), Check(IDC_DEPTH_ON_Y, onY),
+                Length(IDC_DEPTH_MIN_Z, minZ), Length(IDC_DEPTH_MAX_Z, maxZ), Check(IDC_DEPTH_ON_Z, onZ)};
+    f.enables = {{IDC_DEPTH_ON_X, {IDC_DEPTH_MIN_X, IDC_DEPTH_MAX_X}},
+                 {IDC_DEPTH_ON_Y, {IDC_DEPTH_MIN_Y, IDC_DEPTH_MAX_Y}},
+                 {IDC_DEPTH_ON_Z, {IDC_DEPTH_MIN_Z, IDC_DEPTH_MAX_Z}}};
     return Run(f);
 }
 
@@ -511,11 +550,12 @@ int Polygon_EditSettings(void)
         int radio, low, high;
         float *min, *max;
     };
-    static const Mode kModes[3] = {{320, 303, 304, &flPolyAutoDxMin, &flPolyAutoDxMax},
-                                   {321, 306, 307, &flPolyAutoDyMin, &flPolyAutoDyMax},
-                                   {322, 309, 310, &flPolyAutoLenMin, &flPolyAutoLenMax}};
+    static const Mode kModes[3] = {
+        {IDC_POLY_BY_DX, IDC_POLY_DX_MIN, IDC_POLY_DX_MAX, &flPolyAutoDxMin, &flPolyAutoDxMax},
+        {IDC_POLY_BY_DY, IDC_POLY_DY_MIN, IDC_POLY_DY_MAX, &flPolyAutoDyMin, &flPolyAutoDyMax},
+        {IDC_POLY_BY_LENGTH, IDC_POLY_LEN_MIN, IDC_POLY_LEN_MAX, &flPolyAutoLenMin, &flPolyAutoLenMax}};
     auto enables = [](HWND dlg) {
-        const bool on = Checked(dlg, 301);
+        const bool on = Checked(dlg, IDC_POLY_AUTO_PLACE);
         for (const Mode& m : kModes) {
             EnableItem(dlg, m.radio, on);
             EnableItem(dlg, m.low, on && Checked(dlg, m.radio));
@@ -523,24 +563,24 @@ int Polygon_EditSettings(void)
         }
     };
     Form f;
-    f.templateId = 325;
-    f.fields = {Check(301, &bPolyAutoPlace)};
+    f.templateId = DLG_POLYLINE;
+    f.fields = {Check(IDC_POLY_AUTO_PLACE, &bPolyAutoPlace)};
     for (const Mode& m : kModes) {
         f.fields.push_back(Length(m.low, m.min));
         f.fields.push_back(Length(m.high, m.max));
     }
-    f.radioGroups = {{320, 322}};
+    f.radioGroups = {{IDC_POLY_BY_DX, IDC_POLY_BY_LENGTH}};
     f.onInit = [enables](HWND dlg) {
         if (iPolyAutoMode >= 0 && iPolyAutoMode <= 2)
-            CheckRadioButton(dlg, 320, 322, kModes[iPolyAutoMode].radio);
+            CheckRadioButton(dlg, IDC_POLY_BY_DX, IDC_POLY_BY_LENGTH, kModes[iPolyAutoMode].radio);
         enables(dlg);
     };
     f.onCommand = [enables](HWND dlg, int id, int code) {
-        if (code == BN_CLICKED && (id == 301 || (id >= 320 && id <= 322)))
+        if (code == BN_CLICKED && (id == IDC_POLY_AUTO_PLACE || (id >= IDC_POLY_BY_DX && id <= IDC_POLY_BY_LENGTH)))
             enables(dlg);
     };
     f.onOk = [](HWND dlg) {
-        bPolyAutoPlace = Checked(dlg, 301) ? 1 : 0;
+        bPolyAutoPlace = Checked(dlg, IDC_POLY_AUTO_PLACE) ? 1 : 0;
         iPolyAutoMode = -1;
         if (!bPolyAutoPlace)
             return true;

@@ -197,23 +197,23 @@ INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         if (fields.axisNames[0]) {
-            SetDlgItemText(dialog, 300, fields.axisNames[0]);
-            SetDlgItemText(dialog, 301, fields.axisNames[1]);
+            SetDlgItemText(dialog, IDC_THERMO_AXIS_U, fields.axisNames[0]);
+            SetDlgItemText(dialog, IDC_THERMO_AXIS_V, fields.axisNames[1]);
         }
-        Edit_SetFloat(dialog, 302, *fields.width, 1, 8);
-        Edit_SetFloat(dialog, 303, *fields.height, 1, 8);
-        Edit_SetInt(dialog, 304, *fields.stepsX);
-        Edit_SetInt(dialog, 305, *fields.stepsY);
-        Edit_SetFloat(dialog, 306, *fields.tension, 0, 8);
-        Edit_SetInt(dialog, 307, *fields.layer);
+        Edit_SetFloat(dialog, IDC_THERMO_WIDTH, *fields.width, 1, 8);
+        Edit_SetFloat(dialog, IDC_THERMO_HEIGHT, *fields.height, 1, 8);
+        Edit_SetInt(dialog, IDC_THERMO_STEPS_X, *fields.stepsX);
+        Edit_SetInt(dialog, IDC_THERMO_STEPS_Y, *fields.stepsY);
+        Edit_SetFloat(dialog, IDC_THERMO_TENSION, *fields.tension, 0, 8);
+        Edit_SetInt(dialog, IDC_THERMO_LAYER, *fields.layer);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
-            if (Field_GetPositiveFloat(dialog, 302, fields.width, 1, HUGE_VALF) &&
-                Field_GetPositiveFloat(dialog, 303, fields.height, 1, HUGE_VALF) &&
-                Edit_GetInt(dialog, 304, fields.stepsX, 1, kMaxSteps, 1) &&
-                Edit_GetInt(dialog, 305, fields.stepsY, 1, kMaxSteps, 1) && ReadTension(dialog, 306) &&
-                Edit_GetInt(dialog, 307, fields.layer, 0, LAYER_MAX_USER_NUM, 1))
+            if (Field_GetPositiveFloat(dialog, IDC_THERMO_WIDTH, fields.width, 1, HUGE_VALF) &&
+                Field_GetPositiveFloat(dialog, IDC_THERMO_HEIGHT, fields.height, 1, HUGE_VALF) &&
+                Edit_GetInt(dialog, IDC_THERMO_STEPS_X, fields.stepsX, 1, kMaxSteps, 1) &&
+                Edit_GetInt(dialog, IDC_THERMO_STEPS_Y, fields.stepsY, 1, kMaxSteps, 1) && ReadTension(dialog, IDC_THERMO_TENSION) &&
+                Edit_GetInt(dialog, IDC_THERMO_LAYER, fields.layer, 0, LAYER_MAX_USER_NUM, 1))
                 EndDialog(dialog, IDOK);
             return TRUE;
         }
@@ -235,13 +235,13 @@ INT_PTR CALLBACK MappingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
-        Edit_SetInt(dialog, 1039, *fields.layer);
-        Edit_SetFloat(dialog, 1273, *fields.tension, 0, 8);
+        Edit_SetInt(dialog, IDC_MAPPING_LAYER, *fields.layer);
+        Edit_SetFloat(dialog, IDC_MAPPING_TENSION, *fields.tension, 0, 8);
         CommonDialog_PlaceUnderCursor(dialog, IDOK);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
-            if (Edit_GetInt(dialog, 1039, fields.layer, 0, LAYER_MAX_USER_NUM, 1) && ReadTension(dialog, 1273))
+            if (Edit_GetInt(dialog, IDC_MAPPING_LAYER, fields.layer, 0, LAYER_MAX_USER_NUM, 1) && ReadTension(dialog, IDC_MAPPING_TENSION))
                 EndDialog(dialog, IDOK);
             return TRUE;
         }
@@ -365,7 +365,7 @@ int Thermoform_EditSettings(float* width, float* height, int* stepsX, int* steps
         return IDCANCEL;
     const char* names[2] = {fields.axisNames[0], fields.axisNames[1]};
     fields = Fields{width, height, stepsX, stepsY, tension, layer, {names[0], names[1]}};
-    return Open(328, ThermoformProc);
+    return Open(DLG_THERMOFORM, ThermoformProc);
 }
 
 int Mapping_EditSettings(int* layer, float* tension)
@@ -374,5 +374,5 @@ int Mapping_EditSettings(int* layer, float* tension)
         return IDCANCEL;
     fields.layer = layer;
     fields.tension = tension;
-    return Open(150, MappingProc);
+    return Open(DLG_MAPPING, MappingProc);
 }

@@ -19,11 +19,6 @@ HWND hwndDraw = nullptr;
 RECT rectDrawWin = {0, 0, 0, 0};
 HWND hwndFullScreenBar = nullptr;
 
-extern "C" {
-// The shell builds the one-button bar of the full-screen mode from its button table.
-HWND Shell_CreateFullScreenBar(HWND owner) __attribute__((weak));
-}
-
 #ifndef WM_SIZING
 #define WM_SIZING 0x0214  // a sizing border is being dragged
 #endif
@@ -31,6 +26,11 @@ HWND Shell_CreateFullScreenBar(HWND owner) __attribute__((weak));
 namespace {
 
 const char kClassName[] = "VelmoraDrawClass";
+
+// Set by the shell at start-up; without it (a program without the shell's
+// button table) full screen comes without its bar and is left by the keys or
+// the menu.
+DrawFullScreenBarMaker makeFullScreenBar = nullptr;
 
 // While the window changes mode it passes through places that are not to be
 // remembered: the mode's own placement is.
@@ -182,6 +182,11 @@ void Draw_KeepWindowRect(void)
         GetWindowRect(hwndDraw, &pCurPov->rectWindow);
 }
 
+void Draw_SetFullScreenBarMaker(DrawFullScreenBarMaker make)
+{
+    makeFullScreenBar = make;
+}
+
 int Draw_SetWindowMode(int mode)
 {
     if (!hwndDraw || !IsWindow(hwndDraw)) {
@@ -208,10 +213,11 @@ int Draw_SetWindowMode(int mode)
         SetWindowPos(hwndDraw, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
                      SWP_FRAMECHANGED | SWP_NOZORDER);
         BarsOwnedBy(hwndDraw, 0);
-        if (Shell_CreateFullScreenBar) {
-            hwndFullScreenBar = Shell_CreateFullScreenBar(hwndDraw);
-            if (hwndFullScreenBar)
-                SetWindowPos(hwndFullScreenBar, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (makeFullScreenBar) {
+            // The maker has shown why it failed; the mode stays stored.
+            hwndFullScreenBar = makeFullScreenBar(hwndDraw);
+            if (!hwndFullScreenBar)
+                return 0;
         }
         return 1;
     }

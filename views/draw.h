@@ -23,6 +23,11 @@ LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void Draw_OnSize(HWND hwnd, UINT sizeType, int width, int height);
 void Draw_OnSizing(WPARAM edge, RECT* rect);
 int Draw_SetWindowMode(int mode);
+// The bar of the full-screen mode belongs to whoever owns the toolbar buttons:
+// it is made, owned by the drawing window and placed, by this maker, which
+// gives the bar or null after showing why it could not.
+typedef HWND (*DrawFullScreenBarMaker)(HWND owner);
+void Draw_SetFullScreenBarMaker(DrawFullScreenBarMaker make);
 // The sizable window's place is remembered in screen terms, so it is taken
 // again whenever the window or the main window moves.
 void Draw_KeepWindowRect(void);

@@ -32,7 +32,6 @@ enum {
     IDC_BITMAP_HEIGHT = 1436,
     STR_BITMAP_TOO_BIG = 26690,
     STR_WARNING = 25190,
-    RENDER_OPENGL = 11
 };
 
 constexpr uint32_t kFileHeaderSize = 14;

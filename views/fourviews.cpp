@@ -13,6 +13,7 @@
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/paint.h"
+#include "views/pov.h"
 #include "views/opengl.h"
 
 HWND hwndFourView[FOURVIEWS_PANES] = {nullptr, nullptr, nullptr, nullptr};
@@ -28,7 +29,7 @@ const int kPaneKinds[FOURVIEWS_PANES] = {VIEW_PERSPECTIVE, VIEW_TOP, VIEW_RIGHT,
 
 enum { IDC_ZOOM_IN = 300, IDC_ZOOM_OUT = 301, CMD_HELP = 645, DLG_ZOOM = 307 };
 
-int RenderMode() { return pCurPov ? pCurPov->iRenderMode : 0; }
+int RenderMode() { return pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME; }
 
 void RecreateGLContext(HDC dc)
 {
@@ -55,7 +56,7 @@ void PaintPane(HWND hwnd)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (dc) {
-        const bool gl = RenderMode() == 11;
+        const bool gl = RenderMode() == RENDER_OPENGL;
         if (gl)
             RecreateGLContext(dc);
         Draw_Paint(hwnd, &ps, PAINT_FULL, &r);

@@ -990,7 +990,7 @@ void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT)
         AutoPlacePolylinePoint(hwnd);
     }
     UpdateNumericReadout();
-    if (bGridVisible == 1 && !bToolRunning && pickCur.iHitKind == HIT_FREE && pCurPov && pCurPov->iRenderMode != 11) {
+    if (bGridVisible == 1 && !bToolRunning && pickCur.iHitKind == HIT_FREE && pCurPov && pCurPov->iRenderMode != RENDER_OPENGL) {
         Draw_HitTestWorkBox(x, y);
         return;
     }

@@ -514,7 +514,7 @@ void ForEachUserLayer(F f)
 
 void RedrawIfOpenGL()
 {
-    if (!pCurPov || pCurPov->iRenderMode != 11)
+    if (!pCurPov || pCurPov->iRenderMode != RENDER_OPENGL)
         return;
     OpenGL_DeleteList();
     if (hwndDraw)

@@ -57,7 +57,7 @@ constexpr int kPollEvery = 16384;
 
 int RenderMode()
 {
-    return pCurPov ? pCurPov->iRenderMode : 0;
+    return pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME;
 }
 
 uint32_t PovFlags()
@@ -139,7 +139,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
     bool stop = false;
 
     if (flags & PAINT_FULL) {
-        if (mode == 11) {
+        if (mode == RENDER_OPENGL) {
             OpenGL_Render(update, view);
         } else {
             Draw_Background(update, dc);
@@ -164,7 +164,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
     Layer_ClassifyScreenBoxes(update);
     const std::vector<int> slots = SlotsByNumber();
 
-    if (mode == 0 || mode == 10 || (flags & PAINT_OVERVIEW)) {
+    if (mode == RENDER_WIREFRAME || mode == RENDER_WIRE_FACETS || (flags & PAINT_OVERVIEW)) {
         const bool epure = sMatchSystem.bMatchEpure == 1;
         for (int slot : slots) {
             Layer* layer = pLayer[slot];
@@ -200,7 +200,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
         }
     }
 
-    if (!stop && mode != 0 && mode != 11 && !(flags & PAINT_OVERVIEW)) {
+    if (!stop && mode != RENDER_WIREFRAME && mode != RENDER_OPENGL && !(flags & PAINT_OVERVIEW)) {
         for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i) {
             Layer* layer = pLayer[i];
             if (layer && (layer->uFlags & LAYER_FACETS_CHANGED)) {
@@ -338,7 +338,7 @@ void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view
 {
     if (!paint || !paint->hdc || iLastShow == VIEW_FOUR)
         return;
-    const bool direct = (!(flags & PAINT_OVERVIEW) && RenderMode() == 11) || bPaintWithBitBlt != 1 ||
+    const bool direct = (!(flags & PAINT_OVERVIEW) && RenderMode() == RENDER_OPENGL) || bPaintWithBitBlt != 1 ||
                         InteractiveBoxes() || !hdcMyDraw || !sMyDrawSurface.pBits;
     if (direct) {
         SelectPaletteInto(paint->hdc);
@@ -364,7 +364,7 @@ LRESULT Draw_OnPaint(HWND hwnd)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    if (RenderMode() == 11 && (ps.rcPaint.right != rectDrawWin.right || ps.rcPaint.bottom != rectDrawWin.bottom)) {
+    if (RenderMode() == RENDER_OPENGL && (ps.rcPaint.right != rectDrawWin.right || ps.rcPaint.bottom != rectDrawWin.bottom)) {
         // OpenGL frames are always painted whole.
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
         EndPaint(hwnd, &ps);

@@ -585,12 +585,12 @@ int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view)
 {
     if (Facet_BuildVisibleList(view) == 0)
         return 1;
-    const int mode = pCurPov ? pCurPov->iRenderMode : 0;
+    const int mode = pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME;
     const int wire = iWireFacetFlags;
     HDC target = (flags & PAINT_PRINTING) ? nullptr : dc;
     HDC windowDc = nullptr;
     HPALETTE oldPalette = nullptr;
-    if (target && bPaintWithBitBlt == 1 && ShowSplits() && (mode == 2 || mode == 3) && hwnd) {
+    if (target && bPaintWithBitBlt == 1 && ShowSplits() && (mode == RENDER_PAINTER || mode == RENDER_BSP) && hwnd) {
         // Split outlines go straight to the window so that they show while the
         // ordering runs; the off-screen picture replaces them afterwards.
         windowDc = GetDC(hwnd);
@@ -612,11 +612,11 @@ int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view)
     const int oldRop = target ? SetROP2(target, R2_NOT) : 0;
     WaitCursor(1);
     int r = 1;
-    if (mode == 1 || (mode == 10 && !(wire & WIREFACET_BSP)))
+    if (mode == RENDER_FAST_SOLID || (mode == RENDER_WIRE_FACETS && !(wire & WIREFACET_BSP)))
         r = FastHide_Render();
-    else if (mode == 2)
+    else if (mode == RENDER_PAINTER)
         r = Peintre_Render(target, view);
-    else if (mode == 3 || (mode == 10 && (wire & WIREFACET_BSP)))
+    else if (mode == RENDER_BSP || (mode == RENDER_WIRE_FACETS && (wire & WIREFACET_BSP)))
         r = Bsp_Render(target, view);
     WaitCursor(0);
     if (target)

@@ -270,9 +270,9 @@ void Pov_SetDefaults(Pov* pov)
     pov->uFlags = (pov->uFlags & ~0x1C04u) | 0xE3BBu;
     const float material[4] = {1.0f, 0.25f, 0.5f, 0.75f};
     memcpy(pov->flMaterial, material, sizeof material);
-    pov->iWindowMode = 324;
+    pov->iWindowMode = DRAW_MODE_SIZABLE;
     pov->rectWindow = RECT{-1, -1, -1, -1};
-    pov->iRenderMode = 0;
+    pov->iRenderMode = RENDER_WIREFRAME;
     pov->iPalette = 0;
 }
 

@@ -15,6 +15,17 @@ struct Layer;
 extern "C" {
 #endif
 
+// Render modes: how the drawing window paints the model (stored in points of
+// view and documents, so the values are fixed).
+enum {
+    RENDER_WIREFRAME = 0,
+    RENDER_FAST_SOLID = 1,
+    RENDER_PAINTER = 2,
+    RENDER_BSP = 3,
+    RENDER_WIRE_FACETS = 10,  // wireframe drawn over the hidden-surface facets
+    RENDER_OPENGL = 11,
+};
+
 extern float flMoveStepSlow, flMoveStepFast;
 extern float flAngleStepSlow, flAngleStepFast;
 extern int bCameraFast;

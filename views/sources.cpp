@@ -29,7 +29,11 @@ bool ShadedMode()
     if (!pCurPov)
         return false;
     switch (pCurPov->iRenderMode) {
-    case 1: case 2: case 3: case 10: case 11: return true;
+    case RENDER_FAST_SOLID:
+    case RENDER_PAINTER:
+    case RENDER_BSP:
+    case RENDER_WIRE_FACETS:
+    case RENDER_OPENGL: return true;
     default: return false;
     }
 }

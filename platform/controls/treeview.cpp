@@ -32,8 +32,6 @@ struct TreeState {
     int top = 0;  // first visible row
     int indent = 19;
     int itemHeight = 0;
-    HIMAGELIST images = nullptr;
-    HIMAGELIST stateImages = nullptr;
     HFONT font = nullptr;
     HFONT boldFont = nullptr;
     bool scrollable = false;
@@ -64,10 +62,7 @@ int itemHeight(HWND hwnd, TreeState* st) {
     GetTextMetrics(hdc, &tm);
     SelectObject(hdc, old);
     ReleaseDC(hwnd, hdc);
-    int h = tm.tmHeight + 3;
-    int ix = 0, iy = 0;
-    if (st->images && ImageList_GetIconSize(st->images, &ix, &iy)) h = std::max(h, iy + 1);
-    return h;
+    return tm.tmHeight + 3;
 }
 
 bool hasButton(const Node* n) { return !n->children.empty() || n->childrenFlag > 0; }
@@ -237,13 +232,7 @@ RowGeometry geometry(HWND hwnd, TreeState* st, Node* n, int rowIndex, HDC measur
     int buttonCentre = x - st->indent / 2;
     g.hasButtonBox = (style & TVS_HASBUTTONS) && hasButton(n) && (rootColumn || depthOf(n) > 0);
     g.button = {buttonCentre - 4, y + h / 2 - 4, buttonCentre + 5, y + h / 2 + 5};
-    int ix = 0, iy = 0;
-    if (st->images && ImageList_GetIconSize(st->images, &ix, &iy)) {
-        g.image = {x + 2, y + (h - iy) / 2, x + 2 + ix, y + (h - iy) / 2 + iy};
-        x += ix + 3;
-    } else {
-        g.image = {x, y, x, y};
-    }
+    g.image = {x, y, x, y};  // no image list: an empty place
     HGDIOBJ old = SelectObject(measure, (n->state & TVIS_BOLD) && st->boldFont ? st->boldFont : (st->font ? st->font : vctl::defaultFont()));
     SIZE sz{};
     std::string t = textOf(hwnd, n);
@@ -305,9 +294,6 @@ void paintTree(HWND hwnd, TreeState* st, HDC hdc) {
                 for (int k = -2; k <= 2; ++k) SetPixelV(hdc, mx, my + k, GetSysColor(COLOR_WINDOWTEXT));
         }
         bool sel = (n->state & TVIS_SELECTED) != 0 || n == st->dropHilite;
-        if (st->images && g.image.right > g.image.left)
-            ImageList_Draw(st->images, (n->state & TVIS_SELECTED) ? n->selectedImage : n->image, hdc, g.image.left,
-                           g.image.top, sel && focused ? ILD_SELECTED : ILD_NORMAL);
         bool hilite = sel && (focused || n == st->dropHilite || (style & TVS_SHOWSELALWAYS));
         if (hilite) FillRect(hdc, &g.label, GetSysColorBrush(focused || n == st->dropHilite ? COLOR_HIGHLIGHT : COLOR_3DFACE));
         SetTextColor(hdc, GetSysColor(hilite && (focused || n == st->dropHilite) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -598,14 +584,6 @@ LRESULT CALLBACK treeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case TVM_GETCOUNT: return st->count;
         case TVM_GETINDENT: return st->indent;
         case TVM_SETINDENT: st->indent = std::max(static_cast<int>(wParam), 12); refresh(hwnd, st); return 0;
-        case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? st->stateImages : st->images);
-        case TVM_SETIMAGELIST: {
-            HIMAGELIST& slot = wParam == TVSIL_STATE ? st->stateImages : st->images;
-            HIMAGELIST old = slot;
-            slot = reinterpret_cast<HIMAGELIST>(lParam);
-            refresh(hwnd, st);
-            return reinterpret_cast<LRESULT>(old);
-        }
         case TVM_GETNEXTITEM: {
             Node* n = nodeOf(st, reinterpret_cast<HTREEITEM>(lParam));
             return reinterpret_cast<LRESULT>(relative(st, n, static_cast<UINT>(wParam), hwnd));

@@ -432,8 +432,6 @@ VEXTERN_C HWND SetActiveWindow(HWND hwnd) {
 }
 
 VEXTERN_C HWND GetActiveWindow(void) { return windowFromHandle(core().active) ? core().active : nullptr; }
-VEXTERN_C BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || GetActiveWindow() == hwnd; }
-VEXTERN_C HWND GetForegroundWindow(void) { return GetActiveWindow(); }
 
 // ---- capture -------------------------------------------------------------------------------
 
@@ -459,23 +457,6 @@ VEXTERN_C BOOL ReleaseCapture(void) {
 }
 
 VEXTERN_C HWND GetCapture(void) { return windowFromHandle(core().capture) ? core().capture : nullptr; }
-
-VEXTERN_C BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
-    if (!tme) return FALSE;
-    auto& s = core();
-    if (tme->dwFlags & TME_CANCEL) {
-        if (s.trackLeave == tme->hwndTrack) s.trackLeave = nullptr;
-        return TRUE;
-    }
-    if (tme->dwFlags & TME_LEAVE) {
-        POINT pt = s.cursor;
-        if (WindowFromPoint(pt) != tme->hwndTrack)
-            PostMessage(tme->hwndTrack, WM_MOUSELEAVE, 0, 0);
-        else
-            s.trackLeave = tme->hwndTrack;
-    }
-    return TRUE;
-}
 
 // ---- cursor --------------------------------------------------------------------------------
 
@@ -517,15 +498,7 @@ VEXTERN_C HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     return nullptr;
 }
 
-VEXTERN_C int ShowCursor(BOOL show) {
-    auto& s = core();
-    s.cursorShowCount += show ? 1 : -1;
-    return s.cursorShowCount;
-}
-
-VEXTERN_C BOOL ClipCursor(const RECT*) { return TRUE; }
 VEXTERN_C BOOL DestroyCursor(HCURSOR) { return TRUE; }
-VEXTERN_C BOOL DestroyIcon(HICON) { return TRUE; }
 
 // ---- keyboard state ------------------------------------------------------------------------
 
@@ -538,12 +511,6 @@ VEXTERN_C SHORT GetKeyState(int vk) {
 VEXTERN_C SHORT GetAsyncKeyState(int vk) {
     if (vk <= 0 || vk > 255) return 0;
     return (core().asyncKeyState[vk] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
-}
-
-VEXTERN_C BOOL GetKeyboardState(BYTE* state) {
-    if (!state) return FALSE;
-    memcpy(state, core().keyState, 256);
-    return TRUE;
 }
 
 VEXTERN_C UINT MapVirtualKey(UINT code, UINT mapType) {
@@ -566,23 +533,6 @@ VEXTERN_C UINT MapVirtualKey(UINT code, UINT mapType) {
         if (mapType == 1 && e.scan == code) return e.vk;
     }
     return 0;
-}
-
-VEXTERN_C int GetKeyNameText(LONG lParam, LPSTR buffer, int size) {
-    if (!buffer || size <= 0) return 0;
-    UINT vk = MapVirtualKey((static_cast<DWORD>(lParam) >> 16) & 0xFF, 1);
-    char name[16] = {0};
-    if (vk >= 'A' && vk <= 'Z') {
-        name[0] = static_cast<char>(vk);
-    } else if (vk >= '0' && vk <= '9') {
-        name[0] = static_cast<char>(vk);
-    } else if (vk >= VK_F1 && vk <= VK_F12) {
-        snprintf(name, sizeof name, "F%u", vk - VK_F1 + 1);
-    }
-    int n = static_cast<int>(std::min<size_t>(strlen(name), size - 1));
-    memcpy(buffer, name, n);
-    buffer[n] = 0;
-    return n;
 }
 
 VEXTERN_C SHORT VkKeyScan(char ch) {

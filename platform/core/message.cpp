@@ -111,10 +111,6 @@ VEXTERN_C BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-VEXTERN_C BOOL PostThreadMessage(DWORD, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return PostMessage(nullptr, msg, wParam, lParam);
-}
-
 VEXTERN_C void PostQuitMessage(int exitCode) {
     core().quitPosted = true;
     core().quitCode = exitCode;
@@ -301,28 +297,7 @@ VEXTERN_C BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) 
     return m.message != WM_QUIT;
 }
 
-VEXTERN_C BOOL WaitMessage(void) {
-    MSG m;
-    if (peekInternal(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-    uint64_t limit = waitLimit();
-    return backend().waitEvents(limit >= INFINITE ? INFINITE : static_cast<DWORD>(limit)) ? TRUE : FALSE;
-}
-
 VEXTERN_C DWORD GetMessageTime(void) { return core().lastMessageTime; }
-
-VEXTERN_C DWORD GetMessagePos(void) {
-    POINT p = core().lastMessagePos;
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
-}
-
-VEXTERN_C BOOL InSendMessage(void) { return FALSE; }
-
-VEXTERN_C DWORD GetQueueStatus(UINT) {
-    DWORD status = 0;
-    if (queuedCount()) status |= 0x0008;  // QS_POSTMESSAGE
-    if (anyPaintPending()) status |= 0x0020;  // QS_PAINT
-    return status | (status << 16);
-}
 
 // ---- translation and dispatch -------------------------------------------------------
 

@@ -89,10 +89,6 @@ VEXTERN_C BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     return RedrawWindow(hwnd, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
 }
 
-VEXTERN_C BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
-    return RedrawWindow(hwnd, nullptr, rgn, RDW_VALIDATE | RDW_NOCHILDREN);
-}
-
 VEXTERN_C BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     Window* w = windowFromHandle(hwnd);
     if (!w) return FALSE;
@@ -210,8 +206,6 @@ VEXTERN_C BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     return TRUE;
 }
 
-VEXTERN_C BOOL LockWindowUpdate(HWND) { return TRUE; }
-
 // Regions of HRGN handles belong to the drawing layer; it registers how to reach them.
 static RegionReader gRegionReader = nullptr;
 static RegionWriter gRegionWriter = nullptr;
@@ -224,14 +218,6 @@ static Region regionOf(HRGN rgn) {
         if (const Region* r = gRegionReader(rgn)) return *r;
     }
     return Region();
-}
-
-VEXTERN_C int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL) {
-    Window* w = windowFromHandle(hwnd);
-    if (!w || !gRegionWriter) return 0;  // ERROR
-    gRegionWriter(rgn, w->update);
-    if (w->update.empty()) return 1;  // NULLREGION
-    return w->update.rects().size() == 1 ? 2 : 3;  // SIMPLEREGION : COMPLEXREGION
 }
 
 }  // namespace vplat

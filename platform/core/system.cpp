@@ -105,7 +105,6 @@ VEXTERN_C BOOL MessageBeep(UINT type) {
 }
 
 VEXTERN_C int Headless_BeepCount(void) { return gBeeps; }
-VEXTERN_C UINT Headless_LastBeep(void) { return gLastBeep; }
 VEXTERN_C void Headless_QueueMessageBoxAnswer(int answer) { boxAnswers().push_back(answer); }
 VEXTERN_C int Headless_MessageBoxCount(void) { return static_cast<int>(boxes().size()); }
 VEXTERN_C const char* Headless_MessageBoxText(int n) {
@@ -194,17 +193,6 @@ VEXTERN_C BOOL SystemParametersInfo(UINT action, UINT, LPVOID out, UINT) {
 
 // ---- rectangles ---------------------------------------------------------------------
 
-VEXTERN_C BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
-    if (!r) return FALSE;
-    *r = {left, top, right, bottom};
-    return TRUE;
-}
-VEXTERN_C BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
-VEXTERN_C BOOL CopyRect(LPRECT dst, const RECT* src) {
-    if (!dst || !src) return FALSE;
-    *dst = *src;
-    return TRUE;
-}
 VEXTERN_C BOOL InflateRect(LPRECT r, int dx, int dy) {
     if (!r) return FALSE;
     r->left -= dx;
@@ -237,24 +225,6 @@ VEXTERN_C BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
         return FALSE;
     }
     *dst = r;
-    return TRUE;
-}
-VEXTERN_C BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
-    if (IsRectEmpty(a)) {
-        if (IsRectEmpty(b)) {
-            *dst = {0, 0, 0, 0};
-            return FALSE;
-        }
-        *dst = *b;
-        return TRUE;
-    }
-    if (IsRectEmpty(b)) {
-        *dst = *a;
-        return TRUE;
-    }
-    *dst = {std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-            std::max(a->bottom, b->bottom)};
     return TRUE;
 }
 VEXTERN_C BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {

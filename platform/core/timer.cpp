@@ -59,10 +59,6 @@ VEXTERN_C void GetLocalTime(LPSYSTEMTIME time) {
     if (time) *time = backend().localTime();
 }
 
-VEXTERN_C void GetSystemTime(LPSYSTEMTIME time) {
-    if (time) *time = backend().localTime();
-}
-
 VEXTERN_C void Sleep(DWORD ms) { backend().sleep(ms); }
 
 VEXTERN_C UINT GetDoubleClickTime(void) { return 500; }

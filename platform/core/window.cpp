@@ -283,54 +283,6 @@ VEXTERN_C int GetClassName(HWND hwnd, LPSTR buffer, int size) {
     return n;
 }
 
-VEXTERN_C ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
-    Window* w = windowFromHandle(hwnd);
-    if (!w) return 0;
-    WindowClass* c = w->cls;
-    switch (index) {
-        case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c->background);
-        case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c->cursor);
-        case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c->icon);
-        case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(c->instance);
-        case GCL_CBWNDEXTRA: return c->wndExtra;
-        case GCL_CBCLSEXTRA: return c->clsExtra;
-        case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c->proc);
-        case GCL_STYLE: return c->style;
-        default:
-            if (index >= 0 && index + static_cast<int>(sizeof(ULONG_PTR)) <= c->clsExtra) {
-                ULONG_PTR v;
-                memcpy(&v, c->extra.data() + index, sizeof v);
-                return v;
-            }
-            return 0;
-    }
-}
-
-VEXTERN_C ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
-    Window* w = windowFromHandle(hwnd);
-    if (!w) return 0;
-    WindowClass* c = w->cls;
-    ULONG_PTR old = GetClassLongPtr(hwnd, index);
-    switch (index) {
-        case GCLP_HBRBACKGROUND: c->background = reinterpret_cast<HBRUSH>(value); break;
-        case GCLP_HCURSOR: c->cursor = reinterpret_cast<HCURSOR>(value); break;
-        case GCLP_HICON: c->icon = reinterpret_cast<HICON>(value); break;
-        case GCLP_WNDPROC: c->proc = reinterpret_cast<WNDPROC>(value); break;
-        case GCL_STYLE: c->style = static_cast<UINT>(value); break;
-        default:
-            if (index >= 0 && index + static_cast<int>(sizeof(ULONG_PTR)) <= c->clsExtra)
-                memcpy(c->extra.data() + index, &value, sizeof value);
-            else
-                return 0;
-    }
-    return old;
-}
-
-VEXTERN_C DWORD GetClassLong(HWND hwnd, int index) { return static_cast<DWORD>(GetClassLongPtr(hwnd, index)); }
-VEXTERN_C DWORD SetClassLong(HWND hwnd, int index, LONG value) {
-    return static_cast<DWORD>(SetClassLongPtr(hwnd, index, value));
-}
-
 // ---- creation ------------------------------------------------------------------
 
 static int defaultCascade = 0;
@@ -737,10 +689,6 @@ VEXTERN_C BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL r
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-VEXTERN_C BOOL BringWindowToTop(HWND hwnd) {
-    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
 static RECT restoreRectOf(Window* w) {
     HANDLE l = GetProp(w->handle, "#restore.l");
     if (!l) return w->rect;
@@ -1012,11 +960,6 @@ VEXTERN_C HWND GetWindow(HWND hwnd, UINT cmd) {
     }
 }
 
-VEXTERN_C HWND GetTopWindow(HWND hwnd) {
-    if (!hwnd) return core().topLevels.empty() ? nullptr : core().topLevels.front()->handle;
-    return GetWindow(hwnd, GW_CHILD);
-}
-
 VEXTERN_C HWND GetDesktopWindow(void) { return nullptr; }
 
 static bool enumChildren(Window* w, WNDENUMPROC proc, LPARAM lParam) {
@@ -1046,8 +989,6 @@ VEXTERN_C BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
         if (windowFromHandle(h) && !proc(h, lParam)) return FALSE;
     return TRUE;
 }
-
-VEXTERN_C BOOL EnumThreadWindows(DWORD, WNDENUMPROC proc, LPARAM lParam) { return EnumWindows(proc, lParam); }
 
 VEXTERN_C HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
     const std::vector<Window*>* list = &core().topLevels;
@@ -1088,29 +1029,6 @@ static Window* childAt(Window* w, POINT screen, bool skipDisabled) {
         return childAt(c, screen, skipDisabled);
     }
     return w;
-}
-
-VEXTERN_C HWND WindowFromPoint(POINT pt) {
-    for (Window* t : core().topLevels) {
-        if (!reallyVisible(t)) continue;
-        RECT r = windowScreenRect(t);
-        if (!PtInRect(&r, pt)) continue;
-        return childAt(t, pt, true)->handle;
-    }
-    return nullptr;
-}
-
-VEXTERN_C HWND ChildWindowFromPoint(HWND parent, POINT pt) {
-    Window* p = windowFromHandle(parent);
-    if (!p) return nullptr;
-    ClientToScreen(parent, &pt);
-    RECT r = windowScreenRect(p);
-    if (!PtInRect(&r, pt)) return nullptr;
-    for (Window* c : p->children) {
-        RECT cr = windowScreenRect(c);
-        if (PtInRect(&cr, pt)) return c->handle;
-    }
-    return parent;
 }
 
 VEXTERN_C HWND GetDlgItem(HWND dialog, int id) {
@@ -1255,23 +1173,6 @@ VEXTERN_C LONG SetWindowLong(HWND hwnd, int index, LONG value) {
     return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
 }
 
-VEXTERN_C WORD GetWindowWord(HWND hwnd, int index) {
-    Window* w = windowFromHandle(hwnd);
-    if (!w || index < 0 || index + 2 > static_cast<int>(w->extra.size())) return 0;
-    WORD v;
-    memcpy(&v, w->extra.data() + index, 2);
-    return v;
-}
-
-VEXTERN_C WORD SetWindowWord(HWND hwnd, int index, WORD value) {
-    Window* w = windowFromHandle(hwnd);
-    if (!w || index < 0 || index + 2 > static_cast<int>(w->extra.size())) return 0;
-    WORD old;
-    memcpy(&old, w->extra.data() + index, 2);
-    memcpy(w->extra.data() + index, &value, 2);
-    return old;
-}
-
 static std::string propKey(LPCSTR name) {
     if (IS_INTRESOURCE(name)) return "#atom" + std::to_string(reinterpret_cast<uintptr_t>(name));
     return name;
@@ -1299,11 +1200,6 @@ VEXTERN_C HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
     HANDLE h = it->second;
     w->props.erase(it);
     return h;
-}
-
-VEXTERN_C DWORD GetWindowThreadProcessId(HWND, LPDWORD processId) {
-    if (processId) *processId = 1;
-    return 1;
 }
 
 VEXTERN_C DWORD GetCurrentThreadId(void) { return 1; }

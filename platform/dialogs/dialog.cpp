@@ -75,7 +75,6 @@ DialogInfo* infoOf(HWND hwnd) {
     return it == dialogs().end() ? nullptr : &it->second;
 }
 
-
 LRESULT dlgCode(HWND control, MSG* msg) {
     return SendMessage(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
 }
@@ -455,10 +454,6 @@ VAPI INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner,
     DialogTemplate t;
     if (!loadTemplate(instance, templateName, t)) return -1;
     return vdlg::runModal(instance, t, owner, proc, param);
-}
-
-VAPI INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
-    return DialogBoxParam(instance, templateName, owner, proc, 0);
 }
 
 VAPI BOOL EndDialog(HWND dialog, INT_PTR result) {

@@ -807,32 +807,11 @@ VAPI BOOL DestroyMenu(HMENU menu) {
     return TRUE;
 }
 
-VAPI BOOL IsMenu(HMENU menu) { return menuOf(menu) ? TRUE : FALSE; }
-
 VAPI BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
     Menu* m = menuOf(menu);
     MenuItem it;
     if (!m || !makeItem(flags, idOrPopup, text, it)) return FALSE;
     m->items.push_back(std::move(it));
-    return TRUE;
-}
-
-VAPI BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
-    Menu* m = menuOf(menu);
-    MenuItem it;
-    if (!m || !makeItem(flags, idOrPopup, text, it)) return FALSE;
-    if (flags & MF_BYPOSITION) {
-        size_t at = position >= m->items.size() ? m->items.size() : position;
-        m->items.insert(m->items.begin() + static_cast<long>(at), std::move(it));
-        return TRUE;
-    }
-    Menu* owner = nullptr;
-    size_t index = 0;
-    if (!findItem(menu, position, MF_BYCOMMAND, &owner, &index)) {
-        m->items.push_back(std::move(it));
-        return TRUE;
-    }
-    owner->items.insert(owner->items.begin() + static_cast<long>(index), std::move(it));
     return TRUE;
 }
 
@@ -842,14 +821,6 @@ VAPI BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, 
     if (!it || !makeItem(flags, idOrPopup, text, fresh)) return FALSE;
     if ((it->flags & MF_POPUP) && it->sub != fresh.sub) destroyMenu(menuOf(it->sub));
     *it = std::move(fresh);
-    return TRUE;
-}
-
-VAPI BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
-    Menu* owner = nullptr;
-    size_t index = 0;
-    if (!findItem(menu, position, flags, &owner, &index)) return FALSE;
-    owner->items.erase(owner->items.begin() + static_cast<long>(index));
     return TRUE;
 }
 
@@ -945,12 +916,6 @@ VAPI HMENU GetMenu(HWND hwnd) {
     vplat::Window* w = vplat::windowFromHandle(hwnd);
     if (!w || (w->style & WS_CHILD)) return nullptr;
     return menuOf(w->menu) ? w->menu : nullptr;
-}
-
-VAPI BOOL DrawMenuBar(HWND hwnd) {
-    if (!IsWindow(hwnd)) return FALSE;
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
-    return TRUE;
 }
 
 VAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {

@@ -194,52 +194,6 @@ VAPI HBITMAP CreateCompatibleBitmap(HDC hdc, int w, int h) {
     return publish(makeBitmap(w, h, 32, false, true));
 }
 
-VAPI HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bpp, const void* bits) {
-    if (planes != 1 || w < 0 || h < 0) return nullptr;
-    if (w == 0 || h == 0) return publish(makeBitmap(1, 1, 1, false, true));
-    auto bm = makeBitmap(w, h, static_cast<int>(bpp), false, true);
-    if (!bm) return nullptr;
-    HBITMAP hb = publish(bm);
-    if (bits) {
-        size_t wb = static_cast<size_t>((w * static_cast<int>(bpp) + 15) / 16) * 2;
-        SetBitmapBits(hb, static_cast<DWORD>(wb * h), bits);
-    }
-    return hb;
-}
-
-VAPI LONG GetBitmapBits(HBITMAP h, LONG size, LPVOID out) {
-    auto bm = bmOf(h);
-    if (!bm || size < 0) return 0;
-    size_t wb = static_cast<size_t>((bm->width * bm->bpp + 15) / 16) * 2;
-    if (!out) return static_cast<LONG>(wb * bm->height);
-    LONG done = 0;
-    uint8_t* o = static_cast<uint8_t*>(out);
-    for (int y = 0; y < bm->height && done + static_cast<LONG>(wb) <= size; ++y) {
-        std::memcpy(o + done, bm->rowPtr(y), wb);
-        done += static_cast<LONG>(wb);
-    }
-    return done;
-}
-
-VAPI LONG SetBitmapBits(HBITMAP h, DWORD size, const void* bits) {
-    auto bm = bmOf(h);
-    if (!bm || !bits) return 0;
-    size_t wb = static_cast<size_t>((bm->width * bm->bpp + 15) / 16) * 2;
-    LONG done = 0;
-    const uint8_t* in = static_cast<const uint8_t*>(bits);
-    for (int y = 0; y < bm->height && static_cast<DWORD>(done) + wb <= size; ++y) {
-        std::memcpy(bm->rowPtr(y), in + done, wb);
-        done += static_cast<LONG>(wb);
-    }
-    return done;
-}
-
-VAPI BOOL GetBitmapDimensionEx(HBITMAP h, LPSIZE size) {
-    if (!bmOf(h) || !size) return FALSE;
-    *size = {0, 0};
-    return TRUE;
-}
-
 VAPI HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
     if (bits) *bits = nullptr;
     if (section) return nullptr;  // file mappings are not supported
@@ -255,28 +209,6 @@ VAPI HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void*
     }
     if (bits) *bits = bm->storage.data();
     return publish(bm);
-}
-
-VAPI int SetDIBits(HDC hdc, HBITMAP h, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
-    auto bm = bmOf(h);
-    DcObj* dc = hdc ? findDc(hdc) : nullptr;
-    DibFormat f;
-    if (!bm || !bits || !parseDibInfo(info, usage, dc, &f)) return 0;
-    if (start >= static_cast<UINT>(f.height)) return 0;
-    if (lines > static_cast<UINT>(f.height) - start) lines = static_cast<UINT>(f.height) - start;
-    PixelTarget src = dibTarget(f, static_cast<const uint8_t*>(bits) - static_cast<size_t>(start) * f.stride);
-    PixelTarget dst = targetOf(*bm);
-    int w = std::min(f.width, bm->width);
-    // Scan s (memory order) is picture row s of a top-down DIB, height-1-s of a bottom-up one.
-    int done = 0;
-    for (UINT s = start; s < start + lines; ++s) {
-        int row = f.topDown ? static_cast<int>(s) : f.height - 1 - static_cast<int>(s);
-        int drow = row;
-        if (drow < 0 || drow >= bm->height) continue;
-        copyPixels(src, row, dst, drow, 1, w);
-        ++done;
-    }
-    return done;
 }
 
 VAPI int GetDIBits(HDC hdc, HBITMAP h, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {
@@ -332,32 +264,6 @@ VAPI int GetDIBits(HDC hdc, HBITMAP h, UINT start, UINT lines, LPVOID bits, LPBI
     return done;
 }
 
-VAPI HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                            const BITMAPINFO* info, UINT usage) {
-    if (!header || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN) return nullptr;
-    int h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    HBITMAP bm = CreateCompatibleBitmap(hdc, header->biWidth, h);
-    if (!bm) return nullptr;
-    if ((init & CBM_INIT) && bits && info) {
-        DibFormat f;
-        if (parseDibInfo(info, usage, findDc(hdc), &f)) SetDIBits(hdc, bm, 0, static_cast<UINT>(f.height), bits, info, usage);
-    }
-    return bm;
-}
-
-VAPI int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
-                       const BITMAPINFO* info, UINT usage, DWORD rop) {
-    DcObj* dc = findDc(hdc);
-    DibFormat f;
-    if (!dc || !bits || !parseDibInfo(info, usage, dc, &f)) return 0;
-    TempDib tmp;
-    if (!makeTempDib(f, bits, 0, static_cast<UINT>(f.height), &tmp)) return 0;
-    // A bottom-up DIB counts its source rectangle from the bottom row.
-    int top = f.topDown ? ys : f.height - ys - hs;
-    if (!StretchBlt(hdc, x, y, w, h, tmp.dc, xs, top, ws, hs, rop)) return 0;
-    return f.height;
-}
-
 VAPI int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT startScan, UINT lines,
                            const void* bits, const BITMAPINFO* info, UINT usage) {
     DcObj* dc = findDc(hdc);
@@ -371,26 +277,6 @@ VAPI int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, int 
     if (!BitBlt(hdc, x, y, static_cast<int>(w), static_cast<int>(h), tmp.dc, xs, top, SRCCOPY)) return 0;
     UINT maxLines = static_cast<UINT>(f.height) - startScan;
     return static_cast<int>(lines < maxLines ? lines : maxLines);
-}
-
-VAPI UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* out) {
-    DcObj* dc = findDc(hdc);
-    if (!dc || !out || !dc->s.bitmap || !dc->s.bitmap->dib) return 0;
-    const auto& t = dc->s.bitmap->table;
-    if (start >= t.size()) return 0;
-    count = std::min<UINT>(count, static_cast<UINT>(t.size()) - start);
-    std::memcpy(out, t.data() + start, count * sizeof(RGBQUAD));
-    return count;
-}
-
-VAPI UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in) {
-    DcObj* dc = findDc(hdc);
-    if (!dc || !in || !dc->s.bitmap || !dc->s.bitmap->dib) return 0;
-    auto& t = dc->s.bitmap->table;
-    if (start >= t.size()) return 0;
-    count = std::min<UINT>(count, static_cast<UINT>(t.size()) - start);
-    std::memcpy(t.data() + start, in, count * sizeof(RGBQUAD));
-    return count;
 }
 
 VEXTERN_C_END

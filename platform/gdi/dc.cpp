@@ -121,18 +121,10 @@ VAPI COLORREF SetBkColor(HDC hdc, COLORREF c) {
     DC_OR(CLR_INVALID);
     return std::exchange(dc->s.bk, c);
 }
-VAPI COLORREF GetBkColor(HDC hdc) {
-    DC_OR(CLR_INVALID);
-    return dc->s.bk;
-}
 VAPI int SetBkMode(HDC hdc, int mode) {
     DC_OR(0);
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
     return std::exchange(dc->s.bkMode, mode);
-}
-VAPI int GetBkMode(HDC hdc) {
-    DC_OR(0);
-    return dc->s.bkMode;
 }
 VAPI int SetPolyFillMode(HDC hdc, int mode) {
     DC_OR(0);
@@ -143,109 +135,9 @@ VAPI int GetPolyFillMode(HDC hdc) {
     DC_OR(0);
     return dc->s.fillMode;
 }
-VAPI int SetStretchBltMode(HDC hdc, int mode) {
-    DC_OR(0);
-    if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    return std::exchange(dc->s.stretchMode, mode);
-}
-VAPI int GetStretchBltMode(HDC hdc) {
-    DC_OR(0);
-    return dc->s.stretchMode;
-}
 VAPI UINT SetTextAlign(HDC hdc, UINT align) {
     DC_OR(GDI_ERROR);
     return std::exchange(dc->s.align, align);
-}
-VAPI UINT GetTextAlign(HDC hdc) {
-    DC_OR(GDI_ERROR);
-    return dc->s.align;
-}
-VAPI int SetTextCharacterExtra(HDC hdc, int extra) {
-    DC_OR(static_cast<int>(0x80000000));
-    return std::exchange(dc->s.charExtra, extra);
-}
-VAPI int SetArcDirection(HDC hdc, int dir) {
-    DC_OR(0);
-    if (dir != AD_COUNTERCLOCKWISE && dir != AD_CLOCKWISE) return 0;
-    return std::exchange(dc->s.arcDir, dir);
-}
-VAPI int GetArcDirection(HDC hdc) {
-    DC_OR(0);
-    return dc->s.arcDir;
-}
-VAPI COLORREF SetDCBrushColor(HDC hdc, COLORREF c) {
-    DC_OR(CLR_INVALID);
-    return std::exchange(dc->s.dcBrush, c);
-}
-VAPI COLORREF SetDCPenColor(HDC hdc, COLORREF c) {
-    DC_OR(CLR_INVALID);
-    return std::exchange(dc->s.dcPen, c);
-}
-
-static BOOL setPoint(POINT& p, int x, int y, LPPOINT old) {
-    if (old) *old = p;
-    p = {x, y};
-    return TRUE;
-}
-VAPI BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-    DC_OR(FALSE);
-    return setPoint(dc->s.brushOrg, x, y, old);
-}
-VAPI BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) {
-    DC_OR(FALSE);
-    if (!org) return FALSE;
-    *org = dc->s.brushOrg;
-    return TRUE;
-}
-VAPI int SetMapMode(HDC hdc, int mode) {
-    DC_OR(0);
-    return mode == MM_TEXT ? MM_TEXT : 0;
-}
-VAPI int GetMapMode(HDC hdc) {
-    DC_OR(0);
-    return MM_TEXT;
-}
-VAPI BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-    DC_OR(FALSE);
-    return setPoint(dc->s.vpOrg, x, y, old);
-}
-VAPI BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) {
-    DC_OR(FALSE);
-    if (!org) return FALSE;
-    *org = dc->s.vpOrg;
-    return TRUE;
-}
-VAPI BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
-    DC_OR(FALSE);
-    return setPoint(dc->s.vpOrg, dc->s.vpOrg.x + dx, dc->s.vpOrg.y + dy, old);
-}
-VAPI BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-    DC_OR(FALSE);
-    return setPoint(dc->s.winOrg, x, y, old);
-}
-VAPI BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) {
-    DC_OR(FALSE);
-    if (!org) return FALSE;
-    *org = dc->s.winOrg;
-    return TRUE;
-}
-VAPI BOOL DPtoLP(HDC hdc, LPPOINT pts, int n) {
-    DC_OR(FALSE);
-    if (!pts && n > 0) return FALSE;
-    for (int i = 0; i < n; ++i) {
-        pts[i].x -= dc->ox();
-        pts[i].y -= dc->oy();
-    }
-    return TRUE;
-}
-VAPI BOOL LPtoDP(HDC hdc, LPPOINT pts, int n) {
-    DC_OR(FALSE);
-    if (!pts && n > 0) return FALSE;
-    for (int i = 0; i < n; ++i) {
-        pts[i].x += dc->ox();
-        pts[i].y += dc->oy();
-    }
-    return TRUE;
 }
 
 VEXTERN_C_END

@@ -196,13 +196,6 @@ VAPI BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
     return TRUE;
 }
 
-VAPI BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos) {
-    DcObj* dc = findDc(hdc);
-    if (!dc || !pos) return FALSE;
-    *pos = dc->s.cur;
-    return TRUE;
-}
-
 VAPI BOOL LineTo(HDC hdc, int x, int y) {
     DcObj* dc = findDc(hdc);
     if (!dc) return FALSE;
@@ -217,17 +210,6 @@ VAPI BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     if (!dc || !pts || count < 2) return FALSE;
     std::vector<std::vector<POINT>> l(1);
     for (int i = 0; i < count; ++i) l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
-    strokePolylines(*dc, l, false);
-    return TRUE;
-}
-
-VAPI BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
-    DcObj* dc = findDc(hdc);
-    if (!dc || !pts || count == 0) return FALSE;
-    std::vector<std::vector<POINT>> l(1);
-    l[0].push_back({dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)});
-    for (DWORD i = 0; i < count; ++i) l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
-    dc->s.cur = pts[count - 1];
     strokePolylines(*dc, l, false);
     return TRUE;
 }

@@ -265,18 +265,6 @@ VAPI HBRUSH GetSysColorBrush(int index) {
     return static_cast<HBRUSH>(gSysBrushes[index]->handle);
 }
 
-VAPI BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors) {
-    initSysColors();
-    if (count < 0 || (count > 0 && (!indexes || !colors))) return FALSE;
-    for (int i = 0; i < count; ++i) {
-        int k = indexes[i];
-        if (k < 0 || k >= 31) continue;
-        gSysColors[k] = colors[i] & 0xFFFFFF;
-        if (gSysBrushes[k]) gSysBrushes[k]->color = gSysColors[k];
-    }
-    return TRUE;
-}
-
 VAPI int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) return -1;
     int64_t p = static_cast<int64_t>(number) * numerator;
@@ -294,11 +282,6 @@ VAPI HGDIOBJ GetStockObject(int index) {
     return o ? o->handle : nullptr;
 }
 
-VAPI DWORD GetObjectType(HGDIOBJ h) {
-    auto o = findObject(h);
-    return o ? o->type : 0;
-}
-
 VAPI BOOL GdiFlush(void) { return TRUE; }
 
 VAPI HPEN CreatePen(int style, int width, COLORREF color) {
@@ -308,20 +291,6 @@ VAPI HPEN CreatePen(int style, int width, COLORREF color) {
     // Wide pens of the classic call draw solid: dashes exist for width 1 only.
     if (width > 1 && kind != PS_NULL && kind != PS_INSIDEFRAME) style = (style & ~PS_STYLE_MASK) | PS_SOLID;
     return static_cast<HPEN>(addObject(makePen(static_cast<UINT>(style), width, color)));
-}
-
-VAPI HPEN CreatePenIndirect(const LOGPEN* lp) {
-    if (!lp) return nullptr;
-    return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
-}
-
-VAPI HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD, const DWORD*) {
-    if (!brush) return nullptr;
-    int kind = style & PS_STYLE_MASK;
-    if (kind > PS_INSIDEFRAME) return nullptr;
-    auto p = makePen(style, static_cast<int>(width > 0x7FFF ? 0x7FFF : width), brush->lbColor);
-    if (brush->lbStyle == BS_NULL) p->style = (style & ~PS_STYLE_MASK) | PS_NULL;
-    return static_cast<HPEN>(addObject(p));
 }
 
 VAPI HBRUSH CreateSolidBrush(COLORREF color) {
@@ -350,17 +319,6 @@ VAPI HBRUSH CreatePatternBrush(HBITMAP hbm) {
             b->pattern[y * 8 + x] = v;
         }
     return static_cast<HBRUSH>(addObject(b));
-}
-
-VAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
-    if (!lb) return nullptr;
-    switch (lb->lbStyle) {
-        case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-        case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-        case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
-        case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
-        default: return nullptr;
-    }
 }
 
 VAPI BOOL DeleteObject(HGDIOBJ h) {

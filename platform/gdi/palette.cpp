@@ -44,17 +44,6 @@ VAPI UINT SetPaletteEntries(HPALETTE h, UINT start, UINT count, const PALETTEENT
     return count;
 }
 
-VAPI BOOL AnimatePalette(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* in) {
-    return SetPaletteEntries(h, start, count, in) > 0 ? TRUE : FALSE;
-}
-
-VAPI BOOL ResizePalette(HPALETTE h, UINT count) {
-    auto p = palOf(h);
-    if (!p || p->stock || count == 0 || count > 1024) return FALSE;
-    p->entries.resize(count, PALETTEENTRY{0, 0, 0, 0});
-    return TRUE;
-}
-
 VAPI UINT GetNearestPaletteIndex(HPALETTE h, COLORREF c) {
     auto p = palOf(h);
     if (!p || p->entries.empty()) return CLR_INVALID;
@@ -98,11 +87,6 @@ VAPI UINT RealizePalette(HDC hdc) {
     // True colour: nothing to map into a hardware palette; indexes are read
     // from the selected palette whenever something is drawn.
     return dc->s.palette ? static_cast<UINT>(dc->s.palette->entries.size()) : 0;
-}
-
-VAPI UINT GetSystemPaletteEntries(HDC hdc, UINT, UINT, LPPALETTEENTRY) {
-    // No system palette on a true-colour display.
-    return findDc(hdc) ? 0 : 0;
 }
 
 VEXTERN_C_END

@@ -184,21 +184,6 @@ static void toDevice(DcObj& dc, int& l, int& t, int& r, int& b) {
     if (t > b) std::swap(t, b);
 }
 
-static Region roundRectRegion(int l, int t, int r, int b, int w, int h) {
-    if (l > r) std::swap(l, r);
-    if (t > b) std::swap(t, b);
-    w = std::min(std::abs(w), r - l);
-    h = std::min(std::abs(h), b - t);
-    if (w < 2 || h < 2) return Region(l, t, r, b);
-    Region rg(l + w / 2, t, r - w / 2, b);
-    rg.unite(Region(l, t + h / 2, r, b - h / 2));
-    rg.unite(ellipseRegion(l, t, l + w, t + h));
-    rg.unite(ellipseRegion(r - w, t, r, t + h));
-    rg.unite(ellipseRegion(l, b - h, l + w, b));
-    rg.unite(ellipseRegion(r - w, b - h, r, b));
-    return rg;
-}
-
 static BrushObj* brushArg(HBRUSH h, std::shared_ptr<BrushObj>& keep) {
     uintptr_t v = reinterpret_cast<uintptr_t>(h);
     // Class brushes 1..31 stand for system colour index + 1.
@@ -273,14 +258,6 @@ VAPI BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     return TRUE;
 }
 
-VAPI BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
-    DcObj* dc = findDc(hdc);
-    if (!dc) return FALSE;
-    toDevice(*dc, l, t, r, b);
-    drawShape(*dc, roundRectRegion(l, t, r, b, w, h), roundRectRegion(l, t, r - 1, b - 1, w, h));
-    return TRUE;
-}
-
 VAPI BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
     DcObj* dc = findDc(hdc);
     if (!dc) return FALSE;
@@ -300,30 +277,6 @@ VAPI BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     if (!pts.empty()) pts.push_back({pts.back().x + 1, pts.back().y});  // the last point is part of an arc
     strokePolylines(*dc, {pts}, false);
     return TRUE;
-}
-
-static BOOL pieOrChord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie) {
-    DcObj* dc = findDc(hdc);
-    if (!dc) return FALSE;
-    auto pts = arcPoints(*dc, l, t, r, b, xs, ys, xe, ye);
-    if (pie) pts.push_back({(l + r - 1) / 2, (t + b - 1) / 2});
-    for (POINT& p : pts) p = {dc->devX(p.x), dc->devY(p.y)};
-    if (pts.size() < 2) return TRUE;
-    INT n = static_cast<INT>(pts.size());
-    int r0, r1;
-    deviceRows(*dc, &r0, &r1);
-    Region fill = polygonRegion(pts.data(), &n, 1, ALTERNATE, r0, r1);
-    if (dc->s.brush && dc->s.brush->style != BS_NULL) fillRegionWithBrush(*dc, fill, *dc->s.brush, dc->s.rop2);
-    strokePolylines(*dc, {pts}, true);
-    return TRUE;
-}
-
-VAPI BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-    return pieOrChord(hdc, l, t, r, b, xs, ys, xe, ye, true);
-}
-
-VAPI BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-    return pieOrChord(hdc, l, t, r, b, xs, ys, xe, ye, false);
 }
 
 VAPI int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {

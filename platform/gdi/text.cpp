@@ -422,27 +422,6 @@ VAPI BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size) {
     return TRUE;
 }
 
-VAPI BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, LPSIZE size) {
-    return GetTextExtentPoint32(hdc, text, count, size);
-}
-
-VAPI BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int count, int maxExtent, int* fit, int* dx, LPSIZE size) {
-    DcObj* dc = findDc(hdc);
-    if (!dc || !size || count < 0 || (count > 0 && !text)) return FALSE;
-    FontFace* f = faceOf(*dc);
-    if (!f) return FALSE;
-    int w = 0, n = 0;
-    for (int i = 0; i < count; ++i) {
-        w += charAdvance(*f, static_cast<unsigned char>(text[i])) + dc->s.charExtra;
-        if (dx) dx[i] = w;
-        if (w <= maxExtent) n = i + 1;
-    }
-    if (fit) *fit = n;
-    size->cx = w;
-    size->cy = f->ascent + f->descent;
-    return TRUE;
-}
-
 VAPI BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
     DcObj* dc = findDc(hdc);
     if (!dc || !tm) return FALSE;
@@ -451,30 +430,6 @@ VAPI BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
     fillMetrics(*f, dc->s.font->lf, tm);
     return TRUE;
 }
-
-VAPI int GetTextFace(HDC hdc, int size, LPSTR face) {
-    DcObj* dc = findDc(hdc);
-    if (!dc || !dc->s.font) return 0;
-    const char* name = dc->s.font->lf.lfFaceName;
-    int len = static_cast<int>(std::strlen(name));
-    if (!face) return len + 1;
-    if (size <= 0) return 0;
-    int n = std::min(len, size - 1);
-    std::memcpy(face, name, static_cast<size_t>(n));
-    face[n] = 0;
-    return n;
-}
-
-VAPI BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths) {
-    DcObj* dc = findDc(hdc);
-    if (!dc || !widths || first > last || last > 255) return FALSE;
-    FontFace* f = faceOf(*dc);
-    if (!f) return FALSE;
-    for (UINT c = first; c <= last; ++c) widths[c - first] = charAdvance(*f, static_cast<unsigned char>(c));
-    return TRUE;
-}
-
-VAPI BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) { return GetCharWidth32(hdc, first, last, widths); }
 
 VEXTERN_C_END
 

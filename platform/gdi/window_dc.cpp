@@ -296,9 +296,4 @@ VAPI int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const REC
     return type;
 }
 
-VAPI BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
-    UINT flags = SW_INVALIDATE | SW_ERASE | (scroll ? 0u : static_cast<UINT>(SW_SCROLLCHILDREN));
-    return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, flags) != ERROR;
-}
-
 VEXTERN_C_END

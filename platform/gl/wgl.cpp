@@ -284,31 +284,6 @@ int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
     return best;
 }
 
-int DescribePixelFormat(HDC, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR pfd) {
-    if (format < 1 || format > kFormatCount) return 0;
-    if (pfd && bytes >= sizeof(PIXELFORMATDESCRIPTOR)) {
-        const FormatInfo& f = kFormats[format - 1];
-        *pfd = PIXELFORMATDESCRIPTOR{};
-        pfd->nSize = sizeof(PIXELFORMATDESCRIPTOR);
-        pfd->nVersion = 1;
-        pfd->dwFlags = f.flags;
-        pfd->iPixelType = PFD_TYPE_RGBA;
-        pfd->cColorBits = 24;
-        pfd->cRedBits = 8;
-        pfd->cRedShift = 16;
-        pfd->cGreenBits = 8;
-        pfd->cGreenShift = 8;
-        pfd->cBlueBits = 8;
-        pfd->cBlueShift = 0;
-        pfd->cAlphaBits = 8;
-        pfd->cAlphaShift = 24;
-        pfd->cDepthBits = f.depthBits;
-        pfd->cStencilBits = f.stencilBits;
-        pfd->iLayerType = PFD_MAIN_PLANE;
-    }
-    return kFormatCount;
-}
-
 BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
     int width = 0, height = 0;
     if (format < 1 || format > kFormatCount || !hdc || !gdiTargetSize(hdc, &width, &height)) return FALSE;

@@ -42,15 +42,4 @@ VAPI HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
     return bitmapFromPackedDib(data, size);
 }
 
-VAPI HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int, int, UINT flags) {
-    switch (type) {
-        case IMAGE_BITMAP:
-            if (flags & LR_LOADFROMFILE) return name && !IS_INTRESOURCE(name) ? Bmp_ReadFile(name) : nullptr;
-            return LoadBitmap(instance, name);
-        case IMAGE_CURSOR: return LoadCursor(instance, name);
-        case IMAGE_ICON: return LoadIcon(instance, name);
-        default: return nullptr;
-    }
-}
-
 VEXTERN_C_END

@@ -120,8 +120,6 @@ VAPI LPVOID LockResource(HGLOBAL data) { return data; }
 
 VAPI DWORD SizeofResource(HMODULE, HRSRC res) { return res ? reinterpret_cast<const VRESOURCE*>(res)->size : 0; }
 
-VAPI BOOL FreeResource(HGLOBAL) { return FALSE; }
-
 VAPI int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     if (!buffer) return 0;
     const VRESOURCE* r = vplat::findResourceEntry(instance, MAKEINTRESOURCE(id), RT_STRING);
@@ -139,28 +137,6 @@ VAPI int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     std::memcpy(buffer, r->data, static_cast<size_t>(n));
     buffer[n] = 0;
     return n;
-}
-
-VAPI LPCSTR Resources_VersionValue(LPCVOID block, DWORD size, LPCSTR key) {
-    if (!block || !key) return nullptr;
-    vres::Reader rd(block, size);
-    for (int i = 0; i < 8; ++i) rd.u16();
-    unsigned count = rd.u16();
-    for (unsigned i = 0; i < count && !rd.bad; ++i) {
-        std::string k = rd.str();
-        std::string v = rd.str();
-        if (rd.bad) return nullptr;
-        if (k == key) {
-            // Stored values carry no terminator: hand out a copy kept for the
-            // life of the process, one per distinct value.
-            static std::vector<std::unique_ptr<std::string>> kept;
-            for (const auto& s : kept)
-                if (*s == v) return s->c_str();
-            kept.push_back(std::make_unique<std::string>(v));
-            return kept.back()->c_str();
-        }
-    }
-    return nullptr;
 }
 
 VEXTERN_C_END

@@ -379,23 +379,4 @@ BOOL IsClipboardFormatAvailable(UINT format) {
     return c.data.count(format) ? TRUE : FALSE;
 }
 
-int CountClipboardFormats(void) {
-    Clipboard& c = board();
-    if (!c.open) sync(c);
-    return static_cast<int>(c.data.size());
-}
-
-UINT EnumClipboardFormats(UINT format) {
-    Clipboard& c = board();
-    if (!requireOpen(c)) return 0;
-    SetLastError(ERROR_SUCCESS);
-    if (format == 0) return c.order.empty() ? 0 : c.order.front();
-    for (size_t i = 0; i + 1 < c.order.size(); ++i)
-        if (c.order[i] == format) return c.order[i + 1];
-    return 0;
-}
-
-HWND GetClipboardOwner(void) { return board().owner; }
-HWND GetOpenClipboardWindow(void) { return board().open ? board().openBy : nullptr; }
-
 VEXTERN_C_END

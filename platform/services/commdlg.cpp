@@ -26,14 +26,6 @@ constexpr UINT kInitDone = WM_APP + 0x301;
 constexpr UINT kRunAnswer = WM_APP + 0x302;
 constexpr UINT kFinishAnswer = WM_APP + 0x303;
 
-DWORD extendedError = 0;
-
-// Ends a dialog call in failure, leaving CommDlgExtendedError the reason.
-BOOL failWith(DWORD error) {
-    extendedError = error;
-    return FALSE;
-}
-
 struct Answer {
     COMMDLGANSWER a{};
     std::string fileName, printer, outputFile;
@@ -369,7 +361,6 @@ int accept(FileDialog& fd) {
             return 0;
     }
     if (!fd.ofn->lpstrFile || fd.ofn->nMaxFile <= full.size()) {
-        extendedError = FNERR_BUFFERTOOSMALL;
         if (fd.ofn->lpstrFile && fd.ofn->nMaxFile >= 2) {
             const auto needed = static_cast<WORD>(std::min<size_t>(full.size() + 1, 0xFFFF));
             std::memcpy(fd.ofn->lpstrFile, &needed, 2);
@@ -538,8 +529,7 @@ INT_PTR CALLBACK fileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 BOOL runFileDialog(LPOPENFILENAME ofn, bool save) {
-    extendedError = 0;
-    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAME)) return failWith(CDERR_STRUCTSIZE);
+    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAME)) return FALSE;
     FileDialog fd;
     fd.ofn = ofn;
     fd.save = save;
@@ -577,7 +567,7 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool save) {
     const char* caption = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Enregistrer sous" : "Ouvrir");
     const INT_PTR result = vdlg::runModal(ofn->hInstance, frameTemplate(caption, 420, 250), ofn->hwndOwner,
                                           fileDialogProc, reinterpret_cast<LPARAM>(&fd));
-    if (result == -1) return failWith(CDERR_DIALOGFAILURE);
+    if (result == -1) return FALSE;
     return result == IDOK && !fd.failed ? TRUE : FALSE;
 }
 
@@ -864,7 +854,6 @@ bool runPrintDialog(PrintDialog& p, HWND owner, const char* caption) {
     p.scripted = takeAnswer(p.answer);
     const INT_PTR r = vdlg::runModal(nullptr, frameTemplate(caption, 430, 205), owner, printDialogProc,
                                      reinterpret_cast<LPARAM>(&p));
-    if (r == -1) extendedError = CDERR_DIALOGFAILURE;
     return r == IDOK + 100;
 }
 
@@ -874,8 +863,6 @@ bool runPrintDialog(PrintDialog& p, HWND owner, const char* caption) {
 using namespace vplat;
 
 VEXTERN_C_BEGIN
-
-DWORD CommDlgExtendedError(void) { return extendedError; }
 
 void CommDlg_QueueAnswer(const COMMDLGANSWER* answer) {
     if (!answer) return;
@@ -901,8 +888,7 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn) { return runFileDialog(ofn, false); }
 BOOL GetSaveFileName(LPOPENFILENAME ofn) { return runFileDialog(ofn, true); }
 
 BOOL ChooseColor(LPCHOOSECOLOR cc) {
-    extendedError = 0;
-    if (!cc || cc->lStructSize < sizeof(CHOOSECOLOR)) return failWith(CDERR_STRUCTSIZE);
+    if (!cc || cc->lStructSize < sizeof(CHOOSECOLOR)) return FALSE;
     ColorDialog cd;
     cd.cc = cc;
     cd.current = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : RGB(0, 0, 0);
@@ -910,21 +896,20 @@ BOOL ChooseColor(LPCHOOSECOLOR cc) {
     cd.scripted = takeAnswer(cd.answer);
     const INT_PTR r = vdlg::runModal(nullptr, frameTemplate("Couleurs", cd.full ? 450 : 230, 270), cc->hwndOwner,
                                      colorDialogProc, reinterpret_cast<LPARAM>(&cd));
-    if (r == -1) return failWith(CDERR_DIALOGFAILURE);
+    if (r == -1) return FALSE;
     if (r != IDOK) return FALSE;
     cc->rgbResult = cd.current & 0x00FFFFFF;
     return TRUE;
 }
 
 BOOL PrintDlg(LPPRINTDLG pd) {
-    extendedError = 0;
-    if (!pd || pd->lStructSize < sizeof(PRINTDLG)) return failWith(CDERR_STRUCTSIZE);
+    if (!pd || pd->lStructSize < sizeof(PRINTDLG)) return FALSE;
     PrintDialog p;
     p.pd = pd;
     p.kind = (pd->Flags & PD_PRINTSETUP) ? PrintDialog::Kind::Setup : PrintDialog::Kind::Print;
     if (pd->Flags & PD_RETURNDEFAULT) {
         // The default printer's settings, without a window; the caller's blocks must be empty.
-        if (pd->hDevMode || pd->hDevNames) return failWith(PDERR_RETDEFFAILURE);
+        if (pd->hDevMode || pd->hDevNames) return FALSE;
         p.settings = readSettings(nullptr, nullptr);
     } else {
         p.settings = readSettings(pd->hDevMode, pd->hDevNames);
@@ -945,21 +930,20 @@ BOOL PrintDlg(LPPRINTDLG pd) {
             }
         }
     }
-    if (!storeSettings(p.settings, &pd->hDevMode, &pd->hDevNames)) return failWith(CDERR_INITIALIZATION);
+    if (!storeSettings(p.settings, &pd->hDevMode, &pd->hDevNames)) return FALSE;
     if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
         pd->hDC = printerCreateDC("velmora", p.settings.printer.c_str(), p.settings.output.c_str(), &p.settings.devmode);
-        if (!pd->hDC) return failWith(PDERR_NODEFAULTPRN);
+        if (!pd->hDC) return FALSE;
     }
     return TRUE;
 }
 
 BOOL PageSetupDlg(LPPAGESETUPDLG psd) {
-    extendedError = 0;
-    if (!psd || psd->lStructSize < sizeof(PAGESETUPDLG)) return failWith(CDERR_STRUCTSIZE);
+    if (!psd || psd->lStructSize < sizeof(PAGESETUPDLG)) return FALSE;
     PrintDialog p;
     p.kind = PrintDialog::Kind::PageSetup;
     if (psd->Flags & PSD_RETURNDEFAULT) {
-        if (psd->hDevMode || psd->hDevNames) return failWith(PDERR_RETDEFFAILURE);
+        if (psd->hDevMode || psd->hDevNames) return FALSE;
         p.settings = readSettings(nullptr, nullptr);
     } else {
         p.settings = readSettings(psd->hDevMode, psd->hDevNames);
@@ -967,7 +951,7 @@ BOOL PageSetupDlg(LPPAGESETUPDLG psd) {
         p.pd = &unused;
         if (!runPrintDialog(p, psd->hwndOwner, "Mise en page")) return FALSE;
     }
-    if (!storeSettings(p.settings, &psd->hDevMode, &psd->hDevNames)) return failWith(CDERR_INITIALIZATION);
+    if (!storeSettings(p.settings, &psd->hDevMode, &psd->hDevNames)) return FALSE;
     POINT size = paperSize(p.settings.devmode.dmPaperSize);
     if (p.settings.devmode.dmOrientation == DMORIENT_LANDSCAPE) std::swap(size.x, size.y);
     const bool inches = (psd->Flags & PSD_INTHOUSANDTHSOFINCHES) != 0;

@@ -322,17 +322,6 @@ VEXTERN_C_BEGIN
 DWORD GetLastError(void) { return lastError; }
 void SetLastError(DWORD error) { lastError = error; }
 
-HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
-    void* p = (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
-    if (!p) lastError = ERROR_NOT_ENOUGH_MEMORY;
-    return p;
-}
-
-HLOCAL LocalFree(HLOCAL mem) {
-    std::free(mem);
-    return nullptr;
-}
-
 DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD /*languageId*/, LPSTR buffer, DWORD size,
                     void* /*arguments*/) {
     std::string text;
@@ -354,19 +343,10 @@ DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD /*langua
         lastError = ERROR_INVALID_PARAMETER;
         return 0;
     }
+    // No block of the caller's to free it with: the text goes into the buffer given.
     if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
-        if (!buffer) {
-            lastError = ERROR_INVALID_PARAMETER;
-            return 0;
-        }
-        auto* p = static_cast<char*>(std::malloc(text.size() + 1 > size ? text.size() + 1 : size));
-        if (!p) {
-            lastError = ERROR_NOT_ENOUGH_MEMORY;
-            return 0;
-        }
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        *reinterpret_cast<char**>(buffer) = p;
-        return static_cast<DWORD>(text.size());
+        lastError = ERROR_INVALID_PARAMETER;
+        return 0;
     }
     if (!buffer || size <= text.size()) {
         lastError = ERROR_INSUFFICIENT_BUFFER;

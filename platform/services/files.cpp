@@ -172,12 +172,6 @@ using namespace vplat;
 
 VEXTERN_C_BEGIN
 
-DWORD Path_ToSystem(LPCSTR path, LPSTR buffer, DWORD size) { return copyOut(systemPath(path), buffer, size); }
-
-DWORD Path_FromSystem(LPCSTR sysPath, LPSTR buffer, DWORD size) {
-    return copyOut(programPath(sysPath ? sysPath : ""), buffer, size);
-}
-
 HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
                   HANDLE) {
     if (!path || !*path) {
@@ -434,20 +428,6 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
     return FALSE;
 }
 
-BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COPY_ALLOWED); }
-
-BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    if (!from || !to) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!copyFileContents(systemPath(from), systemPath(to), failIfExists != FALSE)) {
-        if (GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 DWORD GetFileAttributes(LPCSTR path) {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -470,19 +450,6 @@ BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES) {
         } else {
             setErrorFromErrno(errno);
         }
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL RemoveDirectory(LPCSTR path) {
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (rmdir(systemPath(path).c_str()) != 0) {
-        setErrorFromErrno(errno == ENOTDIR ? ENOTDIR : errno);
-        if (errno == ENOTDIR) SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
     return TRUE;

@@ -377,13 +377,6 @@ int AbortDoc(HDC hdc) {
     return 1;
 }
 
-int SetAbortProc(HDC hdc, ABORTPROC proc) {
-    PrinterDc* p = printerOf(hdc);
-    if (!p) return SP_ERROR;
-    p->abortProc = proc;
-    return 1;
-}
-
 DWORD Printer_EnumNames(LPSTR buffer, DWORD size) {
     std::string all;
     for (const std::string& n : printerNames()) {

@@ -135,23 +135,6 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, co
     return pid;
 }
 
-bool isProgram(const std::string& sys) {
-    struct stat st;
-    if (sys.find('/') != std::string::npos) return stat(sys.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(sys.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string d = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const std::string candidate = (d.empty() ? "." : d) + "/" + sys;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
 }  // namespace
 }  // namespace vplat
 
@@ -186,31 +169,6 @@ BOOL CreateProcess(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
         CloseHandle(h);
     }
     return TRUE;
-}
-
-HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int) {
-    if (!file || !*file) return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(SE_ERR_FNF));
-    if (operation && *operation && !equalNoCase(operation, "open")) {
-        return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(SE_ERR_NOASSOC));
-    }
-    const std::string sys = systemPath(file);
-    std::vector<std::string> args;
-    std::string program;
-    if (isProgram(sys)) {
-        program = sys;
-        args.push_back(sys);
-        for (const std::string& w : splitCommandLine(parameters ? parameters : "")) args.push_back(systemArgument(w));
-    } else {
-        struct stat st;
-        if (sys.find("://") == std::string::npos && stat(sys.c_str(), &st) != 0)
-            return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(SE_ERR_FNF));
-        program = "xdg-open";
-        args = {program, sys};
-    }
-    const pid_t pid = spawn(program, args, directory);
-    if (!pid) return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(SE_ERR_FNF));
-    orphans().push_back(pid);
-    return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
 }
 
 DWORD Process_Start(const char* const* argv) {

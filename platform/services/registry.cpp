@@ -355,8 +355,6 @@ void Registry_UseStore(const char* path) {
     loadStore(s);
 }
 
-const char* Registry_StorePath(void) { return ready().path.c_str(); }
-
 LSTATUS RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, const SECURITY_ATTRIBUTES*,
                        PHKEY result, LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
@@ -441,17 +439,6 @@ LSTATUS RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE*
     return saved(store());
 }
 
-LSTATUS RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
-    if (type != REG_SZ || !data) return ERROR_INVALID_PARAMETER;
-    HKEY sub;
-    LSTATUS r = RegCreateKey(key, subKey, &sub);
-    if (r != ERROR_SUCCESS) return r;
-    r = RegSetValueEx(sub, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                      static_cast<DWORD>(std::strlen(data) + 1));
-    RegCloseKey(sub);
-    return r;
-}
-
 LSTATUS RegDeleteValue(HKEY key, LPCSTR valueName) {
     std::shared_ptr<Key> k = keyOf(key);
     if (!k) return ERROR_INVALID_HANDLE;
@@ -534,8 +521,6 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWOR
     if (lastWrite) *lastWrite = FILETIME{0, 0};
     return ERROR_SUCCESS;
 }
-
-LSTATUS RegFlushKey(HKEY key) { return keyOf(key) ? LSTATUS{ERROR_SUCCESS} : LSTATUS{ERROR_INVALID_HANDLE}; }
 
 LSTATUS RegCloseKey(HKEY key) {
     const auto v = reinterpret_cast<uintptr_t>(key);

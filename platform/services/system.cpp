@@ -62,15 +62,6 @@ BOOL GetUserName(LPSTR buffer, LPDWORD size) {
     return TRUE;
 }
 
-BOOL GetComputerName(LPSTR buffer, LPDWORD size) {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "localhost");
-    const std::string name = programPath(host);
-    if (!copyName(name, buffer, size)) return FALSE;
-    *size = static_cast<DWORD>(name.size());
-    return TRUE;
-}
-
 BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
     if (!status) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -102,20 +93,6 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
     return TRUE;
 }
 
-void GlobalMemoryStatus(LPMEMORYSTATUS status) {
-    if (!status) return;
-    MEMORYSTATUSEX ex{};
-    GlobalMemoryStatusEx(&ex);
-    status->dwLength = sizeof *status;
-    status->dwMemoryLoad = ex.dwMemoryLoad;
-    status->dwTotalPhys = ex.ullTotalPhys;
-    status->dwAvailPhys = ex.ullAvailPhys;
-    status->dwTotalPageFile = ex.ullTotalPageFile;
-    status->dwAvailPageFile = ex.ullAvailPageFile;
-    status->dwTotalVirtual = ex.ullTotalVirtual;
-    status->dwAvailVirtual = ex.ullAvailVirtual;
-}
-
 BOOL GetVersionEx(LPOSVERSIONINFO info) {
     if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFO)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -129,12 +106,8 @@ BOOL GetVersionEx(LPOSVERSIONINFO info) {
     return TRUE;
 }
 
-DWORD GetVersion(void) { return 5u | (1u << 8) | (2600u << 16); }
-
 HRESULT CoInitialize(LPVOID) { return S_OK; }
-void CoUninitialize(void) {}
 void InitCommonControls(void) {}
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) { return TRUE; }
 
 int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size) {
     // The separators of the user's locale (LC_NUMERIC), as the program shows numbers.
@@ -163,26 +136,6 @@ int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size) {
     }
     std::memcpy(data, value.c_str(), value.size() + 1);
     return static_cast<int>(value.size() + 1);
-}
-
-LPSTR GetCommandLine(void) {
-    static std::string line;
-    if (line.empty()) {
-        std::ifstream in("/proc/self/cmdline", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string arg;
-        for (char c : all) {
-            if (c != '\0') {
-                arg += c;
-                continue;
-            }
-            if (!line.empty()) line += ' ';
-            line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
-            arg.clear();
-        }
-        line = programPath(line);
-    }
-    return line.data();
 }
 
 DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size) {

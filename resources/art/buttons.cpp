@@ -215,6 +215,15 @@ const std::map<int, Draw>& ButtonPictures() {
              c.px(17, 2, Y);
              c.px(20, 5, Y);
          }},
+        // The window-size button of the full-screen bar: a window inside the
+        // screen, a double arrow between their corners.
+        {BI_324, [](Pen& p, Canvas& c) {
+             c.rect(2, 3, 20, 19, K);
+             c.fill(3, 4, 19, 6, N);
+             c.rect(6, 9, 15, 16, B);
+             p.arrow(12, 13, 18, 17, R, 2);
+             p.arrow(12, 13, 4, 8, R, 2);
+         }},
         {BI_538, [](Pen&, Canvas& c) {
              c.fill(3, 3, 19, 19, W);
              c.rect(3, 3, 19, 19, K);

@@ -849,41 +849,6 @@ TEST_F(ControlsTest, TooltipOfASubclassedWindowTool) {
     EXPECT_EQ(codes(WM_COMMAND, 121), std::vector<int>{BN_CLICKED});
 }
 
-TEST_F(ControlsTest, ImageListSplitsBitmapsAndKeepsTransparency) {
-    vtest::Canvas source(32, 16, RGB(255, 0, 255));
-    RECT left{0, 0, 8, 16}, right{16, 0, 32, 8};
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
-    FillRect(source.dc, &left, red);
-    FillRect(source.dc, &right, blue);
-    SelectObject(source.dc, source.old);  // the bitmap leaves its DC before it is read
-    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
-    EXPECT_EQ(ImageList_AddMasked(list, source.bitmap, RGB(255, 0, 255)), 0);
-    source.old = SelectObject(source.dc, source.bitmap);
-    EXPECT_EQ(ImageList_GetImageCount(list), 2);
-    vtest::Canvas target(40, 20, RGB(0, 255, 0));
-    ImageList_Draw(list, 0, target.dc, 2, 2, ILD_NORMAL);
-    ImageList_Draw(list, 1, target.dc, 20, 2, ILD_NORMAL);
-    EXPECT_EQ(target.px(3, 3), 0xFF0000u);    // opaque red of image 0
-    EXPECT_EQ(target.px(12, 3), 0x00FF00u);   // its magenta was the mask: the green shows
-    EXPECT_EQ(target.px(21, 3), 0x0000FFu);   // image 1's blue
-    EXPECT_EQ(target.px(21, 14), 0x00FF00u);
-    EXPECT_FALSE(ImageList_Draw(list, 2, target.dc, 0, 0, ILD_NORMAL));
-    // A module's icon goes in scaled to the list's size.
-    HICON icon = LoadIcon(Resources_ExecutableModule(), MAKEINTRESOURCE(60006));
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(ImageList_ReplaceIcon(list, -1, icon), 2);
-    ImageList_Draw(list, 2, target.dc, 20, 2, ILD_NORMAL);
-    EXPECT_EQ(target.px(20, 2), 0xFF0000u);  // the icon's top left pixel, red
-    EXPECT_EQ(ImageList_ReplaceIcon(list, -1, LoadIcon(nullptr, IDI_APPLICATION)), -1);
-    EXPECT_TRUE(ImageList_Remove(list, 0));
-    EXPECT_EQ(ImageList_GetImageCount(list), 2);
-    EXPECT_TRUE(ImageList_Destroy(list));
-    EXPECT_FALSE(ImageList_Destroy(list));
-    DeleteObject(red);
-    DeleteObject(blue);
-}
-
-
 TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference) {
     HWND tabs = make("SysTabControl32", "", 0, 5, 5, 390, 290, 131);
     for (const char* t : {"Arbre", "Autre", "Gris\xE9"}) {
@@ -898,35 +863,21 @@ TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference) {
     SendMessage(tabs, TCM_SETITEM, 2, reinterpret_cast<LPARAM>(&off));
     HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 20, 40, 200, 200,
                      132, WS_EX_CLIENTEDGE);
-    vtest::Canvas icons(32, 16, RGB(255, 0, 255));
-    RECT a{2, 2, 14, 14}, b{18, 4, 30, 12};
-    HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0)), teal = CreateSolidBrush(RGB(0, 128, 128));
-    FillRect(icons.dc, &a, yellow);
-    FillRect(icons.dc, &b, teal);
-    SelectObject(icons.dc, icons.old);
-    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
-    ImageList_AddMasked(list, icons.bitmap, RGB(255, 0, 255));
-    icons.old = SelectObject(icons.dc, icons.bitmap);
-    SendMessage(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list));
     HTREEITEM layers = addItem(tree, TVI_ROOT, "Calques", 0);
     HTREEITEM one = addItem(tree, layers, "Calque 1", 0);
     addItem(tree, layers, "Calque 2", 0);
     HTREEITEM objects = addItem(tree, TVI_ROOT, "Objets", 0);
     addItem(tree, objects, "Cube", 0);
-    TVITEM img{};
-    img.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
-    img.hItem = one;
-    img.iImage = img.iSelectedImage = 1;
-    img.state = img.stateMask = TVIS_BOLD;
-    SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&img));
+    TVITEM bold{};
+    bold.mask = TVIF_STATE;
+    bold.hItem = one;
+    bold.state = bold.stateMask = TVIS_BOLD;
+    SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&bold));
     SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(layers));
     SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(one));
     Headless_RunUntilIdle();
     EXPECT_TRUE(vtest::matchesReference(vtest::captureWindow(parent), "platform/controls/tree_tabs.png"));
     DestroyWindow(tree);
-    ImageList_Destroy(list);
-    DeleteObject(yellow);
-    DeleteObject(teal);
 }
 
 TEST_F(ControlsTest, OwnerDrawnItemsAndParentColours) {

@@ -181,9 +181,9 @@ TEST_F(FilesTest, ProgramNamesAreWindows1252AndUtf8OnDisk) {
 
     const std::string renamed = dir_ + "/Renomm\xE9.txt";
     touch("other.txt");
-    EXPECT_FALSE(MoveFile(programName.c_str(), path("other.txt").c_str()));
+    EXPECT_FALSE(MoveFileEx(programName.c_str(), path("other.txt").c_str(), 0));
     EXPECT_EQ(ERROR_ALREADY_EXISTS, GetLastError());
-    EXPECT_TRUE(MoveFile(programName.c_str(), renamed.c_str()));
+    EXPECT_TRUE(MoveFileEx(programName.c_str(), renamed.c_str(), 0));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(renamed.c_str()));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(programName.c_str()));
     EXPECT_TRUE(DeleteFile(renamed.c_str()));
@@ -240,12 +240,6 @@ TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts) {
         EXPECT_EQ(std::strlen(text), n);
         EXPECT_STREQ("\r\n", text + n - 2);
     }
-    char* allocated = nullptr;
-    ASSERT_GT(FormatMessage(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DISK_FULL, 0,
-                            reinterpret_cast<LPSTR>(&allocated), 0, nullptr),
-              0u);
-    EXPECT_NE(nullptr, allocated);
-    LocalFree(allocated);
     char tiny[4];
     EXPECT_EQ(0u, FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, tiny, sizeof tiny, nullptr));
     EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());

@@ -36,8 +36,8 @@ TEST_P(LineToPixels, WritesTheWalkWithoutTheEndPoint) {
         EXPECT_EQ(got[i].x, lc.pixels[i].x) << "pixel " << i;
         EXPECT_EQ(got[i].y, lc.pixels[i].y) << "pixel " << i;
     }
-    POINT pos;
-    GetCurrentPositionEx(c.dc, &pos);
+    POINT pos;  // the pen ends where the line does
+    MoveToEx(c.dc, 0, 0, &pos);
     EXPECT_EQ(pos.x, lc.to.x);
     EXPECT_EQ(pos.y, lc.to.y);
 }

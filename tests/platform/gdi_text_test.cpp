@@ -209,9 +209,6 @@ TEST(GdiText, FacesMapToMetricCompatibleFontsAndCp1252Draws) {
     SelectObject(c.dc, sans);
     GetTextExtentPoint32(c.dc, "Hello", 5, &s);
     EXPECT_EQ(a.cx, s.cx);
-    char face[LF_FACESIZE];
-    GetTextFace(c.dc, LF_FACESIZE, face);
-    EXPECT_STREQ(face, "MS Sans Serif");
     SelectObject(c.dc, odd);
     EXPECT_TRUE(GetTextExtentPoint32(c.dc, "Hello", 5, &o));  // the fallback face still measures
     EXPECT_GT(o.cx, 0);

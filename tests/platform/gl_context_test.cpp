@@ -187,23 +187,10 @@ class GlContextTest : public vtest::HeadlessTest {
 TEST_F(GlContextTest, PixelFormatsOfTheRendererKinds) {
     Canvas target(8, 8);
     EXPECT_EQ(GetPixelFormat(target.dc), 0);
-    struct Case {
-        DWORD kind;
-        DWORD mustHave;
-    };
-    for (const Case& c : {Case{kWindowKind, kWindowKind}, Case{kBitmapKind, kBitmapKind | PFD_SUPPORT_GDI}}) {
-        const PIXELFORMATDESCRIPTOR want = descriptor(c.kind);
+    for (DWORD kind : {kWindowKind, kBitmapKind}) {
+        const PIXELFORMATDESCRIPTOR want = descriptor(kind);
         const int format = ChoosePixelFormat(target.dc, &want);
         ASSERT_GT(format, 0);
-        PIXELFORMATDESCRIPTOR got{};
-        const int count = DescribePixelFormat(target.dc, format, sizeof(got), &got);
-        EXPECT_GE(count, format);
-        EXPECT_EQ(got.dwFlags & c.mustHave, c.mustHave);
-        EXPECT_EQ(got.iPixelType, PFD_TYPE_RGBA);
-        EXPECT_EQ(got.cColorBits, 24);
-        EXPECT_EQ(got.cDepthBits, 32);
-        EXPECT_EQ(got.nSize, sizeof(PIXELFORMATDESCRIPTOR));
-
         ASSERT_TRUE(SetPixelFormat(target.dc, format, &want));
         EXPECT_EQ(GetPixelFormat(target.dc), format);
     }
@@ -212,10 +199,8 @@ TEST_F(GlContextTest, PixelFormatsOfTheRendererKinds) {
     indexed.iPixelType = PFD_TYPE_COLORINDEX;
     EXPECT_EQ(ChoosePixelFormat(target.dc, &indexed), 0);
     EXPECT_EQ(ChoosePixelFormat(target.dc, nullptr), 0);
-    EXPECT_EQ(DescribePixelFormat(target.dc, 0, 0, nullptr), 0);
-    const int count = DescribePixelFormat(target.dc, 1, 0, nullptr);
-    EXPECT_EQ(DescribePixelFormat(target.dc, count + 1, 0, nullptr), 0);
-    EXPECT_FALSE(SetPixelFormat(target.dc, count + 1, nullptr));
+    EXPECT_FALSE(SetPixelFormat(target.dc, 0, nullptr));
+    EXPECT_FALSE(SetPixelFormat(target.dc, 1000, nullptr));  // far beyond the formats there are
 }
 
 TEST_F(GlContextTest, MisuseFailsWithoutHarm) {

@@ -1,6 +1,5 @@
 // Compiled resources: strings in Windows-1252 with the English twin at id + 1,
-// version values, bitmaps, custom data, module lookups, and the resource
-// compiler's refusals.
+// bitmaps, custom data, module lookups, and the resource compiler's refusals.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -51,30 +50,6 @@ TEST_F(ResourcesTest, LoadStringTruncatesMissesAndLendsThePointer) {
     HMODULE platform = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&LoadString));
     ASSERT_NE(platform, Resources_ExecutableModule());
     EXPECT_EQ(LoadString(platform, 3950, missing, 8), 0);
-}
-
-TEST_F(ResourcesTest, VersionValuesOfTheExecutable) {
-    HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(1), RT_VERSION);
-    ASSERT_NE(res, nullptr);
-    const void* block = LockResource(LoadResource(nullptr, res));
-    DWORD size = SizeofResource(nullptr, res);
-    struct Case {
-        const char* key;
-        const char* value;
-    };
-    for (Case c : {Case{"ProductName", "Velmora NT"}, Case{"InternalName", "Velmora NT"}, Case{"ProductVersion", "5.2"}}) {
-        LPCSTR v = Resources_VersionValue(block, size, c.key);
-        ASSERT_NE(v, nullptr) << c.key;
-        EXPECT_STREQ(v, c.value) << c.key;
-    }
-    // The build writes its day as yymmdd.
-    LPCSTR build = Resources_VersionValue(block, size, "PrivateBuild");
-    ASSERT_NE(build, nullptr);
-    EXPECT_EQ(std::strspn(build, "0123456789"), 6u);
-    EXPECT_EQ(std::strlen(build), 6u);
-    EXPECT_EQ(Resources_VersionValue(block, size, "Comments"), nullptr);
-    // A damaged block gives nothing, not a read past its end.
-    EXPECT_EQ(Resources_VersionValue(block, 20, "ProductName"), nullptr);
 }
 
 TEST_F(ResourcesTest, FindResourceByNumberNameAndType) {

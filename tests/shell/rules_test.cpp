@@ -16,6 +16,7 @@
 #include "model/undo.h"
 #include "sdk/velmora_model.h"
 #include "shell/cmdrules.h"
+#include "skarnel/toolbar.h"
 #include "tests/model/dialog_script.h"
 #include "tests/shell/rules_fixture.h"
 #include "views/draw.h"
@@ -151,6 +152,44 @@ TEST_F(RulesTest, FullScreenReturnsToTheModeItLeft)
     Execute(324);
     EXPECT_EQ(pCurPov->iWindowMode, DRAW_MODE_SIZABLE);
     EXPECT_EQ(Query(324), CMD_CHECKED);
+}
+
+// Full screen brings one floating button above the drawing window, owned by
+// it; a click on the button brings the window back and takes the bar away.
+TEST_F(RulesTest, FullScreenBarIsTheWayBackByTheMouse)
+{
+    Draw_SetWindowMode(DRAW_MODE_DOCKED);
+    EXPECT_EQ(hwndFullScreenBar, nullptr);
+    Execute(322);
+    ASSERT_EQ(pCurPov->iWindowMode, DRAW_MODE_FULL_SCREEN);
+    ASSERT_NE(hwndFullScreenBar, nullptr);
+    const XToolBarInfo* bar = XToolBar_Record(hwndFullScreenBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(bar->name, "Plein ecran");
+    ASSERT_EQ(bar->itemCount, 1);
+    EXPECT_EQ(bar->items[0].idPlain, 324);
+    EXPECT_EQ(bar->items[0].idRight, 322);
+    EXPECT_EQ(bar->buttonWidth, 24);
+    HWND frame = GetParent(hwndFullScreenBar);
+    EXPECT_EQ(GetWindow(frame, GW_OWNER), hwndDraw);
+    RECT placed;
+    GetWindowRect(frame, &placed);
+    EXPECT_EQ(placed.left, 10);
+    EXPECT_EQ(placed.top, 10);
+    // Asking again changes nothing, the bar included.
+    HWND first = hwndFullScreenBar;
+    EXPECT_EQ(Draw_SetWindowMode(DRAW_MODE_FULL_SCREEN), 0);
+    EXPECT_EQ(hwndFullScreenBar, first);
+
+    const RECT& button = bar->items[0].rect;
+    POINT centre = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ClientToScreen(hwndFullScreenBar, &centre);
+    Headless_Click(centre.x, centre.y, 0);
+    Headless_RunUntilIdle();
+    EXPECT_EQ(pCurPov->iWindowMode, DRAW_MODE_DOCKED);
+    EXPECT_EQ(GetParent(hwndDraw), hwndMain);
+    EXPECT_EQ(hwndFullScreenBar, nullptr);
+    EXPECT_FALSE(IsWindow(frame));
 }
 
 TEST_F(RulesTest, AFixedImageFrameHidesTheGridAndGreysItsCommand)

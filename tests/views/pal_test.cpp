@@ -122,6 +122,60 @@ TEST_F(PalTest, FileRoundTripKeepsNamesAndEveryEntry)
     EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
 }
 
+// A whole palettes file built by hand from its layout: the reader takes it,
+// reserved words and all, and the writer gives the same bytes back with the
+// reserved words cleared.
+TEST_F(PalTest, PalettesFileMatchesTheLayoutBuiltByHand)
+{
+    constexpr size_t kHeader = 16, kRecord = 40 + 256 * 4;
+    const char* names[2] = {"Nuit", "Jour d'\xE9t\xE9"};
+    auto entryOf = [](int palette, int i) {
+        return PALETTEENTRY{uint8_t(i), uint8_t(255 - i), uint8_t(palette * 100 + i / 4), 0};
+    };
+    auto build = [&](int32_t reserved1, int32_t reserved2) {
+        vtest::RecordBytes file(kHeader + 2 * kRecord);
+        file.text(0, "VMPA").i32(4, reserved1).i32(8, reserved2).i32(12, 2);
+        for (int p = 0; p < 2; p++) {
+            const size_t at = kHeader + size_t(p) * kRecord;
+            file.text(at, names[p]);
+            for (int i = 0; i < 256; i++) {
+                const PALETTEENTRY e = entryOf(p, i);
+                file.bytes[at + 40 + 4 * size_t(i)] = e.peRed;
+                file.bytes[at + 40 + 4 * size_t(i) + 1] = e.peGreen;
+                file.bytes[at + 40 + 4 * size_t(i) + 2] = e.peBlue;
+            }
+        }
+        return file.bytes;
+    };
+    std::string in = File("byhand.pal");
+    WriteBytes(in, build(0x11223344, -5));
+
+    Pal* list = nullptr;
+    int n = 0;
+    ASSERT_EQ(Pal_ReadFile(in.c_str(), &list, &n), 1);
+    ASSERT_EQ(n, 2);
+    for (int p = 0; p < 2; p++) {
+        EXPECT_STREQ(list[p].szName, names[p]);
+        for (int i = 0; i < 256; i++) {
+            const PALETTEENTRY got = Entry(list[p].hPal, i), want = entryOf(p, i);
+            ASSERT_EQ(RGB(got.peRed, got.peGreen, got.peBlue), RGB(want.peRed, want.peGreen, want.peBlue))
+                << "palette " << p << " entry " << i;
+        }
+    }
+
+    std::string out = File("rewritten.pal");
+    ASSERT_EQ(Pal_WriteFile(out.c_str(), list, n), 1);
+    for (int p = 0; p < n; p++) DeleteObject(list[p].hPal);
+    free(list);
+    FILE* f = fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> written(kHeader + 3 * kRecord);
+    written.resize(fread(written.data(), 1, written.size(), f));
+    fclose(f);
+    const std::vector<uint8_t> want = build(0, 0);
+    EXPECT_EQ(written, want) << ::testing::PrintToString(vtest::DifferingBytes(written, want));
+}
+
 TEST_F(PalTest, EmptyFileReadsAsSuccessWithNothing)
 {
     std::string path = File("empty.pal");

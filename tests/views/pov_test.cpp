@@ -321,6 +321,61 @@ TEST_F(PovTest, PointsOfViewFileRoundTrip)
     EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
 }
 
+// A whole points-of-view file built by hand from its layout: a header with
+// reserved words the reader ignores, then each record followed by its layer
+// numbers. Reading it and writing it back gives the same bytes, the reserved
+// words cleared.
+TEST_F(PovTest, PointsOfViewFileMatchesTheLayoutBuiltByHand)
+{
+    constexpr size_t kHeader = 16, kRecord = 364;
+    auto build = [&](int32_t reserved1, int32_t reserved2) {
+        vtest::RecordBytes file(kHeader + kRecord + 2 * 4 + kRecord);
+        file.text(0, "VMPV").i32(4, reserved1).i32(8, reserved2).i32(12, 2);
+        const size_t a = kHeader;
+        file.i32(a, 364).text(a + 4, "plan-haut").f32(a + 60, 125.5f).i32(a + 152, 12).f32(a + 240, 2.5f);
+        file.i32(a + 252, 2).i32(a + 264, 3).u32(a + 268, 0xE3BB).i32(a + 336, DRAW_MODE_DOCKED);
+        file.i32(a + 340, 20).i32(a + 344, 30).i32(a + 348, 420).i32(a + 352, 330);
+        file.i32(a + 356, 11).i32(a + 360, 1);
+        file.i32(a + kRecord, 4).i32(a + kRecord + 4, 7);
+        const size_t b = a + kRecord + 8;
+        file.i32(b, 364).text(b + 4, "detail").f32(b + 44, -3.0f).f32(b + 48, 8.0f).f32(b + 52, 1.75f);
+        file.i32(b + 336, DRAW_MODE_SIZABLE).i32(b + 340, -1);
+        return file.bytes;
+    };
+    WriteBytes(build(0x0BADF00D, -1));
+
+    Pov* list = nullptr;
+    int count = 0;
+    ASSERT_EQ(Pov_ReadFile(path.c_str(), &list, &count), 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(list[0].szName, "plan-haut");
+    EXPECT_FLOAT_EQ(list[0].flDistance, 125.5f);
+    EXPECT_EQ(list[0].iLightIntensity[0], 12);
+    EXPECT_FLOAT_EQ(list[0].flZoom, 2.5f);
+    ASSERT_EQ(list[0].iNbLayer, 2);
+    EXPECT_EQ(list[0].pLayerList[0], 4);
+    EXPECT_EQ(list[0].pLayerList[1], 7);
+    EXPECT_EQ(list[0].uFlags, 0xE3BBu);
+    EXPECT_EQ(list[0].iWindowMode, DRAW_MODE_DOCKED);
+    EXPECT_EQ(list[0].rectWindow.right, 420);
+    EXPECT_EQ(list[0].iRenderMode, 11);
+    EXPECT_EQ(list[0].iPalette, 1);
+    EXPECT_STREQ(list[1].szName, "detail");
+    EXPECT_EQ(list[1].iNbLayer, 0);
+    EXPECT_FLOAT_EQ(list[1].flTarget[2], 1.75f);
+    EXPECT_EQ(list[1].rectWindow.left, -1);
+
+    ASSERT_EQ(Pov_WriteFile(path.c_str(), list, count), 1);
+    Pov_FreeList(&count, &list);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> written(2 * (kHeader + 2 * kRecord));
+    written.resize(fread(written.data(), 1, written.size(), f));
+    fclose(f);
+    const std::vector<uint8_t> want = build(0, 0);
+    EXPECT_EQ(written, want) << ::testing::PrintToString(vtest::DifferingBytes(written, want));
+}
+
 TEST_F(PovTest, FileWithNoPointOfViewReadsAsEmptySuccess)
 {
     WriteBytes(FileHeader(0));

@@ -176,13 +176,6 @@ VEXTERN_C void Headless_Click(int x, int y, int button) {
     Headless_MouseUp(button);
 }
 
-VEXTERN_C void Headless_Wheel(int delta) {
-    if (auto* h = headless()) h->inputArrived();
-    POINT p;
-    GetCursorPos(&p);
-    Input_MouseWheel(delta, p.x, p.y);
-}
-
 VEXTERN_C void Headless_KeyDown(int vk) {
     if (auto* h = headless()) h->inputArrived();
     Input_Key(vk, true);
