@@ -25,7 +25,6 @@
 
 using namespace booltest;
 
-
 namespace {
 
 // A UV sphere of about n nodes (two poles and square-ish bands).

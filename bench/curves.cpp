@@ -35,8 +35,8 @@ struct Scene {
         Random_Seed(7);
         for (int i = 0; i < kNodes; ++i) {
             const float x = -50.0f + 100.0f * float(i) / kNodes;
-            Node_Add(layer, x, 20.0f * std::sin(x * 0.3f) + Random_Float(), Random_Float() * 5.0f, NODE_NONE,
-                     NODE_NONE, NODE_NONE, NODE_NONE, 0);
+            Node_Add(layer, x, 20.0f * std::sin(x * 0.3f) + Random_Float(), Random_Float() * 5.0f, NODE_NONE, NODE_NONE,
+                     NODE_NONE, NODE_NONE, 0);
         }
         Bench_LookAtOrigin(400.0f, 2400.0f, 45.0f, kWindow);
         iLastShow = VIEW_TOP;

@@ -63,18 +63,16 @@ void TriangulateRepeatedly(benchmark::State& state, int makeSegments)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_DelaunayBuild(benchmark::State& state)
-{
-    TriangulateRepeatedly(state, 0);
-}
-BENCHMARK(BM_DelaunayBuild)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
+void BM_DelaunayBuild(benchmark::State& state) { TriangulateRepeatedly(state, 0); }
+BENCHMARK(BM_DelaunayBuild)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
 // The same with the triangles' sides made segments, each shared side once.
-void BM_DelaunayBuildWithSegments(benchmark::State& state)
-{
-    TriangulateRepeatedly(state, 1);
-}
+void BM_DelaunayBuildWithSegments(benchmark::State& state) { TriangulateRepeatedly(state, 1); }
 BENCHMARK(BM_DelaunayBuildWithSegments)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #ifdef VELMORA_HAVE_CGAL
@@ -98,7 +96,11 @@ void BM_CgalDelaunay(benchmark::State& state)
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_CgalDelaunay)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CgalDelaunay)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 #endif
 

@@ -18,7 +18,8 @@ struct Surface {
     HBITMAP bm = nullptr;
     HGDIOBJ old = nullptr;
     void* bits = nullptr;
-    Surface() {
+    Surface()
+    {
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         bi.bmiHeader.biWidth = kW;
@@ -29,14 +30,16 @@ struct Surface {
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bm);
     }
-    ~Surface() {
+    ~Surface()
+    {
         SelectObject(dc, old);
         DeleteDC(dc);
         DeleteObject(bm);
     }
 };
 
-void BM_Memset_Surface(benchmark::State& state) {
+void BM_Memset_Surface(benchmark::State& state)
+{
     Surface s;
     for (auto _ : state) {
         std::memset(s.bits, 0x5A, static_cast<size_t>(kW) * kH * 4);
@@ -46,7 +49,8 @@ void BM_Memset_Surface(benchmark::State& state) {
 }
 BENCHMARK(BM_Memset_Surface);
 
-void BM_LineTo_100kShortLines(benchmark::State& state) {
+void BM_LineTo_100kShortLines(benchmark::State& state)
+{
     Surface s;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> px(0, kW - 1), py(0, kH - 1), d(-20, 20);
@@ -69,7 +73,8 @@ void BM_LineTo_100kShortLines(benchmark::State& state) {
 }
 BENCHMARK(BM_LineTo_100kShortLines)->Unit(benchmark::kMillisecond);
 
-void BM_Polygon_10kTriangles(benchmark::State& state) {
+void BM_Polygon_10kTriangles(benchmark::State& state)
+{
     Surface s;
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> px(0, kW - 1), py(0, kH - 1), d(-30, 30);
@@ -84,14 +89,16 @@ void BM_Polygon_10kTriangles(benchmark::State& state) {
     SelectObject(s.dc, GetStockObject(NULL_PEN));
     SetPolyFillMode(s.dc, WINDING);
     for (auto _ : state)
-        for (size_t i = 0; i < tri.size(); i += 3) Polygon(s.dc, &tri[i], 3);
+        for (size_t i = 0; i < tri.size(); i += 3)
+            Polygon(s.dc, &tri[i], 3);
     state.SetItemsProcessed(state.iterations() * 10000);
     SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(br);
 }
 BENCHMARK(BM_Polygon_10kTriangles)->Unit(benchmark::kMillisecond);
 
-void BM_TextOut_10kGlyphs8pt(benchmark::State& state) {
+void BM_TextOut_10kGlyphs8pt(benchmark::State& state)
+{
     Surface s;
     HFONT f = CreateFont(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
@@ -99,7 +106,8 @@ void BM_TextOut_10kGlyphs8pt(benchmark::State& state) {
     SetBkMode(s.dc, TRANSPARENT);
     const char* line = "Cotation 1234,56 mm - Calque 7 - Facettes visibles";  // 50 glyphs
     for (auto _ : state)
-        for (int i = 0; i < 200; ++i) TextOut(s.dc, (i * 37) % 1500, (i * 13) % 1050, line, 50);
+        for (int i = 0; i < 200; ++i)
+            TextOut(s.dc, (i * 37) % 1500, (i * 13) % 1050, line, 50);
     state.SetItemsProcessed(state.iterations() * 10000);
     SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);

@@ -25,13 +25,15 @@ constexpr int kHeight = 768;
 // Both sides draw with Mesa's software rasteriser.
 [[maybe_unused]] const bool kSoftwareRendering = setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1) == 0;
 
-LRESULT CALLBACK plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // The lit scene every context draws: four lights, the camera, and a
 // compiled torus of 250 x 200 quads (100,000 triangles); returns the list.
-GLuint compileScene() {
+GLuint compileScene()
+{
     glEnable(GL_DEPTH_TEST);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
@@ -83,7 +85,8 @@ struct GlView {
     HGLRC rc = nullptr;
     GLuint list = 0;
 
-    GlView() {
+    GlView()
+    {
         Platform_Init("headless");
         Headless_SetScreenSize(1280, 1024);
         WNDCLASS wc{};
@@ -103,26 +106,32 @@ struct GlView {
         pfd.cDepthBits = 32;
         SetPixelFormat(hdc, ChoosePixelFormat(hdc, &pfd), &pfd);
         rc = wglCreateContext(hdc);
-        if (!rc || !wglMakeCurrent(hdc, rc)) return;
+        if (!rc || !wglMakeCurrent(hdc, rc))
+            return;
 
         list = compileScene();
     }
-    ~GlView() {
+    ~GlView()
+    {
         wglMakeCurrent(nullptr, nullptr);
-        if (rc) wglDeleteContext(rc);
+        if (rc)
+            wglDeleteContext(rc);
         ReleaseDC(hwnd, hdc);
         DestroyWindow(hwnd);
     }
-    void draw() const {
+    void draw() const
+    {
         glClearColor(0.2f, 0.2f, 0.25f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glCallList(list);
     }
 };
 
-GlView& view() {
+GlView& view()
+{
     static GlView v;
-    if (v.rc) wglMakeCurrent(v.hdc, v.rc);
+    if (v.rc)
+        wglMakeCurrent(v.hdc, v.rc);
     return v;
 }
 
@@ -130,12 +139,15 @@ GlView& view() {
 // of the window's size and depth format, with the same scene compiled.
 struct PlainEgl : Bench_EglTarget {
     GLuint list = 0;
-    PlainEgl() : Bench_EglTarget(kWidth, kHeight, GL_DEPTH_COMPONENT32) {
-        if (ready) list = compileScene();
+    PlainEgl() : Bench_EglTarget(kWidth, kHeight, GL_DEPTH_COMPONENT32)
+    {
+        if (ready)
+            list = compileScene();
     }
 };
 
-void BM_FrameWithoutReadBack(benchmark::State& state) {
+void BM_FrameWithoutReadBack(benchmark::State& state)
+{
     GlView& v = view();
     if (!v.list) {
         state.SkipWithError("no OpenGL context");
@@ -149,7 +161,8 @@ void BM_FrameWithoutReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithoutReadBack)->Unit(benchmark::kMillisecond);
 
-void BM_FrameWithReadBack(benchmark::State& state) {
+void BM_FrameWithReadBack(benchmark::State& state)
+{
     GlView& v = view();
     if (!v.list) {
         state.SkipWithError("no OpenGL context");
@@ -164,7 +177,8 @@ void BM_FrameWithReadBack(benchmark::State& state) {
 BENCHMARK(BM_FrameWithReadBack)->Unit(benchmark::kMillisecond);
 
 // The same frame drawn and read back by a plain EGL program.
-void BM_BaselinePlainEglFrame(benchmark::State& state) {
+void BM_BaselinePlainEglFrame(benchmark::State& state)
+{
     view();  // the platform's context exists first, as in the program
     wglMakeCurrent(nullptr, nullptr);
     static PlainEgl plain;
@@ -186,7 +200,8 @@ void BM_BaselinePlainEglFrame(benchmark::State& state) {
 BENCHMARK(BM_BaselinePlainEglFrame)->Unit(benchmark::kMillisecond);
 
 // What the read-back cannot beat: one copy of the picture's bytes.
-void BM_BaselineCopyPictureBytes(benchmark::State& state) {
+void BM_BaselineCopyPictureBytes(benchmark::State& state)
+{
     std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x123456), to(from.size());
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));

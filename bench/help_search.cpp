@@ -66,8 +66,7 @@ void BM_HelpSearch(benchmark::State& state)
     const char* folder = PageFolder();
     int hits = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(hits = Help_SearchFiles(nullptr, "coeur de la camera", folder,
-                                                         HELP_PAGE_PATTERN));
+        benchmark::DoNotOptimize(hits = Help_SearchFiles(nullptr, "coeur de la camera", folder, HELP_PAGE_PATTERN));
     if (hits != kPages / 10)
         state.SkipWithError("the search did not find one hit in ten pages");
     state.SetItemsProcessed(state.iterations() * kPages);

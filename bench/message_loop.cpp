@@ -10,12 +10,15 @@
 
 namespace {
 
-LRESULT trivialProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_USER) return static_cast<LRESULT>(w);
+LRESULT trivialProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_USER)
+        return static_cast<LRESULT>(w);
     return DefWindowProc(h, m, w, l);
 }
 
-HWND benchWindow() {
+HWND benchWindow()
+{
     static HWND hwnd = [] {
         Platform_Init("headless");
         WNDCLASSEX wc{};
@@ -28,11 +31,13 @@ HWND benchWindow() {
     return hwnd;
 }
 
-void BM_PostGetDispatch(benchmark::State& state) {
+void BM_PostGetDispatch(benchmark::State& state)
+{
     HWND hwnd = benchWindow();
     const int batch = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        for (int i = 0; i < batch; ++i) PostMessage(hwnd, WM_USER, i, 0);
+        for (int i = 0; i < batch; ++i)
+            PostMessage(hwnd, WM_USER, i, 0);
         MSG msg;
         for (int i = 0; i < batch; ++i) {
             GetMessage(&msg, nullptr, 0, 0);
@@ -44,12 +49,14 @@ void BM_PostGetDispatch(benchmark::State& state) {
 BENCHMARK(BM_PostGetDispatch)->Arg(1)->Arg(64)->Arg(1024);
 
 // Baseline: the same records through a plain queue.
-void BM_PlainQueue(benchmark::State& state) {
+void BM_PlainQueue(benchmark::State& state)
+{
     const int batch = static_cast<int>(state.range(0));
     std::deque<MSG> queue;
     HWND hwnd = benchWindow();
     for (auto _ : state) {
-        for (int i = 0; i < batch; ++i) queue.push_back(MSG{hwnd, WM_USER, static_cast<WPARAM>(i), 0, 0, {0, 0}});
+        for (int i = 0; i < batch; ++i)
+            queue.push_back(MSG{hwnd, WM_USER, static_cast<WPARAM>(i), 0, 0, {0, 0}});
         for (int i = 0; i < batch; ++i) {
             MSG m = queue.front();
             queue.pop_front();

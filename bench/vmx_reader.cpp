@@ -39,11 +39,14 @@ std::string BuildDocument()
             }
             const uint32_t x = mantissa ? (mantissa << 8) | (exponent + 24) : kFfpZero;
             b.nodes[static_cast<size_t>(i)] = {x, kFfpOne, static_cast<uint32_t>(kFfpHalf)};
-            b.links[static_cast<size_t>(i)] = {static_cast<uint16_t>(i + 1 < kNodes ? i + 1 : kNone), kNone, kNone, kNone};
+            b.links[static_cast<size_t>(i)] = {static_cast<uint16_t>(i + 1 < kNodes ? i + 1 : kNone), kNone, kNone,
+                                               kNone};
         }
         for (int i = 0; i + 3 < kNodes; i += 100)
-            b.facets.push_back({0, 1, {static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1),
-                                       static_cast<uint16_t>(i + 2), static_cast<uint16_t>(i + 3)}});
+            b.facets.push_back({0,
+                                1,
+                                {static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 2),
+                                 static_cast<uint16_t>(i + 3)}});
         doc.blocks.push_back(b);
     }
     return doc.Bytes_();
@@ -98,7 +101,8 @@ void BM_ReadBytes(benchmark::State& state)
     const File& file = Document();
     std::vector<char> buffer(file.size);
     for (auto _ : state) {
-        HANDLE h = CreateFile(file.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFile(file.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD done = 0;
         ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &done, nullptr);
         CloseHandle(h);

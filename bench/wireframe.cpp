@@ -100,7 +100,8 @@ void BM_PlainBresenham(benchmark::State& state)
             const int sx = x2 > x ? 1 : -1, sy = y2 > y ? 1 : -1;
             int err = dx - dy;
             while (x != x2 || y != y2) {
-                std::memcpy(bits + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y) + 2 * static_cast<size_t>(x),
+                std::memcpy(bits + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y) +
+                                2 * static_cast<size_t>(x),
                             &pixel, 2);
                 const int e2 = 2 * err;
                 if (e2 > -dy) {

@@ -402,8 +402,7 @@ void Cross_AddCommonNode(int f, int g, int* node)
         if (cutOf > 0) {
             for (int c = ListPai_Next(X); c >= 0; c = ListPai_Next(c)) {
                 const int listed = ListPai_Value(c);
-                const int listedCut =
-                    pBoolNode[listed].outIndex > 0 ? BoolCut_Find(pBoolNode[listed].outIndex) : -1;
+                const int listedCut = pBoolNode[listed].outIndex > 0 ? BoolCut_Find(pBoolNode[listed].outIndex) : -1;
                 if (listedCut <= 0 || listedCut == cutOf)
                     continue;
                 if (!Cross_CutsShareEdge(pBoolCut[listedCut].onEdges, pBoolCut[cutOf].onEdges, lo, hi) ||

@@ -145,8 +145,7 @@ void BoolCut_Merge(int* r1, int* r2)
         return;
     }
     int survivor = a, absorbed = b;
-    if (pBoolCut[b].live == 3 ||
-        ListPai_Count(pBoolCut[b].onEdges) > ListPai_Count(pBoolCut[a].onEdges)) {
+    if (pBoolCut[b].live == 3 || ListPai_Count(pBoolCut[b].onEdges) > ListPai_Count(pBoolCut[a].onEdges)) {
         survivor = b;
         absorbed = a;
     }

@@ -125,4 +125,3 @@ void Boolean_Compute(BoolObject* first, BoolObject* second)
     }
     end();
 }
-

@@ -12,18 +12,18 @@
 // ---- result codes --------------------------------------------------------------
 enum {
     BOOL_OK = 1000,
-    BOOL_ERR_ORIENTATION = 1,   // "facettes d'orientation non homogène"
-    BOOL_ERR_NULL_FACET = 2,    // "facette de surface nulle"
-    BOOL_ERR_OPEN_A = 3,        // "objet A non clos"
-    BOOL_ERR_OPEN_B = 4,        // "objet B non clos"
-    BOOL_ERR_SELF_CROSSING = 5, // "facette autosécante ou autotangente"
-    BOOL_ERR_MEMORY = 6,        // "manque de mémoire pour les calculs"
-    BOOL_ERR_RESULT_MEMORY = 7, // "manque de mémoire pour l'objet final"
-    BOOL_ERR_TOO_COMPLEX = 8,   // "objet intermédiaire trop complexe"
-    BOOL_ERR_FOUR_EDGES = 9,    // "plus de 4 vecteurs issus d'un point"
-    BOOL_ERR_ACTION = 10,       // "code action incorrect"
+    BOOL_ERR_ORIENTATION = 1,      // "facettes d'orientation non homogène"
+    BOOL_ERR_NULL_FACET = 2,       // "facette de surface nulle"
+    BOOL_ERR_OPEN_A = 3,           // "objet A non clos"
+    BOOL_ERR_OPEN_B = 4,           // "objet B non clos"
+    BOOL_ERR_SELF_CROSSING = 5,    // "facette autosécante ou autotangente"
+    BOOL_ERR_MEMORY = 6,           // "manque de mémoire pour les calculs"
+    BOOL_ERR_RESULT_MEMORY = 7,    // "manque de mémoire pour l'objet final"
+    BOOL_ERR_TOO_COMPLEX = 8,      // "objet intermédiaire trop complexe"
+    BOOL_ERR_FOUR_EDGES = 9,       // "plus de 4 vecteurs issus d'un point"
+    BOOL_ERR_ACTION = 10,          // "code action incorrect"
     BOOL_ERR_TOO_MANY_NODES = 11,  // "nb de noeuds d'un objet > max"
-    BOOL_ERR_TWO_OBJECTS = 12,  // "il faut sélectionner 2 objets"
+    BOOL_ERR_TWO_OBJECTS = 12,     // "il faut sélectionner 2 objets"
 };
 
 // ---- action codes (iBoolAction) --------------------------------------------------
@@ -45,9 +45,9 @@ enum {
 
 // ---- limits -------------------------------------------------------------------------
 enum {
-    BOOL_POOL_MAX = 32766,       // records of any pool
-    BOOL_NODE_INDEX_MAX = 16383, // largest node index a facet record can name (14 bits)
-    BOOL_OUT_NODE_MAX = 16382,   // result nodes
+    BOOL_POOL_MAX = 32766,        // records of any pool
+    BOOL_NODE_INDEX_MAX = 16383,  // largest node index a facet record can name (14 bits)
+    BOOL_OUT_NODE_MAX = 16382,    // result nodes
     BOOL_INDEX_MASK = 0x3FFF,
     BOOL_EDGE_VIRTUAL = 0x4000,  // the edge leaving this node has no segment
     BOOL_EDGE_SHARED = 0x8000,
@@ -79,12 +79,12 @@ struct BoolNode {
 struct BoolEdge {
     int16_t nextEdge;
     int16_t nodeLow, nodeHigh;
-    uint16_t flags;       // 0x8000 shared, 0x4000 virtual
-    int16_t facetBack;    // runs high to low
-    int16_t facetFore;    // runs low to high
+    uint16_t flags;     // 0x8000 shared, 0x4000 virtual
+    int16_t facetBack;  // runs high to low
+    int16_t facetFore;  // runs low to high
     int16_t mergeLink;
     int16_t useCount;
-    int32_t cutKind;      // 0 plain, 1 cut edge, 2 cut edge of a coplanar contact
+    int32_t cutKind;  // 0 plain, 1 cut edge, 2 cut edge of a coplanar contact
     int32_t workMark;
 };
 
@@ -194,8 +194,8 @@ extern float flBoolCentre[3];
 // Left by the last plane creation: 1 when the record kept the caller's sign.
 extern int bPlaneSameSide;
 
-extern double flBoolEps;     // points and planes that coincide (1e-7 at unit scale)
-extern double flBoolSlack;   // boxes and merges (0.0006 at unit scale)
+extern double flBoolEps;    // points and planes that coincide (1e-7 at unit scale)
+extern double flBoolSlack;  // boxes and merges (0.0006 at unit scale)
 
 // ---- records and pools (pools.cpp) ----------------------------------------------------------
 void Bool_ErrorBox(void);

@@ -21,7 +21,7 @@ namespace {
 
 bool Failed() { return iBoolResult != BOOL_OK; }
 
-int iLastOriginal = 0;  // the last facet handle before the split
+int iLastOriginal = 0;         // the last facet handle before the split
 std::vector<int8_t> objectOf;  // per facet handle: 0 first object, 1 second
 
 void GrowObjects()
@@ -515,7 +515,8 @@ bool TestFacets(int a, int b, int object, std::vector<int>& out)
             consider(OtherSide(g->edge[k], candidates[i]));
     }
     const BoolNode &na = pBoolNode[a], &nb = pBoolNode[b];
-    const double points[3][3] = {{na.x, na.y, na.z}, {nb.x, nb.y, nb.z},
+    const double points[3][3] = {{na.x, na.y, na.z},
+                                 {nb.x, nb.y, nb.z},
                                  {(double(na.x) + nb.x) / 2, (double(na.y) + nb.y) / 2, (double(na.z) + nb.z) / 2}};
     for (int g : candidates) {
         const SurfacePolygon poly = PolygonOfFacet(g);
@@ -594,7 +595,8 @@ bool ClassifyAtCutEdge(int piece, int object, const std::vector<int>& v, int slo
             const double rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
             if (!(rl > 0))
                 continue;
-            const double cr[3] = {r[1] * eu[2] - r[2] * eu[1], r[2] * eu[0] - r[0] * eu[2], r[0] * eu[1] - r[1] * eu[0]};
+            const double cr[3] = {r[1] * eu[2] - r[2] * eu[1], r[2] * eu[0] - r[0] * eu[2],
+                                  r[0] * eu[1] - r[1] * eu[0]};
             if (std::sqrt(cr[0] * cr[0] + cr[1] * cr[1] + cr[2] * cr[2]) / rl > 1e-6)
                 continue;  // not along the cut edge
             const double m[3] = {(double(na.x) + nb.x) / 2 - p.x, (double(na.y) + nb.y) / 2 - p.y,
@@ -739,8 +741,7 @@ void Flood(void)
 
 // Re-points a live facet's edges onto the nodes that the result uses at the
 // cut points: choose(cut) gives the node for that facet.
-template <typename Choose>
-void Renode(int facet, Choose&& choose)
+template <typename Choose> void Renode(int facet, Choose&& choose)
 {
     const std::vector<int> v = Vertices(facet);
     const int n = int(v.size());

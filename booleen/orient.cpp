@@ -17,9 +17,9 @@
 namespace {
 
 struct AdjFacet {
-    int part = -1;       // union-find parent over facets, -1 at a root
+    int part = -1;  // union-find parent over facets, -1 at a root
     bool excluded = false;
-    int next = -1;       // propagation stack
+    int next = -1;  // propagation stack
     int invert = 0;
     bool visited = false;
     int partSize = 0;
@@ -30,7 +30,7 @@ struct AdjEdge {
     int chain = -1;  // next edge of the same lower node
     int low = 0, high = 0;
     int useCount = 0;
-    int fore = -1;   // runs low to high
+    int fore = -1;  // runs low to high
     int back = -1;
 };
 
@@ -38,8 +38,8 @@ struct Adjacency {
     Layer* layer = nullptr;
     std::vector<AdjFacet> facets;
     std::vector<AdjEdge> edges;
-    std::vector<int> head;        // first edge per node
-    std::vector<uint8_t> selected; // bit set of the selected nodes
+    std::vector<int> head;          // first edge per node
+    std::vector<uint8_t> selected;  // bit set of the selected nodes
     int conflicts = 0;
     int overused = 0;
     int parts = 0;
@@ -80,8 +80,7 @@ int GetEdge(Adjacency& adj, int a, int b)
 }
 
 // Consecutive distinct node pairs of a facet, the closing pair included.
-template <typename F>
-void ForEachEdge(Layer* layer, int f, F&& visit)
+template <typename F> void ForEachEdge(Layer* layer, int f, F&& visit)
 {
     int n;
     const int32_t* refs = Refs(layer, f, &n);
@@ -251,7 +250,8 @@ void Propagate(Adjacency& adj, int seed)
                     }
                 return true;
             }
-            const int g = edge.fore == f ? edge.back : (edge.back == f ? edge.fore : (edge.fore >= 0 ? edge.fore : edge.back));
+            const int g =
+                edge.fore == f ? edge.back : (edge.back == f ? edge.fore : (edge.fore >= 0 ? edge.fore : edge.back));
             if (g < 0 || g == f || adj.facets[size_t(g)].excluded)
                 return true;
             const int expected =
@@ -369,9 +369,9 @@ struct Contacts {
 
 struct OrientState {
     Adjacency adj;
-    std::vector<int> partIndex;  // per facet root: index of its part, -1 none
-    std::vector<int> partRoots;  // per index: the root facet
-    std::vector<int> partFacets; // per index: facets in it
+    std::vector<int> partIndex;   // per facet root: index of its part, -1 none
+    std::vector<int> partRoots;   // per index: the root facet
+    std::vector<int> partFacets;  // per index: facets in it
     Contacts contacts;
     bool fault = false;
 };
@@ -491,10 +491,13 @@ void ResolveParts(OrientState& st)
 bool IsFreeView()
 {
     switch (iLastShow) {
-    case VIEW_TOP: case VIEW_BOTTOM: case VIEW_RIGHT: case VIEW_LEFT: case VIEW_FRONT: case VIEW_REAR:
-        return false;
-    default:
-        return true;
+    case VIEW_TOP:
+    case VIEW_BOTTOM:
+    case VIEW_RIGHT:
+    case VIEW_LEFT:
+    case VIEW_FRONT:
+    case VIEW_REAR: return false;
+    default: return true;
     }
 }
 

@@ -41,15 +41,12 @@ int bBoolOptimise = 1;
 int iBoolDestLayer = 0;
 
 // BoolOp (command - 492) to the engine's action.
-constexpr int kActionOfOp[7] = {BOOL_UNION,       BOOL_INTERSECTION, BOOL_A_MINUS_B, BOOL_ENVELOPE,
+constexpr int kActionOfOp[7] = {BOOL_UNION,        BOOL_INTERSECTION, BOOL_A_MINUS_B,     BOOL_ENVELOPE,
                                 BOOL_INV_ENVELOPE, BOOL_PROFILE,      BOOL_SYM_DIFFERENCE};
 
 bool Failed() { return iBoolResult != BOOL_OK; }
 
-void InternalErrorBox(const char* caption)
-{
-    MessageBox(GetFocus(), "Boolean_ObjectToBoolObject", caption, MB_OK);
-}
+void InternalErrorBox(const char* caption) { MessageBox(GetFocus(), "Boolean_ObjectToBoolObject", caption, MB_OK); }
 
 void FreeObject(BoolObject** object)
 {

@@ -78,8 +78,7 @@ const char* const kMessages[13] = {
     "il faut sélectionner 2 objets",
 };
 
-template <typename T>
-void FreeArray(T** array)
+template <typename T> void FreeArray(T** array)
 {
     if (*array)
         AllocPtr2_(array, 0, 0, __FILE__, __LINE__);
@@ -111,7 +110,8 @@ void Bool_WarningBox(void)
     // result's four-neighbour table: the user must know that the wire frame
     // is incomplete.
     MessageBeep(0);
-    MessageBox(GetFocus(), kMessages[BOOL_ERR_FOUR_EDGES], "Erreur sur opération booléenne", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(GetFocus(), kMessages[BOOL_ERR_FOUR_EDGES], "Erreur sur opération booléenne",
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 int Bool_GrowPool(void** pool, int* capacity, int recordSize)
@@ -384,10 +384,7 @@ BoolFacet* BoolFacet_Get(int handle)
     return reinterpret_cast<BoolFacet*>(pBoolFacetPool + (at >= 0 ? at : 0));
 }
 
-int BoolFacet_HasRecord(int handle)
-{
-    return handle > 0 && handle <= iNbBoolFacet && pBoolFacetHandle[handle] >= 0;
-}
+int BoolFacet_HasRecord(int handle) { return handle > 0 && handle <= iNbBoolFacet && pBoolFacetHandle[handle] >= 0; }
 
 int BoolFacet_FirstNode(const BoolFacet* f)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSlots = 16;         // slot 0 is the header
+constexpr int kSlots = 16;  // slot 0 is the header
 constexpr int kEntries = kSlots - 1;
 
 struct RamNode {

@@ -207,9 +207,8 @@ void AngularLabelling(SplitState& st)
             around.push_back({AngleKey(du, dv), -int(around.size()), e});
         }
         // Ascending by angle; of two edges in one direction the later comes first.
-        std::sort(around.begin(), around.end(), [](const Around& a, const Around& b) {
-            return a.key != b.key ? a.key < b.key : a.order < b.order;
-        });
+        std::sort(around.begin(), around.end(),
+                  [](const Around& a, const Around& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
         const int start = NewLabel(st);
         if (!start)
             return;

@@ -237,4 +237,3 @@ void BoolDebug_ShowFacet(int facet, int n)
 }
 
 void BoolDebug_Mark(int, int) {}
-

@@ -10,3 +10,10 @@ foreach(lib vplatform skarnel recorder)
                      -DLIST=${CMAKE_SOURCE_DIR}/cmake/exports/${lib}.txt -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
   endif()
 endforeach()
+
+# Every C++ source follows .clang-format (skipped where clang-format is absent).
+find_program(CLANG_FORMAT NAMES clang-format clang-format-14)
+add_test(NAME code_style
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DCLANG_FORMAT=${CLANG_FORMAT}
+                 -P ${CMAKE_SOURCE_DIR}/cmake/check_style.cmake)
+set_tests_properties(code_style PROPERTIES SKIP_REGULAR_EXPRESSION "check_style skipped")

@@ -234,7 +234,10 @@ void PlaceDocked(Environment* env)
         XToolBarInfo& r = bar.record;
         if (bar.row < 0)
             continue;
-        const int side = (r.flags & XTB_SIDE_TOP) ? 0 : (r.flags & XTB_SIDE_BOTTOM) ? 1 : (r.flags & XTB_SIDE_LEFT) ? 2 : 3;
+        const int side = (r.flags & XTB_SIDE_TOP)      ? 0
+                         : (r.flags & XTB_SIDE_BOTTOM) ? 1
+                         : (r.flags & XTB_SIDE_LEFT)   ? 2
+                                                       : 3;
         const SIZE e = DockedExtent(bar);
         const int across = (side < 2 ? e.cy : e.cx) - 2, at = next[side][bar.row];
         if (side < 2)

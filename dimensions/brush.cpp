@@ -26,10 +26,7 @@ struct Picker {
 };
 Picker picker;
 
-HINSTANCE Module()
-{
-    return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Brush_MakePatternBrush));
-}
+HINSTANCE Module() { return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Brush_MakePatternBrush)); }
 
 RECT CellRect(int column, int row)
 {
@@ -104,17 +101,12 @@ LRESULT CALLBACK PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (hwnd != picker.window)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_PAINT:
-        OnPaint(hwnd);
-        return 0;
+    case WM_PAINT: OnPaint(hwnd); return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(hwnd, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
-    case WM_LBUTTONUP:
-        OnLButtonUp(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_LBUTTONUP: OnLButtonUp(hwnd); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -152,10 +144,7 @@ extern "C" HBRUSH Brush_MakePatternBrush(int n)
     return brush;
 }
 
-extern "C" int Brush_PatternOfCell(int column, int row)
-{
-    return row + BRUSH_GRID * column;
-}
+extern "C" int Brush_PatternOfCell(int column, int row) { return row + BRUSH_GRID * column; }
 
 extern "C" int Brush_CellAt(int x, int y, int* column, int* row)
 {

@@ -39,9 +39,24 @@ struct Out {
 
 struct In {
     const uint8_t* p;
-    int32_t i32() { int32_t v = LoadInt32(p); p += 4; return v; }
-    uint32_t u32() { uint32_t v = LoadUInt32(p); p += 4; return v; }
-    float f32() { float v = LoadFloat(p); p += 4; return v; }
+    int32_t i32()
+    {
+        int32_t v = LoadInt32(p);
+        p += 4;
+        return v;
+    }
+    uint32_t u32()
+    {
+        uint32_t v = LoadUInt32(p);
+        p += 4;
+        return v;
+    }
+    float f32()
+    {
+        float v = LoadFloat(p);
+        p += 4;
+        return v;
+    }
     void text(char* s, size_t size) { LoadName(s, p, size), p += size; }
     void skip(size_t n) { p += n; }
 };
@@ -271,10 +286,7 @@ void FreeText(char** text)
     *text = nullptr;
 }
 
-CotationPen Pen(int lineType)
-{
-    return {CDS_PEN_SIZE, 0, lineType, 10.0f};
-}
+CotationPen Pen(int lineType) { return {CDS_PEN_SIZE, 0, lineType, 10.0f}; }
 
 CotationFont Font(float height)
 {
@@ -338,8 +350,7 @@ void SettleEnds(float* angle, float* length, float* flag, float* radius, const f
 }
 
 // Every field the palette edits, visited pairwise in a record and another.
-template <class V>
-void VisitFont(V& v, CotationFont& a, const CotationFont& b)
+template <class V> void VisitFont(V& v, CotationFont& a, const CotationFont& b)
 {
     v.text(a.szFace, b.szFace, CDS_FACE_SIZE, false);
     v.real(a.flHeight, b.flHeight);
@@ -347,23 +358,20 @@ void VisitFont(V& v, CotationFont& a, const CotationFont& b)
         v.pair(a.uStyle, b.uStyle, bit);
 }
 
-template <class V>
-void VisitPen(V& v, CotationPen& a, const CotationPen& b)
+template <class V> void VisitPen(V& v, CotationPen& a, const CotationPen& b)
 {
     v.integer(a.iColor, b.iColor);
     v.integer(a.iLineType, b.iLineType);
     v.width(a.flWidth, b.flWidth);
 }
 
-template <class V>
-void VisitEnds(V& v, float* a[4], const float* b[4])
+template <class V> void VisitEnds(V& v, float* a[4], const float* b[4])
 {
     for (int i = 0; i < 4; i++)
         v.real(*a[i], *b[i]);
 }
 
-template <class V>
-void VisitFields(V& v, CDS& a, const CDS& b)
+template <class V> void VisitFields(V& v, CDS& a, const CDS& b)
 {
     CotationTextStyle& t = a.text;
     const CotationTextStyle& tb = b.text;
@@ -373,7 +381,8 @@ void VisitFields(V& v, CDS& a, const CDS& b)
     v.integer(t.iUnit2, tb.iUnit2);
     v.integer(t.iDecimals, tb.iDecimals);
     v.real(t.flSlant, tb.flSlant);
-    for (uint32_t mask : {LAYOUT_ALIGN_MASK, LAYOUT_ORIENT_MASK, LAYOUT_ACROSS_MASK, LAYOUT_POS_MASK, LAYOUT_ROUND_MASK})
+    for (uint32_t mask :
+         {LAYOUT_ALIGN_MASK, LAYOUT_ORIENT_MASK, LAYOUT_ACROSS_MASK, LAYOUT_POS_MASK, LAYOUT_ROUND_MASK})
         v.group(t.uLayout, tb.uLayout, mask);
 
     CotationToleranceStyle& o = a.tolerance;
@@ -423,8 +432,8 @@ void VisitFields(V& v, CDS& a, const CDS& b)
     v.real(f.flPatternScale, fb.flPatternScale);
     v.real(f.flPatternAngle, fb.flPatternAngle);
     v.group(f.uFlags, fb.uFlags, FILL_KIND_MASK);
-    for (uint32_t bit : {FILL_BACKGROUND, FILL_TRANSPARENT, FILL_PATTERN, FILL_PATTERN_ORIGIN, FILL_CONTOUR,
-                         FILL_FORCED_CONTOUR})
+    for (uint32_t bit :
+         {FILL_BACKGROUND, FILL_TRANSPARENT, FILL_PATTERN, FILL_PATTERN_ORIGIN, FILL_CONTOUR, FILL_FORCED_CONTOUR})
         v.pair(f.uFlags, fb.uFlags, bit);
 
     CotationHatchStyle& h = a.hatch;
@@ -470,7 +479,10 @@ struct Apply {
             changed = 1;
         }
     }
-    void pair(uint32_t& dim, uint32_t pal, uint32_t bit) { changed |= Cotation_ApplyFlagPair(&dim, pal, bit, bit << 1); }
+    void pair(uint32_t& dim, uint32_t pal, uint32_t bit)
+    {
+        changed |= Cotation_ApplyFlagPair(&dim, pal, bit, bit << 1);
+    }
     void group(uint32_t& dim, uint32_t pal, uint32_t mask)
     {
         if ((pal & mask) && (dim & mask) != (pal & mask))
@@ -571,18 +583,12 @@ extern "C" CotationBlocks Cotation_KindBlocks(int kind)
     case COTATION_REAL:
     case COTATION_PROJECTED:
     case COTATION_REF_HORIZONTAL:
-    case COTATION_REF_VERTICAL:
-        return {16, 92, 172, 232, -1, -1, -1, -1};
-    case COTATION_HATCH:
-        return {-1, -1, -1, -1, -1, -1, -1, 0};
-    case COTATION_FILL:
-        return {4, -1, -1, -1, 80, 148, -1, -1};
-    case COTATION_ANGLE:
-        return {16, 92, 172, 232, 268, -1, -1, -1};
-    case COTATION_TEXT:
-        return {4, -1, -1, -1, 112, -1, 80, -1};
-    default:
-        return {-1, -1, -1, -1, -1, -1, -1, -1};
+    case COTATION_REF_VERTICAL: return {16, 92, 172, 232, -1, -1, -1, -1};
+    case COTATION_HATCH: return {-1, -1, -1, -1, -1, -1, -1, 0};
+    case COTATION_FILL: return {4, -1, -1, -1, 80, 148, -1, -1};
+    case COTATION_ANGLE: return {16, 92, 172, 232, 268, -1, -1, -1};
+    case COTATION_TEXT: return {4, -1, -1, -1, 112, -1, 80, -1};
+    default: return {-1, -1, -1, -1, -1, -1, -1, -1};
     }
 }
 
@@ -680,7 +686,8 @@ extern "C" int Cotation_CDSFillUndefined(CDS* cds)
     if (!t.pText)
         t.pText = DupText(def.text.pText);
     SettleFont(&t.font, def.text.font);
-    for (uint32_t mask : {LAYOUT_ALIGN_MASK, LAYOUT_ORIENT_MASK, LAYOUT_ACROSS_MASK, LAYOUT_POS_MASK, LAYOUT_ROUND_MASK})
+    for (uint32_t mask :
+         {LAYOUT_ALIGN_MASK, LAYOUT_ORIENT_MASK, LAYOUT_ACROSS_MASK, LAYOUT_POS_MASK, LAYOUT_ROUND_MASK})
         SettleGroup(&t.uLayout, def.text.uLayout, mask);
     SettleInt(&t.iColor, def.text.iColor);
     SettleInt(&t.iUnit, def.text.iUnit);
@@ -726,8 +733,8 @@ extern "C" int Cotation_CDSFillUndefined(CDS* cds)
     SettleFloat(&f.flPatternScale, def.fill.flPatternScale);
     SettleFloat(&f.flPatternAngle, def.fill.flPatternAngle);
     SettleGroup(&f.uFlags, def.fill.uFlags, FILL_KIND_MASK);
-    for (uint32_t bit : {FILL_BACKGROUND, FILL_TRANSPARENT, FILL_PATTERN, FILL_PATTERN_ORIGIN, FILL_CONTOUR,
-                         FILL_FORCED_CONTOUR})
+    for (uint32_t bit :
+         {FILL_BACKGROUND, FILL_TRANSPARENT, FILL_PATTERN, FILL_PATTERN_ORIGIN, FILL_CONTOUR, FILL_FORCED_CONTOUR})
         SettlePair(&f.uFlags, def.fill.uFlags, bit);
 
     CotationHatchStyle& h = cds->hatch;

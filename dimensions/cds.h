@@ -55,12 +55,7 @@ enum {
 };
 
 // Font style bits, each value bit with its undefined bit just above.
-enum {
-    FONT_BOLD = 0x1,
-    FONT_ITALIC = 0x4,
-    FONT_UNDERLINE = 0x10,
-    FONT_TRANSPARENT = 0x40
-};
+enum { FONT_BOLD = 0x1, FONT_ITALIC = 0x4, FONT_UNDERLINE = 0x10, FONT_TRANSPARENT = 0x40 };
 
 // Text layout: five one-of groups.
 enum {
@@ -87,21 +82,10 @@ enum {
 };
 
 // Extension-line flags.
-enum {
-    EXTLINE_MODE_MASK = 0x3,
-    EXTLINE_DISTANCE = 0x1,
-    EXTLINE_FIXED = 0x2,
-    EXTLINE_LEFT = 0x4,
-    EXTLINE_RIGHT = 0x10
-};
+enum { EXTLINE_MODE_MASK = 0x3, EXTLINE_DISTANCE = 0x1, EXTLINE_FIXED = 0x2, EXTLINE_LEFT = 0x4, EXTLINE_RIGHT = 0x10 };
 
 // Designator flags.
-enum {
-    DESIGNATOR_SHAPE_MASK = 0x3,
-    DESIGNATOR_POLYLINE = 0x1,
-    DESIGNATOR_SPLINE = 0x2,
-    DESIGNATOR_HOOK = 0x4
-};
+enum { DESIGNATOR_SHAPE_MASK = 0x3, DESIGNATOR_POLYLINE = 0x1, DESIGNATOR_SPLINE = 0x2, DESIGNATOR_HOOK = 0x4 };
 
 // Fill flags.
 enum {

@@ -38,10 +38,7 @@ int SelectNodesOfSelectedCotations(Layer* layer)
     return Selection_AddNodes(layer, nodes.data(), int(nodes.size()), 0, 1);
 }
 
-bool GrowInts(int32_t** list, int count, int more)
-{
-    return ALLOCGROWRECORDS(list, count, more, 4) != 0;
-}
+bool GrowInts(int32_t** list, int count, int more) { return ALLOCGROWRECORDS(list, count, more, 4) != 0; }
 
 void FreeBlock(void* pp)
 {
@@ -70,20 +67,13 @@ extern "C" CotationExtLayout Cotation_ExtLayout(int kind)
     switch (kind) {
     case COTATION_HORIZONTAL:
     case COTATION_VERTICAL:
-    case COTATION_REAL:
-        return {268, 76, -1, -1};
-    case COTATION_PROJECTED:
-        return {292, 76, -1, -1};
-    case COTATION_HATCH:
-        return {304, -1, -1, -1};
-    case COTATION_FILL:
-        return {256, 64, 140, 144};
-    case COTATION_ANGLE:
-        return {336, 76, 328, 332};
-    case COTATION_TEXT:
-        return {184, 64, 172, 176};
-    default:
-        return {0, -1, -1, -1};
+    case COTATION_REAL: return {268, 76, -1, -1};
+    case COTATION_PROJECTED: return {292, 76, -1, -1};
+    case COTATION_HATCH: return {304, -1, -1, -1};
+    case COTATION_FILL: return {256, 64, 140, 144};
+    case COTATION_ANGLE: return {336, 76, 328, 332};
+    case COTATION_TEXT: return {184, 64, 172, 176};
+    default: return {0, -1, -1, -1};
     }
 }
 
@@ -232,18 +222,10 @@ extern "C" int Cotation_RemapNodes(Layer* layer, const int* newIndex, int /*whic
             }
             switch (c.iKind) {
             case COTATION_HATCH:
-            case COTATION_FILL:
-                remove = m < 3 || (m == 3 && NodeOf(c.piNode[2]) == NodeOf(c.piNode[0]));
-                break;
-            case COTATION_ANGLE:
-                remove = m < 4;
-                break;
-            case COTATION_TEXT:
-                remove = m < 1;
-                break;
-            default:
-                remove = m < 2;
-                break;
+            case COTATION_FILL: remove = m < 3 || (m == 3 && NodeOf(c.piNode[2]) == NodeOf(c.piNode[0])); break;
+            case COTATION_ANGLE: remove = m < 4; break;
+            case COTATION_TEXT: remove = m < 1; break;
+            default: remove = m < 2; break;
             }
             if (!remove && m < c.iNbNode) {
                 ALLOCPTR(&c.piNode, -1, m * 4);
@@ -361,8 +343,8 @@ extern "C" int Cotation_InsertNodeAfter(Cotation* c, int node, int value)
     return 0;
 }
 
-extern "C" void Cotation_InsertNodesInPolygons(Layer* layer, const int* dims, int nDims, const int* nodes,
-                                               int nNodes, int a, int b)
+extern "C" void Cotation_InsertNodesInPolygons(Layer* layer, const int* dims, int nDims, const int* nodes, int nNodes,
+                                               int a, int b)
 {
     if (!layer)
         return;
@@ -607,26 +589,18 @@ int DepthAxis()
 {
     switch (iLastShow) {
     case 1:
-    case 6:
-        return 2;
+    case 6: return 2;
     case 2:
-    case 7:
-        return 0;
+    case 7: return 0;
     case 3:
-    case 8:
-        return 1;
-    default:
-        break;
+    case 8: return 1;
+    default: break;
     }
     switch (iCurGrid) {
-    case 0:
-        return 2;
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    default:
-        return -1;
+    case 0: return 2;
+    case 1: return 0;
+    case 2: return 1;
+    default: return -1;
     }
 }
 
@@ -682,8 +656,7 @@ bool SetDesignator(Cotation* c, const ClickPoint* p, int from, int to)
 
 }  // namespace
 
-extern "C" int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, const ClickPoint* p,
-                                     const Cotation* style)
+extern "C" int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, const ClickPoint* p, const Cotation* style)
 {
     if (!layer || !p || !style || n < 1)
         return 0;
@@ -736,8 +709,7 @@ extern "C" int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, con
         nodes = 1;
         enough = true;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     if (!enough) {
         ErrorBeep(1, __FILE__, __LINE__);
@@ -795,9 +767,7 @@ extern "C" int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, con
         }
         break;
     }
-    case COTATION_HATCH:
-        made(AppendOver(layer, model, p, nullptr, n));
-        break;
+    case COTATION_HATCH: made(AppendOver(layer, model, p, nullptr, n)); break;
     case COTATION_FILL: {
         Cotation* c = AppendOver(layer, model, p, nullptr, a);
         if (c)
@@ -822,8 +792,7 @@ extern "C" int Cotation_AddWithStyle(Layer* layer, int a, int select, int n, con
         made(c);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     layer->uFlags |= LAYER_COTATIONS_STALE;
     return 1;

@@ -26,9 +26,9 @@ enum {
 };
 
 enum {
-    COTATION_RECORD_SIZE = 76,       // stored record, also the value of iSize
-    COTATION_FLAG_BLOC = 0x1,        // written by a selection-mode Bloc
-    COTATION_POINT_SIZE = 12         // designator point: 3 floats
+    COTATION_RECORD_SIZE = 76,  // stored record, also the value of iSize
+    COTATION_FLAG_BLOC = 0x1,   // written by a selection-mode Bloc
+    COTATION_POINT_SIZE = 12    // designator point: 3 floats
 };
 
 // Node entries of hatches and fills carry bit 30 (no segment to the next
@@ -50,18 +50,18 @@ struct CotationExtLayout {
 // writer fills them in), the owned text and designator points live in pText
 // and pPoint.
 struct Cotation {
-    int32_t iSize;               // 76
+    int32_t iSize;  // 76
     int32_t iKind;
-    int32_t iView;               // view kind current at creation
-    float flDisplacement[3];     // text (or hatch handle) displacement, model units
-    POINT ptFrame[4];            // screen quadrilateral of the last drawing
+    int32_t iView;            // view kind current at creation
+    float flDisplacement[3];  // text (or hatch handle) displacement, model units
+    POINT ptFrame[4];         // screen quadrilateral of the last drawing
     int32_t iNbNode;
     int32_t* piNode;
     uint8_t* pExt;
     int32_t iFlags;
-    int32_t iUnused;             // kept and stored as it stands
-    char* pText;                 // owned text of the text style, or null
-    float* pPoint;               // owned designator points, 3 floats each, or null
+    int32_t iUnused;  // kept and stored as it stands
+    char* pText;      // owned text of the text style, or null
+    float* pPoint;    // owned designator points, 3 floats each, or null
 };
 
 #ifdef __cplusplus

@@ -113,14 +113,10 @@ int MinNodes(int kind)
 {
     switch (kind) {
     case COTATION_HATCH:
-    case COTATION_FILL:
-        return 3;
-    case COTATION_ANGLE:
-        return 4;
-    case COTATION_TEXT:
-        return 1;
-    default:
-        return 2;
+    case COTATION_FILL: return 3;
+    case COTATION_ANGLE: return 4;
+    case COTATION_TEXT: return 1;
+    default: return 2;
     }
 }
 
@@ -272,10 +268,7 @@ int Cotation_LayerToBloc(Layer* layer, BlocWriter* out, const int* position, int
     return 1;
 }
 
-int Cotation_SkipBloc(BlocReader* in, int nbNode)
-{
-    return ReadSection(in, nbNode, nullptr, 0) ? 1 : 0;
-}
+int Cotation_SkipBloc(BlocReader* in, int nbNode) { return ReadSection(in, nbNode, nullptr, 0) ? 1 : 0; }
 
 int Cotation_BlocToLayer(Layer* layer, BlocReader* in, int nodeOffset)
 {

@@ -30,26 +30,19 @@ using cotgdi::kPi;
 using cotgdi::PaletteColour;
 using cotgdi::Trunc;
 
-int NodeOf(int32_t entry)
-{
-    return int(uint32_t(entry) & COTATION_NODE_MASK);
-}
+int NodeOf(int32_t entry) { return int(uint32_t(entry) & COTATION_NODE_MASK); }
 
 // Plane of the view the measuring directions belong to: 0 XY, 1 YZ, 2 XZ, 3 none.
 int ViewPlane()
 {
     switch (iLastShow) {
     case VIEW_TOP:
-    case VIEW_BOTTOM:
-        return 0;
+    case VIEW_BOTTOM: return 0;
     case VIEW_RIGHT:
-    case VIEW_LEFT:
-        return 1;
+    case VIEW_LEFT: return 1;
     case VIEW_FRONT:
-    case VIEW_REAR:
-        return 2;
-    default:
-        return iCurGrid >= 0 && iCurGrid <= 2 ? iCurGrid : 3;
+    case VIEW_REAR: return 2;
+    default: return iCurGrid >= 0 && iCurGrid <= 2 ? iCurGrid : 3;
     }
 }
 
@@ -99,7 +92,7 @@ const LineStyle* StyleOfType(int type)
 // A line of the dimension line, extension lines or arc: type 0 none, 1
 // solid, n dashed with style n - 2.
 class LinePen {
-public:
+  public:
     LinePen(const Ctx& k, const CotationPen& pen) : k_(k), type_(pen.iLineType)
     {
         if (type_ <= 0)
@@ -129,7 +122,7 @@ public:
         LineTo(k_.dc, Trunc(x2), Trunc(y2));
     }
 
-private:
+  private:
     const Ctx& k_;
     int type_;
     HPEN pen_ = nullptr;
@@ -348,8 +341,8 @@ void DrawHatch(const Ctx& k, Cotation& c, const CDS& style)
             continue;
         LineStyle record;
         Cotation_PenRecord(&record, h.pen.iLineType);
-        Cotation_SetHatchRecord(&record, record.iNbLength ? record.flLength : nullptr, record.iNbLength, f.flX0,
-                                f.flY0, f.flDx);
+        Cotation_SetHatchRecord(&record, record.iNbLength ? record.flLength : nullptr, record.iNbLength, f.flX0, f.flY0,
+                                f.flDx);
         Cotation_DrawHatchLines(k.dc, k.layer, c.piNode, c.iNbNode, f.flAngle + h.flAngle, f.flDy, h.pen.iColor,
                                 h.pen.flWidth, &record, k.flags, k.update, ox, oy);
     }
@@ -428,8 +421,8 @@ void DrawFill(const Ctx& k, Cotation& c, const CDS& style)
             ox = o.sx, oy = o.sy;
         }
         const Motif* m = &pMotif[Motif_FindPosWithName(f.szPattern)];
-        Motif_DrawPattern(k.dc, layer, c.piNode, c.iNbNode, m, f.flPatternAngle, f.flPatternScale,
-                          f.patternPen.iColor, f.patternPen.flWidth, k.flags, k.update, ox, oy);
+        Motif_DrawPattern(k.dc, layer, c.piNode, c.iNbNode, m, f.flPatternAngle, f.flPatternScale, f.patternPen.iColor,
+                          f.patternPen.flWidth, k.flags, k.update, ox, oy);
     }
 
     if ((f.uFlags & FILL_CONTOUR) && ((f.uFlags & FILL_FORCED_CONTOUR) || layer->iNbVector > 0)) {
@@ -511,15 +504,9 @@ extern "C" int Cotation_IsVisible(Layer* layer, int index)
     uint32_t family = 0;
     switch (c.iKind) {
     case COTATION_HATCH:
-    case COTATION_FILL:
-        family = POV_DIM_FILL;
-        break;
-    case COTATION_TEXT:
-        family = POV_DIM_TEXT;
-        break;
-    default:
-        family = POV_DIM_LINEAR;
-        break;
+    case COTATION_FILL: family = POV_DIM_FILL; break;
+    case COTATION_TEXT: family = POV_DIM_TEXT; break;
+    default: family = POV_DIM_LINEAR; break;
     }
     if (!pCurPov || !(pCurPov->uFlags & family))
         return 0;
@@ -599,7 +586,12 @@ extern "C" void Cotation_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* 
         layer->uFlags &= ~uint32_t(LAYER_COTATIONS_STALE);
         Cotation_CheckFillEdges(layer);
     }
-    Ctx k{dc, layer, flags, update ? update : view, view, Cotation_CalculViewScaleRatio(flags),
+    Ctx k{dc,
+          layer,
+          flags,
+          update ? update : view,
+          view,
+          Cotation_CalculViewScaleRatio(flags),
           (flags & COTDRAW_PRINTING) != 0};
     for (int i = 0; i < layer->iNbCotation; i++) {
         if (!Cotation_IsVisible(layer, i))
@@ -613,26 +605,13 @@ extern "C" void Cotation_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* 
         switch (c.iKind) {
         case COTATION_HORIZONTAL:
         case COTATION_VERTICAL:
-        case COTATION_PROJECTED:
-            DrawLinear(k, c, style);
-            break;
-        case COTATION_REAL:
-            DrawReal(k, c, style);
-            break;
-        case COTATION_ANGLE:
-            DrawAngle(k, c, style);
-            break;
-        case COTATION_HATCH:
-            DrawHatch(k, c, style);
-            break;
-        case COTATION_FILL:
-            DrawFill(k, c, style);
-            break;
-        case COTATION_TEXT:
-            DrawTextKind(k, c, style);
-            break;
-        default:
-            break;
+        case COTATION_PROJECTED: DrawLinear(k, c, style); break;
+        case COTATION_REAL: DrawReal(k, c, style); break;
+        case COTATION_ANGLE: DrawAngle(k, c, style); break;
+        case COTATION_HATCH: DrawHatch(k, c, style); break;
+        case COTATION_FILL: DrawFill(k, c, style); break;
+        case COTATION_TEXT: DrawTextKind(k, c, style); break;
+        default: break;
         }
         Cotation_CDSFree(&style);
         if (!k.printing && bCotationShowFrames)

@@ -14,9 +14,9 @@
 
 // Drawing flags beyond the paint flags they come with.
 enum {
-    COTDRAW_NOT_SURFACE = 0x2,   // lines always through GDI pens
-    COTDRAW_PRINTING = 0x8,      // printer coordinates, print scale, no frames
-    COTDRAW_PREVIEW = 0x10       // not the drawing window's surface either
+    COTDRAW_NOT_SURFACE = 0x2,  // lines always through GDI pens
+    COTDRAW_PRINTING = 0x8,     // printer coordinates, print scale, no frames
+    COTDRAW_PREVIEW = 0x10      // not the drawing window's surface either
 };
 
 // One hundredth of a millimetre in inches.
@@ -48,8 +48,8 @@ void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, const Cotat
                         float arrowLength, float circleRadius, float flagSize, int flags);
 // Leader from the anchor (world point in *point) through the style's points
 // (model units, relative to the anchor); *point ends as its last point.
-void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* style, const float* points, Node* point,
-                             int flags, const RECT* view);
+void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* style, const float* points, Node* point, int flags,
+                             const RECT* view);
 // One family of parallel lines filling the outline of the node entries.
 // The record is a dash pattern with the family's origin and shift in its
 // last fields (see Cotation_SetHatchRecord).

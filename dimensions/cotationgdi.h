@@ -10,14 +10,8 @@ namespace cotgdi {
 
 constexpr float kPi = 3.14159265358979f;
 
-inline int Trunc(float v)
-{
-    return Model_TruncToInt(v);
-}
+inline int Trunc(float v) { return Model_TruncToInt(v); }
 
-inline COLORREF PaletteColour(int index)
-{
-    return PALETTEINDEX(static_cast<WORD>(index < 0 ? 0 : index & 0xFF));
-}
+inline COLORREF PaletteColour(int index) { return PALETTEINDEX(static_cast<WORD>(index < 0 ? 0 : index & 0xFF)); }
 
 }  // namespace cotgdi

@@ -111,7 +111,7 @@ extern "C" void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, 
     const COLORREF colour = PaletteColour(pen->iColor);
     HPEN hpen = CreatePen(PS_SOLID, int(PenPixels(pen->flWidth, ratio)), colour);
     HBRUSH brush = kind == 3 || kind == 6 || kind == 7 ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))
-                                                        : CreateSolidBrush(colour);
+                                                       : CreateSolidBrush(colour);
     HGDIOBJ oldPen = SelectObject(dc, hpen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     const POINT tip{x, y};
@@ -126,23 +126,15 @@ extern "C" void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, 
     case 2:
     case 3:
     case 5:
-    case 6:
-        Triangle(dc, tip, w1, w2);
-        break;
+    case 6: Triangle(dc, tip, w1, w2); break;
     case 7:
-    case 8:
-        Circle(dc, x, y, R);
-        break;
+    case 8: Circle(dc, x, y, R); break;
     case 9:
         Circle(dc, x, y, R);
         Tick(dc, x, y, T, a);
         break;
-    case 10:
-        Tick(dc, x, y, T, a);
-        break;
-    case 11:
-        Slash(dc, x, y, T, a);
-        break;
+    case 10: Tick(dc, x, y, T, a); break;
+    case 11: Slash(dc, x, y, T, a); break;
     case 12:
         Tick(dc, x, y, T, a);
         Slash(dc, x, y, T, a);
@@ -162,8 +154,7 @@ extern "C" void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, 
         LineTo(dc, qe.x, qe.y);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
@@ -171,8 +162,8 @@ extern "C" void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, 
     DeleteObject(brush);
 }
 
-extern "C" void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* style, const float* points,
-                                        Node* point, int flags, const RECT* view)
+extern "C" void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* style, const float* points, Node* point,
+                                        int flags, const RECT* view)
 {
     if (!dc || !style || !point)
         return;
@@ -261,8 +252,7 @@ extern "C" void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* s
 
     if (n >= 2)
         Cotation_DrawArrow(dc, Trunc(pts[0].sx), Trunc(pts[0].sy), style->iEnd, tipAngle, &style->pen,
-                           style->flArrowAngle, style->flArrowLength, style->flCircleRadius, style->flFlagSize,
-                           flags);
+                           style->flArrowAngle, style->flArrowLength, style->flCircleRadius, style->flFlagSize, flags);
     *point = last;
 }
 
@@ -309,8 +299,7 @@ extern "C" int Cotation_ClipSegment(const RECT* r, float* x1, float* y1, float* 
     return 1;
 }
 
-extern "C" void Cotation_SetHatchRecord(LineStyle* record, const float* dashes, int count, float x0, float y0,
-                                        float dx)
+extern "C" void Cotation_SetHatchRecord(LineStyle* record, const float* dashes, int count, float x0, float y0, float dx)
 {
     std::memset(record, 0, sizeof *record);
     count = std::clamp(count, 0, 16);
@@ -348,8 +337,9 @@ extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* ent
         return;
     const float c = outline.c, s = outline.s;
     const float ratio = Cotation_CalculViewScaleRatio(flags);
-    const float across = ratio * COTATION_INCH_PER_UNIT *
-                         std::sqrt((flCurMediaVRes * c) * (flCurMediaVRes * c) + (flCurMediaHRes * s) * (flCurMediaHRes * s));
+    const float across =
+        ratio * COTATION_INCH_PER_UNIT *
+        std::sqrt((flCurMediaVRes * c) * (flCurMediaVRes * c) + (flCurMediaHRes * s) * (flCurMediaHRes * s));
     // A zero zoom or spacing gives no step: no lines rather than an endless scan.
     const double step = double(across) * spacing;
     const double phase = double(across) * Cotation_GetHatchRecordY0(record) + double(originX) * s + double(originY) * c;

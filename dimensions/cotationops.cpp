@@ -35,10 +35,7 @@ constexpr int kStringLinearOnly = 26630;
 constexpr int kStringForceValue = 33700;
 constexpr int kStringValue = 33710;
 
-int NodeOf(int32_t entry)
-{
-    return int(uint32_t(entry) & COTATION_NODE_MASK);
-}
+int NodeOf(int32_t entry) { return int(uint32_t(entry) & COTATION_NODE_MASK); }
 
 void Invalidate()
 {
@@ -46,8 +43,7 @@ void Invalidate()
         RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
 }
 
-template <class F>
-void ForEachLayer(F f)
+template <class F> void ForEachLayer(F f)
 {
     for (int s = iFirstLayer; pLayer && s <= iLastLayer; s++)
         if (pLayer[s])
@@ -75,8 +71,7 @@ const Node* NodePtr(const Layer* l, const Cotation& c, int k)
 
 // Reads every selected dimension of the range into a style record, lets
 // `change` edit it, and writes it back; 1 when some change said so.
-template <class F>
-int RestyleSelected(F change)
+template <class F> int RestyleSelected(F change)
 {
     int changed = 0;
     ForEachLayer([&](int, Layer* l) {
@@ -240,8 +235,7 @@ extern "C" void Cotation_DeleteSelected(void)
             int index = l->pCotationSelection[0];
             if (index < 0 || index >= l->iNbCotation || !Cotation_Delete(l, index, 1)) {
                 // An entry that names no dimension goes without one.
-                std::memmove(l->pCotationSelection, l->pCotationSelection + 1,
-                             size_t(l->iNbCotationSelection - 1) * 4);
+                std::memmove(l->pCotationSelection, l->pCotationSelection + 1, size_t(l->iNbCotationSelection - 1) * 4);
                 l->iNbCotationSelection--;
             }
         }

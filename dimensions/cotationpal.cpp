@@ -58,9 +58,8 @@ constexpr int kPanelX = 4;
 constexpr int kPanelY = 30;
 const char kSourceFile[] = "cotationpal.cpp";
 
-const int kDialogs[PANEL_COUNT] = {DLG_COTATION_TEXT, DLG_COTATION_LINE,  DLG_COTATION_EXTLINE,
-                                   DLG_COTATION_FILL, DLG_COTATION_HATCH, DLG_COTATION_DESIGNATOR,
-                                   DLG_COTATION_PREVIEW};
+const int kDialogs[PANEL_COUNT] = {DLG_COTATION_TEXT,  DLG_COTATION_LINE,       DLG_COTATION_EXTLINE, DLG_COTATION_FILL,
+                                   DLG_COTATION_HATCH, DLG_COTATION_DESIGNATOR, DLG_COTATION_PREVIEW};
 // Captions of the box shown for an owner-drawn item a panel does not know.
 const int kUnknownItemCaption[PANEL_COUNT] = {9969, 10233, 10469, 10766, 10951, 11759, 0};
 
@@ -75,10 +74,7 @@ HHOOK hHook = nullptr;
 WNDPROC pfnScaleEditProc = nullptr;
 HWND hScaleEdit = nullptr;
 
-HINSTANCE Module()
-{
-    return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Cotation_CreatePalette));
-}
+HINSTANCE Module() { return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Cotation_CreatePalette)); }
 
 // ---- picture buttons ---------------------------------------------------------------------
 
@@ -92,22 +88,37 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {-1, IDC_COT_SHOW_PREVIEW, 322, TOGGLE}, {-1, IDC_COT_SHOW_FRAMES, 340, TOGGLE},
-    {TEXT, IDC_TXT_BOLD, 310, THREE_STATE}, {TEXT, IDC_TXT_ITALIC, 311, THREE_STATE},
-    {TEXT, IDC_TXT_UNDERLINE, 312, THREE_STATE}, {TEXT, IDC_TXT_TRANSPARENT, 318, THREE_STATE},
-    {TEXT, IDC_TXT_ALIGN_LEFT, 313, ONE_OF}, {TEXT, IDC_TXT_ALIGN_CENTRE, 314, ONE_OF},
-    {TEXT, IDC_TXT_ALIGN_RIGHT, 309, ONE_OF}, {TEXT, IDC_TXT_HORIZONTAL, 319, ONE_OF},
-    {TEXT, IDC_TXT_VERTICAL, 320, ONE_OF}, {TEXT, IDC_TXT_ALONG, 321, ONE_OF}, {TEXT, IDC_TXT_ABOVE, 315, ONE_OF},
-    {TEXT, IDC_TXT_ON, 316, ONE_OF}, {TEXT, IDC_TXT_BELOW, 317, ONE_OF}, {TEXT, IDC_TXT_POS_LEFT, 324, ONE_OF},
-    {TEXT, IDC_TXT_POS_MIDDLE, 323, ONE_OF}, {TEXT, IDC_TXT_POS_RIGHT, 325, ONE_OF},
-    {TEXT, IDC_TXT_TOL_TOP, 326, ONE_OF}, {TEXT, IDC_TXT_TOL_MIDDLE, 328, ONE_OF},
+    {-1, IDC_COT_SHOW_PREVIEW, 322, TOGGLE},
+    {-1, IDC_COT_SHOW_FRAMES, 340, TOGGLE},
+    {TEXT, IDC_TXT_BOLD, 310, THREE_STATE},
+    {TEXT, IDC_TXT_ITALIC, 311, THREE_STATE},
+    {TEXT, IDC_TXT_UNDERLINE, 312, THREE_STATE},
+    {TEXT, IDC_TXT_TRANSPARENT, 318, THREE_STATE},
+    {TEXT, IDC_TXT_ALIGN_LEFT, 313, ONE_OF},
+    {TEXT, IDC_TXT_ALIGN_CENTRE, 314, ONE_OF},
+    {TEXT, IDC_TXT_ALIGN_RIGHT, 309, ONE_OF},
+    {TEXT, IDC_TXT_HORIZONTAL, 319, ONE_OF},
+    {TEXT, IDC_TXT_VERTICAL, 320, ONE_OF},
+    {TEXT, IDC_TXT_ALONG, 321, ONE_OF},
+    {TEXT, IDC_TXT_ABOVE, 315, ONE_OF},
+    {TEXT, IDC_TXT_ON, 316, ONE_OF},
+    {TEXT, IDC_TXT_BELOW, 317, ONE_OF},
+    {TEXT, IDC_TXT_POS_LEFT, 324, ONE_OF},
+    {TEXT, IDC_TXT_POS_MIDDLE, 323, ONE_OF},
+    {TEXT, IDC_TXT_POS_RIGHT, 325, ONE_OF},
+    {TEXT, IDC_TXT_TOL_TOP, 326, ONE_OF},
+    {TEXT, IDC_TXT_TOL_MIDDLE, 328, ONE_OF},
     {TEXT, IDC_TXT_TOL_BOTTOM, 327, ONE_OF},
-    {EXTLINE, IDC_EXT_FIXED, 331, ONE_OF}, {EXTLINE, IDC_EXT_DISTANCE, 330, ONE_OF},
-    {EXTLINE, IDC_EXT_LEFT, 338, THREE_STATE}, {EXTLINE, IDC_EXT_RIGHT, 339, THREE_STATE},
-    {FILL, IDC_FIL_TRANSPARENT, 318, THREE_STATE}, {FILL, IDC_FIL_FORCED_CONTOUR, 329, THREE_STATE},
+    {EXTLINE, IDC_EXT_FIXED, 331, ONE_OF},
+    {EXTLINE, IDC_EXT_DISTANCE, 330, ONE_OF},
+    {EXTLINE, IDC_EXT_LEFT, 338, THREE_STATE},
+    {EXTLINE, IDC_EXT_RIGHT, 339, THREE_STATE},
+    {FILL, IDC_FIL_TRANSPARENT, 318, THREE_STATE},
+    {FILL, IDC_FIL_FORCED_CONTOUR, 329, THREE_STATE},
     {FILL, IDC_FIL_PATTERN_ORIGIN, 334, THREE_STATE},
     {HATCH, IDC_HAT_ORIGIN, 334, THREE_STATE},
-    {DESIGNATOR, IDC_DSG_POLYLINE, 335, ONE_OF}, {DESIGNATOR, IDC_DSG_SPLINE, 336, ONE_OF},
+    {DESIGNATOR, IDC_DSG_POLYLINE, 335, ONE_OF},
+    {DESIGNATOR, IDC_DSG_SPLINE, 336, ONE_OF},
     {DESIGNATOR, IDC_DSG_HOOK, 337, THREE_STATE},
 };
 
@@ -152,10 +163,7 @@ const Group* FindGroup(int panel, int id)
     return nullptr;
 }
 
-bool IsOwnerDrawn(HWND control)
-{
-    return control && (GetWindowLong(control, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
-}
+bool IsOwnerDrawn(HWND control) { return control && (GetWindowLong(control, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW; }
 
 // Colour swatches of each panel and the brush swatch.
 struct Swatch {
@@ -164,13 +172,9 @@ struct Swatch {
     bool brush;
 };
 const Swatch kSwatches[] = {
-    {TEXT, IDC_TXT_COLOUR, false},
-    {LINE, IDC_LIN_COLOUR, false},
-    {EXTLINE, IDC_EXT_COLOUR, false},
+    {TEXT, IDC_TXT_COLOUR, false}, {LINE, IDC_LIN_COLOUR, false},         {EXTLINE, IDC_EXT_COLOUR, false},
     {FILL, IDC_FIL_COLOUR, false}, {FILL, IDC_FIL_CONTOUR_COLOUR, false}, {FILL, IDC_FIL_PATTERN_COLOUR, false},
-    {FILL, IDC_FIL_BRUSH, true},
-    {HATCH, IDC_HAT_COLOUR, false},
-    {DESIGNATOR, IDC_DSG_COLOUR, false},
+    {FILL, IDC_FIL_BRUSH, true},   {HATCH, IDC_HAT_COLOUR, false},        {DESIGNATOR, IDC_DSG_COLOUR, false},
 };
 
 const Swatch* FindSwatch(int panel, int id)
@@ -189,13 +193,10 @@ struct List {
     ListKind kind;
 };
 const List kLists[] = {
-    {LINE, IDC_LIN_TYPE, LINE_TYPES_NONE_FIRST},
-    {EXTLINE, IDC_EXT_TYPE, LINE_TYPES_NONE_FIRST},
-    {FILL, IDC_FIL_CONTOUR_TYPE, LINE_TYPES},
-    {HATCH, IDC_HAT_TYPE, LINE_TYPES},
-    {DESIGNATOR, IDC_DSG_TYPE, LINE_TYPES},
-    {LINE, IDC_LIN_LEFT_END, END_LEFT}, {LINE, IDC_LIN_RIGHT_END, END_RIGHT},
-    {DESIGNATOR, IDC_DSG_END, END_LEFT},
+    {LINE, IDC_LIN_TYPE, LINE_TYPES_NONE_FIRST}, {EXTLINE, IDC_EXT_TYPE, LINE_TYPES_NONE_FIRST},
+    {FILL, IDC_FIL_CONTOUR_TYPE, LINE_TYPES},    {HATCH, IDC_HAT_TYPE, LINE_TYPES},
+    {DESIGNATOR, IDC_DSG_TYPE, LINE_TYPES},      {LINE, IDC_LIN_LEFT_END, END_LEFT},
+    {LINE, IDC_LIN_RIGHT_END, END_RIGHT},        {DESIGNATOR, IDC_DSG_END, END_LEFT},
 };
 
 const List* FindList(int panel, int id)
@@ -206,10 +207,7 @@ const List* FindList(int panel, int id)
     return nullptr;
 }
 
-int LineTypeCount(ListKind kind)
-{
-    return iNbLineStyle + (kind == LINE_TYPES_NONE_FIRST ? 2 : 1);
-}
+int LineTypeCount(ListKind kind) { return iNbLineStyle + (kind == LINE_TYPES_NONE_FIRST ? 2 : 1); }
 
 void FillLineTypes(HWND list, ListKind kind)
 {
@@ -247,45 +245,111 @@ struct Tip {
     int text;
 };
 const Tip kTips[] = {
-    {-1, IDC_COT_KIND, 33000}, {-1, IDC_COT_SCALE, 33010}, {-1, IDC_COT_SHOW_PREVIEW, 33020},
+    {-1, IDC_COT_KIND, 33000},
+    {-1, IDC_COT_SCALE, 33010},
+    {-1, IDC_COT_SHOW_PREVIEW, 33020},
     {-1, IDC_COT_SHOW_FRAMES, 33030},
-    {TEXT, IDC_TXT_HEIGHT, 33040}, {TEXT, IDC_TXT_COLOUR, 33050}, {TEXT, IDC_TXT_SLANT, 33060},
-    {TEXT, IDC_TXT_MORE, 33070}, {TEXT, IDC_TXT_BOLD, 33080}, {TEXT, IDC_TXT_ITALIC, 33090},
-    {TEXT, IDC_TXT_UNDERLINE, 33100}, {TEXT, IDC_TXT_TRANSPARENT, 33110}, {TEXT, IDC_COT_TEXT, 33120},
-    {TEXT, IDC_TXT_ALIGN_LEFT, 33130}, {TEXT, IDC_TXT_ALIGN_CENTRE, 33140}, {TEXT, IDC_TXT_ALIGN_RIGHT, 33150},
-    {TEXT, IDC_TXT_HORIZONTAL, 33160}, {TEXT, IDC_TXT_VERTICAL, 33170}, {TEXT, IDC_TXT_ALONG, 33180},
-    {TEXT, IDC_TXT_ABOVE, 33190}, {TEXT, IDC_TXT_ON, 33200}, {TEXT, IDC_TXT_BELOW, 33210},
-    {TEXT, IDC_TXT_POS_LEFT, 33220}, {TEXT, IDC_TXT_POS_MIDDLE, 33230}, {TEXT, IDC_TXT_POS_RIGHT, 33240},
-    {TEXT, IDC_TXT_UNIT, 33250}, {TEXT, IDC_TXT_UNIT_2, 33260}, {TEXT, IDC_TXT_DECIMALS, 33270},
-    {TEXT, IDC_TXT_ROUND_NO_POINT, 33280}, {TEXT, IDC_TXT_ROUND_POINT, 33290},
-    {TEXT, IDC_TXT_ROUND_DECIMALS, 33300}, {TEXT, IDC_TXT_TOL_KIND, 33310}, {TEXT, IDC_TXT_TOL_UPPER, 33320},
-    {TEXT, IDC_TXT_TOL_HEIGHT, 33330}, {TEXT, IDC_TXT_TOL_LOWER, 33340}, {TEXT, IDC_TXT_TOL_TOP, 33350},
-    {TEXT, IDC_TXT_TOL_MIDDLE, 33360}, {TEXT, IDC_TXT_TOL_BOTTOM, 33370},
-    {LINE, IDC_LIN_TYPE, 33380}, {LINE, IDC_LIN_WIDTH, 33390}, {LINE, IDC_LIN_COLOUR, 33400},
-    {LINE, IDC_LIN_LEFT_END, 33410}, {LINE, IDC_LIN_RIGHT_END, 33420}, {LINE, IDC_LIN_MORE, 33070},
-    {LINE, IDC_LIN_ARROW_LENGTH, 33430}, {LINE, IDC_LIN_ARROW_LENGTH_SPIN, 33430},
-    {LINE, IDC_LIN_CIRCLE_RADIUS, 33440}, {LINE, IDC_LIN_CIRCLE_RADIUS_SPIN, 33440},
-    {LINE, IDC_LIN_OVERSHOOT, 33450}, {LINE, IDC_LIN_OVERSHOOT_SPIN, 33450}, {LINE, IDC_LIN_ARROW_ANGLE, 33460},
-    {LINE, IDC_LIN_ARROW_ANGLE_SPIN, 33460}, {LINE, IDC_LIN_FLAG, 33470}, {LINE, IDC_LIN_FLAG_SPIN, 33470},
-    {EXTLINE, IDC_EXT_TYPE, 33380}, {EXTLINE, IDC_EXT_WIDTH, 33390}, {EXTLINE, IDC_EXT_COLOUR, 33400},
-    {EXTLINE, IDC_EXT_LENGTH, 33480}, {EXTLINE, IDC_EXT_FIXED, 33490}, {EXTLINE, IDC_EXT_DISTANCE, 33500},
-    {EXTLINE, IDC_EXT_MORE, 33070}, {EXTLINE, IDC_EXT_LEFT, 33510}, {EXTLINE, IDC_EXT_RIGHT, 33520},
-    {EXTLINE, IDC_EXT_OVERSHOOT, 33530}, {EXTLINE, IDC_EXT_OVERSHOOT_SPIN, 33530},
-    {FILL, IDC_FIL_BACKGROUND, 33540}, {FILL, IDC_FIL_BY_COLOUR, 33550}, {FILL, IDC_FIL_BY_BRUSH, 33560},
-    {FILL, IDC_FIL_COLOUR, 33400}, {FILL, IDC_FIL_TRANSPARENT, 33110}, {FILL, IDC_FIL_BRUSH, 33570},
-    {FILL, IDC_FIL_CONTOUR, 33580}, {FILL, IDC_FIL_CONTOUR_TYPE, 33380}, {FILL, IDC_FIL_CONTOUR_COLOUR, 33400},
-    {FILL, IDC_FIL_CONTOUR_WIDTH, 33390}, {FILL, IDC_FIL_FORCED_CONTOUR, 33590}, {FILL, IDC_FIL_PATTERN, 33600},
-    {FILL, IDC_FIL_PATTERN_LIST, 33610}, {FILL, IDC_FIL_PATTERN_COLOUR, 33400},
-    {FILL, IDC_FIL_PATTERN_WIDTH, 33390}, {FILL, IDC_FIL_ANGLE_CLICKS, 33620}, {FILL, IDC_FIL_PATTERN_ANGLE, 33060},
-    {FILL, IDC_FIL_PATTERN_SCALE, 33630}, {FILL, IDC_FIL_PATTERN_ORIGIN, 33640},
-    {HATCH, IDC_HAT_TYPE, 33380}, {HATCH, IDC_HAT_WIDTH, 33390}, {HATCH, IDC_HAT_COLOUR, 33400},
-    {HATCH, IDC_HAT_ORIGIN, 33650}, {HATCH, IDC_HAT_ANGLE_CLICKS, 33620}, {HATCH, IDC_HAT_ANGLE, 33060},
-    {DESIGNATOR, IDC_DSG_TYPE, 33380}, {DESIGNATOR, IDC_DSG_WIDTH, 33390}, {DESIGNATOR, IDC_DSG_COLOUR, 33400},
-    {DESIGNATOR, IDC_DSG_END, 33660}, {DESIGNATOR, IDC_DSG_POLYLINE, 33670}, {DESIGNATOR, IDC_DSG_SPLINE, 33680},
-    {DESIGNATOR, IDC_DSG_HOOK, 33690}, {DESIGNATOR, IDC_DSG_MORE, 33070}, {DESIGNATOR, IDC_DSG_ARROW_LENGTH, 33430},
-    {DESIGNATOR, IDC_DSG_ARROW_LENGTH_SPIN, 33430}, {DESIGNATOR, IDC_DSG_CIRCLE_RADIUS, 33440},
-    {DESIGNATOR, IDC_DSG_CIRCLE_RADIUS_SPIN, 33440}, {DESIGNATOR, IDC_DSG_ARROW_ANGLE, 33460},
-    {DESIGNATOR, IDC_DSG_ARROW_ANGLE_SPIN, 33460}, {DESIGNATOR, IDC_DSG_FLAG, 33470},
+    {TEXT, IDC_TXT_HEIGHT, 33040},
+    {TEXT, IDC_TXT_COLOUR, 33050},
+    {TEXT, IDC_TXT_SLANT, 33060},
+    {TEXT, IDC_TXT_MORE, 33070},
+    {TEXT, IDC_TXT_BOLD, 33080},
+    {TEXT, IDC_TXT_ITALIC, 33090},
+    {TEXT, IDC_TXT_UNDERLINE, 33100},
+    {TEXT, IDC_TXT_TRANSPARENT, 33110},
+    {TEXT, IDC_COT_TEXT, 33120},
+    {TEXT, IDC_TXT_ALIGN_LEFT, 33130},
+    {TEXT, IDC_TXT_ALIGN_CENTRE, 33140},
+    {TEXT, IDC_TXT_ALIGN_RIGHT, 33150},
+    {TEXT, IDC_TXT_HORIZONTAL, 33160},
+    {TEXT, IDC_TXT_VERTICAL, 33170},
+    {TEXT, IDC_TXT_ALONG, 33180},
+    {TEXT, IDC_TXT_ABOVE, 33190},
+    {TEXT, IDC_TXT_ON, 33200},
+    {TEXT, IDC_TXT_BELOW, 33210},
+    {TEXT, IDC_TXT_POS_LEFT, 33220},
+    {TEXT, IDC_TXT_POS_MIDDLE, 33230},
+    {TEXT, IDC_TXT_POS_RIGHT, 33240},
+    {TEXT, IDC_TXT_UNIT, 33250},
+    {TEXT, IDC_TXT_UNIT_2, 33260},
+    {TEXT, IDC_TXT_DECIMALS, 33270},
+    {TEXT, IDC_TXT_ROUND_NO_POINT, 33280},
+    {TEXT, IDC_TXT_ROUND_POINT, 33290},
+    {TEXT, IDC_TXT_ROUND_DECIMALS, 33300},
+    {TEXT, IDC_TXT_TOL_KIND, 33310},
+    {TEXT, IDC_TXT_TOL_UPPER, 33320},
+    {TEXT, IDC_TXT_TOL_HEIGHT, 33330},
+    {TEXT, IDC_TXT_TOL_LOWER, 33340},
+    {TEXT, IDC_TXT_TOL_TOP, 33350},
+    {TEXT, IDC_TXT_TOL_MIDDLE, 33360},
+    {TEXT, IDC_TXT_TOL_BOTTOM, 33370},
+    {LINE, IDC_LIN_TYPE, 33380},
+    {LINE, IDC_LIN_WIDTH, 33390},
+    {LINE, IDC_LIN_COLOUR, 33400},
+    {LINE, IDC_LIN_LEFT_END, 33410},
+    {LINE, IDC_LIN_RIGHT_END, 33420},
+    {LINE, IDC_LIN_MORE, 33070},
+    {LINE, IDC_LIN_ARROW_LENGTH, 33430},
+    {LINE, IDC_LIN_ARROW_LENGTH_SPIN, 33430},
+    {LINE, IDC_LIN_CIRCLE_RADIUS, 33440},
+    {LINE, IDC_LIN_CIRCLE_RADIUS_SPIN, 33440},
+    {LINE, IDC_LIN_OVERSHOOT, 33450},
+    {LINE, IDC_LIN_OVERSHOOT_SPIN, 33450},
+    {LINE, IDC_LIN_ARROW_ANGLE, 33460},
+    {LINE, IDC_LIN_ARROW_ANGLE_SPIN, 33460},
+    {LINE, IDC_LIN_FLAG, 33470},
+    {LINE, IDC_LIN_FLAG_SPIN, 33470},
+    {EXTLINE, IDC_EXT_TYPE, 33380},
+    {EXTLINE, IDC_EXT_WIDTH, 33390},
+    {EXTLINE, IDC_EXT_COLOUR, 33400},
+    {EXTLINE, IDC_EXT_LENGTH, 33480},
+    {EXTLINE, IDC_EXT_FIXED, 33490},
+    {EXTLINE, IDC_EXT_DISTANCE, 33500},
+    {EXTLINE, IDC_EXT_MORE, 33070},
+    {EXTLINE, IDC_EXT_LEFT, 33510},
+    {EXTLINE, IDC_EXT_RIGHT, 33520},
+    {EXTLINE, IDC_EXT_OVERSHOOT, 33530},
+    {EXTLINE, IDC_EXT_OVERSHOOT_SPIN, 33530},
+    {FILL, IDC_FIL_BACKGROUND, 33540},
+    {FILL, IDC_FIL_BY_COLOUR, 33550},
+    {FILL, IDC_FIL_BY_BRUSH, 33560},
+    {FILL, IDC_FIL_COLOUR, 33400},
+    {FILL, IDC_FIL_TRANSPARENT, 33110},
+    {FILL, IDC_FIL_BRUSH, 33570},
+    {FILL, IDC_FIL_CONTOUR, 33580},
+    {FILL, IDC_FIL_CONTOUR_TYPE, 33380},
+    {FILL, IDC_FIL_CONTOUR_COLOUR, 33400},
+    {FILL, IDC_FIL_CONTOUR_WIDTH, 33390},
+    {FILL, IDC_FIL_FORCED_CONTOUR, 33590},
+    {FILL, IDC_FIL_PATTERN, 33600},
+    {FILL, IDC_FIL_PATTERN_LIST, 33610},
+    {FILL, IDC_FIL_PATTERN_COLOUR, 33400},
+    {FILL, IDC_FIL_PATTERN_WIDTH, 33390},
+    {FILL, IDC_FIL_ANGLE_CLICKS, 33620},
+    {FILL, IDC_FIL_PATTERN_ANGLE, 33060},
+    {FILL, IDC_FIL_PATTERN_SCALE, 33630},
+    {FILL, IDC_FIL_PATTERN_ORIGIN, 33640},
+    {HATCH, IDC_HAT_TYPE, 33380},
+    {HATCH, IDC_HAT_WIDTH, 33390},
+    {HATCH, IDC_HAT_COLOUR, 33400},
+    {HATCH, IDC_HAT_ORIGIN, 33650},
+    {HATCH, IDC_HAT_ANGLE_CLICKS, 33620},
+    {HATCH, IDC_HAT_ANGLE, 33060},
+    {DESIGNATOR, IDC_DSG_TYPE, 33380},
+    {DESIGNATOR, IDC_DSG_WIDTH, 33390},
+    {DESIGNATOR, IDC_DSG_COLOUR, 33400},
+    {DESIGNATOR, IDC_DSG_END, 33660},
+    {DESIGNATOR, IDC_DSG_POLYLINE, 33670},
+    {DESIGNATOR, IDC_DSG_SPLINE, 33680},
+    {DESIGNATOR, IDC_DSG_HOOK, 33690},
+    {DESIGNATOR, IDC_DSG_MORE, 33070},
+    {DESIGNATOR, IDC_DSG_ARROW_LENGTH, 33430},
+    {DESIGNATOR, IDC_DSG_ARROW_LENGTH_SPIN, 33430},
+    {DESIGNATOR, IDC_DSG_CIRCLE_RADIUS, 33440},
+    {DESIGNATOR, IDC_DSG_CIRCLE_RADIUS_SPIN, 33440},
+    {DESIGNATOR, IDC_DSG_ARROW_ANGLE, 33460},
+    {DESIGNATOR, IDC_DSG_ARROW_ANGLE_SPIN, 33460},
+    {DESIGNATOR, IDC_DSG_FLAG, 33470},
     {DESIGNATOR, IDC_DSG_FLAG_SPIN, 33470},
 };
 
@@ -293,10 +357,7 @@ const int kFontSizes[] = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26,
 const char* const kUnits[12] = {"mm", "cm", "dm", "m", "dam", "hm", "km", "Pouces", "Pieds", "Deg", "Rad", "Gra"};
 const int kKindStrings[COTATION_NB_KIND] = {25590, 25600, 25610, 25620, 25630, 25640, 25680, 25650, 25660, 25670};
 
-COLORREF PaletteColour(int index)
-{
-    return PALETTEINDEX(static_cast<WORD>(index < 0 ? 0 : index & 0xFF));
-}
+COLORREF PaletteColour(int index) { return PALETTEINDEX(static_cast<WORD>(index < 0 ? 0 : index & 0xFF)); }
 
 void SelectPaletteInto(HDC dc)
 {
@@ -377,7 +438,7 @@ void DrawSwatch(const DRAWITEMSTRUCT* di, const Swatch& s)
         Bevel(dc, r, RGB(192, 192, 192), RGB(128, 128, 128));
         InflateRect(&r, -1, -1);
         // An undefined colour shows the mark of a missing colour.
-        HBRUSH brush = value >= 0        ? CreateSolidBrush(PaletteColour(value))
+        HBRUSH brush = value >= 0     ? CreateSolidBrush(PaletteColour(value))
                        : hbmpNoColour ? CreatePatternBrush(hbmpNoColour)
                                       : CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
         COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255));
@@ -468,31 +529,22 @@ int PanelHeight(int panel, int kind)
     }
     case LINE:
     case EXTLINE:
-    case DESIGNATOR:
-        return bExtended[panel] ? full : DialogUnitsY(p, 16);
-    default:
-        return full;
+    case DESIGNATOR: return bExtended[panel] ? full : DialogUnitsY(p, 16);
+    default: return full;
     }
 }
 
 bool PanelShown(int panel, int kind)
 {
     switch (panel) {
-    case TEXT:
-        return kind != COTATION_HATCH;
+    case TEXT: return kind != COTATION_HATCH;
     case LINE:
-    case EXTLINE:
-        return kind < 0 || kind <= COTATION_REF_VERTICAL || kind == COTATION_ANGLE;
-    case FILL:
-        return kind < 0 || kind == COTATION_FILL;
-    case HATCH:
-        return kind < 0 || kind == COTATION_HATCH;
-    case DESIGNATOR:
-        return kind < 0 || kind == COTATION_FILL || kind == COTATION_TEXT;
-    case PREVIEW:
-        return bPreviewShown && kind >= 0;
-    default:
-        return false;
+    case EXTLINE: return kind < 0 || kind <= COTATION_REF_VERTICAL || kind == COTATION_ANGLE;
+    case FILL: return kind < 0 || kind == COTATION_FILL;
+    case HATCH: return kind < 0 || kind == COTATION_HATCH;
+    case DESIGNATOR: return kind < 0 || kind == COTATION_FILL || kind == COTATION_TEXT;
+    case PREVIEW: return bPreviewShown && kind >= 0;
+    default: return false;
     }
 }
 
@@ -513,8 +565,7 @@ LRESULT CALLBACK TooltipHook(int code, WPARAM wParam, LPARAM lParam)
                 return 0;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return CallNextHookEx(hHook, code, wParam, lParam);
@@ -743,8 +794,7 @@ void InitPanel(HWND dlg, int panel)
         Motif_LoadProgramPatterns();
         FillPatternList();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -849,8 +899,7 @@ INT_PTR CALLBACK PanelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (panel >= 0)
             hPanels[panel] = nullptr;
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -879,9 +928,7 @@ void InitMain(HWND dlg)
 INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        InitMain(dlg);
-        return FALSE;
+    case WM_INITDIALOG: InitMain(dlg); return FALSE;
     case WM_DRAWITEM: {
         const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (const Picture* p = FindPicture(-1, static_cast<int>(di->CtlID)))
@@ -940,8 +987,7 @@ INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             hwndBarCotation = nullptr;
         bInBar = false;
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -954,10 +1000,10 @@ struct SampleNode {
 // Nodes and picked points of the sample dimension of each kind, model units
 // being pixels around the button's centre (y up).
 struct Sample {
-    int nodes;    // the first picked points are nodes
-    int a;        // measured node count passed to the creation
+    int nodes;  // the first picked points are nodes
+    int a;      // measured node count passed to the creation
     SampleNode p[6];
-    int count;    // picked points
+    int count;  // picked points
 };
 
 const Sample kSamples[COTATION_NB_KIND] = {
@@ -1019,15 +1065,9 @@ void AddSample(Layer* layer, const Sample& s, int kind, const CDS* style, HDC dc
 
 namespace cotpal {
 
-HWND PanelWindow(Panel panel)
-{
-    return panel >= 0 && panel < PANEL_COUNT ? hPanels[panel] : nullptr;
-}
+HWND PanelWindow(Panel panel) { return panel >= 0 && panel < PANEL_COUNT ? hPanels[panel] : nullptr; }
 
-int DialogOf(Panel panel)
-{
-    return kDialogs[panel];
-}
+int DialogOf(Panel panel) { return kDialogs[panel]; }
 
 int GetState(HWND panel, int id)
 {
@@ -1052,7 +1092,10 @@ void SetState(HWND panel, int id, int state)
         }
         return;
     }
-    SendMessage(control, BM_SETCHECK, state == CHECKED ? BST_CHECKED : state == THIRD ? BST_INDETERMINATE : BST_UNCHECKED,
+    SendMessage(control, BM_SETCHECK,
+                state == CHECKED ? BST_CHECKED
+                : state == THIRD ? BST_INDETERMINATE
+                                 : BST_UNCHECKED,
                 0);
 }
 
@@ -1118,10 +1161,7 @@ void SelectLineType(HWND panel, int id, int type)
     SendMessage(list, CB_SETCURSEL, type >= 0 ? type : -1, 0);
 }
 
-int GetLineType(HWND panel, int id)
-{
-    return static_cast<int>(SendDlgItemMessage(panel, id, CB_GETCURSEL, 0, 0));
-}
+int GetLineType(HWND panel, int id) { return static_cast<int>(SendDlgItemMessage(panel, id, CB_GETCURSEL, 0, 0)); }
 
 }  // namespace cotpal
 
@@ -1150,10 +1190,7 @@ extern "C" int Cotation_CreatePalette(HWND bar)
     return 1;
 }
 
-extern "C" HWND Cotation_GetPaletteWindow(void)
-{
-    return hMain;
-}
+extern "C" HWND Cotation_GetPaletteWindow(void) { return hMain; }
 
 extern "C" HWND Cotation_GetPanel(int dialogId)
 {

@@ -17,10 +17,7 @@ using namespace cotpal;
 
 namespace {
 
-bool Between(int k, int a, int b)
-{
-    return k >= a && k <= b;
-}
+bool Between(int k, int a, int b) { return k >= a && k <= b; }
 
 // Which parts of the palette a kind needs.
 struct Needs {
@@ -73,10 +70,7 @@ float ReadWidth(HWND dlg, int id)
     return float(std::atoi(text));
 }
 
-int ReadList(HWND dlg, int id)
-{
-    return static_cast<int>(SendDlgItemMessage(dlg, id, CB_GETCURSEL, 0, 0));
-}
+int ReadList(HWND dlg, int id) { return static_cast<int>(SendDlgItemMessage(dlg, id, CB_GETCURSEL, 0, 0)); }
 
 // The value bit of a pair, or its undefined bit for the third state.
 uint32_t ReadPair(HWND dlg, int id, uint32_t bit)
@@ -132,10 +126,7 @@ void ShowWidth(HWND dlg, int id, float v)
     SetDlgItemText(dlg, id, text);
 }
 
-void ShowList(HWND dlg, int id, int v)
-{
-    SendDlgItemMessage(dlg, id, CB_SETCURSEL, v >= 0 ? v : -1, 0);
-}
+void ShowList(HWND dlg, int id, int v) { SendDlgItemMessage(dlg, id, CB_SETCURSEL, v >= 0 ? v : -1, 0); }
 
 void ShowPair(HWND dlg, int id, uint32_t word, uint32_t bit)
 {
@@ -200,8 +191,8 @@ void ReadTextPanel(HWND t, CDS* cds, const Needs& n, Reader& r)
     r.need(n.text, t, IDC_TXT_COLOUR, s.iColor < 0);
     s.flSlant = ReadFloat(t, IDC_TXT_SLANT, s.flSlant);
     r.need(n.text, t, IDC_TXT_SLANT, s.flSlant == CDS_UNDEF_FLOAT);
-    f.uStyle = ReadPair(t, IDC_TXT_BOLD, FONT_BOLD) | ReadPair(t, IDC_TXT_ITALIC, FONT_ITALIC) | ReadPair(t, IDC_TXT_UNDERLINE, FONT_UNDERLINE) |
-               ReadPair(t, IDC_TXT_TRANSPARENT, FONT_TRANSPARENT);
+    f.uStyle = ReadPair(t, IDC_TXT_BOLD, FONT_BOLD) | ReadPair(t, IDC_TXT_ITALIC, FONT_ITALIC) |
+               ReadPair(t, IDC_TXT_UNDERLINE, FONT_UNDERLINE) | ReadPair(t, IDC_TXT_TRANSPARENT, FONT_TRANSPARENT);
     r.need(n.text, t, IDC_TXT_BOLD, f.uStyle & (FONT_BOLD << 1));
     r.need(n.text, t, IDC_TXT_ITALIC, f.uStyle & (FONT_ITALIC << 1));
     r.need(n.text, t, IDC_TXT_UNDERLINE, f.uStyle & (FONT_UNDERLINE << 1));
@@ -226,7 +217,8 @@ void ReadTextPanel(HWND t, CDS* cds, const Needs& n, Reader& r)
     r.need(n.text, t, kAlign[0], !align);
     r.need(n.layout, t, kOrient[0], !orient);
     // The positions matter only along the line (and for fills and texts).
-    const bool positions = (n.layout && orient == LAYOUT_ALONG) || cds->iKind == COTATION_FILL || cds->iKind == COTATION_TEXT;
+    const bool positions =
+        (n.layout && orient == LAYOUT_ALONG) || cds->iKind == COTATION_FILL || cds->iKind == COTATION_TEXT;
     r.need(positions, t, kAcross[0], !across);
     r.need(positions && cds->iKind != COTATION_ANGLE, t, kAlong[0], !along);
     s.iUnit = ReadList(t, IDC_TXT_UNIT);
@@ -280,7 +272,8 @@ void ReadLinePanel(HWND d, CDS* cds, const Needs& n, Reader& r)
     r.need(n.line, d, IDC_LIN_LEFT_END, l.iLeftEnd < 0);
     l.iRightEnd = ReadList(d, IDC_LIN_RIGHT_END);
     r.need(n.line, d, IDC_LIN_RIGHT_END, l.iRightEnd < 0);
-    ReadEnds(d, IDC_LIN_ARROW_LENGTH, IDC_LIN_CIRCLE_RADIUS, IDC_LIN_ARROW_ANGLE, IDC_LIN_FLAG, &l.flArrowLength, &l.flCircleRadius, &l.flArrowAngle, &l.flFlagSize);
+    ReadEnds(d, IDC_LIN_ARROW_LENGTH, IDC_LIN_CIRCLE_RADIUS, IDC_LIN_ARROW_ANGLE, IDC_LIN_FLAG, &l.flArrowLength,
+             &l.flCircleRadius, &l.flArrowAngle, &l.flFlagSize);
     l.flOvershoot = ReadFloat(d, IDC_LIN_OVERSHOOT, l.flOvershoot);
     r.need(n.line, d, IDC_LIN_ARROW_LENGTH, l.flArrowLength == CDS_UNDEF_FLOAT);
     r.need(n.line, d, IDC_LIN_CIRCLE_RADIUS, l.flCircleRadius == CDS_UNDEF_FLOAT);
@@ -382,7 +375,8 @@ void ReadDesignatorPanel(HWND d, CDS* cds, const Needs& n, Reader& r)
     r.need(n.designator, d, IDC_DSG_POLYLINE, !shape);
     s.uFlags = shape | ReadPair(d, IDC_DSG_HOOK, DESIGNATOR_HOOK);
     r.need(n.designator, d, IDC_DSG_HOOK, s.uFlags & (DESIGNATOR_HOOK << 1));
-    ReadEnds(d, IDC_DSG_ARROW_LENGTH, IDC_DSG_CIRCLE_RADIUS, IDC_DSG_ARROW_ANGLE, IDC_DSG_FLAG, &s.flArrowLength, &s.flCircleRadius, &s.flArrowAngle, &s.flFlagSize);
+    ReadEnds(d, IDC_DSG_ARROW_LENGTH, IDC_DSG_CIRCLE_RADIUS, IDC_DSG_ARROW_ANGLE, IDC_DSG_FLAG, &s.flArrowLength,
+             &s.flCircleRadius, &s.flArrowAngle, &s.flFlagSize);
     r.need(n.designator, d, IDC_DSG_ARROW_LENGTH, s.flArrowLength == CDS_UNDEF_FLOAT);
     r.need(n.designator, d, IDC_DSG_CIRCLE_RADIUS, s.flCircleRadius == CDS_UNDEF_FLOAT);
     r.need(n.designator, d, IDC_DSG_ARROW_ANGLE, s.flArrowAngle == CDS_UNDEF_FLOAT);
@@ -572,8 +566,8 @@ extern "C" int Cotation_CDSToDialog(const CDS* cds)
     if (!main || !cds)
         return 1;
     bFilling = true;
-    SendDlgItemMessage(main, IDC_COT_KIND, CB_SETCURSEL, cds->iKind >= 0 && cds->iKind < COTATION_NB_KIND ? cds->iKind : -1,
-                       0);
+    SendDlgItemMessage(main, IDC_COT_KIND, CB_SETCURSEL,
+                       cds->iKind >= 0 && cds->iKind < COTATION_NB_KIND ? cds->iKind : -1, 0);
     if (HWND t = PanelWindow(TEXT))
         ShowTextPanel(t, cds);
     if (HWND d = PanelWindow(LINE))

@@ -29,27 +29,21 @@ constexpr int kLineChars = 99;
 const char* const kUnitName[12] = {"mm", "cm", "dm", "m", "dam", "hm", "km", "Pouces", "Pieds", "Deg", "Rad", "Gra"};
 enum { UNIT_RAD = 10, UNIT_GRA = 11 };
 
-const char* UnitName(int unit)
-{
-    return unit >= 0 && unit < 12 ? kUnitName[unit] : "";
-}
+const char* UnitName(int unit) { return unit >= 0 && unit < 12 ? kUnitName[unit] : ""; }
 
 // Model units to `unit`: angles from radians, lengths through centimetres.
 float ConvertValue(float value, int kind, int unit)
 {
     if (kind == COTATION_FILL) {
-        float r = flCurrentModelUnitToCm / Metrics_CalculCurrentModelUnitToCm(unit >= 0 && unit <= UNIT_FOOT ? unit : -1);
+        float r =
+            flCurrentModelUnitToCm / Metrics_CalculCurrentModelUnitToCm(unit >= 0 && unit <= UNIT_FOOT ? unit : -1);
         return value * r * r;
     }
     switch (unit) {
-    case UNIT_DEG:
-        return value * 57.29578f;
-    case UNIT_RAD:
-        return value;
-    case UNIT_GRA:
-        return value * 63.661976f;
-    default:
-        break;
+    case UNIT_DEG: return value * 57.29578f;
+    case UNIT_RAD: return value;
+    case UNIT_GRA: return value * 63.661976f;
+    default: break;
     }
     if (unit < 0 || unit > UNIT_FOOT)
         return value;
@@ -115,10 +109,10 @@ HFONT MakeFont(const CotationFont& f, float height, float ratio, float t)
             c.used = ++fontClock;
             return c.font;
         }
-    HFONT font = CreateFont(key.height, 0, key.escapement, 100, (key.style & FONT_BOLD) ? 700 : 400,
-                            (key.style & FONT_ITALIC) ? 1 : 0, (key.style & FONT_UNDERLINE) ? 1 : 0, 0, ANSI_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            key.face);
+    HFONT font =
+        CreateFont(key.height, 0, key.escapement, 100, (key.style & FONT_BOLD) ? 700 : 400,
+                   (key.style & FONT_ITALIC) ? 1 : 0, (key.style & FONT_UNDERLINE) ? 1 : 0, 0, ANSI_CHARSET,
+                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, key.face);
     if (!font)
         return nullptr;
     if (fontCache.size() >= kFontCache) {
@@ -230,7 +224,7 @@ extern "C" char* Cotation_ExpandText(const char* format, const CDS* style, int k
     ReplaceFirst(s, "\\u", std::string(UnitName(t.iUnit2)) + square, &end);
 
     time_t now = Clock_GetTime();
-    struct tm local{};
+    struct tm local {};
     localtime_r(&now, &local);
     const int year = local.tm_year + 1900;
     char date[64];
@@ -255,8 +249,7 @@ extern "C" char* Cotation_ExpandText(const char* format, const CDS* style, int k
             ReplaceFirst(s, upper[k], FloatToString(ConvertLength(origin[k] * factor, t.iUnit), 0, t.iDecimals), &end);
     for (int k = 0; k < 3; k++)
         if (s.find(lower[k]) != std::string::npos)
-            ReplaceFirst(s, lower[k], FloatToString(ConvertLength(origin[k] * factor, t.iUnit2), 0, t.iDecimals),
-                         &end);
+            ReplaceFirst(s, lower[k], FloatToString(ConvertLength(origin[k] * factor, t.iUnit2), 0, t.iDecimals), &end);
     ReplaceFirst(s, "\\I", szCotationIndex, &end);
 
     if (valueEnd)

@@ -39,120 +39,237 @@ constexpr Script CallWith(int phase, ScriptHandler handler, int* variable)
 }
 
 // The nodes of the model clicked one after the other, until a long click or Enter.
-#define COLLECT_NODES                                                                                        \
-    Point(G2, 0x61), Feedback(G2, 0x1), IfLong(G2), EndGroup(G2), EndIf(G2),                                 \
-        IfEqual(G2, &iNbPickPoint, 1), Prompt(G2, STR_COT_NODE_OF_MODEL_LONG), EndIf(G2),                    \
-        IfGreater(G2, &iNbPickPoint, 1), Prompt(G2, STR_COT_NODE_ENTER), EndIf(G2),                          \
-        IfLess(P, &iNbPickPoint, 2), ToEpilogue(P), EndIf(P)
-#define TAKE_SELECTED_NODES \
+#define COLLECT_NODES                                                                                                  \
+    Point(G2, 0x61), Feedback(G2, 0x1), IfLong(G2), EndGroup(G2), EndIf(G2), IfEqual(G2, &iNbPickPoint, 1),            \
+        Prompt(G2, STR_COT_NODE_OF_MODEL_LONG), EndIf(G2), IfGreater(G2, &iNbPickPoint, 1),                            \
+        Prompt(G2, STR_COT_NODE_ENTER), EndIf(G2), IfLess(P, &iNbPickPoint, 2), ToEpilogue(P), EndIf(P)
+#define TAKE_SELECTED_NODES                                                                                            \
     IfEqual(P, &iToolCommand, kCommandOnSelection), TakeSelectedNodes(P), ClearSelection(P), EndIf(P)
 #define CREATE CallWith(P, Cotation_CreateFromPickedPoints, &iToolRegister), Repaint(P)
 #define LOOP_END KeepPoints(LE_, 0), Cursor(E, 0), ClearPrompt(E), End()
 
 // Kinds 0, 1 and 2: the nodes, then the dimension line's place.
-#define LINEAR_SCRIPT(feedback)                                                                                 \
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17),                                                 \
-        IfEqual(P, &iToolCommand, kCommandCreate), ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL),       \
-        COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES, Copy(P, &iToolRegister, &iNbPickPoint),                 \
-        Feedback(P, feedback), Prompt(P, STR_COT_PLACE_LINE), Cursor(P, 23), Point(P), CREATE, LOOP_END
+#define LINEAR_SCRIPT(feedback)                                                                                        \
+    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, kCommandCreate),                \
+        ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES,             \
+        Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback), Prompt(P, STR_COT_PLACE_LINE), Cursor(P, 23),   \
+        Point(P), CREATE, LOOP_END
 
 const Script kHorizontal[] = {LINEAR_SCRIPT(0x1000000)};
 const Script kVertical[] = {LINEAR_SCRIPT(0x2000000)};
 const Script kReal[] = {LINEAR_SCRIPT(0x4000000)};
 
 const Script kProjected[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate), ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES,
-    EndIf(P), TAKE_SELECTED_NODES, Copy(P, &iToolRegister, &iNbPickPoint),
-    Prompt(P, STR_COT_FIRST_DIRECTION), Point(P), Feedback(P, 0x1), Prompt(P, STR_COT_SECOND_DIRECTION), Point(P),
-    Feedback(P, 0x4000000), Prompt(P, STR_COT_PLACE_LINE), Cursor(P, 23), Point(P), CREATE, LOOP_END,
+    PolishCapable(P, 0),
+    UndoMask(P, 0x30),
+    Cursor(LS_, 17),
+    IfEqual(P, &iToolCommand, kCommandCreate),
+    ClearSelection(P),
+    Prompt(P, STR_COT_NODE_OF_MODEL),
+    COLLECT_NODES,
+    EndIf(P),
+    TAKE_SELECTED_NODES,
+    Copy(P, &iToolRegister, &iNbPickPoint),
+    Prompt(P, STR_COT_FIRST_DIRECTION),
+    Point(P),
+    Feedback(P, 0x1),
+    Prompt(P, STR_COT_SECOND_DIRECTION),
+    Point(P),
+    Feedback(P, 0x4000000),
+    Prompt(P, STR_COT_PLACE_LINE),
+    Cursor(P, 23),
+    Point(P),
+    CREATE,
+    LOOP_END,
 };
 
 // Kinds 4 and 5: the first line's place, then the step between lines.
-#define CHAIN_SCRIPT(feedback)                                                                                  \
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17),                                                 \
-        IfEqual(P, &iToolCommand, kCommandCreate), ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL),       \
-        COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES, Copy(P, &iToolRegister, &iNbPickPoint),                 \
-        Feedback(P, feedback), Prompt(P, STR_COT_PLACE_FIRST_LINE), Cursor(P, 23), Point(P, 0x40),            \
-        Feedback(P, feedback), Prompt(P, STR_COT_LINE_STEP), Point(P, 0x40), CREATE, LOOP_END
+#define CHAIN_SCRIPT(feedback)                                                                                         \
+    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, kCommandCreate),                \
+        ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES,             \
+        Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback), Prompt(P, STR_COT_PLACE_FIRST_LINE),            \
+        Cursor(P, 23), Point(P, 0x40), Feedback(P, feedback), Prompt(P, STR_COT_LINE_STEP), Point(P, 0x40), CREATE,    \
+        LOOP_END
 
 const Script kChainHorizontal[] = {CHAIN_SCRIPT(0x1000000)};
 const Script kChainVertical[] = {CHAIN_SCRIPT(0x2000000)};
 
 const Script kHatch[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate), ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES,
-    EndIf(P), TAKE_SELECTED_NODES, CREATE, LOOP_END,
+    PolishCapable(P, 0),
+    UndoMask(P, 0x30),
+    Cursor(LS_, 17),
+    IfEqual(P, &iToolCommand, kCommandCreate),
+    ClearSelection(P),
+    Prompt(P, STR_COT_NODE_OF_MODEL),
+    COLLECT_NODES,
+    EndIf(P),
+    TAKE_SELECTED_NODES,
+    CREATE,
+    LOOP_END,
 };
 
 // A fill: its outline (closed on its first node when taken from the
 // selection), then the leader's points when the palette has a text.
 const Script kFill[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate), ClearSelection(P),
-    IfLess(G2, &iNbPickPoint, 2), Prompt(G2, STR_CLICK_NODE), EndIf(G2),
-    IfGreater(G2, &iNbPickPoint, 1), Prompt(G2, STR_COT_NODE_ENTER), EndIf(G2),
-    Feedback(G2, 0x1), Point(G2, 0x61), IfLong(G2), EndGroup(G2), EndIf(G2),
-    IfLess(P, &iNbPickPoint, 2), ToEpilogue(P), EndIf(P),
+    PolishCapable(P, 0),
+    UndoMask(P, 0x30),
+    Cursor(LS_, 17),
+    IfEqual(P, &iToolCommand, kCommandCreate),
+    ClearSelection(P),
+    IfLess(G2, &iNbPickPoint, 2),
+    Prompt(G2, STR_CLICK_NODE),
+    EndIf(G2),
+    IfGreater(G2, &iNbPickPoint, 1),
+    Prompt(G2, STR_COT_NODE_ENTER),
+    EndIf(G2),
+    Feedback(G2, 0x1),
+    Point(G2, 0x61),
+    IfLong(G2),
+    EndGroup(G2),
+    EndIf(G2),
+    IfLess(P, &iNbPickPoint, 2),
+    ToEpilogue(P),
     EndIf(P),
-    IfEqual(P, &iToolCommand, kCommandOnSelection), TakeSelectedNodes(P), ClearSelection(P), CopyPoint(G1, 0),
     EndIf(P),
-    Copy(P, &iToolRegister, &iNbPickPoint), Result(P, &iToolRegister2, Cotation_IsDesignatorEmpty),
-    IfEqual(P, &iToolRegister2, 0), Prompt(P, STR_COT_DESIGNATOR), Cursor(P, 2),
-    Point(G2, 0x60), Feedback(G2, 0x1), IfLong(G2), EndGroup(G2), EndIf(G2),
+    IfEqual(P, &iToolCommand, kCommandOnSelection),
+    TakeSelectedNodes(P),
+    ClearSelection(P),
+    CopyPoint(G1, 0),
     EndIf(P),
-    CREATE, LOOP_END,
+    Copy(P, &iToolRegister, &iNbPickPoint),
+    Result(P, &iToolRegister2, Cotation_IsDesignatorEmpty),
+    IfEqual(P, &iToolRegister2, 0),
+    Prompt(P, STR_COT_DESIGNATOR),
+    Cursor(P, 2),
+    Point(G2, 0x60),
+    Feedback(G2, 0x1),
+    IfLong(G2),
+    EndGroup(G2),
+    EndIf(G2),
+    EndIf(P),
+    CREATE,
+    LOOP_END,
 };
 
 // An angle: two segments (or the selected nodes), then the arc's place.
 const Script kAngle[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 18),
-    IfEqual(P, &iToolCommand, kCommandCreate), ClearSelection(P), Prompt(P, STR_POINT_SEGMENT), Cursor(P, 18),
-    Segment(P, 0x2001), Prompt(P, STR_POINT_SEGMENT), Cursor(P, 18), Segment(P, 0x2001), EndIf(P),
-    IfEqual(P, &iToolCommand, kCommandOnSelection), Call(P, Interactive_PointsFromSelection), EndIf(P),
-    Prompt(P, STR_CLICK_NODE), Feedback(P, 0x0, 16), Prompt(P, STR_COT_ARC), Cursor(P, 23), Point(P), CREATE,
+    PolishCapable(P, 0),
+    UndoMask(P, 0x30),
+    Cursor(LS_, 18),
+    IfEqual(P, &iToolCommand, kCommandCreate),
+    ClearSelection(P),
+    Prompt(P, STR_POINT_SEGMENT),
+    Cursor(P, 18),
+    Segment(P, 0x2001),
+    Prompt(P, STR_POINT_SEGMENT),
+    Cursor(P, 18),
+    Segment(P, 0x2001),
+    EndIf(P),
+    IfEqual(P, &iToolCommand, kCommandOnSelection),
+    Call(P, Interactive_PointsFromSelection),
+    EndIf(P),
+    Prompt(P, STR_CLICK_NODE),
+    Feedback(P, 0x0, 16),
+    Prompt(P, STR_COT_ARC),
+    Cursor(P, 23),
+    Point(P),
+    CREATE,
     LOOP_END,
 };
 
 // A text: its node (a long first click on empty space makes one there and
 // goes on with a leader), then the leader's points.
 const Script kText[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x31), Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate), ClearSelection(P), Prompt(P, STR_COT_TEXT_NODE), Point(P, 0x20),
-    IfLastPointFree(P), NodeAtLastPoint(P, 1), DropFirstPoints(P, 1), IfLong(P), CopyPoint(P, -1),
-    Feedback(P, 0x1), EndIf(P), EndIf(P),
-    IfLong(P), Prompt(P, STR_COT_DESIGNATOR), Cursor(P, 2),
-    Point(G2, 0x60), IfLong(G2), EndGroup(G2), EndIf(G2), Feedback(G2, 0x1),
+    PolishCapable(P, 0),
+    UndoMask(P, 0x31),
+    Cursor(LS_, 17),
+    IfEqual(P, &iToolCommand, kCommandCreate),
+    ClearSelection(P),
+    Prompt(P, STR_COT_TEXT_NODE),
+    Point(P, 0x20),
+    IfLastPointFree(P),
+    NodeAtLastPoint(P, 1),
+    DropFirstPoints(P, 1),
+    IfLong(P),
+    CopyPoint(P, -1),
+    Feedback(P, 0x1),
     EndIf(P),
-    IfLess(P, &iNbPickPoint, 1), ToEpilogue(P), EndIf(P),
     EndIf(P),
-    IfEqual(P, &iToolCommand, kCommandOnSelection), TakeSelectedNodes(P), ClearSelection(P),
-    Prompt(P, STR_COT_DESIGNATOR), Cursor(P, 2),
-    Point(G2, 0x60), IfLong(G2), EndGroup(G2), EndIf(G2), Feedback(G2, 0x1),
+    IfLong(P),
+    Prompt(P, STR_COT_DESIGNATOR),
+    Cursor(P, 2),
+    Point(G2, 0x60),
+    IfLong(G2),
+    EndGroup(G2),
+    EndIf(G2),
+    Feedback(G2, 0x1),
     EndIf(P),
-    CREATE, LOOP_END,
+    IfLess(P, &iNbPickPoint, 1),
+    ToEpilogue(P),
+    EndIf(P),
+    EndIf(P),
+    IfEqual(P, &iToolCommand, kCommandOnSelection),
+    TakeSelectedNodes(P),
+    ClearSelection(P),
+    Prompt(P, STR_COT_DESIGNATOR),
+    Cursor(P, 2),
+    Point(G2, 0x60),
+    IfLong(G2),
+    EndGroup(G2),
+    EndIf(G2),
+    Feedback(G2, 0x1),
+    EndIf(P),
+    CREATE,
+    LOOP_END,
 };
 
-const Script* const kByKind[COTATION_NB_KIND] = {kHorizontal, kVertical,       kReal,  kProjected, kChainHorizontal,
-                                                 kChainVertical, kHatch,       kFill,  kAngle,     kText};
+const Script* const kByKind[COTATION_NB_KIND] = {kHorizontal,    kVertical, kReal, kProjected, kChainHorizontal,
+                                                 kChainVertical, kHatch,    kFill, kAngle,     kText};
 
 // The drags: from the cursor's point to the next click.
 const Script kDragLines[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(P, 11), TakePoints(P, 0x100), Prompt(P, STR_CLICK_NODE),
-    Feedback(P, 0x1, 8), Point(P), Call(P, Cotation_MoveSelectedLines), Repaint(E), Cursor(E, 0), ClearPrompt(E),
+    PolishCapable(P, 0),
+    UndoMask(P, 0x30),
+    Cursor(P, 11),
+    TakePoints(P, 0x100),
+    Prompt(P, STR_CLICK_NODE),
+    Feedback(P, 0x1, 8),
+    Point(P),
+    Call(P, Cotation_MoveSelectedLines),
+    Repaint(E),
+    Cursor(E, 0),
+    ClearPrompt(E),
     End(),
 };
 
 const Script kDragTexts[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(P, 11), TakePoints(P, 0x100), Prompt(P, STR_CLICK_NODE),
-    Feedback(P, 0x0, 8), Point(P), Call(P, Cotation_MoveSelectedTexts), Repaint(E), Cursor(E, 0), ClearPrompt(E),
+    PolishCapable(P, 0),
+    UndoMask(P, 0x30),
+    Cursor(P, 11),
+    TakePoints(P, 0x100),
+    Prompt(P, STR_CLICK_NODE),
+    Feedback(P, 0x0, 8),
+    Point(P),
+    Call(P, Cotation_MoveSelectedTexts),
+    Repaint(E),
+    Cursor(E, 0),
+    ClearPrompt(E),
     End(),
 };
 
 const Script kApplyStyle[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(P, 27), Prompt(P, STR_COT_CLICK_DIMENSION),
-    ClearSelection(G1), Point(G1), Call(G1, Interactive_ApplyDimensionStyle), Repaint(G1), KeepPoints(G1, 0),
-    Cursor(E, 0), ClearPrompt(E), End(),
+    PolishCapable(P, 0),
+    UndoMask(P, 0x30),
+    Cursor(P, 27),
+    Prompt(P, STR_COT_CLICK_DIMENSION),
+    ClearSelection(G1),
+    Point(G1),
+    Call(G1, Interactive_ApplyDimensionStyle),
+    Repaint(G1),
+    KeepPoints(G1, 0),
+    Cursor(E, 0),
+    ClearPrompt(E),
+    End(),
 };
 
 #undef COLLECT_NODES
@@ -193,20 +310,14 @@ int MoveSelected(int lines)
 }
 
 // Services of the drawing window.
-int HitTestService(Layer* layer, int index, int x, int y)
-{
-    return Cotation_HitTest(x, y, layer, index);
-}
+int HitTestService(Layer* layer, int index, int x, int y) { return Cotation_HitTest(x, y, layer, index); }
 
 int KindService(Layer* layer, int index)
 {
     return layer && index >= 0 && index < layer->iNbCotation ? layer->pCotation[index].iKind : -1;
 }
 
-void ShowStatusService(Layer* layer, int index)
-{
-    Cotation_ShowStatus(layer, index);
-}
+void ShowStatusService(Layer* layer, int index) { Cotation_ShowStatus(layer, index); }
 
 // The arc an angle dimension would take: the tool's two segments (its four
 // points) and the cursor as the arc's place.
@@ -243,20 +354,11 @@ void StartToolService(int which)
 
 }  // namespace
 
-const Script* Cotation_ScriptOfKind(int kind)
-{
-    return kind >= 0 && kind < COTATION_NB_KIND ? kByKind[kind] : nullptr;
-}
+const Script* Cotation_ScriptOfKind(int kind) { return kind >= 0 && kind < COTATION_NB_KIND ? kByKind[kind] : nullptr; }
 
-const Script* Cotation_ApplyStyleScript(void)
-{
-    return kApplyStyle;
-}
+const Script* Cotation_ApplyStyleScript(void) { return kApplyStyle; }
 
-const Script* Cotation_DragScript(int lines)
-{
-    return lines ? kDragLines : kDragTexts;
-}
+const Script* Cotation_DragScript(int lines) { return lines ? kDragLines : kDragTexts; }
 
 int Cotation_CreateFromPickedPoints(const Script* step)
 {
@@ -266,20 +368,11 @@ int Cotation_CreateFromPickedPoints(const Script* step)
     return Cotation_CreateFromPoints(pLayerCur, a, iNbPickPoint, pPickPoint);
 }
 
-int Cotation_MoveSelectedLines(const Script*)
-{
-    return MoveSelected(1);
-}
+int Cotation_MoveSelectedLines(const Script*) { return MoveSelected(1); }
 
-int Cotation_MoveSelectedTexts(const Script*)
-{
-    return MoveSelected(0);
-}
+int Cotation_MoveSelectedTexts(const Script*) { return MoveSelected(0); }
 
-int Cotation_IsDesignatorEmpty(const Script*)
-{
-    return Cotation_IsPaletteTextEmpty();
-}
+int Cotation_IsDesignatorEmpty(const Script*) { return Cotation_IsPaletteTextEmpty(); }
 
 int Interactive_ApplyDimensionStyle(const Script*)
 {

@@ -170,8 +170,8 @@ int Motif_ReadFile(const char* path, Motif** patterns, int* count)
     char* data = nullptr;
     if (size > MOTIF_MAX_FILE) {
         Fail(MOTIF_ERR_TOO_LARGE);
-    } else if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0
-               && (data = static_cast<char*>(std::malloc(static_cast<size_t>(size))))) {
+    } else if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0 &&
+               (data = static_cast<char*>(std::malloc(static_cast<size_t>(size))))) {
         size_t got = std::fread(data, 1, static_cast<size_t>(size), file);
         if (got == 0 && std::ferror(file))
             result = 0;
@@ -185,10 +185,7 @@ int Motif_ReadFile(const char* path, Motif** patterns, int* count)
     return result;
 }
 
-int Motif_GetLastError(void)
-{
-    return iLastError;
-}
+int Motif_GetLastError(void) { return iLastError; }
 
 void Motif_Free(Motif** patterns, int* count)
 {
@@ -237,8 +234,8 @@ int Motif_DrawPattern(HDC dc, Layer* layer, const int32_t* entries, int count, c
         for (int k = 0; k < n; ++k)
             dashes[k] = scale * m.flDash[k];
         LineStyle record;
-        Cotation_SetHatchRecord(&record, dashes, n, scale * (c * m.flX0 + s * m.flY0), scale * (s * m.flX0 - c * m.flY0),
-                                scale * m.flDx);
+        Cotation_SetHatchRecord(&record, dashes, n, scale * (c * m.flX0 + s * m.flY0),
+                                scale * (s * m.flX0 - c * m.flY0), scale * m.flDx);
         Cotation_DrawHatchLines(dc, layer, entries, count, angle + m.flAngle, scale * m.flDy, colour, width, &record,
                                 flags, clip, originX, originY);
     }

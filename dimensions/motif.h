@@ -9,12 +9,12 @@ extern "C" {
 #endif
 
 enum {
-    MOTIF_NAME_SIZE = 40,       // 39 characters and the NUL
-    MOTIF_MAX_LINE = 25,        // families per pattern
-    MOTIF_MAX_DASH = 16,        // dashes per family
-    MOTIF_MAX_TEXT = 255,       // characters kept of one line of the file
-    MOTIF_MAX_PATTERN = 4096,   // patterns kept from one file
-    MOTIF_MAX_FILE = 16 << 20   // bytes: a pattern file is a few kilobytes
+    MOTIF_NAME_SIZE = 40,      // 39 characters and the NUL
+    MOTIF_MAX_LINE = 25,       // families per pattern
+    MOTIF_MAX_DASH = 16,       // dashes per family
+    MOTIF_MAX_TEXT = 255,      // characters kept of one line of the file
+    MOTIF_MAX_PATTERN = 4096,  // patterns kept from one file
+    MOTIF_MAX_FILE = 16 << 20  // bytes: a pattern file is a few kilobytes
 };
 
 // Why the last Motif_ReadFile failed; the numbers are the captions shown.
@@ -26,8 +26,8 @@ enum {
     MOTIF_ERR_NO_X0 = 139,
     MOTIF_ERR_NO_Y0 = 147,
     MOTIF_ERR_NO_DX = 155,
-    MOTIF_ERR_TOO_LARGE = 160,   // file above MOTIF_MAX_FILE
-    MOTIF_ERR_TOO_MANY = 161     // more than MOTIF_MAX_PATTERN headers
+    MOTIF_ERR_TOO_LARGE = 160,  // file above MOTIF_MAX_FILE
+    MOTIF_ERR_TOO_MANY = 161    // more than MOTIF_MAX_PATTERN headers
 };
 
 // One family of parallel dashed lines; lengths in hundredths of a millimetre
@@ -38,8 +38,8 @@ typedef struct MotifLine {
     float flDash[MOTIF_MAX_DASH];
     int32_t iNbDash;
     float flX0, flY0;
-    float flDx;     // shift along the lines from one line to the next
-    float flDy;     // spacing of the lines, never negative
+    float flDx;  // shift along the lines from one line to the next
+    float flDy;  // spacing of the lines, never negative
     float flAngle;
 } MotifLine;
 

@@ -27,10 +27,7 @@ constexpr int kRatioFlags = 18;
 constexpr int kStringFill = 22150;
 constexpr int kStringHatch = 22170;
 
-float RatioPixels(float ratio)
-{
-    return ratio * COTATION_INCH_PER_UNIT;
-}
+float RatioPixels(float ratio) { return ratio * COTATION_INCH_PER_UNIT; }
 
 bool FirstNodeScreen(const Layer* layer, const Cotation* c, float* x, float* y)
 {

@@ -14,7 +14,7 @@
 #include "model/types.h"
 
 class ScanOutline {
-public:
+  public:
     // False when a node is missing or not finite, or the outline has no
     // extent across or along the lines.
     bool Build(const Layer* layer, const int32_t* entries, int count, float angleDeg)
@@ -28,7 +28,8 @@ public:
         edges.reserve(size_t(count));
         for (int i = 0; i < count; i++) {
             Edge e;
-            if (!Turn(layer, entries[i], &e.u0, &e.v0) || !Turn(layer, entries[i + 1 < count ? i + 1 : 0], &e.u1, &e.v1))
+            if (!Turn(layer, entries[i], &e.u0, &e.v0) ||
+                !Turn(layer, entries[i + 1 < count ? i + 1 : 0], &e.u1, &e.v1))
                 return false;
             if (i == 0)
                 umin = umax = e.u0, vmin = vmax = e.v0;
@@ -48,8 +49,7 @@ public:
     // y2, k) on screen for each pair of crossings. The first line is found
     // by counting, so a far origin costs nothing; false (nothing scanned)
     // when the step is no positive number.
-    template <class F>
-    bool Scan(double phase, double step, double from, double limit, F span) const
+    template <class F> bool Scan(double phase, double step, double from, double limit, F span) const
     {
         if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(phase))
             return false;
@@ -83,7 +83,7 @@ public:
     float c = 1.0f, s = 0.0f;
     float umin = 0.0f, umax = 0.0f, vmin = 0.0f, vmax = 0.0f;
 
-private:
+  private:
     struct Edge {
         float u0, v0, u1, v1;
     };

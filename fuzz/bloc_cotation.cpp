@@ -49,7 +49,8 @@ void AddDimensions(Layer* square, Layer* triangle)
 
 void CheckDimensions(const Layer* layer)
 {
-    fuzz::Check(layer->iNbCotation >= 0 && (layer->iNbCotation == 0 || layer->pCotation), "dimensions counted without an array");
+    fuzz::Check(layer->iNbCotation >= 0 && (layer->iNbCotation == 0 || layer->pCotation),
+                "dimensions counted without an array");
     for (int i = 0; i < layer->iNbCotation; i++) {
         const Cotation& c = layer->pCotation[i];
         fuzz::Check(c.iNbNode >= 0 && (c.iNbNode == 0 || c.piNode), "dimension nodes counted without a list");
@@ -58,7 +59,8 @@ void CheckDimensions(const Layer* layer)
                         "dimension node outside its layer");
     }
     for (int i = 0; i < layer->iNbCotationSelection; i++)
-        fuzz::Check(fuzz::InRange(layer->pCotationSelection[i], layer->iNbCotation), "selected dimension outside its layer");
+        fuzz::Check(fuzz::InRange(layer->pCotationSelection[i], layer->iNbCotation),
+                    "selected dimension outside its layer");
 }
 
 }  // namespace
@@ -71,7 +73,4 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return bloctarget::Initialize(argc, argv);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    return bloctarget::TestOneInput(data, size);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return bloctarget::TestOneInput(data, size); }

@@ -141,10 +141,7 @@ inline void CheckRead()
                 checkDimensions(pLayer[s]);
 }
 
-inline int Initialize(int* argc, char*** argv)
-{
-    return fuzz::Initialize(argc, argv, SeedCorpus);
-}
+inline int Initialize(int* argc, char*** argv) { return fuzz::Initialize(argc, argv, SeedCorpus); }
 
 inline int TestOneInput(const uint8_t* data, size_t size)
 {

@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     Platform_Init("headless");
     Skarnel_Init();
-    hwndMain = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                              nullptr);
+    hwndMain =
+        CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     XControl_Register(hwndMain, 15);
     XControl_CreateDockWindow(hwndMain);
     Layer_RegisterWindowClass();
@@ -94,11 +94,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Stock();
-    const std::string before(reinterpret_cast<const char*>(pKeyBindings), static_cast<size_t>(NB_FUNC) * sizeof(KeyBinding));
+    const std::string before(reinterpret_cast<const char*>(pKeyBindings),
+                             static_cast<size_t>(NB_FUNC) * sizeof(KeyBinding));
     std::vector<uint8_t> bytes(data, data + size);
     const int ok = EnvironmentManager_LoadBytes(bytes.data(), static_cast<int>(bytes.size()), 0);
     if (!ok && (XToolBar_GetInfo(nullptr) != 0 || XDialog_GetInfo(nullptr) != 0 ||
-                before != std::string(reinterpret_cast<const char*>(pKeyBindings), static_cast<size_t>(NB_FUNC) * sizeof(KeyBinding))))
+                before != std::string(reinterpret_cast<const char*>(pKeyBindings),
+                                      static_cast<size_t>(NB_FUNC) * sizeof(KeyBinding))))
         __builtin_trap();
     Clear();
     Headless_RunUntilIdle();

@@ -44,10 +44,7 @@ void SeedCorpus(const std::string& folder)
     fuzz::Seed(folder, "shipped", fuzz::ReadFile(VELMORA_SOURCE_DIR "/resources/VelmoraF.pat"));
 }
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    return fuzz::Initialize(argc, argv, SeedCorpus);
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return fuzz::Initialize(argc, argv, SeedCorpus); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -45,7 +45,9 @@ std::string Written(const Pal* list, int count, const std::string& path)
 void SeedCorpus(const std::string& folder)
 {
     Pal palettes[2] = {{PAL_STORED_SIZE, Palette_DefaultPalette(), "Standard"},
-                       {PAL_STORED_SIZE, Palette_EmptyPalette(), "Nuit \xE9toil\xE9" "e"}};
+                       {PAL_STORED_SIZE, Palette_EmptyPalette(),
+                        "Nuit \xE9toil\xE9"
+                        "e"}};
     PALETTEENTRY e{10, 20, 30, 0};
     SetPaletteEntries(palettes[1].hPal, 200, 1, &e);
     const std::string path = fuzz::Scratch("seed.pal");
@@ -58,10 +60,7 @@ void SeedCorpus(const std::string& folder)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    return fuzz::Initialize(argc, argv, SeedCorpus);
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return fuzz::Initialize(argc, argv, SeedCorpus); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -46,7 +46,8 @@ void SeedCorpus(const std::string& folder)
         Pov_DefaultCamera(&v, &rect);
     }
     std::strcpy(views[0].szName, "Perspective");
-    std::strcpy(views[1].szName, "Fa\xE7" "ade nord");
+    std::strcpy(views[1].szName, "Fa\xE7"
+                                 "ade nord");
     views[1].flAzimuth = 135.0f;
     views[1].flZoom = 2.5f;
     int32_t layers[3] = {5, 0, 12};
@@ -62,10 +63,7 @@ void SeedCorpus(const std::string& folder)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    return fuzz::Initialize(argc, argv, SeedCorpus);
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return fuzz::Initialize(argc, argv, SeedCorpus); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

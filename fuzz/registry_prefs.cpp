@@ -103,7 +103,9 @@ void SeedCorpus(const std::string& folder)
     Variable_Init();
     fuzz::Seed(folder, "no-variable", VariablesStore(path));
     Variable_Add("Hauteur", 2.5f, VAR_SCOPE_SYSTEM);
-    Variable_Add("largeur_pi\xE8" "ce", -0.125f, VAR_SCOPE_SYSTEM);
+    Variable_Add("largeur_pi\xE8"
+                 "ce",
+                 -0.125f, VAR_SCOPE_SYSTEM);
     Variable_Add("Mod\xE8le", 7.0f, VAR_SCOPE_MODEL);  // not a preference: left out
     fuzz::Seed(folder, "variables", VariablesStore(path));
     HKEY key = PrefsKey();
@@ -118,10 +120,7 @@ void SeedCorpus(const std::string& folder)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    return fuzz::Initialize(argc, argv, SeedCorpus);
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return fuzz::Initialize(argc, argv, SeedCorpus); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

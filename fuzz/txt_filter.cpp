@@ -49,10 +49,7 @@ BOOL CALLBACK AnswerDialog(HWND window, LPARAM)
     return TRUE;
 }
 
-void OnIdle(void*)
-{
-    EnumWindows(AnswerDialog, 0);
-}
+void OnIdle(void*) { EnumWindows(AnswerDialog, 0); }
 
 // The document the host hands a reader: one empty layer 0, current.
 void EmptyDocument()

@@ -27,8 +27,7 @@ std::unordered_map<const void*, int>& BlockSizes()
 
 int ReportFailure(int code, const char* file, int line)
 {
-    std::snprintf(szAllocError, sizeof szAllocError, "(%i) p==NULL - %s, line %i", code,
-                  file ? file : "?", line);
+    std::snprintf(szAllocError, sizeof szAllocError, "(%i) p==NULL - %s, line %i", code, file ? file : "?", line);
     MessageBox(GetFocus(), szAllocError, "AllocPtr2_", MB_ICONWARNING | MB_OK);
     return 0;
 }

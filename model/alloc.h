@@ -8,7 +8,7 @@
 // AllocPtr2_ with the caller's place filled in.
 #define ALLOCPTR(pp, oldSize, newSize) AllocPtr2_((pp), (oldSize), (newSize), __FILE__, __LINE__)
 #define ALLOCGROW(pp, usedSize, newSize) AllocPtr_Grow((pp), (usedSize), (newSize), __FILE__, __LINE__)
-#define ALLOCGROWRECORDS(pp, count, more, recordBytes) \
+#define ALLOCGROWRECORDS(pp, count, more, recordBytes)                                                                 \
     AllocPtr_GrowRecords((pp), (count), (more), (recordBytes), __FILE__, __LINE__)
 #define ALLOCROOMFORONE(pp, count, recordBytes) AllocPtr_RoomForOne((pp), (count), (recordBytes), __FILE__, __LINE__)
 #define ALLOCRESERVE(pp, newSize) AllocPtr_Reserve((pp), (newSize), __FILE__, __LINE__)

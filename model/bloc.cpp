@@ -50,8 +50,8 @@ int EmptyCotationRead(Layer*, BlocReader* in, int)
     int32_t count;
     return in->ReadInt32(&count) ? 1 : 0;
 }
-const BlocCotationCodec kEmptyCotations = {EmptyCotationSize, EmptyCotationWrite, EmptyCotationCheck,
-                                           EmptyCotationRead, nullptr};
+const BlocCotationCodec kEmptyCotations = {EmptyCotationSize, EmptyCotationWrite, EmptyCotationCheck, EmptyCotationRead,
+                                           nullptr};
 const BlocCotationCodec* cotations = &kEmptyCotations;
 
 // ---- progress window ------------------------------------------------------------------
@@ -374,7 +374,7 @@ struct Section {
 
 struct Destination {
     int number;
-    Layer* layer;      // null until created in the second pass
+    Layer* layer;  // null until created in the second pass
     bool created = false;
     int64_t nodes = 0, vectors = 0, facets = 0, selection = 0;
     // What the layer held before the read, to take the read back.
@@ -475,8 +475,7 @@ bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bo
 // The size the block was given is what counts: a caller that reserved room
 // for several copies reads the next ones without a reallocation, and a
 // caller that did not is still safe.
-template <typename T>
-bool EnsureRoom(T** array, int64_t need, int64_t growTo)
+template <typename T> bool EnsureRoom(T** array, int64_t need, int64_t growTo)
 {
     int64_t bytes = need * int64_t(sizeof(T));
     if (*array && int64_t(AllocPtr_Capacity(*array)) >= bytes)
@@ -824,10 +823,7 @@ bool BlocWriter::PatchInt32(uint8_t* memory, int64_t fileOffset, int32_t v)
     return true;
 }
 
-void Bloc_SetCotationCodec(const BlocCotationCodec* codec)
-{
-    cotations = codec ? codec : &kEmptyCotations;
-}
+void Bloc_SetCotationCodec(const BlocCotationCodec* codec) { cotations = codec ? codec : &kEmptyCotations; }
 
 // ---- memory blocks and the clipboard -------------------------------------------------------
 
@@ -894,8 +890,7 @@ static void InternalName(char* name, size_t size)
     void* value = nullptr;
     UINT length = 0;
     if (GetFileVersionInfo(path, handle, bytes, info.data()) &&
-        VerQueryValue(info.data(), "\\StringFileInfo\\040c04b0\\InternalName", &value, &length) && value &&
-        length > 0)
+        VerQueryValue(info.data(), "\\StringFileInfo\\040c04b0\\InternalName", &value, &length) && value && length > 0)
         std::snprintf(name, size, "%.*s", int(length), static_cast<const char*>(value));
 }
 

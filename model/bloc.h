@@ -16,11 +16,11 @@ extern "C" {
 #endif
 
 enum {
-    BLOC_MAX_LAYERS = 999,     // a reader accepts 1 to 999 layer sections
-    BLOC_NODE_SIZE = 12,       // x, y, z
-    BLOC_VECTOR_SIZE = 12,     // a, b, flags
-    BLOC_FACET_SIZE = 68,      // the stored facet record
-    BLOC_MODE_SELECTION = 1    // Model_LayerToBloc: only the selected nodes
+    BLOC_MAX_LAYERS = 999,   // a reader accepts 1 to 999 layer sections
+    BLOC_NODE_SIZE = 12,     // x, y, z
+    BLOC_VECTOR_SIZE = 12,   // a, b, flags
+    BLOC_FACET_SIZE = 68,    // the stored facet record
+    BLOC_MODE_SELECTION = 1  // Model_LayerToBloc: only the selected nodes
 };
 
 // Segment work bit of the selection writer: both ends are written.
@@ -28,20 +28,20 @@ enum {
 
 // Options of one read.
 typedef struct BlocSource {
-    void* pMemory;          // start of a memory Bloc, or null to read the file
-    HANDLE hFile;           // open file positioned at the Bloc, or INVALID_HANDLE_VALUE
-    const char* szName;     // text of the progress window of a file read
-    float dX, dY, dZ;       // translation of every node read
-    int bSelect;            // memory reads: the nodes read join the node selection
+    void* pMemory;       // start of a memory Bloc, or null to read the file
+    HANDLE hFile;        // open file positioned at the Bloc, or INVALID_HANDLE_VALUE
+    const char* szName;  // text of the progress window of a file read
+    float dX, dY, dZ;    // translation of every node read
+    int bSelect;         // memory reads: the nodes read join the node selection
     int bSkipObjects;
     int bSkipCotations;
-    int bTransform;         // memory reads: scale, fit and rotation below
+    int bTransform;  // memory reads: scale, fit and rotation below
     float flScale[3];
-    float flCenter[3];      // rotation centre without a reference node
-    float flAngle[3];       // radians about X, Y, Z, applied in that order
-    int iRefNode;           // node of each section placed at (dX, dY, dZ), -1 none
-    int iUnit;              // unit code of the Bloc's coordinates
-    int bFit;               // each axis scaled so that the extent becomes the scale
+    float flCenter[3];  // rotation centre without a reference node
+    float flAngle[3];   // radians about X, Y, Z, applied in that order
+    int iRefNode;       // node of each section placed at (dX, dY, dZ), -1 none
+    int iUnit;          // unit code of the Bloc's coordinates
+    int bFit;           // each axis scaled so that the extent becomes the scale
 } BlocSource;
 
 // Map entries: (destination layer number << 16) | source layer number. A
@@ -111,11 +111,11 @@ struct BlocReader {
 
 // Writing to a memory cursor, a file, or both; file writes are buffered.
 struct BlocWriter {
-    uint8_t* p = nullptr;       // memory cursor or null
+    uint8_t* p = nullptr;  // memory cursor or null
     uint8_t* end = nullptr;
     HANDLE file = INVALID_HANDLE_VALUE;
-    int64_t filePos = 0;        // bytes handed to the file so far
-    bool failed = false;        // a write failed; the box was shown
+    int64_t filePos = 0;  // bytes handed to the file so far
+    bool failed = false;  // a write failed; the box was shown
     uint8_t buffer[65536];
     size_t used = 0;
 

@@ -29,10 +29,7 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 
-float NormAngle(float a)
-{
-    return NormalizeAngleDeg(a);
-}
+float NormAngle(float a) { return NormalizeAngleDeg(a); }
 
 }  // namespace
 
@@ -108,8 +105,8 @@ void Pov_Calcul(Pov* pov, unsigned flags)
         float v = pov->flHalfAngleV * kDegToRad;
         pov->flTanHalfH = std::tan(h);
         pov->flTanHalfV = std::tan(v);
-        const float n[12] = {0.0f, std::cos(v), -std::sin(v), 0.0f, -std::cos(v), -std::sin(v),
-                             -std::cos(h), 0.0f, -std::sin(h), std::cos(h), 0.0f, -std::sin(h)};
+        const float n[12] = {0.0f,         std::cos(v), -std::sin(v), 0.0f,        -std::cos(v), -std::sin(v),
+                             -std::cos(h), 0.0f,        -std::sin(h), std::cos(h), 0.0f,         -std::sin(h)};
         memcpy(flViewPyramid, n, sizeof n);
     }
 }
@@ -170,14 +167,17 @@ void Pov_PanCamera(Pov* pov, int dx, int dy)
     Model_GetScreenCoord(&q, nullptr, Model_DrawRect());
     float ox = 0.0f, oy = 0.0f;
     // A degenerate projection (no scale at all) moves nothing on that axis.
-    if (q.sx != t.sx) ox = (float)dx / (q.sx - t.sx) * 1000.0f;
-    if (q.sy != t.sy) oy = (float)dy / (q.sy - t.sy) * 1000.0f;
-    if (!std::isfinite(ox)) ox = 0.0f;
-    if (!std::isfinite(oy)) oy = 0.0f;
+    if (q.sx != t.sx)
+        ox = (float)dx / (q.sx - t.sx) * 1000.0f;
+    if (q.sy != t.sy)
+        oy = (float)dy / (q.sy - t.sy) * 1000.0f;
+    if (!std::isfinite(ox))
+        ox = 0.0f;
+    if (!std::isfinite(oy))
+        oy = 0.0f;
     for (int i = 0; i < 3; i++) {
         float move = -ox * right[i] - oy * up[i];
         pov->flTarget[i] += move;
         pov->flEye[i] += move;
     }
 }
-

@@ -17,10 +17,7 @@ namespace {
 // Right, left, top, bottom: the order in which the planes cut.
 constexpr int kPlaneOrder[4] = {3, 2, 0, 1};
 
-inline float Dot(const float* n, const float* p)
-{
-    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-}
+inline float Dot(const float* n, const float* p) { return n[0] * p[0] + n[1] * p[1] + n[2] * p[2]; }
 
 // Cuts p1-p2 by the four planes; -1 when it lies wholly outside one of them,
 // else the bits of the moved ends.

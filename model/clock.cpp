@@ -42,7 +42,4 @@ void Clock_Advance(uint64_t ms)
         frozenMs += ms;
 }
 
-void Clock_Release(void)
-{
-    bFrozen = false;
-}
+void Clock_Release(void) { bFrozen = false; }

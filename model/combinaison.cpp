@@ -24,10 +24,7 @@ constexpr int kRecord = static_cast<int>(sizeof(Combinaison));
 // More layer numbers than this in one stored record is a damaged document.
 constexpr int32_t kMaxStoredLayers = 1 << 20;
 
-bool IsUserLayer(int32_t num)
-{
-    return num >= 0 && num <= LAYER_MAX_USER_NUM && Layer_GetPtr(num) != nullptr;
-}
+bool IsUserLayer(int32_t num) { return num >= 0 && num <= LAYER_MAX_USER_NUM && Layer_GetPtr(num) != nullptr; }
 
 bool IsLayerMode(int32_t mode)
 {
@@ -180,10 +177,7 @@ int Combinaison_Command(UINT command)
     return 1;
 }
 
-void Combinaison_FreeAll(void)
-{
-    FreeTable(pCombinaison, iNbCombinaison);
-}
+void Combinaison_FreeAll(void) { FreeTable(pCombinaison, iNbCombinaison); }
 
 bool Combinaison_NameIsFree(const char* name, const CombinaisonItem* items, int count)
 {
@@ -295,9 +289,9 @@ int Combinaison_ReadFromFile(HANDLE file)
     if (!ReadExactly(file, record, 4))
         return 0;
     int32_t size = LoadInt32(record);
-    int recordSize = size == COMBINAISON_STORED_SIZE ? COMBINAISON_STORED_SIZE
+    int recordSize = size == COMBINAISON_STORED_SIZE                    ? COMBINAISON_STORED_SIZE
                      : size == 0 || size == COMBINAISON_OLD_STORED_SIZE ? COMBINAISON_OLD_STORED_SIZE
-                                                                          : 0;
+                                                                        : 0;
     if (!recordSize)
         return 0;
     for (int32_t i = 0; i < count; i++) {
@@ -417,9 +411,7 @@ INT_PTR CombiDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         SetCombiButtons(dlg);
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         HWND list = GetDlgItem(dlg, IDC_COMBI_LIST);
@@ -460,11 +452,8 @@ INT_PTR CombiDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
             Commit(dlg, state, -1);
             EndDialog(dlg, -1);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dlg, -1);
-            return TRUE;
-        default:
-            break;
+        case IDCANCEL: EndDialog(dlg, -1); return TRUE;
+        default: break;
         }
         SetCombiButtons(dlg);
         return TRUE;

@@ -40,9 +40,9 @@ struct ViewInfo {
 };
 
 const ViewInfo kOrthoViews[] = {
-    {VIEW_TOP, 0, 1, 1, 0, "Vue de Dessus"},     {VIEW_BOTTOM, 0, -1, 1, 0, "Vue de Dessous"},
-    {VIEW_RIGHT, 1, 1, 2, 1, "Vue de Droite"},   {VIEW_LEFT, 1, -1, 2, 1, "Vue de Gauche"},
-    {VIEW_FRONT, 0, 1, 2, 2, "Vue de Face"},     {VIEW_REAR, 0, -1, 2, 2, "Vue Arri\xe8re"},
+    {VIEW_TOP, 0, 1, 1, 0, "Vue de Dessus"},   {VIEW_BOTTOM, 0, -1, 1, 0, "Vue de Dessous"},
+    {VIEW_RIGHT, 1, 1, 2, 1, "Vue de Droite"}, {VIEW_LEFT, 1, -1, 2, 1, "Vue de Gauche"},
+    {VIEW_FRONT, 0, 1, 2, 2, "Vue de Face"},   {VIEW_REAR, 0, -1, 2, 2, "Vue Arri\xe8re"},
 };
 
 const ViewInfo* OrthoInfo(int kind)
@@ -57,16 +57,25 @@ const ViewInfo* OrthoInfo(int kind)
 void PlaneAxes(int plane, int* h, int* v, int* d)
 {
     switch (plane) {
-    case 1: *h = 1; *v = 2; *d = 0; break;
-    case 2: *h = 0; *v = 2; *d = 1; break;
-    default: *h = 0; *v = 1; *d = 2; break;
+    case 1:
+        *h = 1;
+        *v = 2;
+        *d = 0;
+        break;
+    case 2:
+        *h = 0;
+        *v = 2;
+        *d = 1;
+        break;
+    default:
+        *h = 0;
+        *v = 1;
+        *d = 2;
+        break;
     }
 }
 
-inline float CameraScale(const Pov* pov, float w)
-{
-    return Pov_ProjectionScale(pov, w);
-}
+inline float CameraScale(const Pov* pov, float w) { return Pov_ProjectionScale(pov, w); }
 
 void WorldToCamera(const Pov* pov, float x, float y, float z, float* out)
 {
@@ -165,8 +174,10 @@ struct Bounds {
     void Add(const float* hi, const float* lo)
     {
         for (int k = 0; k < 3; k++) {
-            if (hi[k] > mx[k]) mx[k] = hi[k];
-            if (lo[k] < mn[k]) mn[k] = lo[k];
+            if (hi[k] > mx[k])
+                mx[k] = hi[k];
+            if (lo[k] < mn[k])
+                mn[k] = lo[k];
         }
         any = true;
     }
@@ -208,10 +219,14 @@ struct IntBox {
     void Add(float x, float y)
     {
         int ix = TruncToInt(x), iy = TruncToInt(y);
-        if (ix < left) left = ix;
-        if (ix > right) right = ix;
-        if (iy < top) top = iy;
-        if (iy > bottom) bottom = iy;
+        if (ix < left)
+            left = ix;
+        if (ix > right)
+            right = ix;
+        if (iy < top)
+            top = iy;
+        if (iy > bottom)
+            bottom = iy;
         any = true;
     }
 };
@@ -329,20 +344,11 @@ int ShownNodeBox(const Node* node, int count, FloatBox* box)
 
 }  // namespace
 
-int Draw_ScreenToWorldPerspective(float X, float Y, float* out)
-{
-    return ScreenToWorldPerspective(X, Y, out);
-}
+int Draw_ScreenToWorldPerspective(float X, float Y, float* out) { return ScreenToWorldPerspective(X, Y, out); }
 
-int Model_TruncToInt(float v)
-{
-    return TruncToInt(v);
-}
+int Model_TruncToInt(float v) { return TruncToInt(v); }
 
-int Model_IsOrthoView(int kind)
-{
-    return OrthoInfo(kind) != nullptr;
-}
+int Model_IsOrthoView(int kind) { return OrthoInfo(kind) != nullptr; }
 
 int Model_ViewPlane(int kind)
 {
@@ -434,8 +440,7 @@ void Model_CalculLayerWorldExtrema(Layer* layer)
 
 void Model_CalculLayerScreenExtrema(Layer* layer)
 {
-    if (!layer || layer->iNbNode <= 0 || !layer->pNode ||
-        (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
+    if (!layer || layer->iNbNode <= 0 || !layer->pNode || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
         return;
     IntBox box;
     const int nbNode = layer->iNbNode;
@@ -505,10 +510,14 @@ int Model_CalculScreenExtrema(RECT* out, const RECT* rect)
         const Layer* layer = pLayer[i];
         if (!layer || !CountsForScreen(layer) || layer->iScreenBox[0] == INT_MAX)
             continue;
-        if (layer->iScreenBox[0] < r.left) r.left = layer->iScreenBox[0];
-        if (layer->iScreenBox[1] > r.right) r.right = layer->iScreenBox[1];
-        if (layer->iScreenBox[2] < r.top) r.top = layer->iScreenBox[2];
-        if (layer->iScreenBox[3] > r.bottom) r.bottom = layer->iScreenBox[3];
+        if (layer->iScreenBox[0] < r.left)
+            r.left = layer->iScreenBox[0];
+        if (layer->iScreenBox[1] > r.right)
+            r.right = layer->iScreenBox[1];
+        if (layer->iScreenBox[2] < r.top)
+            r.top = layer->iScreenBox[2];
+        if (layer->iScreenBox[3] > r.bottom)
+            r.bottom = layer->iScreenBox[3];
         any = 1;
     }
     if (any) {
@@ -625,10 +634,7 @@ int Model_ClassifyLayerInViewPyramid(Layer* layer, const RECT* pyramid, float cx
 
 // --- view kind ---------------------------------------------------------------------
 
-void Model_SetWorkPlaneAxes(void)
-{
-    PlaneAxes(Model_ViewPlane(iLastShow), &iGridAxisH, &iGridAxisV, &iGridAxisDepth);
-}
+void Model_SetWorkPlaneAxes(void) { PlaneAxes(Model_ViewPlane(iLastShow), &iGridAxisH, &iGridAxisV, &iGridAxisDepth); }
 
 const char* Model_ViewName(int kind)
 {

@@ -116,10 +116,7 @@ int Facet_GetNbNode(const Facet* facet)
     return facet->uFlags & FACET_TRIANGLE ? 3 : 4;
 }
 
-int32_t* Facet_GetNodes(Facet* facet)
-{
-    return facet->uFlags & FACET_OWN_LIST ? facet->pNodeList : facet->iNode;
-}
+int32_t* Facet_GetNodes(Facet* facet) { return facet->uFlags & FACET_OWN_LIST ? facet->pNodeList : facet->iNode; }
 
 const int32_t* Facet_GetNodesConst(const Facet* facet)
 {
@@ -438,8 +435,7 @@ void Facet_InsertNodeInEdge(Layer* layer, const int* facets, int count, int a, i
     }
 }
 
-void Facet_InsertNodesInEdge(Layer* layer, const int* facets, int count, const int* nodes, int nbNode, int a,
-                             int b)
+void Facet_InsertNodesInEdge(Layer* layer, const int* facets, int count, const int* nodes, int nbNode, int a, int b)
 {
     if (!layer || !facets || !nodes || nbNode <= 0)
         return;
@@ -593,10 +589,7 @@ void Facet_ReplaceNodes(Facet* facet, const int32_t* refs, int n, int32_t* list)
     StoreCycle(facet, refs, n, list);
 }
 
-void Facet_ShrinkArray(Layer* layer)
-{
-    ShrinkFacets(layer);
-}
+void Facet_ShrinkArray(Layer* layer) { ShrinkFacets(layer); }
 
 void Facet_ToStored(const Facet* f, uint8_t out[FACET_STORED_SIZE])
 {

@@ -29,8 +29,7 @@ int Facet_RemapNodes(Layer* layer, int* newIndex, int index);
 int Facet_InsertNodeAfter(Facet* facet, int a, int b);
 int Facet_EdgeStart(const Facet* facet, int a, int b);
 void Facet_InsertNodeInEdge(Layer* layer, const int* facets, int count, int a, int b, int c);
-void Facet_InsertNodesInEdge(Layer* layer, const int* facets, int count, const int* nodes, int nbNode, int a,
-                             int b);
+void Facet_InsertNodesInEdge(Layer* layer, const int* facets, int count, const int* nodes, int nbNode, int a, int b);
 int Facet_FindNodeRun(const Layer* layer, int index, int k, int n1, int n2, int n3, int n4, int* direction);
 int Facet_IsSameNodeCycle(const Layer* layer, int i, int j);
 int Facet_GetNormal(const Layer* layer, int index, float* x, float* y, float* z);
@@ -55,10 +54,7 @@ void Facet_FromStored(Facet* facet, const uint8_t in[FACET_STORED_SIZE]);
 }
 
 // The node a reference names, without the edge bits kept in its high bits.
-inline int Facet_RefNode(int32_t ref)
-{
-    return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK);
-}
+inline int Facet_RefNode(int32_t ref) { return static_cast<int>(static_cast<uint32_t>(ref) & FACET_NODE_MASK); }
 
 // The references of facet `index` when it exists, has at least three nodes
 // and every reference names a node of the layer; null otherwise, so that a

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr float kConvex = 2.000001f;     // a straight corner is not convex
-constexpr float kInactive = 1000.0f;     // sorts cut-off corners last
+constexpr float kConvex = 2.000001f;  // a straight corner is not convex
+constexpr float kInactive = 1000.0f;  // sorts cut-off corners last
 constexpr double kSameSpot = 0.0001;
 constexpr double kNoPlane = 1e-7;
 constexpr double kNudge = 1e-7;
@@ -508,8 +508,8 @@ void Facet_SplitFacetsInSelection(Layer* layer, const int* facets, int count)
             else if (IsMinusMark(mark))
                 minus.push_back(node);
             else
-                MessageBox(Utils_GetBoxOwner(), "Bad Node Mark - Facet_SplitFacetsList",
-                           "Facet_SplitFacetsInSelection", MB_ICONEXCLAMATION | MB_OK);
+                MessageBox(Utils_GetBoxOwner(), "Bad Node Mark - Facet_SplitFacetsList", "Facet_SplitFacetsInSelection",
+                           MB_ICONEXCLAMATION | MB_OK);
         }
         if (plus.empty() || minus.empty())
             continue;

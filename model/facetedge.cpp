@@ -23,8 +23,7 @@ inline int32_t WithBit(int32_t ref, uint32_t bit, bool on)
 
 // Calls visit(ref, a, b) for every edge a -> b of the facet, `ref` being the
 // reference the edge starts at; false as soon as a visit returns false.
-template <typename Visit>
-bool ForEachEdgeOf(int32_t* refs, int n, Visit&& visit)
+template <typename Visit> bool ForEachEdgeOf(int32_t* refs, int n, Visit&& visit)
 {
     for (int i = 0; i < n; ++i)
         if (!visit(refs[i], Facet_RefNode(refs[i]), Facet_RefNode(refs[(i + 1) % n])))
@@ -33,8 +32,7 @@ bool ForEachEdgeOf(int32_t* refs, int n, Visit&& visit)
 }
 
 // The same over every facet of the layer whose references are usable.
-template <typename Visit>
-bool ForEachEdge(Layer* layer, Visit&& visit)
+template <typename Visit> bool ForEachEdge(Layer* layer, Visit&& visit)
 {
     for (int f = 0; f < layer->iNbFacet; ++f) {
         int n;
@@ -160,8 +158,7 @@ FacetEdgeRow* FacetEdge_MakeTable(Layer* layer)
     if (!layer || layer->iNbNode <= 0)
         return nullptr;
     FacetEdgeRow* table = nullptr;
-    if (!AllocPtr_GrowRecords(&table, 0, layer->iNbNode, static_cast<int>(sizeof(FacetEdgeRow)), __FILE__,
-                              __LINE__))
+    if (!AllocPtr_GrowRecords(&table, 0, layer->iNbNode, static_cast<int>(sizeof(FacetEdgeRow)), __FILE__, __LINE__))
         return nullptr;
     for (int i = 0; i < layer->iNbNode; ++i) {
         std::memset(table[i].iNeighbour, 0xFF, sizeof table[i].iNeighbour);

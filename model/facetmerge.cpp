@@ -95,7 +95,7 @@ void MarkVirtualEdges(Layer* layer, const std::vector<int>& facets)
 }
 
 class Merger {
-public:
+  public:
     Merger(Layer* layer, bool virtualOnly, bool commonToVirtual, double tolerance)
         : layer_(layer), virtualOnly_(virtualOnly), commonToVirtual_(commonToVirtual), tolerance_(tolerance)
     {
@@ -158,7 +158,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void MarkBad(int f)
     {
         if (f >= 0 && !recs_[f].bad) {
@@ -407,8 +407,8 @@ void ReportTopology(const Layer* layer)
 
 // One layer; `retry` allows the one reorientation pass on bad topology.
 // The merged layer's facet selection is left empty: indices have moved.
-void MergeLayer(Layer* layer, bool selectionOnly, int virtualOnly, int commonToVirtual, double tolerance,
-                int report, bool retry)
+void MergeLayer(Layer* layer, bool selectionOnly, int virtualOnly, int commonToVirtual, double tolerance, int report,
+                bool retry)
 {
     std::vector<int> facets;
     if (selectionOnly) {
@@ -480,9 +480,7 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         SendDlgItemMessage(dlg, 1479, TBM_SETRANGE, TRUE, MAKELPARAM(0, kSliderSteps));
         SendDlgItemMessage(dlg, 1479, TBM_SETPOS, TRUE, SliderPosition(*values->tolerance));
         return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: {
@@ -494,9 +492,7 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             EndDialog(dlg, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
         }
         return FALSE;
     }
@@ -509,8 +505,7 @@ struct AttrWork {
     int colour;  // -1: none in common
 };
 
-template <typename Visit>
-void ForEachSelectedFacet(Visit visit)
+template <typename Visit> void ForEachSelectedFacet(Visit visit)
 {
     for (int l = iFirstLayer; pLayer && l <= iLastLayer; ++l) {
         Layer* layer = pLayer[l];
@@ -561,15 +556,11 @@ INT_PTR CALLBACK AttrProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             transparent += (facet.uFlags & FACET_TRANSPARENT) ? 1 : 0;
         });
         work->colour = colour < 0 ? -1 : colour;
-        UINT state = nb && transparent == nb ? BST_CHECKED
-                     : nb && transparent == 0 ? BST_UNCHECKED
-                                              : BST_INDETERMINATE;
+        UINT state = nb && transparent == nb ? BST_CHECKED : nb && transparent == 0 ? BST_UNCHECKED : BST_INDETERMINATE;
         CheckDlgButton(dlg, 1337, state);
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item || item->CtlID != 1339 || !work)
@@ -589,8 +580,7 @@ INT_PTR CALLBACK AttrProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         case 1337:
             if (HIWORD(wParam) == BN_CLICKED)
-                CheckDlgButton(dlg, 1337,
-                               IsDlgButtonChecked(dlg, 1337) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+                CheckDlgButton(dlg, 1337, IsDlgButtonChecked(dlg, 1337) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
             return TRUE;
         case IDOK: {
             UINT state = IsDlgButtonChecked(dlg, 1337);
@@ -607,9 +597,7 @@ INT_PTR CALLBACK AttrProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             EndDialog(dlg, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
         }
         return FALSE;
     }

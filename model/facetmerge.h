@@ -9,13 +9,13 @@ extern "C" {
 #endif
 
 // Merge settings, kept in the preferences by the shell.
-extern int bFacetMergeVirtualOnly;     // merge only across edges without a segment
-extern int bFacetMergeCommonToVirtual; // delete the segments on merged edges
-extern double dFacetMergeTolerance;    // |1 - |nA . nB|| at most this
+extern int bFacetMergeVirtualOnly;      // merge only across edges without a segment
+extern int bFacetMergeCommonToVirtual;  // delete the segments on merged edges
+extern double dFacetMergeTolerance;     // |1 - |nA . nB|| at most this
 
 VELMORA_EXPORT void FacetMerge_CalculDNormale(Layer* layer, int facet, double* x, double* y, double* z);
-VELMORA_EXPORT void FacetMerge_MergeFacetsOfLayer(Layer* layer, int virtualOnly, int commonToVirtual,
-                                                  double tolerance, int report);
+VELMORA_EXPORT void FacetMerge_MergeFacetsOfLayer(Layer* layer, int virtualOnly, int commonToVirtual, double tolerance,
+                                                  int report);
 VELMORA_EXPORT void FacetMerge_MergeFacetsOfSelection(int virtualOnly, int commonToVirtual, double tolerance,
                                                       int report);
 // Adds a segment along every edge of the selected facets that has none.

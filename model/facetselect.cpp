@@ -29,7 +29,7 @@
 
 namespace {
 
-int iPickSlot = -1;   // last picked facet, so that repeated clicks cycle
+int iPickSlot = -1;  // last picked facet, so that repeated clicks cycle
 int iPickFacet = -1;
 
 bool InRange(int slot) { return pLayer && slot >= iFirstLayer && slot <= iLastLayer && pLayer[slot]; }
@@ -450,10 +450,7 @@ extern "C" int Facet_DrawSelectionInRect(HDC dc, const RECT* rect)
     return ok;
 }
 
-extern "C" int Facet_DrawSelection(HDC dc)
-{
-    return Facet_DrawSelectionInRect(dc, nullptr);
-}
+extern "C" int Facet_DrawSelection(HDC dc) { return Facet_DrawSelectionInRect(dc, nullptr); }
 
 extern "C" void Facet_ShowStatus(Layer* layer, int index)
 {
@@ -694,7 +691,8 @@ extern "C" int Facet_OrientToView(void)
     float base[3] = {}, length = 0.0f;
     if (!ortho) {
         float right[3] = {};
-        float cx = float(Model_DrawRect()->left + Model_DrawRect()->right) / 2, cy = float(Model_DrawRect()->top + Model_DrawRect()->bottom) / 2;
+        float cx = float(Model_DrawRect()->left + Model_DrawRect()->right) / 2,
+              cy = float(Model_DrawRect()->top + Model_DrawRect()->bottom) / 2;
         Model_GetWorldCoord(cx, cy, base, Model_DrawRect());
         Model_GetWorldCoord(cx + 50.0f, cy, right, Model_DrawRect());
         length = std::sqrt((right[0] - base[0]) * (right[0] - base[0]) + (right[1] - base[1]) * (right[1] - base[1]) +
@@ -761,29 +759,23 @@ extern "C" int Facet_IsCommandEnabled(int command)
         }
         return layers == 1 && enough;
     }
-    case FACETCMD_INVERT:
-        return UnlockedLayerWith(false);
+    case FACETCMD_INVERT: return UnlockedLayerWith(false);
     case FACETCMD_SHOW_NORMALS:
         for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s)
             if (pLayer[s] && pLayer[s]->iNbSelection > 0)
                 return 1;
         return 0;
-    case FACETCMD_SELECT_BY_COLOR:
-        return iSelectMode == SELECT_FACETS;
-    case FACETCMD_DELETE:
-        return iSelectMode == SELECT_FACETS && UnlockedLayerWith(true);
-    case FACETCMD_ORIENT_TO_VIEW:
-        return pCurPov && pCurPov->iRenderMode == 10;
+    case FACETCMD_SELECT_BY_COLOR: return iSelectMode == SELECT_FACETS;
+    case FACETCMD_DELETE: return iSelectMode == SELECT_FACETS && UnlockedLayerWith(true);
+    case FACETCMD_ORIENT_TO_VIEW: return pCurPov && pCurPov->iRenderMode == 10;
     case FACETCMD_DELETE_OF_COLOR:
     case FACETCMD_DELETE_NOT_OF_COLOR:
     case FACETCMD_PICK_COLOR:
     case FACETCMD_COLOR:
     case FACETCMD_SUBDIVIDE:
     case FACETCMD_SHOW_EDGES:
-    case FACETCMD_ATTRIBUTES:
-        return UnlockedLayerWith(true);
-    default:
-        return 0;
+    case FACETCMD_ATTRIBUTES: return UnlockedLayerWith(true);
+    default: return 0;
     }
 }
 
@@ -831,7 +823,6 @@ extern "C" int Facet_RunCommand(int command)
             return 0;
         return Facet_SubdivideSelected(sides);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

@@ -96,12 +96,9 @@ void ToPlane(int plane, V3 p, double* u, double* v)
 V3 FromPlane(int plane, double u, double v, double normal)
 {
     switch (plane) {
-    case 1:
-        return {normal, u, v};
-    case 2:
-        return {u, normal, v};
-    default:
-        return {u, v, normal};
+    case 1: return {normal, u, v};
+    case 2: return {u, normal, v};
+    default: return {u, v, normal};
     }
 }
 
@@ -244,8 +241,8 @@ int Math_ProjectPointOnLine(float px, float py, float pz, float ax, float ay, fl
     return Write(Add(b, Scale(u, Dot(pb, u))), x, y, z);
 }
 
-int Math_ProjectPointOnPlane(float px, float py, float pz, float ax, float ay, float az, float bx, float by,
-                             float bz, float cx, float cy, float cz, float* x, float* y, float* z)
+int Math_ProjectPointOnPlane(float px, float py, float pz, float ax, float ay, float az, float bx, float by, float bz,
+                             float cx, float cy, float cz, float* x, float* y, float* z)
 {
     V3 n;
     V3 p = Make(px, py, pz), a = Make(ax, ay, az);
@@ -317,16 +314,12 @@ int Math_GetWorkPlane(void)
 {
     switch (iLastShow) {
     case 1:
-    case 6:
-        return 0;
+    case 6: return 0;
     case 2:
-    case 7:
-        return 1;
+    case 7: return 1;
     case 3:
-    case 8:
-        return 2;
-    default:
-        return iCurGrid >= 0 && iCurGrid <= 3 ? iCurGrid : 3;
+    case 8: return 2;
+    default: return iCurGrid >= 0 && iCurGrid <= 3 ? iCurGrid : 3;
     }
 }
 
@@ -388,8 +381,8 @@ int Math_IntersectCirclesInWorkPlane(float ax, float ay, float az, float bx, flo
     return 1;
 }
 
-int Math_RotatePointAroundAxis(float px, float py, float pz, float ax, float ay, float az, float bx, float by,
-                               float bz, float angle, float* x, float* y, float* z)
+int Math_RotatePointAroundAxis(float px, float py, float pz, float ax, float ay, float az, float bx, float by, float bz,
+                               float angle, float* x, float* y, float* z)
 {
     V3 a = Make(ax, ay, az);
     V3 axis = Sub(Make(bx, by, bz), a);

@@ -30,8 +30,8 @@ int Math_IsParallel(float ux, float uy, float uz, float vx, float vy, float vz);
 int Math_AngleBetweenVectors(float ux, float uy, float uz, float vx, float vy, float vz, double* angle);
 int Math_ProjectPointOnLine(float px, float py, float pz, float ax, float ay, float az, float bx, float by, float bz,
                             float* x, float* y, float* z);
-int Math_ProjectPointOnPlane(float px, float py, float pz, float ax, float ay, float az, float bx, float by,
-                             float bz, float cx, float cy, float cz, float* x, float* y, float* z);
+int Math_ProjectPointOnPlane(float px, float py, float pz, float ax, float ay, float az, float bx, float by, float bz,
+                             float cx, float cy, float cz, float* x, float* y, float* z);
 int Math_IntersectLinePlane(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz,
                             float dx, float dy, float dz, float ex, float ey, float ez, float* x, float* y, float* z);
 int Math_IntersectLines(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
@@ -47,8 +47,8 @@ int Math_PointOnCircleInWorkPlane(float cx, float cy, float cz, float rx, float 
 // concentric, a radius is not positive, or there is no work plane.
 int Math_IntersectCirclesInWorkPlane(float ax, float ay, float az, float bx, float by, float bz, float rB, float rA,
                                      float* out1, float* out2);
-int Math_RotatePointAroundAxis(float px, float py, float pz, float ax, float ay, float az, float bx, float by,
-                               float bz, float angle, float* x, float* y, float* z);
+int Math_RotatePointAroundAxis(float px, float py, float pz, float ax, float ay, float az, float bx, float by, float bz,
+                               float angle, float* x, float* y, float* z);
 void Math_PlaneFrom3Points(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2,
                            float* a, float* b, float* c, float* d);
 

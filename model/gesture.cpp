@@ -106,10 +106,7 @@ std::vector<int> Neighbours(const Layer* layer, int node)
     return out;
 }
 
-int MatchAperture()
-{
-    return Match_Aperture();
-}
+int MatchAperture() { return Match_Aperture(); }
 
 void ToggleRegionObjects(Layer* layer, HRGN region, const RECT* rect, int toggle, bool& hit);
 
@@ -319,8 +316,7 @@ extern "C" void Selection_SelectAll(void)
                     break;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (facets)
@@ -345,9 +341,7 @@ extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)
         if (!Selection_IsLayerSelectable(layer) || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
             continue;
         switch (iSelectMode) {
-        case SELECT_NODES:
-            hit = NodesKindInRegion(layer, region, rect, mode, shift, dc) || hit;
-            break;
+        case SELECT_NODES: hit = NodesKindInRegion(layer, region, rect, mode, shift, dc) || hit; break;
         case SELECT_FACETS:
             facets = true;
             hit = FacetsKindInRegion(layer, region, rect) || hit;
@@ -356,9 +350,7 @@ extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)
             cotations = CotationsKindInRegion(layer, region, rect) || cotations;
             hit = hit || cotations;
             break;
-        case SELECT_OBJECTS:
-            ToggleRegionObjects(layer, region, rect, shift ? 1 : 0, hit);
-            break;
+        case SELECT_OBJECTS: ToggleRegionObjects(layer, region, rect, shift ? 1 : 0, hit); break;
         case SELECT_CURVES:
             for (int i = 0; i < layer->iNbObject; ++i) {
                 const Object& o = layer->pObject[i];
@@ -368,8 +360,7 @@ extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)
                 Object_AddToSelection(layer, i, 1);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (dc)

@@ -11,8 +11,8 @@ extern "C" {
 #endif
 
 enum {
-    GESTURE_TOGGLE = 0,     // region mode: every node inside flips, in one pass
-    GESTURE_IMMEDIATE = 1   // region mode: adds (Shift: removes), marks inverted at once
+    GESTURE_TOGGLE = 0,    // region mode: every node inside flips, in one pass
+    GESTURE_IMMEDIATE = 1  // region mode: adds (Shift: removes), marks inverted at once
 };
 
 // Command 371: everything of the selection kind in the selectable layers.

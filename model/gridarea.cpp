@@ -22,10 +22,7 @@ int bThreeGrids = 0;
 
 namespace {
 
-float& Coord(Node& n, int axis)
-{
-    return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
-}
+float& Coord(Node& n, int axis) { return axis == 0 ? n.x : axis == 1 ? n.y : n.z; }
 
 }  // namespace
 
@@ -67,9 +64,7 @@ void Draw_SnapToGrid(Node* point)
 
 int Draw_ClipSegmentToRect(const RECT* r, int* x1, int* y1, int* x2, int* y2)
 {
-    auto rejected = [&] {
-        return (*x1 < r->left && *x2 < r->left) || (*x1 > r->right && *x2 > r->right);
-    };
+    auto rejected = [&] { return (*x1 < r->left && *x2 < r->left) || (*x1 > r->right && *x2 > r->right); };
     if (rejected() || (*y1 < r->top && *y2 < r->top) || (*y1 > r->bottom && *y2 > r->bottom))
         return 0;
     // Cut point on a horizontal side: x interpolated, truncated toward zero.
@@ -83,17 +78,29 @@ int Draw_ClipSegmentToRect(const RECT* r, int* x1, int* y1, int* x2, int* y2)
                                 (static_cast<long long>(xb) - *xa));
         *xa = x;
     };
-    if (*y1 < r->top) cutY(x1, y1, *x2, *y2, r->top);
-    else if (*y2 < r->top) cutY(x2, y2, *x1, *y1, r->top);
-    if (rejected()) return 0;
-    if (*y1 > r->bottom) cutY(x1, y1, *x2, *y2, r->bottom);
-    else if (*y2 > r->bottom) cutY(x2, y2, *x1, *y1, r->bottom);
-    if (rejected()) return 0;
-    if (*x1 < r->left) cutX(x1, y1, *x2, *y2, r->left);
-    else if (*x2 < r->left) cutX(x2, y2, *x1, *y1, r->left);
-    if (rejected()) return 0;
-    if (*x1 > r->right) cutX(x1, y1, *x2, *y2, r->right);
-    else if (*x2 > r->right) cutX(x2, y2, *x1, *y1, r->right);
-    if (rejected()) return 0;
+    if (*y1 < r->top)
+        cutY(x1, y1, *x2, *y2, r->top);
+    else if (*y2 < r->top)
+        cutY(x2, y2, *x1, *y1, r->top);
+    if (rejected())
+        return 0;
+    if (*y1 > r->bottom)
+        cutY(x1, y1, *x2, *y2, r->bottom);
+    else if (*y2 > r->bottom)
+        cutY(x2, y2, *x1, *y1, r->bottom);
+    if (rejected())
+        return 0;
+    if (*x1 < r->left)
+        cutX(x1, y1, *x2, *y2, r->left);
+    else if (*x2 < r->left)
+        cutX(x2, y2, *x1, *y1, r->left);
+    if (rejected())
+        return 0;
+    if (*x1 > r->right)
+        cutX(x1, y1, *x2, *y2, r->right);
+    else if (*x2 > r->right)
+        cutX(x2, y2, *x1, *y1, r->right);
+    if (rejected())
+        return 0;
     return 1;
 }

@@ -6,10 +6,7 @@
 
 namespace {
 
-HWND NoWindow(void)
-{
-    return nullptr;
-}
+HWND NoWindow(void) { return nullptr; }
 
 const RECT* NoRect(void)
 {
@@ -18,71 +15,38 @@ const RECT* NoRect(void)
 }
 
 void Nothing(void) {}
-const char* NoName(int)
-{
-    return nullptr;
-}
+const char* NoName(int) { return nullptr; }
 void NoKeys(MSG*) {}
 void NoDialog(HWND) {}
 void NoSegment(Layer*, int, HDC) {}
 void NoSegmentBetween(Layer*, int, int, int, int, HDC) {}
-HBITMAP NoBitmap(void)
-{
-    return nullptr;
-}
-int NobodyToAsk(int, const char*, const char*, int, void*, int, float, float)
-{
-    return IDCANCEL;
-}
-const char* NoProduct(void)
-{
-    return "";
-}
+HBITMAP NoBitmap(void) { return nullptr; }
+int NobodyToAsk(int, const char*, const char*, int, void*, int, float, float) { return IDCANCEL; }
+const char* NoProduct(void) { return ""; }
 void NoProgressOpen(HWND, int) {}
 void NoProgressText(const char*) {}
 void NoProgressPos(int) {}
-int NeverCancelled(void)
-{
-    return 0;
-}
+int NeverCancelled(void) { return 0; }
 
 void NoCotationFree(Layer*, int) {}
 void NoCotationArray(Cotation**, int) {}
-int NoCotationRemap(Layer*, const int*, int)
-{
-    return 1;
-}
+int NoCotationRemap(Layer*, const int*, int) { return 1; }
 int NoCotationUndo(Layer*, UndoEntry* entry)
 {
     entry->pCotation = nullptr;
     return 1;
 }
-int NoCotationBlocSize(Layer*, int, const int*, int)
-{
-    return 0;
-}
-int NoCotation(Layer*, int)
-{
-    return 0;
-}
-int NoCotationFrame(Layer*, int, POINT*)
-{
-    return 0;
-}
+int NoCotationBlocSize(Layer*, int, const int*, int) { return 0; }
+int NoCotation(Layer*, int) { return 0; }
+int NoCotationFrame(Layer*, int, POINT*) { return 0; }
 const int32_t* NoCotationNodes(Layer*, int, int* count)
 {
     if (count)
         *count = 0;
     return nullptr;
 }
-int NoCotationSelect(Layer*, int, int, int)
-{
-    return 0;
-}
-int NoCotationDraw(HDC)
-{
-    return 1;
-}
+int NoCotationSelect(Layer*, int, int, int) { return 0; }
+int NoCotationDraw(HDC) { return 1; }
 
 }  // namespace
 

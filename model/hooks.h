@@ -61,8 +61,8 @@ struct ModelHooks {
     HBITMAP (*noColourBitmap)(void);
     // Asks the user for one value (the one-value dialog; the arguments are
     // those of StdDlg_EditValue). Unset: nobody to ask, IDCANCEL.
-    int (*editValue)(int control, const char* caption, const char* label, int type, void* value, int limit,
-                     float min, float max);
+    int (*editValue)(int control, const char* caption, const char* label, int type, void* value, int limit, float min,
+                     float max);
 
     // The progress window of a long pass (reading, writing, placing many
     // objects). Unset: no window is shown and a pass is never cancelled.
@@ -96,19 +96,7 @@ struct ModelHooks {
 ModelHooks& Model_Hooks(void);
 
 // Shorthands for the hooks read in many places.
-inline HWND Model_DrawWindow(void)
-{
-    return Model_Hooks().drawWindow();
-}
-inline const RECT* Model_DrawRect(void)
-{
-    return Model_Hooks().drawRect();
-}
-inline HWND Model_MainWindow(void)
-{
-    return Model_Hooks().mainWindow();
-}
-inline HWND Model_StatusBar(void)
-{
-    return Model_Hooks().statusBar();
-}
+inline HWND Model_DrawWindow(void) { return Model_Hooks().drawWindow(); }
+inline const RECT* Model_DrawRect(void) { return Model_Hooks().drawRect(); }
+inline HWND Model_MainWindow(void) { return Model_Hooks().mainWindow(); }
+inline HWND Model_StatusBar(void) { return Model_Hooks().statusBar(); }

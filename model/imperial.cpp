@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr double kInch = 2.53991666;     // cm
-constexpr double kFoot = 30.47899992;    // cm, 12 inches
+constexpr double kInch = 2.53991666;   // cm
+constexpr double kFoot = 30.47899992;  // cm, 12 inches
 constexpr double kDegree = 0.017453292519944444;
 constexpr double kPi = 3.1415927410125732;  // pi as the program's floats hold it
 constexpr unsigned char kPiSign = 0xB6;     // the pilcrow of Windows-1252
@@ -31,10 +31,7 @@ const char* const kFunctionNames[FN_COUNT] = {"SIN", "COS", "TAN", "ATAN", "SQR"
 // What a primary was: marks of feet and inches may follow only a plain value.
 enum class Primary { Plain, Group };
 
-bool IsDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Letters of Windows-1252: ASCII and the accented letters of the upper half.
 bool IsLetter(int c)
@@ -46,13 +43,10 @@ bool IsLetter(int c)
     return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
 }
 
-bool IsIdentChar(int c)
-{
-    return IsLetter(c) || IsDigit(c) || c == '_';
-}
+bool IsIdentChar(int c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 
 class Parser {
-public:
+  public:
     Parser(const char* text, size_t len, Var** table, int* count, double base)
         : text_(reinterpret_cast<const unsigned char*>(text)), len_(len), table_(table), count_(count), b_(base)
     {
@@ -75,7 +69,7 @@ public:
     ImperialFault fault{IMPERIAL_OK, 0};
     bool created = false;
 
-private:
+  private:
     const unsigned char* text_;
     size_t len_;
     size_t pos_ = 0;
@@ -565,9 +559,7 @@ private:
                 pos_ += 1;
             }
             break;
-        default:
-            pos_ = save;
-            return v;
+        default: pos_ = save; return v;
         }
         return v * cm / b_;
     }
@@ -575,8 +567,8 @@ private:
 
 }  // namespace
 
-int Imperial_EvaluateEx(const char* text, size_t len, Var** table, int* count, float* result, int unitCode,
-                        int metric, ImperialFault* fault)
+int Imperial_EvaluateEx(const char* text, size_t len, Var** table, int* count, float* result, int unitCode, int metric,
+                        ImperialFault* fault)
 {
     if (result)
         *result = 0.0f;

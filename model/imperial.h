@@ -21,12 +21,12 @@ enum ImperialErrorCode : int {
     IMPERIAL_BAD_UNIT,          // "c", "d", "da", "h" or "k" not followed by "m"
     IMPERIAL_BAD_FRACTION,      // an inch count or fraction that is not n/d
     IMPERIAL_DIVIDE_BY_ZERO,
-    IMPERIAL_BAD_POWER,         // a base at or below 0
-    IMPERIAL_BAD_ARGUMENT,      // the square root of a negative number
-    IMPERIAL_OUT_OF_RANGE,      // a result that is no finite float
-    IMPERIAL_TOO_DEEP,          // parentheses nested beyond what is sensible
-    IMPERIAL_TRAILING,          // characters left after the expression
-    IMPERIAL_NO_MEMORY          // a new variable could not be stored
+    IMPERIAL_BAD_POWER,     // a base at or below 0
+    IMPERIAL_BAD_ARGUMENT,  // the square root of a negative number
+    IMPERIAL_OUT_OF_RANGE,  // a result that is no finite float
+    IMPERIAL_TOO_DEEP,      // parentheses nested beyond what is sensible
+    IMPERIAL_TRAILING,      // characters left after the expression
+    IMPERIAL_NO_MEMORY      // a new variable could not be stored
 };
 
 struct ImperialFault {
@@ -42,5 +42,5 @@ VAPI int Imperial_Evaluate(const char* text, Var** table, int* count, float* res
 VEXTERN_C_END
 
 // The same over `len` bytes (no terminating zero needed), with the fault.
-int Imperial_EvaluateEx(const char* text, size_t len, Var** table, int* count, float* result, int unitCode,
-                        int metric, ImperialFault* fault);
+int Imperial_EvaluateEx(const char* text, size_t len, Var** table, int* count, float* result, int unitCode, int metric,
+                        ImperialFault* fault);

@@ -44,22 +44,16 @@ void InvalidateTile(const Layer* layer, BOOL erase)
     InvalidateRect(hwndLayer, &rect, erase);
 }
 
-void ResetObjectManager(int flags)
-{
-    ObjectManager_ResetNeeded(flags);
-}
+void ResetObjectManager(int flags) { ObjectManager_ResetNeeded(flags); }
 
 bool IsUserNumber(int num) { return num >= 0 && num <= LAYER_MAX_USER_NUM; }
 
 bool IsDisplayedByMode(const Layer* layer)
 {
     switch (iLayerMode) {
-    case LAYER_MODE_CURRENT:
-        return layer == pLayerCur;
-    case LAYER_MODE_GROUP:
-        return (layer->uFlags & LAYER_SHOWN) != 0;
-    default:
-        return true;
+    case LAYER_MODE_CURRENT: return layer == pLayerCur;
+    case LAYER_MODE_GROUP: return (layer->uFlags & LAYER_SHOWN) != 0;
+    default: return true;
     }
 }
 
@@ -482,8 +476,8 @@ HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags)
         return nullptr;
     int width;
     if (drawFlags & 0x8)
-        width = layer->iLineType ? RoundToInt(static_cast<float>(layer->iPrintWidth) * flCurMediaHRes * 0.00039371368f)
-                                 : 1;
+        width =
+            layer->iLineType ? RoundToInt(static_cast<float>(layer->iPrintWidth) * flCurMediaHRes * 0.00039371368f) : 1;
     else
         width = layer->iScreenWidth + extra;
     if (width < 1)
@@ -536,10 +530,7 @@ void Layer_ShowNodeCount(void)
     SendMessage(Model_StatusBar(), WM_USER + 1, 2, reinterpret_cast<LPARAM>(text));
 }
 
-void Layer_UpdateStatusBar(void)
-{
-    Layer_ShowNodeCount();
-}
+void Layer_UpdateStatusBar(void) { Layer_ShowNodeCount(); }
 
 void Layer_AutoChangeCur(Layer* layer)
 {

@@ -14,7 +14,7 @@ extern "C" {
 
 enum {
     LAYER_STORED_SIZE = 328,
-    LAYER_MODE_GROUP = 505,    // shown layers
+    LAYER_MODE_GROUP = 505,  // shown layers
     LAYER_MODE_ALL = 506,
     LAYER_MODE_CURRENT = 507,
     LAYER_CMD_NEXT = 561,

@@ -97,11 +97,11 @@ extern "C" void Layer_OptimizeDocument(void)
 namespace {
 
 constexpr int kMostProposed = 16384;
-constexpr uint8_t kGiven = 0x80;     // already copied to some new layer
-constexpr uint8_t kInBatch = 0x7F;   // taken into the current batch
+constexpr uint8_t kGiven = 0x80;    // already copied to some new layer
+constexpr uint8_t kInBatch = 0x7F;  // taken into the current batch
 
 class Spreader {
-public:
+  public:
     Spreader(Layer* source, int maxNodes) : src_(source), max_(maxNodes) {}
 
     bool Run()
@@ -119,7 +119,7 @@ public:
         }
     }
 
-private:
+  private:
     static bool Trace(const char* text)
     {
         std::printf("%s\n", text);

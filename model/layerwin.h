@@ -12,15 +12,10 @@ extern "C" {
 extern HWND hwndLayer;
 extern int iLayerOriginX, iLayerOriginY;  // pixel origin of the tile grid; tiles rise upward from it
 extern int iLayerTilesPerRow;
-extern int iLayerTileGap;                 // horizontal gap between tiles
-extern int iTrashPosX, iTrashPosY;        // (-100, -100) while the trash is hidden
+extern int iLayerTileGap;           // horizontal gap between tiles
+extern int iTrashPosX, iTrashPosY;  // (-100, -100) while the trash is hidden
 
-enum {
-    LAYER_TILE_WIDTH = 22,
-    LAYER_TILE_HEIGHT = 16,
-    LAYER_TRASH_WIDTH = 38,
-    LAYER_TRASH_HEIGHT = 35
-};
+enum { LAYER_TILE_WIDTH = 22, LAYER_TILE_HEIGHT = 16, LAYER_TRASH_WIDTH = 38, LAYER_TRASH_HEIGHT = 35 };
 
 // Stands for the trash icon where a layer is expected.
 #define LAYER_TRASH ((const Layer*)1)

@@ -71,10 +71,7 @@ int Metrics_UnitCodeFromMacintosh(int macCode)
     return macCode;
 }
 
-float Metrics_PixPerCm(float dotsPerInch, float correction)
-{
-    return dotsPerInch * correction * METRICS_INCH_PER_CM;
-}
+float Metrics_PixPerCm(float dotsPerInch, float correction) { return dotsPerInch * correction * METRICS_INCH_PER_CM; }
 
 void Metrics_CalculGlobales(void)
 {
@@ -355,8 +352,10 @@ bool AcceptSettings(HWND dlg, SettingsDialogState* st)
     // Every field is read; the first bad one keeps the dialog open.
     MetricsSettings read = w;
     float pixel = 0.0f;
-    if (!Edit_GetFloat(dlg, IDC_HRES, &read.flHRes, 0, 1) || !Edit_GetFloat(dlg, IDC_HCORR, &read.flHCorrection, 0, 1) ||
-        !Edit_GetFloat(dlg, IDC_VRES, &read.flVRes, 0, 1) || !Edit_GetFloat(dlg, IDC_VCORR, &read.flVCorrection, 0, 1) ||
+    if (!Edit_GetFloat(dlg, IDC_HRES, &read.flHRes, 0, 1) ||
+        !Edit_GetFloat(dlg, IDC_HCORR, &read.flHCorrection, 0, 1) ||
+        !Edit_GetFloat(dlg, IDC_VRES, &read.flVRes, 0, 1) ||
+        !Edit_GetFloat(dlg, IDC_VCORR, &read.flVCorrection, 0, 1) ||
         !Edit_GetFloat(dlg, IDC_SCALE, &read.flViewScale, 0, 1) || !Edit_GetFloat(dlg, IDC_PIXEL_X, &pixel, 0, 1) ||
         !Edit_GetFloat(dlg, IDC_PIXEL_Y, &pixel, 0, 1))
         return false;
@@ -388,9 +387,7 @@ INT_PTR SettingsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         FillEdits(dlg, st);
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND: {
         if (!st)
             return FALSE;
@@ -462,12 +459,8 @@ INT_PTR CalibrateDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     static CalibrateResult result{};
     switch (msg) {
-    case WM_INITDIALOG:
-        result = *reinterpret_cast<CalibrateResult*>(lParam);
-        return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_INITDIALOG: result = *reinterpret_cast<CalibrateResult*>(lParam); return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             float h = 0.0f, v = 0.0f;

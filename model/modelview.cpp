@@ -38,25 +38,13 @@ RECT rectViewPyramid;
 
 namespace {
 
-bool IsOrtho()
-{
-    return Model_IsOrthoView(iLastShow) != 0;
-}
+bool IsOrtho() { return Model_IsOrthoView(iLastShow) != 0; }
 
-bool ImageMode()
-{
-    return !IsOrtho() && bChangePovOrImage == 0;
-}
+bool ImageMode() { return !IsOrtho() && bChangePovOrImage == 0; }
 
-void RedrawToolbars()
-{
-    XToolBar_AllRedraw();
-}
+void RedrawToolbars() { XToolBar_AllRedraw(); }
 
-void ReprojectToolPoints(const RECT* rect)
-{
-    ToolState_ReprojectPoints(rect);
-}
+void ReprojectToolPoints(const RECT* rect) { ToolState_ReprojectPoints(rect); }
 
 void InvalidateDraw(UINT extra)
 {
@@ -107,38 +95,50 @@ void FreeExtraPoints(Layer* layer)
     layer->iNbExtraPoint = 0;
 }
 
-inline bool Usable(const Layer* layer)
-{
-    return layer && Layer_Ok(layer) && layer->iNbNode > 0 && layer->pNode;
-}
+inline bool Usable(const Layer* layer) { return layer && Layer_Ok(layer) && layer->iNbNode > 0 && layer->pNode; }
 
-void SetClip(Layer* layer, uint32_t state)
-{
-    layer->uFlags = (layer->uFlags & ~(uint32_t)LAYER_CLIP_MASK) | state;
-}
+void SetClip(Layer* layer, uint32_t state) { layer->uFlags = (layer->uFlags & ~(uint32_t)LAYER_CLIP_MASK) | state; }
 
 // Horizontal axis, its sign and vertical axis of an orthographic kind.
 void OrthoAxes(int kind, int* h, int* sign, int* v)
 {
     switch (kind) {
-    case VIEW_TOP: *h = 0; *sign = 1; *v = 1; break;
-    case VIEW_BOTTOM: *h = 0; *sign = -1; *v = 1; break;
-    case VIEW_RIGHT: *h = 1; *sign = 1; *v = 2; break;
-    case VIEW_LEFT: *h = 1; *sign = -1; *v = 2; break;
-    case VIEW_FRONT: *h = 0; *sign = 1; *v = 2; break;
-    default: *h = 0; *sign = -1; *v = 2; break;  // rear
+    case VIEW_TOP:
+        *h = 0;
+        *sign = 1;
+        *v = 1;
+        break;
+    case VIEW_BOTTOM:
+        *h = 0;
+        *sign = -1;
+        *v = 1;
+        break;
+    case VIEW_RIGHT:
+        *h = 1;
+        *sign = 1;
+        *v = 2;
+        break;
+    case VIEW_LEFT:
+        *h = 1;
+        *sign = -1;
+        *v = 2;
+        break;
+    case VIEW_FRONT:
+        *h = 0;
+        *sign = 1;
+        *v = 2;
+        break;
+    default:
+        *h = 0;
+        *sign = -1;
+        *v = 2;
+        break;  // rear
     }
 }
 
-inline float Sh(const Pov* pov)
-{
-    return flCurrentModelUnitToCm * pov->flZoom * flScreenHPixPerCm;
-}
+inline float Sh(const Pov* pov) { return flCurrentModelUnitToCm * pov->flZoom * flScreenHPixPerCm; }
 
-inline float Sv(const Pov* pov)
-{
-    return flCurrentModelUnitToCm * pov->flZoom * flScreenVPixPerCm;
-}
+inline float Sv(const Pov* pov) { return flCurrentModelUnitToCm * pov->flZoom * flScreenVPixPerCm; }
 
 void Cross(const float* a, const float* b, float* out)
 {
@@ -166,9 +166,8 @@ struct CameraTransform {
 
     explicit CameraTransform(const Pov* pov)
         : tx(pov->flTarget[0]), ty(pov->flTarget[1]), tz(pov->flTarget[2]), sa(pov->flSinAz), ca(pov->flCosAz),
-          se(pov->flSinEl), ce(pov->flCosEl), caCe(pov->flCosAzCosEl), caSe(pov->flCosAzSinEl),
-          saCe(pov->flSinAzCosEl), saSe(pov->flSinAzSinEl), cr(pov->flCosRoll), sr(pov->flSinRoll),
-          D(pov->flDistance)
+          se(pov->flSinEl), ce(pov->flCosEl), caCe(pov->flCosAzCosEl), caSe(pov->flCosAzSinEl), saCe(pov->flSinAzCosEl),
+          saSe(pov->flSinAzSinEl), cr(pov->flCosRoll), sr(pov->flSinRoll), D(pov->flDistance)
     {
     }
 
@@ -245,8 +244,8 @@ struct NodePass {
     NodePass(const Pov* p, bool perspective, float centreX, float centreY)
         : camera(p), pov(p), cx(centreX), cy(centreY), F(p->flScreenDistance),
           fixedScale(Pov_ProjectionScale(p, p->flDistance)),
-          vRatio(perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f)),
-          th(p->flTanHalfH), tv(p->flTanHalfV)
+          vRatio(perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f)), th(p->flTanHalfH),
+          tv(p->flTanHalfV)
     {
         const float nearLimit = p->flNear, farLimit = p->flFar;
         const float none = std::numeric_limits<float>::quiet_NaN();
@@ -285,7 +284,7 @@ struct NodePass {
             if (kPerspective) {
                 // The test of Model_IsInViewPyramid, kept inline for large layers.
                 const float uh = w * th, vh = w * tv;
-                const uint32_t inside = (uint32_t)!(w < pyramidLow) & (uint32_t)!(w > pyramidHigh) &
+                const uint32_t inside = (uint32_t) !(w < pyramidLow) & (uint32_t) !(w > pyramidHigh) &
                                         (uint32_t)(-uh <= u) & (uint32_t)(u <= uh) & (uint32_t)(-vh <= v) &
                                         (uint32_t)(v <= vh);
                 const uint32_t out = inside ^ 1u;
@@ -334,8 +333,8 @@ struct NodePass {
             const Float4 sx = splat(cx) + s * u, sy = splat(cy) - s * v;
             const Mask4 depthHidden = (w <= splat(depthLow)) | (w >= splat(depthHigh));
             const Float4 uh = w * splat(th), vh = w * splat(tv);
-            const Mask4 inside = ~(w < splat(pyramidLow)) & ~(w > splat(pyramidHigh)) & (-uh <= u) & (u <= uh) &
-                                 (-vh <= v) & (v <= vh);
+            const Mask4 inside =
+                ~(w < splat(pyramidLow)) & ~(w > splat(pyramidHigh)) & (-uh <= u) & (u <= uh) & (-vh <= v) & (v <= vh);
             for (int lane = 0; lane < 4; lane++) {
                 const uint32_t hidden = (uint32_t)depthHidden[lane] & 1u, out = ~(uint32_t)inside[lane] & 1u;
                 q[lane].sx = sx[lane];
@@ -471,16 +470,22 @@ struct Motion {
     }
     void Rotate(double* p) const
     {
-        if (rx) Turn(p[1], p[2], a1);
-        if (ry) Turn(p[0], p[2], a2);
-        if (rz) Turn(p[0], p[1], -a3);
+        if (rx)
+            Turn(p[1], p[2], a1);
+        if (ry)
+            Turn(p[0], p[2], a2);
+        if (rz)
+            Turn(p[0], p[1], -a3);
     }
     // The inverse of Rotate: the same turns backwards, in reverse order.
     void RotateBack(double* p) const
     {
-        if (rz) Turn(p[0], p[1], a3);
-        if (ry) Turn(p[0], p[2], -a2);
-        if (rx) Turn(p[1], p[2], -a1);
+        if (rz)
+            Turn(p[0], p[1], a3);
+        if (ry)
+            Turn(p[0], p[2], -a2);
+        if (rx)
+            Turn(p[1], p[2], -a1);
     }
     void Apply(float* p) const
     {
@@ -493,10 +498,7 @@ struct Motion {
 };
 
 // atan of y / x in the right quadrant; +-pi/2 on the y axis.
-double Angle2D(double y, double x)
-{
-    return std::atan2(y, x);
-}
+double Angle2D(double y, double x) { return std::atan2(y, x); }
 
 // The motion taking o to the origin, the normal of (d1, d2) onto z and d1
 // onto x. strict: the rule of the selection move, which also turns frames
@@ -556,8 +558,8 @@ int Model_CameraCacheCapacity(const Layer* layer)
 
 void Model_Calcul(int flags, const RECT* rect)
 {
-    if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) &&
-        Model_Hooks().stampBar() && XDialog_IsVisible(Model_Hooks().stampBar())) {
+    if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) && Model_Hooks().stampBar() &&
+        XDialog_IsVisible(Model_Hooks().stampBar())) {
         HWND stamp = GetDlgItem(Model_Hooks().stampBar(), 1200);  // the overview inside its bar
         InvalidateRect(stamp ? stamp : Model_Hooks().stampBar(), nullptr, FALSE);
         flags |= CALC_CLIP_SEGMENTS;
@@ -583,9 +585,11 @@ void Model_Calcul(int flags, const RECT* rect)
         float distance = (box[BOX_SIZE] + box[BOX_SIZE + 1] + box[BOX_SIZE + 2]) * 1000.0f;
         povWork.flDistance = distance != 0.0f ? distance : 1000.0f;
         povWork.flRoll = 0.0f;
-        static const struct { int kind; float az, el; } kAngles[] = {
-            {VIEW_TOP, 270, 0}, {VIEW_RIGHT, 0, 90}, {VIEW_FRONT, -90, 90},
-            {VIEW_BOTTOM, 90, 180}, {VIEW_LEFT, 180, 90}, {VIEW_REAR, 90, 90}};
+        static const struct {
+            int kind;
+            float az, el;
+        } kAngles[] = {{VIEW_TOP, 270, 0},     {VIEW_RIGHT, 0, 90},  {VIEW_FRONT, -90, 90},
+                       {VIEW_BOTTOM, 90, 180}, {VIEW_LEFT, 180, 90}, {VIEW_REAR, 90, 90}};
         for (const auto& a : kAngles) {
             if (a.kind == iLastShow) {
                 povWork.flAzimuth = NormalizeAngleDeg(a.az);
@@ -635,10 +639,10 @@ void Model_Calcul(int flags, const RECT* rect)
                 float bcx = ((float)box.left + (float)box.right) * 0.5f;
                 float bcy = ((float)box.top + (float)box.bottom) * 0.5f;
                 if (workingCamera) {
-                    povPers.flPanX = f * (povPers.flPanX - (((float)box.left + box.right) -
-                                                            ((float)rect->left + rect->right)) * 0.5f);
-                    povPers.flPanY = f * (povPers.flPanY - (((float)box.top + box.bottom) -
-                                                            ((float)rect->top + rect->bottom)) * 0.5f);
+                    povPers.flPanX = f * (povPers.flPanX -
+                                          (((float)box.left + box.right) - ((float)rect->left + rect->right)) * 0.5f);
+                    povPers.flPanY = f * (povPers.flPanY -
+                                          (((float)box.top + box.bottom) - ((float)rect->top + rect->bottom)) * 0.5f);
                     povPers.flZoom *= f;
                     float t[3];
                     Model_GetWorldCoord(bcx, bcy, t, rect);
@@ -657,8 +661,9 @@ void Model_Calcul(int flags, const RECT* rect)
                     if (selection) {
                         float sel[BOX_FLOATS];
                         Model_CalculSelectionWorldExtrema(sel);
-                        float L = 2.5f * std::sqrt(sel[BOX_SIZE] * sel[BOX_SIZE] + sel[BOX_SIZE + 1] * sel[BOX_SIZE + 1] +
-                                                   sel[BOX_SIZE + 2] * sel[BOX_SIZE + 2]);
+                        float L =
+                            2.5f * std::sqrt(sel[BOX_SIZE] * sel[BOX_SIZE] + sel[BOX_SIZE + 1] * sel[BOX_SIZE + 1] +
+                                             sel[BOX_SIZE + 2] * sel[BOX_SIZE + 2]);
                         // A selection of one point has no size to back off to.
                         if (L > 0.0f && pov->flDistance > 0.0f) {
                             pov->flScreenDistance = L * pov->flScreenDistance / pov->flDistance;
@@ -1056,8 +1061,8 @@ void Model_Rabattement(void)
     InvalidateDraw(0);
 }
 
-void Model_MoveSelectionToFrame(const float* o, const float* s1, const float* s2, const float* o2,
-                                const float* t1, const float* t2, int mode)
+void Model_MoveSelectionToFrame(const float* o, const float* s1, const float* s2, const float* o2, const float* t1,
+                                const float* t2, int mode)
 {
     const Motion src = MakeFrameMotion(o, s1, s2, true);
     const Motion dst = MakeFrameMotion(o2, t1, t2, true);

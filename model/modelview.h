@@ -59,8 +59,8 @@ void Model_PushViewHistory(void);
 void Model_StepViewHistory(int direction);
 
 void Model_Rabattement(void);
-void Model_MoveSelectionToFrame(const float* o, const float* s1, const float* s2,
-                                const float* o2, const float* t1, const float* t2, int mode);
+void Model_MoveSelectionToFrame(const float* o, const float* s1, const float* s2, const float* o2, const float* t1,
+                                const float* t2, int mode);
 int Model_IsValidNodeIndex(Layer* layer, int index);
 int Model_FindNearestNode(int x, int y, int* slot, int* index);
 

@@ -62,8 +62,7 @@ struct StrokeBatch {
 };
 
 // The strokes of one mark, as GDI draws them (the end point excluded).
-template <typename Stroke>
-void MarkStrokes(int style, int x, int y, Stroke stroke)
+template <typename Stroke> void MarkStrokes(int style, int x, int y, Stroke stroke)
 {
     if (style == NODE_STYLE_CROSS) {
         stroke(x + 2, y + 2, x - 3, y - 3);
@@ -91,9 +90,7 @@ INT_PTR CALLBACK NodeStyleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         work = reinterpret_cast<StyleWork*>(lParam);
         CheckRadioButton(dlg, 1275, 1276, work->style == NODE_STYLE_CROSS ? 1275 : 1276);
         return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item || item->CtlID != 1277 || !work)
@@ -133,9 +130,7 @@ INT_PTR CALLBACK NodeStyleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             iNodeStyle = IsDlgButtonChecked(dlg, 1275) == BST_CHECKED ? NODE_STYLE_CROSS : NODE_STYLE_SQUARE;
             EndDialog(dlg, IDOK);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
         }
         return FALSE;
     }
@@ -271,10 +266,11 @@ void Node_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT*)
             const Node& n = layer->pNode[i];
             if (n.uFlags & NODE_HIDDEN)
                 continue;
-            MarkStrokes(iNodeStyle, Model_TruncToInt(n.sx), Model_TruncToInt(n.sy), [dc](int x1, int y1, int x2, int y2) {
-                MoveToEx(dc, x1, y1, nullptr);
-                LineTo(dc, x2, y2);
-            });
+            MarkStrokes(iNodeStyle, Model_TruncToInt(n.sx), Model_TruncToInt(n.sy),
+                        [dc](int x1, int y1, int x2, int y2) {
+                            MoveToEx(dc, x1, y1, nullptr);
+                            LineTo(dc, x2, y2);
+                        });
             if (iNodeStyle == NODE_STYLE_SQUARE)
                 SetPixel(dc, Model_TruncToInt(n.sx), Model_TruncToInt(n.sy), white);
         }
@@ -333,8 +329,8 @@ void Node_DrawMark(Layer* layer, int index, HDC dc)
         SelectObject(dc, oldPen);
         DeleteObject(pen);
     } else {
-        bool dark = pCurPov &&
-                    Palette_ColorUnderLevel(PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1)), kDarkColourThreshold);
+        bool dark = pCurPov && Palette_ColorUnderLevel(PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1)),
+                                                       kDarkColourThreshold);
         SetPixel(dc, x, y, dark ? RGB(255, 255, 255) : RGB(0, 0, 0));
     }
     if (own) {
@@ -373,8 +369,8 @@ int NodeStyle_Dialog(void)
 {
     StyleWork work = {iNodeStyle, iNodeColour};
     HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Node_Add));
-    return static_cast<int>(
-        DialogBoxParam(module, MAKEINTRESOURCE(360), Utils_GetBoxOwner(), NodeStyleProc, reinterpret_cast<LPARAM>(&work)));
+    return static_cast<int>(DialogBoxParam(module, MAKEINTRESOURCE(360), Utils_GetBoxOwner(), NodeStyleProc,
+                                           reinterpret_cast<LPARAM>(&work)));
 }
 
 void Node_ClearSelection(Layer* layer)

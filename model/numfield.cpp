@@ -18,10 +18,7 @@ constexpr int kFieldText = 100;  // a field is read up to 99 characters
 constexpr int kSignificant = 8;
 char szNumber[96];
 
-HWND FieldWindow(HWND dialog, int id)
-{
-    return id == -1 ? dialog : GetDlgItem(dialog, id);
-}
+HWND FieldWindow(HWND dialog, int id) { return id == -1 ? dialog : GetDlgItem(dialog, id); }
 
 int Refuse(HWND field, int focusOnError)
 {
@@ -124,8 +121,7 @@ char* FloatToString(float value, int isLength, int precision)
         return szNumber;
     }
     bool feet = bImperialFeet == 1;
-    v = v * static_cast<double>(flCurrentModelUnitToCm) /
-        static_cast<double>(feet ? METRICS_FOOT_CM : METRICS_INCH_CM);
+    v = v * static_cast<double>(flCurrentModelUnitToCm) / static_cast<double>(feet ? METRICS_FOOT_CM : METRICS_INCH_CM);
     if (bImperialDecimal == 1)
         snprintf(szNumber, sizeof szNumber, "%.*f%c", precision, v, feet ? '\'' : '"');
     else

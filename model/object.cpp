@@ -31,9 +31,9 @@ namespace {
 // rather than against every object of the layer. Odd objects (without
 // nodes, or with a node outside the layer) are compared with every new one.
 struct NodeHolders {
-    const Object* objects = nullptr;  // the layer's array when last brought up to date
-    int count = 0;                    // objects indexed, from the first
-    int nbNode = 0;                   // the layer's node count they were indexed against
+    const Object* objects = nullptr;                            // the layer's array when last brought up to date
+    int count = 0;                                              // objects indexed, from the first
+    int nbNode = 0;                                             // the layer's node count they were indexed against
     std::unordered_map<int32_t, std::vector<int32_t>> holders;  // node -> objects, ascending
     std::vector<int32_t> odd;
 };
@@ -942,10 +942,7 @@ int Object_RemapNodes(Layer* layer, const int* newIndex, int index)
     return Object_RemapNodesWithin(layer, newIndex, INT_MAX, index);
 }
 
-void Object_RenumberNodes(Layer* layer, const int* newIndex)
-{
-    Object_RemapNodes(layer, newIndex, -1);
-}
+void Object_RenumberNodes(Layer* layer, const int* newIndex) { Object_RemapNodes(layer, newIndex, -1); }
 
 // ---- Bloc section ------------------------------------------------------------------------
 

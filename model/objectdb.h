@@ -30,12 +30,7 @@ enum {
 };
 
 // Results of ObjectDataBase_CreateField.
-enum {
-    OBJECTDB_OK = 0,
-    OBJECTDB_BAD_PATH = 1,
-    OBJECTDB_EXISTS = 2,
-    OBJECTDB_NO_MEMORY = 255
-};
+enum { OBJECTDB_OK = 0, OBJECTDB_BAD_PATH = 1, OBJECTDB_EXISTS = 2, OBJECTDB_NO_MEMORY = 255 };
 
 // Adds a field at the place the path names ("grp/sub/name"); the block is
 // created when *block is null. See the OBJECTDB_* results.

@@ -47,10 +47,7 @@ std::vector<uint8_t> SelectedNodes(const Layer* layer)
     return selected;
 }
 
-int Aperture()
-{
-    return Match_Aperture();
-}
+int Aperture() { return Match_Aperture(); }
 
 bool Under(const Node& n, int x, int y, int g)
 {

@@ -35,8 +35,7 @@ constexpr int kPollEvery = 100;
 constexpr int kTextCaption = 25420;  // "Optimisation"
 constexpr int kTextLayer = 25980;
 constexpr int kTextReady = 25870;
-constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWordObject = 26140,
-              kWordCotation = 26060;
+constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWordObject = 26140, kWordCotation = 26060;
 
 void StatusText(const char* text)
 {
@@ -68,7 +67,7 @@ struct Progress {
         Report(word, item, count);
     }
 
-private:
+  private:
     static constexpr int kParts = 5;
     static constexpr int kPartWords[kParts] = {kWordNode, kWordSegment, kWordFacet, kWordObject, kWordCotation};
 
@@ -149,7 +148,7 @@ size_t TableMask(size_t count)
 // the bits stay in the cache where the slots do not, and most cells a node
 // looks in are empty.
 class CellTable {
-public:
+  public:
     explicit CellTable(size_t count) : mask_(TableMask(count))
     {
         slots_.assign(mask_ + 1, Slot{0, -1});
@@ -190,7 +189,7 @@ public:
         return slots_[i].head;
     }
 
-private:
+  private:
     struct Slot {
         uint32_t key;
         int32_t head;  // -1: empty
@@ -358,7 +357,7 @@ uint64_t SetHash(const int32_t* refs, int n, uint32_t mask)
 // Open addressing of 64-bit keys (packed segment ends, node-set hashes) to
 // record indices; one key may lead to several indices.
 class KeyIndex {
-public:
+  public:
     explicit KeyIndex(size_t count) : mask_(TableMask(count)) { slots_.assign(mask_ + 1, Slot{0, -1}); }
     // Adds the key with its index unless the key is there already; false
     // when it was.
@@ -379,8 +378,7 @@ public:
         slots_[i] = Slot{key, index};
     }
     // True when `same` holds for one of the indices filed under the key.
-    template <typename Same>
-    bool Any(uint64_t key, Same&& same) const
+    template <typename Same> bool Any(uint64_t key, Same&& same) const
     {
         for (size_t i = Mix(key) & mask_; slots_[i].index >= 0; i = (i + 1) & mask_)
             if (slots_[i].key == key && same(slots_[i].index))
@@ -388,7 +386,7 @@ public:
         return false;
     }
 
-private:
+  private:
     struct Slot {
         uint64_t key;
         int32_t index;  // -1: empty
@@ -623,8 +621,8 @@ void ObjectsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Pro
         ShrinkInts(&o.pNode, &o.iNbNode, m);
         uint64_t h = SetHash(o.pNode, m, 0xFFFFFFFFu);
         bool drop = m == 0 || kept.Any(h, [&](int32_t other) {
-                        return Object_FindByNodeSet(o.pNode, o.iNbNode, &l->pObject[other], 1, nullptr) != 0;
-                    });
+            return Object_FindByNodeSet(o.pNode, o.iNbNode, &l->pObject[other], 1, nullptr) != 0;
+        });
         if (drop) {
             FreeObject(&o);
             continue;
@@ -789,7 +787,6 @@ extern "C" int Model_OptimizeRun(void)
 
 namespace {
 
-
 enum { IDC_ORIGIN_X = 300, IDC_ORIGIN_Y = 301, IDC_ORIGIN_Z = 302, IDC_NEW_ORIGIN = 303, IDC_BARYCENTRE = 304 };
 
 struct OriginDialog {
@@ -823,9 +820,7 @@ INT_PTR CALLBACK OriginProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     }
     return FALSE;
 }
@@ -886,8 +881,8 @@ extern "C" void Model_ChangeOrigin(void)
     st.xyz[1] = pickHistory[0].y;
     st.xyz[2] = pickHistory[0].z;
     HINSTANCE module = GetModuleHandle(nullptr);
-    if (DialogBoxParam(module, MAKEINTRESOURCE(333), Utils_GetBoxOwner(), OriginProc,
-                       reinterpret_cast<LPARAM>(&st)) != IDOK)
+    if (DialogBoxParam(module, MAKEINTRESOURCE(333), Utils_GetBoxOwner(), OriginProc, reinterpret_cast<LPARAM>(&st)) !=
+        IDOK)
         return;
     if (!Model_ChangeOriginTo(st.xyz[0], st.xyz[1], st.xyz[2], st.barycentre))
         return;

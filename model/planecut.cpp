@@ -94,8 +94,8 @@ struct Cut {
     Layer* l;
     double n[3];
     double d;
-    std::vector<int> mark;   // per node
-    std::vector<int> facets; // the cut facets
+    std::vector<int> mark;    // per node
+    std::vector<int> facets;  // the cut facets
 
     double Side(int k) const
     {

@@ -108,8 +108,7 @@ bool SelCopy_AddSideFacet(Layer* layer, int a, int b, int c, int d, int triangle
     return Facet_Add(layer, 1, color, 4, a, b, c, d, nullptr, 0, 0);
 }
 
-void SelCopy_AddSideFacets(Layer* layer, const SelCopyState& state, int nbVector, int copies, int triangles,
-                           int color)
+void SelCopy_AddSideFacets(Layer* layer, const SelCopyState& state, int nbVector, int copies, int triangles, int color)
 {
     nbVector = std::min(nbVector, layer->iNbVector);
     for (int i = 0; i < nbVector; i++) {
@@ -128,15 +127,9 @@ void SelCopy_AddSideFacets(Layer* layer, const SelCopyState& state, int nbVector
     }
 }
 
-void SelCopy_RebuildFacetSelection(void)
-{
-    Facet_CreateSelectionWithNodeSelection();
-}
+void SelCopy_RebuildFacetSelection(void) { Facet_CreateSelectionWithNodeSelection(); }
 
-int SelCopy_FrontColor(void)
-{
-    return iFrontColor;
-}
+int SelCopy_FrontColor(void) { return iFrontColor; }
 
 bool SelCopy_PickedPoint(int slot, float* xyz)
 {

@@ -9,14 +9,11 @@
 #include "model/types.h"
 
 struct SelCopyState {
-    int oldCount = 0;            // the layer's node count before the first copy
-    std::vector<int> saved;      // the selection, sorted, before the copies
-    std::vector<int> position;   // per node: its place in `saved`, or NODE_NONE
+    int oldCount = 0;           // the layer's node count before the first copy
+    std::vector<int> saved;     // the selection, sorted, before the copies
+    std::vector<int> position;  // per node: its place in `saved`, or NODE_NONE
     int Count() const { return int(saved.size()); }
-    bool Selected(int node) const
-    {
-        return node >= 0 && node < int(position.size()) && position[node] != NODE_NONE;
-    }
+    bool Selected(int node) const { return node >= 0 && node < int(position.size()) && position[node] != NODE_NONE; }
     // Copy k (from 1) of the node at sorted position p.
     int CopyOf(int p, int k) const { return oldCount + (k - 1) * Count() + p; }
 };
@@ -43,8 +40,7 @@ void SelCopy_AddLinks(Layer* layer, const SelCopyState& state, int copies, int r
 bool SelCopy_AddSideFacet(Layer* layer, int a, int b, int c, int d, int triangles, int color);
 // Side facets joining the saved edges (a, b) to their copies: for each of
 // the first nbVector segments with both ends saved, one per step.
-void SelCopy_AddSideFacets(Layer* layer, const SelCopyState& state, int nbVector, int copies, int triangles,
-                           int color);
+void SelCopy_AddSideFacets(Layer* layer, const SelCopyState& state, int nbVector, int copies, int triangles, int color);
 // The facet selection of every layer rebuilt from its node selection.
 void SelCopy_RebuildFacetSelection(void);
 // Point `slot` of the pick history (0 the newest) in xyz; false when the

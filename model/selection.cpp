@@ -96,8 +96,8 @@ extern "C" int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle
         return 0;
     // A caller that reserved too little (or nothing) gets the room here rather
     // than a write past the end of the list.
-    bool reserved = noAlloc && layer->pSelection &&
-                    AllocPtr_Capacity(layer->pSelection) >= (int64_t(layer->iNbSelection) + 1) * 4;
+    bool reserved =
+        noAlloc && layer->pSelection && AllocPtr_Capacity(layer->pSelection) >= (int64_t(layer->iNbSelection) + 1) * 4;
     if (!reserved && !ALLOCROOMFORONE(&layer->pSelection, layer->iNbSelection, 4))
         return 0;
     layer->pSelection[layer->iNbSelection++] = node;
@@ -223,10 +223,7 @@ int Selection_RemapNodes(Layer* layer, const int* newIndex)
     return 1;
 }
 
-void Selection_RenumberNodes(Layer* layer, const int* newIndex)
-{
-    Selection_RemapNodes(layer, newIndex);
-}
+void Selection_RenumberNodes(Layer* layer, const int* newIndex) { Selection_RemapNodes(layer, newIndex); }
 
 int Selection_IsLayerSelectable(const Layer* layer)
 {
@@ -291,15 +288,9 @@ void Selection_SetMode(int mode)
     Selection_Draw(nullptr);
 }
 
-void Selection_ToggleInterLayer(void)
-{
-    bSelectInterLayer = bSelectInterLayer ? 0 : 1;
-}
+void Selection_ToggleInterLayer(void) { bSelectInterLayer = bSelectInterLayer ? 0 : 1; }
 
-void Selection_ToggleAutoSelect(void)
-{
-    iAutoSelectFlags ^= AUTOSELECT_ON;
-}
+void Selection_ToggleAutoSelect(void) { iAutoSelectFlags ^= AUTOSELECT_ON; }
 
 // ---- drawing ------------------------------------------------------------------------------
 
@@ -443,6 +434,5 @@ constexpr Utils_FlagBox kAutoSelectBoxes[] = {{1402, AUTOSELECT_ON},      {1397,
 
 int Selection_AutoSelectSettingsDialog(void)
 {
-    return Utils_FlagsDialog(373, kAutoSelectBoxes, static_cast<int>(std::size(kAutoSelectBoxes)),
-                             &iAutoSelectFlags);
+    return Utils_FlagsDialog(373, kAutoSelectBoxes, static_cast<int>(std::size(kAutoSelectBoxes)), &iAutoSelectFlags);
 }

@@ -11,13 +11,7 @@ extern "C" {
 #endif
 
 // What a click, a region or select-all selects.
-enum {
-    SELECT_NODES = 0,
-    SELECT_FACETS = 1,
-    SELECT_COTATIONS = 2,
-    SELECT_OBJECTS = 3,
-    SELECT_CURVES = 4
-};
+enum { SELECT_NODES = 0, SELECT_FACETS = 1, SELECT_COTATIONS = 2, SELECT_OBJECTS = 3, SELECT_CURVES = 4 };
 
 // iAutoSelectFlags bits.
 enum {

@@ -49,8 +49,7 @@ Node* SelectedNode(Layer* l, int i)
     return n >= 0 && n < l->iNbNode ? &l->pNode[n] : nullptr;
 }
 
-template <class F>
-void ForEachSelected(F f)
+template <class F> void ForEachSelected(F f)
 {
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
@@ -63,15 +62,9 @@ void ForEachSelected(F f)
     }
 }
 
-float& Coord(Node& n, int axis)
-{
-    return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
-}
+float& Coord(Node& n, int axis) { return axis == 0 ? n.x : axis == 1 ? n.y : n.z; }
 
-bool PickedAt(int slot, float* p)
-{
-    return SelCopy_PickedPoint(slot, p);
-}
+bool PickedAt(int slot, float* p) { return SelCopy_PickedPoint(slot, p); }
 
 }  // namespace
 

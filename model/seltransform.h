@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 extern int bAlignOnX, bAlignOnY, bAlignOnZ;  // coordinates "Aligner sur X-Y-Z" sets (initially 0)
-extern float flFroissageRadius;               // crumple amplitude (1.0)
+extern float flFroissageRadius;              // crumple amplitude (1.0)
 extern int bFroissageX, bFroissageY, bFroissageZ;
-extern int iDuplicationNbCopy;                // copies of the rhythmic duplication (1)
-extern int bDuplicationRhythm2;               // odd copies use the second step (0)
+extern int iDuplicationNbCopy;   // copies of the rhythmic duplication (1)
+extern int bDuplicationRhythm2;  // odd copies use the second step (0)
 
 // Mode 1 snaps every selected node to the grid; mode 0 snaps the first
 // selected node of each layer and moves the others by the same in-plane offset.

@@ -24,10 +24,7 @@ namespace {
 RevolutionDialogProc pfnRevolutionDialog = nullptr;
 }  // namespace
 
-void Selection_SetRevolutionDialog(RevolutionDialogProc dialog)
-{
-    pfnRevolutionDialog = dialog;
-}
+void Selection_SetRevolutionDialog(RevolutionDialogProc dialog) { pfnRevolutionDialog = dialog; }
 
 int iElevationNbStorey = 1;
 float flElevationStep[3] = {0, 0, 0};
@@ -61,14 +58,10 @@ bool RoomFor(const Layer* l, int copies, int n)
 int ViewNormalAxis()
 {
     switch (Math_GetWorkPlane()) {
-    case 0:
-        return 2;
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    default:
-        return -1;
+    case 0: return 2;
+    case 1: return 0;
+    case 2: return 1;
+    default: return -1;
     }
 }
 
@@ -159,8 +152,7 @@ void Centroid(const Layer* l, const SelCopyState& state, double* c)
 // copy(layer), then selects them and joins them to the originals by links
 // and side facets. 0 when a layer had no room or a copy failed; the layers
 // after it are left alone.
-template <typename Copy>
-int CopyOnEveryLayer(int copies, bool links, bool facets, bool triangles, Copy&& copy)
+template <typename Copy> int CopyOnEveryLayer(int copies, bool links, bool facets, bool triangles, Copy&& copy)
 {
     int ok = 1;
     WaitCursor(1);
@@ -236,10 +228,10 @@ void Selection_Revolution(void)
     Revolution_GetDefaults(&r);
     if (pfnRevolutionDialog) {
         float axis = float(r.iAxis);
-        if (pfnRevolutionDialog(&r.bOrthogonal, &axis, &r.flCentre[0], &r.flCentre[1], &r.flPoint1[0],
-                                    &r.flPoint1[1], &r.flPoint1[2], &r.flPoint2[0], &r.flPoint2[1], &r.flPoint2[2],
-                                    &flRevolutionArc, &iRevolutionNbStep, &r.flShift[0], &r.flShift[1],
-                                    &r.flShift[2], &bRevolutionLinks, &iRevolutionFacet) != IDOK)
+        if (pfnRevolutionDialog(&r.bOrthogonal, &axis, &r.flCentre[0], &r.flCentre[1], &r.flPoint1[0], &r.flPoint1[1],
+                                &r.flPoint1[2], &r.flPoint2[0], &r.flPoint2[1], &r.flPoint2[2], &flRevolutionArc,
+                                &iRevolutionNbStep, &r.flShift[0], &r.flShift[1], &r.flShift[2], &bRevolutionLinks,
+                                &iRevolutionFacet) != IDOK)
             return;
         r.iAxis = std::isfinite(axis) ? int(axis) : 0;
         r.flArc = flRevolutionArc;

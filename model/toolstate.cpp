@@ -58,15 +58,9 @@ MatchSystem DefaultMatchSystem()
 
 MatchSystem sMatchSystem = DefaultMatchSystem();
 
-void Match_SetDefaults(void)
-{
-    sMatchSystem = DefaultMatchSystem();
-}
+void Match_SetDefaults(void) { sMatchSystem = DefaultMatchSystem(); }
 
-int Match_Aperture(void)
-{
-    return sMatchSystem.iMatchAperture > 0 ? sMatchSystem.iMatchAperture : 1;
-}
+int Match_Aperture(void) { return sMatchSystem.iMatchAperture > 0 ? sMatchSystem.iMatchAperture : 1; }
 
 int Interactive_AddPoint(const ClickPoint* point)
 {
@@ -112,10 +106,7 @@ void ToolState_ReprojectPoints(const RECT* rect)
     }
 }
 
-int Draw_ToolMovesSelection(int pickFlags, int)
-{
-    return (pickFlags & (0x8 | 0x200 | 0x400 | 0x800)) ? 1 : 0;
-}
+int Draw_ToolMovesSelection(int pickFlags, int) { return (pickFlags & (0x8 | 0x200 | 0x400 | 0x800)) ? 1 : 0; }
 
 void Draw_PushPoint(const ClickPoint* point)
 {

@@ -57,15 +57,15 @@ extern int bPolishMode;
 
 // The running tool.
 extern int bToolRunning;
-extern int bToolPickMode;        // the waiting step asks for the rubber feedback below
-extern int iToolPickFlags;       // figures of that feedback
+extern int bToolPickMode;   // the waiting step asks for the rubber feedback below
+extern int iToolPickFlags;  // figures of that feedback
 extern int iToolPickParam;
-extern int bToolFeedbackDrawn;   // 0: nothing of the feedback is on screen
-extern int iToolCursor;          // cursor kind asked by the step
-extern int iToolStepFlags;       // copies of the executing step's operands
+extern int bToolFeedbackDrawn;  // 0: nothing of the feedback is on screen
+extern int iToolCursor;         // cursor kind asked by the step
+extern int iToolStepFlags;      // copies of the executing step's operands
 extern int iToolStepParam2;
 extern int64_t i64ToolStepParam1;
-extern int* piToolStepVariable;   // the variable the executing step refers to, or null
+extern int* piToolStepVariable;  // the variable the executing step refers to, or null
 extern int bToolPolishCapable;   // the script takes its points from the history in reverse notation
 extern int iMouseTimerDelay;     // long-press delay, ms
 extern DWORD dwMouseDownTick;    // press time, then the press duration at the release
@@ -90,17 +90,17 @@ extern ClickPoint pickHistory[5];
 enum { MATCH_DIVISION = 302, MATCH_END = 303, MATCH_INTERSECTION = 304, MATCH_PROJECTION = 305 };
 typedef struct MatchSystem {
     int32_t bMatchNode;
-    int32_t bMatchForce;       // points derived from segments
-    int32_t iMatchForceMode;   // MATCH_*
+    int32_t bMatchForce;      // points derived from segments
+    int32_t iMatchForceMode;  // MATCH_*
     int32_t bMatchSegment;
-    int32_t bMatchEpure;       // construction lines
+    int32_t bMatchEpure;  // construction lines
     int32_t reserved1[7];
     int32_t bMatchEpureConstrained;
     int32_t bMatchEpureParallel;
     int32_t reserved2;
-    int32_t iMatchAperture;    // pixels, 1 to 14
+    int32_t iMatchAperture;  // pixels, 1 to 14
     int32_t bMatchJoint;
-    int32_t iMatchDivisions;   // 2 or more
+    int32_t iMatchDivisions;  // 2 or more
 } MatchSystem;
 extern MatchSystem sMatchSystem;
 enum { MATCH_SYSTEM_SIZE = 72 };

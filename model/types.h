@@ -16,11 +16,11 @@ struct ObjectDataBase;  // an object's field store: one opaque block
 
 // Layer flag bits (Layer.uFlags).
 enum {
-    LAYER_SHOWN = 0x1,           // belongs to the displayed group; the current layer always has it
+    LAYER_SHOWN = 0x1,  // belongs to the displayed group; the current layer always has it
     LAYER_LOCKED_FOREVER = 0x2,
-    LAYER_BLOC_MARK = 0x4,       // marked for the next Bloc write
-    LAYER_TOOL_MARK = 0x8,       // registered for undo during one tool run
-    LAYER_CLIP_MASK = 0x30,      // perspective clip class
+    LAYER_BLOC_MARK = 0x4,   // marked for the next Bloc write
+    LAYER_TOOL_MARK = 0x8,   // registered for undo during one tool run
+    LAYER_CLIP_MASK = 0x30,  // perspective clip class
     LAYER_CLIP_OUTSIDE = 0x10,
     LAYER_CLIP_CROSSING = 0x20,
     LAYER_FACETS_CHANGED = 0x80,
@@ -69,8 +69,8 @@ enum {
 typedef struct Layer Layer;
 typedef struct Facet {
     uint16_t uFlags;
-    uint16_t uSpare;        // copied with the record, not interpreted
-    int32_t iColor;         // palette index
+    uint16_t uSpare;  // copied with the record, not interpreted
+    int32_t iColor;   // palette index
     int32_t iSpare;
     float flNear;           // near depth in the view frame (the BSP renderer keeps the radius here)
     float flFar;            // far depth in the view frame
@@ -85,11 +85,11 @@ typedef struct Facet {
 
 enum {
     FACET_TRANSPARENT = 0x1,
-    FACET_FLAG_2 = 0x2,       // carried along by copies, not interpreted
+    FACET_FLAG_2 = 0x2,  // carried along by copies, not interpreted
     FACET_OWN_LIST = 0x4,
     FACET_TRIANGLE = 0x8,
     FACET_WORK_MARK = 0x10,
-    FACET_FLAG_20 = 0x20,     // carried along by copies, not interpreted
+    FACET_FLAG_20 = 0x20,  // carried along by copies, not interpreted
     FACET_MATERIAL_MASK = 0xC0,
     FACET_MATERIAL_SHIFT = 6,
     FACET_MAX_NODES = 16384
@@ -101,33 +101,28 @@ enum {
 
 // A joint of an object. Exactly the 60 bytes of its stored form.
 typedef struct Liaison {
-    int32_t iSize;       // always 60
+    int32_t iSize;  // always 60
     char szName[44];
-    int32_t iNode[3];    // node indices in the object's layer
+    int32_t iNode[3];  // node indices in the object's layer
 } Liaison;
 
 // A named subset of a layer's nodes.
 typedef struct Object {
-    int32_t iSize;          // always 84 (the stored size)
+    int32_t iSize;  // always 84 (the stored size)
     char szName[40];
     int32_t iId;
-    uint32_t uFlags;        // OBJECT_ROOT, OBJECT_SELECTED...
+    uint32_t uFlags;  // OBJECT_ROOT, OBJECT_SELECTED...
     int32_t iNbNode;
-    int32_t* pNode;         // owned
+    int32_t* pNode;  // owned
     int32_t iNbChild;
-    int32_t* pChild;        // indices of direct children in the same layer; null exactly when iNbChild is 0
-    int32_t iType;          // OBJECT_TYPE_*
+    int32_t* pChild;                   // indices of direct children in the same layer; null exactly when iNbChild is 0
+    int32_t iType;                     // OBJECT_TYPE_*
     struct ObjectDataBase* pDataBase;  // field database block or null
     int32_t iNbLiaison;
     Liaison* pLiaison;
 } Object;
 
-enum {
-    OBJECT_ROOT = 0x1,
-    OBJECT_SELECTED = 0x4,
-    OBJECT_SELECTED_MANAGER = 0x8,
-    OBJECT_SELECTED_LIBRARY = 0x20
-};
+enum { OBJECT_ROOT = 0x1, OBJECT_SELECTED = 0x4, OBJECT_SELECTED_MANAGER = 0x8, OBJECT_SELECTED_LIBRARY = 0x20 };
 
 enum {
     OBJECT_TYPE_NONE = 0,
@@ -142,58 +137,58 @@ enum {
 
 // One layer. The stored form (328 bytes) is written by Layer_ToStored.
 struct Layer {
-    int32_t iSize;              // always 328 (the stored size)
-    int32_t iNum;               // 0..999 user layers, 10000..10004 internal layers
+    int32_t iSize;  // always 328 (the stored size)
+    int32_t iNum;   // 0..999 user layers, 10000..10004 internal layers
     char szName[LAYER_NAME_LEN];
 
     Node* pNode;
     int32_t iNbNode;
-    int32_t iMaxNode;           // capacity, used by the render work layer only; 0 when pNode is freed
+    int32_t iMaxNode;  // capacity, used by the render work layer only; 0 when pNode is freed
     Vector* pVector;
     int32_t iNbVector;
     Facet* pFacet;
     int32_t iNbFacet;
-    int32_t iMaxFacet;          // capacity, like iMaxNode
+    int32_t iMaxFacet;  // capacity, like iMaxNode
     Object* pObject;
     int32_t iNbObject;
     struct Cotation* pCotation;
     int32_t iNbCotation;
 
-    float* pExtraPoint;         // screen points (x, y pairs) where the perspective cuts segments
+    float* pExtraPoint;  // screen points (x, y pairs) where the perspective cuts segments
     int32_t iNbExtraPoint;
-    float* pCameraCache;        // camera-space node positions, 3 floats per node; dropped when nodes are added
+    float* pCameraCache;  // camera-space node positions, 3 floats per node; dropped when nodes are added
 
-    int32_t* pSelection;        // selected node indices
+    int32_t* pSelection;  // selected node indices
     int32_t iNbSelection;
-    int32_t* pSavedSelection;   // node selection put aside for a while
+    int32_t* pSavedSelection;  // node selection put aside for a while
     int32_t iNbSavedSelection;
-    int32_t* pFacetSelection;   // selected facet indices
+    int32_t* pFacetSelection;  // selected facet indices
     int32_t iNbFacetSelection;
     int32_t* pCotationSelection;
     int32_t iNbCotationSelection;
     uint8_t reserved1[20];
 
-    int32_t iColor;             // palette index 0..255
-    int32_t iScreenWidth;       // pixels, 1..100
-    int32_t iPrintWidth;        // hundredths of a millimetre, 1..10000
-    int32_t iLineType;          // 0 solid, t >= 1 the line style t - 1
-    int32_t iPenNumber;         // 0..100
+    int32_t iColor;        // palette index 0..255
+    int32_t iScreenWidth;  // pixels, 1..100
+    int32_t iPrintWidth;   // hundredths of a millimetre, 1..10000
+    int32_t iLineType;     // 0 solid, t >= 1 the line style t - 1
+    int32_t iPenNumber;    // 0..100
 
-    float flMax[3];             // world box
+    float flMax[3];  // world box
     float flMin[3];
     float flSize[3];
     float flCenter[3];
-    float flCamMax[3];          // camera-space box
+    float flCamMax[3];  // camera-space box
     float flCamMin[3];
-    int32_t iScreenBox[4];      // least x, greatest x, least y, greatest y; [0] = INT_MAX: no box
+    int32_t iScreenBox[4];  // least x, greatest x, least y, greatest y; [0] = INT_MAX: no box
 
-    uint32_t uFlags;            // LAYER_* bits
-    int32_t iClipState;         // 0 not drawn, 1 crossing or no box, 2 wholly inside
-    int32_t iTileX;             // tile position in the layer window
+    uint32_t uFlags;     // LAYER_* bits
+    int32_t iClipState;  // 0 not drawn, 1 crossing or no box, 2 wholly inside
+    int32_t iTileX;      // tile position in the layer window
     int32_t iTileY;
-    int32_t* pNodeMark;         // per-node work marks of curve and selection operations
+    int32_t* pNodeMark;  // per-node work marks of curve and selection operations
     uint8_t reserved2[8];
-    float flSmoothAngle;        // radians
+    float flSmoothAngle;  // radians
     uint8_t reserved3[28];
 };
 

@@ -33,7 +33,7 @@ int64_t iUndoMemoryMax = 0;
 
 namespace {
 
-int iAllocated = 0;     // entries each stack was allocated for
+int iAllocated = 0;  // entries each stack was allocated for
 
 // The preference may change without the stacks being reallocated yet.
 int Capacity() { return std::min(iNbUndoMax, iAllocated); }
@@ -46,16 +46,14 @@ void SetModified()
     Model_Hooks().dropDisplayList();
 }
 
-template <typename T>
-void FreeArray(T** p)
+template <typename T> void FreeArray(T** p)
 {
     if (*p)
         ALLOCPTR(p, 0, 0);
     *p = nullptr;
 }
 
-template <typename T>
-bool CopyArray(T** dst, const T* src, int64_t count)
+template <typename T> bool CopyArray(T** dst, const T* src, int64_t count)
 {
     *dst = nullptr;
     if (count <= 0 || !src)
@@ -265,7 +263,7 @@ void RestoreEntry(UndoEntry* e, bool last)
         l->iNbFacet = e->pFacet ? copy->iNbFacet : 0;
         l->iMaxFacet = 0;
         e->pFacet = nullptr;
-            ObjectManager_ResetNeeded(1);
+        ObjectManager_ResetNeeded(1);
     }
     if (mask & UNDO_OBJECTS) {
         Object_FreeAll(&l->pObject, &l->iNbObject);
@@ -392,14 +390,11 @@ extern "C" void Undo_SetMemoryPercent(int percent)
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     uint64_t total = GlobalMemoryStatusEx(&status) ? uint64_t(status.ullTotalPhys) : 0;
-    iUndoMemoryMax = int64_t(total / 100 * uint64_t(iUndoMemoryPercent) +
-                             total % 100 * uint64_t(iUndoMemoryPercent) / 100);
+    iUndoMemoryMax =
+        int64_t(total / 100 * uint64_t(iUndoMemoryPercent) + total % 100 * uint64_t(iUndoMemoryPercent) / 100);
 }
 
-extern "C" int64_t Undo_CalculSize(int layerNum, int mask)
-{
-    return EntrySize(Layer_GetPtr(layerNum), uint32_t(mask));
-}
+extern "C" int64_t Undo_CalculSize(int layerNum, int mask) { return EntrySize(Layer_GetPtr(layerNum), uint32_t(mask)); }
 
 extern "C" void Undo_ClearAll(void)
 {
@@ -559,4 +554,3 @@ extern "C" int Undo_HistoryLabel(int which, int item, char* text, int size)
     }
     return -1;
 }
-

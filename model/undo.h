@@ -33,21 +33,21 @@ enum {
 
 // Results of Undo_AddToUndo.
 enum {
-    UNDO_PUSHED = 0,       // or undo is off
-    UNDO_WITHOUT_UNDO = 1, // the user goes on unrecorded; both stacks were cleared
-    UNDO_REFUSED = 2       // the user refused: change nothing
+    UNDO_PUSHED = 0,        // or undo is off
+    UNDO_WITHOUT_UNDO = 1,  // the user goes on unrecorded; both stacks were cleared
+    UNDO_REFUSED = 2        // the user refused: change nothing
 };
 
 typedef struct UndoEntry {
     int32_t iLayerNum;
     Layer* pLayerCopy;  // the record at registration; null when the layer did not exist
     int32_t iCommand;
-    int32_t iGroup;     // 1, 2 ... within an operation; the newest entry holds the group's size
-    uint32_t uMask;     // UNDO_* parts copied
+    int32_t iGroup;  // 1, 2 ... within an operation; the newest entry holds the group's size
+    uint32_t uMask;  // UNDO_* parts copied
     Node* pNode;
     Vector* pVector;
-    Facet* pFacet;      // own node lists copied too
-    Object* pObject;    // deep copy
+    Facet* pFacet;    // own node lists copied too
+    Object* pObject;  // deep copy
     struct Cotation* pCotation;
     int32_t* pSelection;
     int32_t* pFacetSelection;

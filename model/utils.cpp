@@ -20,7 +20,6 @@
 #include "model/gridarea.h"
 #include "model/camera.h"
 
-
 int iWaitCursorCount = 0;
 
 namespace {
@@ -34,10 +33,7 @@ int iLSLast = 4;  // so that the first call uses buffer 0
 int iClassNameCounter = 0;
 
 // The module whose resources hold the executable's texts and cursors.
-HINSTANCE ProgramModule()
-{
-    return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&LS));
-}
+HINSTANCE ProgramModule() { return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&LS)); }
 
 void TranslateAndDispatch(MSG* msg)
 {
@@ -228,10 +224,7 @@ float NormalizeAngleDeg(float angle)
     return static_cast<float>(a);
 }
 
-void MakeUniqueClassName(char* buffer)
-{
-    std::sprintf(buffer, "KORVEL%i", iClassNameCounter++);
-}
+void MakeUniqueClassName(char* buffer) { std::sprintf(buffer, "KORVEL%i", iClassNameCounter++); }
 
 int GetProgramFolder(char* buffer)
 {
@@ -317,9 +310,7 @@ INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
         for (int i = 0; i < d->count; ++i)
             CheckDlgButton(dlg, d->boxes[i].id, (*d->flags & d->boxes[i].bit) ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK && d) {
             int flags = 0;
@@ -335,8 +326,7 @@ INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

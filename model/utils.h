@@ -92,14 +92,11 @@ inline void StoreFloat(uint8_t* p, float v)
 }
 inline uint32_t LoadUInt32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 inline int32_t LoadInt32(const uint8_t* p) { return static_cast<int32_t>(LoadUInt32(p)); }
-inline int16_t LoadInt16(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
+inline int16_t LoadInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
 inline float LoadFloat(const uint8_t* p)
 {
     uint32_t u = LoadUInt32(p);

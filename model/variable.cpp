@@ -232,10 +232,7 @@ int Variable_WriteToFile(HANDLE file)
 
 static constexpr int kMaxPrefVariables = 9999;
 
-static void PrefName(char* name, size_t size, int number)
-{
-    snprintf(name, size, "%s %i", "Variable", number);
-}
+static void PrefName(char* name, size_t size, int number) { snprintf(name, size, "%s %i", "Variable", number); }
 
 void Variable_ReadPrefs(HKEY key)
 {
@@ -313,10 +310,7 @@ void Variable_FillMenu(HMENU menu)
     }
 }
 
-static bool IsBuiltIn(const Var& v)
-{
-    return IsBuiltInName(v.szName);
-}
+static bool IsBuiltIn(const Var& v) { return IsBuiltInName(v.szName); }
 
 bool Variable_CanAdd(const char* name)
 {
@@ -335,10 +329,7 @@ bool Variable_CanReplace(const char* name, int selected)
     return true;
 }
 
-bool Variable_CanDelete(int selected)
-{
-    return selected >= 0 && selected < iNbVar && !IsBuiltIn(pVar[selected]);
-}
+bool Variable_CanDelete(int selected) { return selected >= 0 && selected < iNbVar && !IsBuiltIn(pVar[selected]); }
 
 // ---- dialog ---------------------------------------------------------------------------
 
@@ -356,9 +347,9 @@ enum : int {
 };
 
 struct VarDialog {
-    Var* saved;       // the table as it was, for Cancel
+    Var* saved;  // the table as it was, for Cancel
     int savedCount;
-    bool muted;       // the dialog is writing the name field itself
+    bool muted;  // the dialog is writing the name field itself
 };
 VarDialog varDialog{};
 
@@ -409,7 +400,8 @@ void ShowSelected(HWND dlg)
     SetDlgItemText(dlg, IDC_VAR_NAME, pVar[sel].szName);
     varDialog.muted = false;
     Edit_SetFloat(dlg, IDC_VAR_VALUE, pVar[sel].flValue, 1, iPrecision);
-    CheckRadioButton(dlg, IDC_VAR_SYSTEM, IDC_VAR_MODEL, pVar[sel].iScope != VAR_SCOPE_MODEL ? IDC_VAR_SYSTEM : IDC_VAR_MODEL);
+    CheckRadioButton(dlg, IDC_VAR_SYSTEM, IDC_VAR_MODEL,
+                     pVar[sel].iScope != VAR_SCOPE_MODEL ? IDC_VAR_SYSTEM : IDC_VAR_MODEL);
 }
 
 // The value field read as a length; false when it is not one. On success
@@ -442,7 +434,8 @@ void AddVariable(HWND dlg)
     float value = 0.0f;
     if (!ReadValue(dlg, &value) || !Variable_Add(name.c_str(), value, CheckedScope(dlg)))
         return;
-    LRESULT at = SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pVar[iNbVar - 1].szName));
+    LRESULT at =
+        SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pVar[iNbVar - 1].szName));
     SendDlgItemMessage(dlg, IDC_VAR_LIST, LB_SETCURSEL, at, 0);
 }
 
@@ -492,9 +485,7 @@ INT_PTR VarDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         CheckRadioButton(dlg, IDC_VAR_SYSTEM, IDC_VAR_MODEL, IDC_VAR_MODEL);
         SetVarButtons(dlg);
         return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         int code = HIWORD(wParam);
@@ -525,8 +516,7 @@ INT_PTR VarDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
             EndDialog(dlg, 2);
             return TRUE;
         }
-        default:
-            return TRUE;
+        default: return TRUE;
         }
         SetVarButtons(dlg);
         return TRUE;

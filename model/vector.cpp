@@ -30,16 +30,13 @@ namespace {
 constexpr int kVectorBytes = static_cast<int>(sizeof(Vector));
 constexpr int kTableDepthLimit = 10;
 
-int iNeighbourPos = 0;       // Vector_NextNeighbour's walk position
-bool bHalfLineToggle = true; // the next half-line gets its ray beyond b
+int iNeighbourPos = 0;        // Vector_NextNeighbour's walk position
+bool bHalfLineToggle = true;  // the next half-line gets its ray beyond b
 
-int iPickSlot = 0;           // where Vector_PickAtPoint continues; INT_MAX: round over
+int iPickSlot = 0;  // where Vector_PickAtPoint continues; INT_MAX: round over
 int iPickIndex = 0;
 
-int MatchAperture()
-{
-    return Match_Aperture();
-}
+int MatchAperture() { return Match_Aperture(); }
 
 void MarkSegmentsChanged(Layer* layer) { layer->uFlags |= LAYER_SEGMENTS_CHANGED; }
 
@@ -146,9 +143,7 @@ INT_PTR CALLBACK ConstraintDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM 
         EndDialog(dlg, IDOK);
         return TRUE;
     }
-    case IDCANCEL:
-        EndDialog(dlg, IDCANCEL);
-        return TRUE;
+    case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
     }
     return FALSE;
 }
@@ -182,9 +177,7 @@ INT_PTR CALLBACK SectionsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lP
         EndDialog(dlg, IDOK);
         return TRUE;
     }
-    case IDCANCEL:
-        EndDialog(dlg, IDCANCEL);
-        return TRUE;
+    case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
     }
     return FALSE;
 }
@@ -208,17 +201,12 @@ INT_PTR CALLBACK StyleDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
                 Vector_SetSelectedStyle(style);
         EndDialog(dlg, IDOK);
         return TRUE;
-    case IDCANCEL:
-        EndDialog(dlg, IDCANCEL);
-        return TRUE;
+    case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
     }
     return FALSE;
 }
 
-bool LayerHasSelectedPair(const Layer* layer)
-{
-    return !Layer_IsLocked(layer) && layer->iNbSelection >= 2;
-}
+bool LayerHasSelectedPair(const Layer* layer) { return !Layer_IsLocked(layer) && layer->iNbSelection >= 2; }
 
 }  // namespace
 
@@ -415,8 +403,8 @@ int Vector_SelectFromNodeSelection(void)
         }
         for (int s = 0; s < layer->iNbVector; ++s) {
             Vector& v = layer->pVector[s];
-            bool both = v.a >= 0 && v.b >= 0 && v.a < layer->iNbNode && v.b < layer->iNbNode && marked[v.a] &&
-                        marked[v.b];
+            bool both =
+                v.a >= 0 && v.b >= 0 && v.a < layer->iNbNode && v.b < layer->iNbNode && marked[v.a] && marked[v.b];
             if (both) {
                 v.uFlags |= VECTOR_SELECTED;
                 ++selected;
@@ -628,10 +616,7 @@ int Vector_SectionsDialog(int* count, int* insertNodes, int* mode)
     return static_cast<int>(Utils_DialogBox(321, SectionsDialogProc, reinterpret_cast<LPARAM>(&values)));
 }
 
-int Vector_StyleDialog(void)
-{
-    return static_cast<int>(Utils_DialogBox(368, StyleDialogProc, 0));
-}
+int Vector_StyleDialog(void) { return static_cast<int>(Utils_DialogBox(368, StyleDialogProc, 0)); }
 
 void Vector_ToStored(const Vector* vector, uint8_t out[VECTOR_STORED_SIZE])
 {

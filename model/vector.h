@@ -52,12 +52,12 @@ void Vector_FromStored(Vector* vector, const uint8_t in[VECTOR_STORED_SIZE]);
 // segments is indexed again. Edits in place are not seen: keep the object
 // only for the run of adds.
 class VectorReuse {
-public:
+  public:
     explicit VectorReuse(Layer* layer) : layer_(layer) {}
     // As Vector_Add(layer, a, b, draw, dc, 1, noGrow).
     int Add(int a, int b, int draw = 0, HDC dc = nullptr, int noGrow = 0);
 
-private:
+  private:
     void Catch();
     Layer* layer_;
     std::unordered_map<uint64_t, int> index_;  // ends, smaller first -> first segment

@@ -175,12 +175,9 @@ struct PlaneAxes {
 PlaneAxes AxesOf(int plane)
 {
     switch (plane) {
-    case 1:
-        return {1, 2, 0};
-    case 2:
-        return {0, 2, 1};
-    default:
-        return {0, 1, 2};
+    case 1: return {1, 2, 0};
+    case 2: return {0, 2, 1};
+    default: return {0, 1, 2};
     }
 }
 
@@ -192,8 +189,8 @@ struct Offset {
 // Where two offset segments' lines cross; false when they are parallel.
 bool Cross(const Offset& a, const Offset& b, float* out)
 {
-    return Math_IntersectLines(a.p[0], a.p[1], a.p[2], a.q[0], a.q[1], a.q[2], b.p[0], b.p[1], b.p[2], b.q[0],
-                               b.q[1], b.q[2], 0, kCoplanarTolerance, &out[0], &out[1], &out[2]) != 0 &&
+    return Math_IntersectLines(a.p[0], a.p[1], a.p[2], a.q[0], a.q[1], a.q[2], b.p[0], b.p[1], b.p[2], b.q[0], b.q[1],
+                               b.q[2], 0, kCoplanarTolerance, &out[0], &out[1], &out[2]) != 0 &&
            std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
@@ -371,8 +368,8 @@ extern "C" int Vector_DoubleSelection(void)
                 continue;
             for (int32_t k : copy)
                 Selection_AddNode(layer, k, 1, 0, 0);
-            Vector_DoubleChain(layer, flDoublageOffset, flDoublageThickness, bDoublageCornerJoin,
-                               bDoublageCloseContour, iDoublageFacetSides, 0);
+            Vector_DoubleChain(layer, flDoublageOffset, flDoublageThickness, bDoublageCornerJoin, bDoublageCloseContour,
+                               iDoublageFacetSides, 0);
             if (Selection_AddNodeNb(layer, static_cast<int>(right.size())))
                 for (int32_t k : right)
                     Selection_AddNode(layer, k, 1, 0, 0);
@@ -424,4 +421,3 @@ extern "C" int Vector_DeleteSelected(void)
     InvalidateDrawing();
     return 1;
 }
-

@@ -28,8 +28,7 @@ void LoadPoints(const uint8_t* p, float* v, int n)
         v[i] = LoadFloat(p + 4 * i);
 }
 
-template <typename T>
-int Append(T** list, int* count, const T* item, int32_t size)
+template <typename T> int Append(T** list, int* count, const T* item, int32_t size)
 {
     int n = *count;
     if (n <= 0 || !*list) {
@@ -48,8 +47,7 @@ int Append(T** list, int* count, const T* item, int32_t size)
     return 1;
 }
 
-template <typename T>
-void FreeAll(T** list, int* count, int* current)
+template <typename T> void FreeAll(T** list, int* count, int* current)
 {
     if (*list)
         ALLOCPTR(list, 0, 0);
@@ -58,8 +56,7 @@ void FreeAll(T** list, int* count, int* current)
     *current = 0;
 }
 
-template <typename T>
-void DeleteCurrent(T** list, int* count, int* current)
+template <typename T> void DeleteCurrent(T** list, int* count, int* current)
 {
     if (*count <= 0 || !*list) {
         ErrorBeep(0, __FILE__, __LINE__);
@@ -111,33 +108,14 @@ void Proj_FromStored(Proj* proj, const uint8_t in[PROJ_STORED_SIZE])
     LoadPoints(in + 92, proj->flDirEnd, 3);
 }
 
-int Plan_Add(const Plan* plan)
-{
-    return Append(&pPlan, &iNbPlan, plan, PLAN_STORED_SIZE);
-}
+int Plan_Add(const Plan* plan) { return Append(&pPlan, &iNbPlan, plan, PLAN_STORED_SIZE); }
 
-int Proj_Add(const Proj* proj)
-{
-    return Append(&pProj, &iNbProj, proj, PROJ_STORED_SIZE);
-}
+int Proj_Add(const Proj* proj) { return Append(&pProj, &iNbProj, proj, PROJ_STORED_SIZE); }
 
-void Plan_FreeAll(void)
-{
-    FreeAll(&pPlan, &iNbPlan, &iCurPlan);
-}
+void Plan_FreeAll(void) { FreeAll(&pPlan, &iNbPlan, &iCurPlan); }
 
-void Proj_FreeAll(void)
-{
-    FreeAll(&pProj, &iNbProj, &iCurProj);
-}
+void Proj_FreeAll(void) { FreeAll(&pProj, &iNbProj, &iCurProj); }
 
-void Plan_DeleteCurrent(void)
-{
-    DeleteCurrent(&pPlan, &iNbPlan, &iCurPlan);
-}
+void Plan_DeleteCurrent(void) { DeleteCurrent(&pPlan, &iNbPlan, &iCurPlan); }
 
-void Proj_DeleteCurrent(void)
-{
-    DeleteCurrent(&pProj, &iNbProj, &iCurProj);
-}
-
+void Proj_DeleteCurrent(void) { DeleteCurrent(&pProj, &iNbProj, &iCurProj); }

@@ -10,16 +10,16 @@ extern "C" {
 #endif
 
 typedef struct Plan {
-    int32_t iSize;       // always 80
+    int32_t iSize;  // always 80
     char szName[40];
     float flPoint[3][3];
 } Plan;
 
 typedef struct Proj {
-    int32_t iSize;       // always 104
+    int32_t iSize;  // always 104
     char szName[40];
-    float flPoint[3][3]; // the projection plane
-    float flDirStart[3]; // the direction segment
+    float flPoint[3][3];  // the projection plane
+    float flDirStart[3];  // the direction segment
     float flDirEnd[3];
 } Proj;
 

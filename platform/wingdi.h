@@ -540,13 +540,11 @@ VAPI BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
 // ---- blits -----------------------------------------------------------------
 VAPI BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 VAPI BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DWORD rop);
-VAPI BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
-                     DWORD rop);
+VAPI BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
 
 // ---- bitmaps and DIBs ------------------------------------------------------
 VAPI HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-VAPI HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                              DWORD offset);
+VAPI HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 VAPI int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage);
 VAPI int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan, UINT lines,
                            const void* bits, const BITMAPINFO* info, UINT usage);
@@ -570,18 +568,17 @@ VAPI int SelectClipRgn(HDC hdc, HRGN rgn);
 VAPI int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode);
 VAPI int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 VAPI int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
-VAPI int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
-                        LPRECT updateRect, UINT flags);
+VAPI int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect,
+                        UINT flags);
 VAPI BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect);
 
 // ---- fonts and text --------------------------------------------------------
-VAPI HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                      DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                      DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+VAPI HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                      DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                      DWORD pitchAndFamily, LPCSTR face);
 VAPI HFONT CreateFontIndirect(const LOGFONT* lf);
 VAPI BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
-VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
-                     const INT* dx);
+VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx);
 VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format);
 VAPI BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size);
 VAPI BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm);

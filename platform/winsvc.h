@@ -541,15 +541,15 @@ enum : DWORD {
 // notifications), applies the answer in the order of the fields, and closes.
 typedef struct tagCOMMDLGANSWER {
     BOOL cancel;
-    int filterIndex;        // file dialogs: the type chosen (0 keeps it)
-    LPCSTR fileName;        // file dialogs: typed into the name field (null keeps it)
-    COLORREF color;         // colour dialog: the colour chosen
-    LPCSTR printer;         // print dialogs: the printer chosen (null keeps it)
-    LPCSTR outputFile;      // print dialog: the file of the PDF printer (null keeps it)
-    int fromPage, toPage;   // print dialog: a page range (0: all pages)
-    int copies;             // print dialog (0 keeps it)
-    short paperSize;        // print set-up and page set-up: DMPAPER_* (0 keeps it)
-    short orientation;      // DMORIENT_* (0 keeps it)
+    int filterIndex;       // file dialogs: the type chosen (0 keeps it)
+    LPCSTR fileName;       // file dialogs: typed into the name field (null keeps it)
+    COLORREF color;        // colour dialog: the colour chosen
+    LPCSTR printer;        // print dialogs: the printer chosen (null keeps it)
+    LPCSTR outputFile;     // print dialog: the file of the PDF printer (null keeps it)
+    int fromPage, toPage;  // print dialog: a page range (0: all pages)
+    int copies;            // print dialog (0 keeps it)
+    short paperSize;       // print set-up and page set-up: DMPAPER_* (0 keeps it)
+    short orientation;     // DMORIENT_* (0 keeps it)
 } COMMDLGANSWER;
 
 VEXTERN_C_BEGIN
@@ -576,8 +576,8 @@ VAPI LSTATUS RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWO
 VAPI LSTATUS RegSetValueEx(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 VAPI LSTATUS RegDeleteValue(HKEY key, LPCSTR valueName);
 VAPI LSTATUS RegDeleteKey(HKEY key, LPCSTR subKey);
-VAPI LSTATUS RegEnumValue(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved,
-                          LPDWORD type, LPBYTE data, LPDWORD dataSize);
+VAPI LSTATUS RegEnumValue(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
+                          LPBYTE data, LPDWORD dataSize);
 VAPI LSTATUS RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPSTR className,
                           LPDWORD classSize, FILETIME* lastWrite);
 VAPI LSTATUS RegCloseKey(HKEY key);

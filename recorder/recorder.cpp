@@ -63,15 +63,17 @@ DWORD recordedCount = 0;
 bool lastIsCurrent = false;
 
 std::vector<DWORD> playList;
-size_t playNext = 0;       // index of the next command to post
+size_t playNext = 0;  // index of the next command to post
 HWND playTarget = nullptr;
 
-bool isMainWindow(HWND hwnd) {
+bool isMainWindow(HWND hwnd)
+{
     return hwnd && IsWindow(hwnd) && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) &&
            GetWindow(hwnd, GW_OWNER) == nullptr;
 }
 
-BOOL CALLBACK findMain(HWND hwnd, LPARAM lParam) {
+BOOL CALLBACK findMain(HWND hwnd, LPARAM lParam)
+{
     if (isMainWindow(hwnd) && IsWindowVisible(hwnd)) {
         *reinterpret_cast<HWND*>(lParam) = hwnd;
         return FALSE;
@@ -79,30 +81,37 @@ BOOL CALLBACK findMain(HWND hwnd, LPARAM lParam) {
     return TRUE;
 }
 
-HWND mainWindow() {
+HWND mainWindow()
+{
     HWND active = GetActiveWindow();
     if (active) {
         HWND root = GetAncestor(active, GA_ROOTOWNER);
-        if (isMainWindow(root)) return root;
+        if (isMainWindow(root))
+            return root;
     }
     HWND found = nullptr;
     EnumWindows(findMain, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
-void putU16(BYTE* at, WORD v) {
+void putU16(BYTE* at, WORD v)
+{
     at[0] = static_cast<BYTE>(v);
     at[1] = static_cast<BYTE>(v >> 8);
 }
-void putU32(BYTE* at, DWORD v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
+void putU32(BYTE* at, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<BYTE>(v >> (8 * i));
 }
-DWORD getU32(const BYTE* at) {
+DWORD getU32(const BYTE* at)
+{
     return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
            (static_cast<DWORD>(at[3]) << 24);
 }
 
-void stopPlaying() {
+void stopPlaying()
+{
     playList.clear();
     playNext = 0;
     playTarget = nullptr;
@@ -110,14 +119,16 @@ void stopPlaying() {
     iRecorderPlaying = 0;
 }
 
-void releaseHookWhenIdle() {
+void releaseHookWhenIdle()
+{
     if (hook && !iRecorderRecording && !iRecorderPlaying) {
         UnhookWindowsHookEx(hook);
         hook = nullptr;
     }
 }
 
-void postNext() {
+void postNext()
+{
     if (playNext >= playList.size() || !PostMessage(playTarget, WM_COMMAND, playList[playNext], 0)) {
         stopPlaying();  // all played, or the main window is gone
         return;
@@ -125,19 +136,22 @@ void postNext() {
     ++playNext;
 }
 
-bool isOurs(const MSG* msg, LPARAM which) {
+bool isOurs(const MSG* msg, LPARAM which)
+{
     return msg->message == WM_NULL && msg->lParam == which && msg->hwnd == phaseWindow;
 }
 
 // A command was taken: the tick behind it tells when it has been handled.
-void startPhase(HWND hwnd) {
+void startPhase(HWND hwnd)
+{
     phaseWindow = hwnd;
     phase = PostMessage(hwnd, WM_NULL, 0, kTick) ? Phase::Running : Phase::Idle;
 }
 
 // Moves the phase on with a message taken from the queue; true when the
 // marker came back (the command and its consequences are done).
-bool advancePhase(const MSG* msg) {
+bool advancePhase(const MSG* msg)
+{
     if (phase == Phase::Running && isOurs(msg, kTick)) {
         phase = PostMessage(phaseWindow, WM_NULL, 0, kMarker) ? Phase::Settling : Phase::Idle;
         return phase == Phase::Idle;
@@ -149,7 +163,8 @@ bool advancePhase(const MSG* msg) {
     return false;
 }
 
-void recordCommand(DWORD wParam) {
+void recordCommand(DWORD wParam)
+{
     BYTE record[kRecordSize];
     putU32(record, wParam);
     DWORD written = 0;
@@ -165,7 +180,8 @@ void recordCommand(DWORD wParam) {
     lastIsCurrent = true;
 }
 
-LRESULT CALLBACK onMessage(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK onMessage(int code, WPARAM wParam, LPARAM lParam)
+{
     const auto* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == HC_ACTION && wParam == PM_REMOVE && msg) {
         if (iRecorderRecording) {
@@ -174,15 +190,17 @@ LRESULT CALLBACK onMessage(int code, WPARAM wParam, LPARAM lParam) {
                 isMainWindow(msg->hwnd)) {
                 // Commands queued before the tick were given, not posted by the command in hand.
                 recordCommand(static_cast<DWORD>(msg->wParam));
-                if (phase == Phase::Idle) startPhase(msg->hwnd);
+                if (phase == Phase::Idle)
+                    startPhase(msg->hwnd);
             }
         } else if (iRecorderPlaying) {
             if (advancePhase(msg)) {
                 postNext();
-            } else if (phase == Phase::Idle && msg->hwnd == playTarget && msg->message == WM_COMMAND &&
-                       playNext > 0 && static_cast<DWORD>(msg->wParam) == playList[playNext - 1]) {
+            } else if (phase == Phase::Idle && msg->hwnd == playTarget && msg->message == WM_COMMAND && playNext > 0 &&
+                       static_cast<DWORD>(msg->wParam) == playList[playNext - 1]) {
                 startPhase(playTarget);  // the flag stays up while it is handled
-                if (phase == Phase::Idle) stopPlaying();
+                if (phase == Phase::Idle)
+                    stopPlaying();
             }
         }
     }
@@ -191,13 +209,17 @@ LRESULT CALLBACK onMessage(int code, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-bool ensureHook() {
-    if (!hook) hook = SetWindowsHookEx(WH_GETMESSAGE, onMessage, nullptr, GetCurrentThreadId());
+bool ensureHook()
+{
+    if (!hook)
+        hook = SetWindowsHookEx(WH_GETMESSAGE, onMessage, nullptr, GetCurrentThreadId());
     return hook != nullptr;
 }
 
-bool stopRecording() {
-    if (!iRecorderRecording) return false;
+bool stopRecording()
+{
+    if (!iRecorderRecording)
+        return false;
     if (lastIsCurrent && recordedCount > 0) {
         --recordedCount;
         SetFilePointer(recordFile, static_cast<LONG>(kHeaderSize + recordedCount * kRecordSize), nullptr, FILE_BEGIN);
@@ -211,9 +233,11 @@ bool stopRecording() {
 }
 
 // Reads and checks a recording; false with a message on a bad file.
-bool readRecording(const char* path, std::vector<DWORD>& commands) {
+bool readRecording(const char* path, std::vector<DWORD>& commands)
+{
     HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     const DWORD size = GetFileSize(file, nullptr);
     std::vector<BYTE> bytes;
     const char* problem = nullptr;
@@ -224,7 +248,8 @@ bool readRecording(const char* path, std::vector<DWORD>& commands) {
     } else {
         bytes.resize(size);
         DWORD read = 0;
-        if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size) problem = "cannot be read";
+        if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size)
+            problem = "cannot be read";
     }
     CloseHandle(file);
     if (!problem) {
@@ -255,13 +280,18 @@ bool readRecording(const char* path, std::vector<DWORD>& commands) {
 
 VEXTERN_C_BEGIN
 
-int Recorder_Record(const char* path) {
-    if (!path) return stopRecording() ? 1 : 0;
-    if (iRecorderRecording || iRecorderPlaying) return 0;
+int Recorder_Record(const char* path)
+{
+    if (!path)
+        return stopRecording() ? 1 : 0;
+    if (iRecorderRecording || iRecorderPlaying)
+        return 0;
     HANDLE file = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
     BYTE header[kHeaderSize] = {};
-    for (int i = 0; i < 4; ++i) header[i] = static_cast<BYTE>(kMagic[i]);
+    for (int i = 0; i < 4; ++i)
+        header[i] = static_cast<BYTE>(kMagic[i]);
     putU16(header + 4, kVersion);
     putU16(header + 6, kRecordSize);
     DWORD written = 0;
@@ -278,13 +308,18 @@ int Recorder_Record(const char* path) {
     return 1;
 }
 
-int Recorder_Play(const char* path) {
-    if (!path || iRecorderRecording || iRecorderPlaying) return 0;
+int Recorder_Play(const char* path)
+{
+    if (!path || iRecorderRecording || iRecorderPlaying)
+        return 0;
     std::vector<DWORD> commands;
-    if (!readRecording(path, commands)) return 0;
-    if (commands.empty()) return 1;
+    if (!readRecording(path, commands))
+        return 0;
+    if (commands.empty())
+        return 1;
     HWND target = mainWindow();
-    if (!target || !ensureHook()) return 0;
+    if (!target || !ensureHook())
+        return 0;
     playList = std::move(commands);
     playNext = 0;
     playTarget = target;

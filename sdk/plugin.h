@@ -39,12 +39,12 @@ enum : int32_t {
 typedef int (*PluginMainEntry)(unsigned char* records, int count);
 
 // Entries bound from the records, by kind.
-typedef int (*PluginFileProc)(const char* path);                  // reader, writer, recogniser
+typedef int (*PluginFileProc)(const char* path);                                // reader, writer, recogniser
 typedef void (*PluginOrientProc)(int slot, int check, int clean, int command);  // 451
 typedef int (*PluginMeasureProc)(int slot, int object, float* volume, float* second,
-                                 float* centre);                  // 452
+                                 float* centre);  // 452
 typedef int (*PluginBooleanProc)(int operation, int slotA, int objectA, int slotB, int objectB,
-                                 int command);                    // 453
+                                 int command);  // 453
 
 // A record as the host keeps it.
 typedef struct PluginRecord {

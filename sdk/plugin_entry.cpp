@@ -56,6 +56,8 @@ int PlugIn_EnsureAttached(void)
 {
     if (attachResult < 0)
         attachResult = PlugIn_DllMain(Resources_ModuleOfAddress(reinterpret_cast<const void*>(&PlugIn_DllMain)),
-                                      PLUGIN_PROCESS_ATTACH, nullptr) ? 1 : 0;
+                                      PLUGIN_PROCESS_ATTACH, nullptr)
+                           ? 1
+                           : 0;
     return attachResult;
 }

@@ -25,7 +25,7 @@ VELMORA_EXPORT int KillTime(void);
 VELMORA_EXPORT int MyAtof(const char* text, float* value);
 
 // ---- layer table ---------------------------------------------------------------
-VELMORA_EXPORT extern Layer** pLayer;     // slots 0..4 internal layers, then the user layers
+VELMORA_EXPORT extern Layer** pLayer;  // slots 0..4 internal layers, then the user layers
 VELMORA_EXPORT extern Layer* pLayerCur;
 VELMORA_EXPORT extern int iFirstLayer;
 VELMORA_EXPORT extern int iLastLayer;
@@ -43,8 +43,7 @@ VELMORA_EXPORT int Layer_GetLayersMaxNode(void);
 
 // ---- nodes ---------------------------------------------------------------------
 VELMORA_EXPORT int Node_AddNb(Layer* layer, int n);
-VELMORA_EXPORT int Node_Add(Layer* layer, float x, float y, float z, int n1, int n2, int n3, int n4,
-                            int noGrow);
+VELMORA_EXPORT int Node_Add(Layer* layer, float x, float y, float z, int n1, int n2, int n3, int n4, int noGrow);
 
 // ---- segments ------------------------------------------------------------------
 VELMORA_EXPORT int Vector_AddNb(Layer* layer, int n);

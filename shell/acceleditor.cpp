@@ -146,9 +146,9 @@ void Warn(HWND dlg, const char* text, const char* caption)
 // or 0 (a click, or the loop ended).
 int CaptureKey(HWND dlg, int search, int* key, int* modifiers)
 {
-    static const int kLocked[] = {IDC_KEY_CREATE, IDC_CLASSES,      IDC_COMMANDS,     IDC_KEY_CLEAR,
-                                  IDC_LIST,       IDC_KEY_SEARCH,   IDC_STROKE_CREATE, IDC_STROKE_CLEAR,
-                                  IDC_LOAD,       IDC_SAVE,         IDOK,             IDCANCEL};
+    static const int kLocked[] = {IDC_KEY_CREATE, IDC_CLASSES,       IDC_COMMANDS,     IDC_KEY_CLEAR, IDC_LIST,
+                                  IDC_KEY_SEARCH, IDC_STROKE_CREATE, IDC_STROKE_CLEAR, IDC_LOAD,      IDC_SAVE,
+                                  IDOK,           IDCANCEL};
     SetFocus(GetDlgItem(dlg, IDC_KEYTEXT));
     for (int id : kLocked)
         EnableWindow(GetDlgItem(dlg, id), FALSE);
@@ -361,15 +361,9 @@ void OnEnd(HWND dlg, int result)
 INT_PTR CALLBACK EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        OnInit(dlg);
-        return TRUE;
-    case WM_PAINT:
-        Paint(dlg);
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        OnButtonDown(dlg, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return TRUE;
+    case WM_INITDIALOG: OnInit(dlg); return TRUE;
+    case WM_PAINT: Paint(dlg); return TRUE;
+    case WM_LBUTTONDOWN: OnButtonDown(dlg, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return TRUE;
     case WM_MOUSEMOVE:
         if (bDrawingStroke)
             Stroke_AddPoint(dlg, &strokeEdit, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -378,9 +372,7 @@ INT_PTR CALLBACK EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (bDrawingStroke)
             OnButtonUp(dlg);
         return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_CLASSES:
@@ -393,35 +385,19 @@ INT_PTR CALLBACK EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             if (HIWORD(wParam) == LBN_SELCHANGE)
                 OnCommandChanged(dlg);
             return TRUE;
-        case IDC_KEY_CREATE:
-            OnCreateKey(dlg);
-            return TRUE;
-        case IDC_KEY_CLEAR:
-            OnClearKey(dlg);
-            return TRUE;
-        case IDC_KEY_SEARCH:
-            OnSearchKey(dlg);
-            return TRUE;
-        case IDC_STROKE_CREATE:
-            OnCreateStroke(dlg);
-            return TRUE;
-        case IDC_STROKE_CLEAR:
-            OnClearStroke(dlg);
-            return TRUE;
-        case IDC_SAVE:
-            Accelerator_SaveFile(dlg);
-            return TRUE;
+        case IDC_KEY_CREATE: OnCreateKey(dlg); return TRUE;
+        case IDC_KEY_CLEAR: OnClearKey(dlg); return TRUE;
+        case IDC_KEY_SEARCH: OnSearchKey(dlg); return TRUE;
+        case IDC_STROKE_CREATE: OnCreateStroke(dlg); return TRUE;
+        case IDC_STROKE_CLEAR: OnClearStroke(dlg); return TRUE;
+        case IDC_SAVE: Accelerator_SaveFile(dlg); return TRUE;
         case IDC_LOAD:
             if (Accelerator_LoadFile(dlg))
                 OnCommandChanged(dlg);
             return TRUE;
-        case IDC_LIST:
-            Accelerator_ListFile(dlg);
-            return TRUE;
+        case IDC_LIST: Accelerator_ListFile(dlg); return TRUE;
         case IDOK:
-        case IDCANCEL:
-            OnEnd(dlg, LOWORD(wParam));
-            return TRUE;
+        case IDCANCEL: OnEnd(dlg, LOWORD(wParam)); return TRUE;
         }
         return FALSE;
     }

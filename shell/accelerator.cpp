@@ -72,14 +72,10 @@ void PostCommand(HWND main, int id) { PostMessage(main, WM_COMMAND, static_cast<
 int* ModifierFlag(WPARAM vk)
 {
     switch (vk) {
-    case VK_SHIFT:
-        return &bShiftDown;
-    case VK_CONTROL:
-        return &bCtrlDown;
-    case VK_MENU:
-        return &bAltDown;
-    default:
-        return nullptr;
+    case VK_SHIFT: return &bShiftDown;
+    case VK_CONTROL: return &bCtrlDown;
+    case VK_MENU: return &bAltDown;
+    default: return nullptr;
     }
 }
 
@@ -376,8 +372,7 @@ int Accelerator_HandleMessage(HWND hwndMain, const MSG* msg)
             return 1;
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -569,16 +564,16 @@ int Accelerator_SaveFileTo(const char* path)
 
 int Accelerator_LoadFileFrom(const char* path)
 {
-    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE file =
+        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return InvariantBox(kModule, kLoadOpen);
     struct Step {
         int refused, shortRead;
     };
     // The magic, then two words written as 0 and not read.
-    const Step steps[3] = {{0, kLoadMagicShort}, {kLoadWord1Refused, kLoadWord1Short},
-                           {kLoadWord2Refused, kLoadWord2Short}};
+    const Step steps[3] = {
+        {0, kLoadMagicShort}, {kLoadWord1Refused, kLoadWord1Short}, {kLoadWord2Refused, kLoadWord2Short}};
     for (int i = 0; i < 3; ++i) {
         uint8_t word[4];
         DWORD got = 0;

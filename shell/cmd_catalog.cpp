@@ -41,8 +41,8 @@ int Settings(CommandCall& c)
     int chained = 0;
     switch (c.id) {
     case 636:
-        Depth_EditFilter(&flDepthFilterMinX, &flDepthFilterMaxX, &bDepthFilterX, &flDepthFilterMinY,
-                         &flDepthFilterMaxY, &bDepthFilterY, &flDepthFilterMinZ, &flDepthFilterMaxZ, &bDepthFilterZ);
+        Depth_EditFilter(&flDepthFilterMinX, &flDepthFilterMaxX, &bDepthFilterX, &flDepthFilterMinY, &flDepthFilterMaxY,
+                         &bDepthFilterY, &flDepthFilterMinZ, &flDepthFilterMaxZ, &bDepthFilterZ);
         break;
     case 616: Conge_EditSettings(&flCongeRadius, &iCongeNbVertex, &bCongeInward); break;
     case 619:
@@ -65,8 +65,8 @@ int Settings(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {446, 446, Triangulate}, {636, 636, Settings}, {616, 616, Settings},
-    {619, 620, Settings},    {622, 623, Settings},    {544, 544, Settings}, {552, 552, Settings},
+    {446, 446, Triangulate}, {636, 636, Settings}, {616, 616, Settings}, {619, 620, Settings},
+    {622, 623, Settings},    {544, 544, Settings}, {552, 552, Settings},
 };
 
 }  // namespace

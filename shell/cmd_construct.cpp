@@ -24,10 +24,10 @@
 namespace {
 
 enum {
-    MASK_NODES = UNDO_NODES | UNDO_SELECTIONS,                                   // 0x21
-    MASK_SEGMENTS = UNDO_VECTORS | UNDO_SELECTIONS,                              // 0x22
-    MASK_GEOMETRY = UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS,                 // 0x23
-    MASK_SOLIDS = UNDO_FACETS | UNDO_OBJECTS | UNDO_SELECTIONS,                  // 0x2C
+    MASK_NODES = UNDO_NODES | UNDO_SELECTIONS,                                                           // 0x21
+    MASK_SEGMENTS = UNDO_VECTORS | UNDO_SELECTIONS,                                                      // 0x22
+    MASK_GEOMETRY = UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS,                                         // 0x23
+    MASK_SOLIDS = UNDO_FACETS | UNDO_OBJECTS | UNDO_SELECTIONS,                                          // 0x2C
     MASK_ALL_BUT_DIMENSIONS = UNDO_NODES | UNDO_VECTORS | UNDO_FACETS | UNDO_OBJECTS | UNDO_SELECTIONS,  // 0x2F
 };
 
@@ -59,8 +59,8 @@ void CutByPlane(int) { Selection_CutByPlane(); }
 void Project(int) { Selection_Project(); }
 void Elevation(int)
 {
-    Selection_Elevation(iElevationNbStorey, flElevationStep[0], flElevationStep[1], flElevationStep[2],
-                        bElevationLinks, iElevation_Facette != -1 ? 1 : 0);
+    Selection_Elevation(iElevationNbStorey, flElevationStep[0], flElevationStep[1], flElevationStep[2], bElevationLinks,
+                        iElevation_Facette != -1 ? 1 : 0);
 }
 void Revolution(int) { Selection_Revolution(); }
 void Couvrage(int) { Selection_Couvrage(); }
@@ -196,9 +196,24 @@ float RotationRadians(float degrees)
 void RotationAxis(int choice, float a, float b, float* p1, float* p2)
 {
     switch (choice) {
-    case 0: p1[0] = p2[0] = a; p1[1] = p2[1] = b; p1[2] = 0.0f; p2[2] = 1.0f; break;
-    case 1: p1[1] = p2[1] = a; p1[2] = p2[2] = b; p1[0] = 0.0f; p2[0] = 1.0f; break;
-    case 2: p1[0] = p2[0] = a; p1[2] = p2[2] = b; p1[1] = 0.0f; p2[1] = 1.0f; break;
+    case 0:
+        p1[0] = p2[0] = a;
+        p1[1] = p2[1] = b;
+        p1[2] = 0.0f;
+        p2[2] = 1.0f;
+        break;
+    case 1:
+        p1[1] = p2[1] = a;
+        p1[2] = p2[2] = b;
+        p1[0] = 0.0f;
+        p2[0] = 1.0f;
+        break;
+    case 2:
+        p1[0] = p2[0] = a;
+        p1[2] = p2[2] = b;
+        p1[1] = 0.0f;
+        p2[1] = 1.0f;
+        break;
     default: break;
     }
 }
@@ -221,11 +236,11 @@ int NumericTransform(CommandCall& c)
     if (c.id == 673)
         answer = Numeric_EditTranslation(&step[0], &step[1], &step[2]);
     else if (c.id == 674)
-        answer = Numeric_EditRotation(&angle, &byChoice, &a, &b, &axisChoice, &p1[0], &p1[1], &p1[2], &p2[0],
-                                      &p2[1], &p2[2]);
+        answer = Numeric_EditRotation(&angle, &byChoice, &a, &b, &axisChoice, &p1[0], &p1[1], &p1[2], &p2[0], &p2[1],
+                                      &p2[2]);
     else
-        answer = Numeric_EditHomothetie(&barycentre, &factor[0], &factor[1], &factor[2], &centre[0], &centre[1],
-                                        &centre[2]);
+        answer =
+            Numeric_EditHomothetie(&barycentre, &factor[0], &factor[1], &factor[2], &centre[0], &centre[1], &centre[2]);
     if (answer != IDOK)
         return c.Done();
     if (!Command_RegisterLayers(c.id, MASK_NODES, Editable))
@@ -256,11 +271,11 @@ int SegmentConstraints(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {404, 404, Direct},   {409, 409, Direct},   {432, 433, Direct},   {449, 449, Direct},   {451, 452, Direct},
-    {462, 466, Direct},   {489, 491, Direct},   {542, 543, Direct},   {546, 546, Direct},   {551, 551, Direct},
-    {653, 653, SegmentStyle}, {559, 559, Settings}, {592, 592, Settings}, {609, 609, Settings},
-    {611, 614, Settings}, {618, 618, Settings}, {641, 641, Settings}, {672, 672, Settings},
-    {673, 675, NumericTransform}, {621, 621, SegmentConstraints},
+    {404, 404, Direct},   {409, 409, Direct},   {432, 433, Direct},           {449, 449, Direct},
+    {451, 452, Direct},   {462, 466, Direct},   {489, 491, Direct},           {542, 543, Direct},
+    {546, 546, Direct},   {551, 551, Direct},   {653, 653, SegmentStyle},     {559, 559, Settings},
+    {592, 592, Settings}, {609, 609, Settings}, {611, 614, Settings},         {618, 618, Settings},
+    {641, 641, Settings}, {672, 672, Settings}, {673, 675, NumericTransform}, {621, 621, SegmentConstraints},
 };
 
 }  // namespace

@@ -36,10 +36,8 @@ bool PlaneView()
     case VIEW_FRONT:
     case VIEW_BOTTOM:
     case VIEW_LEFT:
-    case VIEW_REAR:
-        return true;
-    default:
-        return false;
+    case VIEW_REAR: return true;
+    default: return false;
     }
 }
 
@@ -80,30 +78,16 @@ int Create(CommandCall& c)
         bool refused = n == 0;
         switch (kind) {
         case COTATION_HORIZONTAL:
-        case COTATION_VERTICAL:
-            refused = refused || !PlaneView() || n < 2;
-            break;
+        case COTATION_VERTICAL: refused = refused || !PlaneView() || n < 2; break;
         case COTATION_REAL:
-        case COTATION_PROJECTED:
-            refused = refused || n < 2;
-            break;
+        case COTATION_PROJECTED: refused = refused || n < 2; break;
         case COTATION_REF_HORIZONTAL:
-        case COTATION_REF_VERTICAL:
-            refused = refused || !PlaneView() || n < 3;
-            break;
+        case COTATION_REF_VERTICAL: refused = refused || !PlaneView() || n < 3; break;
         case COTATION_HATCH:
-        case COTATION_FILL:
-            refused = refused || n < 3;
-            break;
-        case COTATION_ANGLE:
-            refused = refused || !PlaneView() || (n != 3 && n != 4);
-            break;
-        case COTATION_TEXT:
-            refused = refused || n != 1;
-            break;
-        default:
-            refused = true;
-            break;
+        case COTATION_FILL: refused = refused || n < 3; break;
+        case COTATION_ANGLE: refused = refused || !PlaneView() || (n != 3 && n != 4); break;
+        case COTATION_TEXT: refused = refused || n != 1; break;
+        default: refused = true; break;
         }
         c.Disable(refused);
     }
@@ -137,21 +121,12 @@ int OnSelection(CommandCall& c)
     if (!Cotation_RegisterSelected(c.id, c.id == CMD_COT_TRANSFER ? kMaskTransfer : kMaskDimensions, 0, 0))
         return c.DoneQuiet();
     switch (c.id) {
-    case CMD_COT_MODIFY:
-        Cotation_ModifySelected();
-        break;
-    case CMD_COT_STANDARD:
-        Cotation_ForceStandard();
-        break;
+    case CMD_COT_MODIFY: Cotation_ModifySelected(); break;
+    case CMD_COT_STANDARD: Cotation_ForceStandard(); break;
     case CMD_COT_TEXT_LARGER:
-    case CMD_COT_TEXT_SMALLER:
-        Cotation_ScaleSelectedText(c.id == CMD_COT_TEXT_LARGER ? 1 : 0);
-        break;
-    case CMD_COT_TRANSFER:
-        Motif_TransferToModel();
-        break;
-    default:
-        break;
+    case CMD_COT_TEXT_SMALLER: Cotation_ScaleSelectedText(c.id == CMD_COT_TEXT_LARGER ? 1 : 0); break;
+    case CMD_COT_TRANSFER: Motif_TransferToModel(); break;
+    default: break;
     }
     return c.Done();
 }
@@ -205,9 +180,17 @@ int ApplyStyle(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {383, 383, SelectDimensions}, {467, 467, PaletteBar}, {468, 469, Create},   {470, 471, OnSelection},
-    {472, 472, Align},            {473, 473, SelfRegistering}, {474, 475, Order}, {649, 649, ApplyStyle},
-    {664, 664, SelfRegistering},  {666, 667, OnSelection}, {669, 669, OnSelection},
+    {383, 383, SelectDimensions},
+    {467, 467, PaletteBar},
+    {468, 469, Create},
+    {470, 471, OnSelection},
+    {472, 472, Align},
+    {473, 473, SelfRegistering},
+    {474, 475, Order},
+    {649, 649, ApplyStyle},
+    {664, 664, SelfRegistering},
+    {666, 667, OnSelection},
+    {669, 669, OnSelection},
 };
 
 }  // namespace

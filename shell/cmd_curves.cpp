@@ -29,24 +29,14 @@ int FromSelection(CommandCall& c)
     if (Undo_AddToUndo(layer->iNum, 1, c.id, 1, mask, 1) == UNDO_REFUSED)
         return c.Done();
     switch (c.id) {
-    case 415:
-        Curve_SplineCreateFromSelection(1);
-        break;
-    case 416:
-        Curve_BezierCreateFromSelection();
-        break;
-    case 655:
-        Curve_FittedCreateFromSelection(1);
-        break;
+    case 415: Curve_SplineCreateFromSelection(1); break;
+    case 416: Curve_BezierCreateFromSelection(); break;
+    case 655: Curve_FittedCreateFromSelection(1); break;
     default:
         switch (layer->pObject[curve].iType) {
         case OBJECT_TYPE_SPN:
-        case OBJECT_TYPE_SPC:
-            Curve_SplineTransfertTo3D(layer, curve);
-            break;
-        case OBJECT_TYPE_BEZ:
-            Curve_BezierTransfertTo3D(layer, curve);
-            break;
+        case OBJECT_TYPE_SPC: Curve_SplineTransfertTo3D(layer, curve); break;
+        case OBJECT_TYPE_BEZ: Curve_BezierTransfertTo3D(layer, curve); break;
         case OBJECT_TYPE_SPF:
         case OBJECT_TYPE_SCF:
             if (bSplineRegularDensity == 1)
@@ -54,8 +44,7 @@ int FromSelection(CommandCall& c)
             else
                 Curve_FittedTransfertTo3D(layer, curve);
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     }
@@ -90,12 +79,8 @@ int PolySplitSettings(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {415, 417, FromSelection},
-    {655, 655, FromSelection},
-    {545, 545, CurveSettings},
-    {445, 445, Terrain},
-    {447, 447, Terrain},
-    {679, 679, PolySplitSettings},
+    {415, 417, FromSelection}, {655, 655, FromSelection}, {545, 545, CurveSettings},
+    {445, 445, Terrain},       {447, 447, Terrain},       {679, 679, PolySplitSettings},
 };
 
 }  // namespace

@@ -70,10 +70,7 @@ int Print(CommandCall& c)
     return c.Done();
 }
 
-bool UnlockedWithDimensionSelection(const Layer* l)
-{
-    return l->iNbCotationSelection > 0 && Layer_IsLocked(l) != 1;
-}
+bool UnlockedWithDimensionSelection(const Layer* l) { return l->iNbCotationSelection > 0 && Layer_IsLocked(l) != 1; }
 
 // 310 "Effacer la sélection", for the kind of entity clicks select.
 int DeleteSelection(CommandCall& c)
@@ -83,9 +80,7 @@ int DeleteSelection(CommandCall& c)
     case SELECT_FACETS: c.Disable(!AnyLayer(UnlockedWithFacetSelection)); break;
     case SELECT_OBJECTS:
     case SELECT_CURVES: c.Disable(!AnyLayer(UnlockedWithObjectsAndSelection)); break;
-    default:
-        c.Disable(!AnyLayer(UnlockedWithDimensionSelection));
-        break;
+    default: c.Disable(!AnyLayer(UnlockedWithDimensionSelection)); break;
     }
     if (!c.Run())
         return c.flags;
@@ -268,11 +263,22 @@ int ContextHelp(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {304, 305, Print},        {310, 310, DeleteSelection}, {311, 312, UndoRedo},   {390, 390, Variables},
-    {502, 502, Print},        {504, 504, Quit},            {534, 534, OptimizeDocument}, {537, 537, About},
-    {584, 585, UndoSeries},   {597, 598, UndoSeries},      {602, 602, InterfaceLook},    {656, 656, Debug},
+    {304, 305, Print},
+    {310, 310, DeleteSelection},
+    {311, 312, UndoRedo},
+    {390, 390, Variables},
+    {502, 502, Print},
+    {504, 504, Quit},
+    {534, 534, OptimizeDocument},
+    {537, 537, About},
+    {584, 585, UndoSeries},
+    {597, 598, UndoSeries},
+    {602, 602, InterfaceLook},
+    {656, 656, Debug},
     {665, 665, Print},
-    {529, 530, ToolbarDialogs}, {535, 536, Help}, {645, 645, ContextHelp},
+    {529, 530, ToolbarDialogs},
+    {535, 536, Help},
+    {645, 645, ContextHelp},
 };
 
 }  // namespace

@@ -118,9 +118,9 @@ int Environment(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {386, 386, LayerBar},    {387, 387, LayerCombo},  {389, 389, KeyBindings}, {510, 510, LayerSetting},
-    {512, 512, Realign},     {531, 531, LayerSetting}, {563, 563, NewLayer},    {564, 565, LayerDrop},
-    {567, 568, LayerDrop},   {593, 593, Environment}, {596, 596, Trash},       {599, 601, Environment},
+    {386, 386, LayerBar},  {387, 387, LayerCombo},   {389, 389, KeyBindings}, {510, 510, LayerSetting},
+    {512, 512, Realign},   {531, 531, LayerSetting}, {563, 563, NewLayer},    {564, 565, LayerDrop},
+    {567, 568, LayerDrop}, {593, 593, Environment},  {596, 596, Trash},       {599, 601, Environment},
     {642, 642, Realign},
 };
 

@@ -273,9 +273,9 @@ int Surface(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {434, 434, CreateFacets}, {435, 436, DeleteByColour}, {437, 437, Invert},       {438, 438, PickColour},
-    {439, 439, Colour},       {440, 440, Subdivide},      {441, 443, Show},         {444, 444, Attributes},
-    {670, 670, OrientToView}, {680, 681, Merge},          {682, 682, Vectorize},        {480, 481, Surface},
+    {434, 434, CreateFacets}, {435, 436, DeleteByColour}, {437, 437, Invert},    {438, 438, PickColour},
+    {439, 439, Colour},       {440, 440, Subdivide},      {441, 443, Show},      {444, 444, Attributes},
+    {670, 670, OrientToView}, {680, 681, Merge},          {682, 682, Vectorize}, {480, 481, Surface},
 };
 
 }  // namespace

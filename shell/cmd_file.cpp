@@ -56,8 +56,7 @@ int Preferences(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {300, 302, Document}, {306, 309, Clipboard}, {391, 391, Preferences},
-    {499, 500, Document}, {586, 586, Document},
+    {300, 302, Document}, {306, 309, Clipboard}, {391, 391, Preferences}, {499, 500, Document}, {586, 586, Document},
 };
 
 }  // namespace

@@ -22,10 +22,7 @@ enum {
     CMD_SNAP_BAR = 361,
 };
 
-void Post(HWND window, int command)
-{
-    PostMessage(window ? window : hwndMain, WM_COMMAND, WPARAM(command), 0);
-}
+void Post(HWND window, int command) { PostMessage(window ? window : hwndMain, WM_COMMAND, WPARAM(command), 0); }
 
 // 576: the tool takes the input it was given. Whatever the modes.
 int Resume(CommandCall&)

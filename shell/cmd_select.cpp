@@ -95,7 +95,8 @@ int SelectAll(CommandCall& c)
         const Layer* l = pLayer[slot];
         if (!l)
             continue;
-        const bool looked = iSelectMode == SELECT_COTATIONS || l == pLayerCur || (bSelectInterLayer == 1 && Layer_Ok(l));
+        const bool looked =
+            iSelectMode == SELECT_COTATIONS || l == pLayerCur || (bSelectInterLayer == 1 && Layer_Ok(l));
         any = looked && HoldsKind(l);
     }
     c.Disable(!any);
@@ -211,8 +212,7 @@ int Optimize(CommandCall& c)
     c.Disable(!AnyShownWithNodes());
     if (!c.Run())
         return c.flags;
-    if (StdDlg_EditValue(1, LS(25420), LS(25430), STDDLG_FLOAT, &flOptimizeTolerance, 0, 0.00001f, FLT_MAX) !=
-        IDOK)
+    if (StdDlg_EditValue(1, LS(25420), LS(25430), STDDLG_FLOAT, &flOptimizeTolerance, 0, 0.00001f, FLT_MAX) != IDOK)
         return c.flags;
     Selection_Draw(nullptr);
     Selection_Free(nullptr);
@@ -488,14 +488,16 @@ void StepEntity(Layer* l, bool next)
 }
 
 const CommandRule kRules[] = {
-    {369, 369, InterLayer},   {371, 371, SelectAll},      {372, 372, OrderSelection}, {373, 373, InstantObject},
-    {379, 382, SelectKind},   {384, 384, AutoSelect},     {388, 388, CurrentColour},  {393, 393, Optimize},
-    {505, 507, DisplayMode},  {508, 508, Combinations},   {509, 509, Lock},           {511, 511, Lock},
-    {513, 513, LayerLines},   {514, 514, Statistics},     {561, 562, NextLayer},      {566, 566, MakeCurrent},
-    {604, 604, Rename},       {634, 634, Palettes},       {638, 638, AutoChangeLayer}, {657, 657, AutoSelect},
-    {683, 683, Lock},         {684, 684, Ventiler},
-    {370, 370, DepthFilter},  {374, 378, SelectTool},     {603, 603, OneValue},       {640, 640, OneValue},
-    {637, 637, ToolSetting},  {644, 644, ToolSetting},
+    {369, 369, InterLayer},      {371, 371, SelectAll},   {372, 372, OrderSelection},
+    {373, 373, InstantObject},   {379, 382, SelectKind},  {384, 384, AutoSelect},
+    {388, 388, CurrentColour},   {393, 393, Optimize},    {505, 507, DisplayMode},
+    {508, 508, Combinations},    {509, 509, Lock},        {511, 511, Lock},
+    {513, 513, LayerLines},      {514, 514, Statistics},  {561, 562, NextLayer},
+    {566, 566, MakeCurrent},     {604, 604, Rename},      {634, 634, Palettes},
+    {638, 638, AutoChangeLayer}, {657, 657, AutoSelect},  {683, 683, Lock},
+    {684, 684, Ventiler},        {370, 370, DepthFilter}, {374, 378, SelectTool},
+    {603, 603, OneValue},        {640, 640, OneValue},    {637, 637, ToolSetting},
+    {644, 644, ToolSetting},
 };
 
 }  // namespace

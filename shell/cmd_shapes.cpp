@@ -78,8 +78,8 @@ int ClicView(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {348, 348, ClicView}, {425, 425, NumericArc}, {483, 488, PrimitiveBody}, {553, 558, PrimitiveSettings},
-    {594, 594, CircleSettings},
+    {348, 348, ClicView},          {425, 425, NumericArc},     {483, 488, PrimitiveBody},
+    {553, 558, PrimitiveSettings}, {594, 594, CircleSettings},
 };
 
 }  // namespace

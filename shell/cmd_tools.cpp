@@ -27,10 +27,10 @@ enum Needs {
 };
 
 struct ToolStart {
-    int first, last;      // the commands
-    int scriptOf;         // 0: each command runs its own script
-    int oneShot;          // OneShot
-    int needs;            // Needs
+    int first, last;  // the commands
+    int scriptOf;     // 0: each command runs its own script
+    int oneShot;      // OneShot
+    int needs;        // Needs
 };
 
 const ToolStart kTools[] = {
@@ -150,11 +150,10 @@ int StartTool(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {394, 403, StartTool}, {405, 408, StartTool}, {410, 414, StartTool}, {418, 424, StartTool},
-    {426, 431, StartTool}, {448, 448, StartTool}, {453, 461, StartTool}, {547, 550, StartTool},
-    {608, 608, StartTool}, {610, 610, StartTool}, {643, 643, StartTool}, {651, 652, StartTool},
-    {654, 654, StartTool}, {676, 678, StartTool}, {349, 349, StartTool}, {355, 355, StartTool},
-    {478, 479, StartTool}, {482, 482, StartTool}, {492, 498, StartTool}, {627, 627, StartTool},
+    {394, 403, StartTool}, {405, 408, StartTool}, {410, 414, StartTool}, {418, 424, StartTool}, {426, 431, StartTool},
+    {448, 448, StartTool}, {453, 461, StartTool}, {547, 550, StartTool}, {608, 608, StartTool}, {610, 610, StartTool},
+    {643, 643, StartTool}, {651, 652, StartTool}, {654, 654, StartTool}, {676, 678, StartTool}, {349, 349, StartTool},
+    {355, 355, StartTool}, {478, 479, StartTool}, {482, 482, StartTool}, {492, 498, StartTool}, {627, 627, StartTool},
     {639, 639, StartTool}, {663, 663, StartTool},
 };
 

@@ -64,13 +64,13 @@ RECT Inset(int margin)
 }
 
 // A rule that only acts: its conditions are the modes of its record.
-#define SIMPLE(name, body)          \
-    int name(CommandCall& c)        \
-    {                               \
-        if (!c.Run())               \
-            return c.flags;         \
-        body;                       \
-        return c.Done();            \
+#define SIMPLE(name, body)                                                                                             \
+    int name(CommandCall& c)                                                                                           \
+    {                                                                                                                  \
+        if (!c.Run())                                                                                                  \
+            return c.flags;                                                                                            \
+        body;                                                                                                          \
+        return c.Done();                                                                                               \
     }
 
 SIMPLE(Refresh, Command_Redraw(true))
@@ -629,8 +629,7 @@ int Constraint(CommandCall& c)
 }
 
 // 590 "Réglage des contraintes".
-SIMPLE(ConstraintAngle,
-       StdDlg_EditValue(1, LS(25540), LS(25550), STDDLG_FLOAT, &flConstraintAngle, -1, 0.0f, 180.0f))
+SIMPLE(ConstraintAngle, StdDlg_EditValue(1, LS(25540), LS(25550), STDDLG_FLOAT, &flConstraintAngle, -1, 0.0f, 180.0f))
 
 // 624 "Positionner la grille directe": the work box moves to the point under
 // the cursor; a segment is no point to move it to.
@@ -656,21 +655,65 @@ int GridDirect(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {315, 316, Zoom},          {318, 318, Fit},           {320, 320, Panel},         {321, 321, Refresh},
-    {322, 322, WindowModes},   {324, 324, WindowModes},   {325, 326, ViewHistory},   {327, 332, OrthoView},
-    {333, 333, FourViews},     {334, 334, Perspective},   {335, 335, ComboCommand},  {336, 336, CameraSpeed},
-    {338, 347, CameraMove},    {350, 350, Lights},        {351, 353, CameraMoveKind}, {354, 354, GridShown},
-    {358, 358, CentreOrigin},  {359, 359, NextGrid},      {360, 360, Axis2D},        {362, 362, Rabattement},
-    {363, 364, ComboCommand},  {365, 365, ViewScale},     {366, 366, ComboCommand},  {368, 368, Pilot},
-    {515, 518, DisplayFlag},   {520, 523, Render},        {525, 525, PovNumeric},    {526, 526, PovManager},
-    {527, 527, AutoPerspective}, {528, 528, SpaceOrigin}, {532, 532, Metrics},       {538, 538, EraseWindow},
-    {539, 539, ImageSize},     {540, 540, ZoomFactors},   {560, 560, Lenses},        {583, 583, Panel},
-    {625, 625, AutoPov},       {626, 626, CameraObject},  {628, 628, OptimizeView},  {631, 631, Render},
-    {632, 632, RenderSettings}, {646, 646, Render},       {650, 650, Fit},           {658, 661, DisplayFlag},
-    {662, 662, RenderSettings}, {668, 668, AutoScale},    {671, 671, WindowSize},
-    {541, 541, ViewSettings},  {588, 588, ViewSettings},  {591, 591, ViewSettings},  {635, 635, ViewSettings},
-    {317, 317, ArmedDrag},     {319, 319, ArmedDrag},     {337, 337, InteractiveCamera}, {524, 524, InteractiveCamera},
-    {356, 356, ForcePointer},  {357, 357, Constraint},    {590, 590, ConstraintAngle}, {624, 624, GridDirect},
+    {315, 316, Zoom},
+    {318, 318, Fit},
+    {320, 320, Panel},
+    {321, 321, Refresh},
+    {322, 322, WindowModes},
+    {324, 324, WindowModes},
+    {325, 326, ViewHistory},
+    {327, 332, OrthoView},
+    {333, 333, FourViews},
+    {334, 334, Perspective},
+    {335, 335, ComboCommand},
+    {336, 336, CameraSpeed},
+    {338, 347, CameraMove},
+    {350, 350, Lights},
+    {351, 353, CameraMoveKind},
+    {354, 354, GridShown},
+    {358, 358, CentreOrigin},
+    {359, 359, NextGrid},
+    {360, 360, Axis2D},
+    {362, 362, Rabattement},
+    {363, 364, ComboCommand},
+    {365, 365, ViewScale},
+    {366, 366, ComboCommand},
+    {368, 368, Pilot},
+    {515, 518, DisplayFlag},
+    {520, 523, Render},
+    {525, 525, PovNumeric},
+    {526, 526, PovManager},
+    {527, 527, AutoPerspective},
+    {528, 528, SpaceOrigin},
+    {532, 532, Metrics},
+    {538, 538, EraseWindow},
+    {539, 539, ImageSize},
+    {540, 540, ZoomFactors},
+    {560, 560, Lenses},
+    {583, 583, Panel},
+    {625, 625, AutoPov},
+    {626, 626, CameraObject},
+    {628, 628, OptimizeView},
+    {631, 631, Render},
+    {632, 632, RenderSettings},
+    {646, 646, Render},
+    {650, 650, Fit},
+    {658, 661, DisplayFlag},
+    {662, 662, RenderSettings},
+    {668, 668, AutoScale},
+    {671, 671, WindowSize},
+    {541, 541, ViewSettings},
+    {588, 588, ViewSettings},
+    {591, 591, ViewSettings},
+    {635, 635, ViewSettings},
+    {317, 317, ArmedDrag},
+    {319, 319, ArmedDrag},
+    {337, 337, InteractiveCamera},
+    {524, 524, InteractiveCamera},
+    {356, 356, ForcePointer},
+    {357, 357, Constraint},
+    {590, 590, ConstraintAngle},
+    {624, 624, GridDirect},
 };
 
 }  // namespace

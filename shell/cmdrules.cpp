@@ -13,20 +13,9 @@ namespace {
 
 // One line per group of commands.
 const CommandRuleTable* const kGroups[] = {
-    &kDocumentCommands,
-    &kViewCommands,
-    &kSelectionCommands,
-    &kConstructCommands,
-    &kToolCommands,
-    &kFacetCommands,
-    &kFileCommands,
-    &kEnvironmentCommands,
-    &kInteractiveCommands,
-    &kShapesCommands,
-    &kDimensionCommands,
-    &kCurveCommands,
-    &kObjectCommands,
-    &kCatalogCommands,
+    &kDocumentCommands,  &kViewCommands,  &kSelectionCommands,   &kConstructCommands,   &kToolCommands,
+    &kFacetCommands,     &kFileCommands,  &kEnvironmentCommands, &kInteractiveCommands, &kShapesCommands,
+    &kDimensionCommands, &kCurveCommands, &kObjectCommands,      &kCatalogCommands,
 };
 
 CommandRuleProc aRuleById[FUNC_LAST_ID + 1];

@@ -16,11 +16,15 @@ struct CommandCall {
     int flags;
     bool repeatable;  // flag 2 of the record
 
-    void Disable(bool condition) {
-        if (condition) flags |= CMD_DISABLED;
+    void Disable(bool condition)
+    {
+        if (condition)
+            flags |= CMD_DISABLED;
     }
-    void Check(bool condition) {
-        if (condition) flags |= CMD_CHECKED;
+    void Check(bool condition)
+    {
+        if (condition)
+            flags |= CMD_CHECKED;
     }
     // After the conditions: true when the command is to act now. In query
     // mode, or when disabled (the refusal beeps unless a modal dialog is
@@ -48,17 +52,17 @@ struct CommandRuleTable {
 
 // The groups, in the order they are joined. A group of commands adds its
 // table here and one line to the list in cmdrules.cpp.
-extern const CommandRuleTable kDocumentCommands;   // document, edit, undo, help, program settings
-extern const CommandRuleTable kViewCommands;       // view, camera, grid, display, render modes
-extern const CommandRuleTable kSelectionCommands;  // selection, layers, general tools
-extern const CommandRuleTable kConstructCommands;  // construction and modification operations
-extern const CommandRuleTable kToolCommands;       // commands that start an interactive tool
-extern const CommandRuleTable kFacetCommands;      // facets, dimensions, measures
-extern const CommandRuleTable kFileCommands;       // documents, clipboard, preferences
-extern const CommandRuleTable kEnvironmentCommands; // layer window, environments, key bindings
+extern const CommandRuleTable kDocumentCommands;     // document, edit, undo, help, program settings
+extern const CommandRuleTable kViewCommands;         // view, camera, grid, display, render modes
+extern const CommandRuleTable kSelectionCommands;    // selection, layers, general tools
+extern const CommandRuleTable kConstructCommands;    // construction and modification operations
+extern const CommandRuleTable kToolCommands;         // commands that start an interactive tool
+extern const CommandRuleTable kFacetCommands;        // facets, dimensions, measures
+extern const CommandRuleTable kFileCommands;         // documents, clipboard, preferences
+extern const CommandRuleTable kEnvironmentCommands;  // layer window, environments, key bindings
 extern const CommandRuleTable kInteractiveCommands;  // the running tool, the numeric and snap bars
-extern const CommandRuleTable kShapesCommands;      // primitive bodies, circle settings, numeric arc, clicview
-extern const CommandRuleTable kCurveCommands;      // curves of the selection, curves into nodes, terrain, polyline split
+extern const CommandRuleTable kShapesCommands;       // primitive bodies, circle settings, numeric arc, clicview
+extern const CommandRuleTable kCurveCommands;  // curves of the selection, curves into nodes, terrain, polyline split
 extern const CommandRuleTable kDimensionCommands;  // the dimension palette, tools and operations
 extern const CommandRuleTable kObjectCommands;     // object tools, library, joints, object bar and manager
 extern const CommandRuleTable kCatalogCommands;    // triangulation, depth filter, operation settings

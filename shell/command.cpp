@@ -50,8 +50,8 @@ enum {
 
 // Commands of the table that have a record but no action: their flags come
 // back unchanged, silently (579 to 581 only lend their modes to the dynamic ids).
-constexpr int kInertCommands[] = {303, 313, 314, 323, 385, 450, 476, 477, 501, 503, 519, 533, 578, 579,
-                                  580, 581, 582, 587, 589, 595, 607, 615, 617, 647, 648};
+constexpr int kInertCommands[] = {303, 313, 314, 323, 385, 450, 476, 477, 501, 503, 519, 533, 578,
+                                  579, 580, 581, 582, 587, 589, 595, 607, 615, 617, 647, 648};
 
 bool IsInert(int id)
 {
@@ -216,8 +216,8 @@ int ModifiersChanged(CommandCall&)
 
 extern "C" int Init_BuildCommandIndex(void)
 {
-    cmdTables = {NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, NB_TOOLBAR_CLASS, aToolbarClass, NB_TOOL_BUTTON,
-                 aToolButton};
+    cmdTables = {NB_FUNC_CLASS,    aFuncClass,    NB_FUNC,        aFunc,
+                 NB_TOOLBAR_CLASS, aToolbarClass, NB_TOOL_BUTTON, aToolButton};
     Init_FreeCommandIndex();
     int count = 0;
     for (const Func& f : aFunc)
@@ -315,30 +315,21 @@ extern "C" int Command_Dispatch(HWND window, int id, LPARAM lParam, int code, in
     }
     if (id > FUNC_LAST_ID) {
         switch (id) {
-        case CMD_DEBUG_CLOSE:
-            Debug_Close();
-            return c.Done();
+        case CMD_DEBUG_CLOSE: Debug_Close(); return c.Done();
         case CMD_SEGMENT_ERASE:
         case CMD_SEGMENT_LENGTH:
-        case CMD_SEGMENT_CUT:
-            return SegmentPopup(c);
-        default:
-            return Dynamic(c);
+        case CMD_SEGMENT_CUT: return SegmentPopup(c);
+        default: return Dynamic(c);
         }
     }
     if (!RecordOf(id))
         return c.flags;  // 633: no record, no rule
     switch (id) {
-    case CMD_REPEAT:
-        return Repeat(c);
-    case CMD_RECORD:
-        return Record(c);
-    case CMD_PLAY:
-        return Play(c);
-    case CMD_MODIFIERS_CHANGED:
-        return ModifiersChanged(c);
-    default:
-        break;
+    case CMD_REPEAT: return Repeat(c);
+    case CMD_RECORD: return Record(c);
+    case CMD_PLAY: return Play(c);
+    case CMD_MODIFIERS_CHANGED: return ModifiersChanged(c);
+    default: break;
     }
     if (CommandRuleProc rule = CommandRules_Find(id))
         return rule(c);

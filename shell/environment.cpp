@@ -80,10 +80,7 @@ bool PlausibleToolbarRect(const RECT& r)
     return (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) || PlausibleRect(r);
 }
 
-bool PlausibleDialog(const XDialogInfo& r)
-{
-    return r.frame.left == XDB_UNPLACED || PlausibleRect(r.frame);
-}
+bool PlausibleDialog(const XDialogInfo& r) { return r.frame.left == XDB_UNPLACED || PlausibleRect(r.frame); }
 
 bool PlausibleDialogItem(const XDialogItemInfo& it)
 {
@@ -147,8 +144,8 @@ bool Parse(const uint8_t* bytes, size_t size, Environment* env)
     if (!in.Count(&n, kDockBytes))
         return InvariantBox(kModule, __LINE__), false;
     for (int32_t i = 0; i < n; ++i, in.p += kDockBytes)
-        env->docks.push_back(XDockInfo{LoadInt32(in.p), LoadInt32(in.p + 4), LoadInt32(in.p + 8),
-                                       LoadInt32(in.p + 12), LoadInt32(in.p + 16)});
+        env->docks.push_back(XDockInfo{LoadInt32(in.p), LoadInt32(in.p + 4), LoadInt32(in.p + 8), LoadInt32(in.p + 12),
+                                       LoadInt32(in.p + 16)});
 
     if (!in.Count(&n, kDialogRecordSize))
         return InvariantBox(kModule, __LINE__), false;
@@ -229,22 +226,14 @@ using CreateBar = int (*)(XDialogInfo*);
 CreateBar CreatorOf(int type)
 {
     switch (type) {
-    case BAR_LAYER:
-        return EnvironmentManager_CreateLayerBar;
-    case BAR_AIDENUM:
-        return EnvironmentManager_CreateAideNumBar;
-    case BAR_STAMP:
-        return EnvironmentManager_CreateStampBar;
-    case BAR_SNAP:
-        return EnvironmentManager_CreateSnapBar;
-    case BAR_LIGHT:
-        return EnvironmentManager_CreateLightBar;
-    case BAR_COTATION:
-        return EnvironmentManager_CreateCotationBar;
-    case BAR_OBJECT:
-        return EnvironmentManager_CreateObjectBar;
-    default:
-        return nullptr;  // a type without a panel in this program makes nothing
+    case BAR_LAYER: return EnvironmentManager_CreateLayerBar;
+    case BAR_AIDENUM: return EnvironmentManager_CreateAideNumBar;
+    case BAR_STAMP: return EnvironmentManager_CreateStampBar;
+    case BAR_SNAP: return EnvironmentManager_CreateSnapBar;
+    case BAR_LIGHT: return EnvironmentManager_CreateLightBar;
+    case BAR_COTATION: return EnvironmentManager_CreateCotationBar;
+    case BAR_OBJECT: return EnvironmentManager_CreateObjectBar;
+    default: return nullptr;  // a type without a panel in this program makes nothing
     }
 }
 
@@ -307,8 +296,8 @@ const uint8_t* BuiltIn(int resource, DWORD* size)
 // The whole file; false after the box.
 bool ReadFileBytes(const char* path, std::vector<uint8_t>* bytes)
 {
-    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE file =
+        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return InvariantBox(kModule, __LINE__), false;
     const DWORD size = GetFileSize(file, nullptr);
@@ -575,8 +564,7 @@ void EnvironmentManager_PopupMenu(void)
     if (environment) {
         POINT p{};
         GetCursorPos(&p);
-        TrackPopupMenu(environment, TPM_CENTERALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON, p.x, p.y, 0, hwndMain,
-                       nullptr);
+        TrackPopupMenu(environment, TPM_CENTERALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON, p.x, p.y, 0, hwndMain, nullptr);
     }
     DestroyMenu(menu);
 }
@@ -621,8 +609,7 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
         PostMessage(hwndMain, WM_COMMAND, CMD_OPEN_ENVIRONMENT, reinterpret_cast<LPARAM>(chosen));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -111,8 +111,8 @@ int EndSave(int result)
 
 bool Readable(const char* path)
 {
-    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE file =
+        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);
@@ -142,10 +142,7 @@ void RemoveRecent(int index)
     std::memset(File_RecentEntry(iNbRecentFiles - 1), 0, FILE_RECENT_SIZE);
 }
 
-void EndSteps()
-{
-    Lock(false);
-}
+void EndSteps() { Lock(false); }
 
 void SuccessTail(const char* path)
 {

@@ -15,7 +15,7 @@ constexpr int FILE_AUTOSAVE_RETRY_MS = 1000;
 
 VEXTERN_C_BEGIN
 extern char szDocPath[FILE_PATH_SIZE];  // "Nouveau" while the document was never saved or opened
-extern char* pRecentFiles;  // iNbRecentFiles entries of FILE_RECENT_SIZE characters, most recent first
+extern char* pRecentFiles;              // iNbRecentFiles entries of FILE_RECENT_SIZE characters, most recent first
 extern int iNbRecentFiles;
 extern char szAutoSavePath[FILE_PATH_SIZE];
 extern int bReentryAutoSave;

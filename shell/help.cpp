@@ -45,22 +45,22 @@ struct Entity {
     const char* name;
 };
 constexpr Entity kEntities[] = {
-    {32, "#160", "nbsp"},     {231, "#231", "ccedil"}, {233, "#233", "eacute"}, {232, "#232", "egrave"},
-    {234, "#234", "ecirc"},   {235, "#235", "euml"},   {224, "#224", "agrave"}, {225, "#225", "aacute"},
-    {226, "#226", "acirc"},   {228, "#228", "auml"},   {227, "#227", "atilde"}, {229, "#229", "aring"},
-    {236, "#236", "igrave"},  {237, "#237", "iacute"}, {238, "#238", "icirc"},  {239, "#239", "iuml"},
-    {242, "#242", "ograve"},  {243, "#243", "oacute"}, {244, "#244", "ocirc"},  {246, "#246", "ouml"},
-    {245, "#245", "otilde"},  {214, "#214", "Ouml"},   {249, "#249", "ugrave"}, {250, "#250", "uacute"},
-    {251, "#251", "ucirc"},   {252, "#252", "uuml"},   {192, "#192", "Agrave"}, {193, "#193", "Aacute"},
-    {194, "#194", "Acirc"},   {195, "#195", "Atilde"}, {196, "#196", "Auml"},   {197, "#197", "Aring"},
-    {198, "#198", "AElig"},   {230, "#230", "aelig"},  {199, "#199", "Ccedil"}, {200, "#200", "Egrave"},
-    {201, "#201", "Eacute"},  {202, "#202", "Ecirc"},  {203, "#203", "Euml"},   {204, "#204", "Igrave"},
-    {205, "#205", "Iacute"},  {206, "#206", "Icirc"},  {207, "#207", "Iuml"},   {208, "#208", "ETH"},
-    {240, "#240", "eth"},     {209, "#209", "Ntilde"}, {241, "#241", "ntilde"}, {210, "#210", "Ograve"},
-    {211, "#211", "Oacute"},  {212, "#212", "Ocirc"},  {213, "#213", "Otilde"}, {216, "#216", "Oslash"},
-    {248, "#248", "oslash"},  {217, "#217", "Ugrave"}, {218, "#218", "Uacute"}, {219, "#219", "Ucirc"},
-    {220, "#220", "Uuml"},    {221, "#221", "Yacute"}, {253, "#253", "yacute"}, {222, "#222", "THORN"},
-    {254, "#254", "thorn"},   {223, "#223", "szlig"},  {255, "#255", "yuml"},
+    {32, "#160", "nbsp"},    {231, "#231", "ccedil"}, {233, "#233", "eacute"}, {232, "#232", "egrave"},
+    {234, "#234", "ecirc"},  {235, "#235", "euml"},   {224, "#224", "agrave"}, {225, "#225", "aacute"},
+    {226, "#226", "acirc"},  {228, "#228", "auml"},   {227, "#227", "atilde"}, {229, "#229", "aring"},
+    {236, "#236", "igrave"}, {237, "#237", "iacute"}, {238, "#238", "icirc"},  {239, "#239", "iuml"},
+    {242, "#242", "ograve"}, {243, "#243", "oacute"}, {244, "#244", "ocirc"},  {246, "#246", "ouml"},
+    {245, "#245", "otilde"}, {214, "#214", "Ouml"},   {249, "#249", "ugrave"}, {250, "#250", "uacute"},
+    {251, "#251", "ucirc"},  {252, "#252", "uuml"},   {192, "#192", "Agrave"}, {193, "#193", "Aacute"},
+    {194, "#194", "Acirc"},  {195, "#195", "Atilde"}, {196, "#196", "Auml"},   {197, "#197", "Aring"},
+    {198, "#198", "AElig"},  {230, "#230", "aelig"},  {199, "#199", "Ccedil"}, {200, "#200", "Egrave"},
+    {201, "#201", "Eacute"}, {202, "#202", "Ecirc"},  {203, "#203", "Euml"},   {204, "#204", "Igrave"},
+    {205, "#205", "Iacute"}, {206, "#206", "Icirc"},  {207, "#207", "Iuml"},   {208, "#208", "ETH"},
+    {240, "#240", "eth"},    {209, "#209", "Ntilde"}, {241, "#241", "ntilde"}, {210, "#210", "Ograve"},
+    {211, "#211", "Oacute"}, {212, "#212", "Ocirc"},  {213, "#213", "Otilde"}, {216, "#216", "Oslash"},
+    {248, "#248", "oslash"}, {217, "#217", "Ugrave"}, {218, "#218", "Uacute"}, {219, "#219", "Ucirc"},
+    {220, "#220", "Uuml"},   {221, "#221", "Yacute"}, {253, "#253", "yacute"}, {222, "#222", "THORN"},
+    {254, "#254", "thorn"},  {223, "#223", "szlig"},  {255, "#255", "yuml"},
 };
 static_assert(sizeof kEntities / sizeof kEntities[0] == 63);
 
@@ -245,11 +245,20 @@ const char* Help_GetFolder(void)
 unsigned char Help_FoldAccent(unsigned char c)
 {
     switch (c) {
-    case 0xE0: case 0xE2: case 0xE4: return 'a';
-    case 0xE8: case 0xE9: case 0xEA: case 0xEB: return 'e';
-    case 0xEE: case 0xEF: return 'i';
-    case 0xF4: case 0xF6: return 'o';
-    case 0xF9: case 0xFB: case 0xFC: return 'u';
+    case 0xE0:
+    case 0xE2:
+    case 0xE4: return 'a';
+    case 0xE8:
+    case 0xE9:
+    case 0xEA:
+    case 0xEB: return 'e';
+    case 0xEE:
+    case 0xEF: return 'i';
+    case 0xF4:
+    case 0xF6: return 'o';
+    case 0xF9:
+    case 0xFB:
+    case 0xFC: return 'u';
     default: return c;
     }
 }
@@ -383,9 +392,11 @@ int Help_SearchFiles(HWND dialog, const char* text, const char* folder, const ch
     HANDLE find = folded.empty() ? INVALID_HANDLE_VALUE : FindFirstFile(Join(folder, pattern).c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::strcmp(found.cFileName, HELP_MARKED_PAGE) == 0)
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                std::strcmp(found.cFileName, HELP_MARKED_PAGE) == 0)
                 continue;
-            const unsigned long long size = (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            const unsigned long long size =
+                (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
             if (size < static_cast<unsigned long long>(textLength))
                 continue;
             if (size > 0x7FFFFFF0ULL) {
@@ -445,8 +456,9 @@ int Help_SearchFiles(HWND dialog, const char* text, const char* folder, const ch
     bBusy = 0;
     if (dialog && IsWindow(dialog)) {
         char result[64];
-        std::snprintf(result, sizeof result, "%i occurrences trouv\xE9"
-                                             "es",
+        std::snprintf(result, sizeof result,
+                      "%i occurrences trouv\xE9"
+                      "es",
                       hits);
         SetDlgItemText(dialog, kProgress, result);
     }
@@ -464,8 +476,8 @@ char* Help_LoadHitFile(const char* hitLine, int* length, int* offset)
         return nullptr;
     const long hit = std::strtol(at + 3, nullptr, 10);
     const std::string path = Join(Help_GetFolder(), name.c_str());
-    HANDLE file = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         FileErrorBox(file, __FILE__, __LINE__);
         return nullptr;
@@ -574,17 +586,11 @@ void Help_ShowContext(HWND dialog, const char* hitLine)
 INT_PTR CALLBACK Help_SearchDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        OnInitDialog(dialog);
-        return TRUE;
+    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kCase:
-            bHelpMatchCase = IsDlgButtonChecked(dialog, kCase) == BST_CHECKED;
-            return TRUE;
-        case kAccents:
-            bHelpMatchAccents = IsDlgButtonChecked(dialog, kAccents) == BST_CHECKED;
-            return TRUE;
+        case kCase: bHelpMatchCase = IsDlgButtonChecked(dialog, kCase) == BST_CHECKED; return TRUE;
+        case kAccents: bHelpMatchAccents = IsDlgButtonChecked(dialog, kAccents) == BST_CHECKED; return TRUE;
         case IDOK: {
             HWND focus = GetFocus();
             if (focus == GetDlgItem(dialog, kField))
@@ -611,14 +617,10 @@ INT_PTR CALLBACK Help_SearchDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
                 OpenSelected(dialog);
             }
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
         }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
+    default: return FALSE;
     }
 }
 

@@ -78,9 +78,7 @@ LRESULT CommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         }
         ReleaseCapture();
         return 0;
-    default:
-        *handled = false;
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: *handled = false; return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -158,17 +156,14 @@ INT_PTR CALLBACK StatisticsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         SendMessage(totals, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         return TRUE;
     }
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             EndDialog(dlg, LOWORD(wParam));
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -211,9 +206,9 @@ int Apropos_RegisterClasses(void)
 HWND Apropos_ShowSplash(void)
 {
     LoadAproposBitmap(APROPOS_SPLASH_BITMAP);
-    HWND hwnd = CreateWindowEx(WS_EX_TOPMOST, szSplashClass, "", WS_POPUP | WS_VISIBLE, 0, 0,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                               hInstanceMain, nullptr);
+    HWND hwnd =
+        CreateWindowEx(WS_EX_TOPMOST, szSplashClass, "", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                       GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, hInstanceMain, nullptr);
     if (hwnd) {
         SetTimer(hwnd, 1, APROPOS_SPLASH_MS, nullptr);
         UpdateWindow(hwnd);
@@ -268,8 +263,8 @@ LRESULT CALLBACK Apropos_AboutWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 
 void Info_LayerLine(const Layer* layer, char* text, int size)
 {
-    std::snprintf(text, size_t(size), "%03i\t%i\t%i\t%i\t%i\t%i\t%i", layer->iNum, layer->iNbNode,
-                  layer->iNbVector, layer->iNbFacet, layer->iNbObject, CurveCount(layer), layer->iNbCotation);
+    std::snprintf(text, size_t(size), "%03i\t%i\t%i\t%i\t%i\t%i\t%i", layer->iNum, layer->iNbNode, layer->iNbVector,
+                  layer->iNbFacet, layer->iNbObject, CurveCount(layer), layer->iNbCotation);
 }
 
 int Info_OpenStatistics(void)
@@ -286,8 +281,8 @@ int Debug_Open(void)
     POINT origin{0, 0};
     if (hwndDraw)
         ClientToScreen(hwndDraw, &origin);
-    hwndDebug = CreateOwnerwin(hwndMain, WS_POPUP | WS_VISIBLE, 26, DEBUG_WINDOW_ID, origin.x, origin.y, 200, 400,
-                               DebugProc);
+    hwndDebug =
+        CreateOwnerwin(hwndMain, WS_POPUP | WS_VISIBLE, 26, DEBUG_WINDOW_ID, origin.x, origin.y, 200, 400, DebugProc);
     return 1;
 }
 

@@ -104,10 +104,9 @@ struct BitmapSlot {
     HBITMAP* slot;
 };
 const BitmapSlot kBitmaps[] = {
-    {301, &hbmpLayerIcons[0]},   {302, &hbmpLayerIcons[1]}, {1436, &hbmpLayerIcons[2]},
-    {303, &hbmpLightSprites[0]}, {1435, &hbmpLightSprites[1]}, {305, &hbmpFillPatterns},
-    {310, &hbmpNoColour},        {312, &hbmpToolButtons},   {317, &hbmpMainBack},
-    {146, &hbmpLayerBack},
+    {301, &hbmpLayerIcons[0]},    {302, &hbmpLayerIcons[1]}, {1436, &hbmpLayerIcons[2]}, {303, &hbmpLightSprites[0]},
+    {1435, &hbmpLightSprites[1]}, {305, &hbmpFillPatterns},  {310, &hbmpNoColour},       {312, &hbmpToolButtons},
+    {317, &hbmpMainBack},         {146, &hbmpLayerBack},
 };
 
 // A step of the start-up: its number is kept for the tests, which may force it to fail.

@@ -19,7 +19,8 @@ enum { CMD_RECORD = 605, STR_RECORD = 26750, STR_STOP_RECORDING = 26760 };
 enum { MENU_TEXT_SIZE = 256 };
 
 // The render modes the combo lists, in its order, and the commands that choose them.
-constexpr int kRenderModes[RENDER_COMBO_POSITIONS] = {RENDER_WIREFRAME, RENDER_FAST_SOLID, RENDER_PAINTER, RENDER_BSP, RENDER_OPENGL};
+constexpr int kRenderModes[RENDER_COMBO_POSITIONS] = {RENDER_WIREFRAME, RENDER_FAST_SOLID, RENDER_PAINTER, RENDER_BSP,
+                                                      RENDER_OPENGL};
 constexpr int kRenderCommands[RENDER_COMBO_POSITIONS] = {520, 521, 522, 523, 631};
 
 // The key of the command's binding after a tab, when it has one; a binding
@@ -137,7 +138,6 @@ void InitMenu_RenderComboNotify(XNotify* n)
             PostMessage(hwndMain, WM_COMMAND, WPARAM(kRenderCommands[position]), 0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

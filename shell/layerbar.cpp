@@ -60,10 +60,10 @@ struct Drag {
     POINT press{}, last{};
     bool moved = false;
     bool shiftAtPress = false;
-    bool group = false;     // Ctrl+Alt on a shown layer: every shown tile moves
-    bool nodeCopy = false;  // Alt alone: the selected nodes are copied
-    const Layer* target = nullptr;  // highlighted drop target: a layer or LAYER_TRASH
-    bool busy = false;      // a command is running: the mouse is ignored
+    bool group = false;                // Ctrl+Alt on a shown layer: every shown tile moves
+    bool nodeCopy = false;             // Alt alone: the selected nodes are copied
+    const Layer* target = nullptr;     // highlighted drop target: a layer or LAYER_TRASH
+    bool busy = false;                 // a command is running: the mouse is ignored
     const Layer* described = nullptr;  // tile the tooltip describes
 };
 Drag drag;
@@ -192,8 +192,7 @@ void DrawOutlines(POINT at)
             DrawFocusRect(dc, &r);
         }
         break;
-    case Dragged::None:
-        break;
+    case Dragged::None: break;
     }
     ReleaseDC(hwndLayer, dc);
 }
@@ -383,13 +382,13 @@ void OnLeftUp(HWND hwnd, POINT p)
             InvertTarget();
             SendBusy(drag.target == LAYER_TRASH ? LAYERCMD_TRASH : LAYERCMD_COPY);
         } else if (drag.group) {
-                for (int i = iFirstLayer; i <= iLastLayer; ++i)
+            for (int i = iFirstLayer; i <= iLastLayer; ++i)
                 if (pLayer[i]->uFlags & LAYER_SHOWN)
                     MoveTile(pLayer[i], v);
         } else if (!inside) {
             SendBusy(LAYERCMD_PREVIEW);
         } else if (drag.moved) {
-                MoveTile(drag.layer, v);
+            MoveTile(drag.layer, v);
         } else if (drag.layer != pLayerCur) {
             if (drag.layer->uFlags & LAYER_LOCKED_FOREVER)
                 ErrorBeep(0, __FILE__, __LINE__);
@@ -398,8 +397,7 @@ void OnLeftUp(HWND hwnd, POINT p)
         }
         break;
     }
-    case Dragged::None:
-        break;
+    case Dragged::None: break;
     }
     const Layer* described = drag.described;
     drag = Drag{};
@@ -580,8 +578,8 @@ void DrawComboItem(const DRAWITEMSTRUCT* d)
         LineTo(dc, rest.left, rest.bottom);
         SetTextColor(dc, PALETTEINDEX(Layer_GetDrawColorIndex(layer)));
         RECT name{r.left + 27, r.top, r.right, r.bottom};
-        HGDIOBJ oldFont = layer == pLayerCur && hfontSansSerifUnderline ? SelectObject(dc, hfontSansSerifUnderline)
-                                                                         : nullptr;
+        HGDIOBJ oldFont =
+            layer == pLayerCur && hfontSansSerifUnderline ? SelectObject(dc, hfontSansSerifUnderline) : nullptr;
         DrawText(dc, layer->szName, -1, &name, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (oldFont)
             SelectObject(dc, oldFont);
@@ -609,9 +607,7 @@ INT_PTR CALLBACK NewLayerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         SetDlgItemText(dlg, IDC_NAME, text);
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dlg, IDCANCEL);
@@ -676,16 +672,12 @@ LRESULT CALLBACK Layer_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg) {
-    case WM_CREATE:
-        CreateTooltip(hwnd);
-        return 0;
+    case WM_CREATE: CreateTooltip(hwnd); return 0;
     case WM_SIZE:
         iLayerOriginX = 43;
         iLayerOriginY = HIWORD(lParam) - 21;
         return 0;
-    case WM_PAINT:
-        Paint(hwnd);
-        return 0;
+    case WM_PAINT: Paint(hwnd); return 0;
     case WM_NOTIFY: {
         auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
         if (info && info->hdr.code == TTN_NEEDTEXT) {
@@ -699,33 +691,22 @@ LRESULT CALLBACK Layer_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        OnLeftDown(hwnd, p, wParam, msg == WM_LBUTTONDBLCLK);
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMove(hwnd, p);
-        return 0;
-    case WM_LBUTTONUP:
-        OnLeftUp(hwnd, p);
-        return 0;
-    case WM_RBUTTONDOWN:
-        OnRightDown(hwnd, p);
-        return 0;
+    case WM_LBUTTONDBLCLK: OnLeftDown(hwnd, p, wParam, msg == WM_LBUTTONDBLCLK); return 0;
+    case WM_MOUSEMOVE: OnMove(hwnd, p); return 0;
+    case WM_LBUTTONUP: OnLeftUp(hwnd, p); return 0;
+    case WM_RBUTTONDOWN: OnRightDown(hwnd, p); return 0;
     case WM_DESTROY:
         if (hwnd == hwndLayer)
             hwndLayer = nullptr;
         return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
 LRESULT CALLBACK Layer_DialogBarProc(HWND bar, UINT msg, WPARAM, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        hwndLayer = GetDlgItem(bar, LAYER_CONTROL_ID);
-        return 1;
+    case WM_INITDIALOG: hwndLayer = GetDlgItem(bar, LAYER_CONTROL_ID); return 1;
     case WM_SIZE: {
         HWND layer = GetDlgItem(bar, LAYER_CONTROL_ID);
         if (!layer)
@@ -747,8 +728,7 @@ LRESULT CALLBACK Layer_DialogBarProc(HWND bar, UINT msg, WPARAM, LPARAM lParam)
         if (bar == hwndBarLayer)
             hwndBarLayer = nullptr;
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -1034,11 +1014,8 @@ void Layer_ToolbarComboProc(XNotify* notify)
             PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(chosen));
         break;
     }
-    case 111:
-        DrawComboItem(reinterpret_cast<const DRAWITEMSTRUCT*>(notify->extra));
-        break;
-    default:
-        break;
+    case 111: DrawComboItem(reinterpret_cast<const DRAWITEMSTRUCT*>(notify->extra)); break;
+    default: break;
     }
 }
 

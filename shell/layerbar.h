@@ -11,9 +11,9 @@
 
 VEXTERN_C_BEGIN
 
-extern int bTrashHidden;   // command 596
-extern int bProtectLayers; // command 510: deleting through the trash asks first
-extern int bAutoCopy;      // command 531: layer copies skip their dialog
+extern int bTrashHidden;    // command 596
+extern int bProtectLayers;  // command 510: deleting through the trash asks first
+extern int bAutoCopy;       // command 531: layer copies skip their dialog
 
 enum {
     LAYER_CONTROL_ID = 1000,  // the layer window inside its bar

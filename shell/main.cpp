@@ -158,12 +158,8 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
         std::snprintf(szHelpContext, sizeof szHelpContext, "%s", text ? text : "");
         break;
     }
-    case NOTIFY_POPUP_OPEN:
-        bCaptionActivation = 0;
-        break;
-    case NOTIFY_POPUP_CLOSED:
-        bCaptionActivation = 1;
-        break;
+    case NOTIFY_POPUP_OPEN: bCaptionActivation = 0; break;
+    case NOTIFY_POPUP_CLOSED: bCaptionActivation = 1; break;
     case NOTIFY_SWATCH:
         if (n->item && n->item->idPlain == CMD_CURRENT_COLOUR && n->extra) {
             HDC dc = reinterpret_cast<HDC>(n->extra);
@@ -206,8 +202,7 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -219,14 +214,9 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!bCaptionActivation)
             return TRUE;
         break;
-    case WM_CREATE:
-        return 0;
-    case WM_DESTROY:
-        Main_OnDestroy(hwnd);
-        return 0;
-    case WM_SIZE:
-        Main_OnSize(hwnd, LOWORD(lParam), HIWORD(lParam));
-        return 0;
+    case WM_CREATE: return 0;
+    case WM_DESTROY: Main_OnDestroy(hwnd); return 0;
+    case WM_SIZE: Main_OnSize(hwnd, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_MOVE:
         // The drawing window went along: its remembered place is in screen terms.
         Draw_KeepWindowRect();
@@ -239,12 +229,8 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 InvariantBox(kModule, 410);
         }
         return 0;
-    case WM_PAINT:
-        Main_OnPaint(hwnd);
-        return 0;
-    case WM_CLOSE:
-        Main_OnClose(hwnd);
-        return 0;
+    case WM_PAINT: Main_OnPaint(hwnd); return 0;
+    case WM_CLOSE: Main_OnClose(hwnd); return 0;
     case WM_TIMER:
         if (wParam == FILE_AUTOSAVE_TIMER)
             File_OnAutoSaveTimer(hwnd);
@@ -253,12 +239,8 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam)
             File_Quit();
         return 0;
-    case WM_ACTIVATEAPP:
-        Main_OnActivateApp(hwnd, BOOL(wParam));
-        return 0;
-    case WM_HELP:
-        PostMessage(hwnd, WM_COMMAND, CMD_HELP, 0);
-        return 1;
+    case WM_ACTIVATEAPP: Main_OnActivateApp(hwnd, BOOL(wParam)); return 0;
+    case WM_HELP: PostMessage(hwnd, WM_COMMAND, CMD_HELP, 0); return 1;
     case WM_DISPLAYCHANGE: {
         MyDraw_RecreateSurface();
         HDC screen = GetDC(nullptr);
@@ -266,19 +248,13 @@ LRESULT Main_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ReleaseDC(nullptr, screen);
         return 0;
     }
-    case WM_COMMAND:
-        Command_Execute(hwnd, LOWORD(wParam), lParam, HIWORD(wParam));
-        return 0;
+    case WM_COMMAND: Command_Execute(hwnd, LOWORD(wParam), lParam, HIWORD(wParam)); return 0;
     case WM_INITMENUPOPUP:
         InitMenu_OnInitMenuPopup(hwnd, reinterpret_cast<HMENU>(wParam), LOWORD(lParam), HIWORD(lParam));
         return 0;
-    case WM_MENUSELECT:
-        OnMenuSelect(wParam);
-        return 0;
-    case XMSG_NOTIFY:
-        return Main_OnUINotify(hwnd, reinterpret_cast<XNotify*>(wParam));
-    default:
-        break;
+    case WM_MENUSELECT: OnMenuSelect(wParam); return 0;
+    case XMSG_NOTIFY: return Main_OnUINotify(hwnd, reinterpret_cast<XNotify*>(wParam));
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

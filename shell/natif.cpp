@@ -412,9 +412,9 @@ Read ReadCombinaisons(BlocReader in)
     if (in.Left() < 4)
         return Read::Damaged;
     const int32_t size = LoadInt32(in.p);
-    const int recordSize = size == COMBINAISON_STORED_SIZE                               ? COMBINAISON_STORED_SIZE
+    const int recordSize = size == COMBINAISON_STORED_SIZE                      ? COMBINAISON_STORED_SIZE
                            : (size == 0 || size == COMBINAISON_OLD_STORED_SIZE) ? COMBINAISON_OLD_STORED_SIZE
-                                                                                        : 0;
+                                                                                : 0;
     if (!recordSize || size_t(count) > in.Left() / size_t(recordSize))
         return Read::Damaged;
     struct Entry {
@@ -435,8 +435,8 @@ Read ReadCombinaisons(BlocReader in)
             e.record.iLayerMode = LAYER_MODE_GROUP;
     }
     for (const Entry& e : entries)
-        if (!e.layers.empty() && !Combinaison_Add(e.record.szName, e.layers.data(), int(e.layers.size()),
-                                                  e.record.iLayerMode))
+        if (!e.layers.empty() &&
+            !Combinaison_Add(e.record.szName, e.layers.data(), int(e.layers.size()), e.record.iLayerMode))
             return Read::Fail;
     return Read::Ok;
 }

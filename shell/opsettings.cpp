@@ -45,14 +45,10 @@ INT_PTR CALLBACK CopyProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         CheckDlgButton(dlg, IDC_COPY_COTATIONS, o->bCopyCotations == 1 ? BST_CHECKED : BST_UNCHECKED);
         EnableTranslation(dlg);
         return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_TRANSLATE:
-            EnableTranslation(dlg);
-            return TRUE;
+        case IDC_TRANSLATE: EnableTranslation(dlg); return TRUE;
         case IDOK:
             o->bTranslate = IsDlgButtonChecked(dlg, IDC_TRANSLATE) == BST_CHECKED;
             if (!Edit_GetFloat(dlg, IDC_DX, &o->dX, 1, 1) || !Edit_GetFloat(dlg, IDC_DY, &o->dY, 1, 1) ||
@@ -62,9 +58,7 @@ INT_PTR CALLBACK CopyProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
             o->bCopyCotations = IsDlgButtonChecked(dlg, IDC_COPY_COTATIONS) == BST_CHECKED;
             EndDialog(dlg, IDOK);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
         }
         return FALSE;
     }

@@ -23,7 +23,6 @@ PluginRecord* pFilterAccept = nullptr;
 int iNbFilterAccept = 0;
 PluginRecord* pExtension = nullptr;
 int iNbExtension = 0;
-
 }
 
 namespace {
@@ -101,10 +100,7 @@ bool ReadLibrary(const char* folder, const std::string& name, HMODULE* module, s
 
 // A reader or writer needs an extension for its dialog pattern; every record
 // needs its function, since callers call entries without testing them.
-bool Usable(const PluginRecord& r, bool needsExtension)
-{
-    return r.pEntry && (!needsExtension || r.szExtension[0]);
-}
+bool Usable(const PluginRecord& r, bool needsExtension) { return r.pEntry && (!needsExtension || r.szExtension[0]); }
 
 void LoadFilters(const char* folder)
 {
@@ -154,8 +150,8 @@ void LoadExtensions(const char* folder)
             continue;
         int kept = 0;
         for (const PluginRecord& r : records) {
-            const bool known = r.iKind == PLUGIN_OP_ORIENT || r.iKind == PLUGIN_OP_MEASURE ||
-                               r.iKind == PLUGIN_OP_BOOLEAN;
+            const bool known =
+                r.iKind == PLUGIN_OP_ORIENT || r.iKind == PLUGIN_OP_MEASURE || r.iKind == PLUGIN_OP_BOOLEAN;
             if (known && Usable(r, false))
                 kept += Append(&pExtension, &iNbExtension, r);
         }

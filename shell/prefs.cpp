@@ -108,7 +108,9 @@ const Setting kSettings[] = {
     {"Increment deplacement rapide", Kind::Float, 1, &flMoveStepFast, 0, kBig},
     {"Increment angle lent", Kind::Float, 1, &flAngleStepSlow, 0, 360},
     {"Increment angle rapide", Kind::Float, 1, &flAngleStepFast, 0, 360},
-    {"Afficher d\xe9" "coupe facettes", Kind::Int, 1, &bShowFacetSplit, 0, 1},
+    {"Afficher d\xe9"
+     "coupe facettes",
+     Kind::Int, 1, &bShowFacetSplit, 0, 1},
     {"Interactive Shot", Kind::Int, 1, &bInteractiveShot, 0, 1},
     {"Point de vue Pers", Kind::Camera, 1, &povPers, 0, 0},
     {"Nombre de 'zoomlevel' memorises", Kind::Int, 1, &zoomLevels, 1, 10000},
@@ -125,10 +127,18 @@ const Setting kSettings[] = {
     {"OpenGL Interactif wire frame", Kind::Int, 1, &bOpenGLInteractiveWire, 0, 1},
     {"OpenGL Clliping Plane", Kind::Int, 1, &bOpenGLClipPlane, 0, 1},
     {"OpenGL Normalize coordinates", Kind::Int, 1, &bOpenGLNormalize, 0, 1},
-    {"R\xe9solution V de l'\xe9" "cran", Kind::Float, 1, &flScreenVRes, 1, 100000},
-    {"R\xe9solution H de l'\xe9" "cran", Kind::Float, 1, &flScreenHRes, 1, 100000},
-    {"Facteur correctif H de l'\xe9" "cran", Kind::Float, 1, &flScreenHCorrection, 1e-3, 1e3},
-    {"Facteur correctif V de l'\xe9" "cran", Kind::Float, 1, &flScreenVCorrection, 1e-3, 1e3},
+    {"R\xe9solution V de l'\xe9"
+     "cran",
+     Kind::Float, 1, &flScreenVRes, 1, 100000},
+    {"R\xe9solution H de l'\xe9"
+     "cran",
+     Kind::Float, 1, &flScreenHRes, 1, 100000},
+    {"Facteur correctif H de l'\xe9"
+     "cran",
+     Kind::Float, 1, &flScreenHCorrection, 1e-3, 1e3},
+    {"Facteur correctif V de l'\xe9"
+     "cran",
+     Kind::Float, 1, &flScreenVCorrection, 1e-3, 1e3},
     {"Mode de s\xe9lection", Kind::Int, 1, &iSelectMode, 0, 4},
     {"S\xe9lection inter-calques", Kind::Int, 1, &bSelectInterLayer, 0, 1},
     {"S\xe9lection automatique", Kind::Int, 1, &iAutoSelectFlags, 0, 63},
@@ -138,11 +148,15 @@ const Setting kSettings[] = {
     {"Valider le choix des objects", Kind::Int, 1, &bValidateObjectChoice, 0, 1},
     {"Angle de contrainte", Kind::Float, 1, &flConstraintAngle, 1e-3, 360},
     {"Contrainte ON/OFF", Kind::Int, 1, &bConstraint, 0, 1},
-    {"Ne cr\xe9" "er que le profil par coupe", Kind::Int, 1, &bCutProfileOnly, 0, 1},
+    {"Ne cr\xe9"
+     "er que le profil par coupe",
+     Kind::Int, 1, &bCutProfileOnly, 0, 1},
     {"Projection ou d\xe9placement", Kind::Int, 1, &bProjectionMove, 0, 1},
     {"Projezction avec liaison", Kind::Int, 1, &bProjectionLinked, 0, 1},
     {"Projection avec facet", Kind::Int, 1, &iProjectionFacet, -1, 4},
-    {"Facettes triangul\xe9" "es", Kind::Int, 1, &bTriangulatedFacets, 0, 1},
+    {"Facettes triangul\xe9"
+     "es",
+     Kind::Int, 1, &bTriangulatedFacets, 0, 1},
     {"Derni\xe8re vue", Kind::Int, 1, &iLastShow, 1, 9},
     {"Couleur courante", Kind::Int, 1, &iFrontColor, 0, 255},
     {"Change point de vue ou image", Kind::Int, 1, &bChangePovOrImage, 0, 1},
@@ -161,12 +175,22 @@ const Setting kSettings[] = {
     {"AutoScale", Kind::Int, 1, &bAutoScale, 0, 1},
     {"Show draw window size", Kind::Int, 1, &bShowDrawWinSize, 0, 1},
     {"Pov show flags", Kind::Int, 1, &iPovShowFlags, 0, 0xFFFF},
-    {"Ins\xe9rer les noeuds d'une d\xe9" "coupe de poly", Kind::Int, 1, &bPolySplitInsertNodes, 0, 1},
-    {"Nombre de segments d'une d\xe9" "coupe de poly", Kind::Int, 1, &iPolySplitNbSegment, 1, 100000},
-    {"Longueur pour la d\xe9" "coupe de poly", Kind::Float, 1, &flPolySplitLength, 1e-30, kBig},
-    {"D\xe9" "coupe poly par nombre ou longueur", Kind::Int, 1, &bPolySplitByLength, 0, 1},
+    {"Ins\xe9rer les noeuds d'une d\xe9"
+     "coupe de poly",
+     Kind::Int, 1, &bPolySplitInsertNodes, 0, 1},
+    {"Nombre de segments d'une d\xe9"
+     "coupe de poly",
+     Kind::Int, 1, &iPolySplitNbSegment, 1, 100000},
+    {"Longueur pour la d\xe9"
+     "coupe de poly",
+     Kind::Float, 1, &flPolySplitLength, 1e-30, kBig},
+    {"D\xe9"
+     "coupe poly par nombre ou longueur",
+     Kind::Int, 1, &bPolySplitByLength, 0, 1},
     {"Fusion facettes par ar\xeates virtuelles", Kind::Int, 1, &bFacetMergeVirtualOnly, 0, 1},
-    {"Fusion facettes cr\xe9" "er ar\xeates virtuelles", Kind::Int, 1, &bFacetMergeCommonToVirtual, 0, 1},
+    {"Fusion facettes cr\xe9"
+     "er ar\xeates virtuelles",
+     Kind::Int, 1, &bFacetMergeCommonToVirtual, 0, 1},
     {"Fusion facettes Tolerance", Kind::Double, 1, &dFacetMergeTolerance, 0, 1},
 };
 static_assert(sizeof kSettings / sizeof kSettings[0] == 88, "the preferences hold 88 settings");
@@ -205,9 +229,9 @@ bool InRange(double v, const Setting& s) { return std::isfinite(v) && v >= s.low
 
 bool CameraUsable(const Pov& pov)
 {
-    const float values[] = {pov.flTarget[0], pov.flTarget[1], pov.flTarget[2], pov.flEye[0],   pov.flEye[1],
-                            pov.flEye[2],    pov.flDistance,  pov.flAzimuth,   pov.flElevation, pov.flRoll,
-                            pov.flScreenDistance, pov.flZoom, pov.flPanX,      pov.flPanY};
+    const float values[] = {pov.flTarget[0],      pov.flTarget[1], pov.flTarget[2], pov.flEye[0],    pov.flEye[1],
+                            pov.flEye[2],         pov.flDistance,  pov.flAzimuth,   pov.flElevation, pov.flRoll,
+                            pov.flScreenDistance, pov.flZoom,      pov.flPanX,      pov.flPanY};
     for (float v : values)
         if (!std::isfinite(v))
             return false;
@@ -242,9 +266,7 @@ void ReadSetting(HKEY key, const Setting& s)
             *static_cast<double*>(s.value) = v;
         break;
     }
-    case Kind::Bytes:
-        std::memcpy(s.value, b.data(), b.size());
-        break;
+    case Kind::Bytes: std::memcpy(s.value, b.data(), b.size()); break;
     case Kind::Camera: {
         Pov* pov = static_cast<Pov*>(s.value);
         Pov read = *pov;
@@ -279,9 +301,7 @@ void WriteSetting(HKEY key, const Setting& s)
         StoreUInt32(&b[4], uint32_t(u >> 32));
         break;
     }
-    case Kind::Bytes:
-        std::memcpy(b.data(), s.value, b.size());
-        break;
+    case Kind::Bytes: std::memcpy(b.data(), s.value, b.size()); break;
     case Kind::Camera: Pov_ToStored(static_cast<const Pov*>(s.value), b.data()); break;
     }
     RegSetValueEx(key, s.name, 0, REG_BINARY, b.data(), DWORD(b.size()));
@@ -535,8 +555,8 @@ bool ReadBounded(HWND dialog, int id, int low, int high, int* value)
 void Prefs_OnOk(HWND dialog)
 {
     PrefsSettings s = *editing;
-    s.iPrecision = std::clamp(int(LOWORD(SendDlgItemMessage(dialog, IDC_PRECISION, UDM_GETPOS, 0, 0))), 0,
-                              int(kMaxPrecision));
+    s.iPrecision =
+        std::clamp(int(LOWORD(SendDlgItemMessage(dialog, IDC_PRECISION, UDM_GETPOS, 0, 0))), 0, int(kMaxPrecision));
     if (!Edit_GetFloat(dialog, IDC_MOVE_SLOW, &s.flMoveStepSlow, 1, 1) ||
         !Edit_GetFloat(dialog, IDC_MOVE_FAST, &s.flMoveStepFast, 1, 1) ||
         !Edit_GetFloat(dialog, IDC_ANGLE_SLOW, &s.flAngleStepSlow, 0, 1) ||
@@ -579,8 +599,8 @@ INT_PTR CALLBACK Prefs_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
     case WM_INITDIALOG: return Prefs_OnInitDialog(dialog);
     case WM_VSCROLL: {
         // The precision's up-down is the dialog's only scrolling control.
-        const int p = std::clamp(int(LOWORD(SendDlgItemMessage(dialog, IDC_PRECISION, UDM_GETPOS, 0, 0))), 0,
-                                 int(kMaxPrecision));
+        const int p =
+            std::clamp(int(LOWORD(SendDlgItemMessage(dialog, IDC_PRECISION, UDM_GETPOS, 0, 0))), 0, int(kMaxPrecision));
         editing->iPrecision = p;
         Prefs_ShowPrecision(dialog, p);
         ShowSteps(dialog, *editing);
@@ -618,21 +638,11 @@ int Prefs_EditDialog(PrefsSettings* settings)
 
 void Prefs_Command(void)
 {
-    PrefsSettings s{iPrecision,
-                    flMoveStepSlow,
-                    flMoveStepFast,
-                    flAngleStepSlow,
-                    flAngleStepFast,
-                    bAutoSave,
-                    iAutoSaveMinutes,
-                    bShowNodesAllLayers,
-                    bShowFacetSplit,
-                    bAutoFacet,
-                    bAutoObject,
-                    pCurPov && (pCurPov->uFlags & POV_SHADE_BY_COLOR) ? 1 : 0,
-                    bTriangulatedFacets,
-                    iNbUndoMax,
-                    iUndoMemoryPercent,
+    PrefsSettings s{iPrecision,          flMoveStepSlow,      flMoveStepFast,
+                    flAngleStepSlow,     flAngleStepFast,     bAutoSave,
+                    iAutoSaveMinutes,    bShowNodesAllLayers, bShowFacetSplit,
+                    bAutoFacet,          bAutoObject,         pCurPov && (pCurPov->uFlags & POV_SHADE_BY_COLOR) ? 1 : 0,
+                    bTriangulatedFacets, iNbUndoMax,          iUndoMemoryPercent,
                     bInteractiveShot};
     const PrefsSettings before = s;
     if (Prefs_EditDialog(&s) != 1)

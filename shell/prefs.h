@@ -19,9 +19,9 @@ extern "C" {
 #endif
 
 // Settings that no other module of the program owns.
-extern int bStartMaximised;          // the main window starts maximised
-extern int bJoystick;                // kept and saved unchanged
-extern int bToolTips;                // handed to the user-interface library at start-up
+extern int bStartMaximised;                        // the main window starts maximised
+extern int bJoystick;                              // kept and saved unchanged
+extern int bToolTips;                              // handed to the user-interface library at start-up
 extern char szBrowserCommand[PREFS_BROWSER_SIZE];  // starts the browser for the help, empty: the built-in way
 
 // Reads every preference over its default; always 1.

@@ -31,10 +31,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey kKeys[] = {
-    {"enter", 13},   {"return", 13},   {"escape", 27},  {"esc", 27},    {"tab", 9},       {"space", 32},
-    {"delete", 46},  {"backspace", 8}, {"left", 37},    {"up", 38},     {"right", 39},    {"down", 40},
-    {"pageup", 33},  {"pagedown", 34}, {"home", 36},    {"end", 35},    {"insert", 45},   {"plus", 107},
-    {"minus", 109},  {"shift", 16},    {"ctrl", 17},    {"control", 17}, {"alt", 18},
+    {"enter", 13},  {"return", 13},   {"escape", 27}, {"esc", 27},     {"tab", 9},     {"space", 32},
+    {"delete", 46}, {"backspace", 8}, {"left", 37},   {"up", 38},      {"right", 39},  {"down", 40},
+    {"pageup", 33}, {"pagedown", 34}, {"home", 36},   {"end", 35},     {"insert", 45}, {"plus", 107},
+    {"minus", 109}, {"shift", 16},    {"ctrl", 17},   {"control", 17}, {"alt", 18},
 };
 
 std::string Lower(std::string s)

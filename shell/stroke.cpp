@@ -201,8 +201,8 @@ int Stroke_Recognize(const Stroke* stroke)
         if (!s || s->count < 2 || !s->codes)
             continue;
         const int m = s->count - 1;
-        const float score = static_cast<float>(EditDistance(s->codes, m, stroke->codes, n, column)) /
-                            static_cast<float>(m + n);
+        const float score =
+            static_cast<float>(EditDistance(s->codes, m, stroke->codes, n, column)) / static_cast<float>(m + n);
         if (score < best) {
             best = score;
             bestRow = j;

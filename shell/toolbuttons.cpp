@@ -12,8 +12,8 @@ constexpr uint32_t SEP = 1, BTN = 2, TGL = 4, COMBO = 8, POPUP = 16, SWATCH = 34
 constexpr int SORTED = 0x100, OWNERDRAW = 0x10;
 
 // One stock row; its run-time fields (rectangle, state, attached bar, combo window) start empty.
-constexpr XButtonInfo Row(int category, uint32_t kind, int image, int plain, int shift, int ctrl, int alt,
-                          int right, int pattern, int comboWidth)
+constexpr XButtonInfo Row(int category, uint32_t kind, int image, int plain, int shift, int ctrl, int alt, int right,
+                          int pattern, int comboWidth)
 {
     XButtonInfo b{};
     b.category = category;

@@ -12,9 +12,11 @@
 #include "shell/main.h"
 #include "shell/session.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const char* chosen = getenv("VELMORA_BACKEND");
-    if (!Platform_Init(chosen && *chosen ? chosen : "sdl")) return 1;
+    if (!Platform_Init(chosen && *chosen ? chosen : "sdl"))
+        return 1;
     const bool headless = std::strcmp(Platform_BackendName(), "headless") == 0;
     const char* script = nullptr;
     std::string commandLine;
@@ -23,7 +25,8 @@ int main(int argc, char** argv) {
             script = argv[++i];
             continue;
         }
-        if (!commandLine.empty()) commandLine += ' ';
+        if (!commandLine.empty())
+            commandLine += ' ';
         commandLine += argv[i];
     }
     if (script && !headless) {
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
         Session_Start(&session);
     }
     const int result = WinMain(GetModuleHandle(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
-    if (headless && (session.forced || session.errors)) return 1;
+    if (headless && (session.forced || session.errors))
+        return 1;
     return result;
 }

@@ -45,9 +45,11 @@ struct Category {
     char name[33];
 };
 
-Category categoryAt(int position) {
+Category categoryAt(int position)
+{
     Category c{};
-    if (!pCtrl || !pCtrl->toolbarClasses || position < 0 || position >= pCtrl->toolbarClassCount) return c;
+    if (!pCtrl || !pCtrl->toolbarClasses || position < 0 || position >= pCtrl->toolbarClassCount)
+        return c;
     const auto* rec = static_cast<const unsigned char*>(pCtrl->toolbarClasses) + position * kClassRecordSize;
     std::memcpy(&c.number, rec, 4);
     std::memcpy(c.name, rec + 4, 32);
@@ -57,9 +59,11 @@ Category categoryAt(int position) {
 
 bool isPalette(const XToolBarInfo* t) { return t && (t->flags & XTB_PALETTE); }
 
-void renewTools(HWND bar, bool add) {
+void renewTools(HWND bar, bool add)
+{
     const XToolBarInfo* t = XToolBar_Record(bar);
-    if (!t || isPalette(t)) return;
+    if (!t || isPalette(t))
+        return;
     if (add)
         XTooltip_AddTools(bar, 1);
     else
@@ -68,28 +72,35 @@ void renewTools(HWND bar, bool add) {
 
 HWND paletteWindow(HWND dialog) { return GetDlgItem(GetDlgItem(dialog, kButtonsGroup), kPaletteId); }
 
-void fillCategories(HWND dialog) {
+void fillCategories(HWND dialog)
+{
     HWND list = GetDlgItem(dialog, kCategoryList);
     for (int i = 0; pCtrl && i < pCtrl->toolbarClassCount; ++i) {
         const Category c = categoryAt(i);
-        if (!bAdministrator && isPilotName(c.name)) continue;
+        if (!bAdministrator && isPilotName(c.name))
+            continue;
         const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.name));
-        if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), i);
+        if (at >= 0)
+            SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), i);
     }
 }
 
 // The palette of the selected category, or nothing when none is selected.
-void fillSelected(HWND dialog) {
+void fillSelected(HWND dialog)
+{
     HWND list = GetDlgItem(dialog, kCategoryList);
     const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (sel < 0) return;
+    if (sel < 0)
+        return;
     XCustomize_FillPalette(dialog, static_cast<int>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)));
 }
 
-void onMakeBar(HWND dialog) {
+void onMakeBar(HWND dialog)
+{
     HWND list = GetDlgItem(dialog, kCategoryList);
     const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (sel < 0) return;
+    if (sel < 0)
+        return;
     XCustomize_MakeBar(dialog);
     // Bars are usually made category after category.
     if (sel + 1 < SendMessage(list, LB_GETCOUNT, 0, 0)) {
@@ -99,78 +110,89 @@ void onMakeBar(HWND dialog) {
     SetFocus(dialog);
 }
 
-void cancelDrag() {
-    if (!gDrag.source) return;
+void cancelDrag()
+{
+    if (!gDrag.source)
+        return;
     const ButtonDrag d = gDrag;
     gDrag = ButtonDrag{};
-    if (GetCapture() == d.source) ReleaseCapture();
+    if (GetCapture() == d.source)
+        ReleaseCapture();
     drawOutline(d.outline);
 }
 
-INT_PTR CALLBACK Customize_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK Customize_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+{
     switch (msg) {
-        case WM_INITDIALOG:
-            gDialog = dialog;
-            placeSetupDialog(dialog);
-            fillCategories(dialog);
-            SendMessage(GetDlgItem(dialog, kCategoryList), LB_SETCURSEL, 0, 0);
+    case WM_INITDIALOG:
+        gDialog = dialog;
+        placeSetupDialog(dialog);
+        fillCategories(dialog);
+        SendMessage(GetDlgItem(dialog, kCategoryList), LB_SETCURSEL, 0, 0);
+        fillSelected(dialog);
+        // Disabled buttons show as enabled while the bars are being edited.
+        XToolBar_AllRedraw();
+        gResult = 0;
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id == kBarsButton && code == BN_CLICKED) {
+            gResult = 2;
+            DestroyWindow(dialog);
+        } else if (id == IDCANCEL && code == BN_CLICKED) {
+            gResult = 1;
+            DestroyWindow(dialog);
+        } else if (id == kCategoryList && code == LBN_SELCHANGE) {
             fillSelected(dialog);
-            // Disabled buttons show as enabled while the bars are being edited.
-            XToolBar_AllRedraw();
-            gResult = 0;
-            return TRUE;
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam), code = HIWORD(wParam);
-            if (id == kBarsButton && code == BN_CLICKED) {
-                gResult = 2;
-                DestroyWindow(dialog);
-            } else if (id == IDCANCEL && code == BN_CLICKED) {
-                gResult = 1;
-                DestroyWindow(dialog);
-            } else if (id == kCategoryList && code == LBN_SELCHANGE) {
-                fillSelected(dialog);
-            } else if (id == kMakeBarButton && code == BN_CLICKED) {
-                onMakeBar(dialog);
-            }
-            return TRUE;
+        } else if (id == kMakeBarButton && code == BN_CLICKED) {
+            onMakeBar(dialog);
         }
-        case WM_HELP:
-            if (pCtrl) PostMessage(pCtrl->host, WM_COMMAND, kHelpCommand, kCustomizeCommand);
-            return TRUE;
-        case WM_DESTROY:
-            cancelDrag();
-            PostMessage(GetWindow(dialog, GW_OWNER), XMSG_ENDLOOP, 0, 0);
-            return TRUE;
-        default: return FALSE;
+        return TRUE;
+    }
+    case WM_HELP:
+        if (pCtrl)
+            PostMessage(pCtrl->host, WM_COMMAND, kHelpCommand, kCustomizeCommand);
+        return TRUE;
+    case WM_DESTROY:
+        cancelDrag();
+        PostMessage(GetWindow(dialog, GW_OWNER), XMSG_ENDLOOP, 0, 0);
+        return TRUE;
+    default: return FALSE;
     }
 }
 
 // Index at which a drop with the outline's top-left corner (target client
 // coordinates) goes: along the bar's longer side, before the first item that
 // starts beyond the corner.
-int insertionIndex(const XToolBarInfo* t, POINT corner) {
+int insertionIndex(const XToolBarInfo* t, POINT corner)
+{
     const RECT& r = (t->flags & XTB_FLOATING) ? t->floating : t->docked;
     const bool across = (r.right - r.left) >= (r.bottom - r.top);
     for (int i = 0; i < t->itemCount; ++i)
-        if (across ? t->items[i].rect.left > corner.x : t->items[i].rect.top > corner.y) return i;
+        if (across ? t->items[i].rect.left > corner.x : t->items[i].rect.top > corner.y)
+            return i;
     return t->itemCount;
 }
 
 // The first visible bar of the list (palettes are not in it) that the outline meets.
-HWND dropTarget(const RECT& outline) {
+HWND dropTarget(const RECT& outline)
+{
     const RECT o{outline.left, outline.top, outline.right + 1, outline.bottom + 1};
     for (int i = 0; pCtrl && i < pCtrl->toolbarCount; ++i) {
         HWND bar = pCtrl->toolbars[i];
         const XToolBarInfo* t = XToolBar_Record(bar);
-        if (!t || !t->visible || isPalette(t) || !IsWindowVisible(bar)) continue;
+        if (!t || !t->visible || isPalette(t) || !IsWindowVisible(bar))
+            continue;
         RECT w{}, meet{};
         GetWindowRect(bar, &w);
-        if (IntersectRect(&meet, &o, &w)) return bar;
+        if (IntersectRect(&meet, &o, &w))
+            return bar;
     }
     return nullptr;
 }
 
-void finishEdit(HWND bar) {
+void finishEdit(HWND bar)
+{
     XCustomize_CleanSeparators(bar);
     XCustomize_Relayout(bar);
 }
@@ -179,7 +201,8 @@ void finishEdit(HWND bar) {
 
 namespace skarnel {
 
-void placeSetupDialog(HWND dialog) {
+void placeSetupDialog(HWND dialog)
+{
     RECT r{};
     GetWindowRect(dialog, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -187,13 +210,17 @@ void placeSetupDialog(HWND dialog) {
                  0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool runSetupLoop(HWND dialog) {
+bool runSetupLoop(HWND dialog)
+{
     MSG msg{};
     for (;;) {
         const BOOL got = GetMessage(&msg, nullptr, 0, 0);
-        if (got <= 0) break;
-        if (msg.message == XMSG_ENDLOOP) return false;
-        if (IsWindow(dialog) && IsDialogMessage(dialog, &msg)) continue;
+        if (got <= 0)
+            break;
+        if (msg.message == XMSG_ENDLOOP)
+            return false;
+        if (IsWindow(dialog) && IsDialogMessage(dialog, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -201,7 +228,8 @@ bool runSetupLoop(HWND dialog) {
     // see the request. The end-of-loop message the dialog posts as it goes
     // would end the next loop at once: it is taken back.
     HWND owner = GetWindow(dialog, GW_OWNER);
-    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
     MSG stale{};
     while (PeekMessage(&stale, owner, XMSG_ENDLOOP, XMSG_ENDLOOP, PM_REMOVE)) {
     }
@@ -215,8 +243,10 @@ bool isPilotName(const char* name) { return std::strcmp(name, "pilot_h") == 0 ||
 
 HWND XCustomize_Dialog(void) { return gDialog; }
 
-int CustomizeToolBar(void) {
-    if (!pCtrl || gDialog || XSetup_Dialog()) return 0;
+int CustomizeToolBar(void)
+{
+    if (!pCtrl || gDialog || XSetup_Dialog())
+        return 0;
     bFlag[5] = 1;
     HWND dialog = CreateDialogParam(Skarnel_Instance(), MAKEINTRESOURCE(311), pCtrl->host, Customize_DlgProc, 0);
     if (!dialog) {
@@ -237,14 +267,19 @@ int CustomizeToolBar(void) {
     return gResult;
 }
 
-void XCustomize_SetLibelle(const char* text) {
-    if (gDialog) SetDlgItemText(gDialog, kDescription, text ? text : "");
+void XCustomize_SetLibelle(const char* text)
+{
+    if (gDialog)
+        SetDlgItemText(gDialog, kDescription, text ? text : "");
 }
 
-void XCustomize_FillPalette(HWND dialog, int position) {
-    if (!pCtrl) return;
+void XCustomize_FillPalette(HWND dialog, int position)
+{
+    if (!pCtrl)
+        return;
     HWND group = GetDlgItem(dialog, kButtonsGroup);
-    if (HWND old = GetDlgItem(group, kPaletteId)) DestroyWindow(old);
+    if (HWND old = GetDlgItem(group, kPaletteId))
+        DestroyWindow(old);
     RECT inside{};
     GetWindowRect(group, &inside);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&inside), 2);
@@ -255,7 +290,8 @@ void XCustomize_FillPalette(HWND dialog, int position) {
     const Category c = categoryAt(position);
     std::vector<XButtonInfo> items;
     for (int i = 0; pCtrl->buttonRows && i < pCtrl->buttonRowCount; ++i)
-        if (pCtrl->buttonRows[i].category == c.number) items.push_back(pCtrl->buttonRows[i]);
+        if (pCtrl->buttonRows[i].category == c.number)
+            items.push_back(pCtrl->buttonRows[i]);
     XToolBarInfo r{};
     std::snprintf(r.name, sizeof r.name, "%s", c.name);
     r.flags = XTB_FLOATING | XTB_PALETTE;
@@ -277,7 +313,8 @@ void XCustomize_FillPalette(HWND dialog, int position) {
             r.lineBreaks = l[i].lineBreaks;
         }
     }
-    if (r.layouts) Skarnel_FreePtr(r.layouts);
+    if (r.layouts)
+        Skarnel_FreePtr(r.layouts);
     r.layouts = nullptr;
     r.layoutCount = 0;
     HWND palette = CreateWindowEx(0, kToolbarClass, "", WS_CHILD, 0, 0, 1, 1, group,
@@ -290,12 +327,15 @@ void XCustomize_FillPalette(HWND dialog, int position) {
     ShowWindow(palette, SW_SHOWNA);
 }
 
-HWND XCustomize_MakeBar(HWND dialog) {
+HWND XCustomize_MakeBar(HWND dialog)
+{
     const XToolBarInfo* p = XToolBar_Record(paletteWindow(dialog));
-    if (!p || !pCtrl) return nullptr;
+    if (!p || !pCtrl)
+        return nullptr;
     XToolBarInfo r = *p;
     std::vector<XButtonInfo> items(p->items, p->items + p->itemCount);
-    for (XButtonInfo& item : items) item.state &= ~(1u | 4u);
+    for (XButtonInfo& item : items)
+        item.state &= ~(1u | 4u);
     r.items = items.empty() ? nullptr : items.data();
     r.layouts = nullptr;
     r.layoutCount = 0;
@@ -317,9 +357,11 @@ HWND XCustomize_MakeBar(HWND dialog) {
 
 HWND XCustomize_DragSource(void) { return gDrag.source; }
 
-void XCustomize_BeginButtonDrag(HWND source, int index, int x, int y) {
+void XCustomize_BeginButtonDrag(HWND source, int index, int x, int y)
+{
     const XToolBarInfo* t = XToolBar_Record(source);
-    if (!gDialog || !pCtrl || pCtrl->toolbarCount < 1 || !t || index < 0 || index >= t->itemCount) return;
+    if (!gDialog || !pCtrl || pCtrl->toolbarCount < 1 || !t || index < 0 || index >= t->itemCount)
+        return;
     cancelDrag();
     gDrag.source = source;
     gDrag.index = index;
@@ -331,31 +373,39 @@ void XCustomize_BeginButtonDrag(HWND source, int index, int x, int y) {
     SetCapture(source);
 }
 
-void XCustomize_MoveButtonDrag(int x, int y) {
-    if (!gDrag.source) return;
+void XCustomize_MoveButtonDrag(int x, int y)
+{
+    if (!gDrag.source)
+        return;
     drawOutline(gDrag.outline);
     gDrag.outline = gDrag.itemScreen;
     OffsetRect(&gDrag.outline, x - gDrag.press.x, y - gDrag.press.y);
     drawOutline(gDrag.outline);
 }
 
-void XCustomize_DropButton(int x, int y) {
-    if (!gDrag.source) return;
+void XCustomize_DropButton(int x, int y)
+{
+    if (!gDrag.source)
+        return;
     const ButtonDrag d = gDrag;
     gDrag = ButtonDrag{};
-    if (GetCapture() == d.source) ReleaseCapture();
+    if (GetCapture() == d.source)
+        ReleaseCapture();
     drawOutline(d.outline);
-    if (x == d.press.x && y == d.press.y) return;
+    if (x == d.press.x && y == d.press.y)
+        return;
     RECT outline = d.itemScreen;
     OffsetRect(&outline, x - d.press.x, y - d.press.y);
 
     HWND source = d.source;
     const XToolBarInfo* s = XToolBar_Record(source);
-    if (!s || d.index >= s->itemCount) return;
+    if (!s || d.index >= s->itemCount)
+        return;
     HWND target = dropTarget(outline);
     const XToolBarInfo* t = XToolBar_Record(target);
     const bool fromPalette = isPalette(s);
-    if ((!target && fromPalette) || lockedBar(s) || lockedBar(t)) return;
+    if ((!target && fromPalette) || lockedBar(s) || lockedBar(t))
+        return;
     int index = 0;
     if (target) {
         POINT corner{outline.left, outline.top};
@@ -365,7 +415,8 @@ void XCustomize_DropButton(int x, int y) {
     // The item is copied first: the edits below move the arrays.
     const XButtonInfo item = s->items[d.index];
     renewTools(source, false);
-    if (target && target != source) renewTools(target, false);
+    if (target && target != source)
+        renewTools(target, false);
 
     if (target != source) {
         if (!fromPalette) {
@@ -380,7 +431,8 @@ void XCustomize_DropButton(int x, int y) {
         const int from = d.index;
         if (index == from) {
             // Dropped just before itself: the separator before it goes.
-            if (from > 0 && isSeparator(s->items[from - 1])) XCustomize_RemoveItem(source, from - 1);
+            if (from > 0 && isSeparator(s->items[from - 1]))
+                XCustomize_RemoveItem(source, from - 1);
         } else if (index == from + 1) {
             // Just after itself: a separator comes before it.
             XButtonInfo separator{};
@@ -393,32 +445,41 @@ void XCustomize_DropButton(int x, int y) {
         finishEdit(source);
     }
     renewTools(source, true);
-    if (target && target != source) renewTools(target, true);
+    if (target && target != source)
+        renewTools(target, true);
 }
 
 // ---- editing a bar's items ---------------------------------------------------------------
 
-int XCustomize_InsertItem(HWND bar, const XButtonInfo* item, int index) {
+int XCustomize_InsertItem(HWND bar, const XButtonInfo* item, int index)
+{
     XToolBarInfo* t = XToolBar_Record(bar);
-    if (!t || !item) return 0;
+    if (!t || !item)
+        return 0;
     index = std::clamp(index, 0, t->itemCount);
     const int size = static_cast<int>(sizeof(XButtonInfo));
-    if (!AllocPtr2_(&t->items, t->itemCount * size, (t->itemCount + 1) * size, kSource, __LINE__)) return 0;
-    std::memmove(&t->items[index + 1], &t->items[index], sizeof(XButtonInfo) * static_cast<size_t>(t->itemCount - index));
+    if (!AllocPtr2_(&t->items, t->itemCount * size, (t->itemCount + 1) * size, kSource, __LINE__))
+        return 0;
+    std::memmove(&t->items[index + 1], &t->items[index],
+                 sizeof(XButtonInfo) * static_cast<size_t>(t->itemCount - index));
     XButtonInfo& copy = t->items[index];
     copy = *item;
     copy.combo = nullptr;
     copy.state &= ~(1u | 4u);
     ++t->itemCount;
-    if (isCombo(copy)) XToolBar_CreateCombo(bar, index);
+    if (isCombo(copy))
+        XToolBar_CreateCombo(bar, index);
     return 1;
 }
 
-int XCustomize_RemoveItem(HWND bar, int index) {
+int XCustomize_RemoveItem(HWND bar, int index)
+{
     XToolBarInfo* t = XToolBar_Record(bar);
-    if (!t || index < 0 || index >= t->itemCount) return 0;
+    if (!t || index < 0 || index >= t->itemCount)
+        return 0;
     XButtonInfo& item = t->items[index];
-    if (isCombo(item) && IsWindow(item.combo)) DestroyWindow(item.combo);
+    if (isCombo(item) && IsWindow(item.combo))
+        DestroyWindow(item.combo);
     item.combo = nullptr;
     if (t->itemCount == 1) {
         // A bar never goes empty: its last item becomes a separator.
@@ -426,20 +487,24 @@ int XCustomize_RemoveItem(HWND bar, int index) {
         item.kind = 1;
         return 1;
     }
-    std::memmove(&t->items[index], &t->items[index + 1], sizeof(XButtonInfo) * static_cast<size_t>(t->itemCount - index - 1));
+    std::memmove(&t->items[index], &t->items[index + 1],
+                 sizeof(XButtonInfo) * static_cast<size_t>(t->itemCount - index - 1));
     --t->itemCount;
     return 1;
 }
 
-void XCustomize_CleanSeparators(HWND bar) {
+void XCustomize_CleanSeparators(HWND bar)
+{
     XToolBarInfo* t = XToolBar_Record(bar);
-    if (!t) return;
+    if (!t)
+        return;
     const int before = t->itemCount;
     int i = 0;
     while (t->itemCount >= 2 && i < t->itemCount) {
         const bool doubled = i + 1 < t->itemCount && isSeparator(t->items[i + 1]);
         if (isSeparator(t->items[i]) && (i == 0 || i == t->itemCount - 1 || doubled)) {
-            std::memmove(&t->items[i], &t->items[i + 1], sizeof(XButtonInfo) * static_cast<size_t>(t->itemCount - i - 1));
+            std::memmove(&t->items[i], &t->items[i + 1],
+                         sizeof(XButtonInfo) * static_cast<size_t>(t->itemCount - i - 1));
             --t->itemCount;
             continue;
         }
@@ -451,19 +516,24 @@ void XCustomize_CleanSeparators(HWND bar) {
     }
 }
 
-void XCustomize_Relayout(HWND bar) {
+void XCustomize_Relayout(HWND bar)
+{
     XToolBarInfo* t = XToolBar_Record(bar);
-    if (!t) return;
+    if (!t)
+        return;
     XToolBar_ComputeLayouts(t, 1);
     const auto* l = static_cast<const XLayout*>(t->layouts);
-    if (!l || t->layoutCount < 2) return;
+    if (!l || t->layoutCount < 2)
+        return;
     const XLayout& shape = rectWidth(t->floating) < rectHeight(t->floating) ? l[1] : l[0];
     t->floating.right = t->floating.left + shape.width - 1;
     t->floating.bottom = t->floating.top + shape.height - 1;
     if (!(t->flags & XTB_FLOATING)) {
         XToolBar_LayoutItems(bar);
-        if (XToolBar_Float(bar, 0)) XToolBar_Dock(bar);
-        if (t->visible) ShowWindow(bar, SW_SHOWNA);
+        if (XToolBar_Float(bar, 0))
+            XToolBar_Dock(bar);
+        if (t->visible)
+            ShowWindow(bar, SW_SHOWNA);
         return;
     }
     XToolBar_LayoutItems(bar);

@@ -40,17 +40,22 @@ int height(const RECT& r) { return r.bottom - r.top + 1; }
 bool isCotation(const XDialogItemInfo& item) { return std::strcmp(item.className, "classcotation") == 0; }
 
 // Caption side: the flags decide, else the shape (higher than wide: on top).
-bool captionOnTop(uint32_t flags, int w, int h) {
-    if (flags & XDB_CAPTION_LEFT) return false;
-    if (flags & XDB_CAPTION_TOP) return true;
+bool captionOnTop(uint32_t flags, int w, int h)
+{
+    if (flags & XDB_CAPTION_LEFT)
+        return false;
+    if (flags & XDB_CAPTION_TOP)
+        return true;
     return w < h;
 }
 
 POINT contentOrigin(bool top) { return top ? POINT{3, 14} : POINT{14, 3}; }
 SIZE allowance(bool top) { return top ? SIZE{6, 17} : SIZE{17, 6}; }
 
-SIZE contentSize(const XDialogInfo& r) {
-    if (r.itemCount <= 0 || !r.items) return {100, 40};
+SIZE contentSize(const XDialogInfo& r)
+{
+    if (r.itemCount <= 0 || !r.items)
+        return {100, 40};
     SIZE s{0, 0};
     for (int i = 0; i < r.itemCount; ++i) {
         const XDialogItemInfo& it = r.items[i];
@@ -60,41 +65,49 @@ SIZE contentSize(const XDialogInfo& r) {
     return s;
 }
 
-uint32_t effectiveFlags(const XDialogInfo& r) {
+uint32_t effectiveFlags(const XDialogInfo& r)
+{
     uint32_t flags = r.flags;
     for (int i = 0; i < r.itemCount && r.items; ++i)
-        if (isCotation(r.items[i])) flags |= XDB_CAPTION_TOP;
+        if (isCotation(r.items[i]))
+            flags |= XDB_CAPTION_TOP;
     return flags;
 }
 
-int barIndex(HWND bar) {
-    return pCtrl ? windowListIndex(pCtrl->dialogBars, pCtrl->dialogBarCount, bar) : -1;
-}
+int barIndex(HWND bar) { return pCtrl ? windowListIndex(pCtrl->dialogBars, pCtrl->dialogBarCount, bar) : -1; }
 
 bool listAppend(HWND bar) { return windowListAppend(&pCtrl->dialogBars, &pCtrl->dialogBarCount, bar, kSource); }
 
 void listRemove(int index) { windowListRemove(&pCtrl->dialogBars, &pCtrl->dialogBarCount, index, kSource); }
 
-template <typename F>
-void forEachBar(F f) {
-    if (!pCtrl) return;
+template <typename F> void forEachBar(F f)
+{
+    if (!pCtrl)
+        return;
     for (int i = 0; i < pCtrl->dialogBarCount; ++i)
-        if (XDialogInfo* r = XDialog_Record(pCtrl->dialogBars[i])) f(pCtrl->dialogBars[i], r);
+        if (XDialogInfo* r = XDialog_Record(pCtrl->dialogBars[i]))
+            f(pCtrl->dialogBars[i], r);
 }
 
-void freeCopy(HWND bar) {
+void freeCopy(HWND bar)
+{
     XDialogInfo* r = XDialog_Record(bar);
-    if (!r) return;
+    if (!r)
+        return;
     SetWindowLongPtr(bar, GWLP_USERDATA, 0);
-    if (r->items) AllocPtr2_(&r->items, 0, 0, kSource, __LINE__);
+    if (r->items)
+        AllocPtr2_(&r->items, 0, 0, kSource, __LINE__);
     AllocPtr2_(&r, 0, 0, kSource, __LINE__);
 }
 
-void hostProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (XDialogInfo* r = XDialog_Record(bar); r && r->proc) CallWindowProc(r->proc, bar, msg, wParam, lParam);
+void hostProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (XDialogInfo* r = XDialog_Record(bar); r && r->proc)
+        CallWindowProc(r->proc, bar, msg, wParam, lParam);
 }
 
-const char* resolveAlias(const char* name) {
+const char* resolveAlias(const char* name)
+{
     static const struct {
         const char* alias;
         const char* full;
@@ -103,15 +116,18 @@ const char* resolveAlias(const char* name) {
                     {"classstamp", "VelmoraStampClass"},
                     {"classsources2", "VelmoraSources2Class"}};
     for (const auto& a : kAliases)
-        if (std::strcmp(name, a.alias) == 0) return a.full;
+        if (std::strcmp(name, a.alias) == 0)
+            return a.full;
     return name;
 }
 
-LRESULT onCreate(HWND bar, const XDialogInfo* given) {
+LRESULT onCreate(HWND bar, const XDialogInfo* given)
+{
     if (!given || given->itemCount < 0 || given->itemCount > kMaxItems || (given->itemCount && !given->items))
         return errorBox(kSource, __LINE__), -1;
     XDialogInfo* r = nullptr;
-    if (!AllocPtr2_(&r, 0, kRecordBytes, kSource, __LINE__)) return errorBox(kSource, __LINE__), -1;
+    if (!AllocPtr2_(&r, 0, kRecordBytes, kSource, __LINE__))
+        return errorBox(kSource, __LINE__), -1;
     *r = *given;
     r->items = nullptr;
     r->name[sizeof r->name - 1] = 0;
@@ -124,26 +140,30 @@ LRESULT onCreate(HWND bar, const XDialogInfo* given) {
         std::memcpy(r->items, given->items, static_cast<size_t>(itemBytes));
     }
     SetWindowLongPtr(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r));
-    if (r->flags & XDB_FLOATING) r->flags |= XDB_HAS_FLOAT;
+    if (r->flags & XDB_FLOATING)
+        r->flags |= XDB_HAS_FLOAT;
     r->flags |= (r->flags >> 4) & (XTB_CAN_TOP | XTB_CAN_BOTTOM | XTB_CAN_LEFT | XTB_CAN_RIGHT);
     SIZE fs;
     XDialog_GetFrameSize(r, &fs);
     for (int i = 0; i < r->itemCount; ++i) {
         XDialogItemInfo& it = r->items[i];
         it.className[sizeof it.className - 1] = 0;
-        if (!it.className[0]) continue;
+        if (!it.className[0])
+            continue;
         if (isCotation(it)) {
             // The host draws this content itself, under a caption on top.
             r->flags |= XDB_CAPTION_TOP;
             continue;
         }
         const char* full = resolveAlias(it.className);
-        if (full != it.className) std::snprintf(it.className, sizeof it.className, "%s", full);
+        if (full != it.className)
+            std::snprintf(it.className, sizeof it.className, "%s", full);
     }
     const POINT org = contentOrigin(captionOnTop(r->flags, fs.cx, fs.cy));
     for (int i = 0; i < r->itemCount; ++i) {
         const XDialogItemInfo& it = r->items[i];
-        if (!it.className[0] || isCotation(it)) continue;
+        if (!it.className[0] || isCotation(it))
+            continue;
         HWND panel = CreateWindowEx(0, it.className, "", it.style | WS_CHILD | WS_VISIBLE, it.x + org.x, it.y + org.y,
                                     it.width, it.height, bar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)),
                                     Skarnel_Instance(), nullptr);
@@ -158,7 +178,8 @@ LRESULT onCreate(HWND bar, const XDialogInfo* given) {
     return 0;
 }
 
-void paint(HWND bar) {
+void paint(HWND bar)
+{
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(bar, &ps);
     XDialogInfo* r = XDialog_Record(bar);
@@ -169,8 +190,8 @@ void paint(HWND bar) {
     RECT client{};
     GetClientRect(bar, &client);
     HDC mem = CreateCompatibleDC(dc);
-    HBITMAP canvas = mem ? CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))
-                         : nullptr;
+    HBITMAP canvas =
+        mem ? CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)) : nullptr;
     HGDIOBJ old = canvas ? SelectObject(mem, canvas) : nullptr;
     if (!old) {
         errorBox(kSource, __LINE__);
@@ -181,40 +202,54 @@ void paint(HWND bar) {
         BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
     }
-    if (canvas) DeleteObject(canvas);
-    if (mem) DeleteDC(mem);
+    if (canvas)
+        DeleteObject(canvas);
+    if (mem)
+        DeleteDC(mem);
     EndPaint(bar, &ps);
 }
 
 // The hit zone of a client point: 16 close box, else edge bits of a resizable bar.
-int hitZone(HWND bar, const XDialogInfo& r, POINT p) {
+int hitZone(HWND bar, const XDialogInfo& r, POINT p)
+{
     const RECT& f = r.frame;
     int x0 = 0;
     if (!(r.flags & XDB_CAPTION_LEFT) && ((r.flags & XDB_CAPTION_TOP) || (f.right - f.left) < (f.bottom - f.top)))
         x0 = (f.right - f.left) - 11;
-    if (p.x >= x0 && p.x < x0 + 12 && p.y < 12) return 16;
-    if (!(r.flags & XDB_RESIZABLE) || (r.flags & (XTB_POPUP | XTB_PALETTE))) return 0;
+    if (p.x >= x0 && p.x < x0 + 12 && p.y < 12)
+        return 16;
+    if (!(r.flags & XDB_RESIZABLE) || (r.flags & (XTB_POPUP | XTB_PALETTE)))
+        return 0;
     RECT c{};
     GetClientRect(bar, &c);
     int zone = 0;
-    if (p.y < 5) zone |= 1;
-    if (p.x < 5) zone |= 4;
-    if (p.x > c.right - 6) zone |= 8;
-    if (p.y > c.bottom - 6) zone |= 2;
+    if (p.y < 5)
+        zone |= 1;
+    if (p.x < 5)
+        zone |= 4;
+    if (p.x > c.right - 6)
+        zone |= 8;
+    if (p.y > c.bottom - 6)
+        zone |= 2;
     return zone;
 }
 
-LPCSTR zoneCursor(int zone) {
-    if (zone & 1) return (zone & 4) ? IDC_SIZENWSE : (zone & 8) ? IDC_SIZENESW : IDC_SIZENS;
-    if (zone & 2) return (zone & 4) ? IDC_SIZENESW : (zone & 8) ? IDC_SIZENWSE : IDC_SIZENS;
-    if (zone & (4 | 8)) return IDC_SIZEWE;
+LPCSTR zoneCursor(int zone)
+{
+    if (zone & 1)
+        return (zone & 4) ? IDC_SIZENWSE : (zone & 8) ? IDC_SIZENESW : IDC_SIZENS;
+    if (zone & 2)
+        return (zone & 4) ? IDC_SIZENESW : (zone & 8) ? IDC_SIZENWSE : IDC_SIZENS;
+    if (zone & (4 | 8))
+        return IDC_SIZEWE;
     return IDC_ARROW;
 }
 
-LRESULT onSetCursor(HWND bar, HWND under, UINT hitTest, UINT mouseMsg) {
+LRESULT onSetCursor(HWND bar, HWND under, UINT hitTest, UINT mouseMsg)
+{
     XDialogInfo* r = XDialog_Record(bar);
-    if (!r || under != bar) return DefWindowProc(bar, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
-                                                 MAKELPARAM(hitTest, mouseMsg));
+    if (!r || under != bar)
+        return DefWindowProc(bar, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hitTest, mouseMsg));
     gZone = 0;
     if (!gDrag.bar) {
         POINT p{};
@@ -228,7 +263,8 @@ LRESULT onSetCursor(HWND bar, HWND under, UINT hitTest, UINT mouseMsg) {
 
 void outline(const RECT& o) { XControl_DrawDragFrame(o.left, o.top, o.right, o.bottom, 1); }
 
-RECT frameRect(HWND bar) {
+RECT frameRect(HWND bar)
+{
     RECT w{};
     GetWindowRect(GetParent(bar), &w);
     --w.right;
@@ -236,7 +272,8 @@ RECT frameRect(HWND bar) {
     return w;
 }
 
-void placeFrame(HWND bar, const RECT& f) {
+void placeFrame(HWND bar, const RECT& f)
+{
     HWND frame = GetParent(bar);
     if (!IsWindow(bar) || !IsWindow(frame)) {
         errorBox(kSource, __LINE__);
@@ -246,7 +283,8 @@ void placeFrame(HWND bar, const RECT& f) {
     MoveWindow(frame, f.left, f.top, width(f), height(f), TRUE);
 }
 
-void onPress(HWND bar, XDialogInfo* r, POINT p) {
+void onPress(HWND bar, XDialogInfo* r, POINT p)
+{
     gZone = hitZone(bar, *r, p);
     gDrag.bar = bar;
     SetCapture(bar);
@@ -266,7 +304,8 @@ void onPress(HWND bar, XDialogInfo* r, POINT p) {
     }
 }
 
-void onMove(HWND bar, XDialogInfo* r, POINT p, WPARAM keys, LPARAM lParam) {
+void onMove(HWND bar, XDialogInfo* r, POINT p, WPARAM keys, LPARAM lParam)
+{
     if (gDrag.bar != bar) {
         hostProc(bar, WM_MOUSEMOVE, keys, lParam);
         return;
@@ -278,19 +317,25 @@ void onMove(HWND bar, XDialogInfo* r, POINT p, WPARAM keys, LPARAM lParam) {
         outline(gDrag.outline);
         return;
     }
-    if (gDrag.mode == 0 || gDrag.mode == 16) return;
+    if (gDrag.mode == 0 || gDrag.mode == 16)
+        return;
     POINT s = p;
     ClientToScreen(bar, &s);
     outline(gDrag.outline);
     RECT& o = gDrag.outline;
-    if ((gDrag.mode & 1) && o.bottom - s.y > kMinEdgeGap) o.top = s.y;
-    if ((gDrag.mode & 2) && s.y - o.top > kMinEdgeGap) o.bottom = s.y;
-    if ((gDrag.mode & 4) && o.right - s.x > kMinEdgeGap) o.left = s.x;
-    if ((gDrag.mode & 8) && s.x - o.left > kMinEdgeGap) o.right = s.x;
+    if ((gDrag.mode & 1) && o.bottom - s.y > kMinEdgeGap)
+        o.top = s.y;
+    if ((gDrag.mode & 2) && s.y - o.top > kMinEdgeGap)
+        o.bottom = s.y;
+    if ((gDrag.mode & 4) && o.right - s.x > kMinEdgeGap)
+        o.left = s.x;
+    if ((gDrag.mode & 8) && s.x - o.left > kMinEdgeGap)
+        o.right = s.x;
     outline(gDrag.outline);
 }
 
-void onRelease(HWND bar, XDialogInfo* r, WPARAM keys, LPARAM lParam) {
+void onRelease(HWND bar, XDialogInfo* r, WPARAM keys, LPARAM lParam)
+{
     if (gDrag.bar != bar) {
         hostProc(bar, WM_LBUTTONUP, keys, lParam);
         return;
@@ -330,64 +375,70 @@ void onRelease(HWND bar, XDialogInfo* r, WPARAM keys, LPARAM lParam) {
     }
 }
 
-POINT clientPoint(LPARAM lParam) {
-    return {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-}
+POINT clientPoint(LPARAM lParam) { return {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}; }
 
-LRESULT CALLBACK XDialog_WndProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK XDialog_WndProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (pCtrl && pCtrl->tooltipsOn && msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)
         XTooltip_Relay(bar, msg, wParam, lParam);
     XDialogInfo* r = XDialog_Record(bar);
     switch (msg) {
-        case WM_CREATE:
-            return onCreate(bar,
-                            static_cast<const XDialogInfo*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams));
-        case WM_DESTROY: {
-            hostProc(bar, WM_DESTROY, 0, 0);
-            if (gDrag.bar == bar) gDrag = Drag{};
-            // A bar destroyed along with its owner leaves no stale entry behind.
-            if (int i = barIndex(bar); i >= 0) listRemove(i);
-            freeCopy(bar);
-            return 0;
-        }
-        case WM_PAINT: paint(bar); return 0;
-        case WM_SETCURSOR:
-            return onSetCursor(bar, reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
-        case WM_CTLCOLORSTATIC:
-            SetBkColor(reinterpret_cast<HDC>(wParam), RGB(192, 192, 192));
-            return reinterpret_cast<LRESULT>(res.lightGray);
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (r) onPress(bar, r, clientPoint(lParam));
-            return 0;
-        case WM_MOUSEMOVE:
-            if (r) onMove(bar, r, clientPoint(lParam), wParam, lParam);
-            return 0;
-        case WM_LBUTTONUP:
-            if (r) onRelease(bar, r, wParam, lParam);
-            return 0;
-        case WM_CAPTURECHANGED:
-            // A drag whose capture was taken away ends where it stands.
-            if (gDrag.bar == bar && reinterpret_cast<HWND>(lParam) != bar) {
-                if (gDrag.mode != 16 && (gDrag.moving || gDrag.mode)) outline(gDrag.outline);
-                gDrag = Drag{};
-                gZone = 0;
-            }
-            break;
-        case WM_NOTIFY:
-            if (r && lParam && reinterpret_cast<NMHDR*>(lParam)->code == TTN_SHOW)
-                XControl_NotifyHost(101, reinterpret_cast<LONG_PTR>(r->name), nullptr, 0);
-            break;
-        default: break;
+    case WM_CREATE:
+        return onCreate(bar, static_cast<const XDialogInfo*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams));
+    case WM_DESTROY: {
+        hostProc(bar, WM_DESTROY, 0, 0);
+        if (gDrag.bar == bar)
+            gDrag = Drag{};
+        // A bar destroyed along with its owner leaves no stale entry behind.
+        if (int i = barIndex(bar); i >= 0)
+            listRemove(i);
+        freeCopy(bar);
+        return 0;
     }
-    if (r) hostProc(bar, msg, wParam, lParam);
+    case WM_PAINT: paint(bar); return 0;
+    case WM_SETCURSOR: return onSetCursor(bar, reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_CTLCOLORSTATIC:
+        SetBkColor(reinterpret_cast<HDC>(wParam), RGB(192, 192, 192));
+        return reinterpret_cast<LRESULT>(res.lightGray);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (r)
+            onPress(bar, r, clientPoint(lParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (r)
+            onMove(bar, r, clientPoint(lParam), wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        if (r)
+            onRelease(bar, r, wParam, lParam);
+        return 0;
+    case WM_CAPTURECHANGED:
+        // A drag whose capture was taken away ends where it stands.
+        if (gDrag.bar == bar && reinterpret_cast<HWND>(lParam) != bar) {
+            if (gDrag.mode != 16 && (gDrag.moving || gDrag.mode))
+                outline(gDrag.outline);
+            gDrag = Drag{};
+            gZone = 0;
+        }
+        break;
+    case WM_NOTIFY:
+        if (r && lParam && reinterpret_cast<NMHDR*>(lParam)->code == TTN_SHOW)
+            XControl_NotifyHost(101, reinterpret_cast<LONG_PTR>(r->name), nullptr, 0);
+        break;
+    default: break;
+    }
+    if (r)
+        hostProc(bar, msg, wParam, lParam);
     return DefWindowProc(bar, msg, wParam, lParam);
 }
 
-bool registerClass() {
+bool registerClass()
+{
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
-    if (GetClassInfoEx(Skarnel_Instance(), kBarClass, &wc)) return true;
+    if (GetClassInfoEx(Skarnel_Instance(), kBarClass, &wc))
+        return true;
     wc = WNDCLASSEX{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_GLOBALCLASS;
@@ -400,11 +451,14 @@ bool registerClass() {
 // Little-endian field writer and reader of the stored records.
 struct Writer {
     unsigned char* p;
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) *p++ = static_cast<unsigned char>(v >> (8 * i));
+    void u32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            *p++ = static_cast<unsigned char>(v >> (8 * i));
     }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void bytes(const void* src, size_t n) {
+    void bytes(const void* src, size_t n)
+    {
         std::memcpy(p, src, n);
         p += n;
     }
@@ -412,17 +466,21 @@ struct Writer {
 };
 struct Reader {
     const unsigned char* p;
-    uint32_t u32() {
+    uint32_t u32()
+    {
         uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(*p++) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(*p++) << (8 * i);
         return v;
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
-    void bytes(void* dst, size_t n) {
+    void bytes(void* dst, size_t n)
+    {
         std::memcpy(dst, p, n);
         p += n;
     }
-    RECT rect() {
+    RECT rect()
+    {
         RECT r;
         r.left = i32(), r.top = i32(), r.right = i32(), r.bottom = i32();
         return r;
@@ -431,16 +489,21 @@ struct Reader {
 
 }  // namespace
 
-XDialogInfo* XDialog_Record(HWND bar) {
-    if (!bar || !IsWindow(bar)) return nullptr;
+XDialogInfo* XDialog_Record(HWND bar)
+{
+    if (!bar || !IsWindow(bar))
+        return nullptr;
     char cls[32] = {};
     GetClassName(bar, cls, sizeof cls);
-    if (std::strcmp(cls, kBarClass) != 0) return nullptr;
+    if (std::strcmp(cls, kBarClass) != 0)
+        return nullptr;
     return reinterpret_cast<XDialogInfo*>(GetWindowLongPtr(bar, GWLP_USERDATA));
 }
 
-void XDialog_GetFrameSize(const XDialogInfo* record, SIZE* size) {
-    if (!record || !size) return;
+void XDialog_GetFrameSize(const XDialogInfo* record, SIZE* size)
+{
+    if (!record || !size)
+        return;
     const SIZE c = contentSize(*record);
     const RECT& f = record->frame;
     const uint32_t flags = effectiveFlags(*record);
@@ -451,11 +514,13 @@ void XDialog_GetFrameSize(const XDialogInfo* record, SIZE* size) {
     *size = {c.cx + a.cx, c.cy + a.cy};
 }
 
-HWND XDialog_Create(HWND host, XDialogInfo* record) {
+HWND XDialog_Create(HWND host, XDialogInfo* record)
+{
     if (!pCtrl || !record || record->itemCount < 0 || record->itemCount > kMaxItems ||
         (record->itemCount && !record->items))
         return errorBox(kSource, __LINE__), nullptr;
-    if (!registerClass()) return errorBox(kSource, __LINE__), nullptr;
+    if (!registerClass())
+        return errorBox(kSource, __LINE__), nullptr;
     SIZE fs;
     XDialog_GetFrameSize(record, &fs);
     if (record->frame.left == XDB_UNPLACED) {
@@ -468,7 +533,8 @@ HWND XDialog_Create(HWND host, XDialogInfo* record) {
     const RECT& f = record->frame;
     HWND frame = CreateWindowEx(0, kFrameClass, name, WS_POPUP, f.left, f.top, width(f), height(f), host, nullptr,
                                 Skarnel_Instance(), nullptr);
-    if (!frame) return errorBox(kSource, __LINE__), nullptr;
+    if (!frame)
+        return errorBox(kSource, __LINE__), nullptr;
     // The caption's tooltip reads its text from the bar window, so the bar carries the name too.
     HWND bar = CreateWindowEx(0, kBarClass, name, WS_CHILD, 0, 0, fs.cx, fs.cy, frame,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(record->type)), Skarnel_Instance(), record);
@@ -488,10 +554,12 @@ HWND XDialog_Create(HWND host, XDialogInfo* record) {
     return bar;
 }
 
-int XDialog_Delete(HWND bar) {
+int XDialog_Delete(HWND bar)
+{
     const int i = barIndex(bar);
     XDialogInfo* r = XDialog_Record(bar);
-    if (i < 0 || !r) return 0;
+    if (i < 0 || !r)
+        return 0;
     listRemove(i);
     XTooltip_RemoveTools(bar, 0);
     if (r->flags & XDB_FLOATING)
@@ -501,32 +569,41 @@ int XDialog_Delete(HWND bar) {
     return 1;
 }
 
-int XDialog_DeleteAll(void) {
+int XDialog_DeleteAll(void)
+{
     while (pCtrl && pCtrl->dialogBarCount > 0)
-        if (!XDialog_Delete(pCtrl->dialogBars[0])) return 0;
+        if (!XDialog_Delete(pCtrl->dialogBars[0]))
+            return 0;
     return 1;
 }
 
-int XDialog_GetInfo(XDialogInfo* out) {
-    if (!pCtrl) return 0;
-    if (!out) return pCtrl->dialogBarCount;
+int XDialog_GetInfo(XDialogInfo* out)
+{
+    if (!pCtrl)
+        return 0;
+    if (!out)
+        return pCtrl->dialogBarCount;
     for (int i = 0; i < pCtrl->dialogBarCount; ++i) {
         const XDialogInfo* r = XDialog_Record(pCtrl->dialogBars[i]);
-        if (!r) return errorBox(kSource, __LINE__);
+        if (!r)
+            return errorBox(kSource, __LINE__);
         out[i] = *r;
         out[i].items = nullptr;
         if (r->itemCount && r->items) {
             const int bytes = r->itemCount * static_cast<int>(sizeof(XDialogItemInfo));
-            if (!AllocPtr2_(&out[i].items, 0, bytes, kSource, __LINE__)) return errorBox(kSource, __LINE__);
+            if (!AllocPtr2_(&out[i].items, 0, bytes, kSource, __LINE__))
+                return errorBox(kSource, __LINE__);
             std::memcpy(out[i].items, r->items, static_cast<size_t>(bytes));
         }
     }
     return 1;
 }
 
-int XDialog_SetVisible(HWND bar, int visible) {
+int XDialog_SetVisible(HWND bar, int visible)
+{
     XDialogInfo* r = XDialog_Record(bar);
-    if (!r || !pCtrl) return 0;
+    if (!r || !pCtrl)
+        return 0;
     r->visible = visible;
     HWND frame = GetParent(bar);
     if (visible == 1) {
@@ -537,39 +614,49 @@ int XDialog_SetVisible(HWND bar, int visible) {
     // The focus goes to another floating bar rather than to nowhere.
     HWND next = nullptr;
     forEachBar([&](HWND other, XDialogInfo* o) {
-        if (!next && other != bar && o->visible && (o->flags & XDB_FLOATING)) next = other;
+        if (!next && other != bar && o->visible && (o->flags & XDB_FLOATING))
+            next = other;
     });
     for (int i = 0; !next && i < pCtrl->toolbarCount; ++i) {
         const XToolBarInfo* t = XToolBar_Record(pCtrl->toolbars[i]);
-        if (t && t->visible && (t->flags & XTB_FLOATING)) next = pCtrl->toolbars[i];
+        if (t && t->visible && (t->flags & XTB_FLOATING))
+            next = pCtrl->toolbars[i];
     }
-    if (next) SetFocus(next);
+    if (next)
+        SetFocus(next);
     ShowWindow(bar, SW_HIDE);
     ShowWindow(frame, SW_HIDE);
     return 1;
 }
 
-BOOL XDialog_IsVisible(HWND bar) {
+BOOL XDialog_IsVisible(HWND bar)
+{
     const XDialogInfo* r = XDialog_Record(bar);
     return r ? r->visible : 0;
 }
 
-void XDialog_AllEnable(int enable) {
+void XDialog_AllEnable(int enable)
+{
     forEachBar([&](HWND bar, XDialogInfo*) { EnableWindow(GetParent(bar), enable); });
 }
 
-void XDialog_AllRedraw(void) {
+void XDialog_AllRedraw(void)
+{
     forEachBar([](HWND bar, XDialogInfo* r) {
-        if (r->visible) InvalidateRect(bar, nullptr, FALSE);
+        if (r->visible)
+            InvalidateRect(bar, nullptr, FALSE);
     });
 }
 
-void XDialog_ChangeAllParentWindowOwner(HWND owner) {
-    if (!pCtrl) return;
+void XDialog_ChangeAllParentWindowOwner(HWND owner)
+{
+    if (!pCtrl)
+        return;
     for (int i = 0; i < pCtrl->dialogBarCount; ++i) {
         HWND bar = pCtrl->dialogBars[i];
         XDialogInfo* r = XDialog_Record(bar);
-        if (!r) continue;
+        if (!r)
+            continue;
         const RECT& f = r->frame;
         HWND frame = CreateWindowEx(0, kFrameClass, r->name, WS_POPUP | (r->visible ? WS_VISIBLE : 0), f.left, f.top,
                                     width(f), height(f), owner, nullptr, Skarnel_Instance(), nullptr);
@@ -579,11 +666,13 @@ void XDialog_ChangeAllParentWindowOwner(HWND owner) {
         }
         HWND old = GetParent(bar);
         SetParent(bar, frame);
-        if (old) DestroyWindow(old);
+        if (old)
+            DestroyWindow(old);
     }
 }
 
-void XDialog_ChangeSize(HWND bar, int x, int y, int width, int height, int flags) {
+void XDialog_ChangeSize(HWND bar, int x, int y, int width, int height, int flags)
+{
     XDialogInfo* r = XDialog_Record(bar);
     if (!r || !IsWindow(GetParent(bar))) {
         errorBox(kSource, __LINE__);
@@ -602,14 +691,18 @@ void XDialog_ChangeSize(HWND bar, int x, int y, int width, int height, int flags
     placeFrame(bar, f);
 }
 
-void XDialog_GetClientOrg(HWND bar, POINT* origin) {
+void XDialog_GetClientOrg(HWND bar, POINT* origin)
+{
     const XDialogInfo* r = XDialog_Record(bar);
-    if (!r || !origin) return;
+    if (!r || !origin)
+        return;
     *origin = contentOrigin(captionOnTop(r->flags, r->frame.right - r->frame.left, r->frame.bottom - r->frame.top));
 }
 
-void XDialog_KeepInside(void) {
-    if (!pCtrl || !IsWindow(pCtrl->host)) return;
+void XDialog_KeepInside(void)
+{
+    if (!pCtrl || !IsWindow(pCtrl->host))
+        return;
     RECT area{};
     GetClientRect(pCtrl->host, &area);
     XControl_GetTrueClientRect(&area);
@@ -617,19 +710,27 @@ void XDialog_KeepInside(void) {
     // Inclusive edges, two pixels in from the free area's.
     const LONG left = area.left + 2, top = area.top + 2, right = area.right - 1 - 2, bottom = area.bottom - 1 - 2;
     forEachBar([&](HWND bar, XDialogInfo* r) {
-        if (!(r->flags & XDB_FLOATING)) return;
+        if (!(r->flags & XDB_FLOATING))
+            return;
         RECT& f = r->frame;
         const RECT before = f;
-        if (f.bottom > bottom) OffsetRect(&f, 0, bottom - f.bottom);
-        if (f.top < top) OffsetRect(&f, 0, top - f.top);
-        if (f.right > right) OffsetRect(&f, right - f.right, 0);
-        if (f.left < left) OffsetRect(&f, left - f.left, 0);
-        if (EqualRect(&f, &before)) return;
-        if (HWND frame = GetParent(bar)) MoveWindow(frame, f.left, f.top, width(f), height(f), TRUE);
+        if (f.bottom > bottom)
+            OffsetRect(&f, 0, bottom - f.bottom);
+        if (f.top < top)
+            OffsetRect(&f, 0, top - f.top);
+        if (f.right > right)
+            OffsetRect(&f, right - f.right, 0);
+        if (f.left < left)
+            OffsetRect(&f, left - f.left, 0);
+        if (EqualRect(&f, &before))
+            return;
+        if (HWND frame = GetParent(bar))
+            MoveWindow(frame, f.left, f.top, width(f), height(f), TRUE);
     });
 }
 
-void XDialog_StoreRecord(const XDialogInfo& r, unsigned char* out) {
+void XDialog_StoreRecord(const XDialogInfo& r, unsigned char* out)
+{
     Writer w{out};
     w.i32(r.visible), w.i32(r.type), w.u32(r.flags);
     w.bytes(r.name, sizeof r.name);
@@ -639,7 +740,8 @@ void XDialog_StoreRecord(const XDialogInfo& r, unsigned char* out) {
     w.bytes(r.reserved2, sizeof r.reserved2);
 }
 
-void XDialog_LoadRecord(const unsigned char* in, XDialogInfo* r) {
+void XDialog_LoadRecord(const unsigned char* in, XDialogInfo* r)
+{
     Reader rd{in};
     *r = XDialogInfo{};
     r->visible = rd.i32(), r->type = rd.i32(), r->flags = rd.u32();
@@ -653,13 +755,15 @@ void XDialog_LoadRecord(const unsigned char* in, XDialogInfo* r) {
     rd.bytes(r->reserved2, sizeof r->reserved2);
 }
 
-void XDialogItem_StoreRecord(const XDialogItemInfo& it, unsigned char* out) {
+void XDialogItem_StoreRecord(const XDialogItemInfo& it, unsigned char* out)
+{
     Writer w{out};
     w.i32(it.id), w.u32(it.style), w.i32(it.x), w.i32(it.y), w.i32(it.width), w.i32(it.height);
     w.bytes(it.className, sizeof it.className);
 }
 
-void XDialogItem_LoadRecord(const unsigned char* in, XDialogItemInfo* it) {
+void XDialogItem_LoadRecord(const unsigned char* in, XDialogItemInfo* it)
+{
     Reader rd{in};
     it->id = rd.i32(), it->style = rd.u32(), it->x = rd.i32(), it->y = rd.i32();
     it->width = rd.i32(), it->height = rd.i32();

@@ -18,10 +18,13 @@ constexpr char kDockClass[] = "XDocking#@@@03#";
 constexpr uint32_t kSideBit[4] = {XTB_SIDE_TOP, XTB_SIDE_BOTTOM, XTB_SIDE_LEFT, XTB_SIDE_RIGHT};
 constexpr int kRowStep = 28;
 
-int sideOf(HWND area) {
-    if (!pCtrl) return -1;
+int sideOf(HWND area)
+{
+    if (!pCtrl)
+        return -1;
     for (int i = 0; i < 4; ++i)
-        if (pCtrl->dock[i] && pCtrl->dock[i] == area) return i;
+        if (pCtrl->dock[i] && pCtrl->dock[i] == area)
+            return i;
     return -1;
 }
 
@@ -35,22 +38,27 @@ struct Axis {
     LONG& c2(RECT& r) const { return vertical ? r.right : r.bottom; }
 };
 
-bool isDockedOn(const XToolBarInfo* t, uint32_t sideBit) {
+bool isDockedOn(const XToolBarInfo* t, uint32_t sideBit)
+{
     return t && t->visible && !(t->flags & (XTB_FLOATING | XTB_POPUP)) && (t->flags & sideBit);
 }
 
-std::vector<std::pair<HWND, XToolBarInfo*>> dockedBars(int side) {
+std::vector<std::pair<HWND, XToolBarInfo*>> dockedBars(int side)
+{
     std::vector<std::pair<HWND, XToolBarInfo*>> out;
-    if (!pCtrl) return out;
+    if (!pCtrl)
+        return out;
     for (int i = 0; i < pCtrl->toolbarCount; ++i) {
         HWND h = pCtrl->toolbars[i];
         XToolBarInfo* t = XToolBar_Record(h);
-        if (isDockedOn(t, kSideBit[side])) out.emplace_back(h, t);
+        if (isDockedOn(t, kSideBit[side]))
+            out.emplace_back(h, t);
     }
     return out;
 }
 
-void placeBar(HWND bar, const RECT& r) {
+void placeBar(HWND bar, const RECT& r)
+{
     if (!IsWindow(bar)) {
         errorBox("DorvikRESIZE", __LINE__);
         return;
@@ -60,14 +68,16 @@ void placeBar(HWND bar, const RECT& r) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void clientSize(HWND hwnd, int* w, int* h) {
+void clientSize(HWND hwnd, int* w, int* h)
+{
     RECT rc{};
     GetClientRect(hwnd, &rc);
     *w = rc.right;
     *h = rc.bottom;
 }
 
-void layoutRow(int row, int side) {
+void layoutRow(int row, int side)
+{
     const Axis ax{side >= 2};
     std::vector<std::pair<HWND, XToolBarInfo*>> bars;
     for (auto& b : dockedBars(side))
@@ -95,16 +105,19 @@ void layoutRow(int row, int side) {
     for (size_t i = 1; i < bars.size(); ++i) {
         RECT& prev = bars[i - 1].second->docked;
         RECT& cur = bars[i].second->docked;
-        if (ax.a1(cur) <= ax.a2(prev)) moveTo(cur, ax.a2(prev) - 1);
+        if (ax.a1(cur) <= ax.a2(prev))
+            moveTo(cur, ax.a2(prev) - 1);
     }
     if (!bars.empty() && ax.a2(bars.back().second->docked) > limit) {
         LONG sum = 0;
-        for (auto& b : bars) sum += ax.a2(b.second->docked) - ax.a1(b.second->docked) + 1;
+        for (auto& b : bars)
+            sum += ax.a2(b.second->docked) - ax.a1(b.second->docked) + 1;
         if (sum <= limit) {
             LONG cur = limit;
             for (size_t i = bars.size(); i-- > 0;) {
                 RECT& r = bars[i].second->docked;
-                if (ax.a2(r) > cur) moveTo(r, cur - (ax.a2(r) - ax.a1(r)));
+                if (ax.a2(r) > cur)
+                    moveTo(r, cur - (ax.a2(r) - ax.a1(r)));
                 cur = ax.a1(r) + 1;
             }
         } else {
@@ -118,7 +131,8 @@ void layoutRow(int row, int side) {
     }
     for (size_t i = 0; i < bars.size(); ++i) {
         const RECT& r = bars[i].second->docked;
-        if (!EqualRect(&r, &before[i]) || !IsWindowVisible(bars[i].first)) placeBar(bars[i].first, r);
+        if (!EqualRect(&r, &before[i]) || !IsWindowVisible(bars[i].first))
+            placeBar(bars[i].first, r);
     }
 }
 
@@ -127,8 +141,10 @@ void layoutRow(int row, int side) {
 void XResize_LayoutRowH(int row, int side) { layoutRow(row, side); }
 void XResize_LayoutRowV(int column, int side) { layoutRow(column, side); }
 
-void arrange(int side) {
-    if (!pCtrl || !pCtrl->dock[side]) return;
+void arrange(int side)
+{
+    if (!pCtrl || !pCtrl->dock[side])
+        return;
     const Axis ax{side >= 2};
     auto bars = dockedBars(side);
     const int maxRows = pCtrl->toolbarCount + 2;
@@ -137,14 +153,16 @@ void arrange(int side) {
     int largest = -1;
     for (auto& b : bars) {
         XToolBarInfo* t = b.second;
-        if (t->placed == -1) shift = ax.c2(t->docked) - ax.c1(t->docked) + 1 - 2;
+        if (t->placed == -1)
+            shift = ax.c2(t->docked) - ax.c1(t->docked) + 1 - 2;
         // A stored row beyond the table is taken as the last row.
         t->row = std::clamp(t->row, 0, maxRows - 1);
         occupied[t->row] = true;
         largest = std::max(largest, t->row);
     }
     for (int r = 0; r <= largest; ++r)
-        if (occupied[r]) ax.vertical ? XResize_LayoutRowV(r, side) : XResize_LayoutRowH(r, side);
+        if (occupied[r])
+            ax.vertical ? XResize_LayoutRowV(r, side) : XResize_LayoutRowH(r, side);
     if (largest >= 0 && occupied[0]) {
         for (auto& b : bars) {
             XToolBarInfo* t = b.second;
@@ -156,7 +174,8 @@ void arrange(int side) {
         }
     }
     for (int r = 1; r <= largest; ++r) {
-        if (occupied[r]) continue;
+        if (occupied[r])
+            continue;
         for (auto& b : bars) {
             XToolBarInfo* t = b.second;
             if (t->row > r) {
@@ -166,15 +185,18 @@ void arrange(int side) {
             }
         }
     }
-    for (auto& b : bars) placeBar(b.first, b.second->docked);
+    for (auto& b : bars)
+        placeBar(b.first, b.second->docked);
 }
 
 void XResize_ArrangeH(int side) { arrange(side); }
 void XResize_ArrangeV(int side) { arrange(side); }
 
-void sizeDock(int side) {
+void sizeDock(int side)
+{
     HWND area = pCtrl->dock[side];
-    if (!area) return;
+    if (!area)
+        return;
     if (!IsWindow(area)) {
         errorBox("DorvikRESIZE", __LINE__);
         return;
@@ -186,10 +208,10 @@ void sizeDock(int side) {
     clientSize(pCtrl->host, &cw, &ch);
     if (bars.empty()) {
         switch (side) {
-            case 0: MoveWindow(area, 0, 0, cw, 10, FALSE); break;
-            case 1: MoveWindow(area, 0, ch - 10, cw, 10, FALSE); break;
-            case 2: MoveWindow(area, 0, 0, 10, ch, FALSE); break;
-            default: MoveWindow(area, cw - 10, 0, 10, ch, FALSE); break;
+        case 0: MoveWindow(area, 0, 0, cw, 10, FALSE); break;
+        case 1: MoveWindow(area, 0, ch - 10, cw, 10, FALSE); break;
+        case 2: MoveWindow(area, 0, 0, 10, ch, FALSE); break;
+        default: MoveWindow(area, cw - 10, 0, 10, ch, FALSE); break;
         }
         ShowWindow(area, SW_HIDE);
         return;
@@ -207,60 +229,66 @@ void sizeDock(int side) {
     RECT freeRect{0, 0, cw, ch};
     XControl_GetTrueClientRect(&freeRect);
     switch (side) {
-        case 0:
-            if (!same) MoveWindow(area, 0, 0, cw, thick, TRUE);
-            break;
-        case 1: MoveWindow(area, 0, ch - thick, cw, thick, TRUE); break;
-        case 2:
-            if (!same) MoveWindow(area, 0, freeRect.top, thick, freeRect.bottom - freeRect.top + 1, TRUE);
-            break;
-        default:
-            if (!same) MoveWindow(area, cw - thick, freeRect.top, thick, freeRect.bottom - freeRect.top + 1, TRUE);
-            break;
+    case 0:
+        if (!same)
+            MoveWindow(area, 0, 0, cw, thick, TRUE);
+        break;
+    case 1: MoveWindow(area, 0, ch - thick, cw, thick, TRUE); break;
+    case 2:
+        if (!same)
+            MoveWindow(area, 0, freeRect.top, thick, freeRect.bottom - freeRect.top + 1, TRUE);
+        break;
+    default:
+        if (!same)
+            MoveWindow(area, cw - thick, freeRect.top, thick, freeRect.bottom - freeRect.top + 1, TRUE);
+        break;
     }
     InvalidateRect(area, nullptr, TRUE);
     ShowWindow(area, SW_SHOWNA);
 }
 
-LRESULT XDock_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT XDock_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            const int side = sideOf(hwnd);
-            if (dc && side >= 0 && pCtrl->dockCount[side] > 0) {
-                int w = 0, h = 0;
-                clientSize(hwnd, &w, &h);
-                auto line = [dc](int x, int y, int cx, int cy, COLORREF c) {
-                    HBRUSH b = CreateSolidBrush(c);
-                    RECT r{x, y, x + cx, y + cy};
-                    FillRect(dc, &r, b);
-                    DeleteObject(b);
-                };
-                const COLORREF grey = RGB(127, 127, 127), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
-                if (side <= 1) {
-                    line(0, 0, w, 1, grey);
-                    line(0, h - 2, w, 1, grey);
-                    line(0, 1, w, 1, white);
-                    line(0, h - 1, w, 1, black);
-                } else if (side == 2) {
-                    line(w - 2, 0, 1, h, grey);
-                    line(w - 1, 0, 1, h, black);
-                } else {
-                    line(1, 0, 1, h, white);
-                }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        const int side = sideOf(hwnd);
+        if (dc && side >= 0 && pCtrl->dockCount[side] > 0) {
+            int w = 0, h = 0;
+            clientSize(hwnd, &w, &h);
+            auto line = [dc](int x, int y, int cx, int cy, COLORREF c) {
+                HBRUSH b = CreateSolidBrush(c);
+                RECT r{x, y, x + cx, y + cy};
+                FillRect(dc, &r, b);
+                DeleteObject(b);
+            };
+            const COLORREF grey = RGB(127, 127, 127), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+            if (side <= 1) {
+                line(0, 0, w, 1, grey);
+                line(0, h - 2, w, 1, grey);
+                line(0, 1, w, 1, white);
+                line(0, h - 1, w, 1, black);
+            } else if (side == 2) {
+                line(w - 2, 0, 1, h, grey);
+                line(w - 1, 0, 1, h, black);
+            } else {
+                line(1, 0, 1, h, white);
             }
-            EndPaint(hwnd, &ps);
-            return 0;
         }
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(GetParent(hwnd), msg, wParam, lParam);
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_RBUTTONDOWN:
-            // While a toolbar dialog is open, the bars are being edited.
-            if (!gCustomizeOpen && !gSetupOpen) XToolBar_ContextMenu();
-            return 0;
-        default: return DefWindowProc(hwnd, msg, wParam, lParam);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            return SendMessage(GetParent(hwnd), msg, wParam, lParam);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_RBUTTONDOWN:
+        // While a toolbar dialog is open, the bars are being edited.
+        if (!gCustomizeOpen && !gSetupOpen)
+            XToolBar_ContextMenu();
+        return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -272,7 +300,8 @@ namespace skarnel {
 // placement of a dropped bar.
 RECT dragOutline{0, 0, 0, 0};
 
-bool Dock_RegisterClass() {
+bool Dock_RegisterClass()
+{
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = XDock_WndProc;
@@ -284,56 +313,73 @@ bool Dock_RegisterClass() {
 
 }  // namespace skarnel
 
-XToolBarInfo* XToolBar_Record(HWND toolbar) {
-    if (!IsWindow(toolbar)) return nullptr;
+XToolBarInfo* XToolBar_Record(HWND toolbar)
+{
+    if (!IsWindow(toolbar))
+        return nullptr;
     return reinterpret_cast<XToolBarInfo*>(GetWindowLongPtr(toolbar, 0));
 }
 
-int XControl_CreateDockWindow(HWND host) {
-    if (!pCtrl) return 0;
+int XControl_CreateDockWindow(HWND host)
+{
+    if (!pCtrl)
+        return 0;
     int cw = 0, ch = 0;
     clientSize(host, &cw, &ch);
     for (int side = 0; side < 4; ++side) {
-        if (!(pCtrl->dockSides & (1 << side))) continue;
+        if (!(pCtrl->dockSides & (1 << side)))
+            continue;
         const bool across = side <= 1;
         HWND area = CreateWindowEx(0, kDockClass, "", WS_CHILD, 0, 0, across ? cw : 0, across ? 0 : ch, host, nullptr,
                                    Skarnel_Instance(), nullptr);
-        if (!area) return errorBox("DorvikCONTROLBAR", __LINE__);
+        if (!area)
+            return errorBox("DorvikCONTROLBAR", __LINE__);
         pCtrl->dock[side] = area;
         pCtrl->dockCount[side] = 0;
     }
     return 1;
 }
 
-int XControl_DeleteDockWindow(void) {
-    if (!pCtrl) return 1;
+int XControl_DeleteDockWindow(void)
+{
+    if (!pCtrl)
+        return 1;
     for (int side = 0; side < 4; ++side) {
-        if (pCtrl->dock[side]) DestroyWindow(pCtrl->dock[side]);
+        if (pCtrl->dock[side])
+            DestroyWindow(pCtrl->dock[side]);
         pCtrl->dock[side] = nullptr;
         pCtrl->dockCount[side] = 0;
     }
     return 1;
 }
 
-void XControl_GetTrueClientRect(RECT* rect) {
-    if (!pCtrl || !rect) return;
+void XControl_GetTrueClientRect(RECT* rect)
+{
+    if (!pCtrl || !rect)
+        return;
     auto extent = [](int side, bool width) {
         RECT r{};
-        if (pCtrl->dock[side] && pCtrl->dockCount[side]) GetClientRect(pCtrl->dock[side], &r);
+        if (pCtrl->dock[side] && pCtrl->dockCount[side])
+            GetClientRect(pCtrl->dock[side], &r);
         return width ? r.right : r.bottom;
     };
     rect->top += extent(0, false);
     rect->bottom -= extent(1, false);
     rect->left += extent(2, true);
     rect->right -= extent(3, true);
-    if (pCtrl->statusBar) rect->bottom -= 20;
+    if (pCtrl->statusBar)
+        rect->bottom -= 20;
 }
 
-int XDock_GetInfo(XDockInfo* out) {
-    if (!out) return 4;
-    if (!pCtrl) return 0;
+int XDock_GetInfo(XDockInfo* out)
+{
+    if (!out)
+        return 4;
+    if (!pCtrl)
+        return 0;
     for (int side = 0; side < 4; ++side) {
-        if (!IsWindow(pCtrl->dock[side])) return errorBox("DorvikCONTROLBAR", __LINE__);
+        if (!IsWindow(pCtrl->dock[side]))
+            return errorBox("DorvikCONTROLBAR", __LINE__);
         RECT r;
         GetWindowRect(pCtrl->dock[side], &r);
         out[side] = {pCtrl->dockCount[side] ? 1 : 0, r.left, r.top, r.right - 1, r.bottom - 1};
@@ -341,8 +387,10 @@ int XDock_GetInfo(XDockInfo* out) {
     return 1;
 }
 
-static void placeInRow(XToolBarInfo* record, HWND area, int count, uint32_t side, bool vertical) {
-    if (!record || !pCtrl) return;
+static void placeInRow(XToolBarInfo* record, HWND area, int count, uint32_t side, bool vertical)
+{
+    if (!record || !pCtrl)
+        return;
     const Axis ax{vertical};
     // The outline, in the area's client coordinates.
     POINT tl{dragOutline.left, dragOutline.top}, br{dragOutline.right, dragOutline.bottom};
@@ -365,9 +413,11 @@ static void placeInRow(XToolBarInfo* record, HWND area, int count, uint32_t side
     int largest = 0;
     for (int i = 0; i < pCtrl->toolbarCount; ++i) {
         XToolBarInfo* t = XToolBar_Record(pCtrl->toolbars[i]);
-        if (!t || !(t->flags & side) || t->row == -1) continue;
+        if (!t || !(t->flags & side) || t->row == -1)
+            continue;
         const bool floatingSame = (t->flags & XTB_FLOATING) && t->id == record->id;
-        if ((t->flags & XTB_FLOATING) && !floatingSame) continue;
+        if ((t->flags & XTB_FLOATING) && !floatingSame)
+            continue;
         largest = std::max(largest, t->row);
         if (ax.c2(t->docked) - ax.c1(o) >= half && ax.c2(o) - ax.c1(t->docked) >= half) {
             ax.c1(record->docked) = ax.c1(t->docked);
@@ -381,16 +431,20 @@ static void placeInRow(XToolBarInfo* record, HWND area, int count, uint32_t side
     record->row = largest + 1;
 }
 
-void XResize_PlaceInRowH(XToolBarInfo* record, HWND dock, int count, uint32_t side) {
+void XResize_PlaceInRowH(XToolBarInfo* record, HWND dock, int count, uint32_t side)
+{
     placeInRow(record, dock, count, side, false);
 }
 
-void XResize_PlaceInRowV(XToolBarInfo* record, HWND dock, int count, uint32_t side) {
+void XResize_PlaceInRowV(XToolBarInfo* record, HWND dock, int count, uint32_t side)
+{
     placeInRow(record, dock, count, side, true);
 }
 
-void XResize_Resize(void) {
-    if (!pCtrl) return;
+void XResize_Resize(void)
+{
+    if (!pCtrl)
+        return;
     XResize_ArrangeH(0);
     sizeDock(0);
     XResize_ArrangeH(1);

@@ -18,7 +18,8 @@ namespace skarnel {
 
 Resources res;
 
-int errorBox(const char* source, int line) {
+int errorBox(const char* source, int line)
+{
     char caption[16];
     snprintf(caption, sizeof caption, "%d", line);
     MessageBox(GetFocus(), source, caption, MB_OK | MB_ICONWARNING);
@@ -26,7 +27,8 @@ int errorBox(const char* source, int line) {
 }
 
 // Point sizes become pixel heights the way the screen measures them.
-static HFONT makeFont(const char* face, int points) {
+static HFONT makeFont(const char* face, int points)
+{
     int dpi = 72;
     if (HDC dc = GetDC(nullptr)) {
         dpi = GetDeviceCaps(dc, LOGPIXELSY);
@@ -35,25 +37,32 @@ static HFONT makeFont(const char* face, int points) {
     return CreateFont(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
 }
 
-int windowListIndex(HWND const* list, int count, HWND window) {
-    if (!list || !window) return -1;
+int windowListIndex(HWND const* list, int count, HWND window)
+{
+    if (!list || !window)
+        return -1;
     for (int i = 0; i < count; ++i)
-        if (list[i] == window) return i;
+        if (list[i] == window)
+            return i;
     return -1;
 }
 
-bool windowListAppend(HWND** list, int32_t* count, HWND window, const char* source) {
+bool windowListAppend(HWND** list, int32_t* count, HWND window, const char* source)
+{
     const int n = *count;
     const int size = static_cast<int>(sizeof(HWND));
-    if (!AllocPtr2_(list, *list ? n * size : 0, (n + 1) * size, source, __LINE__)) return false;
+    if (!AllocPtr2_(list, *list ? n * size : 0, (n + 1) * size, source, __LINE__))
+        return false;
     (*list)[n] = window;
     *count = n + 1;
     return true;
 }
 
-void windowListRemove(HWND** list, int32_t* count, int index, const char* source) {
+void windowListRemove(HWND** list, int32_t* count, int index, const char* source)
+{
     const int n = *count;
-    if (index < 0 || index >= n) return;
+    if (index < 0 || index >= n)
+        return;
     std::memmove(*list + index, *list + index + 1, sizeof(HWND) * static_cast<size_t>(n - index - 1));
     *count = n - 1;
     const int size = static_cast<int>(sizeof(HWND));
@@ -72,16 +81,21 @@ static bool gLoaded = false;
 
 HINSTANCE Skarnel_Instance(void) { return gInstance; }
 
-int Skarnel_Init(void) {
-    if (gLoaded) return 1;
+int Skarnel_Init(void)
+{
+    if (gLoaded)
+        return 1;
     gInstance = Skarnel_ModuleHandle();
-    if (!gInstance) return 0;
+    if (!gInstance)
+        return 0;
     char path[MAX_PATH];
     DWORD handle = 0;
-    if (!GetModuleFileName(gInstance, path, sizeof path) || GetFileVersionInfoSize(path, &handle) == 0) return 0;
+    if (!GetModuleFileName(gInstance, path, sizeof path) || GetFileVersionInfoSize(path, &handle) == 0)
+        return 0;
     res.closeBox = LoadBitmap(gInstance, MAKEINTRESOURCE(300));
     HBITMAP pattern = LoadBitmap(gInstance, MAKEINTRESOURCE(309));
-    if (!res.closeBox || !pattern) return 0;
+    if (!res.closeBox || !pattern)
+        return 0;
     res.lightGray = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     res.gray = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     res.activeCaption = CreateSolidBrush(GetSysColor(COLOR_ACTIVECAPTION));
@@ -97,41 +111,49 @@ int Skarnel_Init(void) {
     if (!res.activeCaption || !res.inactiveCaption || !res.shadow || !res.gauge || !res.pattern || !res.statusFont ||
         !res.smallFont || !res.comboFont)
         return 0;
-    if (!Ownerwin_RegisterClasses() || !Dock_RegisterClass() || !StatusBar_RegisterClass() ||
-        !Toolbar_RegisterClass())
+    if (!Ownerwin_RegisterClasses() || !Dock_RegisterClass() || !StatusBar_RegisterClass() || !Toolbar_RegisterClass())
         return 0;
     LoadString(gInstance, 300, res.pilotTitle, sizeof res.pilotTitle);
     gLoaded = true;
     return 1;
 }
 
-void Skarnel_Exit(void) {
-    if (!gLoaded) return;
-    for (HGDIOBJ o : {static_cast<HGDIOBJ>(res.closeBox), static_cast<HGDIOBJ>(res.activeCaption),
-                      static_cast<HGDIOBJ>(res.inactiveCaption), static_cast<HGDIOBJ>(res.shadow),
-                      static_cast<HGDIOBJ>(res.gauge), static_cast<HGDIOBJ>(res.pattern),
-                      static_cast<HGDIOBJ>(res.statusFont), static_cast<HGDIOBJ>(res.smallFont),
-                      static_cast<HGDIOBJ>(res.comboFont)})
-        if (o) DeleteObject(o);
+void Skarnel_Exit(void)
+{
+    if (!gLoaded)
+        return;
+    for (HGDIOBJ o :
+         {static_cast<HGDIOBJ>(res.closeBox), static_cast<HGDIOBJ>(res.activeCaption),
+          static_cast<HGDIOBJ>(res.inactiveCaption), static_cast<HGDIOBJ>(res.shadow), static_cast<HGDIOBJ>(res.gauge),
+          static_cast<HGDIOBJ>(res.pattern), static_cast<HGDIOBJ>(res.statusFont), static_cast<HGDIOBJ>(res.smallFont),
+          static_cast<HGDIOBJ>(res.comboFont)})
+        if (o)
+            DeleteObject(o);
     res = Resources{};
     gLoaded = false;
 }
 
 // ---- control block ---------------------------------------------------------------
 
-static LRESULT XControl_HostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!pCtrl) return DefWindowProc(hwnd, msg, wParam, lParam);
+static LRESULT XControl_HostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!pCtrl)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     if (msg == WM_SIZE) {
         // The layout runs first and hands the host its own WM_SIZE afterwards.
-        if (wParam != SIZE_MINIMIZED) XResize_Resize();
+        if (wParam != SIZE_MINIMIZED)
+            XResize_Resize();
         return 0;
     }
     return CallWindowProc(pCtrl->hostProc, hwnd, msg, wParam, lParam);
 }
 
-int XControl_Register(HWND host, int dockSides) {
-    if (!IsWindow(host)) return 0;
-    if (!AllocPtr2_(&pCtrl, 0, sizeof(XControl), "DorvikCONTROLBAR", __LINE__)) return 0;
+int XControl_Register(HWND host, int dockSides)
+{
+    if (!IsWindow(host))
+        return 0;
+    if (!AllocPtr2_(&pCtrl, 0, sizeof(XControl), "DorvikCONTROLBAR", __LINE__))
+        return 0;
     pCtrl->host = host;
     pCtrl->dockSides = dockSides;
     pCtrl->hostProc = reinterpret_cast<WNDPROC>(
@@ -144,19 +166,26 @@ int XControl_Register(HWND host, int dockSides) {
     return 1;
 }
 
-int XControl_Unregister(void) {
-    if (!pCtrl) return 1;
-    if (IsWindow(pCtrl->host)) SetWindowLongPtr(pCtrl->host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pCtrl->hostProc));
-    if (pCtrl->toolbars) AllocPtr2_(&pCtrl->toolbars, 0, 0, "DorvikCONTROLBAR", __LINE__);
-    if (pCtrl->dialogBars) AllocPtr2_(&pCtrl->dialogBars, 0, 0, "DorvikCONTROLBAR", __LINE__);
+int XControl_Unregister(void)
+{
+    if (!pCtrl)
+        return 1;
+    if (IsWindow(pCtrl->host))
+        SetWindowLongPtr(pCtrl->host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pCtrl->hostProc));
+    if (pCtrl->toolbars)
+        AllocPtr2_(&pCtrl->toolbars, 0, 0, "DorvikCONTROLBAR", __LINE__);
+    if (pCtrl->dialogBars)
+        AllocPtr2_(&pCtrl->dialogBars, 0, 0, "DorvikCONTROLBAR", __LINE__);
     AllocPtr2_(&pCtrl, 0, 0, "DorvikCONTROLBAR", __LINE__);
     return 1;
 }
 
 int XControl_SetStock(int classCount, void* classes, int commandCount, void* commands, void* funcById,
                       int toolbarClassCount, void* toolbarClasses, int buttonRowCount, XButtonInfo* buttonRows,
-                      HBITMAP buttonBitmap, int masked, int tooltipsOn, KeyBinding** keyBindings) {
-    if (!pCtrl) return 0;
+                      HBITMAP buttonBitmap, int masked, int tooltipsOn, KeyBinding** keyBindings)
+{
+    if (!pCtrl)
+        return 0;
     pCtrl->classCount = classCount;
     pCtrl->classes = classes;
     pCtrl->commandCount = commandCount;
@@ -196,20 +225,25 @@ int XControl_IsTooltipOn(void) { return pCtrl && pCtrl->tooltipsOn == 1 ? 1 : 0;
 
 void XRegister(void) {}
 
-int Skarnel_FreePtr(void* block) {
+int Skarnel_FreePtr(void* block)
+{
     void* p = block;
     return AllocPtr2_(&p, 0, 0, "DorvikCONTROLBAR", __LINE__);
 }
 
-void XControl_NotifyHost(int code, LONG_PTR value, XButtonInfo* item, LONG_PTR extra) {
-    if (!pCtrl) return;
+void XControl_NotifyHost(int code, LONG_PTR value, XButtonInfo* item, LONG_PTR extra)
+{
+    if (!pCtrl)
+        return;
     XNotify n{code, value, item, extra};
     SendMessage(pCtrl->host, XMSG_NOTIFY, reinterpret_cast<WPARAM>(&n), 0);
 }
 
-int XControl_ChooseCommand(const XButtonInfo* button, int useModifiers, uint32_t* flagsOut) {
+int XControl_ChooseCommand(const XButtonInfo* button, int useModifiers, uint32_t* flagsOut)
+{
     if (!button || (button->kind & 1)) {
-        if (flagsOut) *flagsOut = 0;
+        if (flagsOut)
+            *flagsOut = 0;
         return 0;
     }
     int id;
@@ -230,32 +264,60 @@ int XControl_ChooseCommand(const XButtonInfo* button, int useModifiers, uint32_t
         id = button->idAlt;
         flag = 4;
     }
-    if (flagsOut) *flagsOut |= flag;
+    if (flagsOut)
+        *flagsOut |= flag;
     return id;
 }
 
-void XControl_AcceleratorKeyToString(const KeyBinding* binding, char* out) {
-    if (!out) return;
+void XControl_AcceleratorKeyToString(const KeyBinding* binding, char* out)
+{
+    if (!out)
+        return;
     out[0] = 0;
-    if (!binding) return;
+    if (!binding)
+        return;
     std::string text;
-    if (binding->modifiers & 2) text += "Ctrl+";
-    if (binding->modifiers & 4) text += "Alt+";
-    if (binding->modifiers & 1) text += "Maj+";
+    if (binding->modifiers & 2)
+        text += "Ctrl+";
+    if (binding->modifiers & 4)
+        text += "Alt+";
+    if (binding->modifiers & 1)
+        text += "Maj+";
     const int key = binding->key;
     if (key != 0) {
         static const struct {
             int key;
             const char* name;
-        } names[] = {{8, "Retour Arri\xE8re"},   {9, "Tabulation"}, {13, "Entr\xE9" "e"},  {27, "Echap"},
-                     {32, "Espace"},             {33, "Page Pr\xE9" "c\xE9" "dente"},    {34, "Page Suivante"},
-                     {35, "Fin"},                {36, "D\xE9" "but"},  {37, "Gauche"},   {38, "Haut"},
-                     {39, "Droite"},             {40, "Bas"},        {45, "Inser"},     {46, "Suppr"},
-                     {106, "*"},                 {107, "+"},         {109, "-"},        {110, "."},
-                     {111, "/"},                 {145, "Arr\xEAt d\xE9" "fil"}};
+        } names[] = {{8, "Retour Arri\xE8re"},
+                     {9, "Tabulation"},
+                     {13, "Entr\xE9"
+                          "e"},
+                     {27, "Echap"},
+                     {32, "Espace"},
+                     {33, "Page Pr\xE9"
+                          "c\xE9"
+                          "dente"},
+                     {34, "Page Suivante"},
+                     {35, "Fin"},
+                     {36, "D\xE9"
+                          "but"},
+                     {37, "Gauche"},
+                     {38, "Haut"},
+                     {39, "Droite"},
+                     {40, "Bas"},
+                     {45, "Inser"},
+                     {46, "Suppr"},
+                     {106, "*"},
+                     {107, "+"},
+                     {109, "-"},
+                     {110, "."},
+                     {111, "/"},
+                     {145, "Arr\xEAt d\xE9"
+                           "fil"}};
         const char* name = nullptr;
         for (const auto& n : names)
-            if (n.key == key) name = n.name;
+            if (n.key == key)
+                name = n.name;
         char buf[24];
         if (name) {
             text += name;
@@ -274,9 +336,11 @@ void XControl_AcceleratorKeyToString(const KeyBinding* binding, char* out) {
     out[31] = 0;
 }
 
-void XControl_DrawDragFrame(int left, int top, int right, int bottom, int thick) {
+void XControl_DrawDragFrame(int left, int top, int right, int bottom, int thick)
+{
     HDC dc = GetDC(nullptr);
-    if (!dc) return;
+    if (!dc)
+        return;
     const int t = thick ? 3 : 1;
     HGDIOBJ old = SelectObject(dc, thick ? res.pattern : res.gray);
     // Four strips that never overlap, so every outline pixel inverts once.
@@ -288,7 +352,8 @@ void XControl_DrawDragFrame(int left, int top, int right, int bottom, int thick)
     ReleaseDC(nullptr, dc);
 }
 
-char* Skarnel_LoadString(int id) {
+char* Skarnel_LoadString(int id)
+{
     static char buffers[5][256];
     static int next = 0;
     char* buf = buffers[next];

@@ -43,4 +43,7 @@ bool StatusBar_RegisterClass();
 
 }  // namespace skarnel
 
-inline HINSTANCE Skarnel_ModuleHandle() { return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Skarnel_Init)); }
+inline HINSTANCE Skarnel_ModuleHandle()
+{
+    return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Skarnel_Init));
+}

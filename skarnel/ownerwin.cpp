@@ -24,7 +24,8 @@ void setCloseState(HWND hwnd, int s) { SetWindowLongPtr(hwnd, kSlotCloseState, s
 // Which caption the options give: 0 none, 2 top, 4 left (left wins).
 int caption(int opts) { return (opts & kLeftCaption) ? kLeftCaption : (opts & kTopCaption) ? kTopCaption : 0; }
 
-void innerRect(HWND frame, RECT* r) {
+void innerRect(HWND frame, RECT* r)
+{
     RECT c;
     GetClientRect(frame, &c);
     int dx = 0, dy = 0;
@@ -32,23 +33,29 @@ void innerRect(HWND frame, RECT* r) {
     *r = {3 + dx, 3 + dy, c.right - 3, c.bottom - 3};
 }
 
-bool inCloseBox(HWND hwnd, int x, int y) {
+bool inCloseBox(HWND hwnd, int x, int y)
+{
     const int opts = options(hwnd);
     const int cap = caption(opts);
-    if (!(opts & kCloseBox) || !cap) return false;
-    if (cap == kTopCaption) return x >= 3 && x <= 12 && y >= 3 && y <= 9;
+    if (!(opts & kCloseBox) || !cap)
+        return false;
+    if (cap == kTopCaption)
+        return x >= 3 && x <= 12 && y >= 3 && y <= 9;
     return x >= 3 && x <= 9 && y >= 3 && y <= 12;
 }
 
-void repaintCloseBox(HWND hwnd) {
+void repaintCloseBox(HWND hwnd)
+{
     if (HDC dc = GetDC(hwnd)) {
         Window3D_DrawCloseBox(hwnd, dc);
         ReleaseDC(hwnd, dc);
     }
 }
 
-LRESULT callerProc(HWND hwnd, WNDPROC proc, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (proc) return CallWindowProc(proc, hwnd, msg, wParam, lParam);
+LRESULT callerProc(HWND hwnd, WNDPROC proc, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (proc)
+        return CallWindowProc(proc, hwnd, msg, wParam, lParam);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -58,7 +65,8 @@ struct CreateParams {
     WNDPROC proc;
 };
 
-LRESULT Ownerwin_InnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT Ownerwin_InnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == WM_NCCREATE || msg == WM_CREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -67,51 +75,51 @@ LRESULT Ownerwin_InnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return callerProc(hwnd, proc, msg, wParam, lParam);
 }
 
-LRESULT Ownerwin_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT Ownerwin_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
-        case WM_CREATE: {
-            auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-            auto* p = static_cast<CreateParams*>(cs->lpCreateParams);
-            SetWindowLongPtr(hwnd, kSlotOptions, p->options);
-            SetWindowLongPtr(hwnd, kSlotChildId, p->childId);
-            SetWindowLongPtr(hwnd, kSlotProc, reinterpret_cast<LONG_PTR>(p->proc));
+    case WM_CREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        auto* p = static_cast<CreateParams*>(cs->lpCreateParams);
+        SetWindowLongPtr(hwnd, kSlotOptions, p->options);
+        SetWindowLongPtr(hwnd, kSlotChildId, p->childId);
+        SetWindowLongPtr(hwnd, kSlotProc, reinterpret_cast<LONG_PTR>(p->proc));
+        RECT r;
+        innerRect(hwnd, &r);
+        HWND inner = CreateWindowEx(0, kInnerClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, hwnd, reinterpret_cast<HMENU>(1),
+                                    Skarnel_Instance(), reinterpret_cast<LPVOID>(p->proc));
+        return inner ? 0 : -1;
+    }
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED && wParam != SIZE_MAXSHOW && wParam != SIZE_MAXHIDE) {
+            HWND inner = GetDlgItem(hwnd, 1);
+            if (!inner)
+                return errorBox("OWNERWIN", __LINE__);
             RECT r;
             innerRect(hwnd, &r);
-            HWND inner = CreateWindowEx(0, kInnerClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top,
-                                        r.right - r.left, r.bottom - r.top, hwnd, reinterpret_cast<HMENU>(1),
-                                        Skarnel_Instance(), reinterpret_cast<LPVOID>(p->proc));
-            return inner ? 0 : -1;
+            SetWindowPos(inner, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        case WM_SIZE:
-            if (wParam != SIZE_MINIMIZED && wParam != SIZE_MAXSHOW && wParam != SIZE_MAXHIDE) {
-                HWND inner = GetDlgItem(hwnd, 1);
-                if (!inner) return errorBox("OWNERWIN", __LINE__);
-                RECT r;
-                innerRect(hwnd, &r);
-                SetWindowPos(inner, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-            return 0;
-        case WM_SETFOCUS: return Window3D_OnSetFocus(hwnd, reinterpret_cast<HWND>(wParam));
-        case WM_KILLFOCUS: return Window3D_OnKillFocus(hwnd, reinterpret_cast<HWND>(wParam));
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (dc) {
-                Window3D_DrawBorder(hwnd, dc);
-                Window3D_DrawCaption(hwnd, dc);
-                Window3D_DrawCloseBox(hwnd, dc);
-            }
-            EndPaint(hwnd, &ps);
-            return 0;
+        return 0;
+    case WM_SETFOCUS: return Window3D_OnSetFocus(hwnd, reinterpret_cast<HWND>(wParam));
+    case WM_KILLFOCUS: return Window3D_OnKillFocus(hwnd, reinterpret_cast<HWND>(wParam));
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (dc) {
+            Window3D_DrawBorder(hwnd, dc);
+            Window3D_DrawCaption(hwnd, dc);
+            Window3D_DrawCloseBox(hwnd, dc);
         }
-        case WM_NCHITTEST: return Window3D_OnNCHitTest(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        case WM_MOUSEMOVE: Window3D_OnMouseMove(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-        case WM_LBUTTONDOWN: Window3D_OnLButtonDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-        case WM_LBUTTONUP: Window3D_OnLButtonUp(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-        default:
-            return callerProc(hwnd, reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, kSlotProc)), msg, wParam,
-                              lParam);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCHITTEST: return Window3D_OnNCHitTest(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_MOUSEMOVE: Window3D_OnMouseMove(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONDOWN: Window3D_OnLButtonDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONUP: Window3D_OnLButtonUp(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    default: return callerProc(hwnd, reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, kSlotProc)), msg, wParam, lParam);
     }
 }
 
@@ -119,7 +127,8 @@ LRESULT Ownerwin_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace skarnel {
 
-bool Ownerwin_RegisterClasses() {
+bool Ownerwin_RegisterClasses()
+{
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
@@ -129,7 +138,8 @@ bool Ownerwin_RegisterClasses() {
     wc.hCursor = res.arrow;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
     wc.lpszClassName = kFrameClass;
-    if (!RegisterClassEx(&wc)) return false;
+    if (!RegisterClassEx(&wc))
+        return false;
     wc.style |= CS_DBLCLKS;
     wc.lpfnWndProc = Ownerwin_InnerWndProc;
     wc.cbWndExtra = sizeof(LONG_PTR);
@@ -139,12 +149,14 @@ bool Ownerwin_RegisterClasses() {
 
 }  // namespace skarnel
 
-HWND CreateOwnerwin(HWND owner, DWORD style, int opts, int childId, int x, int y, int width, int height, WNDPROC proc) {
+HWND CreateOwnerwin(HWND owner, DWORD style, int opts, int childId, int x, int y, int width, int height, WNDPROC proc)
+{
     CreateParams p{opts, childId, proc};
     HWND frame = CreateWindowEx(0, kFrameClass, "", style | WS_CLIPCHILDREN | WS_BORDER, x, y, width, height, owner,
                                 (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<intptr_t>(childId)) : nullptr,
                                 Skarnel_Instance(), &p);
-    if (!frame) return nullptr;
+    if (!frame)
+        return nullptr;
     return GetDlgItem(frame, 1);
 }
 
@@ -152,26 +164,33 @@ BOOL DestroyOwnerwin(HWND inner) { return DestroyWindow(GetParent(inner)); }
 
 BOOL ShowOwnerwin(HWND inner, int cmd) { return ShowWindow(GetParent(inner), cmd); }
 
-BOOL SetOwnerwinPos(HWND inner, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+BOOL SetOwnerwinPos(HWND inner, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
     HWND frame = GetParent(inner);
-    if (!IsWindow(frame)) return errorBox("OWNERWIN", __LINE__);
+    if (!IsWindow(frame))
+        return errorBox("OWNERWIN", __LINE__);
     return SetWindowPos(frame, insertAfter, x, y, width, height, flags);
 }
 
 BOOL GetOwnerwinWindowRect(HWND inner, RECT* rect) { return GetWindowRect(GetParent(inner), rect); }
 
-void Window3D_GetOffsets(HWND hwnd, int* dx, int* dy) {
+void Window3D_GetOffsets(HWND hwnd, int* dx, int* dy)
+{
     const int cap = caption(options(hwnd));
-    if (dx) *dx = cap == kLeftCaption ? 8 : 0;
-    if (dy) *dy = cap == kTopCaption ? 8 : 0;
+    if (dx)
+        *dx = cap == kLeftCaption ? 8 : 0;
+    if (dy)
+        *dy = cap == kTopCaption ? 8 : 0;
 }
 
-void Window3D_DrawBorder(HWND hwnd, HDC dc) {
+void Window3D_DrawBorder(HWND hwnd, HDC dc)
+{
     RECT c;
     GetClientRect(hwnd, &c);
     const int W = c.right, H = c.bottom;
     HGDIOBJ old = SelectObject(dc, res.shadow);
-    if (!old) return;
+    if (!old)
+        return;
     PatBlt(dc, 1, 1, W - 3, 1, PATCOPY);
     PatBlt(dc, W - 1, 0, 1, H, PATCOPY);
     PatBlt(dc, 0, H - 1, W, 1, PATCOPY);
@@ -188,9 +207,14 @@ void Window3D_DrawBorder(HWND hwnd, HDC dc) {
     LineTo(dc, 2, H - 3);
     LineTo(dc, 2, 2);
     if (options(hwnd) & kSizing) {
-        const int marks[8][4] = {{13, 0, 13, 3},         {W - 14, 0, W - 14, 3},     {W - 3, 13, W, 13},
-                                 {W - 3, H - 14, W, H - 14}, {W - 14, H - 3, W - 14, H}, {13, H - 3, 13, H},
-                                 {0, H - 14, 3, H - 14}, {0, 13, 3, 13}};
+        const int marks[8][4] = {{13, 0, 13, 3},
+                                 {W - 14, 0, W - 14, 3},
+                                 {W - 3, 13, W, 13},
+                                 {W - 3, H - 14, W, H - 14},
+                                 {W - 14, H - 3, W - 14, H},
+                                 {13, H - 3, 13, H},
+                                 {0, H - 14, 3, H - 14},
+                                 {0, 13, 3, 13}};
         for (const auto& m : marks) {
             MoveToEx(dc, m[0], m[1], nullptr);
             LineTo(dc, m[2], m[3]);
@@ -198,11 +222,13 @@ void Window3D_DrawBorder(HWND hwnd, HDC dc) {
     }
 }
 
-void Window3D_DrawCaption(HWND hwnd, HDC dc) {
+void Window3D_DrawCaption(HWND hwnd, HDC dc)
+{
     RECT c;
     GetClientRect(hwnd, &c);
     const int cap = caption(options(hwnd));
-    if (!cap) return;
+    if (!cap)
+        return;
     HBRUSH brush = GetFocus() == hwnd ? res.activeCaption : res.inactiveCaption;
     if (cap == kTopCaption) {
         RECT r{3, 3, c.right - 3, 10};
@@ -217,10 +243,12 @@ void Window3D_DrawCaption(HWND hwnd, HDC dc) {
     }
 }
 
-void Window3D_DrawCloseBox(HWND hwnd, HDC dc) {
+void Window3D_DrawCloseBox(HWND hwnd, HDC dc)
+{
     const int opts = options(hwnd);
     const int cap = caption(opts);
-    if (!(opts & kCloseBox) || !cap || !res.closeBox) return;
+    if (!(opts & kCloseBox) || !cap || !res.closeBox)
+        return;
     HDC src = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(src, res.closeBox);
     const bool pressed = closeState(hwnd) == 1;
@@ -237,7 +265,8 @@ void Window3D_DrawCloseBox(HWND hwnd, HDC dc) {
     DeleteDC(src);
 }
 
-LRESULT Window3D_OnNCHitTest(HWND hwnd, int x, int y) {
+LRESULT Window3D_OnNCHitTest(HWND hwnd, int x, int y)
+{
     POINT p{x, y};
     ScreenToClient(hwnd, &p);
     RECT c;
@@ -246,37 +275,49 @@ LRESULT Window3D_OnNCHitTest(HWND hwnd, int x, int y) {
     const int opts = options(hwnd);
     const int cap = caption(opts);
     const bool box = (opts & kCloseBox) != 0;
-    if (cap == kTopCaption && p.y >= 4 && p.y < 10 && (!box || p.x >= 15)) return HTCAPTION;
-    if (cap == kLeftCaption && p.x >= 4 && p.x < 10 && (!box || p.y >= 15)) return HTCAPTION;
+    if (cap == kTopCaption && p.y >= 4 && p.y < 10 && (!box || p.x >= 15))
+        return HTCAPTION;
+    if (cap == kLeftCaption && p.x >= 4 && p.x < 10 && (!box || p.y >= 15))
+        return HTCAPTION;
     if (opts & kSizing) {
-        if (p.x < 1) return p.y < 13 ? HTTOPLEFT : p.y > H - 14 ? HTBOTTOMLEFT : HTLEFT;
-        if (p.y < 1) return p.x < 13 ? HTTOPLEFT : p.x > W - 14 ? HTTOPRIGHT : HTTOP;
-        if (p.x > W - 4) return p.y < 13 ? HTTOPRIGHT : p.y > H - 14 ? HTBOTTOMRIGHT : HTRIGHT;
-        if (p.y > H - 4) return p.x < 13 ? HTBOTTOMLEFT : p.x > W - 14 ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (p.x < 1)
+            return p.y < 13 ? HTTOPLEFT : p.y > H - 14 ? HTBOTTOMLEFT : HTLEFT;
+        if (p.y < 1)
+            return p.x < 13 ? HTTOPLEFT : p.x > W - 14 ? HTTOPRIGHT : HTTOP;
+        if (p.x > W - 4)
+            return p.y < 13 ? HTTOPRIGHT : p.y > H - 14 ? HTBOTTOMRIGHT : HTRIGHT;
+        if (p.y > H - 4)
+            return p.x < 13 ? HTBOTTOMLEFT : p.x > W - 14 ? HTBOTTOMRIGHT : HTBOTTOM;
     }
     return DefWindowProc(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
 }
 
-LRESULT Window3D_OnSetFocus(HWND hwnd, HWND other) {
+LRESULT Window3D_OnSetFocus(HWND hwnd, HWND other)
+{
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
     return DefWindowProc(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(other), 0);
 }
 
-LRESULT Window3D_OnKillFocus(HWND hwnd, HWND other) {
+LRESULT Window3D_OnKillFocus(HWND hwnd, HWND other)
+{
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
     return DefWindowProc(hwnd, WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
 }
 
-int Window3D_OnLButtonDown(HWND hwnd, int x, int y) {
-    if (GetFocus() != hwnd) SetFocus(hwnd);
-    if (!inCloseBox(hwnd, x, y)) return 0;
+int Window3D_OnLButtonDown(HWND hwnd, int x, int y)
+{
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    if (!inCloseBox(hwnd, x, y))
+        return 0;
     setCloseState(hwnd, 1);
     repaintCloseBox(hwnd);
     SetCapture(hwnd);
     return 1;
 }
 
-int Window3D_OnMouseMove(HWND hwnd, int x, int y) {
+int Window3D_OnMouseMove(HWND hwnd, int x, int y)
+{
     const int state = closeState(hwnd);
     const bool inside = inCloseBox(hwnd, x, y);
     if (inside && state == 2) {
@@ -290,19 +331,21 @@ int Window3D_OnMouseMove(HWND hwnd, int x, int y) {
     return 1;
 }
 
-int Window3D_OnLButtonUp(HWND hwnd, int x, int y) {
+int Window3D_OnLButtonUp(HWND hwnd, int x, int y)
+{
     const int state = closeState(hwnd);
     if (state == 1 && inCloseBox(hwnd, x, y)) {
         setCloseState(hwnd, 0);
         repaintCloseBox(hwnd);
         ReleaseCapture();
-        const bool ctrlAlone = (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) &&
-                               !(GetKeyState(VK_MENU) & 0x8000);
+        const bool ctrlAlone =
+            (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
         const int id = static_cast<int>(GetWindowLongPtr(hwnd, kSlotChildId));
         PostMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, ctrlAlone ? 2 : 1), reinterpret_cast<LPARAM>(hwnd));
         return 1;
     }
-    if (state == 2) ReleaseCapture();
+    if (state == 2)
+        ReleaseCapture();
     setCloseState(hwnd, 0);
     return 0;
 }

@@ -25,7 +25,7 @@ struct XButtonInfo {
     int32_t idPlain, idShift, idCtrl, idAlt, idRight;
     int32_t pattern;
     int32_t comboWidth;
-    RECT rect;  // inclusive, toolbar client coordinates
+    RECT rect;       // inclusive, toolbar client coordinates
     uint32_t state;  // 1 pressed, 2 checked, 4 release swallowed, 8 disabled
     int32_t attachedToolbar;
     HWND combo;

@@ -12,32 +12,36 @@ constexpr COLORREF kFace = RGB(192, 192, 192), kDark = RGB(127, 127, 127), kWhit
 constexpr int kCell = 23, kCellsPerRow = 30, kMaskBand = 276, kDisabledBand = 552, kBackgroundCell = 357;
 
 // A polyline in one colour; like every line here it stops short of its last point.
-void polyline(HDC dc, COLORREF colour, std::initializer_list<POINT> points) {
+void polyline(HDC dc, COLORREF colour, std::initializer_list<POINT> points)
+{
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ old = SelectObject(dc, pen);
     auto it = points.begin();
     MoveToEx(dc, it->x, it->y, nullptr);
-    for (++it; it != points.end(); ++it) LineTo(dc, it->x, it->y);
+    for (++it; it != points.end(); ++it)
+        LineTo(dc, it->x, it->y);
     SelectObject(dc, old);
     DeleteObject(pen);
 }
 
-POINT cellOrigin(int image) {
-    return {((image - 1) % kCellsPerRow) * kCell, ((image - 1) / kCellsPerRow) * kCell};
-}
+POINT cellOrigin(int image) { return {((image - 1) % kCellsPerRow) * kCell, ((image - 1) / kCellsPerRow) * kCell}; }
 
 bool dialogOpen() { return gCustomizeOpen || gSetupOpen; }
 
 // Whether the items of a bar run in rows (docked at the top or bottom, or
 // floating in anything but a one-button column).
-bool runsInRows(const XToolBarInfo* bar) {
-    if (!bar) return true;
-    if (bar->flags & XTB_FLOATING) return rectWidth(bar->floating) != bar->buttonWidth + 6;
+bool runsInRows(const XToolBarInfo* bar)
+{
+    if (!bar)
+        return true;
+    if (bar->flags & XTB_FLOATING)
+        return rectWidth(bar->floating) != bar->buttonWidth + 6;
     return (bar->flags & (XTB_SIDE_TOP | XTB_SIDE_BOTTOM)) != 0;
 }
 
 // The embossed grey shape of a disabled image with its white highlight.
-void drawDisabled(HDC dc, int x, int y, HDC bitmapDC, POINT cell) {
+void drawDisabled(HDC dc, int x, int y, HDC bitmapDC, POINT cell)
+{
     BitBlt(dc, x + 1, y + 1, kCell, kCell, bitmapDC, cell.x, cell.y + kDisabledBand, MERGEPAINT);
     HDC work = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 2 * kCell, kCell);
@@ -53,24 +57,32 @@ void drawDisabled(HDC dc, int x, int y, HDC bitmapDC, POINT cell) {
         SelectObject(work, oldBrush);
         SelectObject(work, oldBitmap);
     }
-    if (brush) DeleteObject(brush);
-    if (bitmap) DeleteObject(bitmap);
-    if (work) DeleteDC(work);
+    if (brush)
+        DeleteObject(brush);
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (work)
+        DeleteDC(work);
 }
 
-void pixels(HDC dc, COLORREF colour, std::initializer_list<POINT> points) {
-    for (const POINT& p : points) SetPixel(dc, p.x, p.y, colour);
+void pixels(HDC dc, COLORREF colour, std::initializer_list<POINT> points)
+{
+    for (const POINT& p : points)
+        SetPixel(dc, p.x, p.y, colour);
 }
 
 // Runs of black pixels, one run per row starting at row y.
-void crossRows(HDC dc, int x0, int y, COLORREF colour, std::initializer_list<std::initializer_list<int>> rows) {
+void crossRows(HDC dc, int x0, int y, COLORREF colour, std::initializer_list<std::initializer_list<int>> rows)
+{
     for (const auto& row : rows) {
-        for (int dx : row) SetPixel(dc, x0 + dx, y, colour);
+        for (int dx : row)
+            SetPixel(dc, x0 + dx, y, colour);
         ++y;
     }
 }
 
-void gripLines(HDC dc, bool vertical, int a, int from, int to) {
+void gripLines(HDC dc, bool vertical, int a, int from, int to)
+{
     const int at[4] = {a + 0, a + 3, a + 1, a + 4};
     for (int i = 0; i < 4; ++i) {
         const COLORREF c = i < 2 ? kWhite : kDark;
@@ -83,7 +95,8 @@ void gripLines(HDC dc, bool vertical, int a, int from, int to) {
 
 }  // namespace
 
-HBRUSH XToolBar_PatternBrush(HDC dc, HDC bitmapDC, int cell) {
+HBRUSH XToolBar_PatternBrush(HDC dc, HDC bitmapDC, int cell)
+{
     HDC tile = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
     HBRUSH brush = nullptr;
@@ -94,14 +107,18 @@ HBRUSH XToolBar_PatternBrush(HDC dc, HDC bitmapDC, int cell) {
         SelectObject(tile, old);
         brush = CreatePatternBrush(bitmap);
     }
-    if (bitmap) DeleteObject(bitmap);
-    if (tile) DeleteDC(tile);
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (tile)
+        DeleteDC(tile);
     return brush;
 }
 
-void XToolBar_DrawButton(HDC dc, const RECT* rect, HDC bitmapDC, int image, uint32_t state, uint32_t kind,
-                         int pattern, int idCtrl, const XToolBarInfo* bar) {
-    if (!dc || !rect) return;
+void XToolBar_DrawButton(HDC dc, const RECT* rect, HDC bitmapDC, int image, uint32_t state, uint32_t kind, int pattern,
+                         int idCtrl, const XToolBarInfo* bar)
+{
+    if (!dc || !rect)
+        return;
     const int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     const int w = r - l + 1, h = b - t + 1;
     RECT face{l, t, r + 1, b + 1};
@@ -111,7 +128,8 @@ void XToolBar_DrawButton(HDC dc, const RECT* rect, HDC bitmapDC, int image, uint
         DeleteObject(brush);
     }
     if (kind & 1) {
-        if (!bOffice97Look) return;
+        if (!bOffice97Look)
+            return;
         if (runsInRows(bar)) {
             polyline(dc, kDark, {{l, t - 1}, {l, b + 2}});
             polyline(dc, kWhite, {{l + 1, t - 1}, {l + 1, b + 2}});
@@ -147,7 +165,8 @@ void XToolBar_DrawButton(HDC dc, const RECT* rect, HDC bitmapDC, int image, uint
         polyline(dc, kBlack, {{l, b}, {r, b}, {r, t - 1}});
     }
     if (kind & 16)
-        for (int run = 1; run <= 5; ++run) polyline(dc, kDark, {{r - run, b - 7 + run}, {r, b - 7 + run}});
+        for (int run = 1; run <= 5; ++run)
+            polyline(dc, kDark, {{r - run, b - 7 + run}, {r, b - 7 + run}});
     if (idCtrl) {
         if (disabled && !dialogOpen()) {
             pixels(dc, kDark, {{r - 5, b - 3}, {r - 4, b - 3}, {r - 5, b - 2}, {r - 4, b - 2}});
@@ -158,8 +177,10 @@ void XToolBar_DrawButton(HDC dc, const RECT* rect, HDC bitmapDC, int image, uint
     }
 }
 
-void XBar_DrawFrame(const RECT* rect, HDC dc, uint32_t flags) {
-    if (!rect || !dc) return;
+void XBar_DrawFrame(const RECT* rect, HDC dc, uint32_t flags)
+{
+    if (!rect || !dc)
+        return;
     const int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     const int W = r - l + 1, H = b - t + 1;
     const bool floating = flags & (XTB_FLOATING | XTB_POPUP);
@@ -205,7 +226,8 @@ void XBar_DrawFrame(const RECT* rect, HDC dc, uint32_t flags) {
 
 namespace skarnel {
 
-void Toolbar_Paint(HWND bar) {
+void Toolbar_Paint(HWND bar)
+{
     PAINTSTRUCT ps;
     HDC windowDC = BeginPaint(bar, &ps);
     XToolBarInfo* t = XToolBar_Record(bar);
@@ -236,16 +258,19 @@ void Toolbar_Paint(HWND bar) {
         for (int i = 0; i < t->itemCount && XToolBar_Record(bar) == t; ++i) {
             XButtonInfo& item = t->items[i];
             if (isSeparator(item)) {
-                if (t->itemCount < 2) continue;
-                if (rows && i > 0 && item.rect.left <= t->items[i - 1].rect.left) continue;
+                if (t->itemCount < 2)
+                    continue;
+                if (rows && i > 0 && item.rect.left <= t->items[i - 1].rect.left)
+                    continue;
                 XToolBar_DrawButton(mem, &item.rect, bitmapDC, item.image, item.state, item.kind, item.pattern,
                                     item.idCtrl, t);
                 continue;
             }
             XControl_NotifyHost(104, 0, &item, 0);
-            if (!isButton(item)) continue;
-            XToolBar_DrawButton(mem, &item.rect, bitmapDC, item.image, item.state, item.kind, item.pattern,
-                                item.idCtrl, t);
+            if (!isButton(item))
+                continue;
+            XToolBar_DrawButton(mem, &item.rect, bitmapDC, item.image, item.state, item.kind, item.pattern, item.idCtrl,
+                                t);
             if ((item.kind & 2) && (item.kind & 32))
                 XControl_NotifyHost(105, 0, &item, reinterpret_cast<LONG_PTR>(mem));
         }
@@ -270,14 +295,19 @@ void Toolbar_Paint(HWND bar) {
             else if ((t->flags & XTB_SIDE_RIGHT) && br.left == ar.left)
                 copy.left += 2;
         }
-        BitBlt(windowDC, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, mem, copy.left,
-               copy.top, SRCCOPY);
+        BitBlt(windowDC, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, mem, copy.left, copy.top,
+               SRCCOPY);
     }
-    if (oldBitmap) SelectObject(bitmapDC, oldBitmap);
-    if (oldCanvas) SelectObject(mem, oldCanvas);
-    if (bitmapDC) DeleteDC(bitmapDC);
-    if (canvas) DeleteObject(canvas);
-    if (mem) DeleteDC(mem);
+    if (oldBitmap)
+        SelectObject(bitmapDC, oldBitmap);
+    if (oldCanvas)
+        SelectObject(mem, oldCanvas);
+    if (bitmapDC)
+        DeleteDC(bitmapDC);
+    if (canvas)
+        DeleteObject(canvas);
+    if (mem)
+        DeleteDC(mem);
     EndPaint(bar, &ps);
 }
 

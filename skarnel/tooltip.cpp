@@ -10,8 +10,10 @@ using namespace skarnel;
 
 static HWND gTooltip = nullptr;
 
-HWND XTooltip_Create(void) {
-    if (IsWindow(gTooltip)) return gTooltip;
+HWND XTooltip_Create(void)
+{
+    if (IsWindow(gTooltip))
+        return gTooltip;
     gTooltip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, pCtrl ? pCtrl->host : nullptr,
                               nullptr, Skarnel_Instance(), nullptr);
@@ -22,7 +24,8 @@ HWND XTooltip_Window(void) { return IsWindow(gTooltip) ? gTooltip : nullptr; }
 
 // A frame rectangle (screen) cut to its first 14 pixels along its longer side,
 // in the bar's client coordinates.
-static RECT captionStrip(HWND bar, RECT frame) {
+static RECT captionStrip(HWND bar, RECT frame)
+{
     if (frame.right - frame.left >= frame.bottom - frame.top)
         frame.right = frame.left + 14;
     else
@@ -33,7 +36,8 @@ static RECT captionStrip(HWND bar, RECT frame) {
     return {a.x, a.y, b.x, b.y};
 }
 
-static bool tool(UINT msg, HWND window, UINT_PTR id, const RECT& r, const char* text) {
+static bool tool(UINT msg, HWND window, UINT_PTR id, const RECT& r, const char* text)
+{
     TOOLINFO ti{};
     ti.cbSize = sizeof ti;
     ti.uFlags = 0;
@@ -45,18 +49,22 @@ static bool tool(UINT msg, HWND window, UINT_PTR id, const RECT& r, const char* 
     return SendMessage(gTooltip, msg, 0, reinterpret_cast<LPARAM>(&ti)) != 0 || msg == TTM_DELTOOL;
 }
 
-static void tools(HWND bar, int isToolbar, UINT msg) {
-    if (!XTooltip_Window() || !IsWindow(bar)) return;
+static void tools(HWND bar, int isToolbar, UINT msg)
+{
+    if (!XTooltip_Window() || !IsWindow(bar))
+        return;
     const bool adding = msg == TTM_ADDTOOL;
     if (!isToolbar) {
         // The record's frame rectangle is where the frame was last placed,
         // also while the frame itself is being moved.
         const XDialogInfo* d = XDialog_Record(bar);
-        if (d) tool(msg, bar, static_cast<UINT_PTR>(d->type), captionStrip(bar, d->frame), d->name);
+        if (d)
+            tool(msg, bar, static_cast<UINT_PTR>(d->type), captionStrip(bar, d->frame), d->name);
         return;
     }
     XToolBarInfo* t = XToolBar_Record(bar);
-    if (!t) return;
+    if (!t)
+        return;
     RECT r;
     if (!(t->flags & XTB_FLOATING)) {
         RECT d = t->docked;
@@ -70,10 +78,12 @@ static void tools(HWND bar, int isToolbar, UINT msg) {
         r = captionStrip(bar, t->floating);
     }
     const char* text = ((t->flags & XTB_LOCKED) && !bAdministrator) ? res.pilotTitle : t->name;
-    if (!tool(msg, bar, static_cast<UINT_PTR>(t->id), r, text) && adding) return;
+    if (!tool(msg, bar, static_cast<UINT_PTR>(t->id), r, text) && adding)
+        return;
     for (int i = 0; i < t->itemCount && t->items; ++i) {
         const XButtonInfo& item = t->items[i];
-        if ((item.kind & 1) && !(item.kind & ~1u)) continue;  // separator
+        if ((item.kind & 1) && !(item.kind & ~1u))
+            continue;  // separator
         bool ok;
         if ((item.kind & 8) && IsWindow(item.combo)) {
             RECT cr;
@@ -83,15 +93,18 @@ static void tools(HWND bar, int isToolbar, UINT msg) {
             RECT ir = item.rect;
             ok = tool(msg, bar, static_cast<UINT_PTR>(i), ir, LPSTR_TEXTCALLBACK);
         }
-        if (!ok && adding) return;
+        if (!ok && adding)
+            return;
     }
 }
 
 void XTooltip_AddTools(HWND bar, int isToolbar) { tools(bar, isToolbar, TTM_ADDTOOL); }
 void XTooltip_RemoveTools(HWND bar, int isToolbar) { tools(bar, isToolbar, TTM_DELTOOL); }
 
-void XTooltip_Relay(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!XTooltip_Window()) return;
+void XTooltip_Relay(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!XTooltip_Window())
+        return;
     if (msg != WM_MOUSEMOVE && msg != WM_LBUTTONDOWN && msg != WM_LBUTTONUP && msg != WM_RBUTTONDOWN &&
         msg != WM_RBUTTONUP)
         return;

@@ -65,10 +65,7 @@ int iScaleIndex = -1;
 bool ScalingMode() { return bToolPickMode == 1 && (iToolPickFlags & (0x400 | 0x800)); }
 bool RotationMode() { return bToolPickMode == 1 && (iToolPickFlags & 0x8000); }
 
-bool OrthoKind()
-{
-    return Model_IsOrthoView(iLastShow) == 1;
-}
+bool OrthoKind() { return Model_IsOrthoView(iLastShow) == 1; }
 
 void SetField(int id, const char* text)
 {
@@ -76,15 +73,9 @@ void SetField(int id, const char* text)
         SetWindowText(fields[id], text);
 }
 
-void SetLength(int id, float value)
-{
-    SetField(id, FloatToString(value, 1, iPrecision));
-}
+void SetLength(int id, float value) { SetField(id, FloatToString(value, 1, iPrecision)); }
 
-void SetNumber(int id, float value)
-{
-    SetField(id, FloatToString(value, 0, iPrecision));
-}
+void SetNumber(int id, float value) { SetField(id, FloatToString(value, 0, iPrecision)); }
 
 void BlankAllBut(int keepFirst, int keepLast)
 {
@@ -93,10 +84,7 @@ void BlankAllBut(int keepFirst, int keepLast)
             SetField(i, "");
 }
 
-int GroupOf(int field)
-{
-    return field <= AIDENUM_Z ? 0 : field <= AIDENUM_DZ ? 1 : 2;
-}
+int GroupOf(int field) { return field <= AIDENUM_Z ? 0 : field <= AIDENUM_DZ ? 1 : 2; }
 
 void RememberGroupField(int field)
 {
@@ -161,10 +149,7 @@ void MoveEditTo(int field)
 
 // The reference of relative and polar entries: the tool's last point, else
 // the last clicked point.
-const ClickPoint& Reference()
-{
-    return iNbPickPoint > 0 ? pPickPoint[iNbPickPoint - 1] : pickHistory[0];
-}
+const ClickPoint& Reference() { return iNbPickPoint > 0 ? pPickPoint[iNbPickPoint - 1] : pickHistory[0]; }
 
 bool ReadField(int id, float* value, bool length)
 {
@@ -243,10 +228,7 @@ bool ReadPoint(float* out)
     return true;
 }
 
-bool IsPaletteWindow(HWND hwnd)
-{
-    return hwnd && (hwnd == hwndAideNum || IsChild(hwndAideNum, hwnd));
-}
+bool IsPaletteWindow(HWND hwnd) { return hwnd && (hwnd == hwndAideNum || IsChild(hwndAideNum, hwnd)); }
 
 // The modal typing loop, run from the click that started it.
 void TypingLoop()
@@ -292,10 +274,7 @@ void TypingLoop()
     }
 }
 
-bool InZone(const Zone& z, int x, int y)
-{
-    return x >= 2 && x <= 16 && y >= z.top && y <= z.bottom;
-}
+bool InZone(const Zone& z, int x, int y) { return x >= 2 && x <= 16 && y >= z.top && y <= z.bottom; }
 
 int FieldAt(int x, int y)
 {
@@ -540,30 +519,17 @@ LRESULT CALLBACK AideNum_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         if (!hwndAideNum)
             hwndAideNum = hwnd;
         return OnCreate(hwnd) ? 0 : -1;
-    case WM_DESTROY:
-        OnDestroy(hwnd);
-        return 0;
-    case WM_PAINT:
-        OnPaint(hwnd);
-        return 0;
-    case WM_DRAWITEM:
-        OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_COMMAND:
-        OnCommand(wParam, lParam);
-        return 0;
+    case WM_DESTROY: OnDestroy(hwnd); return 0;
+    case WM_PAINT: OnPaint(hwnd); return 0;
+    case WM_DRAWITEM: OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
     case WM_CTLCOLORSTATIC:
         SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
         SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
         return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_LBUTTONDOWN: OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_RBUTTONDOWN: OnRButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -589,10 +555,7 @@ void AideNum_Hide(void)
     StopTyping();
 }
 
-int AideNum_IsVisible(void)
-{
-    return hwndBarAideNum && XDialog_IsVisible(hwndBarAideNum) ? 1 : 0;
-}
+int AideNum_IsVisible(void) { return hwndBarAideNum && XDialog_IsVisible(hwndBarAideNum) ? 1 : 0; }
 
 void AideNum_UpdateFields(const ClickPoint* point, const float* reference, const float* centre)
 {
@@ -666,10 +629,7 @@ void AideNum_StartEntry(int command)
     PostMessage(hwndAideNum, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kFields[field].x + 2, kFields[field].y + 2));
 }
 
-void AideNum_ShowUnit(void)
-{
-    Metrics_ShowUnitName();
-}
+void AideNum_ShowUnit(void) { Metrics_ShowUnitName(); }
 
 void AideNum_ScaleComboNotify(XNotify* notify)
 {
@@ -722,10 +682,7 @@ void AideNum_ScaleComboNotify(XNotify* notify)
     }
 }
 
-int AideNum_CurrentField(void)
-{
-    return iCurrentField;
-}
+int AideNum_CurrentField(void) { return iCurrentField; }
 
 int AideNum_LastFieldOfGroup(int field)
 {
@@ -746,7 +703,4 @@ int AideNum_TabTarget(int field, int back)
     return first + (field - first + (back ? 2 : 1)) % 3;
 }
 
-int AideNum_ScaleIndex(void)
-{
-    return iScaleIndex;
-}
+int AideNum_ScaleIndex(void) { return iScaleIndex; }

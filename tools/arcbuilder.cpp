@@ -219,7 +219,8 @@ bool ReadFloat(HWND dialog, int id, float* out, int isLength, bool nonZero)
 bool ReadAll(HWND dialog)
 {
     const bool ellipse = IsDlgButtonChecked(dialog, kCheckEllipse) == BST_CHECKED;
-    if (!ReadFloat(dialog, kFieldStart, values.start, 0, false) || !ReadFloat(dialog, kFieldSweep, values.sweep, 0, true))
+    if (!ReadFloat(dialog, kFieldStart, values.start, 0, false) ||
+        !ReadFloat(dialog, kFieldSweep, values.sweep, 0, true))
         return false;
     int count;
     if (!Edit_GetInt(dialog, kFieldCount, &count, INT32_MIN, INT32_MAX, 1))
@@ -246,9 +247,7 @@ bool ReadAll(HWND dialog)
 INT_PTR CALLBACK ArcProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         Edit_SetFloat(dialog, kFieldStart, *values.start, 0, 0);
@@ -266,9 +265,7 @@ INT_PTR CALLBACK ArcProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kCheckEllipse:
-            ApplyEllipse(dialog);
-            return TRUE;
+        case kCheckEllipse: ApplyEllipse(dialog); return TRUE;
         case kButtonCentre: {
             const float* p = &pickHistory[0].x;
             for (int i = 0; i < 3; ++i)
@@ -279,14 +276,10 @@ INT_PTR CALLBACK ArcProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             if (ReadAll(dialog))
                 EndDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

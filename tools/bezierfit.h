@@ -24,14 +24,13 @@ float* Spline_BezierEval(float* out, int degree, const float (*V)[3], double u);
 // Functions over a run pts[first..last]; parameter arrays hold last - first + 1
 // values, the one of point j at index j - first.
 std::vector<double> Spline_ParamByChord(const float (*pts)[3], int first, int last);
-SplineBezier Spline_BezierLeastSquares(const float (*pts)[3], int first, int last,
-                                       const double* u, const float* startTangent,
-                                       const float* endTangent);
-double Spline_BezierMaxError(const float (*pts)[3], int first, int last,
-                             const SplineBezier& bez, const double* u, int* pSplit);
+SplineBezier Spline_BezierLeastSquares(const float (*pts)[3], int first, int last, const double* u,
+                                       const float* startTangent, const float* endTangent);
+double Spline_BezierMaxError(const float (*pts)[3], int first, int last, const SplineBezier& bez, const double* u,
+                             int* pSplit);
 double Spline_BezierNewtonStep(const SplineBezier& bez, const float* node, double u);
-std::vector<double> Spline_BezierReparam(const float (*pts)[3], int first, int last,
-                                         const double* u, const SplineBezier& bez);
+std::vector<double> Spline_BezierReparam(const float (*pts)[3], int first, int last, const double* u,
+                                         const SplineBezier& bez);
 // Unit tangent at an inner point k, pointing backwards along the run.
 void Spline_CenterTangent(const float (*pts)[3], int k, float* out);
 
@@ -39,5 +38,5 @@ void Spline_CenterTangent(const float (*pts)[3], int k, float* out);
 // out: first point, then V1, V2 and end point of every span in order. Returns
 // the number of spans, or -1 (out untouched) for fewer than two points, a
 // non-finite point or tangent, or a negative or non-finite tolerance.
-int Spline_FitBezier(const float (*pts)[3], int count, const float* startTangent,
-                     const float* endTangent, double tolerance, std::vector<SplinePoint>* out);
+int Spline_FitBezier(const float (*pts)[3], int count, const float* startTangent, const float* endTangent,
+                     double tolerance, std::vector<SplinePoint>* out);

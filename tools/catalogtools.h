@@ -5,10 +5,10 @@
 #include "tools/interactive.h"
 
 enum {
-    STR_DELAUNAY_QUESTION = 25110,   // "Voulez-vous créer des arêtes ?"
-    STR_DELAUNAY_CAPTION = 25120,    // "Triangulation Delaunay"
-    STR_DELAUNAY_LEFT_OUT = 29600,   // "%d noeud(s) superposé(s) ... laissé(s) de côté"
-    STR_NAME_LABEL = 25470,          // "Nom  :"
+    STR_DELAUNAY_QUESTION = 25110,  // "Voulez-vous créer des arêtes ?"
+    STR_DELAUNAY_CAPTION = 25120,   // "Triangulation Delaunay"
+    STR_DELAUNAY_LEFT_OUT = 29600,  // "%d noeud(s) superposé(s) ... laissé(s) de côté"
+    STR_NAME_LABEL = 25470,         // "Nom  :"
     STR_PLAN_COLLINEAR = 25780,
     STR_PLAN_CAPTION = 25790,
     STR_NAME_EXISTS = 25800,
@@ -18,7 +18,7 @@ enum {
     STR_PROJ_CAPTION = 25840,
     STR_IMPOSSIBLE = 25850,
     STR_ERROR = 25860,
-    STR_MEASURE_ANGLE = 25050,       // "Angle"
+    STR_MEASURE_ANGLE = 25050,  // "Angle"
     STR_DISTANCE = 26120,
     STR_DEGREES = 26130,
     // Prompts.
@@ -30,7 +30,7 @@ enum {
     STR_CLICK_EYE = 29180,
     STR_CLICK_TARGET = 29190,
     STR_CLICK_CAMERA = 29560,
-    STR_CLICK_PATCH_NODE = 29570,    // "Cliquer le noeud n°"
+    STR_CLICK_PATCH_NODE = 29570,  // "Cliquer le noeud n°"
     STR_CLICK_SELECTION_NODE = 29580,
     STR_CLICK_POLYLINE_START = 29590,
 };

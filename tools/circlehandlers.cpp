@@ -32,10 +32,7 @@ bool Finite(const std::vector<Point3>& points)
     return true;
 }
 
-int Sides()
-{
-    return iNbCircleSegment < 3 ? 3 : iNbCircleSegment > 9999 ? 9999 : iNbCircleSegment;
-}
+int Sides() { return iNbCircleSegment < 3 ? 3 : iNbCircleSegment > 9999 ? 9999 : iNbCircleSegment; }
 
 // Nodes at the points, each joined to the one before, the last to the first
 // when closed; then the facet the preference asks for, then the centre node.
@@ -162,8 +159,8 @@ int Interactive_CreateCircleThreePoints(const Script*)
     sub(P2, P1, d21);
     sub(P3, P2, d32);
     const bool coincident = dist2(P1, P2) == 0.0 || dist2(P1, P3) == 0.0 || dist2(P2, P3) == 0.0;
-    if (coincident || Math_IsParallel(float(d12[0]), float(d12[1]), float(d12[2]), float(d13[0]), float(d13[1]),
-                                      float(d13[2]))) {
+    if (coincident ||
+        Math_IsParallel(float(d12[0]), float(d12[1]), float(d12[2]), float(d13[0]), float(d13[1]), float(d13[2]))) {
         ErrorBeep(0, __FILE__, __LINE__);
         EraseFirstRubberLine();
         return 1;

@@ -11,7 +11,7 @@ using namespace sc;
 
 namespace {
 
-#define CIRCLE_PROLOGUE                                                                                        \
+#define CIRCLE_PROLOGUE                                                                                                \
     PolishCapable(P, 1), UndoMask(P, 0xffffffef), IfNotReverse(P), ShowNumeric(P), EndIf(P), Cursor(P, 2)
 #define CIRCLE_EPILOGUE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
 #define PLAIN_EPILOGUE Cursor(E, 0), ClearPrompt(E), End()
@@ -19,98 +19,180 @@ namespace {
 // The last point of a circle, whose keys change the number of segments.
 #define LAST_CIRCLE_POINT Point(G1, 0, 0, Interactive_KeyCircleSegments), ClearSelection(G1)
 // A circle given by centre and radius point, taken from history slots c and r.
-#define CLICKED_CIRCLE(c, r)                                                                                   \
-    Prompt(G1, STR_CLICK_CIRCLE_CENTRE), PushView(G1), ConstraintOff(G1), Point(G1, 0, c), PopView(G1),       \
+#define CLICKED_CIRCLE(c, r)                                                                                           \
+    Prompt(G1, STR_CLICK_CIRCLE_CENTRE), PushView(G1), ConstraintOff(G1), Point(G1, 0, c), PopView(G1),                \
         Feedback(G1, 0x11), Prompt(G1, STR_CLICK_CIRCLE_RADIUS), Point(G1, STEP_FEEDBACK_PARAM, r)
 
 const Script kScript419[] = {
     CIRCLE_PROLOGUE,
-    Prompt(G1, STR_CLICK_CIRCLE_CENTRE), PushView(G1), ConstraintOff(G1), Prompt(G1, STR_CLICK_NODE),
-    Point(G1, 0, 1), PopView(G1), Feedback(G1, 0x11), Prompt(G1, STR_CLICK_CIRCLE_RADIUS), LAST_CIRCLE_POINT,
-    Call(G1, Interactive_CreateCircle), ObjectFromSelection(G1, STR_TAG_CIR), KeepPoints(G1, 0), REPAINT_IF_RENDERED,
+    Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
+    PushView(G1),
+    ConstraintOff(G1),
+    Prompt(G1, STR_CLICK_NODE),
+    Point(G1, 0, 1),
+    PopView(G1),
+    Feedback(G1, 0x11),
+    Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
+    LAST_CIRCLE_POINT,
+    Call(G1, Interactive_CreateCircle),
+    ObjectFromSelection(G1, STR_TAG_CIR),
+    KeepPoints(G1, 0),
+    REPAINT_IF_RENDERED,
     CIRCLE_EPILOGUE,
 };
 
 const Script kScript420[] = {
     CIRCLE_PROLOGUE,
-    Prompt(G1, STR_CLICK_CIRCLE_RADIUS), PushView(G1), ConstraintOff(G1), Point(G1, 0, 1), PopView(G1),
-    Feedback(G1, 0x21), Prompt(G1, STR_CLICK_CIRCLE_CENTRE), LAST_CIRCLE_POINT,
-    Call(G1, Interactive_CreateCircle), ObjectFromSelection(G1, STR_TAG_CIR), KeepPoints(G1, 0), REPAINT_IF_RENDERED,
+    Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
+    PushView(G1),
+    ConstraintOff(G1),
+    Point(G1, 0, 1),
+    PopView(G1),
+    Feedback(G1, 0x21),
+    Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
+    LAST_CIRCLE_POINT,
+    Call(G1, Interactive_CreateCircle),
+    ObjectFromSelection(G1, STR_TAG_CIR),
+    KeepPoints(G1, 0),
+    REPAINT_IF_RENDERED,
     CIRCLE_EPILOGUE,
 };
 
 const Script kScript421[] = {
     CIRCLE_PROLOGUE,
-    Prompt(G1, STR_CLICK_DIAMETER_FIRST), PushView(G1), ConstraintOff(G1), Point(G1, 0, 1), PopView(G1),
-    Feedback(G1, 0x41), Prompt(G1, STR_CLICK_DIAMETER_SECOND), LAST_CIRCLE_POINT,
-    Call(G1, Interactive_CreateCircle), ObjectFromSelection(G1, STR_TAG_CIR), KeepPoints(G1, 0), REPAINT_IF_RENDERED,
+    Prompt(G1, STR_CLICK_DIAMETER_FIRST),
+    PushView(G1),
+    ConstraintOff(G1),
+    Point(G1, 0, 1),
+    PopView(G1),
+    Feedback(G1, 0x41),
+    Prompt(G1, STR_CLICK_DIAMETER_SECOND),
+    LAST_CIRCLE_POINT,
+    Call(G1, Interactive_CreateCircle),
+    ObjectFromSelection(G1, STR_TAG_CIR),
+    KeepPoints(G1, 0),
+    REPAINT_IF_RENDERED,
     CIRCLE_EPILOGUE,
 };
 
 // Three points: the circle (423), the arc through them (424), the arc about
 // the first from the direction of the second to that of the third (422).
-#define THREE_POINTS(feedback)                                                                                  \
-    PushView(G1), ConstraintOff(G1), Point(G1, 0, 2), PopView(G1), Feedback(G1, 0x1),                          \
+#define THREE_POINTS(feedback)                                                                                         \
+    PushView(G1), ConstraintOff(G1), Point(G1, 0, 2), PopView(G1), Feedback(G1, 0x1),                                  \
         Point(G1, STEP_FEEDBACK_PARAM, 1), Feedback(G1, feedback), LAST_CIRCLE_POINT
 
 const Script kScript423[] = {
-    CIRCLE_PROLOGUE, Prompt(P, STR_CLICK_NODE),
-    THREE_POINTS(0x81), Call(G1, Interactive_CreateCircleThreePoints), ObjectFromSelection(G1, STR_TAG_CIR),
-    KeepPoints(G1, 0), REPAINT_IF_RENDERED,
+    CIRCLE_PROLOGUE,
+    Prompt(P, STR_CLICK_NODE),
+    THREE_POINTS(0x81),
+    Call(G1, Interactive_CreateCircleThreePoints),
+    ObjectFromSelection(G1, STR_TAG_CIR),
+    KeepPoints(G1, 0),
+    REPAINT_IF_RENDERED,
     CIRCLE_EPILOGUE,
 };
 
 const Script kScript424[] = {
-    CIRCLE_PROLOGUE, Prompt(P, STR_CLICK_NODE),
-    THREE_POINTS(0x101), Call(G1, Interactive_CreateCircleThreePoints), ObjectFromSelection(G1, STR_TAG_ARC),
-    KeepPoints(G1, 0), REPAINT_IF_RENDERED,
+    CIRCLE_PROLOGUE,
+    Prompt(P, STR_CLICK_NODE),
+    THREE_POINTS(0x101),
+    Call(G1, Interactive_CreateCircleThreePoints),
+    ObjectFromSelection(G1, STR_TAG_ARC),
+    KeepPoints(G1, 0),
+    REPAINT_IF_RENDERED,
     CIRCLE_EPILOGUE,
 };
 
 const Script kScript422[] = {
-    CIRCLE_PROLOGUE, Prompt(P, STR_CLICK_NODE),
-    THREE_POINTS(0x10000), Call(G1, Interactive_CreateArcByRadius), FacetFromSelection(G1),
-    ObjectFromSelection(G1, STR_TAG_ARC), KeepPoints(G1, 0), REPAINT_IF_RENDERED,
+    CIRCLE_PROLOGUE,        Prompt(P, STR_CLICK_NODE),
+    THREE_POINTS(0x10000),  Call(G1, Interactive_CreateArcByRadius),
+    FacetFromSelection(G1), ObjectFromSelection(G1, STR_TAG_ARC),
+    KeepPoints(G1, 0),      REPAINT_IF_RENDERED,
     CIRCLE_EPILOGUE,
 };
 
 const Script kScript426[] = {
-    PolishCapable(P, 0), UndoMask(P, 0xffffffef), ClearSelection(P),
-    Prompt(G1, STR_POINT_FIRST_SEGMENT), Cursor(G1, 18), Segment(G1, STEP_SAME_LAYER),
-    Prompt(G1, STR_POINT_SECOND_SEGMENT), Segment(G1, STEP_SAME_LAYER), Prompt(G1, STR_CLICK_NODE), Cursor(G1, 10),
-    Point(G1), Call(G1, Interactive_Fillet), ObjectFromSelection(G1, STR_TAG_ARC), KeepPoints(G1, 0),
+    PolishCapable(P, 0),
+    UndoMask(P, 0xffffffef),
+    ClearSelection(P),
+    Prompt(G1, STR_POINT_FIRST_SEGMENT),
+    Cursor(G1, 18),
+    Segment(G1, STEP_SAME_LAYER),
+    Prompt(G1, STR_POINT_SECOND_SEGMENT),
+    Segment(G1, STEP_SAME_LAYER),
+    Prompt(G1, STR_CLICK_NODE),
+    Cursor(G1, 10),
+    Point(G1),
+    Call(G1, Interactive_Fillet),
+    ObjectFromSelection(G1, STR_TAG_ARC),
+    KeepPoints(G1, 0),
     REPAINT_IF_RENDERED,
     PLAIN_EPILOGUE,
 };
 
 const Script kScript427[] = {
-    PolishCapable(P, 1), UndoMask(P, 0x21), ClearSelection(P), Cursor(P, 19),
-    CLICKED_CIRCLE(3, 2), CLICKED_CIRCLE(1, 0), Call(G1, Interactive_CircleCircleIntersections),
+    PolishCapable(P, 1),
+    UndoMask(P, 0x21),
+    ClearSelection(P),
+    Cursor(P, 19),
+    CLICKED_CIRCLE(3, 2),
+    CLICKED_CIRCLE(1, 0),
+    Call(G1, Interactive_CircleCircleIntersections),
     KeepPoints(G1, 0),
     PLAIN_EPILOGUE,
 };
 
 const Script kScript428[] = {
-    PolishCapable(P, 1), UndoMask(P, 0x21), ClearSelection(P), Cursor(P, 19),
-    Prompt(G1, STR_CLICK_CIRCLE_CENTRE), PushView(G1), ConstraintOff(G1), Cursor(G1, 19), Point(G1, 0, 3),
-    PopView(G1), Feedback(G1, 0x11), Prompt(G1, STR_CLICK_CIRCLE_RADIUS), Point(G1, STEP_FEEDBACK_PARAM, 2),
-    Prompt(G1, STR_POINT_SEGMENT), Cursor(G1, 18), Segment(G1, STEP_FEEDBACK_PARAM, 1, 0),
-    Call(G1, Interactive_CircleLineIntersections), KeepPoints(G1, 0),
+    PolishCapable(P, 1),
+    UndoMask(P, 0x21),
+    ClearSelection(P),
+    Cursor(P, 19),
+    Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
+    PushView(G1),
+    ConstraintOff(G1),
+    Cursor(G1, 19),
+    Point(G1, 0, 3),
+    PopView(G1),
+    Feedback(G1, 0x11),
+    Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
+    Point(G1, STEP_FEEDBACK_PARAM, 2),
+    Prompt(G1, STR_POINT_SEGMENT),
+    Cursor(G1, 18),
+    Segment(G1, STEP_FEEDBACK_PARAM, 1, 0),
+    Call(G1, Interactive_CircleLineIntersections),
+    KeepPoints(G1, 0),
     PLAIN_EPILOGUE,
 };
 
 const Script kScript429[] = {
-    PolishCapable(P, 1), UndoMask(P, 0x23), ClearSelection(P),
-    Prompt(G1, STR_CLICK_CIRCLE_CENTRE), PushView(G1), ConstraintOff(G1), Cursor(G1, 19), Point(G1, 0, 2),
-    PopView(G1), Feedback(G1, 0x11), Prompt(G1, STR_CLICK_CIRCLE_RADIUS), Point(G1, STEP_FEEDBACK_PARAM, 1),
-    Prompt(G1, STR_CLICK_NODE), Cursor(G1, 17), Point(G1, STEP_FEEDBACK_PARAM),
-    Call(G1, Interactive_TangentsToCircle), KeepPoints(G1, 0),
+    PolishCapable(P, 1),
+    UndoMask(P, 0x23),
+    ClearSelection(P),
+    Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
+    PushView(G1),
+    ConstraintOff(G1),
+    Cursor(G1, 19),
+    Point(G1, 0, 2),
+    PopView(G1),
+    Feedback(G1, 0x11),
+    Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
+    Point(G1, STEP_FEEDBACK_PARAM, 1),
+    Prompt(G1, STR_CLICK_NODE),
+    Cursor(G1, 17),
+    Point(G1, STEP_FEEDBACK_PARAM),
+    Call(G1, Interactive_TangentsToCircle),
+    KeepPoints(G1, 0),
     PLAIN_EPILOGUE,
 };
 
 const Script kScript430[] = {
-    PolishCapable(P, 1), UndoMask(P, 0x23), ClearSelection(P), Cursor(P, 19),
-    CLICKED_CIRCLE(3, 2), CLICKED_CIRCLE(1, 0), Call(G1, Interactive_TangentsToTwoCircles),
+    PolishCapable(P, 1),
+    UndoMask(P, 0x23),
+    ClearSelection(P),
+    Cursor(P, 19),
+    CLICKED_CIRCLE(3, 2),
+    CLICKED_CIRCLE(1, 0),
+    Call(G1, Interactive_TangentsToTwoCircles),
     KeepPoints(G1, 0),
     PLAIN_EPILOGUE,
 };
@@ -126,7 +208,6 @@ const Script kScript430[] = {
 }  // namespace
 
 const ToolEntry kCircleTools[] = {
-    {419, kScript419}, {420, kScript420}, {421, kScript421}, {422, kScript422}, {423, kScript423},
-    {424, kScript424}, {426, kScript426}, {427, kScript427}, {428, kScript428}, {429, kScript429},
-    {430, kScript430}, {0, nullptr},
+    {419, kScript419}, {420, kScript420}, {421, kScript421}, {422, kScript422}, {423, kScript423}, {424, kScript424},
+    {426, kScript426}, {427, kScript427}, {428, kScript428}, {429, kScript429}, {430, kScript430}, {0, nullptr},
 };

@@ -206,10 +206,10 @@ int Interactive_Fillet(const Script*)
         inner.resize(static_cast<size_t>(W - 2));
         float centre[3];
         plane.To3(O, centre);
-        const int made = Cercle_BuildArc(layer, static_cast<float>((start + step) * kRadToDeg),
-                                         static_cast<float>((sweep - 2 * step) * kRadToDeg), W - 2,
-                                         static_cast<float>(R), 0.0f, 0.0f, centre[0], centre[1], centre[2], 0.0f,
-                                         0.0f, 0.0f, 0, inner.data());
+        const int made =
+            Cercle_BuildArc(layer, static_cast<float>((start + step) * kRadToDeg),
+                            static_cast<float>((sweep - 2 * step) * kRadToDeg), W - 2, static_cast<float>(R), 0.0f,
+                            0.0f, centre[0], centre[1], centre[2], 0.0f, 0.0f, 0.0f, 0, inner.data());
         if (made != W - 2)
             return 0;
     }

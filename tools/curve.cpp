@@ -26,10 +26,7 @@ namespace {
 
 using P3 = float[3];
 
-bool StepAccepted(float step)
-{
-    return std::isfinite(step) && step >= CURVE_MIN_STEP && step <= 1.0f;
-}
+bool StepAccepted(float step) { return std::isfinite(step) && step >= CURVE_MIN_STEP && step <= 1.0f; }
 
 void Mix(float* out, const float* a, float fa, const float* b, float fb)
 {
@@ -176,8 +173,7 @@ struct FittedCurve {
 // Calls f(interval, t, point) for each sample of a fitted spline: t = 0
 // first, then steps along the normalised chord length of step / m (m the
 // points kept) or, for a step over the whole curve, of step.
-template <typename F>
-bool WalkFitted(const P3* points, int n, int kind, float step, bool perStretch, F f)
+template <typename F> bool WalkFitted(const P3* points, int n, int kind, float step, bool perStretch, F f)
 {
     if (n < 2 || !StepAccepted(step))
         return false;
@@ -197,10 +193,7 @@ bool WalkFitted(const P3* points, int n, int kind, float step, bool perStretch, 
     return true;
 }
 
-bool ValidNode(const Layer* layer, int32_t k)
-{
-    return k >= 0 && k < layer->iNbNode;
-}
+bool ValidNode(const Layer* layer, int32_t k) { return k >= 0 && k < layer->iNbNode; }
 
 // Control points from the nodes of a list: screen positions or 3D positions.
 // Entries naming no node of the layer are left out.
@@ -222,10 +215,7 @@ std::vector<std::array<float, 3>> ControlPoints(const Layer* layer, const int32_
     return out;
 }
 
-const P3* Raw(const std::vector<std::array<float, 3>>& v)
-{
-    return reinterpret_cast<const P3*>(v.data());
-}
+const P3* Raw(const std::vector<std::array<float, 3>>& v) { return reinterpret_cast<const P3*>(v.data()); }
 
 // Chords with the pen of the DC, plain or in the layer's line style.
 class ChordPen {
@@ -380,12 +370,8 @@ std::vector<CurveSample> Curve_Sample(const float (*points)[3], int count, int k
         return out;
     switch (kind) {
     case OBJECT_TYPE_SPN:
-    case OBJECT_TYPE_SPC:
-        SampleSpline(points, count, kind, step, keepEnd, out);
-        break;
-    case OBJECT_TYPE_BEZ:
-        SampleBezier(points, count, step, out);
-        break;
+    case OBJECT_TYPE_SPC: SampleSpline(points, count, kind, step, keepEnd, out); break;
+    case OBJECT_TYPE_BEZ: SampleBezier(points, count, step, out); break;
     case OBJECT_TYPE_SPF:
     case OBJECT_TYPE_SCF:
         WalkFitted(points, count, kind, step, true, [&](int interval, float t, const float* p) {
@@ -393,8 +379,7 @@ std::vector<CurveSample> Curve_Sample(const float (*points)[3], int count, int k
             return true;
         });
         break;
-    default:
-        break;
+    default: break;
     }
     return out;
 }
@@ -430,8 +415,9 @@ int Curve_IsCurveType(int type)
 void Curve_DrawSpline(HDC dc, Layer* layer, const int32_t* nodes, int count, int kind, int keepEnd)
 {
     const auto pts = ControlPoints(layer, nodes, count, true);
-    DrawSamples(dc, layer, Curve_Sample(Raw(pts), int(pts.size()), kind == OBJECT_TYPE_SPC ? kind : OBJECT_TYPE_SPN,
-                                        flSplineDrawStep, keepEnd));
+    DrawSamples(dc, layer,
+                Curve_Sample(Raw(pts), int(pts.size()), kind == OBJECT_TYPE_SPC ? kind : OBJECT_TYPE_SPN,
+                             flSplineDrawStep, keepEnd));
 }
 
 void Curve_DrawBezier(HDC dc, Layer* layer, const int32_t* nodes, int count, int)
@@ -471,18 +457,11 @@ void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view)
         const Object& obj = layer->pObject[o];
         switch (obj.iType) {
         case OBJECT_TYPE_SPN:
-        case OBJECT_TYPE_SPC:
-            Curve_DrawSpline(dc, layer, obj.pNode, obj.iNbNode, obj.iType, 0);
-            break;
-        case OBJECT_TYPE_BEZ:
-            Curve_DrawBezier(dc, layer, obj.pNode, obj.iNbNode, obj.iType);
-            break;
+        case OBJECT_TYPE_SPC: Curve_DrawSpline(dc, layer, obj.pNode, obj.iNbNode, obj.iType, 0); break;
+        case OBJECT_TYPE_BEZ: Curve_DrawBezier(dc, layer, obj.pNode, obj.iNbNode, obj.iType); break;
         case OBJECT_TYPE_SPF:
-        case OBJECT_TYPE_SCF:
-            Curve_DrawFitted(dc, layer, obj.pNode, obj.iNbNode, obj.iType, 0, -1, flags, view);
-            break;
-        default:
-            break;
+        case OBJECT_TYPE_SCF: Curve_DrawFitted(dc, layer, obj.pNode, obj.iNbNode, obj.iType, 0, -1, flags, view); break;
+        default: break;
         }
     }
     if (pen) {
@@ -494,9 +473,9 @@ void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view)
 int Curve_HitTestSpline(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* segment, float* t)
 {
     const auto pts = ControlPoints(layer, nodes, count, true);
-    return HitSamples(Curve_Sample(Raw(pts), int(pts.size()), kind == OBJECT_TYPE_SPC ? kind : OBJECT_TYPE_SPN,
-                                   flSplineDrawStep, 0),
-                      x, y, segment, t);
+    return HitSamples(
+        Curve_Sample(Raw(pts), int(pts.size()), kind == OBJECT_TYPE_SPC ? kind : OBJECT_TYPE_SPN, flSplineDrawStep, 0),
+        x, y, segment, t);
 }
 
 int Curve_HitTestBezier(Layer* layer, const int32_t* nodes, int count, int, int x, int y, int* span, float* t)
@@ -518,8 +497,8 @@ int Curve_HitTestFitted(Layer* layer, const int32_t* nodes, int count, int kind,
         pts.push_back({n.x, n.y, n.z});
         at.push_back(i);
     }
-    std::vector<CurveSample> samples = Curve_Sample(
-        Raw(pts), int(pts.size()), kind == OBJECT_TYPE_SCF ? kind : OBJECT_TYPE_SPF, flSplineDrawStep, 0);
+    std::vector<CurveSample> samples =
+        Curve_Sample(Raw(pts), int(pts.size()), kind == OBJECT_TYPE_SCF ? kind : OBJECT_TYPE_SPF, flSplineDrawStep, 0);
     const Projector project{false, 0, &rectDrawWin};
     for (CurveSample& s : samples) {
         float xy[2];
@@ -539,15 +518,11 @@ int Curve_HitTestObject(Layer* layer, int object, int x, int y, int* index, floa
     const Object& o = layer->pObject[object];
     switch (o.iType) {
     case OBJECT_TYPE_SPN:
-    case OBJECT_TYPE_SPC:
-        return Curve_HitTestSpline(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
-    case OBJECT_TYPE_BEZ:
-        return Curve_HitTestBezier(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
+    case OBJECT_TYPE_SPC: return Curve_HitTestSpline(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
+    case OBJECT_TYPE_BEZ: return Curve_HitTestBezier(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
     case OBJECT_TYPE_SPF:
-    case OBJECT_TYPE_SCF:
-        return Curve_HitTestFitted(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
-    default:
-        return 0;
+    case OBJECT_TYPE_SCF: return Curve_HitTestFitted(layer, o.pNode, o.iNbNode, o.iType, x, y, index, t);
+    default: return 0;
     }
 }
 

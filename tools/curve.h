@@ -27,8 +27,8 @@ void Curve_DrawBezier(HDC dc, Layer* layer, const int32_t* nodes, int count, int
 // erasePass 0 (a feedback pass, stopped by a mouse move) and 1 (the XOR pass
 // that erases it, stopped at the same chord) may draw part of the curve; -1
 // always draws it whole. flags: painting flags.
-void Curve_DrawFitted(HDC dc, Layer* layer, const int32_t* nodes, int count, int kind, int screenMode,
-                      int erasePass, int flags, const RECT* view);
+void Curve_DrawFitted(HDC dc, Layer* layer, const int32_t* nodes, int count, int kind, int screenMode, int erasePass,
+                      int flags, const RECT* view);
 // Every curve object of the layer with the layer's pen.
 void Curve_DrawLayer(HDC dc, Layer* layer, int flags, const RECT* view);
 // A curve through screen points (x, y pairs) with the DC's pen and mix mode;
@@ -37,12 +37,9 @@ void Curve_DrawScreenPoints(HDC dc, const float* xy, int count, int kind, int er
 
 // 1 when the screen point lies within the pick tolerance of the drawn curve,
 // with the segment, span or interval hit and the t ending the hit chord.
-int Curve_HitTestSpline(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* segment,
-                        float* t);
-int Curve_HitTestBezier(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* span,
-                        float* t);
-int Curve_HitTestFitted(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* interval,
-                        float* t);
+int Curve_HitTestSpline(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* segment, float* t);
+int Curve_HitTestBezier(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* span, float* t);
+int Curve_HitTestFitted(Layer* layer, const int32_t* nodes, int count, int kind, int x, int y, int* interval, float* t);
 // The hit test of the object's curve kind; 0 for an object that is no curve.
 int Curve_HitTestObject(Layer* layer, int object, int x, int y, int* index, float* t);
 // The first curve under the screen point: its layer slot and object index.

@@ -29,10 +29,7 @@ namespace {
 // length that is tiny beside the curve would never finish.
 constexpr double kMaxRegularPieces = 1e6;
 
-bool Editable(const Layer* layer)
-{
-    return layer && layer->iNbSelection > 0 && Layer_IsLocked(layer) != 1;
-}
+bool Editable(const Layer* layer) { return layer && layer->iNbSelection > 0 && Layer_IsLocked(layer) != 1; }
 
 // A device context of the drawing window with the palette realised.
 class WindowDc {
@@ -222,10 +219,7 @@ class Transfer {
     bool failed_ = false;
 };
 
-bool ValidObject(const Layer* layer, int object)
-{
-    return layer && object >= 0 && object < layer->iNbObject;
-}
+bool ValidObject(const Layer* layer, int object) { return layer && object >= 0 && object < layer->iNbObject; }
 
 std::vector<std::array<float, 3>> ObjectPoints(const Layer* layer, int object)
 {
@@ -237,10 +231,7 @@ std::vector<std::array<float, 3>> ObjectPoints(const Layer* layer, int object)
     return pts;
 }
 
-bool StepOk(float step)
-{
-    return std::isfinite(step) && step >= CURVE_MIN_STEP && step <= 1.0f;
-}
+bool StepOk(float step) { return std::isfinite(step) && step >= CURVE_MIN_STEP && step <= 1.0f; }
 
 // B-spline and Bezier transfers: the junction samples (t = 0 of every
 // segment after the first) are created once.
@@ -330,15 +321,9 @@ struct FittedDbl {
 
 }  // namespace
 
-void Curve_SplineCreateFromSelection(int draw)
-{
-    CreateFromSelection(OBJECT_TYPE_SPN, STR_TAG_SPN, draw);
-}
+void Curve_SplineCreateFromSelection(int draw) { CreateFromSelection(OBJECT_TYPE_SPN, STR_TAG_SPN, draw); }
 
-void Curve_FittedCreateFromSelection(int draw)
-{
-    CreateFromSelection(OBJECT_TYPE_SPF, STR_TAG_SPF, draw);
-}
+void Curve_FittedCreateFromSelection(int draw) { CreateFromSelection(OBJECT_TYPE_SPF, STR_TAG_SPF, draw); }
 
 void Curve_BezierCreateFromSelection(void)
 {
@@ -388,10 +373,7 @@ int Curve_SplineTransfertTo3D(Layer* layer, int object)
     return TransferPiecewise(layer, object, kind, 3);
 }
 
-int Curve_BezierTransfertTo3D(Layer* layer, int object)
-{
-    return TransferPiecewise(layer, object, OBJECT_TYPE_BEZ, 4);
-}
+int Curve_BezierTransfertTo3D(Layer* layer, int object) { return TransferPiecewise(layer, object, OBJECT_TYPE_BEZ, 4); }
 
 int Curve_FittedTransfertTo3D(Layer* layer, int object)
 {

@@ -29,10 +29,7 @@ V3 At(const Layer* layer, int node)
     return {n.x, n.y, n.z};
 }
 
-V3 Mid(const V3& a, const V3& b)
-{
-    return {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f};
-}
+V3 Mid(const V3& a, const V3& b) { return {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f}; }
 
 V3 Lerp(const V3& a, const V3& b, float t)
 {
@@ -74,10 +71,7 @@ void MoveNode(Layer* layer, int node, const V3& p)
     Model_GetScreenCoord(&n, nullptr, &rectDrawWin);
 }
 
-HDC DrawDc()
-{
-    return hwndDraw ? GetDC(hwndDraw) : nullptr;
-}
+HDC DrawDc() { return hwndDraw ? GetDC(hwndDraw) : nullptr; }
 
 void ReleaseDrawDc(HDC dc)
 {
@@ -156,8 +150,8 @@ int Curve_SplitBezier(Layer* layer, int object, int span, float t)
     MoveNode(layer, n2, R0);
     HDC dc = DrawDc();
     int made[3];
-    const bool ok = AddNode(layer, S, dc, &made[0]) && AddNode(layer, R1, dc, &made[1]) &&
-                    AddNode(layer, Q23, dc, &made[2]);
+    const bool ok =
+        AddNode(layer, S, dc, &made[0]) && AddNode(layer, R1, dc, &made[1]) && AddNode(layer, Q23, dc, &made[2]);
     ReleaseDrawDc(dc);
     if (!ok)
         return 0;
@@ -221,18 +215,11 @@ int Curve_RefineAtPick(const Script*)
         if (Interactive_AddToUndo(hit) == UNDO_REFUSED)
             return 0;
         switch (hit->pObject[object].iType) {
-        case OBJECT_TYPE_SPN:
-            changed = Curve_RefineSpline(hit, object, index);
-            break;
-        case OBJECT_TYPE_BEZ:
-            changed = Curve_SplitBezier(hit, object, index, t);
-            break;
+        case OBJECT_TYPE_SPN: changed = Curve_RefineSpline(hit, object, index); break;
+        case OBJECT_TYPE_BEZ: changed = Curve_SplitBezier(hit, object, index, t); break;
         case OBJECT_TYPE_SPF:
-        case OBJECT_TYPE_SCF:
-            changed = Curve_InsertFittedNode(hit, object, index, t);
-            break;
-        default:
-            break;
+        case OBJECT_TYPE_SCF: changed = Curve_InsertFittedNode(hit, object, index, t); break;
+        default: break;
         }
     }
     if (!changed)

@@ -37,10 +37,7 @@ double Jitter()
     return (r % 2 == 0) ? -d : d;
 }
 
-double Orient(const Pt& a, const Pt& b, const Pt& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
+double Orient(const Pt& a, const Pt& b, const Pt& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
 // InCircle in extended precision, for the cases too close for doubles.
 int InCircleExtended(const Pt& A, const Pt& B, const Pt& P, const Pt& D)
@@ -66,8 +63,8 @@ int InCircle(const Pt& A, const Pt& B, const Pt& P, const Pt& D)
     const double ax = A.x - D.x, ay = A.y - D.y, bx = B.x - D.x, by = B.y - D.y, px = P.x - D.x, py = P.y - D.y;
     const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, p2 = px * px + py * py;
     const double det = a2 * (bx * py - by * px) - b2 * (ax * py - ay * px) + p2 * (ax * by - ay * bx);
-    const double perm = a2 * (std::fabs(bx * py) + std::fabs(by * px)) + b2 * (std::fabs(ax * py) + std::fabs(ay * px)) +
-                        p2 * (std::fabs(ax * by) + std::fabs(ay * bx));
+    const double perm = a2 * (std::fabs(bx * py) + std::fabs(by * px)) +
+                        b2 * (std::fabs(ax * py) + std::fabs(ay * px)) + p2 * (std::fabs(ax * by) + std::fabs(ay * bx));
     if (det > 1e-12 * perm)
         return 1;
     if (det < -1e-12 * perm)
@@ -138,7 +135,7 @@ std::vector<int> InsertionOrder(const std::vector<Pt>& p, int n)
 }
 
 class Triangulation {
-public:
+  public:
     Triangulation(std::vector<Pt>& pts, int n) : p(pts), n(n)
     {
         // Every point adds two triangles to the super-triangle's one.
@@ -172,7 +169,7 @@ public:
     std::vector<Tri> tris;
     std::vector<int> leftovers;
 
-private:
+  private:
     void AddSuperTriangle()
     {
         auto [minx, maxx, miny, maxy] = Bounds(p, n);
@@ -385,7 +382,7 @@ int CheckPoints(const double* xy, int n)
 // flips at the true positions undo what the displacements decided among
 // nearly cocircular points and what the filling left.
 class HullRepair {
-public:
+  public:
     // The triangles among the n points, linked across their sides; a side
     // along the boundary has no neighbour.
     // shuffled[i] is the place of point i in the shuffled input, which sets
@@ -402,7 +399,7 @@ public:
         Flip();
     }
 
-private:
+  private:
     void FillPockets()
     {
         // The boundary runs counter-clockwise along the sides without a
@@ -750,8 +747,7 @@ int Prepare(const Layer* layer, const double* xy, int n, const int* nodeMap, Uni
 
 }  // namespace
 
-int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSegments, int color,
-                   int* leftOut)
+int Delaunay_Build(Layer* layer, const double* xy, int n, const int* nodeMap, int makeSegments, int color, int* leftOut)
 {
     if (leftOut)
         *leftOut = 0;

@@ -10,10 +10,7 @@
 #include "platform/windows.h"
 
 // Picked point k from the end of the running tool's list (1 the last).
-inline ClickPoint& PickedFromEnd(int k)
-{
-    return pPickPoint[iNbPickPoint - k];
-}
+inline ClickPoint& PickedFromEnd(int k) { return pPickPoint[iNbPickPoint - k]; }
 
 class HandlerFrame {
   public:

@@ -74,10 +74,7 @@ constexpr int kOpEnd = 0;
 constexpr int kOpEndGroup = 36;
 constexpr int kOpToEpilogue = 46;
 
-void RedrawToolbars()
-{
-    XToolBar_AllRedraw();
-}
+void RedrawToolbars() { XToolBar_AllRedraw(); }
 
 void Wait(int flag)
 {
@@ -94,10 +91,7 @@ int Fail()
     return 0;
 }
 
-HWND BoxOwner()
-{
-    return Utils_GetBoxOwner();
-}
+HWND BoxOwner() { return Utils_GetBoxOwner(); }
 
 bool PushViewState()
 {
@@ -130,10 +124,7 @@ void PopViewState()
     bAutoObject = s.bAutoObject;
 }
 
-bool ReverseNotation()
-{
-    return bToolPolish == 1 && bToolPolishCapable == 1;
-}
+bool ReverseNotation() { return bToolPolish == 1 && bToolPolishCapable == 1; }
 
 // A point taken from the history: node references kept only while they
 // still name a node of their layer.
@@ -408,17 +399,11 @@ void EndRun()
         Undo_UndoGroup(0);
 }
 
-bool MayRepeat()
-{
-    return bToolOneShot == 0 && !ReverseNotation();
-}
+bool MayRepeat() { return bToolOneShot == 0 && !ReverseNotation(); }
 
 }  // namespace
 
-int Interactive_ViewStateDepth(void)
-{
-    return iToolStateDepth;
-}
+int Interactive_ViewStateDepth(void) { return iToolStateDepth; }
 
 void Interactive_Start(const Script* script, int oneShot, int command, int polish)
 {
@@ -536,9 +521,7 @@ int Interactive_Do(const Script* step)
         if (hwndDraw)
             PostMessage(hwndDraw, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwndDraw), MAKELPARAM(HTCLIENT, 0));
         return 1;
-    case 2:
-        Prompt(step);
-        return 1;
+    case 2: Prompt(step); return 1;
     case 3:
         if (ReverseNotation())
             return SegmentFromHistory(step);
@@ -575,9 +558,7 @@ int Interactive_Do(const Script* step)
         if (!PushViewState())
             ErrorBeep(0, __FILE__, __LINE__);
         return 1;
-    case 11:
-        PopViewState();
-        return 1;
+    case 11: PopViewState(); return 1;
     case 12:
         if (step->param != 0 || step->param2 != 0) {
             iCurGrid = step->param;
@@ -613,12 +594,8 @@ int Interactive_Do(const Script* step)
             return 0;
         }
         return 1;
-    case 18:
-        bToolOneShot = step->param;
-        return 1;
-    case 19:
-        ErrorBeep(step->param, __FILE__, __LINE__);
-        return 1;
+    case 18: bToolOneShot = step->param; return 1;
+    case 19: ErrorBeep(step->param, __FILE__, __LINE__); return 1;
     case 20:
         if (!AideNum_IsVisible()) {
             AideNum_Show();
@@ -645,9 +622,7 @@ int Interactive_Do(const Script* step)
                                  MB_YESNOCANCEL | MB_ICONQUESTION);
         return 1;
     }
-    case 24:
-        Jump(step->script);
-        return 0;
+    case 24: Jump(step->script); return 0;
     case 25:
     case 26:
     case 27: {
@@ -658,9 +633,7 @@ int Interactive_Do(const Script* step)
         }
         return 1;
     }
-    case 28:
-        Model_SetViewType(step->param);
-        return 1;
+    case 28: Model_SetViewType(step->param); return 1;
     case 29:
         if (pCurPov)
             pCurPov->iRenderMode = step->param;
@@ -679,10 +652,8 @@ int Interactive_Do(const Script* step)
         if (pLayerCur)
             Object_CreateFromSelection(pLayerCur, LS(step->param), 1, 1);
         return 1;
-    case 32:
-        return PointsWithoutClick(step);
-    case 33:
-        return 1;
+    case 32: return PointsWithoutClick(step);
+    case 33: return 1;
     case 34: {
         // param2:param is one signed index; a negative one counts from the end.
         const int k = step->param2 >= 0 ? step->param : iNbPickPoint + step->param;
@@ -691,17 +662,14 @@ int Interactive_Do(const Script* step)
         const ClickPoint p = pPickPoint[k];
         return PushAndAppend(p) ? 1 : 0;
     }
-    case 35:
-        Draw_XorSelectionSpline(nullptr);
-        return 1;
-    case 36:
-        Interactive_Resume(TOOL_END_GROUP);
-        return 1;
+    case 35: Draw_XorSelectionSpline(nullptr); return 1;
+    case 36: Interactive_Resume(TOOL_END_GROUP); return 1;
     case 37:
         if (iNbPickPoint > 0 && pLayerCur) {
             const int node = pPickPoint[iNbPickPoint - 1].iNode;
             int position;
-            if (Model_IsValidNodeIndex(pLayerCur, node) && !Node_FindInSelection(Layer_GetIndex(pLayerCur), node, &position))
+            if (Model_IsValidNodeIndex(pLayerCur, node) &&
+                !Node_FindInSelection(Layer_GetIndex(pLayerCur), node, &position))
                 Selection_AddNode(pLayerCur, node, 0, 0, 1);
         }
         return 1;
@@ -714,8 +682,7 @@ int Interactive_Do(const Script* step)
         }
         return 1;
     }
-    case 39:
-        return DuplicateSelection();
+    case 39: return DuplicateSelection();
     case 40:
         if (step->variable && step->source)
             *step->variable = *step->source;
@@ -728,18 +695,10 @@ int Interactive_Do(const Script* step)
         if (step->source)
             *step->source = (GetAsyncKeyState(step->param) & 0x8000) ? 0x8000 : 0;
         return 1;
-    case 43:
-        Model_Calcul(step->param, &rectDrawWin);
-        return 1;
-    case 44:
-        iToolStep += step->param - 1;
-        return 1;
-    case 45:
-        Selection_Draw(nullptr);
-        return 1;
-    case 46:
-        Interactive_Resume(TOOL_ABANDON);
-        return 1;
+    case 43: Model_Calcul(step->param, &rectDrawWin); return 1;
+    case 44: iToolStep += step->param - 1; return 1;
+    case 45: Selection_Draw(nullptr); return 1;
+    case 46: Interactive_Resume(TOOL_ABANDON); return 1;
     case 47:
         dwMouseDownTick = step->param == 2 && step->param2 == 0 ? static_cast<DWORD>(iMouseTimerDelay) : 0;
         return 1;
@@ -761,8 +720,7 @@ int Interactive_Do(const Script* step)
         if (step->variable && step->handler)
             *step->variable = step->handler(step);
         return 1;
-    case 52:
-        return NodeAtLastPoint(step);
+    case 52: return NodeAtLastPoint(step);
     default:
         if (step->op >= 101 && step->op <= 107) {
             if (!BlockHolds(step))
@@ -798,10 +756,7 @@ void Interactive_PassCommand(int command)
         PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
 }
 
-int Interactive_CanStepBack(void)
-{
-    return bToolRunning && iToolCommand == 408 && iNbPickPoint > 1 ? 1 : 0;
-}
+int Interactive_CanStepBack(void) { return bToolRunning && iToolCommand == 408 && iNbPickPoint > 1 ? 1 : 0; }
 
 void Interactive_StepBack(void)
 {

@@ -21,15 +21,15 @@ typedef int (*ScriptKeyHandler)(const Script* step, int command);
 struct Script {
     int32_t phase;
     int32_t op;
-    int32_t param;        // number, string id, pick flags, feedback bits
+    int32_t param;  // number, string id, pick flags, feedback bits
     int32_t param2;
-    int64_t i64Param1;    // history slot, constant, angle, count
-    int64_t i64Param2;    // second history slot
-    ScriptHandler handler;      // op 6, and the function of op 51
-    const Script* script;       // jumps (ops 17, 24 to 27)
-    int* variable;              // the variable an op reads or writes
-    int* source;                // op 40: the variable copied; op 42: the destination
-    ScriptKeyHandler keys;      // op 5: next/previous key handler
+    int64_t i64Param1;      // history slot, constant, angle, count
+    int64_t i64Param2;      // second history slot
+    ScriptHandler handler;  // op 6, and the function of op 51
+    const Script* script;   // jumps (ops 17, 24 to 27)
+    int* variable;          // the variable an op reads or writes
+    int* source;            // op 40: the variable copied; op 42: the destination
+    ScriptKeyHandler keys;  // op 5: next/previous key handler
 };
 
 // Phases of a step.
@@ -43,13 +43,7 @@ enum {
 };
 
 // Events of Interactive_Run.
-enum {
-    TOOL_START = 0,
-    TOOL_RESUME = 1,
-    TOOL_ABANDON = 2,
-    TOOL_JUMP = 3,
-    TOOL_END_GROUP = 4
-};
+enum { TOOL_START = 0, TOOL_RESUME = 1, TOOL_ABANDON = 2, TOOL_JUMP = 3, TOOL_END_GROUP = 4 };
 
 // Commands that drive the running tool.
 enum {

@@ -269,8 +269,7 @@ void EndEdit(HWND panel, bool ok)
         FillList(panel, item);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     ShowEditField(panel, false);
 }
@@ -377,8 +376,8 @@ void OnInitDialog(HWND panel)
 {
     hwndObjectLink = panel;
     CommonDialog_SetPanelKeys(panel, IDC_LINK_OK, IDC_LINK_CANCEL);
-    EnumChildWindows(panel, CommonDialog_SubClassControl, SUBCLASS_BUTTON | SUBCLASS_EDIT | SUBCLASS_LISTBOX |
-                                                              SUBCLASS_COMBOBOX);
+    EnumChildWindows(panel, CommonDialog_SubClassControl,
+                     SUBCLASS_BUTTON | SUBCLASS_EDIT | SUBCLASS_LISTBOX | SUBCLASS_COMBOBOX);
     loaded = false;
     onLibrary = bLinkOnLibrary == 1;
     iLinkWorkObjectIndex = -1;
@@ -526,9 +525,7 @@ Object* ObjectLink_EditedObject(void)
 INT_PTR CALLBACK ObjectLink_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        OnInitDialog(panel);
-        return TRUE;
+    case WM_INITDIALOG: OnInitDialog(panel); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_LINK_LIST:
@@ -538,27 +535,19 @@ INT_PTR CALLBACK ObjectLink_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM)
         case IDC_LINK_NEW:
         case IDC_LINK_DELETE:
         case IDC_LINK_RENAME:
-        case IDC_LINK_REPLACE_ALL:
-            BeginEdit(panel, LOWORD(wParam));
-            break;
+        case IDC_LINK_REPLACE_ALL: BeginEdit(panel, LOWORD(wParam)); break;
         case IDC_LINK_OK:
-        case IDC_LINK_CANCEL:
-            EndEdit(panel, LOWORD(wParam) == IDC_LINK_OK);
-            break;
+        case IDC_LINK_CANCEL: EndEdit(panel, LOWORD(wParam) == IDC_LINK_OK); break;
         case IDC_LINK_HOT_SPOT:
             SetHotSpot();
             Model_Calcul(0x41, &rectDrawWin);
             if (hwndDraw)
                 InvalidateRect(hwndDraw, nullptr, FALSE);
             break;
-        default:
-            break;
+        default: break;
         }
         return TRUE;
-    case WM_DESTROY:
-        OnDestroy();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_DESTROY: OnDestroy(); return TRUE;
+    default: return FALSE;
     }
 }

@@ -26,21 +26,12 @@ int Run(int id, DLGPROC proc)
     return CommonDialog_DialogBox(module, module, id, Utils_GetBoxOwner(), proc);
 }
 
-void SetLength(HWND dialog, int id, float value)
-{
-    Edit_SetFloat(dialog, id, value, 1, kDecimals);
-}
+void SetLength(HWND dialog, int id, float value) { Edit_SetFloat(dialog, id, value, 1, kDecimals); }
 
-bool GetLength(HWND dialog, int id, float* value)
-{
-    return Edit_GetFloat(dialog, id, value, 1, 1) != 0;
-}
+bool GetLength(HWND dialog, int id, float* value) { return Edit_GetFloat(dialog, id, value, 1, 1) != 0; }
 
 // A field's value when it reads as a number, without a word to the user.
-bool Peek(HWND dialog, int id, float* value)
-{
-    return Edit_GetFloat(dialog, id, value, 1, 0) != 0;
-}
+bool Peek(HWND dialog, int id, float* value) { return Edit_GetFloat(dialog, id, value, 1, 0) != 0; }
 
 void Enable(HWND dialog, int first, int last, bool on)
 {
@@ -48,10 +39,7 @@ void Enable(HWND dialog, int first, int last, bool on)
         EnableWindow(GetDlgItem(dialog, id), on);
 }
 
-bool Checked(HWND dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 // Help, Cancel and the subclassing every dialog here shares; true when the
 // message was handled.
@@ -108,7 +96,8 @@ INT_PTR CALLBACK TranslationProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
         if (id == IDOK) {
-            if (!GetLength(dialog, kFieldStepX, translation.dx) || !GetLength(dialog, kFieldStepX + 1, translation.dy) ||
+            if (!GetLength(dialog, kFieldStepX, translation.dx) ||
+                !GetLength(dialog, kFieldStepX + 1, translation.dy) ||
                 !GetLength(dialog, kFieldStepX + 2, translation.dz))
                 return TRUE;
             EndDialog(dialog, IDOK);
@@ -140,8 +129,7 @@ INT_PTR CALLBACK TranslationProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         }
         return FALSE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -251,18 +239,14 @@ INT_PTR CALLBACK RotationProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         }
         case kRadioZ:
         case kRadioX:
-        case kRadioY:
-            ChooseAxis(dialog, LOWORD(wParam));
-            return TRUE;
+        case kRadioY: ChooseAxis(dialog, LOWORD(wParam)); return TRUE;
         case IDOK:
             if (ReadRotation(dialog))
                 EndDialog(dialog, IDOK);
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -332,18 +316,14 @@ INT_PTR CALLBACK ScalingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             return TRUE;
         }
         case kRadioBarycentre:
-        case kRadioNode:
-            ApplyCentreKind(dialog, LOWORD(wParam) == kRadioBarycentre);
-            return TRUE;
+        case kRadioNode: ApplyCentreKind(dialog, LOWORD(wParam) == kRadioBarycentre); return TRUE;
         case IDOK:
             if (ReadScaling(dialog))
                 EndDialog(dialog, IDOK);
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -21,7 +21,8 @@ namespace {
 constexpr int kTabTexts[3] = {26240, 26250, 26260};  // "Objets", "Biblio.", "Liaison"
 constexpr int kTabWidth = 230, kTabHeight = 280;
 
-ObjectBarPage pages[3] = {{OBJMANAGER_DIALOG, ObjectManager_DlgProc}, {OBJLIB_DIALOG, ObjectBib_DlgProc},
+ObjectBarPage pages[3] = {{OBJMANAGER_DIALOG, ObjectManager_DlgProc},
+                          {OBJLIB_DIALOG, ObjectBib_DlgProc},
                           {JOINTS_DIALOG, ObjectLink_DlgProc}};
 
 HWND Tabs() { return hwndObjectBar ? GetDlgItem(hwndObjectBar, OBJBAR_TAB_CONTROL) : nullptr; }
@@ -81,8 +82,7 @@ LRESULT CALLBACK ObjectManager_BarHook(HWND bar, UINT msg, WPARAM, LPARAM lParam
         if (bar == hwndObjectBar)
             hwndObjectBar = nullptr;
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -102,8 +102,7 @@ void ObjectBar_SelectTab(int tab)
         SendMessage(Tabs(), TCM_SETCURSEL, WPARAM(tab), 0);
     const ObjectBarPage& page = pages[tab];
     if (page.proc)
-        hwndObjectBarPage =
-            CreateDialog(GetModuleHandle(nullptr), MAKEINTRESOURCE(page.dialog), Tabs(), page.proc);
+        hwndObjectBarPage = CreateDialog(GetModuleHandle(nullptr), MAKEINTRESOURCE(page.dialog), Tabs(), page.proc);
     if (hwndObjectBarPage) {
         SetWindowPos(hwndObjectBarPage, nullptr, 2, 22, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         ShowWindow(hwndObjectBarPage, SW_SHOW);

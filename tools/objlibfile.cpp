@@ -26,8 +26,15 @@ constexpr int kCopyBlock = 65536;
 
 // Field offsets of the stored header.
 enum {
-    OFF_HEADER_SIZE = 0, OFF_NAME = 4, OFF_UNIT = 44, OFF_BLOC_SIZE = 48, OFF_BLOC_REF = 52, OFF_POV = 56,
-    OFF_PREVIEW = 420, OFF_PICTURE_INFO = 424, OFF_PICTURE_REF = 468
+    OFF_HEADER_SIZE = 0,
+    OFF_NAME = 4,
+    OFF_UNIT = 44,
+    OFF_BLOC_SIZE = 48,
+    OFF_BLOC_REF = 52,
+    OFF_POV = 56,
+    OFF_PREVIEW = 420,
+    OFF_PICTURE_INFO = 424,
+    OFF_PICTURE_REF = 468
 };
 
 // The current library, open with exclusive access for one routine.
@@ -35,8 +42,8 @@ class Library {
   public:
     explicit Library(bool write)
     {
-        handle_ = CreateFile(szLibraryFile, write ? DWORD(GENERIC_READ | GENERIC_WRITE) : DWORD(GENERIC_READ), 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle_ = CreateFile(szLibraryFile, write ? DWORD(GENERIC_READ | GENERIC_WRITE) : DWORD(GENERIC_READ), 0,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE) {
             FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
             return;
@@ -103,7 +110,8 @@ bool HeaderIsSound(const LibraryEntry& e, int64_t bytesLeft)
         return false;
     if (e.bPreview == 1 && picture != 0 &&
         (e.bmiHeader.biWidth <= 0 || e.bmiHeader.biHeight <= 0 || e.bmiHeader.biWidth > 0x4000 ||
-         e.bmiHeader.biHeight > 0x4000 || picture != LibraryEntry_PictureBytes(e.bmiHeader.biWidth, e.bmiHeader.biHeight)))
+         e.bmiHeader.biHeight > 0x4000 ||
+         picture != LibraryEntry_PictureBytes(e.bmiHeader.biWidth, e.bmiHeader.biHeight)))
         return false;
     return int64_t(e.iBlocSize) + picture <= bytesLeft;
 }

@@ -12,10 +12,10 @@
 #include "views/pov.h"
 
 enum {
-    LIBFILE_HEAD_SIZE = 4,          // int32 4: the offset of the first entry
+    LIBFILE_HEAD_SIZE = 4,  // int32 4: the offset of the first entry
     LIBENTRY_HEADER_SIZE = 472,
-    LIBENTRY_NAME_SIZE = 40,        // 39 characters and the terminator
-    LIBENTRY_PICTURE_INFO_SIZE = 44 // BITMAPINFOHEADER and one colour entry
+    LIBENTRY_NAME_SIZE = 40,         // 39 characters and the terminator
+    LIBENTRY_PICTURE_INFO_SIZE = 44  // BITMAPINFOHEADER and one colour entry
 };
 
 // An entry's header in memory. The Bloc and the picture bits are held by
@@ -23,13 +23,13 @@ enum {
 struct LibraryEntry {
     int32_t iHeaderSize;  // 472
     char szName[LIBENTRY_NAME_SIZE];
-    int32_t iUnitCode;    // unit of the Bloc's coordinates (iWorldUnitCode)
+    int32_t iUnitCode;  // unit of the Bloc's coordinates (iWorldUnitCode)
     int32_t iBlocSize;
-    void* pBloc;          // memory Bloc (Model_BlocFromBytes), or null
+    void* pBloc;                   // memory Bloc (Model_BlocFromBytes), or null
     uint8_t pov[POV_STORED_SIZE];  // stored form of the preview's point of view
-    int32_t bPreview;     // 1: picture bits follow the Bloc
+    int32_t bPreview;              // 1: picture bits follow the Bloc
     BITMAPINFOHEADER bmiHeader;    // zero without a picture; 16 bits per pixel
-    void* pPicture;       // AllocPtr2_ block of bmiHeader.biSizeImage bytes, or null
+    void* pPicture;                // AllocPtr2_ block of bmiHeader.biSizeImage bytes, or null
 };
 
 extern char szLibraryFile[260];  // the current library, preference "Fichier bibliotheque"

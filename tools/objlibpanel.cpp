@@ -122,8 +122,7 @@ void Search(HWND panel, const char* text)
 // The loaded entry, changed by `change`, goes to the end of the file under
 // the selected item; it is written there first and only then is the old one
 // removed, so a failed write loses nothing.
-template <typename Change>
-bool MoveLoadedToEnd(HWND panel, int item, Change change)
+template <typename Change> bool MoveLoadedToEnd(HWND panel, int item, Change change)
 {
     LibraryEntry moved = sLibEntry;
     sLibEntry = LibraryEntry{};
@@ -210,8 +209,8 @@ void DrawPreview(HWND panel, const DRAWITEMSTRUCT* d)
     if (sLibEntry.bPreview && sLibEntry.pPicture && h.biWidth == r.right - r.left && h.biHeight == r.bottom - r.top) {
         BITMAPINFO info{};
         info.bmiHeader = h;
-        SetDIBitsToDevice(dc, 0, 0, DWORD(h.biWidth), DWORD(h.biHeight), 0, 0, 0, UINT(h.biHeight),
-                          sLibEntry.pPicture, &info, DIB_RGB_COLORS);
+        SetDIBitsToDevice(dc, 0, 0, DWORD(h.biWidth), DWORD(h.biHeight), 0, 0, 0, UINT(h.biHeight), sLibEntry.pPicture,
+                          &info, DIB_RGB_COLORS);
         SetBkMode(dc, TRANSPARENT);
         TextOut(dc, 1, 1, "bmp", 3);
         return;
@@ -252,8 +251,7 @@ void OnDragEnd(HWND panel)
     GetWindowRect(panel, &panelRect);
     if (hwndDraw)
         GetWindowRect(hwndDraw, &drawRect);
-    if (PtInRect(&panelRect, at) || !PtInRect(&drawRect, at) || !bLibEntryLoaded ||
-        !ObjectBib_ReadFields(panel)) {
+    if (PtInRect(&panelRect, at) || !PtInRect(&drawRect, at) || !bLibEntryLoaded || !ObjectBib_ReadFields(panel)) {
         Refuse();
         return;
     }
@@ -287,7 +285,8 @@ void OnCommand(HWND panel, int id, int code)
             if (find != INVALID_HANDLE_VALUE) {
                 do {
                     std::string name = found.cFileName;
-                    SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.substr(0, name.find('.')).c_str()));
+                    SendMessage(combo, CB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(name.substr(0, name.find('.')).c_str()));
                 } while (FindNextFile(find, &found));
                 FindClose(find);
             }
@@ -357,23 +356,18 @@ void OnCommand(HWND panel, int id, int code)
         else
             ObjectBib_CreateAllImages(panel);
         return;
-    case IDC_LIB_CHANGE_VIEW:
-        ObjectBib_ChangePointOfView(panel);
-        return;
+    case IDC_LIB_CHANGE_VIEW: ObjectBib_ChangePointOfView(panel); return;
     case IDC_LIB_OK:
-    case IDC_LIB_CANCEL:
-        ObjectBib_EndEdit(panel, id == IDC_LIB_OK);
-        return;
-    default:
-        return;
+    case IDC_LIB_CANCEL: ObjectBib_EndEdit(panel, id == IDC_LIB_OK); return;
+    default: return;
     }
 }
 
 void OnInitDialog(HWND panel)
 {
     hwndObjectLibrary = panel;
-    EnumChildWindows(panel, CommonDialog_SubClassControl, SUBCLASS_BUTTON | SUBCLASS_EDIT | SUBCLASS_LISTBOX |
-                                                              SUBCLASS_COMBOBOX);
+    EnumChildWindows(panel, CommonDialog_SubClassControl,
+                     SUBCLASS_BUTTON | SUBCLASS_EDIT | SUBCLASS_LISTBOX | SUBCLASS_COMBOBOX);
     ObjectBib_ShowLibraryName(panel);
     ObjectBib_FillList(panel);
     SendDlgItemMessage(panel, IDC_LIB_NAME_FIELD, EM_LIMITTEXT, OBJECT_NAME_MAX, 0);
@@ -400,12 +394,8 @@ void ContextMenu(HWND panel, int x, int y)
 INT_PTR CALLBACK ObjectBib_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        OnInitDialog(panel);
-        return TRUE;
-    case WM_COMMAND:
-        OnCommand(panel, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
+    case WM_INITDIALOG: OnInitDialog(panel); return TRUE;
+    case WM_COMMAND: OnCommand(panel, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (wParam == IDC_LIB_PREVIEW && d->itemAction == ODA_DRAWENTIRE) {
@@ -432,8 +422,7 @@ INT_PTR CALLBACK ObjectBib_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM l
             ObjectBib_FreeEntry(&sLibEntry);
         hwndObjectLibrary = nullptr;
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -572,9 +561,7 @@ void ObjectBib_EndEdit(HWND panel, int ok)
         ObjectBib_CreateEntry(panel, text);
         ShowEditField(panel, false);
         return;
-    case IDC_LIB_DELETE:
-        DeleteSelected(panel);
-        return;
+    case IDC_LIB_DELETE: DeleteSelected(panel); return;
     case IDC_LIB_RENAME:
         if (!text[0]) {
             Refuse();
@@ -595,9 +582,7 @@ void ObjectBib_EndEdit(HWND panel, int ok)
         else
             ObjectBib_SearchEverywhere(panel, text);
         return;
-    default:
-        ShowEditField(panel, false);
-        return;
+    default: ShowEditField(panel, false); return;
     }
 }
 

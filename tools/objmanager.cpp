@@ -32,7 +32,7 @@ int iObjectColorShown = -1;
 namespace {
 
 enum {
-    STR_TREE_COPIED = 28760,    // "L'arborescence est disponible dans le presse-papier."
+    STR_TREE_COPIED = 28760,      // "L'arborescence est disponible dans le presse-papier."
     STR_MANAGER_CAPTION = 28770,  // "Gestionnaire d'objets"
     CMD_INSTANT_OBJECT = 373,
     CMD_SELECT_NODES = 379,
@@ -93,10 +93,7 @@ void SetItemState(HTREEITEM item, UINT state, UINT mask)
     SendMessage(hwndObjectTree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&tv));
 }
 
-bool ValidObject(int index)
-{
-    return pObjectManagerLayer && index >= 0 && index < pObjectManagerLayer->iNbObject;
-}
+bool ValidObject(int index) { return pObjectManagerLayer && index >= 0 && index < pObjectManagerLayer->iNbObject; }
 
 // Every item of the tree, in pre-order.
 std::vector<HTREEITEM> AllItems()
@@ -176,9 +173,9 @@ void RecreateTree()
         DestroyWindow(hwndObjectTree);
         bObjectTreeSelecting = bObjectTreeExpanding = 0;
     }
-    hwndObjectTree = CreateWindowEx(0, WC_TREEVIEW, "Tree1", style, r.left, r.top, r.right - r.left,
-                                    r.bottom - r.top, hwndObjectManager,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_OBJ_TREE)), nullptr, nullptr);
+    hwndObjectTree = CreateWindowEx(0, WC_TREEVIEW, "Tree1", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                    hwndObjectManager, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_OBJ_TREE)),
+                                    nullptr, nullptr);
     if (hwndObjectTree)
         CommonDialog_SubClassControl(hwndObjectTree, SUBCLASS_TREEVIEW);
 }
@@ -228,8 +225,7 @@ void RedrawDrawing()
 
 bool RegisterUndo(int command, int mask)
 {
-    return pObjectManagerLayer &&
-           Undo_AddToUndo(pObjectManagerLayer->iNum, 1, command, 1, mask, 1) != UNDO_REFUSED;
+    return pObjectManagerLayer && Undo_AddToUndo(pObjectManagerLayer->iNum, 1, command, 1, mask, 1) != UNDO_REFUSED;
 }
 
 // The panel sized to its last visible control, and the bar around it.
@@ -306,7 +302,8 @@ void DrawColourButton(const DRAWITEMSTRUCT* d)
         char text[16];
         std::snprintf(text, sizeof text, "%i", iObjectColorShown);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, Palette_ColorUnderLevel(colour, kDarkColourThreshold) == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        SetTextColor(dc,
+                     Palette_ColorUnderLevel(colour, kDarkColourThreshold) == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0));
         DrawText(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     if (d->itemState & ODS_FOCUS) {
@@ -409,9 +406,7 @@ void OnCommand(int id, int code)
         PostMessage(hwndObjectManager, WM_COMMAND, IDC_OBJ_RENAME, 0);
         return;
     }
-    case IDC_OBJ_COLOR:
-        ChooseColour();
-        return;
+    case IDC_OBJ_COLOR: ChooseColour(); return;
     case IDC_OBJ_NAME_OK:
     case IDC_OBJ_NAME_CANCEL:
         ObjectManager_EndEdit(id == IDC_OBJ_NAME_OK);
@@ -419,17 +414,13 @@ void OnCommand(int id, int code)
         return;
     case IDC_OBJ_DELETE:
     case IDC_OBJ_DELETE_SELECTED:
-    case IDC_OBJ_DELETE_ALL:
-        ObjectManager_DeleteObjects(id);
-        break;
+    case IDC_OBJ_DELETE_ALL: ObjectManager_DeleteObjects(id); break;
     case IDC_OBJ_LIST_TREE:
         ObjectManager_CopyTreeToClipboard();
         MessageBox(hwndObjectManager, LS(STR_TREE_COPIED), LS(STR_MANAGER_CAPTION), MB_ICONINFORMATION | MB_OK);
         break;
     case IDC_OBJ_SELECT_BY_NAME:
-    case IDC_OBJ_RENAME:
-        ObjectManager_BeginEdit(id);
-        return;
+    case IDC_OBJ_RENAME: ObjectManager_BeginEdit(id); return;
     case IDC_OBJ_OPAQUE:
     case IDC_OBJ_TRANSPARENT:
         if (!RegisterUndo(CMD_COLOR_FACETS, kFacetMask))
@@ -439,16 +430,13 @@ void OnCommand(int id, int code)
         if (!WireframeView())
             RedrawDrawing();
         break;
-    case IDC_OBJ_INVERT_NORMALS:
-        InvertNormals();
-        break;
+    case IDC_OBJ_INVERT_NORMALS: InvertNormals(); break;
     case IDC_OBJ_REBUILD_HIERARCHY:
         Object_DeleteHierarchy(nullptr);
         Object_RebuildHierarchy(nullptr, 0);
         ObjectManager_Refresh(OBJMANAGER_REBUILD);
         break;
-    default:
-        return;
+    default: return;
     }
     RedrawDrawing();
 }
@@ -524,10 +512,7 @@ int MergeWaitingRequests(int flags)
     return flags;
 }
 
-bool ManagerMayShow()
-{
-    return hwndObjectManager && hwndObjectBar && XDialog_IsVisible(hwndObjectBar);
-}
+bool ManagerMayShow() { return hwndObjectManager && hwndObjectBar && XDialog_IsVisible(hwndObjectBar); }
 
 }  // namespace
 
@@ -543,21 +528,15 @@ int ObjectManager_Post(int flags)
 INT_PTR CALLBACK ObjectManager_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        OnInitDialog(dialog);
-        return TRUE;
+    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
     case WM_OBJMANAGER_REFRESH: {
         const int flags = MergeWaitingRequests(int(wParam));
         if (!bFlag[5])
             ObjectManager_Refresh(flags);
         return TRUE;
     }
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    case WM_NOTIFY:
-        OnNotify(reinterpret_cast<const NMHDR*>(lParam));
-        return TRUE;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_NOTIFY: OnNotify(reinterpret_cast<const NMHDR*>(lParam)); return TRUE;
     case WM_DRAWITEM:
         if (wParam == IDC_OBJ_COLOR) {
             DrawColourButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -568,11 +547,8 @@ INT_PTR CALLBACK ObjectManager_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPA
         if (reinterpret_cast<HWND>(wParam) == hwndObjectTree)
             ContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return TRUE;
-    case WM_DESTROY:
-        OnDestroy();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_DESTROY: OnDestroy(); return TRUE;
+    default: return FALSE;
     }
 }
 

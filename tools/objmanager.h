@@ -18,7 +18,7 @@ enum {
     OBJMANAGER_COUNTS = 1,
     OBJMANAGER_NEWEST = 2,
     OBJMANAGER_SELECTION = 4,
-    OBJECT_EXPANDED = 0x10,        // Object.uFlags: its tree item is expanded
+    OBJECT_EXPANDED = 0x10,  // Object.uFlags: its tree item is expanded
 };
 
 // Controls and commands of the page.

@@ -42,8 +42,7 @@ enum {
 
 const PluginRecord* (*findOperation)(int operation) = nullptr;
 
-template <class Proc>
-Proc OperationEntry(int operation)
+template <class Proc> Proc OperationEntry(int operation)
 {
     const PluginRecord* r = findOperation ? findOperation(operation) : nullptr;
     return r && r->pEntry ? reinterpret_cast<Proc>(reinterpret_cast<void*>(r->pEntry)) : nullptr;
@@ -63,31 +62,53 @@ constexpr Script CallWithCommand(int phase, ScriptHandler handler)
 
 // One object chosen by clicks on its nodes: with "Valider le choix des
 // objects" any number of clicks ended by Enter, else a single click.
-#define PICK_OBJECT(promptValidate, prompt)                                                                  \
-    IfEqual(P, &bValidateObjectChoice, 1), Prompt(P, promptValidate), Point(G2, kPickObject), EndIf(P),      \
+#define PICK_OBJECT(promptValidate, prompt)                                                                            \
+    IfEqual(P, &bValidateObjectChoice, 1), Prompt(P, promptValidate), Point(G2, kPickObject), EndIf(P),                \
         IfEqual(P, &bValidateObjectChoice, 0), Prompt(P, prompt), Point(P, kPickObject), EndIf(P)
 
 // Commands 492 to 498.
 const Script kScriptBoolean[] = {
-    PolishCapable(P, 1), UndoMask(P, 0xffffffef), ClearSelection(P), Cursor(P, 21),
-    IfReverse(LS_), Point(P, kPickObject, 1), EndIf(P),
-    IfNotReverse(P), PICK_OBJECT(STR_FIRST_OBJECT_VALIDATE, STR_FIRST_OBJECT), EndIf(P),
+    PolishCapable(P, 1),
+    UndoMask(P, 0xffffffef),
+    ClearSelection(P),
+    Cursor(P, 21),
+    IfReverse(LS_),
+    Point(P, kPickObject, 1),
+    EndIf(P),
+    IfNotReverse(P),
+    PICK_OBJECT(STR_FIRST_OBJECT_VALIDATE, STR_FIRST_OBJECT),
+    EndIf(P),
     Call(P, Interactive_PickFirstObject),
-    IfReverse(P), Point(P, kPickObject), EndIf(P),
-    IfNotReverse(P), PICK_OBJECT(STR_SECOND_OBJECT_VALIDATE, STR_SECOND_OBJECT), EndIf(P),
-    IfLess(P, &iNbPickPoint, 1), ToEpilogue(P), EndIf(P),
-    CallWithCommand(P, Interactive_BooleanDo), AddTo(P, &iToolUndoCount, 1),
+    IfReverse(P),
+    Point(P, kPickObject),
+    EndIf(P),
+    IfNotReverse(P),
+    PICK_OBJECT(STR_SECOND_OBJECT_VALIDATE, STR_SECOND_OBJECT),
+    EndIf(P),
+    IfLess(P, &iNbPickPoint, 1),
+    ToEpilogue(P),
+    EndIf(P),
+    CallWithCommand(P, Interactive_BooleanDo),
+    AddTo(P, &iToolUndoCount, 1),
     KeepPoints(LE_, 0),
-    Cursor(E, 0), ClearPrompt(E), End(),
+    Cursor(E, 0),
+    ClearPrompt(E),
+    End(),
 };
 
 // Commands 482 and 639.
 const Script kScriptMeasure[] = {
-    PolishCapable(P, 0), UndoMask(P, 0x2b), ClearSelection(P), Cursor(P, 21),
+    PolishCapable(P, 0),
+    UndoMask(P, 0x2b),
+    ClearSelection(P),
+    Cursor(P, 21),
     PICK_OBJECT(STR_FIRST_OBJECT_VALIDATE, STR_FIRST_OBJECT),
-    IfEqual(P, &iNbPickPoint, 0), ToEpilogue(P), EndIf(P),
+    IfEqual(P, &iNbPickPoint, 0),
+    ToEpilogue(P),
+    EndIf(P),
     Call(P, Interactive_MeasureObject),
-    Cursor(E, 0), End(),
+    Cursor(E, 0),
+    End(),
 };
 
 #undef PICK_OBJECT

@@ -155,9 +155,7 @@ bool Read(HWND dlg, const Field& f)
         return true;
     }
     case CHECK: *static_cast<int*>(f.value) = Checked(dlg, f.id) ? 1 : 0; return true;
-    case FACETS:
-        *static_cast<int*>(f.value) = !Checked(dlg, f.id) ? -1 : Checked(dlg, f.aux) ? 3 : 4;
-        return true;
+    case FACETS: *static_cast<int*>(f.value) = !Checked(dlg, f.id) ? -1 : Checked(dlg, f.aux) ? 3 : 4; return true;
     case RADIO_PAIR: *static_cast<int*>(f.value) = Checked(dlg, f.id) ? 1 : 0; return true;
     }
     return true;
@@ -176,9 +174,7 @@ INT_PTR CALLBACK FormProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
     if (!form)
         return FALSE;
     switch (msg) {
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dlg, CommonDialog_SubClassControl, SUBCLASS_EDIT);
         bFilling = true;
@@ -280,7 +276,7 @@ int Aligner_EditOptions(float* x, int* onX, float* y, int* onY, float* z, int* o
 {
     Form f;
     f.templateId = DLG_ALIGNER;
-    f.fields = {Check(IDC_ALIGN_ON_X, onX), Length(IDC_ALIGN_X, x), Check(IDC_ALIGN_ON_Y, onY),
+    f.fields = {Check(IDC_ALIGN_ON_X, onX), Length(IDC_ALIGN_X, x),     Check(IDC_ALIGN_ON_Y, onY),
                 Length(IDC_ALIGN_Y, y),     Check(IDC_ALIGN_ON_Z, onZ), Length(IDC_ALIGN_Z, z)};
     return Run(f);
 }
@@ -409,8 +405,8 @@ int Froissage_EditSettings(float* radius, int* onX, int* onY, int* onZ)
 {
     Form f;
     f.templateId = DLG_FROISSAGE;
-    f.fields = {Positive(IDC_FROISSAGE_RADIUS, radius), Check(IDC_FROISSAGE_ON_X, onX),
-                Check(IDC_FROISSAGE_ON_Y, onY), Check(IDC_FROISSAGE_ON_Z, onZ)};
+    f.fields = {Positive(IDC_FROISSAGE_RADIUS, radius), Check(IDC_FROISSAGE_ON_X, onX), Check(IDC_FROISSAGE_ON_Y, onY),
+                Check(IDC_FROISSAGE_ON_Z, onZ)};
     return Run(f);
 }
 
@@ -443,10 +439,10 @@ int Revolution_EditSettings(int* orthogonal, float* axis, float* c1, float* c2, 
     };
     Form f;
     f.templateId = DLG_REVOLUTION;
-    f.fields = {Length(IDC_REVOL_X1, x1),     Length(IDC_REVOL_Y1, y1),    Length(IDC_REVOL_Z1, z1),
-                Length(IDC_REVOL_X2, x2),     Length(IDC_REVOL_Y2, y2),    Length(IDC_REVOL_Z2, z2),
+    f.fields = {Length(IDC_REVOL_X1, x1),      Length(IDC_REVOL_Y1, y1),      Length(IDC_REVOL_Z1, z1),
+                Length(IDC_REVOL_X2, x2),      Length(IDC_REVOL_Y2, y2),      Length(IDC_REVOL_Z2, z2),
                 Number(IDC_REVOL_ARC, arc, 0), Count(IDC_REVOL_STEPS, steps), Length(IDC_REVOL_DX, dx),
-                Length(IDC_REVOL_DY, dy),     Length(IDC_REVOL_DZ, dz),    Check(IDC_REVOL_LINKS, links)};
+                Length(IDC_REVOL_DY, dy),      Length(IDC_REVOL_DZ, dz),      Check(IDC_REVOL_LINKS, links)};
     f.enables = {{IDC_REVOL_FACETS, {IDC_REVOL_3_SIDES, IDC_REVOL_4_SIDES}}};
     f.radioGroups = {{IDC_REVOL_3_SIDES, IDC_REVOL_4_SIDES}};
     f.onInit = [=](HWND dlg) {
@@ -513,11 +509,12 @@ int Tubage_EditSettings(void)
                 Check(IDC_TUBE_ALIGN_PROFILE, &bTubeAlignProfile),
                 Check(IDC_TUBE_FACETS, &bTubeFacets),
                 Radios(IDC_TUBE_3_SIDES, IDC_TUBE_4_SIDES, &bTubeFacet3Sides)};
-    f.enables = {{IDC_TUBE_SCALE_PROFILE,
-                  {IDC_TUBE_SCALE_LINEAR, IDC_TUBE_SCALE_EXPONENTIAL, IDC_TUBE_SCALE_COEF_1, IDC_TUBE_SCALE_COEF_2,
-                   IDC_TUBE_SCALE_COEF_3}},
-                 {IDC_TUBE_ROTATE_PROFILE, {IDC_TUBE_ROTATE_LINEAR, IDC_TUBE_ROTATE_EXPONENTIAL, IDC_TUBE_ROTATE_ANGLE}},
-                 {IDC_TUBE_FACETS, {IDC_TUBE_3_SIDES, IDC_TUBE_4_SIDES}}};
+    f.enables = {
+        {IDC_TUBE_SCALE_PROFILE,
+         {IDC_TUBE_SCALE_LINEAR, IDC_TUBE_SCALE_EXPONENTIAL, IDC_TUBE_SCALE_COEF_1, IDC_TUBE_SCALE_COEF_2,
+          IDC_TUBE_SCALE_COEF_3}},
+        {IDC_TUBE_ROTATE_PROFILE, {IDC_TUBE_ROTATE_LINEAR, IDC_TUBE_ROTATE_EXPONENTIAL, IDC_TUBE_ROTATE_ANGLE}},
+        {IDC_TUBE_FACETS, {IDC_TUBE_3_SIDES, IDC_TUBE_4_SIDES}}};
     f.radioGroups = {{IDC_TUBE_SCALE_LINEAR, IDC_TUBE_SCALE_EXPONENTIAL},
                      {IDC_TUBE_ROTATE_LINEAR, IDC_TUBE_ROTATE_EXPONENTIAL},
                      {IDC_TUBE_ON_NODE, IDC_TUBE_ON_CENTRE},
@@ -525,8 +522,8 @@ int Tubage_EditSettings(void)
     return Run(f);
 }
 
-int Depth_EditFilter(float* minX, float* maxX, int* onX, float* minY, float* maxY, int* onY, float* minZ,
-                     float* maxZ, int* onZ)
+int Depth_EditFilter(float* minX, float* maxX, int* onX, float* minY, float* maxY, int* onY, float* minZ, float* maxZ,
+                     int* onZ)
 {
     Form f;
     f.templateId = DLG_DEPTH_FILTER;

@@ -209,7 +209,7 @@ int Polygon_Patch3(Layer* layer, int n, int segments, int facetKind, int select)
             break;
         const std::vector<int>& up = row[size_t(j) + 1];
         for (int i = 1; i < int(up.size()); ++i)
-            lattice.Segment(r[size_t(i)], up[size_t(i)]);      // L(i, j) - L(i, j + 1)
+            lattice.Segment(r[size_t(i)], up[size_t(i)]);  // L(i, j) - L(i, j + 1)
         for (int i = 0; i + 2 < int(r.size()); ++i)
             lattice.Segment(r[size_t(i) + 1], up[size_t(i)]);  // L(i + 1, j) - L(i, j + 1)
     }

@@ -76,8 +76,7 @@ bool SameName(const char* a, const char* b)
 }
 
 // Asks for a name that none of `count` names has yet; false on Cancel.
-template <typename Record>
-bool AskNewName(int caption, const Record* records, int count, char name[40])
+template <typename Record> bool AskNewName(int caption, const Record* records, int count, char name[40])
 {
     name[0] = '\0';
     for (;;) {
@@ -246,8 +245,8 @@ int Interactive_UseGeometricCamera(const Script*)
     const V vertical{s1.x + s2.x, s1.y + s2.y, s1.z + s2.z};
     const V horizontal{s1.x + s4.x, s1.y + s4.y, s1.z + s4.z};
     double angleV, angleH;
-    if (!(length > 0.0) || !Math_AngleBetweenVectors(axis.x, axis.y, axis.z, vertical.x, vertical.y, vertical.z,
-                                                     &angleV) ||
+    if (!(length > 0.0) ||
+        !Math_AngleBetweenVectors(axis.x, axis.y, axis.z, vertical.x, vertical.y, vertical.z, &angleV) ||
         !Math_AngleBetweenVectors(axis.x, axis.y, axis.z, horizontal.x, horizontal.y, horizontal.z, &angleH)) {
         // A camera whose frame or axis collapsed gives no view.
         ErrorBeep(0, __FILE__, __LINE__);
@@ -271,8 +270,8 @@ int Interactive_IntersectLinePlane(const Script*)
     const int first = iNbPickPoint - 5;
     const ClickPoint* p = pPickPoint + first;
     float x, y, z;
-    if (!Math_IntersectLinePlane(p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z, p[3].x,
-                                 p[3].y, p[3].z, p[4].x, p[4].y, p[4].z, &x, &y, &z)) {
+    if (!Math_IntersectLinePlane(p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z, p[3].x, p[3].y,
+                                 p[3].z, p[4].x, p[4].y, p[4].z, &x, &y, &z)) {
         Warn(STR_IMPOSSIBLE, STR_ERROR);
     } else {
         HandlerFrame f(pLayerCur);
@@ -300,8 +299,8 @@ int Interactive_PerpendicularToPlane(const Script*)
     if (from < 0)
         return 0;
     float x, y, z;
-    if (!Math_ProjectPointOnPlane(q.x, q.y, q.z, p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y,
-                                  p[2].z, &x, &y, &z)) {
+    if (!Math_ProjectPointOnPlane(q.x, q.y, q.z, p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z,
+                                  &x, &y, &z)) {
         Warn(STR_IMPOSSIBLE, STR_ERROR);
         return 0;
     }

@@ -151,9 +151,7 @@ struct Fields {
 INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         Edit_SetInt(dialog, kFieldCount, *fields.count);
@@ -180,8 +178,7 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -47,7 +47,7 @@ constexpr float kTwoPi = 6.28318530718f;
 constexpr int kBoxCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                   {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 constexpr int kBoxLinks[8][3] = {{-1, -1, -1}, {0, -1, -1}, {1, -1, -1}, {2, 0, -1},
-                                 {0, -1, -1},  {4, 1, -1},  {5, 2, -1}, {6, 3, 4}};
+                                 {0, -1, -1},  {4, 1, -1},  {5, 2, -1},  {6, 3, 4}};
 
 // Adds the eight corners of the box lo..hi with its 12 edges; the index of
 // N0, or -1 when a node cannot be added.
@@ -114,8 +114,7 @@ class BodyBuilder {
         return Sides() < 0 || Facet_AddNb(layer_, static_cast<int>(facets));
     }
     // Index of the node added; links are indices of earlier nodes, or NODE_NONE.
-    int Add(float x, float y, float z, int l1 = NODE_NONE, int l2 = NODE_NONE, int l3 = NODE_NONE,
-            int l4 = NODE_NONE)
+    int Add(float x, float y, float z, int l1 = NODE_NONE, int l2 = NODE_NONE, int l3 = NODE_NONE, int l4 = NODE_NONE)
     {
         Node_Add(layer_, x, y, z, l1, l2, l3, l4, 1);
         return layer_->iNbNode - 1;
@@ -160,8 +159,7 @@ class BodyBuilder {
     }
     // The flat end of a round body in four sectors about its centre node;
     // ring(j) is the index of ring node j, ring(n) stands for ring(0).
-    template <typename Ring>
-    void Cap(int centre, int n, Ring ring, bool reverse)
+    template <typename Ring> void Cap(int centre, int n, Ring ring, bool reverse)
     {
         std::vector<int> bounds;
         const int q = n / 4;
@@ -299,7 +297,8 @@ int Biblio_Cylindroid(Layer* layer, float x0, float y0, float z0, float x1, floa
     const int bottomCentre = b.Add(box.cx, box.cy, box.z0);
     const int topCentre = b.Add(box.cx, box.cy, box.z1);
     const int bottom = AddRing(b, n, 1.0f, box.z0, kNone, kNone);
-    const int top = AddRing(b, n, 1.0f, box.z1, [&](int j) { return bottom + j; }, kNone);
+    const int top = AddRing(
+        b, n, 1.0f, box.z1, [&](int j) { return bottom + j; }, kNone);
     const Ring bt{bottom, n}, tp{top, n};
     for (int j = 1; j < n; ++j)
         b.Quad(tp(j), bt(j), bt(j - 1), tp(j - 1));
@@ -319,7 +318,8 @@ int Biblio_Conoid(Layer* layer, float x0, float y0, float z0, float x1, float y1
         return 0;
     const int centre = b.Add(box.cx, box.cy, box.z0);
     const int apex = b.Add(box.cx, box.cy, box.z1);
-    const int ring = AddRing(b, n, 1.0f, box.z0, [&](int) { return apex; }, kNone);
+    const int ring = AddRing(
+        b, n, 1.0f, box.z0, [&](int) { return apex; }, kNone);
     const Ring r{ring, n};
     for (int j = 1; j < n; ++j)
         b.Triangle(r(j), r(j - 1), apex);
@@ -430,10 +430,8 @@ int RingNodes(Body body)
     case BODY_HEMISPHEROID:
         return iPrimitivePrecision >= 1 && iPrimitivePrecision <= kPrimitiveMaxPrecision ? 4 * iPrimitivePrecision : 0;
     case BODY_CYLINDROID:
-    case BODY_CONOID:
-        return iNbCircleSegment >= 3 && iNbCircleSegment <= 9999 ? iNbCircleSegment : 0;
-    default:
-        return 1;
+    case BODY_CONOID: return iNbCircleSegment >= 3 && iNbCircleSegment <= 9999 ? iNbCircleSegment : 0;
+    default: return 1;
     }
 }
 
@@ -497,9 +495,7 @@ float* pSize[3] = {};
 INT_PTR CALLBACK SizesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
     case WM_INITDIALOG: {
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT);
         char title[160];
@@ -530,8 +526,7 @@ INT_PTR CALLBACK SizesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -581,9 +576,7 @@ void PrecisionRange(int* lo, int* hi)
 INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         CheckRadioButton(dialog, kRadioInteractive, kRadioNumeric,
@@ -604,9 +597,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kCheckFacets:
-            EnableSides(dialog);
-            return TRUE;
+        case kCheckFacets: EnableSides(dialog); return TRUE;
         case IDOK: {
             *settings.interactive = IsDlgButtonChecked(dialog, kRadioInteractive) == BST_CHECKED ? 1 : 0;
             *settings.hollow = IsDlgButtonChecked(dialog, kCheckHollow) == BST_CHECKED ? 1 : 0;
@@ -628,14 +619,10 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             EndDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -11,30 +11,27 @@ using namespace sc;
 
 namespace {
 
-#define PRIMITIVE_PROLOGUE \
+#define PRIMITIVE_PROLOGUE                                                                                             \
     PolishCapable(P, 0), UndoMask(P, 0xffffffef), IfNotReverse(P), ShowNumeric(P), EndIf(P), Cursor(P, 2)
 #define PRIMITIVE_EPILOGUE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
 // After the first point: the opposite corner, then the height.
-#define PRIMITIVE_CORNERS                                                                                      \
-    Point(G1), Feedback(G1, 0x4), Point(G1), GridNext(G1), GridThroughPoint(G1, 1), Feedback(G1, 0x4000),     \
+#define PRIMITIVE_CORNERS                                                                                              \
+    Point(G1), Feedback(G1, 0x4), Point(G1), GridNext(G1), GridThroughPoint(G1, 1), Feedback(G1, 0x4000),              \
         Prompt(G1, STR_CLICK_HEIGHT), ConstraintOn(G1, 90), Point(G1), ClearSelection(G1)
-#define PRIMITIVE_END(tag)                                                                                      \
-    KeepPoints(G1, 0), PopView(G1), IfDifferent(G1, &iToolRenderMode, 0), Repaint(G1), EndIf(G1),            \
+#define PRIMITIVE_END(tag)                                                                                             \
+    KeepPoints(G1, 0), PopView(G1), IfDifferent(G1, &iToolRenderMode, 0), Repaint(G1), EndIf(G1),                      \
         ObjectFromSelection(G1, tag)
 // Every body but the box opens its group with the view pushed first.
-#define PRIMITIVE_SCRIPT(name, handler, tag)                                                                   \
-    const Script name[] = {                                                                                     \
-        PRIMITIVE_PROLOGUE,                                                                                     \
-        PushView(G1), ConstraintOff(G1), Prompt(G1, STR_CLICK_NODE), PRIMITIVE_CORNERS, Call(G1, handler),     \
-        PRIMITIVE_END(tag),                                                                                     \
-        PRIMITIVE_EPILOGUE,                                                                                     \
+#define PRIMITIVE_SCRIPT(name, handler, tag)                                                                           \
+    const Script name[] = {                                                                                            \
+        PRIMITIVE_PROLOGUE, PushView(G1),      ConstraintOff(G1),  Prompt(G1, STR_CLICK_NODE),                         \
+        PRIMITIVE_CORNERS,  Call(G1, handler), PRIMITIVE_END(tag), PRIMITIVE_EPILOGUE,                                 \
     }
 
 const Script kScript483[] = {
-    PRIMITIVE_PROLOGUE,
-    Prompt(G1, STR_CLICK_NODE), PushView(G1), ConstraintOff(G1), PRIMITIVE_CORNERS, Call(G1, Interactive_CreateBox),
-    PRIMITIVE_END(STR_TAG_CUB),
-    PRIMITIVE_EPILOGUE,
+    PRIMITIVE_PROLOGUE,         Prompt(G1, STR_CLICK_NODE), PushView(G1),
+    ConstraintOff(G1),          PRIMITIVE_CORNERS,          Call(G1, Interactive_CreateBox),
+    PRIMITIVE_END(STR_TAG_CUB), PRIMITIVE_EPILOGUE,
 };
 
 PRIMITIVE_SCRIPT(kScript484, Interactive_CreateSpheroid, STR_TAG_SPH);
@@ -44,11 +41,9 @@ PRIMITIVE_SCRIPT(kScript488, Interactive_CreateConoid, STR_TAG_CON);
 
 // The pyramid turns the grid twice more before it builds.
 const Script kScript487[] = {
-    PRIMITIVE_PROLOGUE,
-    PushView(G1), ConstraintOff(G1), Prompt(G1, STR_CLICK_NODE), PRIMITIVE_CORNERS, GridNext(G1), GridNext(G1),
-    Call(G1, Interactive_CreatePyramid),
-    PRIMITIVE_END(STR_TAG_PYR),
-    PRIMITIVE_EPILOGUE,
+    PRIMITIVE_PROLOGUE,         PushView(G1),       ConstraintOff(G1), Prompt(G1, STR_CLICK_NODE),
+    PRIMITIVE_CORNERS,          GridNext(G1),       GridNext(G1),      Call(G1, Interactive_CreatePyramid),
+    PRIMITIVE_END(STR_TAG_PYR), PRIMITIVE_EPILOGUE,
 };
 
 #undef PRIMITIVE_SCRIPT

@@ -33,15 +33,9 @@ float flTriangulationL2 = 0.0f;
 namespace {
 
 // Point k from the end of the picked points (1 the last).
-ClickPoint& Back(int k)
-{
-    return pPickPoint[iNbPickPoint - k];
-}
+ClickPoint& Back(int k) { return pPickPoint[iNbPickPoint - k]; }
 
-bool Has(int n)
-{
-    return iNbPickPoint >= n && pLayerCur;
-}
+bool Has(int n) { return iNbPickPoint >= n && pLayerCur; }
 
 // Faces and hatches that ran along a->b take the new nodes, in their order
 // from a to b whatever order they were made in.
@@ -87,10 +81,7 @@ int PlaneOrBeep()
     return plane;
 }
 
-void PlaneAxes(int plane, int* h, int* v, int* d)
-{
-    Draw_PlaneAxes(plane, h, v, d);
-}
+void PlaneAxes(int plane, int* h, int* v, int* d) { Draw_PlaneAxes(plane, h, v, d); }
 
 bool IsCurrentNode(const ClickPoint& p)
 {
@@ -373,7 +364,8 @@ int Interactive_IntersectSegments(const Script*)
             continue;
         const Node& na = pLayerCur->pNode[a.iNode];
         const Node& nb = pLayerCur->pNode[b.iNode];
-        const double len2 = (double(na.x) - nb.x) * (double(na.x) - nb.x) + (double(na.y) - nb.y) * (double(na.y) - nb.y) +
+        const double len2 = (double(na.x) - nb.x) * (double(na.x) - nb.x) +
+                            (double(na.y) - nb.y) * (double(na.y) - nb.y) +
                             (double(na.z) - nb.z) * (double(na.z) - nb.z);
         if (!(Distance2(x, na) < len2 && Distance2(x, nb) < len2))
             continue;

@@ -58,7 +58,8 @@ int Interactive_SelectInPolygon(const Script*)
     bool hit = region && Selection_SelectInRegion(region, nullptr, GESTURE_TOGGLE);
     if (!hit && iNbPickPoint > 0) {
         const POINT last = corners.back();
-        if (iSelectMode != SELECT_NODES && (iAutoSelectFlags & AUTOSELECT_ON) && (iAutoSelectFlags & AUTOSELECT_NODES)) {
+        if (iSelectMode != SELECT_NODES && (iAutoSelectFlags & AUTOSELECT_ON) &&
+            (iAutoSelectFlags & AUTOSELECT_NODES)) {
             // The automatic selection looks again for nodes.
             const int kind = iSelectMode;
             for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; ++slot)

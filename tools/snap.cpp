@@ -28,17 +28,17 @@ struct Tip {
     int text;
 };
 constexpr Tip kTips[] = {
-    {MATCH_ID_APERTURE_SPIN, 24500}, {MATCH_ID_APERTURE_PICTURE, 24510}, {MATCH_ID_NODE, 24520},
-    {MATCH_ID_FORCE, 24530},         {MATCH_ID_DIVISION, 24540},         {MATCH_ID_DIVISIONS, 24550},
-    {MATCH_ID_END, 24560},           {MATCH_ID_INTERSECTION, 24570},     {MATCH_ID_PROJECTION, 24580},
-    {MATCH_ID_SEGMENT, 24590},       {MATCH_ID_EPURE, 24600},            {MATCH_ID_STANDARD, 24610},
-    {MATCH_ID_PARALLEL, 24620},      {MATCH_ID_EPURE_PROJECTION, 24630}, {MATCH_ID_JOINT, 24640},
+    {MATCH_ID_APERTURE_SPIN, 24500}, {MATCH_ID_APERTURE_PICTURE, 24510},
+    {MATCH_ID_NODE, 24520},          {MATCH_ID_FORCE, 24530},
+    {MATCH_ID_DIVISION, 24540},      {MATCH_ID_DIVISIONS, 24550},
+    {MATCH_ID_END, 24560},           {MATCH_ID_INTERSECTION, 24570},
+    {MATCH_ID_PROJECTION, 24580},    {MATCH_ID_SEGMENT, 24590},
+    {MATCH_ID_EPURE, 24600},         {MATCH_ID_STANDARD, 24610},
+    {MATCH_ID_PARALLEL, 24620},      {MATCH_ID_EPURE_PROJECTION, 24630},
+    {MATCH_ID_JOINT, 24640},
 };
 
-void Check(HWND dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
+void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 void EnableControls(HWND dialog)
 {
@@ -275,12 +275,8 @@ HWND MatchBox_CreateDialog(HWND bar)
 INT_PTR CALLBACK MatchBox_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        OnInitDialog(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
+    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
+    case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_VSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, MATCH_ID_APERTURE_SPIN)) {
             const LRESULT pos = SendDlgItemMessage(dialog, MATCH_ID_APERTURE_SPIN, UDM_GETPOS, 0, 0);
@@ -294,13 +290,8 @@ INT_PTR CALLBACK MatchBox_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
-    case WM_PAINT:
-        OnPaint(dialog);
-        return TRUE;
-    case WM_DESTROY:
-        Unhook();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_PAINT: OnPaint(dialog); return TRUE;
+    case WM_DESTROY: Unhook(); return TRUE;
+    default: return FALSE;
     }
 }

@@ -77,12 +77,8 @@ bool ReadFields(HWND dialog)
 INT_PTR CALLBACK Spline_SettingsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
-    case WM_INITDIALOG:
-        InitDialog(dialog);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_INITDIALOG: InitDialog(dialog); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             if (ReadFields(dialog))
@@ -102,8 +98,7 @@ INT_PTR CALLBACK Spline_SettingsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LP
             Edit_SetFloat(dialog, kFieldPrecision, float(1.0 / std::pow(10.0, position + 1)), 0, -1);
         }
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -15,21 +15,12 @@ namespace {
 
 constexpr int kNext = CMD_TOOL_NEXT;
 
-void EraseFeedback()
-{
-    Draw_XorToolFeedback(nullptr, 1, -1, -1);
-}
+void EraseFeedback() { Draw_XorToolFeedback(nullptr, 1, -1, -1); }
 
-void DrawFeedback()
-{
-    Draw_XorToolFeedback(nullptr, 0, -1, -1);
-}
+void DrawFeedback() { Draw_XorToolFeedback(nullptr, 0, -1, -1); }
 
 // Values shown stay in part 2 until the node count is written again.
-void ShowValue(const char* text)
-{
-    Draw_StatusText(2, text);
-}
+void ShowValue(const char* text) { Draw_StatusText(2, text); }
 
 void SetFirstPoint(Layer* layer, int node)
 {
@@ -179,8 +170,7 @@ int Interactive_KeySplitCount(const Script*, int command)
     if (command == kNext) {
         if (iPolySplitNbSegment < INT_MAX)
             iPolySplitNbSegment++;
-    }
-    else if (iPolySplitNbSegment > 2)
+    } else if (iPolySplitNbSegment > 2)
         iPolySplitNbSegment--;
     char text[16];
     std::snprintf(text, sizeof text, "%.3i", iPolySplitNbSegment);

@@ -50,15 +50,9 @@ bool PlaneAxes(Axes* axes)
     }
 }
 
-double Coord(const Node& n, int axis)
-{
-    return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
-}
+double Coord(const Node& n, int axis) { return axis == 0 ? n.x : axis == 1 ? n.y : n.z; }
 
-float& CoordRef(Node& n, int axis)
-{
-    return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
-}
+float& CoordRef(Node& n, int axis) { return axis == 0 ? n.x : axis == 1 ? n.y : n.z; }
 
 // Inverse-distance weighting: each weight is the ratio of the smallest
 // squared distance to the node's own, raised to the tension. The result is
@@ -133,8 +127,7 @@ bool Lattice(Layer* layer, const int corner[4], int a, int n, bool triangles)
                 const double f = P[1][c] + s * (P[2][c] - P[1][c]);
                 q[c] = e + t * (f - e);
             }
-            if (!Node_Add(layer, float(q[0]), float(q[1]), float(q[2]), NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE,
-                          0))
+            if (!Node_Add(layer, float(q[0]), float(q[1]), float(q[2]), NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0))
                 return false;
             N[size_t(k)][size_t(j)] = layer->iNbNode - 1;
         }
@@ -183,17 +176,12 @@ struct Fields {
 } fields;
 
 // A tension of zero or below would make every weight 1 or infinite.
-bool ReadTension(HWND dialog, int id)
-{
-    return Field_GetPositiveFloat(dialog, id, fields.tension, 0, HUGE_VALF) == 1;
-}
+bool ReadTension(HWND dialog, int id) { return Field_GetPositiveFloat(dialog, id, fields.tension, 0, HUGE_VALF) == 1; }
 
 INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         if (fields.axisNames[0]) {
@@ -212,7 +200,8 @@ INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             if (Field_GetPositiveFloat(dialog, IDC_THERMO_WIDTH, fields.width, 1, HUGE_VALF) &&
                 Field_GetPositiveFloat(dialog, IDC_THERMO_HEIGHT, fields.height, 1, HUGE_VALF) &&
                 Edit_GetInt(dialog, IDC_THERMO_STEPS_X, fields.stepsX, 1, kMaxSteps, 1) &&
-                Edit_GetInt(dialog, IDC_THERMO_STEPS_Y, fields.stepsY, 1, kMaxSteps, 1) && ReadTension(dialog, IDC_THERMO_TENSION) &&
+                Edit_GetInt(dialog, IDC_THERMO_STEPS_Y, fields.stepsY, 1, kMaxSteps, 1) &&
+                ReadTension(dialog, IDC_THERMO_TENSION) &&
                 Edit_GetInt(dialog, IDC_THERMO_LAYER, fields.layer, 0, LAYER_MAX_USER_NUM, 1))
                 EndDialog(dialog, IDOK);
             return TRUE;
@@ -222,17 +211,14 @@ INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
 INT_PTR CALLBACK MappingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         Edit_SetInt(dialog, IDC_MAPPING_LAYER, *fields.layer);
@@ -241,7 +227,8 @@ INT_PTR CALLBACK MappingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
-            if (Edit_GetInt(dialog, IDC_MAPPING_LAYER, fields.layer, 0, LAYER_MAX_USER_NUM, 1) && ReadTension(dialog, IDC_MAPPING_TENSION))
+            if (Edit_GetInt(dialog, IDC_MAPPING_LAYER, fields.layer, 0, LAYER_MAX_USER_NUM, 1) &&
+                ReadTension(dialog, IDC_MAPPING_TENSION))
                 EndDialog(dialog, IDOK);
             return TRUE;
         }
@@ -250,8 +237,7 @@ INT_PTR CALLBACK MappingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -274,7 +260,12 @@ int Thermoform(const Axes& axes)
     if (destination < 0)
         destination = iThermoformLayer;
     const int plane = axes.h == 2 ? 0 : axes.h == 0 ? 1 : 2;
-    fields = Fields{&width, &height, &iThermoformStepX, &iThermoformStepY, &flThermoformElasticity, &destination,
+    fields = Fields{&width,
+                    &height,
+                    &iThermoformStepX,
+                    &iThermoformStepY,
+                    &flThermoformElasticity,
+                    &destination,
                     {kAxisNames[plane][0], kAxisNames[plane][1]}};
     if (Thermoform_EditSettings(&width, &height, &iThermoformStepX, &iThermoformStepY, &flThermoformElasticity,
                                 &destination) != IDOK)

@@ -3,8 +3,8 @@
 #pragma once
 
 enum {
-    STR_BLANK_PROMPT = 20000,       // clears the prompt part of the status bar
-    STR_TAG_REC = 22000,            // object tags: the base names that give objects their type
+    STR_BLANK_PROMPT = 20000,  // clears the prompt part of the status bar
+    STR_TAG_REC = 22000,       // object tags: the base names that give objects their type
     STR_TAG_CUB = 22010,
     STR_TAG_SPH = 22020,
     STR_TAG_HEM = 22030,

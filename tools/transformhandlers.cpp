@@ -230,14 +230,38 @@ enum { SYM_POINT3D, SYM_POINT2D, SYM_AXIS3D, SYM_PLANE2D };
 bool SymmetryOf(int command, int* kind, bool* copies)
 {
     switch (command) {
-    case 457: *kind = SYM_POINT3D; *copies = true; return true;
-    case 458: *kind = SYM_POINT2D; *copies = true; return true;
-    case 459: *kind = SYM_AXIS3D; *copies = true; return true;
-    case 460: *kind = SYM_PLANE2D; *copies = true; return true;
-    case 547: *kind = SYM_POINT3D; *copies = false; return true;
-    case 548: *kind = SYM_POINT2D; *copies = false; return true;
-    case 549: *kind = SYM_AXIS3D; *copies = false; return true;
-    case 550: *kind = SYM_PLANE2D; *copies = false; return true;
+    case 457:
+        *kind = SYM_POINT3D;
+        *copies = true;
+        return true;
+    case 458:
+        *kind = SYM_POINT2D;
+        *copies = true;
+        return true;
+    case 459:
+        *kind = SYM_AXIS3D;
+        *copies = true;
+        return true;
+    case 460:
+        *kind = SYM_PLANE2D;
+        *copies = true;
+        return true;
+    case 547:
+        *kind = SYM_POINT3D;
+        *copies = false;
+        return true;
+    case 548:
+        *kind = SYM_POINT2D;
+        *copies = false;
+        return true;
+    case 549:
+        *kind = SYM_AXIS3D;
+        *copies = false;
+        return true;
+    case 550:
+        *kind = SYM_PLANE2D;
+        *copies = false;
+        return true;
     default: return false;
     }
 }

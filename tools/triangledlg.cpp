@@ -48,12 +48,8 @@ bool Refuse(HWND dialog, float l1, float l2, float d)
 INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP:
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
-        return TRUE;
-    case WM_INITDIALOG:
-        EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT);
-        return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_INITDIALOG: EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             if (!Edit_GetFloat(dialog, kFieldL1, pL1, 1, 1) || !Edit_GetFloat(dialog, kFieldL2, pL2, 1, 1))
@@ -67,8 +63,7 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -13,10 +13,7 @@ namespace {
 // hands its brush maker in.
 HBRUSH (*pMakePatternBrush)(int index) = nullptr;
 
-bool TrueColour()
-{
-    return bTrueColour;
-}
+bool TrueColour() { return bTrueColour; }
 
 COLORREF Shown(COLORREF colour)
 {
@@ -128,17 +125,14 @@ void Shade_FillRamp(HDC dc, const RECT* rect, int hue1, int lightness1, int satu
     const int h = rect->bottom - rect->top;
     for (int k = 0; k < 15; ++k) {
         RECT band = {rect->left, rect->top + MulDiv(h, k, 15), rect->right, rect->top + MulDiv(h, k + 1, 15)};
-        COLORREF colour = Palette_HLStoRGB(hue1 + MulDiv(hue2 - hue1, k, 15),
-                                           lightness1 + MulDiv(lightness2 - lightness1, k, 15),
-                                           saturation1 + MulDiv(saturation2 - saturation1, k, 15));
+        COLORREF colour =
+            Palette_HLStoRGB(hue1 + MulDiv(hue2 - hue1, k, 15), lightness1 + MulDiv(lightness2 - lightness1, k, 15),
+                             saturation1 + MulDiv(saturation2 - saturation1, k, 15));
         FillSolid(dc, &band, Shown(colour));
     }
 }
 
-void Background_SetPatternBrushMaker(HBRUSH (*make)(int index))
-{
-    pMakePatternBrush = make;
-}
+void Background_SetPatternBrushMaker(HBRUSH (*make)(int index)) { pMakePatternBrush = make; }
 
 void Draw_Background(const RECT* rect, HDC dc)
 {
@@ -154,9 +148,7 @@ void Draw_BackgroundIn(HDC dc, const RECT* rect, const Pov* pov, const SIZE* win
     RECT top = {rect->left, rect->top, rect->right, rect->top + MulDiv(rect->bottom - rect->top, 100 - split, 100)};
     RECT bottom = {rect->left, top.bottom, rect->right, rect->bottom};
     switch (pov->iBackgroundKind) {
-    case 0:
-        Shade_FillBackground(dc, rect, pov->iBackColor1, 0);
-        break;
+    case 0: Shade_FillBackground(dc, rect, pov->iBackColor1, 0); break;
     case 1: {
         COLORREF a, b;
         if (!Entry(pov->iBackColor1, &a) || !Entry(pov->iBackColor2, &b))
@@ -185,10 +177,7 @@ void Draw_BackgroundIn(HDC dc, const RECT* rect, const Pov* pov, const SIZE* win
         Shade_FillBackground(dc, rect, pov->iBackColor1, 0);
         ClipboardPicture(dc, rect, false, window);
         break;
-    case 5:
-        ClipboardPicture(dc, rect, true, nullptr);
-        break;
-    default:
-        break;
+    case 5: ClipboardPicture(dc, rect, true, nullptr); break;
+    default: break;
     }
 }

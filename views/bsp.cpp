@@ -44,15 +44,9 @@ struct BspNode {
     int32_t back;
 };
 
-Layer* WorkLayer()
-{
-    return pLayer && iLastLayer >= 1 ? pLayer[1] : nullptr;
-}
+Layer* WorkLayer() { return pLayer && iLastLayer >= 1 ? pLayer[1] : nullptr; }
 
-const int32_t* Refs(const Facet* f)
-{
-    return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
-}
+const int32_t* Refs(const Facet* f) { return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode; }
 
 // Facet_GetNbNode, inline: the splitter evaluation asks it for every facet
 // of a range, for every candidate.
@@ -165,8 +159,7 @@ int Bsp_InitWorkLayer(void)
     Layer_HandleDispose(w);
     w->iNbNode = w->iNbFacet = 0;
     w->iMaxNode = w->iMaxFacet = 0;
-    if (!ALLOCPTR(&w->pNode, 0, kWorkStep * (int)sizeof(Node)) ||
-        !ALLOCPTR(&w->pCameraCache, 0, kWorkStep * 12) ||
+    if (!ALLOCPTR(&w->pNode, 0, kWorkStep * (int)sizeof(Node)) || !ALLOCPTR(&w->pCameraCache, 0, kWorkStep * 12) ||
         !ALLOCPTR(&w->pFacet, 0, kWorkStep * (int)sizeof(Facet))) {
         Layer_HandleDispose(w);
         return 0;
@@ -206,7 +199,8 @@ int Bsp_ReserveWorkLayer(int n)
     }
     const int facetRoom = std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet));
     if (facetRoom - w->iNbFacet < 2) {
-        const long want = (long)facetRoom + std::max(kWorkStep, (facetRoom / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
+        const long want =
+            (long)facetRoom + std::max(kWorkStep, (facetRoom / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
         if (want * (long)sizeof(Facet) > INT32_MAX)
             return 0;
         const int cap = (int)want;
@@ -442,8 +436,8 @@ int FinishList(int32_t* refs, Place* places, int n, int nbSource, const int32_t*
     for (int i = 0; i < m; i++) {
         const Place& a = places[i];
         const Place& b = places[(i + 1) % m];
-        const bool along = (b.edge == a.edge && b.crossing && !a.crossing) ||
-                           (b.edge == (a.edge + 1) % nbSource && !b.crossing);
+        const bool along =
+            (b.edge == a.edge && b.crossing && !a.crossing) || (b.edge == (a.edge + 1) % nbSource && !b.crossing);
         const uint32_t bit = along ? ((uint32_t)sourceRefs[a.edge] & FACET_EDGE_VIRTUAL) : FACET_EDGE_VIRTUAL;
         refs[i] = (int32_t)(((uint32_t)refs[i] & FACET_NODE_MASK) | bit);
     }
@@ -741,10 +735,7 @@ namespace {
 std::vector<BspNode> nodes;
 int iBestDepth = 0;
 
-const Facet& FacetOf(const VisibleFacet& e)
-{
-    return e.pLayer->pFacet[e.iFacet];
-}
+const Facet& FacetOf(const VisibleFacet& e) { return e.pLayer->pFacet[e.iFacet]; }
 
 // Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
 // stops at the first node off the plane.

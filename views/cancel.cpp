@@ -78,8 +78,7 @@ LRESULT CALLBACK CancelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetTextColor(dc, RGB(0, 0, 0));
         return reinterpret_cast<LRESULT>(LightGray());
     }
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -30,8 +30,8 @@ struct TextCode {
     const char* code;
 };
 constexpr TextCode kTextCodes[] = {
-    {1459, "\\M"}, {1466, "\\m"}, {1460, "\\U"}, {1467, "\\u"}, {1464, "\\D"}, {1468, "\\d"},
-    {1465, "\\T"}, {1469, "\\t"}, {1461, "\\X"}, {1470, "\\x"}, {1462, "\\Y"}, {1471, "\\y"},
+    {1459, "\\M"}, {1466, "\\m"}, {1460, "\\U"},  {1467, "\\u"}, {1464, "\\D"}, {1468, "\\d"},
+    {1465, "\\T"}, {1469, "\\t"}, {1461, "\\X"},  {1470, "\\x"}, {1462, "\\Y"}, {1471, "\\y"},
     {1463, "\\Z"}, {1472, "\\z"}, {1473, "\\()"}, {1323, "\\I"},
 };
 
@@ -119,9 +119,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam == VK_RETURN || wParam == VK_ESCAPE)
             return 0;
         break;
-    case WM_RBUTTONDOWN:
-        ShowEditMenu(hwnd, lParam);
-        return 0;
+    case WM_RBUTTONDOWN: ShowEditMenu(hwnd, lParam); return 0;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (IsDimensionText(hwnd)) {
@@ -143,10 +141,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_NCDESTROY:
-        return ForgetOnDestroy(hwnd, msg, wParam, lParam);
-    default:
-        break;
+    case WM_NCDESTROY: return ForgetOnDestroy(hwnd, msg, wParam, lParam);
+    default: break;
     }
     return CallPrevious(hwnd, msg, wParam, lParam);
 }
@@ -157,12 +153,9 @@ struct ClassEntry {
     WNDPROC proc;
 };
 constexpr ClassEntry kClasses[] = {
-    {"Button", SUBCLASS_BUTTON, KeylessProc},
-    {"Edit", SUBCLASS_EDIT, EditProc},
-    {"ListBox", SUBCLASS_LISTBOX, KeylessProc},
-    {"ComboBox", SUBCLASS_COMBOBOX, KeylessProc},
-    {"SysTreeView32", SUBCLASS_TREEVIEW, KeylessProc},
-    {"msctls_trackbar32", SUBCLASS_TRACKBAR, KeylessProc},
+    {"Button", SUBCLASS_BUTTON, KeylessProc},          {"Edit", SUBCLASS_EDIT, EditProc},
+    {"ListBox", SUBCLASS_LISTBOX, KeylessProc},        {"ComboBox", SUBCLASS_COMBOBOX, KeylessProc},
+    {"SysTreeView32", SUBCLASS_TREEVIEW, KeylessProc}, {"msctls_trackbar32", SUBCLASS_TRACKBAR, KeylessProc},
     {"msctls_updown32", SUBCLASS_UPDOWN, KeylessProc},
 };
 

@@ -76,10 +76,7 @@ void BarsOwnedBy(HWND owner, int docking)
     XToolBar_DockingAllowed(docking);
 }
 
-bool IsDockedChild()
-{
-    return GetParent(hwndDraw) == hwndMain && (GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_CHILD);
-}
+bool IsDockedChild() { return GetParent(hwndDraw) == hwndMain && (GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_CHILD); }
 
 }  // namespace
 
@@ -100,9 +97,9 @@ HWND Draw_CreateWindow(HWND parent)
     r.right -= 1;
     r.bottom -= 1;
     XControl_GetTrueClientRect(&r);
-    hwndDraw = CreateWindowEx(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top,
-                              r.right - r.left + 1, r.bottom - r.top + 1, parent, nullptr, GetModuleHandle(nullptr),
-                              nullptr);
+    hwndDraw =
+        CreateWindowEx(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left + 1,
+                       r.bottom - r.top + 1, parent, nullptr, GetModuleHandle(nullptr), nullptr);
     return hwndDraw;
 }
 
@@ -110,38 +107,18 @@ LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (msg) {
-    case WM_SIZE:
-        Draw_OnSize(hwnd, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_MOVE:
-        Draw_KeepWindowRect();
-        return 0;
-    case WM_PAINT:
-        Draw_OnPaint(hwnd);
-        return 0;
-    case WM_SETCURSOR:
-        return Draw_OnSetCursor(hwnd, wParam, LOWORD(lParam), HIWORD(lParam));
-    case WM_TIMER:
-        Draw_OnTimer(hwnd, static_cast<UINT>(wParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        Draw_OnMouseMove(hwnd, x, y, static_cast<UINT>(wParam));
-        return 0;
+    case WM_SIZE: Draw_OnSize(hwnd, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_MOVE: Draw_KeepWindowRect(); return 0;
+    case WM_PAINT: Draw_OnPaint(hwnd); return 0;
+    case WM_SETCURSOR: return Draw_OnSetCursor(hwnd, wParam, LOWORD(lParam), HIWORD(lParam));
+    case WM_TIMER: Draw_OnTimer(hwnd, static_cast<UINT>(wParam)); return 0;
+    case WM_MOUSEMOVE: Draw_OnMouseMove(hwnd, x, y, static_cast<UINT>(wParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        Draw_OnLButtonDown(hwnd, msg == WM_LBUTTONDBLCLK, x, y, static_cast<UINT>(wParam));
-        return 0;
-    case WM_LBUTTONUP:
-        Draw_OnLButtonUp(hwnd, x, y, static_cast<UINT>(wParam));
-        return 0;
-    case WM_RBUTTONDOWN:
-        Draw_OnRButtonDown(hwnd, x, y, static_cast<UINT>(wParam));
-        return 0;
-    case WM_SIZING:
-        Draw_OnSizing(wParam, reinterpret_cast<RECT*>(lParam));
-        return 1;
-    default:
-        break;
+    case WM_LBUTTONDBLCLK: Draw_OnLButtonDown(hwnd, msg == WM_LBUTTONDBLCLK, x, y, static_cast<UINT>(wParam)); return 0;
+    case WM_LBUTTONUP: Draw_OnLButtonUp(hwnd, x, y, static_cast<UINT>(wParam)); return 0;
+    case WM_RBUTTONDOWN: Draw_OnRButtonDown(hwnd, x, y, static_cast<UINT>(wParam)); return 0;
+    case WM_SIZING: Draw_OnSizing(wParam, reinterpret_cast<RECT*>(lParam)); return 1;
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -170,10 +147,14 @@ void Draw_OnSizing(WPARAM, RECT* rect)
     POINT a = {area.left, area.top}, b = {area.right, area.bottom};
     ClientToScreen(hwndMain, &a);
     ClientToScreen(hwndMain, &b);
-    if (rect->left < a.x) rect->left = a.x;
-    if (rect->top < a.y) rect->top = a.y;
-    if (rect->right > b.x) rect->right = b.x;
-    if (rect->bottom > b.y) rect->bottom = b.y;
+    if (rect->left < a.x)
+        rect->left = a.x;
+    if (rect->top < a.y)
+        rect->top = a.y;
+    if (rect->right > b.x)
+        rect->right = b.x;
+    if (rect->bottom > b.y)
+        rect->bottom = b.y;
 }
 
 void Draw_KeepWindowRect(void)
@@ -182,10 +163,7 @@ void Draw_KeepWindowRect(void)
         GetWindowRect(hwndDraw, &pCurPov->rectWindow);
 }
 
-void Draw_SetFullScreenBarMaker(DrawFullScreenBarMaker make)
-{
-    makeFullScreenBar = make;
-}
+void Draw_SetFullScreenBarMaker(DrawFullScreenBarMaker make) { makeFullScreenBar = make; }
 
 int Draw_SetWindowMode(int mode)
 {
@@ -254,10 +232,14 @@ int Draw_SetWindowMode(int mode)
             if (hwndBarSnap && GetWindowRect(hwndBarSnap, &other))
                 stored.right = other.left - 5;
         }
-        if (stored.left < a.x) stored.left = a.x;
-        if (stored.top < a.y) stored.top = a.y;
-        if (stored.right > b.x) stored.right = b.x;
-        if (stored.bottom > b.y) stored.bottom = b.y;
+        if (stored.left < a.x)
+            stored.left = a.x;
+        if (stored.top < a.y)
+            stored.top = a.y;
+        if (stored.right > b.x)
+            stored.right = b.x;
+        if (stored.bottom > b.y)
+            stored.bottom = b.y;
         if (pCurPov)
             pCurPov->rectWindow = stored;
         POINT topLeft = {stored.left, stored.top};
@@ -266,8 +248,7 @@ int Draw_SetWindowMode(int mode)
                      SWP_FRAMECHANGED | SWP_NOZORDER);
         break;
     }
-    default:
-        return 1;
+    default: return 1;
     }
     BarsOwnedBy(hwndMain, 1);
     return 1;

@@ -48,8 +48,8 @@ typedef struct DrawServices {
     void (*cotationShowStatus)(Layer* layer, int index);
     // arc of an angle dimension through the tool's points and the cursor:
     // centre (2 floats, screen), radius, first and second angle, start point
-    int (*cotationAngleArc)(const ClickPoint* points, int count, const ClickPoint* cursor, float* centre,
-                            float* radius, float* angle1, float* angle2, POINT* start);
+    int (*cotationAngleArc)(const ClickPoint* points, int count, const ClickPoint* cursor, float* centre, float* radius,
+                            float* angle1, float* angle2, POINT* start);
     // shell
     int (*commandIsAllowed)(int command);
     void (*strokeAddPoint)(HWND hwnd, int x, int y);

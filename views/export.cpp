@@ -85,8 +85,8 @@ void WriteProportional(HWND dlg, SizeDialog* s, int changed)
     long long v = std::atoll(text);
     if (v < 1)
         v = 1;
-    const long long other = changed == IDC_BITMAP_WIDTH ? s->windowHeight * v / s->windowWidth
-                                                        : s->windowWidth * v / s->windowHeight;
+    const long long other =
+        changed == IDC_BITMAP_WIDTH ? s->windowHeight * v / s->windowWidth : s->windowWidth * v / s->windowHeight;
     s->writing = true;
     SetDlgItemInt(dlg, changed == IDC_BITMAP_WIDTH ? IDC_BITMAP_HEIGHT : IDC_BITMAP_WIDTH,
                   static_cast<UINT>(other > 2147483647LL ? 2147483647LL : other), FALSE);
@@ -136,9 +136,7 @@ INT_PTR CALLBACK SizeProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     }
     return FALSE;
 }
@@ -328,8 +326,7 @@ void Bitmap_SaveView(const char* path)
     if (ok) {
         const size_t offset = kFileHeaderSize + kInfoHeaderSize + 4u * static_cast<size_t>(colours);
         file.assign(offset + info.header.biSizeImage, 0);
-        ok = GetDIBits(memDc, bitmap, 0, static_cast<UINT>(height), file.data() + offset, bi, DIB_RGB_COLORS) ==
-             height;
+        ok = GetDIBits(memDc, bitmap, 0, static_cast<UINT>(height), file.data() + offset, bi, DIB_RGB_COLORS) == height;
         for (int c = 0; c < colours; ++c) {
             uint8_t* q = file.data() + kFileHeaderSize + kInfoHeaderSize + 4 * c;
             q[0] = info.colours[c].rgbBlue;

@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-extern int iBitmapWidth;   // pixels, kept between uses
+extern int iBitmapWidth;  // pixels, kept between uses
 extern int iBitmapHeight;
 
 // Dialog 416; 1 on OK (sizes stored), 2 on Cancel.

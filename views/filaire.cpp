@@ -7,14 +7,16 @@
 #include "model/utils.h"
 #include "platform/windows.h"
 
-int iWireFacetFlags = WIREFACET_REAL_EDGES | WIREFACET_VIRTUAL_EDGES | WIREFACET_OPEN_CONTOURS | WIREFACET_BSP |
-                      WIREFACET_REVERSED;
+int iWireFacetFlags =
+    WIREFACET_REAL_EDGES | WIREFACET_VIRTUAL_EDGES | WIREFACET_OPEN_CONTOURS | WIREFACET_BSP | WIREFACET_REVERSED;
 
 namespace {
 
 // Check boxes of dialog 374 with the bit each shows.
-constexpr Utils_FlagBox kBoxes[] = {{1402, WIREFACET_REAL_EDGES},    {1403, WIREFACET_VIRTUAL_EDGES},
-                                    {1404, WIREFACET_OPEN_CONTOURS}, {1405, WIREFACET_BSP},
+constexpr Utils_FlagBox kBoxes[] = {{1402, WIREFACET_REAL_EDGES},
+                                    {1403, WIREFACET_VIRTUAL_EDGES},
+                                    {1404, WIREFACET_OPEN_CONTOURS},
+                                    {1405, WIREFACET_BSP},
                                     {1406, WIREFACET_REVERSED}};
 
 }  // namespace

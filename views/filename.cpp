@@ -18,10 +18,7 @@
 
 namespace {
 
-const char* ProductName()
-{
-    return szProductName[0] ? szProductName : "Velmora";
-}
+const char* ProductName() { return szProductName[0] ? szProductName : "Velmora"; }
 
 void AddPair(std::string* list, const char* description, const char* extension)
 {
@@ -78,8 +75,8 @@ void CentreOnScreen(HWND dialog)
     if (!GetWindowRect(dialog, &r))
         return;
     const int w = r.right - r.left, h = r.bottom - r.top;
-    SetWindowPos(dialog, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2 - w / 2,
-                 GetSystemMetrics(SM_CYSCREEN) / 2 - h / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dialog, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2 - w / 2, GetSystemMetrics(SM_CYSCREEN) / 2 - h / 2,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void RetypeExtension(HWND dialog, const OPENFILENAME* ofn)
@@ -134,31 +131,17 @@ int FileName_MakeFilter(char** filter, int type, int withAll)
         return 0;
     std::string list;
     switch (type) {
-    case FILENAME_ENV:
-        AddPair(&list, ProductName(), "ENV");
-        break;
-    case FILENAME_AUTOSAVE:
-        AddPair(&list, ProductName(), "VMW");
-        break;
-    case FILENAME_ACC:
-        AddPair(&list, LS(21000), "ACC");
-        break;
+    case FILENAME_ENV: AddPair(&list, ProductName(), "ENV"); break;
+    case FILENAME_AUTOSAVE: AddPair(&list, ProductName(), "VMW"); break;
+    case FILENAME_ACC: AddPair(&list, LS(21000), "ACC"); break;
     case FILENAME_REC:
         list.append("Record (*.REC)").push_back('\0');
         list.append("*.REC").push_back('\0');
         break;
-    case FILENAME_POV:
-        AddPair(&list, LS(21020), "POV");
-        break;
-    case FILENAME_BIB:
-        AddPair(&list, LS(21030), "BIB");
-        break;
-    case FILENAME_PAL:
-        AddPair(&list, LS(21040), "PAL");
-        break;
-    case FILENAME_LENS:
-        AddPair(&list, LS(21050), "CVW");
-        break;
+    case FILENAME_POV: AddPair(&list, LS(21020), "POV"); break;
+    case FILENAME_BIB: AddPair(&list, LS(21030), "BIB"); break;
+    case FILENAME_PAL: AddPair(&list, LS(21040), "PAL"); break;
+    case FILENAME_LENS: AddPair(&list, LS(21050), "CVW"); break;
     case FILENAME_OPEN:
         AddPair(&list, ProductName(), "VMW");
         AddPlugIns(&list, 0);
@@ -168,8 +151,7 @@ int FileName_MakeFilter(char** filter, int type, int withAll)
         AddPair(&list, LS(26730), "BMP");
         AddPlugIns(&list, 1);
         break;
-    default:
-        break;
+    default: break;
     }
     if (withAll) {
         char text[300];
@@ -209,8 +191,8 @@ int FileName_GetFileName(HWND owner, char* path, char* filter, int save, int aut
 
     // The default extension is the first pattern's, unless it names none.
     char defExt[PLUGIN_NAME_LEN] = "";
-    if (const char* first = PatternAt(filter, 1); first && std::strncmp(first, "*.", 2) == 0 &&
-                                                  !std::strpbrk(first + 2, "*?;"))
+    if (const char* first = PatternAt(filter, 1);
+        first && std::strncmp(first, "*.", 2) == 0 && !std::strpbrk(first + 2, "*?;"))
         std::snprintf(defExt, sizeof defExt, "%s", first + 2);
 
     char title[256];
@@ -233,7 +215,8 @@ int FileName_GetFileName(HWND owner, char* path, char* filter, int save, int aut
     if (!save)
         ofn.Flags |= OFN_FILEMUSTEXIST;
     else
-        ofn.Flags |= OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | (noOverwritePrompt == 1 ? DWORD{0} : DWORD{OFN_OVERWRITEPROMPT});
+        ofn.Flags |=
+            OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | (noOverwritePrompt == 1 ? DWORD{0} : DWORD{OFN_OVERWRITEPROMPT});
 
     const bool lock = lockInterface == 1;
     if (lock)

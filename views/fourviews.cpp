@@ -95,19 +95,14 @@ void FourViews_PaneRect(int i, int width, int height, RECT* out)
 LRESULT CALLBACK FourViews_PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_PAINT:
-        PaintPane(hwnd);
-        return 0;
+    case WM_PAINT: PaintPane(hwnd); return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-        ForwardMouse(hwnd, msg, wParam, lParam);
-        return 0;
+    case WM_LBUTTONUP: ForwardMouse(hwnd, msg, wParam, lParam); return 0;
     case WM_RBUTTONDOWN:
         Draw_OnRButtonDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<UINT>(wParam));
         return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -216,9 +211,7 @@ INT_PTR CALLBACK ZoomProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         Edit_SetFloat(dlg, IDC_ZOOM_OUT, f[1] != 0.0f ? 1.0f / f[1] : 0.0f, 0, 8);
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND: {
         float* f = reinterpret_cast<float*>(GetWindowLongPtr(dlg, DWLP_USER));
         switch (LOWORD(wParam)) {
@@ -231,9 +224,7 @@ INT_PTR CALLBACK ZoomProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             EndDialog(dlg, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
         }
         return FALSE;
     }

@@ -13,7 +13,7 @@ extern "C" {
 enum { FOURVIEWS_PANES = 4 };
 
 extern HWND hwndFourView[FOURVIEWS_PANES];  // null while closed
-extern Pov povFourViewsSaved;                // the point of view in force when the panes opened
+extern Pov povFourViewsSaved;               // the point of view in force when the panes opened
 
 int FourViews_RegisterClass(void);
 void FourViews_Open(void);

@@ -36,10 +36,7 @@ namespace {
 // such a grid (a tiny step on a large area) is not drawn.
 constexpr float kMaxLines = 100000.0f;
 
-float& Coord(Node& n, int axis)
-{
-    return axis == 0 ? n.x : axis == 1 ? n.y : n.z;
-}
+float& Coord(Node& n, int axis) { return axis == 0 ? n.x : axis == 1 ? n.y : n.z; }
 
 Node PlanePoint(float h, float v)
 {
@@ -327,8 +324,8 @@ void Draw_OriginMark(HDC dc, const RECT* view)
         static const char* const kLetters[3][2] = {{"X", "Y"}, {"Y", "Z"}, {"X", "Z"}};
         const int back = pCurPov->iBackColor1;
         HBRUSH brush = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(back & 0xFF)));
-        HGDIOBJ oldFont = SelectObject(dc, hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
-                                                                       : GetStockObject(ANSI_VAR_FONT));
+        HGDIOBJ oldFont =
+            SelectObject(dc, hfontSmall ? static_cast<HGDIOBJ>(hfontSmall) : GetStockObject(ANSI_VAR_FONT));
         int oldMode = SetBkMode(dc, TRANSPARENT);
         COLORREF oldColour = SetTextColor(dc, Grid_TextColourOver(back));
         POINT tags[2] = {t1, t2};
@@ -366,7 +363,6 @@ void Draw_InvertForcedPointerMark(HDC dc)
     if (own)
         ReleaseDC(hwndDraw, own);
 }
-
 
 int Draw_ExtendLineToWindow(int x1, int y1, int x2, int y2, int* ox1, int* oy1, int* ox2, int* oy2)
 {
@@ -473,17 +469,26 @@ WorkBoxRect CurrentBox()
 void Edge(const WorkBoxRect& b, int e, Node* p, Node* q)
 {
     switch (e) {
-    case 0: *p = BoxPoint(b.flH0, b.flV0, b.flDepth); *q = BoxPoint(b.flH0, b.flV1, b.flDepth); break;
-    case 1: *p = BoxPoint(b.flH0, b.flV0, b.flDepth); *q = BoxPoint(b.flH1, b.flV0, b.flDepth); break;
-    case 2: *p = BoxPoint(b.flH1, b.flV0, b.flDepth); *q = BoxPoint(b.flH1, b.flV1, b.flDepth); break;
-    default: *p = BoxPoint(b.flH0, b.flV1, b.flDepth); *q = BoxPoint(b.flH1, b.flV1, b.flDepth); break;
+    case 0:
+        *p = BoxPoint(b.flH0, b.flV0, b.flDepth);
+        *q = BoxPoint(b.flH0, b.flV1, b.flDepth);
+        break;
+    case 1:
+        *p = BoxPoint(b.flH0, b.flV0, b.flDepth);
+        *q = BoxPoint(b.flH1, b.flV0, b.flDepth);
+        break;
+    case 2:
+        *p = BoxPoint(b.flH1, b.flV0, b.flDepth);
+        *q = BoxPoint(b.flH1, b.flV1, b.flDepth);
+        break;
+    default:
+        *p = BoxPoint(b.flH0, b.flV1, b.flDepth);
+        *q = BoxPoint(b.flH1, b.flV1, b.flDepth);
+        break;
     }
 }
 
-bool KeyDown(int vk)
-{
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
+bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
 // The world point under a screen point on the current plane.
 bool PointUnder(int x, int y, float out[3])
@@ -504,9 +509,9 @@ void XorWorkBox(int kind, int x, int y)
         x = ptWorkBoxLast[kind].x;
         y = ptWorkBoxLast[kind].y;
     }
-    const int drag = kind == 0 ? (iWorkBoxDrag & WORKBOX_EDGES)
-                   : kind == 1 ? ((iWorkBoxDrag & WORKBOX_EDGES) | WORKBOX_MOVE)
-                               : ((iWorkBoxDrag & WORKBOX_EDGES) | WORKBOX_LIFT);
+    const int drag = kind == 0   ? (iWorkBoxDrag & WORKBOX_EDGES)
+                     : kind == 1 ? ((iWorkBoxDrag & WORKBOX_EDGES) | WORKBOX_MOVE)
+                                 : ((iWorkBoxDrag & WORKBOX_EDGES) | WORKBOX_LIFT);
     WorkBoxRect box;
     if (!Draw_WorkBoxAt(drag, x, y, &box))
         return;
@@ -564,10 +569,14 @@ int Draw_WorkBoxAt(int drag, int x, int y, WorkBoxRect* out)
         if (!PointUnder(x, y, w))
             return 0;
         float dh = 0.0f, dv = 0.0f;
-        if (drag & WORKBOX_LEFT) dh = w[h] - box.flH0;
-        else if (drag & WORKBOX_RIGHT) dh = w[h] - box.flH1;
-        if (drag & WORKBOX_BOTTOM) dv = w[v] - box.flV0;
-        else if (drag & WORKBOX_TOP) dv = w[v] - box.flV1;
+        if (drag & WORKBOX_LEFT)
+            dh = w[h] - box.flH0;
+        else if (drag & WORKBOX_RIGHT)
+            dh = w[h] - box.flH1;
+        if (drag & WORKBOX_BOTTOM)
+            dv = w[v] - box.flV0;
+        else if (drag & WORKBOX_TOP)
+            dv = w[v] - box.flV1;
         box.flH0 += dh;
         box.flH1 += dh;
         box.flV0 += dv;
@@ -583,10 +592,14 @@ int Draw_WorkBoxAt(int drag, int x, int y, WorkBoxRect* out)
         Draw_SnapToGrid(&p);
         // A dragged edge moves to the point; a dragged corner is the point,
         // the opposite corner stays.
-        if (drag & WORKBOX_LEFT) box.flH0 = Coord(p, h);
-        if (drag & WORKBOX_RIGHT) box.flH1 = Coord(p, h);
-        if (drag & WORKBOX_BOTTOM) box.flV0 = Coord(p, v);
-        if (drag & WORKBOX_TOP) box.flV1 = Coord(p, v);
+        if (drag & WORKBOX_LEFT)
+            box.flH0 = Coord(p, h);
+        if (drag & WORKBOX_RIGHT)
+            box.flH1 = Coord(p, h);
+        if (drag & WORKBOX_BOTTOM)
+            box.flV0 = Coord(p, v);
+        if (drag & WORKBOX_TOP)
+            box.flV1 = Coord(p, v);
     }
     *out = box;
     return 1;
@@ -625,20 +638,11 @@ int Draw_HitTestWorkBox(int x, int y)
     return bOverWorkBox ? 1 : 0;
 }
 
-void Draw_XorWorkBoxResize(int x, int y)
-{
-    XorWorkBox(0, x, y);
-}
+void Draw_XorWorkBoxResize(int x, int y) { XorWorkBox(0, x, y); }
 
-void Draw_XorWorkBoxMove(int x, int y)
-{
-    XorWorkBox(1, x, y);
-}
+void Draw_XorWorkBoxMove(int x, int y) { XorWorkBox(1, x, y); }
 
-void Draw_XorWorkBoxLift(int x, int y)
-{
-    XorWorkBox(2, x, y);
-}
+void Draw_XorWorkBoxLift(int x, int y) { XorWorkBox(2, x, y); }
 
 int Draw_FitWorkBoxToModel(int edges)
 {
@@ -691,10 +695,14 @@ int Draw_FitWorkBoxToModel(int edges)
             }
         }
     };
-    if (edges & WORKBOX_LEFT) fitLow(iGridAxisH);
-    if (edges & WORKBOX_BOTTOM) fitLow(iGridAxisV);
-    if (edges & WORKBOX_RIGHT) fitHigh(iGridAxisH);
-    if (edges & WORKBOX_TOP) fitHigh(iGridAxisV);
+    if (edges & WORKBOX_LEFT)
+        fitLow(iGridAxisH);
+    if (edges & WORKBOX_BOTTOM)
+        fitLow(iGridAxisV);
+    if (edges & WORKBOX_RIGHT)
+        fitHigh(iGridAxisH);
+    if (edges & WORKBOX_TOP)
+        fitHigh(iGridAxisV);
     if (!changed)
         return 0;
     if (hwndDraw)

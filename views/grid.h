@@ -32,9 +32,9 @@ enum {
     WORKBOX_RIGHT = 0x04,
     WORKBOX_TOP = 0x08,
     WORKBOX_EDGES = 0x0F,
-    WORKBOX_MOVE = 0x10,    // moved in its plane
-    WORKBOX_LIFT = 0x20,    // moved along the plane's normal
-    WORKBOX_SHOWN = 0x40    // the drag feedback is on screen
+    WORKBOX_MOVE = 0x10,  // moved in its plane
+    WORKBOX_LIFT = 0x20,  // moved along the plane's normal
+    WORKBOX_SHOWN = 0x40  // the drag feedback is on screen
 };
 extern int bOverWorkBox;
 extern int iWorkBoxDrag;

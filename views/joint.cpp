@@ -120,8 +120,7 @@ int Draw_FindMatchingJoint(const ClickPoint* pick, int command, float* srcOrigin
         !ValidNode(hovered, pick->iNode))
         return Fail();
     int slot = -1, index = -1;
-    if (Object_ObjectFlagBySelection(1, &slot, &index, OBJMARK_GENERAL) != 1 || slot < iFirstLayer ||
-        slot > iLastLayer)
+    if (Object_ObjectFlagBySelection(1, &slot, &index, OBJMARK_GENERAL) != 1 || slot < iFirstLayer || slot > iLastLayer)
         return Fail();
     Layer* draggedLayer = pLayer[slot];
     if (index < 0 || index >= draggedLayer->iNbObject)

@@ -276,8 +276,7 @@ uint8_t* ClicView_StoreTable(size_t* size)
 {
     *size = 0;
     uint8_t* block = nullptr;
-    if (iNbClicView <= 0 || !pClicView ||
-        !ALLOCPTR(&block, 0, iNbClicView * LENS_STORED_SIZE))
+    if (iNbClicView <= 0 || !pClicView || !ALLOCPTR(&block, 0, iNbClicView * LENS_STORED_SIZE))
         return nullptr;
     for (int i = 0; i < iNbClicView; i++)
         Lens_ToStored(&pClicView[i], block + (size_t)i * LENS_STORED_SIZE);
@@ -287,8 +286,7 @@ uint8_t* ClicView_StoreTable(size_t* size)
 
 int ClicView_LoadTable(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size % LENS_STORED_SIZE != 0 ||
-        size / LENS_STORED_SIZE > (size_t)(INT_MAX / (int)sizeof(Lens)))
+    if (size == 0 || size % LENS_STORED_SIZE != 0 || size / LENS_STORED_SIZE > (size_t)(INT_MAX / (int)sizeof(Lens)))
         return 0;
     int n = (int)(size / LENS_STORED_SIZE);
     Lens* table = nullptr;
@@ -306,9 +304,8 @@ int ClicView_LoadTable(const uint8_t* data, size_t size)
 int ClicView_SetDefaults(void)
 {
     static const Lens kDefaults[CLICVIEW_DEFAULT_COUNT] = {
-        {"Interactif", 0, 0, 0},         {"Oeil humain", 50, 24, 36},
-        {"24x36 - 35 mm", 35, 24, 36},   {"24x36 - 50 mm", 50, 24, 36},
-        {"24x36 - 70 mm", 70, 24, 36},   {"24x36 - 150 mm", 150, 24, 36}};
+        {"Interactif", 0, 0, 0},       {"Oeil humain", 50, 24, 36},   {"24x36 - 35 mm", 35, 24, 36},
+        {"24x36 - 50 mm", 50, 24, 36}, {"24x36 - 70 mm", 70, 24, 36}, {"24x36 - 150 mm", 150, 24, 36}};
     Lens* table = nullptr;
     if (!ALLOCPTR(&table, 0, (int)sizeof kDefaults))
         return 0;

@@ -40,15 +40,9 @@ namespace {
 
 constexpr int kChunk = 8192;
 
-bool InteractiveBoxes()
-{
-    return bFlag[0] && bInteractiveBoxes == 1;
-}
+bool InteractiveBoxes() { return bFlag[0] && bInteractiveBoxes == 1; }
 
-bool MatchEpure()
-{
-    return sMatchSystem.bMatchEpure == 1;
-}
+bool MatchEpure() { return sMatchSystem.bMatchEpure == 1; }
 
 const LineStyle* StyleOf(const Layer* layer)
 {
@@ -58,10 +52,7 @@ const LineStyle* StyleOf(const Layer* layer)
     return &pLineStyle[t - 1];
 }
 
-bool LiveMove()
-{
-    return bToolPickMode && Draw_ToolMovesSelection(iToolPickFlags, iToolPickParam);
-}
+bool LiveMove() { return bToolPickMode && Draw_ToolMovesSelection(iToolPickFlags, iToolPickParam); }
 
 // Segment s of the layer as screen points; from the nodes or the extra points.
 struct Segments {
@@ -99,10 +90,7 @@ bool BeyondOneSide(int x1, int y1, int x2, int y2, const RECT* r)
            (y1 > r->bottom && y2 > r->bottom);
 }
 
-int Trunc(float v)
-{
-    return Model_TruncToInt(v);
-}
+int Trunc(float v) { return Model_TruncToInt(v); }
 
 // Draws one piece of a styled line: into the surface when a rectangle is
 // given, else on the DC.
@@ -139,11 +127,15 @@ bool ClipFloat(const RECT* r, float* x1, float* y1, float* x2, float* y2)
         }
         float t = q[i] / p[i];
         if (p[i] < 0.0f) {
-            if (t > t1) return false;
-            if (t > t0) t0 = t;
+            if (t > t1)
+                return false;
+            if (t > t0)
+                t0 = t;
         } else {
-            if (t < t0) return false;
-            if (t < t1) t1 = t;
+            if (t < t0)
+                return false;
+            if (t < t1)
+                t1 = t;
         }
     }
     const float ox = *x1, oy = *y1;
@@ -287,14 +279,20 @@ void Vector_DrawThickLine(HDC dc, int x1, int y1, int x2, int y2, int width)
     LineTo(dc, x2, y2);
     if (width == 1)
         return;
-    float angle = Math_Angle2D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                               static_cast<float>(y2)) * 57.29578f;
+    float angle =
+        Math_Angle2D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)) *
+        57.29578f;
     int kind;
-    if (angle >= -22.5f && angle <= 22.5f) kind = 1;
-    else if (angle >= 157.5f || angle <= -157.5f) kind = 1;
-    else if ((angle >= 67.5f && angle <= 112.5f) || (angle <= -67.5f && angle >= -112.5f)) kind = 3;
-    else if ((angle > -157.5f && angle < -112.5f) || (angle > 22.5f && angle < 67.5f)) kind = 2;
-    else kind = 4;
+    if (angle >= -22.5f && angle <= 22.5f)
+        kind = 1;
+    else if (angle >= 157.5f || angle <= -157.5f)
+        kind = 1;
+    else if ((angle >= 67.5f && angle <= 112.5f) || (angle <= -67.5f && angle >= -112.5f))
+        kind = 3;
+    else if ((angle > -157.5f && angle < -112.5f) || (angle > 22.5f && angle < 67.5f))
+        kind = 2;
+    else
+        kind = 4;
     if (kind == 2 || kind == 4)
         width = static_cast<int>(std::lround(static_cast<float>(width) * 1.4142135f));
     for (int c = 1; c < width; ++c) {
@@ -442,8 +440,12 @@ int Vector_ProjectRay(const Node* a, const Node* b, int* x1, int* y1, int* x2, i
             return 0;
         Pov_CameraToWorld(pCurPov, ca, pa);
         Pov_CameraToWorld(pCurPov, cb, pb);
-        p.x = pa[0]; p.y = pa[1]; p.z = pa[2];
-        q.x = pb[0]; q.y = pb[1]; q.z = pb[2];
+        p.x = pa[0];
+        p.y = pa[1];
+        p.z = pa[2];
+        q.x = pb[0];
+        q.y = pb[1];
+        q.z = pb[2];
     }
     Model_GetScreenCoord(&p, nullptr, &rectDrawWin);
     Model_GetScreenCoord(&q, nullptr, &rectDrawWin);
@@ -639,10 +641,7 @@ LineAttrs AttrsOf(const Layer* l)
     return LineAttrs{l->iColor, l->iScreenWidth, l->iPrintWidth, l->iLineType, l->iPenNumber};
 }
 
-int ClampField(int v, int lo, int hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+int ClampField(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 COLORREF PaletteColour(int index)
 {
@@ -691,8 +690,7 @@ INT_PTR CALLBACK StyleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id >= kStyleFirstField && id < kStyleFirstField + 6 && HIWORD(wParam) == EN_CHANGE && ed &&
-            !ed->filling) {
+        if (id >= kStyleFirstField && id < kStyleFirstField + 6 && HIWORD(wParam) == EN_CHANGE && ed && !ed->filling) {
             char text[6][32];
             const char* fields[6];
             for (int i = 0; i < 6; i++) {
@@ -718,8 +716,7 @@ INT_PTR CALLBACK StyleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             DrawPattern(di->hDC, di->rcItem, (di->rcItem.top + di->rcItem.bottom) / 2, &ed->copy, RGB(0, 0, 0));
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -728,7 +725,7 @@ INT_PTR CALLBACK StyleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 struct LayerLinesEditor {
     std::vector<LineAttrs> snapshot;  // one per slot from iFirstLayer
     LineAttrs shared{-1, -1, -1, -1, -1};
-    int choice = 0;                   // a layer number, or the group or all choice
+    int choice = 0;  // a layer number, or the group or all choice
     bool filling = false;
     HFONT bold = nullptr;
 
@@ -974,15 +971,11 @@ INT_PTR CALLBACK LayerLinesProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
             LineAttrs_Apply(ed->choice, &ed->shared, ed->snapshot.data());
             EndDialog(dlg, IDOK);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -1064,11 +1057,16 @@ int LineAttrs_Apply(int choice, const LineAttrs* shared, const LineAttrs* snapsh
         if (choice < 0) {
             if (choice == LINEATTRS_GROUP && !(l->uFlags & LAYER_SHOWN))
                 continue;
-            if (shared->iColor != -1) target.iColor = shared->iColor;
-            if (shared->iScreenWidth != -1) target.iScreenWidth = shared->iScreenWidth;
-            if (shared->iPrintWidth != -1) target.iPrintWidth = shared->iPrintWidth;
-            if (shared->iLineType != -1) target.iLineType = shared->iLineType;
-            if (shared->iPenNumber != -1) target.iPenNumber = shared->iPenNumber;
+            if (shared->iColor != -1)
+                target.iColor = shared->iColor;
+            if (shared->iScreenWidth != -1)
+                target.iScreenWidth = shared->iScreenWidth;
+            if (shared->iPrintWidth != -1)
+                target.iPrintWidth = shared->iPrintWidth;
+            if (shared->iLineType != -1)
+                target.iLineType = shared->iLineType;
+            if (shared->iPenNumber != -1)
+                target.iPenNumber = shared->iPenNumber;
         } else {
             target = snapshot[i - iFirstLayer];
         }

@@ -63,10 +63,7 @@ POINT ptScrollStart = {0, 0};
 POINT ptScrollLast = {0, 0};
 int bCameraFirstMove = 1;
 
-bool KeyDown(int vk)
-{
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
+bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
 int EdgeCount(int bits)
 {
@@ -83,10 +80,7 @@ void RepostCursorToSelf()
         SetCursorPos(p.x, p.y);
 }
 
-void RedrawNoErase(HWND hwnd)
-{
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
-}
+void RedrawNoErase(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE); }
 
 int ToolCursorId(int kind)
 {
@@ -129,10 +123,7 @@ bool CommandAllowed(int command)
 }
 
 // A press that will drag the selection by one of its nodes.
-bool DragsSelectionByNode()
-{
-    return bTranslateDirect == 1 && IsSelectedNode(pickCur);
-}
+bool DragsSelectionByNode() { return bTranslateDirect == 1 && IsSelectedNode(pickCur); }
 
 // The first selected dimension drawn in this view that (x, y) hits, by
 // layer slot and selection order.
@@ -340,8 +331,8 @@ void ClickSelect(int x, int y, bool pressOnNode)
             }
         }
         if (iAutoSelectFlags & AUTOSELECT_NODES) {
-            const bool nodeThere = pickCur.iHitKind == HIT_SEGMENT || pickCur.iHitKind == HIT_NODE ||
-                                   pickCur.iHitKind == HIT_NEAREST;
+            const bool nodeThere =
+                pickCur.iHitKind == HIT_SEGMENT || pickCur.iHitKind == HIT_NODE || pickCur.iHitKind == HIT_NEAREST;
             if (nodeThere) {
                 ClearFacetAndCotationSelections();
                 if (ToggleNodeHit()) {
@@ -519,7 +510,8 @@ void ViewMenu(int sx, int sy)
         return;
     HMENU sub = GetSubMenu(menu, 0);
     char text[128];
-    std::snprintf(text, sizeof text, "%s : %i x %i", LS(kStrWindowSize), static_cast<int>(rectDrawWin.right - rectDrawWin.left),
+    std::snprintf(text, sizeof text, "%s : %i x %i", LS(kStrWindowSize),
+                  static_cast<int>(rectDrawWin.right - rectDrawWin.left),
                   static_cast<int>(rectDrawWin.bottom - rectDrawWin.top));
     AppendMenu(sub, MF_STRING, kCmdWindowSize, text);
     if (iNbPov > 0) {
@@ -702,8 +694,7 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
     }
     const bool camera = bFlag[0] == 1;
     if (ctrl && alt) {
-        iCursorMode = pickCur.iHitKind == HIT_NODE && iSelectTool != SELECT_TOOL_LASSO && bFlag[7] != 1 &&
-                              bFlag[8] != 1
+        iCursorMode = pickCur.iHitKind == HIT_NODE && iSelectTool != SELECT_TOOL_LASSO && bFlag[7] != 1 && bFlag[8] != 1
                           ? CURSOR_MODE_NEAREST
                           : CURSOR_MODE_TOOL;
         iClickMode = CLICK_ORDINARY;
@@ -755,8 +746,8 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
         } else if (iSelectTool == SELECT_TOOL_RAKE) {
             id = 4210;
         } else if (iSelectTool == SELECT_TOOL_POINT || iSelectTool == SELECT_TOOL_CROSS) {
-            if (bTranslateDirect == 1 && iSelectMode != SELECT_OBJECTS && !running && !shift && IsSelectedNode(pickCur) &&
-                CommandAllowed(kCmdDirectTranslation))
+            if (bTranslateDirect == 1 && iSelectMode != SELECT_OBJECTS && !running && !shift &&
+                IsSelectedNode(pickCur) && CommandAllowed(kCmdDirectTranslation))
                 id = ctrl ? 4050 : 4360;
             else if (camera)
                 id = ctrl ? 4080 : iCameraMoveKind == 1 ? 4270 : iCameraMoveKind == 2 ? 4370 : 4240;
@@ -947,8 +938,9 @@ void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT)
         ptDragCur = POINT{x, y};
         return;
     }
-    if (iCursorMode != CURSOR_MODE_TOOL && iCursorMode != CURSOR_MODE_NEAREST && iCursorMode != CURSOR_MODE_BOX_RESIZE &&
-        iCursorMode != CURSOR_MODE_BOX_MOVE && iCursorMode != CURSOR_MODE_BOX_LIFT)
+    if (iCursorMode != CURSOR_MODE_TOOL && iCursorMode != CURSOR_MODE_NEAREST &&
+        iCursorMode != CURSOR_MODE_BOX_RESIZE && iCursorMode != CURSOR_MODE_BOX_MOVE &&
+        iCursorMode != CURSOR_MODE_BOX_LIFT)
         return;
     if (!bToolRunning && iCursorMode == CURSOR_MODE_TOOL && iSelectTool == SELECT_TOOL_RAKE) {
         Rake(x, y);
@@ -990,7 +982,8 @@ void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT)
         AutoPlacePolylinePoint(hwnd);
     }
     UpdateNumericReadout();
-    if (bGridVisible == 1 && !bToolRunning && pickCur.iHitKind == HIT_FREE && pCurPov && pCurPov->iRenderMode != RENDER_OPENGL) {
+    if (bGridVisible == 1 && !bToolRunning && pickCur.iHitKind == HIT_FREE && pCurPov &&
+        pCurPov->iRenderMode != RENDER_OPENGL) {
         Draw_HitTestWorkBox(x, y);
         return;
     }

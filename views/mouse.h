@@ -25,7 +25,13 @@ enum {
 };
 
 // Selection gestures (iSelectTool), as commands 374 to 378 choose them.
-enum { SELECT_TOOL_POINT = 1, SELECT_TOOL_LASSO = 4, SELECT_TOOL_POLYGON = 5, SELECT_TOOL_RAKE = 6, SELECT_TOOL_CROSS = 14 };
+enum {
+    SELECT_TOOL_POINT = 1,
+    SELECT_TOOL_LASSO = 4,
+    SELECT_TOOL_POLYGON = 5,
+    SELECT_TOOL_RAKE = 6,
+    SELECT_TOOL_CROSS = 14
+};
 
 // Drags (iDragKind).
 enum { DRAG_NONE = 0, DRAG_RECTANGLE = 1, DRAG_ZOOM = 2, DRAG_LASSO = 3 };
@@ -42,7 +48,7 @@ extern int iShownCursorId;
 
 extern int iCursorMode;
 extern int iSelectTool;
-extern int bTranslateDirect;    // a press on a selected node drags the selection
+extern int bTranslateDirect;  // a press on a selected node drags the selection
 extern int bCameraInteractive;
 extern POINT ptCameraMouse;
 extern int iDragKind;

@@ -68,10 +68,14 @@ static int MyDraw_Line16(int x2, int y2, const RECT* rect, int clip)
     RECT bounds = {0, 0, sMyDrawSurface.iWidth - 1, sMyDrawSurface.iHeight - 1};
     if (clip == 1 && rect) {
         RECT k = *rect;
-        if (k.left < bounds.left) k.left = bounds.left;
-        if (k.top < bounds.top) k.top = bounds.top;
-        if (k.right > bounds.right) k.right = bounds.right;
-        if (k.bottom > bounds.bottom) k.bottom = bounds.bottom;
+        if (k.left < bounds.left)
+            k.left = bounds.left;
+        if (k.top < bounds.top)
+            k.top = bounds.top;
+        if (k.right > bounds.right)
+            k.right = bounds.right;
+        if (k.bottom > bounds.bottom)
+            k.bottom = bounds.bottom;
         if (k.left > k.right || k.top > k.bottom)
             return 1;
         if (!Draw_ClipSegmentToRect(&k, &x1, &y1, &x2, &y2))
@@ -93,8 +97,10 @@ int MyDraw_CreateSurface(void)
     HDC screen = GetDC(nullptr);
     int width = GetDeviceCaps(screen, HORZRES);
     int height = GetDeviceCaps(screen, VERTRES);
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
+    if (width < 1)
+        width = 1;
+    if (height < 1)
+        height = 1;
     BITMAPINFO info;
     std::memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = 40;
@@ -166,7 +172,10 @@ uint16_t MyDraw_GetPixel(int x, int y)
         return 0;
     const MyDrawSurface& s = sMyDrawSurface;
     uint16_t v;
-    std::memcpy(&v, s.pBits + static_cast<size_t>(s.iStride) * static_cast<size_t>(s.iHeight - y - 1) + 2 * static_cast<size_t>(x), 2);
+    std::memcpy(&v,
+                s.pBits + static_cast<size_t>(s.iStride) * static_cast<size_t>(s.iHeight - y - 1) +
+                    2 * static_cast<size_t>(x),
+                2);
     return v;
 }
 

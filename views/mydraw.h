@@ -12,12 +12,12 @@ extern "C" {
 #endif
 
 typedef struct MyDrawSurface {
-    int32_t iHeight;        // rows
-    int32_t iStride;        // bytes per row
-    int32_t iBitsPerPixel;  // 16
-    int32_t iBytesPerPixel; // 2
-    uint8_t* pBits;         // row 0 of memory is the bottom row of the picture
-    int32_t iWidth;         // pixels per row: the rasteriser never writes beyond it
+    int32_t iHeight;         // rows
+    int32_t iStride;         // bytes per row
+    int32_t iBitsPerPixel;   // 16
+    int32_t iBytesPerPixel;  // 2
+    uint8_t* pBits;          // row 0 of memory is the bottom row of the picture
+    int32_t iWidth;          // pixels per row: the rasteriser never writes beyond it
 } MyDrawSurface;
 
 // Draws from the pen position (iMyDrawPenX, iMyDrawPenY) to (x2, y2), the end

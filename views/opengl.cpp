@@ -65,8 +65,7 @@ void WarnFailure(int code)
     MessageBox(Utils_GetBoxOwner(), "opengl", caption, MB_OK | MB_ICONWARNING);
 }
 
-template <typename F>
-void ForEachShownLayer(F f)
+template <typename F> void ForEachShownLayer(F f)
 {
     if (!pLayer)
         return;
@@ -294,8 +293,8 @@ void SetClipPlane(float w)
     }
     const float(*q)[3] = pPlan[iCurPlan].flPoint;
     float a = 0, b = 0, c = 0, d = 0;
-    Math_PlaneFrom3Points(q[0][0], q[0][1], q[0][2], q[1][0], q[1][1], q[1][2], q[2][0], q[2][1], q[2][2], &a, &b,
-                          &c, &d);
+    Math_PlaneFrom3Points(q[0][0], q[0][1], q[0][2], q[1][0], q[1][1], q[1][2], q[2][0], q[2][1], q[2][2], &a, &b, &c,
+                          &d);
     // The vertices are divided by w, so the plane constant is as well.
     const GLdouble plane[4] = {a, b, c, static_cast<double>(d) / w};
     glClipPlane(GL_CLIP_PLANE0, plane);
@@ -416,8 +415,8 @@ void OpenGL_SetLights(void)
         glLightfv(light, GL_SPECULAR, specular);
     }
     const bool on = pov.uFlags & POV_LIGHTING;
-    for (GLenum cap : {GLenum(GL_LIGHTING), GLenum(GL_LIGHT0), GLenum(GL_LIGHT1), GLenum(GL_LIGHT2),
-                       GLenum(GL_LIGHT3)}) {
+    for (GLenum cap :
+         {GLenum(GL_LIGHTING), GLenum(GL_LIGHT0), GLenum(GL_LIGHT1), GLenum(GL_LIGHT2), GLenum(GL_LIGHT3)}) {
         if (on)
             glEnable(cap);
         else
@@ -502,8 +501,7 @@ struct SetupState {
     HFONT underlined = nullptr;
 };
 
-template <typename F>
-void ForEachUserLayer(F f)
+template <typename F> void ForEachUserLayer(F f)
 {
     if (!pLayer)
         return;
@@ -695,9 +693,7 @@ INT_PTR CALLBACK SetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         StoreAngle(dlg, pos);
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case kLayerCombo:
@@ -737,8 +733,8 @@ extern "C" int OpenGLSetup_EditSettings(void)
     SetupState state;
     ForEachUserLayer([&](Layer* l) { state.saved.push_back({l, l->flSmoothAngle}); });
     HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&OpenGLSetup_EditSettings));
-    const int result = static_cast<int>(
-        DialogBoxParam(module, MAKEINTRESOURCE(kDialogId), Utils_GetBoxOwner(), SetupProc, reinterpret_cast<LPARAM>(&state)));
+    const int result = static_cast<int>(DialogBoxParam(module, MAKEINTRESOURCE(kDialogId), Utils_GetBoxOwner(),
+                                                       SetupProc, reinterpret_cast<LPARAM>(&state)));
     if (result != IDOK) {
         for (const AngleSnapshot& s : state.saved)
             s.layer->flSmoothAngle = s.angle;

@@ -12,11 +12,11 @@ extern "C" {
 
 enum { OPENGL_KIND_WINDOW = 0, OPENGL_KIND_BITMAP = 1 };
 
-extern int iOpenGLList;              // name of the cached display list, 0 for none
-extern int iOpenGLProgress;          // dots shown by the list compilation, 0..199
-extern int bOpenGLInteractiveWire;   // 1: interactive moves draw the wireframe
-extern int bOpenGLClipPlane;         // 1: the current working plane clips the model
-extern int bOpenGLNormalize;         // 1: coordinates divided by the largest one
+extern int iOpenGLList;             // name of the cached display list, 0 for none
+extern int iOpenGLProgress;         // dots shown by the list compilation, 0..199
+extern int bOpenGLInteractiveWire;  // 1: interactive moves draw the wireframe
+extern int bOpenGLClipPlane;        // 1: the current working plane clips the model
+extern int bOpenGLNormalize;        // 1: coordinates divided by the largest one
 
 // Pixel format of the kind on dc, a new context made current, fixed state and
 // lights set; 1 on success, 0 (after a warning box) on failure.

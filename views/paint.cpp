@@ -55,20 +55,11 @@ int bAborted = 0;
 // Segments a layer painter draws between two polls for the abandon command.
 constexpr int kPollEvery = 16384;
 
-int RenderMode()
-{
-    return pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME;
-}
+int RenderMode() { return pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME; }
 
-uint32_t PovFlags()
-{
-    return pCurPov ? pCurPov->uFlags : 0;
-}
+uint32_t PovFlags() { return pCurPov ? pCurPov->uFlags : 0; }
 
-bool InteractiveBoxes()
-{
-    return bFlag[0] && bInteractiveBoxes == 1;
-}
+bool InteractiveBoxes() { return bFlag[0] && bInteractiveBoxes == 1; }
 
 bool Aborted()
 {
@@ -111,15 +102,9 @@ int Draw_PollAbort(void)
     return Aborted() ? 1 : 0;
 }
 
-void Draw_SetDimensionPainter(Draw_LayerPainter painter)
-{
-    pfnDimensionPainter = painter;
-}
+void Draw_SetDimensionPainter(Draw_LayerPainter painter) { pfnDimensionPainter = painter; }
 
-int Draw_PaintWasAborted(void)
-{
-    return bAborted;
-}
+int Draw_PaintWasAborted(void) { return bAborted; }
 
 void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const RECT* view)
 {
@@ -364,7 +349,8 @@ LRESULT Draw_OnPaint(HWND hwnd)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    if (RenderMode() == RENDER_OPENGL && (ps.rcPaint.right != rectDrawWin.right || ps.rcPaint.bottom != rectDrawWin.bottom)) {
+    if (RenderMode() == RENDER_OPENGL &&
+        (ps.rcPaint.right != rectDrawWin.right || ps.rcPaint.bottom != rectDrawWin.bottom)) {
         // OpenGL frames are always painted whole.
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
         EndPaint(hwnd, &ps);
@@ -385,8 +371,8 @@ LRESULT Draw_OnPaint(HWND hwnd)
                       static_cast<int>(rectDrawWin.bottom - rectDrawWin.top));
         int old = SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, Grid_TextColourOver(pCurPov ? pCurPov->iBackColor1 : 0));
-        HGDIOBJ oldFont = SelectObject(dc, hfontSmall ? static_cast<HGDIOBJ>(hfontSmall)
-                                                                       : GetStockObject(ANSI_VAR_FONT));
+        HGDIOBJ oldFont =
+            SelectObject(dc, hfontSmall ? static_cast<HGDIOBJ>(hfontSmall) : GetStockObject(ANSI_VAR_FONT));
         RECT corner = {0, 0, rectDrawWin.right - 3, rectDrawWin.bottom - 2};
         DrawText(dc, text, -1, &corner, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
         SelectObject(dc, oldFont);

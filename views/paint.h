@@ -21,8 +21,8 @@ enum {
 
 enum { DRAW_CMD_ABANDON = 572 };
 
-extern int bEraseDrawWin;        // the next paint shows the background alone
-extern int bShowDrawWinSize;     // the window size is written in its bottom-right corner
+extern int bEraseDrawWin;     // the next paint shows the background alone
+extern int bShowDrawWinSize;  // the window size is written in its bottom-right corner
 
 LRESULT Draw_OnPaint(HWND hwnd);
 void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view);

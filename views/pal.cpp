@@ -49,10 +49,7 @@ void CopyName(char dst[PAL_NAME_LEN], const char* src)
         strncpy(dst, src, PAL_NAME_LEN - 1);
 }
 
-const char* ProductName()
-{
-    return szProductName[0] ? szProductName : "Velmora";
-}
+const char* ProductName() { return szProductName[0] ? szProductName : "Velmora"; }
 
 void Refuse(const char* path, const char* why)
 {
@@ -217,10 +214,7 @@ void Pal_LoadStandard(void)
     Pal_ChangeCur(0, 0);
 }
 
-int Pal_ReadFile(const char* path, Pal** list, int* count)
-{
-    return ReadPalettes(path, list, count, true);
-}
+int Pal_ReadFile(const char* path, Pal** list, int* count) { return ReadPalettes(path, list, count, true); }
 
 int Pal_WriteFile(const char* path, const Pal* list, int count)
 {
@@ -423,10 +417,10 @@ COLORREF customColours[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 
 
 struct Manager {
     HWND dlg = nullptr;
-    int selected = 0;       // colour index
-    int pressed = -1;       // cell under the press
+    int selected = 0;  // colour index
+    int pressed = -1;  // cell under the press
     int rampKind = PAL_RAMP_FULL;
-    int nameCommand = 0;    // what the name area's OK does
+    int nameCommand = 0;  // what the name area's OK does
     WNDPROC gridProc = nullptr;
 };
 Manager* manager = nullptr;
@@ -462,10 +456,7 @@ void FillList(Manager* m)
     }
 }
 
-int ListData(Manager* m, int item)
-{
-    return (int)SendDlgItemMessage(m->dlg, kList, LB_GETITEMDATA, item, 0);
-}
+int ListData(Manager* m, int item) { return (int)SendDlgItemMessage(m->dlg, kList, LB_GETITEMDATA, item, 0); }
 
 void Select(Manager* m, int item)
 {
@@ -559,8 +550,7 @@ void NameOk(Manager* m)
             Select(m, item < n ? item : 0);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     ShowNameArea(m, false);
 }
@@ -617,15 +607,9 @@ void Command(Manager* m, int id)
     switch (id) {
     case kCmdNew:
     case kCmdRename:
-    case kCmdDelete:
-        OpenNameArea(m, id);
-        break;
-    case kCmdOpen:
-        OpenFile(m, false);
-        break;
-    case kCmdSaveAs:
-        OpenFile(m, true);
-        break;
+    case kCmdDelete: OpenNameArea(m, id); break;
+    case kCmdOpen: OpenFile(m, false); break;
+    case kCmdSaveAs: OpenFile(m, true); break;
     case kCmdPurge: {
         int i = Pal_CurIndex();
         HPALETTE fresh = Palette_EmptyPalette();
@@ -642,29 +626,22 @@ void Command(Manager* m, int id)
         Pal_RampAll(pal, m->rampKind);
         Apply(m);
         break;
-    case kCmdCopyPalette:
-        Pal_CopyToClipboard(m->dlg, pal, 0, PAL_ENTRIES);
-        break;
+    case kCmdCopyPalette: Pal_CopyToClipboard(m->dlg, pal, 0, PAL_ENTRIES); break;
     case kCmdPastePalette:
         if (Pal_PasteFromClipboard(m->dlg, pal, 0, PAL_ENTRIES))
             Apply(m);
         break;
-    case kCmdModify:
-        ModifyColour(m);
-        break;
+    case kCmdModify: ModifyColour(m); break;
     case kCmdRamp:
         if (Pal_RampColumn(pal, m->selected, m->rampKind))
             Apply(m);
         break;
-    case kCmdCopyColour:
-        Pal_CopyToClipboard(m->dlg, pal, m->selected, 1);
-        break;
+    case kCmdCopyColour: Pal_CopyToClipboard(m->dlg, pal, m->selected, 1); break;
     case kCmdPasteColour:
         if (Pal_PasteFromClipboard(m->dlg, pal, m->selected, 1))
             Apply(m);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -746,8 +723,7 @@ LRESULT CALLBACK GridProc(HWND grid, UINT msg, WPARAM wParam, LPARAM lParam)
             Command(m, kCmdModify);
         }
         return 0;
-    default:
-        return CallWindowProc(m->gridProc, grid, msg, wParam, lParam);
+    default: return CallWindowProc(m->gridProc, grid, msg, wParam, lParam);
     }
 }
 
@@ -786,8 +762,8 @@ INT_PTR CALLBACK ManagerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (di->CtlID == (UINT)kGrid)
             DrawGrid(m, di);
-        else if (di->CtlID == PAL_RAMP_FULL + 1 || di->CtlID == PAL_RAMP_DARK + 1 ||
-                 di->CtlID == PAL_RAMP_LIGHT + 1 || di->CtlID == PAL_RAMP_NARROW + 1)
+        else if (di->CtlID == PAL_RAMP_FULL + 1 || di->CtlID == PAL_RAMP_DARK + 1 || di->CtlID == PAL_RAMP_LIGHT + 1 ||
+                 di->CtlID == PAL_RAMP_NARROW + 1)
             DrawRampPreview((int)di->CtlID - 1, di);
         else
             return FALSE;
@@ -824,30 +800,21 @@ INT_PTR CALLBACK ManagerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
                 Pal_ChangeCur(Pal_CurIndex(), 1);
             return TRUE;
         case kSmall:
-        case kLarge:
-            bSmallPalette = id == kSmall;
-            return TRUE;
-        case kNameOk:
-            NameOk(m);
-            return TRUE;
+        case kLarge: bSmallPalette = id == kSmall; return TRUE;
+        case kNameOk: NameOk(m); return TRUE;
         case IDOK:  // Enter in the name field
             if (m->nameCommand)
                 NameOk(m);
             return TRUE;
-        case kNameCancel:
-            ShowNameArea(m, false);
-            return TRUE;
+        case kNameCancel: ShowNameArea(m, false); return TRUE;
         case IDCANCEL:
             bDocumentModified = 1;
             EndDialog(dlg, bImmediate);
             return TRUE;
-        default:
-            Command(m, id);
-            return TRUE;
+        default: Command(m, id); return TRUE;
         }
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -32,10 +32,7 @@ float flBoundaryTolerance = 0.05f;
 
 namespace {
 
-const int32_t* Refs(const Facet* f)
-{
-    return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
-}
+const int32_t* Refs(const Facet* f) { return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode; }
 
 bool Usable(const VisibleFacet& e)
 {
@@ -55,15 +52,9 @@ bool ValidFacet(const Layer* layer, const Facet* f)
     return true;
 }
 
-Facet& FacetOf(const VisibleFacet& e)
-{
-    return e.pLayer->pFacet[e.iFacet];
-}
+Facet& FacetOf(const VisibleFacet& e) { return e.pLayer->pFacet[e.iFacet]; }
 
-bool ShowSplits()
-{
-    return bShowFacetSplit;
-}
+bool ShowSplits() { return bShowFacetSplit; }
 
 }  // namespace
 
@@ -211,8 +202,8 @@ int Peintre_ProjectionsOverlap(const Facet* fa, const Facet* fb, const Layer* la
         const float ayMin = std::min(a1.sy, a2.sy), ayMax = std::max(a1.sy, a2.sy);
         for (int j = 0; j < nb; j++) {
             const Node &b1 = B(j), &b2 = B(j + 1);
-            if (!(axMin < std::max(b1.sx, b2.sx) && std::min(b1.sx, b2.sx) < axMax &&
-                  ayMin < std::max(b1.sy, b2.sy) && std::min(b1.sy, b2.sy) < ayMax))
+            if (!(axMin < std::max(b1.sx, b2.sx) && std::min(b1.sx, b2.sx) < axMax && ayMin < std::max(b1.sy, b2.sy) &&
+                  std::min(b1.sy, b2.sy) < ayMax))
                 continue;
             const float dax = a2.sx - a1.sx, day = a2.sy - a1.sy;
             const float dbx = b2.sx - b1.sx, dby = b2.sy - b1.sy;
@@ -222,8 +213,9 @@ int Peintre_ProjectionsOverlap(const Facet* fa, const Facet* fb, const Layer* la
             const float ex = b1.sx - a1.sx, ey = b1.sy - a1.sy;
             const float tn = ex * dby - ey * dbx;  // t = tn / den on edge a
             const float un = ex * day - ey * dax;  // u = un / den on edge b
-            const bool cross = den > 0 ? (tn > tol * den && tn < (1 - tol) * den && un > tol * den && un < (1 - tol) * den)
-                                       : (tn < tol * den && tn > (1 - tol) * den && un < tol * den && un > (1 - tol) * den);
+            const bool cross = den > 0
+                                   ? (tn > tol * den && tn < (1 - tol) * den && un > tol * den && un < (1 - tol) * den)
+                                   : (tn < tol * den && tn > (1 - tol) * den && un < tol * den && un > (1 - tol) * den);
             if (cross)
                 return 1;
         }
@@ -283,8 +275,7 @@ struct Ordering {
     int count = 0;  // list size, as iNbRenderFacet would be
     std::vector<VisibleFacet> done;
 
-    template <typename F>
-    void Each(F f)
+    template <typename F> void Each(F f)
     {
         f(far);
         f(x0);
@@ -372,9 +363,9 @@ struct Ordering {
             auto load = [&](const std::vector<int16_t>& v) {
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v[k]));
             };
-            const __m128i apart = _mm_or_si128(
-                _mm_or_si128(_mm_cmpgt_epi16(px0, load(x1)), _mm_cmpgt_epi16(load(x0), px1)),
-                _mm_or_si128(_mm_cmpgt_epi16(py0, load(y1)), _mm_cmpgt_epi16(load(y0), py1)));
+            const __m128i apart =
+                _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(px0, load(x1)), _mm_cmpgt_epi16(load(x0), px1)),
+                             _mm_or_si128(_mm_cmpgt_epi16(py0, load(y1)), _mm_cmpgt_epi16(load(y0), py1)));
             const int separate = _mm_movemask_epi8(_mm_packs_epi16(apart, _mm_setzero_si128())) & 0xFF;
             int past = 0xFF;  // lanes at or past `settled`
             if (q < settled)

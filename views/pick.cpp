@@ -37,15 +37,9 @@ namespace {
 constexpr int kCommandResume = 576;
 constexpr int kStrSecondSegmentNode = 25700;
 
-bool KeyDown(int vk)
-{
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
+bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
-float& Coord(ClickPoint& p, int axis)
-{
-    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-}
+float& Coord(ClickPoint& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
 void ToArray(const ClickPoint& p, float* out)
 {
@@ -91,15 +85,9 @@ bool NodeHits(Layer* layer, int k, int x, int y, int a, bool reproject)
     return n.sx - a < x && x < n.sx + a && n.sy - a < y && y < n.sy + a && Depth_IsInFilter(&n) == 1;
 }
 
-bool Searchable(const Layer* layer)
-{
-    return layer && layer->iClipState != 0;
-}
+bool Searchable(const Layer* layer) { return layer && layer->iClipState != 0; }
 
-bool OtherSearchable(const Layer* layer)
-{
-    return layer != pLayerCur && Searchable(layer) && Layer_Ok(layer) == 1;
-}
+bool OtherSearchable(const Layer* layer) { return layer != pLayerCur && Searchable(layer) && Layer_Ok(layer) == 1; }
 
 // Node snap: the selected nodes first, the current layer before the others.
 bool SnapToNode(int x, int y, int a, ClickPoint& out)
@@ -214,8 +202,7 @@ int SnapToSegmentPoint(int x, int y, const float* reference, ClickPoint& out)
         out.iHitKind = HIT_COMPUTED;
         return 1;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -313,8 +300,8 @@ int SnapToConstructionLine(int x, int y, int a, const float* c, const float* ref
                                                  reference[0] + E[0] - S[0], reference[1] + E[1] - S[1],
                                                  reference[2] + E[2] - S[2], &Q[0], &Q[1], &Q[2]);
                 else
-                    ok = Math_ProjectPointOnLine(reference[0], reference[1], reference[2], S[0], S[1], S[2], E[0],
-                                                 E[1], E[2], &Q[0], &Q[1], &Q[2]);
+                    ok = Math_ProjectPointOnLine(reference[0], reference[1], reference[2], S[0], S[1], S[2], E[0], E[1],
+                                                 E[2], &Q[0], &Q[1], &Q[2]);
                 if (!ok)
                     return 0;
             }
@@ -400,17 +387,26 @@ int ApplyStepConstraints(int r0, ClickPoint& out)
 
 }  // namespace
 
-int Draw_ViewPlane(void)
-{
-    return Model_ViewPlane(iLastShow);
-}
+int Draw_ViewPlane(void) { return Model_ViewPlane(iLastShow); }
 
 void Draw_PlaneAxes(int plane, int* u, int* v, int* normal)
 {
     switch (plane) {
-    case 1: *u = 1; *v = 2; *normal = 0; break;
-    case 2: *u = 0; *v = 2; *normal = 1; break;
-    default: *u = 0; *v = 1; *normal = 2; break;
+    case 1:
+        *u = 1;
+        *v = 2;
+        *normal = 0;
+        break;
+    case 2:
+        *u = 0;
+        *v = 2;
+        *normal = 1;
+        break;
+    default:
+        *u = 0;
+        *v = 1;
+        *normal = 2;
+        break;
     }
 }
 
@@ -649,7 +645,4 @@ void Draw_ProjectClickPoint(ClickPoint* point)
         Project(*point);
 }
 
-void Interactive_ReprojectPoints(void)
-{
-    ToolState_ReprojectPoints(&rectDrawWin);
-}
+void Interactive_ReprojectPoints(void) { ToolState_ReprojectPoints(&rectDrawWin); }

@@ -14,13 +14,13 @@ extern "C" {
 // Click modes (iClickMode).
 enum { CLICK_ON_PLANE = 0, CLICK_SHIFT = 1, CLICK_ORDINARY = 2 };
 
-extern ClickPoint pickCur;          // the pick of the last mouse move
-extern POINT ptCurPointMarker;      // x -1: no marker
+extern ClickPoint pickCur;      // the pick of the last mouse move
+extern POINT ptCurPointMarker;  // x -1: no marker
 extern int iClickMode;
-extern int bConstraint;             // pointer constraint by angle steps
-extern float flConstraintAngle;     // degrees
+extern int bConstraint;          // pointer constraint by angle steps
+extern float flConstraintAngle;  // degrees
 extern int bSnapCursorToGrid;
-extern int bAutoSwitchGrid;         // perspective picks choose among the three grid planes
+extern int bAutoSwitchGrid;  // perspective picks choose among the three grid planes
 
 // Plane of the view: 0 XY, 1 YZ, 2 XZ, 3 none.
 int Draw_ViewPlane(void);

@@ -26,8 +26,7 @@ constexpr ListKind kPlanKind = {26200, 25900, 608, 609};
 constexpr ListKind kProjKind = {26210, 25920, 610, 611};
 
 template <typename T>
-void ComboNotify(XNotify* n, const ListKind& kind, const T* list, int count, int* current,
-                 void (*draw)(int))
+void ComboNotify(XNotify* n, const ListKind& kind, const T* list, int count, int* current, void (*draw)(int))
 {
     if (!n || !n->item || !n->item->combo)
         return;
@@ -231,25 +230,13 @@ void Proj_Draw(int n)
     DrawFigure(pProj[n].flPoint, pProj[n].flDirStart, pProj[n].flDirEnd);
 }
 
-void Plan_ComboNotify(XNotify* n)
-{
-    ComboNotify(n, kPlanKind, pPlan, iNbPlan, &iCurPlan, Plan_Draw);
-}
+void Plan_ComboNotify(XNotify* n) { ComboNotify(n, kPlanKind, pPlan, iNbPlan, &iCurPlan, Plan_Draw); }
 
-void Proj_ComboNotify(XNotify* n)
-{
-    ComboNotify(n, kProjKind, pProj, iNbProj, &iCurProj, Proj_Draw);
-}
+void Proj_ComboNotify(XNotify* n) { ComboNotify(n, kProjKind, pProj, iNbProj, &iCurProj, Proj_Draw); }
 
-void Plan_ShowMenu(void)
-{
-    ShowMenu(kPlanKind);
-}
+void Plan_ShowMenu(void) { ShowMenu(kPlanKind); }
 
-void Proj_ShowMenu(void)
-{
-    ShowMenu(kProjKind);
-}
+void Proj_ShowMenu(void) { ShowMenu(kProjKind); }
 
 int Proj_EditSettings(int* move, int* linked, int* facet)
 {

@@ -74,8 +74,8 @@ struct Reader {
     int at = 0;
     uint32_t u32()
     {
-        uint32_t v = (uint32_t)p[at] | ((uint32_t)p[at + 1] << 8) | ((uint32_t)p[at + 2] << 16) |
-                     ((uint32_t)p[at + 3] << 24);
+        uint32_t v =
+            (uint32_t)p[at] | ((uint32_t)p[at + 1] << 8) | ((uint32_t)p[at + 2] << 16) | ((uint32_t)p[at + 3] << 24);
         at += 4;
         return v;
     }
@@ -94,10 +94,7 @@ struct Reader {
     }
 };
 
-float NormAngle(float a)
-{
-    return NormalizeAngleDeg(a);
-}
+float NormAngle(float a) { return NormalizeAngleDeg(a); }
 
 void FreeLayerList(Pov* pov)
 {
@@ -150,28 +147,33 @@ void Pov_ToStored(const Pov* pov, uint8_t out[POV_STORED_SIZE])
     Writer w{out};
     w.i32(POV_STORED_SIZE);
     w.bytes(pov->szName, POV_NAME_LEN);
-    for (float f : pov->flTarget) w.f32(f);
+    for (float f : pov->flTarget)
+        w.f32(f);
     w.f32(pov->flScreenDistance);
     w.f32(pov->flDistance);
     w.f32(pov->flAzimuth);
     w.f32(pov->flElevation);
     w.f32(pov->flRoll);
-    for (float f : pov->flEye) w.f32(f);
-    const float caches[] = {pov->flSinAz, pov->flCosAz, pov->flSinEl, pov->flCosEl,
-                            pov->flSinRoll, pov->flCosRoll, pov->flCosAzCosEl, pov->flCosAzSinEl,
-                            pov->flSinAzCosEl, pov->flSinAzSinEl, pov->flTanHalfH, pov->flTanHalfV,
-                            pov->flHalfAngleH, pov->flHalfAngleV, pov->flFar, pov->flNear};
-    for (float f : caches) w.f32(f);
-    for (int v : pov->iLightIntensity) w.i32(v);
+    for (float f : pov->flEye)
+        w.f32(f);
+    const float caches[] = {pov->flSinAz,      pov->flCosAz,      pov->flSinEl,      pov->flCosEl,
+                            pov->flSinRoll,    pov->flCosRoll,    pov->flCosAzCosEl, pov->flCosAzSinEl,
+                            pov->flSinAzCosEl, pov->flSinAzSinEl, pov->flTanHalfH,   pov->flTanHalfV,
+                            pov->flHalfAngleH, pov->flHalfAngleV, pov->flFar,        pov->flNear};
+    for (float f : caches)
+        w.f32(f);
+    for (int v : pov->iLightIntensity)
+        w.i32(v);
     w.i32(pov->iAmbient);
     for (const auto& a : pov->iLightAngle) {
         w.i32(a[0]);
         w.i32(a[1]);
     }
     const int32_t ints[] = {pov->iOutlineWidth, pov->iThresholdLevel, pov->iBackgroundKind,
-                            pov->iHorizonShare, pov->iBackColor1, pov->iBackColor2,
-                            pov->iUpperRamp, pov->iLowerRamp, pov->iBackPattern};
-    for (int32_t v : ints) w.i32(v);
+                            pov->iHorizonShare, pov->iBackColor1,     pov->iBackColor2,
+                            pov->iUpperRamp,    pov->iLowerRamp,      pov->iBackPattern};
+    for (int32_t v : ints)
+        w.i32(v);
     w.f32(pov->flZoom);
     w.f32(pov->flPanX);
     w.f32(pov->flPanY);
@@ -181,8 +183,10 @@ void Pov_ToStored(const Pov* pov, uint8_t out[POV_STORED_SIZE])
     w.i32(pov->iViewKind);
     w.u32(pov->uFlags);
     for (const auto& d : pov->flLightDir)
-        for (float f : d) w.f32(f);
-    for (float f : pov->flMaterial) w.f32(f);
+        for (float f : d)
+            w.f32(f);
+    for (float f : pov->flMaterial)
+        w.f32(f);
     w.i32(pov->iWindowMode);
     w.i32(pov->rectWindow.left);
     w.i32(pov->rectWindow.top);
@@ -200,28 +204,33 @@ void Pov_FromStored(Pov* pov, const uint8_t in[POV_STORED_SIZE])
     pov->iSize = POV_STORED_SIZE;
     r.bytes(pov->szName, POV_NAME_LEN);
     pov->szName[POV_NAME_LEN - 1] = 0;
-    for (float& f : pov->flTarget) f = r.f32();
+    for (float& f : pov->flTarget)
+        f = r.f32();
     pov->flScreenDistance = r.f32();
     pov->flDistance = r.f32();
     pov->flAzimuth = r.f32();
     pov->flElevation = r.f32();
     pov->flRoll = r.f32();
-    for (float& f : pov->flEye) f = r.f32();
-    float* caches[] = {&pov->flSinAz, &pov->flCosAz, &pov->flSinEl, &pov->flCosEl,
-                       &pov->flSinRoll, &pov->flCosRoll, &pov->flCosAzCosEl, &pov->flCosAzSinEl,
-                       &pov->flSinAzCosEl, &pov->flSinAzSinEl, &pov->flTanHalfH, &pov->flTanHalfV,
-                       &pov->flHalfAngleH, &pov->flHalfAngleV, &pov->flFar, &pov->flNear};
-    for (float* f : caches) *f = r.f32();
-    for (int32_t& v : pov->iLightIntensity) v = r.i32();
+    for (float& f : pov->flEye)
+        f = r.f32();
+    float* caches[] = {&pov->flSinAz,      &pov->flCosAz,      &pov->flSinEl,      &pov->flCosEl,
+                       &pov->flSinRoll,    &pov->flCosRoll,    &pov->flCosAzCosEl, &pov->flCosAzSinEl,
+                       &pov->flSinAzCosEl, &pov->flSinAzSinEl, &pov->flTanHalfH,   &pov->flTanHalfV,
+                       &pov->flHalfAngleH, &pov->flHalfAngleV, &pov->flFar,        &pov->flNear};
+    for (float* f : caches)
+        *f = r.f32();
+    for (int32_t& v : pov->iLightIntensity)
+        v = r.i32();
     pov->iAmbient = r.i32();
     for (auto& a : pov->iLightAngle) {
         a[0] = r.i32();
         a[1] = r.i32();
     }
     int32_t* ints[] = {&pov->iOutlineWidth, &pov->iThresholdLevel, &pov->iBackgroundKind,
-                       &pov->iHorizonShare, &pov->iBackColor1, &pov->iBackColor2,
-                       &pov->iUpperRamp, &pov->iLowerRamp, &pov->iBackPattern};
-    for (int32_t* v : ints) *v = r.i32();
+                       &pov->iHorizonShare, &pov->iBackColor1,     &pov->iBackColor2,
+                       &pov->iUpperRamp,    &pov->iLowerRamp,      &pov->iBackPattern};
+    for (int32_t* v : ints)
+        *v = r.i32();
     pov->flZoom = r.f32();
     pov->flPanX = r.f32();
     pov->flPanY = r.f32();
@@ -232,8 +241,10 @@ void Pov_FromStored(Pov* pov, const uint8_t in[POV_STORED_SIZE])
     pov->iViewKind = r.i32();
     pov->uFlags = r.u32();
     for (auto& d : pov->flLightDir)
-        for (float& f : d) f = r.f32();
-    for (float& f : pov->flMaterial) f = r.f32();
+        for (float& f : d)
+            f = r.f32();
+    for (float& f : pov->flMaterial)
+        f = r.f32();
     pov->iWindowMode = r.i32();
     pov->rectWindow.left = r.i32();
     pov->rectWindow.top = r.i32();
@@ -331,32 +342,48 @@ int Pov_StepCamera(Pov* pov, int command, int n)
     };
     switch (command) {
     case 338:
-        if (k == 0) return turn(&pov->flAzimuth, -A, 0x9);
-        if (k == 1) return turn(&pov->flAzimuth, A, 0x11);
-        if (k == 2) return travel(0, -M);
+        if (k == 0)
+            return turn(&pov->flAzimuth, -A, 0x9);
+        if (k == 1)
+            return turn(&pov->flAzimuth, A, 0x11);
+        if (k == 2)
+            return travel(0, -M);
         break;
     case 341:
-        if (k == 0) return turn(&pov->flAzimuth, A, 0x9);
-        if (k == 1) return turn(&pov->flAzimuth, -A, 0x11);
-        if (k == 2) return travel(0, M);
+        if (k == 0)
+            return turn(&pov->flAzimuth, A, 0x9);
+        if (k == 1)
+            return turn(&pov->flAzimuth, -A, 0x11);
+        if (k == 2)
+            return travel(0, M);
         break;
     case 339:
-        if (k == 0) return turn(&pov->flElevation, -A, 0xA);
-        if (k == 1) return turn(&pov->flElevation, A, 0x12);
-        if (k == 2) return travel(2, M);
+        if (k == 0)
+            return turn(&pov->flElevation, -A, 0xA);
+        if (k == 1)
+            return turn(&pov->flElevation, A, 0x12);
+        if (k == 2)
+            return travel(2, M);
         break;
     case 340:
-        if (k == 0) return turn(&pov->flElevation, A, 0xA);
-        if (k == 1) return turn(&pov->flElevation, -A, 0x12);
-        if (k == 2) return travel(2, -M);
+        if (k == 0)
+            return turn(&pov->flElevation, A, 0xA);
+        if (k == 1)
+            return turn(&pov->flElevation, -A, 0x12);
+        if (k == 2)
+            return travel(2, -M);
         break;
     case 346:
-        if (k == 0 || k == 1) return zoom(flZoomInFactor);
-        if (k == 2) return travel(1, M);
+        if (k == 0 || k == 1)
+            return zoom(flZoomInFactor);
+        if (k == 2)
+            return travel(1, M);
         break;
     case 347:
-        if (k == 0 || k == 1) return zoom(flZoomOutFactor);
-        if (k == 2) return travel(1, -M);
+        if (k == 0 || k == 1)
+            return zoom(flZoomOutFactor);
+        if (k == 2)
+            return travel(1, -M);
         break;
     case 342:
         pov->flDistance += M;
@@ -438,10 +465,7 @@ void Pov_FreeList(int* count, Pov** list)
     *count = 0;
 }
 
-void Pov_FreeAll(void)
-{
-    Pov_FreeList(&iNbPov, &pPov);
-}
+void Pov_FreeAll(void) { Pov_FreeList(&iNbPov, &pPov); }
 
 int Pov_ReadFile(const char* path, Pov** list, int* count)
 {
@@ -494,10 +518,10 @@ int Pov_ReadFile(const char* path, Pov** list, int* count)
         at += POV_STORED_SIZE;
         std::vector<int32_t> layers((size_t)pov.iNbLayer);
         Reader lr{data.data() + at};
-        for (int32_t& v : layers) v = lr.i32();
+        for (int32_t& v : layers)
+            v = lr.i32();
         at += (size_t)pov.iNbLayer * 4;
-        if (!CopyLayerList(&pov.pLayerList, layers.data(), pov.iNbLayer) ||
-            !Pov_Add(&nbBuilt, &built, &pov)) {
+        if (!CopyLayerList(&pov.pLayerList, layers.data(), pov.iNbLayer) || !Pov_Add(&nbBuilt, &built, &pov)) {
             FreeLayerList(&pov);
             Pov_FreeList(&nbBuilt, &built);
             return 0;
@@ -584,8 +608,7 @@ void Pov_CopyParts(Pov* dest, const Pov* src, unsigned parts)
     if (dest == src)
         return;
     if (parts & POVPART_PYRAMID) {
-        memcpy(dest->flTarget, src->flTarget,
-               offsetof(Pov, iLightIntensity) - offsetof(Pov, flTarget));
+        memcpy(dest->flTarget, src->flTarget, offsetof(Pov, iLightIntensity) - offsetof(Pov, flTarget));
         dest->flZoom = src->flZoom;
         dest->flPanX = src->flPanX;
         dest->flPanY = src->flPanY;
@@ -722,7 +745,8 @@ int Pov_CreateCameraObject(Layer* layer, Pov* pov, float size)
     float D[3] = {pov->flTarget[0] - E[0], pov->flTarget[1] - E[1], pov->flTarget[2] - E[2]};
     float len = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
     if (len > 0.0f && std::isfinite(len)) {
-        for (float& v : D) v /= len;
+        for (float& v : D)
+            v /= len;
     } else {
         D[0] = -pov->flCosAzSinEl;
         D[1] = -pov->flSinAzSinEl;

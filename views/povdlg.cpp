@@ -95,9 +95,11 @@ struct ShowFlagBox {
     int id;
     int bit;
 };
-constexpr ShowFlagBox kShowFlagBoxes[] = {
-    {322, POVPART_PYRAMID}, {323, POVPART_LAYERS}, {1437, POVPART_RENDER},
-    {324, POVPART_LIGHTING}, {325, POVPART_BACKGROUND}};
+constexpr ShowFlagBox kShowFlagBoxes[] = {{322, POVPART_PYRAMID},
+                                          {323, POVPART_LAYERS},
+                                          {1437, POVPART_RENDER},
+                                          {324, POVPART_LIGHTING},
+                                          {325, POVPART_BACKGROUND}};
 
 struct ListDialog {
     int* count;
@@ -414,9 +416,11 @@ INT_PTR CALLBACK ListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 
 // --- dialog 310: parts to transfer -------------------------------------------------
 
-constexpr ShowFlagBox kPartBoxes[] = {
-    {304, POVPART_PYRAMID}, {306, POVPART_LAYERS}, {300, POVPART_RENDER},
-    {303, POVPART_LIGHTING}, {305, POVPART_BACKGROUND}};
+constexpr ShowFlagBox kPartBoxes[] = {{304, POVPART_PYRAMID},
+                                      {306, POVPART_LAYERS},
+                                      {300, POVPART_RENDER},
+                                      {303, POVPART_LIGHTING},
+                                      {305, POVPART_BACKGROUND}};
 
 INT_PTR CALLBACK PartsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 {
@@ -495,9 +499,9 @@ float* FieldValue(Pov* pov, int id)
 
 bool IsAngle(int id) { return id == IDC_AZIMUTH || id == IDC_ELEVATION || id == IDC_HALF_H || id == IDC_HALF_V; }
 
-constexpr int kAllFields[] = {IDC_EYE_X,    IDC_EYE_Y,   IDC_EYE_Z,     IDC_TARGET_X, IDC_TARGET_Y,
-                              IDC_TARGET_Z, IDC_DISTANCE, IDC_AZIMUTH,  IDC_ELEVATION, IDC_SCREEN,
-                              IDC_HALF_H,   IDC_HALF_V,  IDC_NEAR,      IDC_FAR};
+constexpr int kAllFields[] = {IDC_EYE_X,    IDC_EYE_Y,    IDC_EYE_Z,   IDC_TARGET_X,  IDC_TARGET_Y,
+                              IDC_TARGET_Z, IDC_DISTANCE, IDC_AZIMUTH, IDC_ELEVATION, IDC_SCREEN,
+                              IDC_HALF_H,   IDC_HALF_V,   IDC_NEAR,    IDC_FAR};
 
 void ShowField(HWND dlg, int id) { Edit_SetFloat(dlg, id, *FieldValue(&povNumeric, id), !IsAngle(id), 8); }
 

@@ -185,15 +185,11 @@ void SelectPaletteInto(HDC dc)
     }
 }
 
-HINSTANCE Module()
-{
-    return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Print_PrintView));
-}
+HINSTANCE Module() { return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Print_PrintView)); }
 
 // The system print dialogs run with the toolbars disabled and bFlag[5] set,
 // so that no bar reacts while they are up.
-template <typename F>
-BOOL WithBarsDisabled(int disable, F run)
+template <typename F> BOOL WithBarsDisabled(int disable, F run)
 {
     const int32_t keep = bFlag[5];
     if (disable) {
@@ -334,15 +330,9 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return CallWindowProc(previewDrag.oldProc, hwnd, msg, wParam, lParam);
 }
 
-void RepaintPreview(HWND dlg)
-{
-    InvalidateRect(GetDlgItem(dlg, IDC_PREVIEW), nullptr, FALSE);
-}
+void RepaintPreview(HWND dlg) { InvalidateRect(GetDlgItem(dlg, IDC_PREVIEW), nullptr, FALSE); }
 
-int ClampPages(int n)
-{
-    return std::clamp(n, 1, static_cast<int>(MAX_PAGES));
-}
+int ClampPages(int n) { return std::clamp(n, 1, static_cast<int>(MAX_PAGES)); }
 
 INT_PTR CALLBACK PageSetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -405,9 +395,7 @@ INT_PTR CALLBACK PageSetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             RepaintPreview(dlg);
             return TRUE;
         case IDC_BY_LAYER:
-        case IDC_BY_GROUP:
-            bPrintByGroup = id == IDC_BY_GROUP;
-            return TRUE;
+        case IDC_BY_GROUP: bPrintByGroup = id == IDC_BY_GROUP; return TRUE;
         case IDC_SCALE:
             if (HIWORD(wParam) == EN_CHANGE) {
                 char text[64] = "";
@@ -439,18 +427,12 @@ INT_PTR CALLBACK PageSetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
                 PostMessage(hwndMain, WM_COMMAND, CMD_PRINT_ASK, 0);
             return TRUE;
         case IDOK:
-        case IDCANCEL:
-            EndDialog(dlg, 1);
-            return TRUE;
-        case IDHELP:
-            Utils_ShowHelp();
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, 1); return TRUE;
+        case IDHELP: Utils_ShowHelp(); return TRUE;
         }
         break;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_DESTROY:
         if (previewDrag.oldProc) {
             if (HWND preview = GetDlgItem(dlg, IDC_PREVIEW))
@@ -596,9 +578,7 @@ INT_PTR CALLBACK PaperProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     }
     return FALSE;
 }
@@ -727,8 +707,7 @@ HDC Print_GetPrinterDC(void)
 
 int Print_PageSetup(void)
 {
-    const INT_PTR r =
-        DialogBoxParam(Module(), MAKEINTRESOURCE(DLG_PAGE_SETUP), Utils_GetBoxOwner(), PageSetupProc, 0);
+    const INT_PTR r = DialogBoxParam(Module(), MAKEINTRESOURCE(DLG_PAGE_SETUP), Utils_GetBoxOwner(), PageSetupProc, 0);
     return r == IDC_PRINT || r == IDC_PRINTER ? static_cast<int>(r) : 1;
 }
 

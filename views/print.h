@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 typedef struct PrintLayout {
-    float flEffectiveScale;   // automatic fit in the terms of the manual scale
+    float flEffectiveScale;  // automatic fit in the terms of the manual scale
     float flCentreH, flCentreV;
     float flScaleY, flScaleX;  // target pixels per screen pixel
     HCURSOR hcurPrevious;      // put back when a drag of the preview ends

@@ -66,18 +66,46 @@ void Shade_LightDirection(int azimuth, int elevation, float* out)
     const float x = std::sin(B) * std::cos(A), y = std::sin(B) * std::sin(A), z = std::cos(B);
     const Pov* pov = pCurPov;
     switch (iLastShow) {
-    case 1: out[0] = x; out[1] = y; out[2] = -z; break;
-    case 2: out[0] = y; out[1] = z; out[2] = -x; break;
-    case 3: out[0] = x; out[1] = z; out[2] = y; break;
+    case 1:
+        out[0] = x;
+        out[1] = y;
+        out[2] = -z;
+        break;
+    case 2:
+        out[0] = y;
+        out[1] = z;
+        out[2] = -x;
+        break;
+    case 3:
+        out[0] = x;
+        out[1] = z;
+        out[2] = y;
+        break;
     case 4:
         out[0] = y * pov->flCosAz - x * pov->flSinAz;
         out[1] = z * pov->flSinEl - x * pov->flCosAzCosEl - y * pov->flSinAzCosEl;
         out[2] = -x * pov->flCosAzSinEl - y * pov->flSinAzSinEl - z * pov->flCosEl;
         break;
-    case 6: out[0] = -x; out[1] = y; out[2] = z; break;
-    case 7: out[0] = -y; out[1] = z; out[2] = x; break;
-    case 8: out[0] = -x; out[1] = z; out[2] = -y; break;
-    default: out[0] = x; out[1] = y; out[2] = z; break;
+    case 6:
+        out[0] = -x;
+        out[1] = y;
+        out[2] = z;
+        break;
+    case 7:
+        out[0] = -y;
+        out[1] = z;
+        out[2] = x;
+        break;
+    case 8:
+        out[0] = -x;
+        out[1] = z;
+        out[2] = -y;
+        break;
+    default:
+        out[0] = x;
+        out[1] = y;
+        out[2] = z;
+        break;
     }
 }
 

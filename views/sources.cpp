@@ -142,9 +142,7 @@ LRESULT CALLBACK Sources2_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         StoreControls(hwnd);
         switch (LOWORD(wParam)) {
         case LIGHTPANEL_ON:
-        case LIGHTPANEL_SHADE:
-            Sources_ApplyLighting();
-            break;
+        case LIGHTPANEL_SHADE: Sources_ApplyLighting(); break;
         case LIGHTPANEL_SOURCES:
             bReopenLightPanel = 1;
             if (hwndMain)
@@ -163,8 +161,7 @@ LRESULT CALLBACK Sources2_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         if (hwnd == hwndLightPanel)
             hwndLightPanel = nullptr;
         return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -234,8 +231,8 @@ namespace {
 
 enum {
     DLG_LIGHTS = 300,
-    IDC_AZ1 = 301,       // 301, 303, 305, 307; buddies 300..306
-    IDC_EL1 = 309,       // 309, 311, 313, 315; buddies 308..314
+    IDC_AZ1 = 301,  // 301, 303, 305, 307; buddies 300..306
+    IDC_EL1 = 309,  // 309, 311, 313, 315; buddies 308..314
     IDC_BLACK = 316,
     IDC_WHITE = 317,
     IDC_THRESHOLD_EDGE = 318,
@@ -504,9 +501,7 @@ INT_PTR CALLBACK LightsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         EndPaint(dlg, &ps);
         return TRUE;
     }
-    case WM_LBUTTONDOWN:
-        OnButtonDown(dlg, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return TRUE;
+    case WM_LBUTTONDOWN: OnButtonDown(dlg, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return TRUE;
     case WM_MOUSEMOVE:
         if (iDragMarker != NO_MARKER) {
             POINT c = iDragMarker < 4 ? kAzCentre : kElCentre;
@@ -522,12 +517,8 @@ INT_PTR CALLBACK LightsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     case WM_HSCROLL:
-    case WM_VSCROLL:
-        OnScroll(dlg, wParam, reinterpret_cast<HWND>(lParam));
-        return TRUE;
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_VSCROLL: OnScroll(dlg, wParam, reinterpret_cast<HWND>(lParam)); return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_IMMEDIATE:
@@ -538,9 +529,7 @@ INT_PTR CALLBACK LightsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             ApplyIfImmediate(dlg);
             return TRUE;
         case IDC_SPECULAR:
-        case IDC_LIGHTING:
-            ApplyIfImmediate(dlg);
-            return TRUE;
+        case IDC_LIGHTING: ApplyIfImmediate(dlg); return TRUE;
         case IDC_EDGES:
             EnableEdgeControls(dlg, IsDlgButtonChecked(dlg, IDC_EDGES) == BST_CHECKED);
             OpenGL_DeleteList();

@@ -1,6 +1,6 @@
-// The lights dialog with its two direction wheels, and the light panel: a small docked window with one trackbar per light of the
-// current point of view, an ambient trackbar, the lighting and "apply at
-// once" switches, and buttons to re-shade and to open the lights dialog.
+// The lights dialog with its two direction wheels, and the light panel: a small docked window with one trackbar per
+// light of the current point of view, an ambient trackbar, the lighting and "apply at once" switches, and buttons to
+// re-shade and to open the lights dialog.
 #pragma once
 
 #include "platform/windows.h"
@@ -22,9 +22,9 @@ enum {
     CMD_LIGHT_PANEL = 583
 };
 
-extern HWND hwndLightPanel;   // the panel, control 1500 of its bar
-extern HWND hwndBarLight;     // the bar holding it
-extern int bReopenLightPanel; // the lights dialog was opened from the panel
+extern HWND hwndLightPanel;    // the panel, control 1500 of its bar
+extern HWND hwndBarLight;      // the bar holding it
+extern int bReopenLightPanel;  // the lights dialog was opened from the panel
 
 int Sources2_RegisterClass(void);
 void Sources2_ShowPanel(void);

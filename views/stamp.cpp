@@ -70,8 +70,7 @@ void Untransform(float* x, float* y, const Fit& f)
     *y = (*y - (float)f.cy) / f.s - (float)f.dy + (float)f.cy;
 }
 
-template <typename Fn>
-void ForEachShownPoint(Fn fn)
+template <typename Fn> void ForEachShownPoint(Fn fn)
 {
     for (int i = iFirstLayer; i <= iLastLayer; i++) {
         Layer* layer = pLayer[i];
@@ -272,14 +271,9 @@ void Stamp_Recentre(HWND hwnd, int x, int y)
 LRESULT CALLBACK Stamp_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CREATE:
-        return 0;
-    case WM_PAINT:
-        Stamp_OnPaint(hwnd);
-        return 0;
-    case WM_SETCURSOR:
-        UpdateCursor();
-        return 1;
+    case WM_CREATE: return 0;
+    case WM_PAINT: Stamp_OnPaint(hwnd); return 0;
+    case WM_SETCURSOR: UpdateCursor(); return 1;
     case WM_LBUTTONDOWN: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         // The press carries the key state; a mode left over from a cursor
@@ -333,8 +327,7 @@ LRESULT CALLBACK Stamp_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (hwnd == hwndStamp)
             hwndStamp = nullptr;
         return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

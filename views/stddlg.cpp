@@ -54,12 +54,8 @@ void InitDialog(HWND dlg, const EditRequest& r)
         SetDlgItemText(dlg, kEdit, shown);
         break;
     }
-    case STDDLG_INT:
-        SetDlgItemInt(dlg, kEdit, UINT(*static_cast<int*>(r.value)), TRUE);
-        break;
-    case STDDLG_FLOAT:
-        Edit_SetFloat(dlg, kEdit, *static_cast<float*>(r.value), 1, 8);
-        break;
+    case STDDLG_INT: SetDlgItemInt(dlg, kEdit, UINT(*static_cast<int*>(r.value)), TRUE); break;
+    case STDDLG_FLOAT: Edit_SetFloat(dlg, kEdit, *static_cast<float*>(r.value), 1, 8); break;
     case STDDLG_BOOL:
         ShowWindow(GetDlgItem(dlg, kLabel), SW_HIDE);
         ShowWindow(GetDlgItem(dlg, kEdit), SW_HIDE);
@@ -67,8 +63,7 @@ void InitDialog(HWND dlg, const EditRequest& r)
             SetDlgItemText(dlg, kCheck, r.label);
         CheckDlgButton(dlg, kCheck, *static_cast<int*>(r.value) == 1 ? BST_CHECKED : BST_UNCHECKED);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -118,11 +113,8 @@ bool StoreValue(HWND dlg, const EditRequest& r)
         *static_cast<float*>(r.value) = v;
         return true;
     }
-    case STDDLG_BOOL:
-        *static_cast<int*>(r.value) = IsDlgButtonChecked(dlg, kCheck) == BST_CHECKED ? 1 : 0;
-        return true;
-    default:
-        return true;
+    case STDDLG_BOOL: *static_cast<int*>(r.value) = IsDlgButtonChecked(dlg, kCheck) == BST_CHECKED ? 1 : 0; return true;
+    default: return true;
     }
 }
 
@@ -148,8 +140,7 @@ INT_PTR CALLBACK EditValueProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         if (hwndMain)
             PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

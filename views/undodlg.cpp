@@ -37,8 +37,7 @@ extern "C" void Undo_HistoryMenu(int which)
     }
     POINT pt;
     GetCursorPos(&pt);
-    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwndMain,
-                   nullptr);
+    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwndMain, nullptr);
     DestroyMenu(menu);
 }
 
@@ -63,9 +62,7 @@ INT_PTR CALLBACK HistoryProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         SendMessage(list, LB_SETCURSEL, 0, 0);
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: {
@@ -76,24 +73,17 @@ INT_PTR CALLBACK HistoryProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
             EndDialog(dlg, base + int(line));
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dlg, -1);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: EndDialog(dlg, -1); return TRUE;
+        default: return FALSE;
         }
     case WM_DESTROY:
         if (HWND parent = GetParent(dlg))
             PostMessage(parent, 2024, 0, 0);
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
 }  // namespace
 
-extern "C" int Undo_HistoryDialog(void)
-{
-    return int(Utils_DialogBox(350, HistoryProc, 0));
-}
+extern "C" int Undo_HistoryDialog(void) { return int(Utils_DialogBox(350, HistoryProc, 0)); }

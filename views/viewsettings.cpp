@@ -56,7 +56,14 @@ void DrawSwatch(const DRAWITEMSTRUCT* item, int colour)
 
 // ---- background ----------------------------------------------------------------------
 
-enum { kKindCombo = 501, kUpperSwatch = 502, kLowerSwatch = 503, kShareSlider = 504, kFirstRamp = 505, kLastRamp = 510 };
+enum {
+    kKindCombo = 501,
+    kUpperSwatch = 502,
+    kLowerSwatch = 503,
+    kShareSlider = 504,
+    kFirstRamp = 505,
+    kLastRamp = 510
+};
 // Ramp buttons: 505-507 the upper part, 508-510 the lower, each with its style.
 constexpr int kRampStyle[6] = {1, 0, 2, 1, 0, 2};
 
@@ -218,20 +225,30 @@ INT_PTR CALLBACK BackgroundProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         }
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
+    default: return FALSE;
     }
 }
 
 // ---- grid ----------------------------------------------------------------------------
 
 enum {
-    kMainVisible = 300, kFirstStep = 301, kClickZ = 304, kClickX = 305, kClickY = 306, kFirstAltitude = 307,
-    kSnapCursor = 310, kFirstOrigin = 311, kFirstSize = 314, kAutomatic = 317, kSubVisible = 318, kFirstRatio = 319,
-    kMainSwatch = 322, kSubSwatch = 323, kThreeGrids = 324, kAutoSwitch = 325,
+    kMainVisible = 300,
+    kFirstStep = 301,
+    kClickZ = 304,
+    kClickX = 305,
+    kClickY = 306,
+    kFirstAltitude = 307,
+    kSnapCursor = 310,
+    kFirstOrigin = 311,
+    kFirstSize = 314,
+    kAutomatic = 317,
+    kSubVisible = 318,
+    kFirstRatio = 319,
+    kMainSwatch = 322,
+    kSubSwatch = 323,
+    kThreeGrids = 324,
+    kAutoSwitch = 325,
 };
 
 struct GridDialog {
@@ -400,9 +417,7 @@ void OnClickAltitude(HWND dialog, int button)
 INT_PTR CALLBACK GridProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        ShowGrid(dialog);
-        return TRUE;
+    case WM_INITDIALOG: ShowGrid(dialog); return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item->CtlID == kMainSwatch || item->CtlID == kSubSwatch)
@@ -434,11 +449,8 @@ INT_PTR CALLBACK GridProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -450,9 +462,7 @@ int gAxisColour[3];
 INT_PTR CALLBACK AxesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        std::copy(iAxisColour, iAxisColour + 3, gAxisColour);
-        return TRUE;
+    case WM_INITDIALOG: std::copy(iAxisColour, iAxisColour + 3, gAxisColour); return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         const int k = static_cast<int>(item->CtlID) - kFirstAxisSwatch;
@@ -475,11 +485,8 @@ INT_PTR CALLBACK AxesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
-    case WM_HELP:
-        Utils_ShowHelp();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_HELP: Utils_ShowHelp(); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -506,10 +513,7 @@ int Fond_EditBackground(void)
     return IDOK;
 }
 
-int Grid_EditSettings(void)
-{
-    return Utils_DialogBox(kGridDialog, GridProc, 0) == IDOK ? IDOK : IDCANCEL;
-}
+int Grid_EditSettings(void) { return Utils_DialogBox(kGridDialog, GridProc, 0) == IDOK ? IDOK : IDCANCEL; }
 
 void Grid_FitToModel(void)
 {
@@ -524,7 +528,4 @@ void Grid_FitToModel(void)
     }
 }
 
-int Axes_EditColours(void)
-{
-    return Utils_DialogBox(kAxesDialog, AxesProc, 0) == IDOK ? IDOK : IDCANCEL;
-}
+int Axes_EditColours(void) { return Utils_DialogBox(kAxesDialog, AxesProc, 0) == IDOK ? IDOK : IDCANCEL; }

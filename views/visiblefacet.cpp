@@ -30,15 +30,9 @@ namespace {
 
 constexpr int kMaxPolygon = FACET_MAX_NODES;
 
-bool TrueColour()
-{
-    return bTrueColour;
-}
+bool TrueColour() { return bTrueColour; }
 
-const int32_t* Refs(const Facet* f)
-{
-    return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode;
-}
+const int32_t* Refs(const Facet* f) { return f->uFlags & FACET_OWN_LIST ? f->pNodeList : f->iNode; }
 
 // Node count of a facet whose references all name nodes of the layer, else 0.
 int CheckedCount(const Layer* layer, const Facet* f)
@@ -53,10 +47,7 @@ int CheckedCount(const Layer* layer, const Facet* f)
     return n;
 }
 
-bool OrthoKind(int kind)
-{
-    return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7 || kind == 8;
-}
+bool OrthoKind(int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7 || kind == 8; }
 
 void FreeList()
 {
@@ -124,7 +115,8 @@ int Facet_BuildVisibleList(const RECT* rect)
     FreeList();
     if (total == 0)
         return 0;
-    if (total * (long)sizeof(VisibleFacet) > INT_MAX || !ALLOCPTR(&pRenderFacet, 0, (int)total * (int)sizeof(VisibleFacet)))
+    if (total * (long)sizeof(VisibleFacet) > INT_MAX ||
+        !ALLOCPTR(&pRenderFacet, 0, (int)total * (int)sizeof(VisibleFacet)))
         return 0;
     const int count = (int)total;
     iNbRenderFacet = count;
@@ -305,8 +297,8 @@ struct Tools {
 
     void Release()
     {
-        for (HGDIOBJ o : {(HGDIOBJ)fillPen, (HGDIOBJ)outline, (HGDIOBJ)realEdges,
-                          (HGDIOBJ)virtualEdges, (HGDIOBJ)openEdges})
+        for (HGDIOBJ o :
+             {(HGDIOBJ)fillPen, (HGDIOBJ)outline, (HGDIOBJ)realEdges, (HGDIOBJ)virtualEdges, (HGDIOBJ)openEdges})
             if (o)
                 DeleteObject(o);
         *this = Tools{};
@@ -353,8 +345,8 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
         tools.virtualEdges = CreatePen(PS_DOT, 1, PALETTEINDEX(0));
         tools.openEdges = CreatePen(PS_SOLID, 3, PALETTEINDEX(0));
     } else if (outlines && outlineKind != 2) {
-        tools.outline = CreatePen(PS_SOLID, std::max(1, pov->iOutlineWidth),
-                                  outlineKind == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        tools.outline =
+            CreatePen(PS_SOLID, std::max(1, pov->iOutlineWidth), outlineKind == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0));
     }
     ReversedTest reversed;
     if (mode10 && (wire & WIREFACET_REVERSED))
@@ -502,8 +494,8 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
             }
         } else if (outlines && !realCounts.empty()) {
             if (outlineKind == 2) {
-                const COLORREF want = Palette_ColorUnderLevel(F, pov->iThresholdLevel) == 1 ? RGB(255, 255, 255)
-                                                                                          : RGB(0, 0, 0);
+                const COLORREF want =
+                    Palette_ColorUnderLevel(F, pov->iThresholdLevel) == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0);
                 if (!haveOutline || want != tools.outlineColour) {
                     HPEN p = CreatePen(PS_SOLID, std::max(1, pov->iOutlineWidth), want);
                     if (p) {

@@ -101,7 +101,10 @@ V3 Of(const float* p) { return V3{p[0], p[1], p[2]}; }
 V3 Add(V3 a, V3 b) { return V3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 V3 Sub(V3 a, V3 b) { return V3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 Scale(V3 a, float s) { return V3{a.x * s, a.y * s, a.z * s}; }
-double Dot(V3 a, V3 b) { return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z; }
+double Dot(V3 a, V3 b)
+{
+    return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+}
 float& At(V3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 float At(const V3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
@@ -277,10 +280,7 @@ std::vector<POINT> SelectionScreenPoints(const Layer* layer)
 }
 
 // The closing option of the curve tools, an int the step designates.
-int CurveClosingOption()
-{
-    return piToolStepVariable ? *piToolStepVariable : 0;
-}
+int CurveClosingOption() { return piToolStepVariable ? *piToolStepVariable : 0; }
 
 bool LiveMoveLayer(const Layer* layer)
 {
@@ -318,8 +318,7 @@ void SetScreen(Layer* layer, Node& node, V3 place)
     Draw_ExtendScreenBox(layer, &node);
 }
 
-template <typename F>
-void ForSelectedNodes(F f)
+template <typename F> void ForSelectedNodes(F f)
 {
     for (int i = iFirstLayer; i <= iLastLayer; ++i) {
         Layer* layer = pLayer[i];
@@ -382,8 +381,9 @@ void MoveSelectionScreen(int flags, const ClickPoint& c, int n)
         }
         if (haveCentre) {
             const float f = Draw_ScaleFactorFromDistance(Model_TruncToInt(pickCur.sx));
-            ForSelectedNodes(
-                [&](Layer* layer, Node& node) { SetScreen(layer, node, Add(centre, Scale(Sub(Of(node), centre), f))); });
+            ForSelectedNodes([&](Layer* layer, Node& node) {
+                SetScreen(layer, node, Add(centre, Scale(Sub(Of(node), centre), f)));
+            });
         }
     }
 }
@@ -734,10 +734,14 @@ void Draw_ExtendScreenBox(Layer* layer, const Node* node)
         box[2] = box[3] = y;
         return;
     }
-    if (x < box[0]) box[0] = x;
-    if (x > box[1]) box[1] = x;
-    if (y < box[2]) box[2] = y;
-    if (y > box[3]) box[3] = y;
+    if (x < box[0])
+        box[0] = x;
+    if (x > box[1])
+        box[1] = x;
+    if (y < box[2])
+        box[2] = y;
+    if (y > box[3])
+        box[3] = y;
 }
 
 void Draw_XorSnapMarker(HDC dc, int x, int y, int erase, int forget)
@@ -880,8 +884,8 @@ void Draw_XorArcAroundCentre(HDC dc, const float* cursor, int retrace)
     Poly(dc, pts);
 }
 
-int Draw_OffsetVertex(int side, float distance, const float* previous, const float* vertex, const float* next,
-                      float* u, float* v)
+int Draw_OffsetVertex(int side, float distance, const float* previous, const float* vertex, const float* next, float* u,
+                      float* v)
 {
     const int plane = Draw_ViewPlane();
     if (!HasPlane(plane) || !vertex || (!previous && !next))
@@ -907,12 +911,12 @@ int Draw_OffsetVertex(int side, float distance, const float* previous, const flo
     if (hasPrev && hasNext) {
         const P2 p = in(previous), q = in(next);
         float x, y, z;
-        if (Math_IntersectLines(static_cast<float>(p.u + distance * n1.u), static_cast<float>(p.v + distance * n1.v),
-                                0.0f, static_cast<float>(cur.u + distance * n1.u),
-                                static_cast<float>(cur.v + distance * n1.v), 0.0f,
-                                static_cast<float>(cur.u + distance * n2.u), static_cast<float>(cur.v + distance * n2.v),
-                                0.0f, static_cast<float>(q.u + distance * n2.u),
-                                static_cast<float>(q.v + distance * n2.v), 0.0f, 0, 0.01f, &x, &y, &z))
+        if (Math_IntersectLines(
+                static_cast<float>(p.u + distance * n1.u), static_cast<float>(p.v + distance * n1.v), 0.0f,
+                static_cast<float>(cur.u + distance * n1.u), static_cast<float>(cur.v + distance * n1.v), 0.0f,
+                static_cast<float>(cur.u + distance * n2.u), static_cast<float>(cur.v + distance * n2.v), 0.0f,
+                static_cast<float>(q.u + distance * n2.u), static_cast<float>(q.v + distance * n2.v), 0.0f, 0, 0.01f,
+                &x, &y, &z))
             result = P2{x, y};
         else
             result = P2{cur.u + distance * n2.u, cur.v + distance * n2.v};

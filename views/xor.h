@@ -29,8 +29,8 @@ void Draw_XorCircleThroughPoints(HDC dc, int flags, int param, const float* curs
 void Draw_XorArcAroundCentre(HDC dc, const float* cursor, int retrace);
 // Offset point of a polyline vertex in the plane of the view (side 1: to the
 // right); 0 without a plane.
-int Draw_OffsetVertex(int side, float distance, const float* previous, const float* vertex, const float* next,
-                      float* u, float* v);
+int Draw_OffsetVertex(int side, float distance, const float* previous, const float* vertex, const float* next, float* u,
+                      float* v);
 void Draw_XorOffsetPolyline(HDC dc, const float* cursor, float distance, int side);
 void Draw_XorSelectionSpline(HDC dc);
 

@@ -17,10 +17,7 @@ const FilterRecord kFilterRecords[] = {
 };
 const int kFilterRecordCount = static_cast<int>(sizeof kFilterRecords / sizeof kFilterRecords[0]);
 
-int Txt_AskObjectLoadMode()
-{
-    return Filter_AskObjectLoadMode();
-}
+int Txt_AskObjectLoadMode() { return Filter_AskObjectLoadMode(); }
 
 int Txt_PollCancel()
 {

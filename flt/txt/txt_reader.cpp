@@ -61,10 +61,7 @@ int ToInt(const char* text)
     return static_cast<int>(v);
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 char LocaleChar(LCTYPE type, char fallback)
 {
@@ -75,7 +72,7 @@ char LocaleChar(LCTYPE type, char fallback)
 }
 
 class TxtReader {
-public:
+  public:
     explicit TxtReader(long fileSize) : fileSize_(fileSize)
     {
         decimal_ = LocaleChar(LOCALE_SDECIMAL, '.');
@@ -106,7 +103,7 @@ public:
         }
     }
 
-private:
+  private:
     enum class State { Between, SectionHeader, Body, ObjectName };
 
     bool Dispatch(unsigned char c)
@@ -575,7 +572,7 @@ private:
     int quad_[4] = {};
     int32_t* list_ = nullptr;
     int hierarchyObjects_ = 0;
-    int base_ = 0;                           // nodes the layer held before its section
+    int base_ = 0;                            // nodes the layer held before its section
     std::vector<std::pair<int, int>> later_;  // segments to nodes not yet read
 };
 

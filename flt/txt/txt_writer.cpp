@@ -79,7 +79,7 @@ const int32_t* FacetVertices(const Facet& facet)
 }
 
 class ModelWriter {
-public:
+  public:
     ModelWriter(FILE* file, int mac) : file_(file), mac_(mac) {}
 
     void Run()
@@ -99,7 +99,7 @@ public:
 
     bool tableFailed = false;
 
-private:
+  private:
     void CountWork()
     {
         for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; ++slot) {
@@ -266,15 +266,9 @@ int WriteForm(const char* path, int mac)
 
 }  // namespace
 
-extern "C" VAPI int Txt_WritePC(const char* path)
-{
-    return WriteForm(path, 0);
-}
+extern "C" VAPI int Txt_WritePC(const char* path) { return WriteForm(path, 0); }
 
-extern "C" VAPI int Txt_WriteMAC(const char* path)
-{
-    return WriteForm(path, 1);
-}
+extern "C" VAPI int Txt_WriteMAC(const char* path) { return WriteForm(path, 1); }
 
 extern "C" VAPI int Txt_Accept(const char* path)
 {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMaxFaults = 100;     // per counter; the next one ends the pass
+constexpr int kMaxFaults = 100;  // per counter; the next one ends the pass
 constexpr int kMaxFacetNodes = 16384;
 constexpr int kMaxDumpDepth = 32;
 
@@ -24,7 +24,7 @@ const char* const kUnitNames[9] = {"millimeters", "centimeters", "decimeters", "
 
 // The report's writer and the pass's verdict. A silent pass prints nothing.
 class Pass {
-public:
+  public:
     Pass(bool goOn, bool silent) : goOn_(goOn), silent_(silent) {}
 
     bool failed = false;
@@ -73,7 +73,7 @@ public:
         return goOn_;
     }
 
-private:
+  private:
     void VPrint(int attribute, const char* format, va_list args)
     {
         if (silent_ || !Console_IsOpen())
@@ -135,8 +135,8 @@ bool CheckIndices(const VmxBlock& b, Pass& pass)
             if (e == VMX_NO_LINK)
                 continue;
             ++links;
-            if (e >= n && !pass.BadIndex(&badLinks, true, "Vector (%5d -> %5d) invalid. Node %5d does not exists\n", i,
-                                         e, e))
+            if (e >= n &&
+                !pass.BadIndex(&badLinks, true, "Vector (%5d -> %5d) invalid. Node %5d does not exists\n", i, e, e))
                 return false;
         }
     }
@@ -169,7 +169,8 @@ bool CheckIndices(const VmxBlock& b, Pass& pass)
         const bool ownList = facet.flags & VMX_FACET_OWN_LIST;
         if (facet.nbVertex < 3 || facet.nbVertex > kMaxFacetNodes) {
             badFacet = true;
-            if (!pass.Fault("\n** !! ** Error : Bad vertex count (%d) in facet %d.", facet.nbVertex, static_cast<int>(f)))
+            if (!pass.Fault("\n** !! ** Error : Bad vertex count (%d) in facet %d.", facet.nbVertex,
+                            static_cast<int>(f)))
                 return false;
         }
         int bad = 0;
@@ -192,8 +193,7 @@ bool CheckIndices(const VmxBlock& b, Pass& pass)
     bool badObject = false;
     for (const VmxObject& o : b.objects) {
         if (o.nbNode == 0)
-            pass.Print(CONSOLE_CYAN,
-                       "\n** !! ** Warning : NULL object.Not disturbing but Mac file should be repaired");
+            pass.Print(CONSOLE_CYAN, "\n** !! ** Warning : NULL object.Not disturbing but Mac file should be repaired");
         int bad = 0;
         for (int k = 0; k < o.nbNode; ++k) {
             const int index = Be16(o.nodes + 2 * k);
@@ -285,12 +285,14 @@ void DumpList(Pass& pass, const uint8_t* list, uint32_t size, int depth)
                            double(BeFloat(v + 8)));
                 break;
             case 100:
-                pass.Print(CONSOLE_GREY, "%.*s\n", static_cast<int>(strnlen(reinterpret_cast<const char*>(v), valueSize)),
+                pass.Print(CONSOLE_GREY, "%.*s\n",
+                           static_cast<int>(strnlen(reinterpret_cast<const char*>(v), valueSize)),
                            reinterpret_cast<const char*>(v));
                 break;
             case 101: {
                 const uint32_t length = valueSize ? v[0] : 0;
-                pass.Print(CONSOLE_GREY, "%.*s\n", static_cast<int>(length < valueSize ? length : (valueSize ? valueSize - 1 : 0)),
+                pass.Print(CONSOLE_GREY, "%.*s\n",
+                           static_cast<int>(length < valueSize ? length : (valueSize ? valueSize - 1 : 0)),
                            reinterpret_cast<const char*>(v + 1));
                 break;
             }
@@ -435,7 +437,8 @@ void AnalyseTail(const VmxSource& source, uint32_t pos, const VmxHeader& header,
             pass.Print(CONSOLE_GREEN, "Normal End of File (DocLevel = %d)\n", level);
         } else if (n > 0) {
             const unsigned long end = static_cast<unsigned long>(pos) + 2;
-            pass.Print(CONSOLE_GREY, "File is too long. Should end at (0x%lx / %lu) (DocLevel = %d)\n", end, end, level);
+            pass.Print(CONSOLE_GREY, "File is too long. Should end at (0x%lx / %lu) (DocLevel = %d)\n", end, end,
+                       level);
             pass.Print(CONSOLE_GREY, "File may contain a resource fork from a mac file\n");
         }
         return;
@@ -446,8 +449,8 @@ void AnalyseTail(const VmxSource& source, uint32_t pos, const VmxHeader& header,
     }
 }
 
-void AnalyseResources(const VmxSource& source, uint32_t offset, const char* path, const VmxHeader& header,
-                      Pass& pass, VmxAnalysis* seen)
+void AnalyseResources(const VmxSource& source, uint32_t offset, const char* path, const VmxHeader& header, Pass& pass,
+                      VmxAnalysis* seen)
 {
     VmxFork fork;
     std::string why;
@@ -456,7 +459,8 @@ void AnalyseResources(const VmxSource& source, uint32_t offset, const char* path
     if (status == FORK_OK && fork.where == VmxFork::COMPANION)
         pass.Print(CONSOLE_RED, "%s\n", fork.companion.c_str());
     else if (status == FORK_OK)
-        pass.Print(CONSOLE_RED, "0x%lx (%lu)\n", static_cast<unsigned long>(fork.at), static_cast<unsigned long>(fork.at));
+        pass.Print(CONSOLE_RED, "0x%lx (%lu)\n", static_cast<unsigned long>(fork.at),
+                   static_cast<unsigned long>(fork.at));
     else if (status == FORK_ABSENT)
         pass.Print(CONSOLE_RED, "none\n");
     bool damaged = status == FORK_DAMAGED;

@@ -10,14 +10,13 @@
 
 // What a pass saw besides its verdict.
 struct VmxAnalysis {
-    bool unterminated = false;       // a block lacks its three closing zeros
-    bool resourcesDamaged = false;   // the resource fork or one of its records is damaged
+    bool unterminated = false;      // a block lacks its three closing zeros
+    bool resourcesDamaged = false;  // the resource fork or one of its records is damaged
 };
 
 // The pass of KVX_AnalyseFile on any source. quiet: no new console;
 // goOn: report every fault instead of stopping at the first.
-int Vmx_Analyse(const VmxSource& source, uint32_t offset, const char* path, bool quiet, bool goOn,
-                VmxAnalysis* seen);
+int Vmx_Analyse(const VmxSource& source, uint32_t offset, const char* path, bool quiet, bool goOn, VmxAnalysis* seen);
 // The recogniser's check of the header and of the first layer block.
 bool Vmx_CheckHeaderAt(const VmxSource& source, uint32_t offset);
 // The index checks of one parsed block, without a report: every link, curve,

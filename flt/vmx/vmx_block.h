@@ -15,12 +15,7 @@ enum : uint32_t {
     VMX_MACBINARY_OFFSET = 128
 };
 
-enum : int {
-    VMX_MAX_LAYER = 95,
-    VMX_MAX_TEXTS = 100,
-    VMX_MAX_CURVES = 2000,
-    VMX_NO_LINK = 0xFFFF
-};
+enum : int { VMX_MAX_LAYER = 95, VMX_MAX_TEXTS = 100, VMX_MAX_CURVES = 2000, VMX_NO_LINK = 0xFFFF };
 
 // Facet record flags.
 enum : uint16_t {
@@ -33,8 +28,8 @@ enum : uint16_t {
 struct VmxHeader {
     int level = 0;
     int unit = 0;
-    int count1 = 0;     // declared among layers 0 to 31
-    int count2 = 0;     // declared among layers 32 to 95
+    int count1 = 0;      // declared among layers 0 to 31
+    int count2 = 0;      // declared among layers 32 to 95
     uint32_t mask[3]{};  // bit i of mask k: layer 32 k + i declared
 
     bool Declared(int layer) const

@@ -47,10 +47,9 @@ HINSTANCE classInstance = nullptr;  // the module the window class was registere
 COLORREF ColourOf(int index)
 {
     static const COLORREF table[16] = {
-        RGB(0, 0, 0),     RGB(0, 0, 128),   RGB(0, 128, 0),   RGB(0, 128, 128),
-        RGB(128, 0, 0),   RGB(128, 0, 128), RGB(128, 128, 0), RGB(192, 192, 192),
-        RGB(128, 128, 128), RGB(0, 0, 255), RGB(0, 255, 0),   RGB(0, 255, 255),
-        RGB(255, 0, 0),   RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255),
+        RGB(0, 0, 0),     RGB(0, 0, 128),     RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(128, 0, 0), RGB(128, 0, 128),
+        RGB(128, 128, 0), RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 255),     RGB(0, 255, 0), RGB(0, 255, 255),
+        RGB(255, 0, 0),   RGB(255, 0, 255),   RGB(255, 255, 0),   RGB(255, 255, 255),
     };
     return table[index & 15];
 }
@@ -60,10 +59,7 @@ int RowsOf(const Line& line)
     return line.expanded == 0 ? 1 : (line.expanded + console.columns - 1) / console.columns;
 }
 
-int TotalRows()
-{
-    return console.rows;
-}
+int TotalRows() { return console.rows; }
 
 int VisibleRows()
 {
@@ -132,7 +128,8 @@ void Paint(HWND hwnd)
                     ++j;
                 SetTextColor(dc, ColourOf(attrs[i] & 15));
                 SetBkColor(dc, ColourOf(attrs[i] >> 4));
-                TextOut(dc, static_cast<int>(i - from) * console.charWidth, y, cells.data() + i, static_cast<int>(j - i));
+                TextOut(dc, static_cast<int>(i - from) * console.charWidth, y, cells.data() + i,
+                        static_cast<int>(j - i));
                 i = j;
             }
         }
@@ -162,14 +159,9 @@ void ScrollTo(int top)
 LRESULT CALLBACK ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-        Paint(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SIZE:
-        UpdateScroll(false);
-        return 0;
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SIZE: UpdateScroll(false); return 0;
     case WM_VSCROLL: {
         const int page = VisibleRows();
         switch (LOWORD(wParam)) {
@@ -185,11 +177,8 @@ LRESULT CALLBACK ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
-    case WM_MOUSEWHEEL:
-        ScrollTo(console.top - 3 * static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA);
-        return 0;
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(WholeText().size());
+    case WM_MOUSEWHEEL: ScrollTo(console.top - 3 * static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA); return 0;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(WholeText().size());
     case WM_GETTEXT: {
         char* out = reinterpret_cast<char*>(lParam);
         if (!out || wParam == 0)
@@ -209,8 +198,7 @@ LRESULT CALLBACK ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             console.rows = 0;
         }
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
@@ -228,7 +216,8 @@ void CloseAtUnload()
 
 bool OpenWindow()
 {
-    HINSTANCE instance = hModuleLib ? hModuleLib : Resources_ModuleOfAddress(reinterpret_cast<const void*>(&ConsoleProc));
+    HINSTANCE instance =
+        hModuleLib ? hModuleLib : Resources_ModuleOfAddress(reinterpret_cast<const void*>(&ConsoleProc));
     if (!classInstance) {
         WNDCLASS wc{};
         wc.lpfnWndProc = ConsoleProc;
@@ -250,8 +239,8 @@ bool OpenWindow()
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
     }
-    const int width = console.columns * console.charWidth + GetSystemMetrics(SM_CXVSCROLL) +
-                      2 * GetSystemMetrics(SM_CXFRAME);
+    const int width =
+        console.columns * console.charWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME);
     const int height = 30 * console.charHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
     console.window = CreateWindowEx(0, kConsoleClassName, "Analyse du document Macintosh",
                                     WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, width,
@@ -341,15 +330,9 @@ void Console_Close()
     console.rows = 0;
 }
 
-void Console_SetWindowless(bool on)
-{
-    windowless = on;
-}
+void Console_SetWindowless(bool on) { windowless = on; }
 
-int Console_IsOpen()
-{
-    return console.open ? 1 : 0;
-}
+int Console_IsOpen() { return console.open ? 1 : 0; }
 
 void Console_SetAttribute(int attribute)
 {

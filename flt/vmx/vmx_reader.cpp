@@ -59,8 +59,8 @@ struct ModelBefore {
     {
         for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i) {
             Layer* l = pLayer[i];
-            LayerState s{l, l->iNbNode, l->iNbVector, l->iNbFacet, l->iNbObject, {}, l->iColor, l->iScreenWidth,
-                         l->iTileX, l->iTileY};
+            LayerState s{l,  l->iNbNode, l->iNbVector,    l->iNbFacet, l->iNbObject,
+                         {}, l->iColor,  l->iScreenWidth, l->iTileX,   l->iTileY};
             std::memcpy(s.name, l->szName, sizeof s.name);
             layers.push_back(s);
         }
@@ -167,7 +167,7 @@ int32_t* NodeList(const uint8_t* indices, int count, uint16_t mask)
 
 // Builds one analysed block into its layer; false when the read must stop.
 class BlockBuilder {
-public:
+  public:
     BlockBuilder(const VmxBlock& block, Layer* layer) : b_(block), layer_(layer) {}
 
     bool Build(int* hierarchyObjects)
@@ -176,7 +176,7 @@ public:
                Between();
     }
 
-private:
+  private:
     static bool Between() { return !Cancelled(); }
 
     bool Nodes()
@@ -191,8 +191,8 @@ private:
         const uint8_t* y = x + 4 * n;
         const uint8_t* z = y + 4 * n;
         for (int i = 0; i < n; ++i)
-            if (!Node_Add(layer_, BeFfp(x + 4 * i), BeFfp(y + 4 * i), BeFfp(z + 4 * i), NODE_NONE, NODE_NONE,
-                          NODE_NONE, NODE_NONE, 1))
+            if (!Node_Add(layer_, BeFfp(x + 4 * i), BeFfp(y + 4 * i), BeFfp(z + 4 * i), NODE_NONE, NODE_NONE, NODE_NONE,
+                          NODE_NONE, 1))
                 return false;
         const int first = layer_->iNbNode - n;
         for (int i = 0; i < n; ++i) {
@@ -204,8 +204,7 @@ private:
         }
         // Room was made for four links per node; give back what the links did not take.
         if (layer_->iNbVector - vectorsBefore < 4 * n)
-            AllocPtr2_(&layer_->pVector, -1, layer_->iNbVector * static_cast<int>(sizeof(Vector)), __FILE__,
-                       __LINE__);
+            AllocPtr2_(&layer_->pVector, -1, layer_->iNbVector * static_cast<int>(sizeof(Vector)), __FILE__, __LINE__);
         return true;
     }
 
@@ -435,7 +434,4 @@ extern "C" int KVX_Accept(const char* path)
     return accepted;
 }
 
-extern "C" int KVX_Write(const char*)
-{
-    return 1;
-}
+extern "C" int KVX_Write(const char*) { return 1; }

@@ -12,10 +12,10 @@ namespace {
 
 enum : uint32_t {
     kForkHeader = 16,
-    kDataOffset = 256,     // where every fork written by the Macintosh keeps its data
-    kMapTypeList = 24,     // 16-bit offsets in the map
+    kDataOffset = 256,  // where every fork written by the Macintosh keeps its data
+    kMapTypeList = 24,  // 16-bit offsets in the map
     kMapNameList = 26,
-    kMapMinimum = 30,      // the fixed part and the type count
+    kMapMinimum = 30,  // the fixed part and the type count
     kTypeEntry = 8,
     kRefEntry = 12
 };
@@ -186,10 +186,7 @@ HANDLE MacResFile_OpenFile(const char* path)
     return file;
 }
 
-void MacResFile_Free(void)
-{
-    FreeBuffers();
-}
+void MacResFile_Free(void) { FreeBuffers(); }
 
 void MacResFile_Close(HANDLE file)
 {
@@ -198,15 +195,9 @@ void MacResFile_Close(HANDLE file)
     FreeBuffers();
 }
 
-int MacResFile_CountTypes(void)
-{
-    return TypeCount();
-}
+int MacResFile_CountTypes(void) { return TypeCount(); }
 
-void MacResFile_GetIndType(uint32_t* type, int n)
-{
-    *type = n >= 1 && n <= TypeCount() ? Be32(TypeEntry(n - 1)) : 0;
-}
+void MacResFile_GetIndType(uint32_t* type, int n) { *type = n >= 1 && n <= TypeCount() ? Be32(TypeEntry(n - 1)) : 0; }
 
 int MacResFile_Count(uint32_t type)
 {

@@ -20,8 +20,8 @@ constexpr uint32_t ResType(const char (&code)[5])
 
 enum ForkStatus {
     FORK_OK,
-    FORK_ABSENT,   // no fork there: its header does not open a fork
-    FORK_DAMAGED   // a fork whose data or map reaches outside it
+    FORK_ABSENT,  // no fork there: its header does not open a fork
+    FORK_DAMAGED  // a fork whose data or map reaches outside it
 };
 
 // Loads the fork that starts at `offset` of the source (the fork runs to the

@@ -198,7 +198,9 @@ int ViewKind(int mac)
 {
     int kind = mac;
     switch (mac) {
-    case 0: case 4: case 6: kind = 4; break;
+    case 0:
+    case 4:
+    case 6: kind = 4; break;
     case 5: kind = 9; break;
     case -1: kind = 6; break;
     case -2: kind = 7; break;
@@ -206,7 +208,14 @@ int ViewKind(int mac)
     default: break;
     }
     switch (kind) {
-    case 1: case 2: case 3: case 4: case 6: case 7: case 8: case 9: return kind;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return kind;
     default: return 4;
     }
 }
@@ -227,15 +236,17 @@ int RenderMode(const uint8_t* r)
     else if (mac >= 3 && mac <= 7)
         mode = mac + 1;
     switch (mode) {
-    case 0: case 1: case 2: case 3: case 10: case 11: return mode;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+    case 11: return mode;
     default: return 0;
     }
 }
 
-int Switch(uint8_t on, uint8_t which)
-{
-    return on == 0 ? 0 : (which == 0 ? 2 : 1);
-}
+int Switch(uint8_t on, uint8_t which) { return on == 0 ? 0 : (which == 0 ? 2 : 1); }
 
 void FillPov(const uint8_t* r, PovImage* p)
 {
@@ -372,8 +383,8 @@ bool ImportCombinations()
         return true;
     const int n = static_cast<int>(items.size());
     const int record = static_cast<int>(sizeof(Combinaison));
-    if (!AllocPtr2_(&pCombinaison, pCombinaison ? iNbCombinaison * record : 0, (iNbCombinaison + n) * record,
-                    __FILE__, __LINE__))
+    if (!AllocPtr2_(&pCombinaison, pCombinaison ? iNbCombinaison * record : 0, (iNbCombinaison + n) * record, __FILE__,
+                    __LINE__))
         return false;
     for (int i = 0; i < n; ++i) {
         Combinaison& c = pCombinaison[iNbCombinaison];
@@ -412,8 +423,8 @@ ForkStatus Vmx_OpenDocumentFork(const VmxSource& doc, uint32_t docOffset, const 
             return FORK_ABSENT;
         for (const char* extension : {".RFK", ".rfk"}) {
             const std::string companion = CompanionPath(path, extension);
-            HANDLE file = CreateFile(companion.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr);
+            HANDLE file =
+                CreateFile(companion.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE)
                 continue;
             const ForkStatus status = ResFork_Load(VmxSource::OfFile(file), 0, why);
@@ -471,7 +482,8 @@ bool Vmx_CheckDocumentResources(const VmxHeader& header, std::string* why)
 {
     const int highest = HighestDeclared(header);
     uint32_t length = 0;
-    if (highest >= 0 && ResFork_Find(kLayerNames, 1, &length) && length < kNameEntry * static_cast<uint32_t>(highest + 1))
+    if (highest >= 0 && ResFork_Find(kLayerNames, 1, &length) &&
+        length < kNameEntry * static_cast<uint32_t>(highest + 1))
         return Short(why, kLayerNames, 1, length, kNameEntry * static_cast<uint32_t>(highest + 1));
     const uint32_t positions = kPositionEntry * static_cast<uint32_t>(std::max(highest, 0) + 1);
     if (ResFork_Find(kLayerPositions, 1, &length) && length < positions)

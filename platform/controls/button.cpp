@@ -20,14 +20,17 @@ bool isPush(UINT k) { return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || k ==
 bool isCheck(UINT k) { return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE; }
 bool isRadio(UINT k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
 
-void drawCheckMark(HDC hdc, int x, int y, COLORREF colour) {
+void drawCheckMark(HDC hdc, int x, int y, COLORREF colour)
+{
     // The classic 7 x 7 tick, three pixels thick.
     static const int ys[7] = {2, 3, 4, 3, 2, 1, 0};
     for (int i = 0; i < 7; ++i)
-        for (int k = 0; k < 3; ++k) SetPixelV(hdc, x + i, y + ys[i] + k, colour);
+        for (int k = 0; k < 3; ++k)
+            SetPixelV(hdc, x + i, y + ys[i] + k, colour);
 }
 
-void paintButton(HWND hwnd, HDC hdc) {
+void paintButton(HWND hwnd, HDC hdc)
+{
     auto* st = vctl::stateOf<ButtonState>(hwnd);
     UINT k = kind(hwnd);
     DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
@@ -69,16 +72,18 @@ void paintButton(HWND hwnd, HDC hdc) {
             DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT);
         }
         RECT tr = rc;
-        if (st->pushed) OffsetRect(&tr, 1, 1);
+        if (st->pushed)
+            OffsetRect(&tr, 1, 1);
         UINT fmt = DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix;
-        if (style & BS_MULTILINE) fmt = DT_CENTER | DT_WORDBREAK;
+        if (style & BS_MULTILINE)
+            fmt = DT_CENTER | DT_WORDBREAK;
         if (style & BS_BITMAP && st->image) {
             BITMAP bm{};
             GetObject(st->image, sizeof bm, &bm);
             HDC mem = CreateCompatibleDC(hdc);
             HGDIOBJ old = SelectObject(mem, st->image);
-            BitBlt(hdc, tr.left + (tr.right - tr.left - bm.bmWidth) / 2, tr.top + (tr.bottom - tr.top - bm.bmHeight) / 2,
-                   bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+            BitBlt(hdc, tr.left + (tr.right - tr.left - bm.bmWidth) / 2,
+                   tr.top + (tr.bottom - tr.top - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
             SelectObject(mem, old);
             DeleteDC(mem);
         } else if (enabled) {
@@ -96,8 +101,10 @@ void paintButton(HWND hwnd, HDC hdc) {
         // Only the frame and the label: the controls inside show through, and
         // a control on the frame (a radio button as a title) stays whole.
         for (HWND sib = GetWindow(hwnd, GW_HWNDFIRST); sib; sib = GetWindow(sib, GW_HWNDNEXT)) {
-            if (sib == hwnd) continue;
-            if (!IsWindowVisible(sib) || (SendMessage(sib, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) continue;
+            if (sib == hwnd)
+                continue;
+            if (!IsWindowVisible(sib) || (SendMessage(sib, WM_GETDLGCODE, 0, 0) & DLGC_STATIC))
+                continue;
             RECT sr;
             GetWindowRect(sib, &sr);
             MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&sr), 2);
@@ -158,8 +165,9 @@ void paintButton(HWND hwnd, HDC hdc) {
             bool grey = pushed || !enabled || st->check == BST_INDETERMINATE;
             FillRect(hdc, &inner, GetSysColorBrush(grey ? COLOR_3DFACE : COLOR_WINDOW));
             if (st->check != BST_UNCHECKED)
-                drawCheckMark(hdc, inner.left + 1, inner.top + 1,
-                              GetSysColor(st->check == BST_INDETERMINATE || !enabled ? COLOR_3DSHADOW : COLOR_WINDOWTEXT));
+                drawCheckMark(
+                    hdc, inner.left + 1, inner.top + 1,
+                    GetSysColor(st->check == BST_INDETERMINATE || !enabled ? COLOR_3DSHADOW : COLOR_WINDOWTEXT));
         }
         RECT tr = rc;
         if (leftText)
@@ -167,7 +175,8 @@ void paintButton(HWND hwnd, HDC hdc) {
         else
             tr.left = bx + box + 4;
         UINT fmt = (style & BS_MULTILINE) ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER;
-        if (leftText) fmt |= DT_RIGHT;
+        if (leftText)
+            fmt |= DT_RIGHT;
         if (enabled) {
             SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
             DrawText(hdc, text.c_str(), -1, &tr, fmt);
@@ -188,168 +197,186 @@ void paintButton(HWND hwnd, HDC hdc) {
     SelectObject(hdc, oldFont);
 }
 
-void uncheckGroupSiblings(HWND hwnd) {
+void uncheckGroupSiblings(HWND hwnd)
+{
     HWND first = hwnd;
     // back to the start of the group
     for (HWND c = hwnd; c; c = GetWindow(c, GW_HWNDPREV)) {
         first = c;
-        if (GetWindowLong(c, GWL_STYLE) & WS_GROUP) break;
+        if (GetWindowLong(c, GWL_STYLE) & WS_GROUP)
+            break;
     }
     for (HWND c = first; c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (c != first && (GetWindowLong(c, GWL_STYLE) & WS_GROUP)) break;
-        if (c != hwnd && kind(c) == BS_AUTORADIOBUTTON) SendMessage(c, BM_SETCHECK, BST_UNCHECKED, 0);
+        if (c != first && (GetWindowLong(c, GWL_STYLE) & WS_GROUP))
+            break;
+        if (c != hwnd && kind(c) == BS_AUTORADIOBUTTON)
+            SendMessage(c, BM_SETCHECK, BST_UNCHECKED, 0);
     }
 }
 
-void click(HWND hwnd) {
+void click(HWND hwnd)
+{
     auto* st = vctl::stateOf<ButtonState>(hwnd);
     switch (kind(hwnd)) {
-        case BS_AUTOCHECKBOX: SendMessage(hwnd, BM_SETCHECK, st->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0); break;
-        case BS_AUTO3STATE: SendMessage(hwnd, BM_SETCHECK, (st->check + 1) % 3, 0); break;
-        case BS_AUTORADIOBUTTON:
-            SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
-            uncheckGroupSiblings(hwnd);
-            break;
-        default: break;
+    case BS_AUTOCHECKBOX:
+        SendMessage(hwnd, BM_SETCHECK, st->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+        break;
+    case BS_AUTO3STATE: SendMessage(hwnd, BM_SETCHECK, (st->check + 1) % 3, 0); break;
+    case BS_AUTORADIOBUTTON:
+        SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+        uncheckGroupSiblings(hwnd);
+        break;
+    default: break;
     }
     vctl::notifyCommand(hwnd, BN_CLICKED);
 }
 
-void setPushed(HWND hwnd, bool pushed) {
+void setPushed(HWND hwnd, bool pushed)
+{
     auto* st = vctl::stateOf<ButtonState>(hwnd);
-    if (st->pushed == pushed) return;
+    if (st->pushed == pushed)
+        return;
     st->pushed = pushed;
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     auto* st = vctl::stateOf<ButtonState>(hwnd);
     switch (msg) {
-        case WM_NCCREATE:
-            vctl::setState(hwnd, new ButtonState);
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_NCDESTROY:
-            delete st;
-            vctl::setState(hwnd, nullptr);
+    case WM_NCCREATE: vctl::setState(hwnd, new ButtonState); return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCDESTROY:
+        delete st;
+        vctl::setState(hwnd, nullptr);
+        return 0;
+    case WM_GETDLGCODE: {
+        UINT k = kind(hwnd);
+        if (k == BS_GROUPBOX)
+            return DLGC_STATIC;
+        if (k == BS_DEFPUSHBUTTON)
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        if (isPush(k))
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (isRadio(k))
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        return DLGC_BUTTON;
+    }
+    case WM_NCHITTEST:
+        if (kind(hwnd) == BS_GROUPBOX)
+            return HTTRANSPARENT;
+        break;
+    case WM_SETFONT:
+        if (st)
+            st->font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(st ? st->font : nullptr);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        paintButton(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+        if (kind(hwnd) == BS_GROUPBOX)
             return 0;
-        case WM_GETDLGCODE: {
-            UINT k = kind(hwnd);
-            if (k == BS_GROUPBOX) return DLGC_STATIC;
-            if (k == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-            if (isPush(k)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-            if (isRadio(k)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-            return DLGC_BUTTON;
+        if (msg == WM_LBUTTONDBLCLK && (GetWindowLong(hwnd, GWL_STYLE) & BS_NOTIFY))
+            vctl::notifyCommand(hwnd, BN_DOUBLECLICKED);
+        SetFocus(hwnd);
+        SetCapture(hwnd);
+        st->tracking = true;
+        setPushed(hwnd, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (st->tracking) {
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            setPushed(hwnd, PtInRect(&rc, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != 0);
         }
-        case WM_NCHITTEST:
-            if (kind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
-            break;
-        case WM_SETFONT:
-            if (st) st->font = reinterpret_cast<HFONT>(wParam);
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st ? st->font : nullptr);
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC hdc = BeginPaint(hwnd, &ps);
-            paintButton(hwnd, hdc);
-            EndPaint(hwnd, &ps);
-            return 0;
+        return 0;
+    case WM_LBUTTONUP:
+        if (st->tracking) {
+            st->tracking = false;
+            bool inside = st->pushed;
+            setPushed(hwnd, false);
+            ReleaseCapture();
+            if (inside)
+                click(hwnd);
         }
-        case WM_LBUTTONDBLCLK:
-        case WM_LBUTTONDOWN:
-            if (kind(hwnd) == BS_GROUPBOX) return 0;
-            if (msg == WM_LBUTTONDBLCLK && (GetWindowLong(hwnd, GWL_STYLE) & BS_NOTIFY))
-                vctl::notifyCommand(hwnd, BN_DOUBLECLICKED);
-            SetFocus(hwnd);
-            SetCapture(hwnd);
-            st->tracking = true;
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (st->tracking) {
+            st->tracking = false;
+            setPushed(hwnd, false);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && kind(hwnd) != BS_GROUPBOX) {
+            st->spaceDown = true;
             setPushed(hwnd, true);
             return 0;
-        case WM_MOUSEMOVE:
-            if (st->tracking) {
-                RECT rc;
-                GetClientRect(hwnd, &rc);
-                setPushed(hwnd, PtInRect(&rc, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != 0);
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (st->tracking) {
-                st->tracking = false;
-                bool inside = st->pushed;
-                setPushed(hwnd, false);
-                ReleaseCapture();
-                if (inside) click(hwnd);
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            if (st->tracking) {
-                st->tracking = false;
-                setPushed(hwnd, false);
-            }
-            return 0;
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE && kind(hwnd) != BS_GROUPBOX) {
-                st->spaceDown = true;
-                setPushed(hwnd, true);
-                return 0;
-            }
-            break;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE && st->spaceDown) {
-                st->spaceDown = false;
-                setPushed(hwnd, false);
-                click(hwnd);
-                return 0;
-            }
-            break;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            if (msg == WM_KILLFOCUS && st->spaceDown) {
-                st->spaceDown = false;
-                setPushed(hwnd, false);
-            }
-            InvalidateRect(hwnd, nullptr, FALSE);
-            if (GetWindowLong(hwnd, GWL_STYLE) & BS_NOTIFY)
-                vctl::notifyCommand(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
-            return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case WM_SETTEXT: {
-            LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return r;
         }
-        case BM_GETCHECK: return st->check;
-        case BM_SETCHECK: {
-            UINT k = kind(hwnd);
-            UINT v = static_cast<UINT>(wParam);
-            if (v > BST_INDETERMINATE || (v == BST_INDETERMINATE && k != BS_3STATE && k != BS_AUTO3STATE)) v = BST_CHECKED;
-            if (!isCheck(k) && !isRadio(k) && !(GetWindowLong(hwnd, GWL_STYLE) & BS_PUSHLIKE)) return 0;
-            if (st->check != v) {
-                st->check = v;
-                InvalidateRect(hwnd, nullptr, FALSE);
-            }
-            return 0;
-        }
-        case BM_GETSTATE: return st->check | (st->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
-        case BM_SETSTATE: setPushed(hwnd, wParam != 0); return 0;
-        case BM_SETSTYLE: {
-            LONG s = GetWindowLong(hwnd, GWL_STYLE);
-            SetWindowLong(hwnd, GWL_STYLE, (s & ~0xFFFF) | static_cast<LONG>(wParam & 0xFFFF));
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        }
-        case BM_CLICK:
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && st->spaceDown) {
+            st->spaceDown = false;
+            setPushed(hwnd, false);
             click(hwnd);
             return 0;
-        case BM_GETIMAGE: return reinterpret_cast<LRESULT>(st->image);
-        case BM_SETIMAGE: {
-            HANDLE old = st->image;
-            st->image = reinterpret_cast<HANDLE>(lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return reinterpret_cast<LRESULT>(old);
         }
-        default: break;
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (msg == WM_KILLFOCUS && st->spaceDown) {
+            st->spaceDown = false;
+            setPushed(hwnd, false);
+        }
+        InvalidateRect(hwnd, nullptr, FALSE);
+        if (GetWindowLong(hwnd, GWL_STYLE) & BS_NOTIFY)
+            vctl::notifyCommand(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
+    case BM_GETCHECK: return st->check;
+    case BM_SETCHECK: {
+        UINT k = kind(hwnd);
+        UINT v = static_cast<UINT>(wParam);
+        if (v > BST_INDETERMINATE || (v == BST_INDETERMINATE && k != BS_3STATE && k != BS_AUTO3STATE))
+            v = BST_CHECKED;
+        if (!isCheck(k) && !isRadio(k) && !(GetWindowLong(hwnd, GWL_STYLE) & BS_PUSHLIKE))
+            return 0;
+        if (st->check != v) {
+            st->check = v;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    }
+    case BM_GETSTATE: return st->check | (st->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
+    case BM_SETSTATE: setPushed(hwnd, wParam != 0); return 0;
+    case BM_SETSTYLE: {
+        LONG s = GetWindowLong(hwnd, GWL_STYLE);
+        SetWindowLong(hwnd, GWL_STYLE, (s & ~0xFFFF) | static_cast<LONG>(wParam & 0xFFFF));
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case BM_CLICK: click(hwnd); return 0;
+    case BM_GETIMAGE: return reinterpret_cast<LRESULT>(st->image);
+    case BM_SETIMAGE: {
+        HANDLE old = st->image;
+        st->image = reinterpret_cast<HANDLE>(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -5,13 +5,15 @@
 
 namespace vctl {
 
-HFONT defaultFont() {
+HFONT defaultFont()
+{
     static HFONT font = CreateFont(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0,
                                    0, "MS Sans Serif");
     return font;
 }
 
-SIZE fontBaseUnits(HFONT font) {
+SIZE fontBaseUnits(HFONT font)
+{
     HDC hdc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(hdc, font ? font : defaultFont());
     TEXTMETRIC tm{};
@@ -22,44 +24,55 @@ SIZE fontBaseUnits(HFONT font) {
     SelectObject(hdc, old);
     ReleaseDC(nullptr, hdc);
     SIZE units{(sz.cx / 26 + 1) / 2, tm.tmHeight};
-    if (units.cx <= 0) units.cx = 1;
-    if (units.cy <= 0) units.cy = 1;
+    if (units.cx <= 0)
+        units.cx = 1;
+    if (units.cy <= 0)
+        units.cy = 1;
     return units;
 }
 
-void notifyCommand(HWND control, WORD code) {
+void notifyCommand(HWND control, WORD code)
+{
     HWND parent = GetParent(control);
-    if (!parent) return;
+    if (!parent)
+        return;
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
 }
 
-LRESULT notifyParent(HWND control, NMHDR* header, UINT code) {
+LRESULT notifyParent(HWND control, NMHDR* header, UINT code)
+{
     HWND parent = GetParent(control);
     header->hwndFrom = control;
     header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
     header->code = code;
-    if (!parent) return 0;
+    if (!parent)
+        return 0;
     return SendMessage(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
 }
 
-HBRUSH controlColour(HWND control, HDC hdc, UINT ctlColorMsg) {
+HBRUSH controlColour(HWND control, HDC hdc, UINT ctlColorMsg)
+{
     HWND parent = GetParent(control);
     bool window = ctlColorMsg == WM_CTLCOLOREDIT || ctlColorMsg == WM_CTLCOLORLISTBOX;
     SetTextColor(hdc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
     SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_3DFACE));
     HBRUSH brush = nullptr;
-    if (parent) brush = reinterpret_cast<HBRUSH>(SendMessage(parent, ctlColorMsg, reinterpret_cast<WPARAM>(hdc),
-                                                            reinterpret_cast<LPARAM>(control)));
-    if (!brush) brush = GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE);
+    if (parent)
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessage(parent, ctlColorMsg, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control)));
+    if (!brush)
+        brush = GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE);
     return brush;
 }
 
-HFONT controlFont(HWND control) {
+HFONT controlFont(HWND control)
+{
     HFONT f = reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0));
     return f ? f : defaultFont();
 }
 
-void registerControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor, int extra) {
+void registerControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor, int extra)
+{
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = style | CS_GLOBALCLASS;
@@ -70,7 +83,8 @@ void registerControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cur
     RegisterClassEx(&wc);
 }
 
-void drawDisabledText(HDC hdc, const char* text, RECT rc, UINT format) {
+void drawDisabledText(HDC hdc, const char* text, RECT rc, UINT format)
+{
     int mode = SetBkMode(hdc, TRANSPARENT);
     COLORREF old = SetTextColor(hdc, GetSysColor(COLOR_3DHILIGHT));
     RECT r = rc;
@@ -82,7 +96,8 @@ void drawDisabledText(HDC hdc, const char* text, RECT rc, UINT format) {
     SetBkMode(hdc, mode);
 }
 
-std::string windowText(HWND hwnd) {
+std::string windowText(HWND hwnd)
+{
     int n = GetWindowTextLength(hwnd);
     std::string s(static_cast<size_t>(n) + 1, '\0');
     n = GetWindowText(hwnd, s.data(), n + 1);
@@ -90,9 +105,11 @@ std::string windowText(HWND hwnd) {
     return s;
 }
 
-char mnemonicOf(const std::string& text) {
+char mnemonicOf(const std::string& text)
+{
     for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
+        if (text[i] != '&')
+            continue;
         if (text[i + 1] == '&') {
             ++i;
             continue;

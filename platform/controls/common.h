@@ -28,10 +28,7 @@ HBRUSH controlColour(HWND control, HDC hdc, UINT ctlColorMsg);
 HFONT controlFont(HWND control);
 
 // The state record a control keeps in its first extra window bytes.
-template <class T>
-T* stateOf(HWND hwnd) {
-    return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0));
-}
+template <class T> T* stateOf(HWND hwnd) { return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0)); }
 inline void setState(HWND hwnd, void* p) { SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(p)); }
 
 // Registers a global class with room for the state pointer.

@@ -9,22 +9,27 @@
 
 namespace {
 
-HFONT captionFont() {
+HFONT captionFont()
+{
     static HFONT font = CreateFont(-MulDiv(8, 96, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
                                    "MS Sans Serif");
     return font;
 }
 
-bool isActive(HWND hwnd) {
+bool isActive(HWND hwnd)
+{
     HWND active = GetActiveWindow();
-    if (active == hwnd) return true;
+    if (active == hwnd)
+        return true;
     // An owned pop-up that is active (a menu, a tooltip) keeps its owner's caption active.
     for (HWND o = active ? GetWindow(active, GW_OWNER) : nullptr; o; o = GetWindow(o, GW_OWNER))
-        if (o == hwnd) return true;
+        if (o == hwnd)
+            return true;
     return false;
 }
 
-void drawCaptionButton(HDC hdc, RECT r, char glyph) {
+void drawCaptionButton(HDC hdc, RECT r, char glyph)
+{
     FillRect(hdc, &r, GetSysColorBrush(COLOR_3DFACE));
     RECT e = r;
     DrawEdge(hdc, &e, EDGE_RAISED, BF_RECT);
@@ -47,14 +52,17 @@ void drawCaptionButton(HDC hdc, RECT r, char glyph) {
     }
 }
 
-void paintNonClient(HWND hwnd) {
+void paintNonClient(HWND hwnd)
+{
     vplat::Window* w = vplat::windowFromHandle(hwnd);
-    if (!w) return;
+    if (!w)
+        return;
     DWORD style = w->style, ex = w->exStyle;
     bool child = (style & WS_CHILD) != 0;
     bool native = !child && vplat::backend().nativeFrame(style, ex);
     HDC hdc = GetWindowDC(hwnd);
-    if (!hdc) return;
+    if (!hdc)
+        return;
     RECT wr;
     GetWindowRect(hwnd, &wr);
     RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
@@ -96,20 +104,24 @@ void paintNonClient(HWND hwnd) {
             HGDIOBJ old = SelectObject(hdc, captionFont());
             SetBkMode(hdc, TRANSPARENT);
             SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-            DrawText(hdc, w->text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+            DrawText(hdc, w->text.c_str(), -1, &tr,
+                     DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
             SelectObject(hdc, old);
             r.top += capH;
         }
     }
-    if (!child && w->menu) vctl::drawMenuBar(hwnd, hdc);
+    if (!child && w->menu)
+        vctl::drawMenuBar(hwnd, hdc);
     // Edges drawn just outside the client area (and its scroll bars).
     RECT cr;
     GetClientRect(hwnd, &cr);
     POINT o{0, 0};
     ClientToScreen(hwnd, &o);
     RECT inner{o.x - wr.left, o.y - wr.top, o.x - wr.left + cr.right, o.y - wr.top + cr.bottom};
-    if (style & WS_VSCROLL) inner.right += GetSystemMetrics(SM_CXVSCROLL);
-    if (style & WS_HSCROLL) inner.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    if (style & WS_VSCROLL)
+        inner.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL)
+        inner.bottom += GetSystemMetrics(SM_CYHSCROLL);
     if (ex & WS_EX_STATICEDGE) {
         RECT e{inner.left - 1, inner.top - 1, inner.right + 1, inner.bottom + 1};
         DrawEdge(hdc, &e, BDR_SUNKENOUTER, BF_RECT);
@@ -128,7 +140,8 @@ void paintNonClient(HWND hwnd) {
 }
 
 // The help box of a caption, in window coordinates (empty without one).
-RECT helpBoxRect(HWND hwnd) {
+RECT helpBoxRect(HWND hwnd)
+{
     vplat::Window* w = vplat::windowFromHandle(hwnd);
     RECT none{0, 0, 0, 0};
     if (!w || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION || !(w->style & WS_SYSMENU) ||
@@ -136,7 +149,7 @@ RECT helpBoxRect(HWND hwnd) {
         return none;
     RECT wr;
     GetWindowRect(hwnd, &wr);
-    int frame = (w->style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME)
+    int frame = (w->style & WS_THICKFRAME)                                         ? GetSystemMetrics(SM_CXFRAME)
                 : ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) ? GetSystemMetrics(SM_CXDLGFRAME)
                                                                                    : GetSystemMetrics(SM_CXBORDER);
     int capH = (w->exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
@@ -147,14 +160,18 @@ RECT helpBoxRect(HWND hwnd) {
 
 // A press on the help box of a caption asks for help on the window itself:
 // WM_HELP, as Velmora's dialogs expect from their context-help button.
-bool captionButtons(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_NCDESTROY) vctl::forgetWindowScrollBars(hwnd);
-    if (msg != WM_NCLBUTTONDOWN || wParam == HTCLOSE) return false;
+bool captionButtons(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (msg == WM_NCDESTROY)
+        vctl::forgetWindowScrollBars(hwnd);
+    if (msg != WM_NCLBUTTONDOWN || wParam == HTCLOSE)
+        return false;
     RECT box = helpBoxRect(hwnd);
     RECT wr;
     GetWindowRect(hwnd, &wr);
     POINT p{GET_X_LPARAM(lParam) - wr.left, GET_Y_LPARAM(lParam) - wr.top};
-    if (!PtInRect(&box, p)) return false;
+    if (!PtInRect(&box, p))
+        return false;
     HELPINFO hi{};
     hi.cbSize = sizeof hi;
     hi.iContextType = HELPINFO_WINDOW;
@@ -166,7 +183,8 @@ bool captionButtons(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
     return true;
 }
 
-void registerFrame() {
+void registerFrame()
+{
     vplat::setNcPainter(paintNonClient);
     vplat::addDefProcExtension(captionButtons);
 }

@@ -24,17 +24,21 @@ struct WindowBars {
     BarInfo bars[3];
 };
 
-std::map<HWND, WindowBars>& windowBars() {
+std::map<HWND, WindowBars>& windowBars()
+{
     static std::map<HWND, WindowBars> m;
     return m;
 }
 
-BarInfo* barOf(HWND hwnd, int bar, bool create) {
-    if (bar < SB_HORZ || bar > SB_CTL) return nullptr;
+BarInfo* barOf(HWND hwnd, int bar, bool create)
+{
+    if (bar < SB_HORZ || bar > SB_CTL)
+        return nullptr;
     auto& m = windowBars();
     auto it = m.find(hwnd);
     if (it == m.end()) {
-        if (!create) return nullptr;
+        if (!create)
+            return nullptr;
         it = m.emplace(hwnd, WindowBars{}).first;
         if (bar != SB_CTL) {
             it->second.bars[SB_HORZ].max = 0;
@@ -44,20 +48,25 @@ BarInfo* barOf(HWND hwnd, int bar, bool create) {
     return &it->second.bars[bar];
 }
 
-void clampPos(BarInfo* b) {
+void clampPos(BarInfo* b)
+{
     int maxPos = b->max - std::max(static_cast<int>(b->page) - 1, 0);
-    if (b->pos > maxPos) b->pos = maxPos;
-    if (b->pos < b->min) b->pos = b->min;
+    if (b->pos > maxPos)
+        b->pos = maxPos;
+    if (b->pos < b->min)
+        b->pos = b->min;
 }
 
-bool isControl(HWND hwnd) {
+bool isControl(HWND hwnd)
+{
     char cls[32];
     return GetClassName(hwnd, cls, sizeof cls) && strcasecmp(cls, "SCROLLBAR") == 0;
 }
 
 // The bar's rectangle in window coordinates (whole window) for a window bar,
 // client coordinates for the control.
-RECT barRect(HWND hwnd, int bar) {
+RECT barRect(HWND hwnd, int bar)
+{
     if (bar == SB_CTL) {
         RECT rc;
         GetClientRect(hwnd, &rc);
@@ -74,19 +83,22 @@ RECT barRect(HWND hwnd, int bar) {
     return {cx, cy + cr.bottom, cx + cr.right, cy + cr.bottom + GetSystemMetrics(SM_CYHSCROLL)};
 }
 
-bool vertical(HWND hwnd, int bar) {
-    if (bar == SB_CTL) return (GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+bool vertical(HWND hwnd, int bar)
+{
+    if (bar == SB_CTL)
+        return (GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT) != 0;
     return bar == SB_VERT;
 }
 
 struct Layout {
-    int start, end;       // along the bar
-    int arrow;            // arrow button length
+    int start, end;  // along the bar
+    int arrow;       // arrow button length
     int thumbStart, thumbLen;
-    bool thumb;           // whether a thumb shows
+    bool thumb;  // whether a thumb shows
 };
 
-Layout layoutOf(const RECT& r, bool vert, const BarInfo& b) {
+Layout layoutOf(const RECT& r, bool vert, const BarInfo& b)
+{
     Layout l{};
     l.start = vert ? r.top : r.left;
     l.end = vert ? r.bottom : r.right;
@@ -96,16 +108,19 @@ Layout layoutOf(const RECT& r, bool vert, const BarInfo& b) {
     int track = len - 2 * l.arrow;
     int range = b.max - b.min + 1;
     l.thumb = !b.disabled && range > 0 && track >= 8 && (b.page == 0 || static_cast<int>(b.page) < range);
-    if (!l.thumb) return l;
+    if (!l.thumb)
+        return l;
     l.thumbLen = b.page ? std::max(8, MulDiv(track, static_cast<int>(b.page), range)) : std::min(thick, track);
-    if (l.thumbLen > track) l.thumbLen = track;
+    if (l.thumbLen > track)
+        l.thumbLen = track;
     int span = range - std::max(static_cast<int>(b.page), 1);
     int off = span > 0 ? MulDiv(track - l.thumbLen, b.pos - b.min, span) : 0;
     l.thumbStart = l.start + l.arrow + std::clamp(off, 0, track - l.thumbLen);
     return l;
 }
 
-void drawArrow(HDC hdc, RECT r, int dir /*0 up 1 down 2 left 3 right*/, bool pushed, bool enabled) {
+void drawArrow(HDC hdc, RECT r, int dir /*0 up 1 down 2 left 3 right*/, bool pushed, bool enabled)
+{
     FillRect(hdc, &r, GetSysColorBrush(COLOR_3DFACE));
     RECT e = r;
     if (pushed)
@@ -121,10 +136,22 @@ void drawArrow(HDC hdc, RECT r, int dir /*0 up 1 down 2 left 3 right*/, bool pus
         for (int k = -i; k <= i; ++k) {
             int x, y;
             switch (dir) {
-                case 0: x = cx + k; y = cy - size / 2 + i; break;
-                case 1: x = cx + k; y = cy + size / 2 - i; break;
-                case 2: x = cx - size / 2 + i; y = cy + k; break;
-                default: x = cx + size / 2 - i; y = cy + k; break;
+            case 0:
+                x = cx + k;
+                y = cy - size / 2 + i;
+                break;
+            case 1:
+                x = cx + k;
+                y = cy + size / 2 - i;
+                break;
+            case 2:
+                x = cx - size / 2 + i;
+                y = cy + k;
+                break;
+            default:
+                x = cx + size / 2 - i;
+                y = cy + k;
+                break;
             }
             SetPixelV(hdc, x, y, c);
         }
@@ -133,11 +160,10 @@ void drawArrow(HDC hdc, RECT r, int dir /*0 up 1 down 2 left 3 right*/, bool pus
 
 enum Part { None, ArrowLow, PageLow, Thumb, PageHigh, ArrowHigh };
 
-void drawBar(HDC hdc, const RECT& r, bool vert, const BarInfo& b, Part pressed) {
+void drawBar(HDC hdc, const RECT& r, bool vert, const BarInfo& b, Part pressed)
+{
     Layout l = layoutOf(r, vert, b);
-    auto piece = [&](int a, int z) {
-        return vert ? RECT{r.left, a, r.right, z} : RECT{a, r.top, z, r.bottom};
-    };
+    auto piece = [&](int a, int z) { return vert ? RECT{r.left, a, r.right, z} : RECT{a, r.top, z, r.bottom}; };
     HBRUSH track = GetSysColorBrush(COLOR_SCROLLBAR);
     RECT all = piece(l.start + l.arrow, l.end - l.arrow);
     FillRect(hdc, &all, track);
@@ -158,19 +184,27 @@ void drawBar(HDC hdc, const RECT& r, bool vert, const BarInfo& b, Part pressed) 
     }
 }
 
-Part hitPart(const RECT& r, bool vert, const BarInfo& b, POINT p) {
-    if (!PtInRect(&r, p)) return None;
+Part hitPart(const RECT& r, bool vert, const BarInfo& b, POINT p)
+{
+    if (!PtInRect(&r, p))
+        return None;
     Layout l = layoutOf(r, vert, b);
     int v = vert ? p.y : p.x;
-    if (v < l.start + l.arrow) return ArrowLow;
-    if (v >= l.end - l.arrow) return ArrowHigh;
-    if (!l.thumb) return None;
-    if (v < l.thumbStart) return PageLow;
-    if (v < l.thumbStart + l.thumbLen) return Thumb;
+    if (v < l.start + l.arrow)
+        return ArrowLow;
+    if (v >= l.end - l.arrow)
+        return ArrowHigh;
+    if (!l.thumb)
+        return None;
+    if (v < l.thumbStart)
+        return PageLow;
+    if (v < l.thumbStart + l.thumbLen)
+        return Thumb;
     return PageHigh;
 }
 
-void redrawBar(HWND hwnd, int bar, Part pressed) {
+void redrawBar(HWND hwnd, int bar, Part pressed)
+{
     BarInfo* b = barOf(hwnd, bar, true);
     bool vert = vertical(hwnd, bar);
     HDC hdc = bar == SB_CTL ? GetDC(hwnd) : GetWindowDC(hwnd);
@@ -178,7 +212,8 @@ void redrawBar(HWND hwnd, int bar, Part pressed) {
     ReleaseDC(hwnd, hdc);
 }
 
-void sendScroll(HWND hwnd, int bar, WORD code, int pos) {
+void sendScroll(HWND hwnd, int bar, WORD code, int pos)
+{
     bool vert = vertical(hwnd, bar);
     HWND target = bar == SB_CTL ? GetParent(hwnd) : hwnd;
     LPARAM lp = bar == SB_CTL ? reinterpret_cast<LPARAM>(hwnd) : 0;
@@ -186,18 +221,24 @@ void sendScroll(HWND hwnd, int bar, WORD code, int pos) {
 }
 
 // Runs the mouse loop of a press on a scroll bar; `p` in the bar's coordinates.
-void track(HWND hwnd, int bar, POINT p) {
+void track(HWND hwnd, int bar, POINT p)
+{
     BarInfo* b = barOf(hwnd, bar, true);
     RECT r = barRect(hwnd, bar);
     bool vert = vertical(hwnd, bar);
     Part part = hitPart(r, vert, *b, p);
-    if (part == None) return;
-    WORD code = part == ArrowLow ? SB_LINEUP : part == ArrowHigh ? SB_LINEDOWN : part == PageLow ? SB_PAGEUP
-                                                                     : part == PageHigh ? SB_PAGEDOWN : SB_THUMBTRACK;
+    if (part == None)
+        return;
+    WORD code = part == ArrowLow    ? SB_LINEUP
+                : part == ArrowHigh ? SB_LINEDOWN
+                : part == PageLow   ? SB_PAGEUP
+                : part == PageHigh  ? SB_PAGEDOWN
+                                    : SB_THUMBTRACK;
     Layout l0 = layoutOf(r, vert, *b);
     int grab = (vert ? p.y : p.x) - l0.thumbStart;
     redrawBar(hwnd, bar, part);
-    if (part != Thumb) sendScroll(hwnd, bar, code, 0);
+    if (part != Thumb)
+        sendScroll(hwnd, bar, code, 0);
     SetCapture(hwnd);
     int lastPos = b->pos;
     for (;;) {
@@ -206,7 +247,8 @@ void track(HWND hwnd, int bar, POINT p) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (GetCapture() != hwnd) break;
+        if (GetCapture() != hwnd)
+            break;
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
             b = barOf(hwnd, bar, true);
             POINT s = msg.pt;
@@ -238,52 +280,55 @@ void track(HWND hwnd, int bar, POINT p) {
             }
             continue;
         }
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+            break;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    if (GetCapture() == hwnd) ReleaseCapture();
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
     sendScroll(hwnd, bar, SB_ENDSCROLL, 0);
-    if (IsWindow(hwnd)) redrawBar(hwnd, bar, None);
+    if (IsWindow(hwnd))
+        redrawBar(hwnd, bar, None);
 }
 
-LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
-        case WM_CREATE: barOf(hwnd, SB_CTL, true); return 0;
-        case WM_NCDESTROY: windowBars().erase(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC hdc = BeginPaint(hwnd, &ps);
-            drawBar(hdc, barRect(hwnd, SB_CTL), vertical(hwnd, SB_CTL), *barOf(hwnd, SB_CTL, true), None);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            track(hwnd, SB_CTL, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
-        case SBM_GETPOS: return GetScrollPos(hwnd, SB_CTL);
-        case SBM_SETRANGE:
-        case SBM_SETRANGEREDRAW:
-            SetScrollRange(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<int>(lParam), msg == SBM_SETRANGEREDRAW);
-            return 0;
-        case SBM_GETRANGE:
-            GetScrollRange(hwnd, SB_CTL, reinterpret_cast<int*>(wParam), reinterpret_cast<int*>(lParam));
-            return 0;
-        case SBM_SETSCROLLINFO:
-            return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lParam), static_cast<BOOL>(wParam));
-        case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lParam));
-        case SBM_ENABLE_ARROWS: return EnableScrollBar(hwnd, SB_CTL, static_cast<UINT>(wParam));
-        default: break;
+    case WM_CREATE: barOf(hwnd, SB_CTL, true); return 0;
+    case WM_NCDESTROY: windowBars().erase(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        drawBar(hdc, barRect(hwnd, SB_CTL), vertical(hwnd, SB_CTL), *barOf(hwnd, SB_CTL, true), None);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: track(hwnd, SB_CTL, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
+    case SBM_GETPOS: return GetScrollPos(hwnd, SB_CTL);
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW:
+        SetScrollRange(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<int>(lParam), msg == SBM_SETRANGEREDRAW);
+        return 0;
+    case SBM_GETRANGE:
+        GetScrollRange(hwnd, SB_CTL, reinterpret_cast<int*>(wParam), reinterpret_cast<int*>(lParam));
+        return 0;
+    case SBM_SETSCROLLINFO:
+        return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lParam), static_cast<BOOL>(wParam));
+    case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lParam));
+    case SBM_ENABLE_ARROWS: return EnableScrollBar(hwnd, SB_CTL, static_cast<UINT>(wParam));
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // Presses on the scroll bars of ordinary windows.
-bool nonClientScroll(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+bool nonClientScroll(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
     if ((msg != WM_NCLBUTTONDOWN && msg != WM_NCLBUTTONDBLCLK) || (wParam != HTVSCROLL && wParam != HTHSCROLL))
         return false;
     int bar = wParam == HTVSCROLL ? SB_VERT : SB_HORZ;
@@ -294,14 +339,17 @@ bool nonClientScroll(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     return true;
 }
 
-void registerScrollBar() {
+void registerScrollBar()
+{
     vctl::registerControlClass("SCROLLBAR", scrollBarProc, CS_DBLCLKS, IDC_ARROW, 0);
     vplat::addDefProcExtension(nonClientScroll);
 }
 vctl::ClassRegistrar gRegister(registerScrollBar);
 
-void refresh(HWND hwnd, int bar, BOOL redraw) {
-    if (!redraw) return;
+void refresh(HWND hwnd, int bar, BOOL redraw)
+{
+    if (!redraw)
+        return;
     if (bar == SB_CTL)
         InvalidateRect(hwnd, nullptr, FALSE);
     else
@@ -312,11 +360,13 @@ void refresh(HWND hwnd, int bar, BOOL redraw) {
 
 namespace vctl {
 
-void drawWindowScrollBars(HWND hwnd, HDC windowDc) {
+void drawWindowScrollBars(HWND hwnd, HDC windowDc)
+{
     DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
     BarInfo empty{0, 0, 0, 0, 0, false};
     for (int bar : {SB_HORZ, SB_VERT}) {
-        if (!(style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) continue;
+        if (!(style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)))
+            continue;
         BarInfo* b = barOf(hwnd, bar, false);
         drawBar(windowDc, barRect(hwnd, bar), bar == SB_VERT, b ? *b : empty, None);
     }
@@ -333,27 +383,36 @@ void forgetWindowScrollBars(HWND hwnd) { windowBars().erase(hwnd); }
 
 VEXTERN_C_BEGIN
 
-VAPI int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
-    if (!info || !IsWindow(hwnd)) return 0;
-    if (bar == SB_CTL && !isControl(hwnd)) return 0;
+VAPI int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
+{
+    if (!info || !IsWindow(hwnd))
+        return 0;
+    if (bar == SB_CTL && !isControl(hwnd))
+        return 0;
     BarInfo* b = barOf(hwnd, bar, true);
-    if (!b) return 0;
+    if (!b)
+        return 0;
     if (info->fMask & SIF_RANGE) {
         b->min = info->nMin;
         b->max = std::max(info->nMin, info->nMax);
     }
-    if (info->fMask & SIF_PAGE) b->page = std::min<UINT>(info->nPage, static_cast<UINT>(b->max - b->min + 1));
-    if (info->fMask & SIF_POS) b->pos = info->nPos;
+    if (info->fMask & SIF_PAGE)
+        b->page = std::min<UINT>(info->nPage, static_cast<UINT>(b->max - b->min + 1));
+    if (info->fMask & SIF_POS)
+        b->pos = info->nPos;
     clampPos(b);
     refresh(hwnd, bar, redraw);
     return b->pos;
 }
 
-VAPI BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
-    if (!info || !IsWindow(hwnd)) return FALSE;
+VAPI BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
+{
+    if (!info || !IsWindow(hwnd))
+        return FALSE;
     BarInfo* b = barOf(hwnd, bar, false);
     if (!b) {
-        if (bar == SB_CTL) return FALSE;
+        if (bar == SB_CTL)
+            return FALSE;
         static const BarInfo none{0, 0, 0, 0, 0, false};
         b = const_cast<BarInfo*>(&none);
     }
@@ -361,15 +420,20 @@ VAPI BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
         info->nMin = b->min;
         info->nMax = b->max;
     }
-    if (info->fMask & SIF_PAGE) info->nPage = b->page;
-    if (info->fMask & SIF_POS) info->nPos = b->pos;
-    if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b->trackPos;
+    if (info->fMask & SIF_PAGE)
+        info->nPage = b->page;
+    if (info->fMask & SIF_POS)
+        info->nPos = b->pos;
+    if (info->fMask & SIF_TRACKPOS)
+        info->nTrackPos = b->trackPos;
     return TRUE;
 }
 
-VAPI int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+VAPI int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
+{
     BarInfo* b = IsWindow(hwnd) ? barOf(hwnd, bar, true) : nullptr;
-    if (!b) return 0;
+    if (!b)
+        return 0;
     int old = b->pos;
     b->pos = pos;
     clampPos(b);
@@ -377,41 +441,52 @@ VAPI int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
     return old;
 }
 
-VAPI int GetScrollPos(HWND hwnd, int bar) {
+VAPI int GetScrollPos(HWND hwnd, int bar)
+{
     BarInfo* b = IsWindow(hwnd) ? barOf(hwnd, bar, false) : nullptr;
     return b ? b->pos : 0;
 }
 
-VAPI BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
+VAPI BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
+{
     SCROLLINFO si{sizeof si, SIF_RANGE, minPos, maxPos, 0, 0, 0};
     SetScrollInfo(hwnd, bar, &si, redraw);
     return IsWindow(hwnd);
 }
 
-VAPI BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
+VAPI BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos)
+{
     SCROLLINFO si{sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
     BOOL ok = GetScrollInfo(hwnd, bar, &si);
-    if (minPos) *minPos = si.nMin;
-    if (maxPos) *maxPos = si.nMax;
+    if (minPos)
+        *minPos = si.nMin;
+    if (maxPos)
+        *maxPos = si.nMax;
     return ok;
 }
 
-VAPI BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
-    if (!IsWindow(hwnd)) return FALSE;
-    if (bar == SB_CTL) return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
+VAPI BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    if (bar == SB_CTL)
+        return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
     DWORD bits = bar == SB_VERT ? WS_VSCROLL : bar == SB_HORZ ? WS_HSCROLL : (WS_VSCROLL | WS_HSCROLL);
     LONG style = GetWindowLong(hwnd, GWL_STYLE);
     LONG want = show ? (style | static_cast<LONG>(bits)) : (style & ~static_cast<LONG>(bits));
     if (want != style) {
         SetWindowLong(hwnd, GWL_STYLE, want);
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     return TRUE;
 }
 
-VAPI BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
+VAPI BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
+{
     BarInfo* b = IsWindow(hwnd) ? barOf(hwnd, static_cast<int>(bar), true) : nullptr;
-    if (!b) return FALSE;
+    if (!b)
+        return FALSE;
     b->disabled = arrows == ESB_DISABLE_BOTH;
     refresh(hwnd, static_cast<int>(bar), TRUE);
     return TRUE;

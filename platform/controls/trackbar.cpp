@@ -26,7 +26,8 @@ DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STY
 bool vertical(HWND hwnd) { return (styleOf(hwnd) & TBS_VERT) != 0; }
 
 // Channel rectangle and the pixel span the thumb's centre travels.
-RECT channelRect(HWND hwnd) {
+RECT channelRect(HWND hwnd)
+{
     RECT rc;
     GetClientRect(hwnd, &rc);
     if (vertical(hwnd)) {
@@ -37,7 +38,8 @@ RECT channelRect(HWND hwnd) {
     return {rc.left + kMargin, y, rc.right - kMargin, y + 4};
 }
 
-int posToPixel(HWND hwnd, TrackState* st, int pos) {
+int posToPixel(HWND hwnd, TrackState* st, int pos)
+{
     RECT ch = channelRect(hwnd);
     int a = (vertical(hwnd) ? ch.top : ch.left) + kThumbThick / 2;
     int b = (vertical(hwnd) ? ch.bottom : ch.right) - kThumbThick / 2 - 1;
@@ -45,16 +47,19 @@ int posToPixel(HWND hwnd, TrackState* st, int pos) {
     return a + MulDiv(b - a, pos - st->min, span);
 }
 
-int pixelToPos(HWND hwnd, TrackState* st, int px) {
+int pixelToPos(HWND hwnd, TrackState* st, int px)
+{
     RECT ch = channelRect(hwnd);
     int a = (vertical(hwnd) ? ch.top : ch.left) + kThumbThick / 2;
     int b = (vertical(hwnd) ? ch.bottom : ch.right) - kThumbThick / 2 - 1;
-    if (b <= a) return st->min;
+    if (b <= a)
+        return st->min;
     int v = st->min + MulDiv(std::clamp(px, a, b) - a, st->max - st->min, b - a);
     return std::clamp(v, st->min, st->max);
 }
 
-RECT thumbRect(HWND hwnd, TrackState* st) {
+RECT thumbRect(HWND hwnd, TrackState* st)
+{
     RECT ch = channelRect(hwnd);
     int c = posToPixel(hwnd, st, st->pos);
     if (vertical(hwnd)) {
@@ -65,7 +70,8 @@ RECT thumbRect(HWND hwnd, TrackState* st) {
     return {c - kThumbThick / 2, y, c - kThumbThick / 2 + kThumbThick, y + kThumbLong};
 }
 
-void paintTrack(HWND hwnd, TrackState* st, HDC hdc) {
+void paintTrack(HWND hwnd, TrackState* st, HDC hdc)
+{
     RECT rc;
     GetClientRect(hwnd, &rc);
     HBRUSH bg = vctl::controlColour(hwnd, hdc, WM_CTLCOLORSTATIC);
@@ -95,8 +101,10 @@ void paintTrack(HWND hwnd, TrackState* st, HDC hdc) {
         tick(st->min, 4);
         tick(st->max, 4);
         if ((style & TBS_AUTOTICKS) && st->ticFreq > 0)
-            for (int v = st->min + st->ticFreq; v < st->max; v += st->ticFreq) tick(v, 3);
-        for (int v : st->tics) tick(v, 3);
+            for (int v = st->min + st->ticFreq; v < st->max; v += st->ticFreq)
+                tick(v, 3);
+        for (int v : st->tics)
+            tick(v, 3);
     }
     if (!(style & TBS_NOTHUMB)) {
         RECT t = thumbRect(hwnd, st);
@@ -109,13 +117,15 @@ void paintTrack(HWND hwnd, TrackState* st, HDC hdc) {
     }
 }
 
-void notify(HWND hwnd, TrackState* st, WORD code) {
+void notify(HWND hwnd, TrackState* st, WORD code)
+{
     UINT msg = vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL;
     WORD pos = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? static_cast<WORD>(st->pos) : 0;
     SendMessage(GetParent(hwnd), msg, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(hwnd));
 }
 
-void moveTo(HWND hwnd, TrackState* st, int pos) {
+void moveTo(HWND hwnd, TrackState* st, int pos)
+{
     pos = std::clamp(pos, st->min, st->max);
     if (pos != st->pos) {
         st->pos = pos;
@@ -123,156 +133,183 @@ void moveTo(HWND hwnd, TrackState* st, int pos) {
     }
 }
 
-LRESULT CALLBACK trackProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK trackProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     auto* st = vctl::stateOf<TrackState>(hwnd);
-    if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (!st && msg != WM_NCCREATE)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-        case WM_NCCREATE:
-            vctl::setState(hwnd, new TrackState);
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_NCDESTROY:
-            delete st;
-            vctl::setState(hwnd, nullptr);
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC hdc = BeginPaint(hwnd, &ps);
-            paintTrack(hwnd, st, hdc);
-            EndPaint(hwnd, &ps);
+    case WM_NCCREATE: vctl::setState(hwnd, new TrackState); return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCDESTROY:
+        delete st;
+        vctl::setState(hwnd, nullptr);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        paintTrack(hwnd, st, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        RECT t = thumbRect(hwnd, st);
+        int along = vertical(hwnd) ? p.y : p.x;
+        if (PtInRect(&t, p)) {
+            st->dragging = true;
+            st->grab = along - posToPixel(hwnd, st, st->pos);
+            SetCapture(hwnd);
             return 0;
         }
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case WM_LBUTTONDOWN: {
-            SetFocus(hwnd);
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            RECT t = thumbRect(hwnd, st);
-            int along = vertical(hwnd) ? p.y : p.x;
-            if (PtInRect(&t, p)) {
-                st->dragging = true;
-                st->grab = along - posToPixel(hwnd, st, st->pos);
-                SetCapture(hwnd);
-                return 0;
+        int thumbAt = posToPixel(hwnd, st, st->pos);
+        if (along < thumbAt) {
+            moveTo(hwnd, st, st->pos - st->page);
+            notify(hwnd, st, TB_PAGEUP);
+        } else {
+            moveTo(hwnd, st, st->pos + st->page);
+            notify(hwnd, st, TB_PAGEDOWN);
+        }
+        notify(hwnd, st, TB_ENDTRACK);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (st->dragging) {
+            int along = vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+            int pos = pixelToPos(hwnd, st, along - st->grab);
+            if (pos != st->pos) {
+                moveTo(hwnd, st, pos);
+                notify(hwnd, st, TB_THUMBTRACK);
             }
-            int thumbAt = posToPixel(hwnd, st, st->pos);
-            if (along < thumbAt) {
-                moveTo(hwnd, st, st->pos - st->page);
-                notify(hwnd, st, TB_PAGEUP);
-            } else {
-                moveTo(hwnd, st, st->pos + st->page);
-                notify(hwnd, st, TB_PAGEDOWN);
-            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (st->dragging) {
+            st->dragging = false;
+            ReleaseCapture();
+            notify(hwnd, st, TB_THUMBPOSITION);
             notify(hwnd, st, TB_ENDTRACK);
-            return 0;
         }
-        case WM_MOUSEMOVE:
-            if (st->dragging) {
-                int along = vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-                int pos = pixelToPos(hwnd, st, along - st->grab);
-                if (pos != st->pos) {
-                    moveTo(hwnd, st, pos);
-                    notify(hwnd, st, TB_THUMBTRACK);
-                }
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (st->dragging) {
-                st->dragging = false;
-                ReleaseCapture();
-                notify(hwnd, st, TB_THUMBPOSITION);
-                notify(hwnd, st, TB_ENDTRACK);
-            }
-            return 0;
-        case WM_CAPTURECHANGED: st->dragging = false; return 0;
-        case WM_KEYDOWN: {
-            WORD code;
-            int to;
-            switch (wParam) {
-                case VK_LEFT:
-                case VK_UP: code = TB_LINEUP; to = st->pos - st->line; break;
-                case VK_RIGHT:
-                case VK_DOWN: code = TB_LINEDOWN; to = st->pos + st->line; break;
-                case VK_PRIOR: code = TB_PAGEUP; to = st->pos - st->page; break;
-                case VK_NEXT: code = TB_PAGEDOWN; to = st->pos + st->page; break;
-                case VK_HOME: code = TB_TOP; to = st->min; break;
-                case VK_END: code = TB_BOTTOM; to = st->max; break;
-                default: return DefWindowProc(hwnd, msg, wParam, lParam);
-            }
-            moveTo(hwnd, st, to);
-            notify(hwnd, st, code);
-            return 0;
+        return 0;
+    case WM_CAPTURECHANGED: st->dragging = false; return 0;
+    case WM_KEYDOWN: {
+        WORD code;
+        int to;
+        switch (wParam) {
+        case VK_LEFT:
+        case VK_UP:
+            code = TB_LINEUP;
+            to = st->pos - st->line;
+            break;
+        case VK_RIGHT:
+        case VK_DOWN:
+            code = TB_LINEDOWN;
+            to = st->pos + st->line;
+            break;
+        case VK_PRIOR:
+            code = TB_PAGEUP;
+            to = st->pos - st->page;
+            break;
+        case VK_NEXT:
+            code = TB_PAGEDOWN;
+            to = st->pos + st->page;
+            break;
+        case VK_HOME:
+            code = TB_TOP;
+            to = st->min;
+            break;
+        case VK_END:
+            code = TB_BOTTOM;
+            to = st->max;
+            break;
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
         }
-        case WM_KEYUP:
-            if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
-                wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)
-                notify(hwnd, st, TB_ENDTRACK);
+        moveTo(hwnd, st, to);
+        notify(hwnd, st, code);
+        return 0;
+    }
+    case WM_KEYUP:
+        if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
+            wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)
+            notify(hwnd, st, TB_ENDTRACK);
+        return 0;
+    case TBM_GETPOS: return st->pos;
+    case TBM_SETPOS: moveTo(hwnd, st, static_cast<int>(lParam)); return 0;
+    case TBM_GETRANGEMIN: return st->min;
+    case TBM_GETRANGEMAX: return st->max;
+    case TBM_SETRANGE:
+        st->min = static_cast<short>(LOWORD(lParam));
+        st->max = static_cast<short>(HIWORD(lParam));
+        st->page = std::max(1, (st->max - st->min) / 5);
+        moveTo(hwnd, st, st->pos);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case TBM_SETRANGEMIN:
+    case TBM_SETRANGEMAX:
+        (msg == TBM_SETRANGEMIN ? st->min : st->max) = static_cast<int>(lParam);
+        moveTo(hwnd, st, st->pos);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case TBM_SETTICFREQ:
+        st->ticFreq = static_cast<int>(wParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case TBM_SETTIC:
+        if (lParam < st->min || lParam > st->max)
+            return FALSE;
+        st->tics.push_back(static_cast<int>(lParam));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    case TBM_GETTIC: return static_cast<int>(wParam) < static_cast<int>(st->tics.size()) ? st->tics[wParam] : -1;
+    case TBM_CLEARTICS:
+        st->tics.clear();
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case TBM_GETNUMTICS: {
+        if (styleOf(hwnd) & TBS_NOTICKS)
             return 0;
-        case TBM_GETPOS: return st->pos;
-        case TBM_SETPOS:
-            moveTo(hwnd, st, static_cast<int>(lParam));
-            return 0;
-        case TBM_GETRANGEMIN: return st->min;
-        case TBM_GETRANGEMAX: return st->max;
-        case TBM_SETRANGE:
-            st->min = static_cast<short>(LOWORD(lParam));
-            st->max = static_cast<short>(HIWORD(lParam));
-            st->page = std::max(1, (st->max - st->min) / 5);
-            moveTo(hwnd, st, st->pos);
+        int n = 2 + static_cast<int>(st->tics.size());
+        if ((styleOf(hwnd) & TBS_AUTOTICKS) && st->ticFreq > 0)
+            n += std::max(0, (st->max - st->min - 1) / st->ticFreq);
+        return n;
+    }
+    case TBM_SETPAGESIZE: {
+        int old = st->page;
+        st->page = static_cast<int>(lParam);
+        return old;
+    }
+    case TBM_GETPAGESIZE: return st->page;
+    case TBM_SETLINESIZE: {
+        int old = st->line;
+        st->line = static_cast<int>(lParam);
+        return old;
+    }
+    case TBM_GETLINESIZE: return st->line;
+    case TBM_SETSEL:
+        st->selStart = static_cast<short>(LOWORD(lParam));
+        st->selEnd = static_cast<short>(HIWORD(lParam));
+        if (wParam)
             InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case TBM_SETRANGEMIN:
-        case TBM_SETRANGEMAX:
-            (msg == TBM_SETRANGEMIN ? st->min : st->max) = static_cast<int>(lParam);
-            moveTo(hwnd, st, st->pos);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case TBM_SETTICFREQ: st->ticFreq = static_cast<int>(wParam); InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case TBM_SETTIC:
-            if (lParam < st->min || lParam > st->max) return FALSE;
-            st->tics.push_back(static_cast<int>(lParam));
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return TRUE;
-        case TBM_GETTIC:
-            return static_cast<int>(wParam) < static_cast<int>(st->tics.size()) ? st->tics[wParam] : -1;
-        case TBM_CLEARTICS: st->tics.clear(); InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case TBM_GETNUMTICS: {
-            if (styleOf(hwnd) & TBS_NOTICKS) return 0;
-            int n = 2 + static_cast<int>(st->tics.size());
-            if ((styleOf(hwnd) & TBS_AUTOTICKS) && st->ticFreq > 0) n += std::max(0, (st->max - st->min - 1) / st->ticFreq);
-            return n;
-        }
-        case TBM_SETPAGESIZE: {
-            int old = st->page;
-            st->page = static_cast<int>(lParam);
-            return old;
-        }
-        case TBM_GETPAGESIZE: return st->page;
-        case TBM_SETLINESIZE: {
-            int old = st->line;
-            st->line = static_cast<int>(lParam);
-            return old;
-        }
-        case TBM_GETLINESIZE: return st->line;
-        case TBM_SETSEL:
-            st->selStart = static_cast<short>(LOWORD(lParam));
-            st->selEnd = static_cast<short>(HIWORD(lParam));
-            if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case TBM_SETSELSTART: st->selStart = static_cast<int>(lParam); return 0;
-        case TBM_SETSELEND: st->selEnd = static_cast<int>(lParam); return 0;
-        case TBM_GETSELSTART: return st->selStart;
-        case TBM_GETSELEND: return st->selEnd;
-        case TBM_CLEARSEL: st->selStart = st->selEnd = 0; return 0;
-        case TBM_GETTHUMBRECT:
-            if (lParam) *reinterpret_cast<RECT*>(lParam) = thumbRect(hwnd, st);
-            return 0;
-        case TBM_GETCHANNELRECT:
-            if (lParam) *reinterpret_cast<RECT*>(lParam) = channelRect(hwnd);
-            return 0;
-        default: break;
+        return 0;
+    case TBM_SETSELSTART: st->selStart = static_cast<int>(lParam); return 0;
+    case TBM_SETSELEND: st->selEnd = static_cast<int>(lParam); return 0;
+    case TBM_GETSELSTART: return st->selStart;
+    case TBM_GETSELEND: return st->selEnd;
+    case TBM_CLEARSEL: st->selStart = st->selEnd = 0; return 0;
+    case TBM_GETTHUMBRECT:
+        if (lParam)
+            *reinterpret_cast<RECT*>(lParam) = thumbRect(hwnd, st);
+        return 0;
+    case TBM_GETCHANNELRECT:
+        if (lParam)
+            *reinterpret_cast<RECT*>(lParam) = channelRect(hwnd);
+        return 0;
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

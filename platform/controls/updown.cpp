@@ -22,7 +22,8 @@ DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STY
 
 // The sibling created just before the up-down: the one with the greatest
 // handle below its own (handles are handed out in creation order).
-HWND previousSibling(HWND hwnd) {
+HWND previousSibling(HWND hwnd)
+{
     HWND parent = GetParent(hwnd);
     HWND best = nullptr;
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -32,8 +33,10 @@ HWND previousSibling(HWND hwnd) {
     return best;
 }
 
-void showInBuddy(HWND hwnd, UpDownState* st) {
-    if (!(styleOf(hwnd) & UDS_SETBUDDYINT) || !st->buddy) return;
+void showInBuddy(HWND hwnd, UpDownState* st)
+{
+    if (!(styleOf(hwnd) & UDS_SETBUDDYINT) || !st->buddy)
+        return;
     char buf[32];
     if (st->base == 16)
         std::snprintf(buf, sizeof buf, "0x%04X", static_cast<unsigned>(st->pos));
@@ -43,26 +46,32 @@ void showInBuddy(HWND hwnd, UpDownState* st) {
 }
 
 // Reads the buddy's number back; false when the text is not one.
-bool readBuddy(HWND hwnd, UpDownState* st) {
-    if (!(styleOf(hwnd) & UDS_SETBUDDYINT) || !st->buddy) return true;
+bool readBuddy(HWND hwnd, UpDownState* st)
+{
+    if (!(styleOf(hwnd) & UDS_SETBUDDYINT) || !st->buddy)
+        return true;
     char buf[64];
     GetWindowText(st->buddy, buf, sizeof buf);
     char* end = nullptr;
     long v = std::strtol(buf, &end, st->base == 16 ? 16 : 10);
-    if (end == buf || *end) return false;
+    if (end == buf || *end)
+        return false;
     int lo = std::min(st->min, st->max), hi = std::max(st->min, st->max);
-    if (v < lo || v > hi) return false;
+    if (v < lo || v > hi)
+        return false;
     st->pos = static_cast<int>(v);
     return true;
 }
 
-void step(HWND hwnd, UpDownState* st, int direction) {
+void step(HWND hwnd, UpDownState* st, int direction)
+{
     readBuddy(hwnd, st);
     int delta = st->max >= st->min ? direction : -direction;
     NMUPDOWN nm{};
     nm.iPos = st->pos;
     nm.iDelta = delta;
-    if (vctl::notifyParent(hwnd, &nm.hdr, UDN_DELTAPOS)) return;
+    if (vctl::notifyParent(hwnd, &nm.hdr, UDN_DELTAPOS))
+        return;
     delta = nm.iDelta;
     int lo = std::min(st->min, st->max), hi = std::max(st->min, st->max);
     int target = st->pos + delta;
@@ -73,10 +82,12 @@ void step(HWND hwnd, UpDownState* st, int direction) {
     st->pos = target;
     showInBuddy(hwnd, st);
     UINT msg = (styleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
-    SendMessage(GetParent(hwnd), msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(st->pos)), reinterpret_cast<LPARAM>(hwnd));
+    SendMessage(GetParent(hwnd), msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(st->pos)),
+                reinterpret_cast<LPARAM>(hwnd));
 }
 
-void paintUpDown(HWND hwnd, UpDownState* st, HDC hdc) {
+void paintUpDown(HWND hwnd, UpDownState* st, HDC hdc)
+{
     RECT rc;
     GetClientRect(hwnd, &rc);
     bool horz = (styleOf(hwnd) & UDS_HORZ) != 0;
@@ -85,10 +96,16 @@ void paintUpDown(HWND hwnd, UpDownState* st, HDC hdc) {
         RECT r = rc;
         if (horz) {
             int mid = (rc.left + rc.right) / 2;
-            if (half == 0) r.right = mid; else r.left = mid;
+            if (half == 0)
+                r.right = mid;
+            else
+                r.left = mid;
         } else {
             int mid = (rc.top + rc.bottom) / 2;
-            if (half == 0) r.bottom = mid; else r.top = mid;
+            if (half == 0)
+                r.bottom = mid;
+            else
+                r.top = mid;
         }
         bool pressed = (half == 0 && st->pressed == (horz ? -1 : 1)) || (half == 1 && st->pressed == (horz ? 1 : -1));
         FillRect(hdc, &r, GetSysColorBrush(COLOR_3DFACE));
@@ -107,7 +124,8 @@ void paintUpDown(HWND hwnd, UpDownState* st, HDC hdc) {
 }
 
 // Arrow keys in the buddy step the up-down.
-LRESULT CALLBACK buddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK buddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     WNDPROC old = reinterpret_cast<WNDPROC>(GetProp(hwnd, "VUpDownOldProc"));
     HWND updown = static_cast<HWND>(GetProp(hwnd, "VUpDownOwner"));
     if (msg == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && IsWindow(updown)) {
@@ -124,9 +142,11 @@ LRESULT CALLBACK buddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return old ? CallWindowProc(old, hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void setBuddy(HWND hwnd, UpDownState* st, HWND buddy) {
+void setBuddy(HWND hwnd, UpDownState* st, HWND buddy)
+{
     st->buddy = buddy;
-    if (!buddy) return;
+    if (!buddy)
+        return;
     DWORD style = styleOf(hwnd);
     if ((style & UDS_ARROWKEYS) && !GetProp(buddy, "VUpDownOldProc")) {
         SetProp(buddy, "VUpDownOldProc", reinterpret_cast<HANDLE>(GetWindowLongPtr(buddy, GWLP_WNDPROC)));
@@ -150,99 +170,107 @@ void setBuddy(HWND hwnd, UpDownState* st, HWND buddy) {
     }
 }
 
-LRESULT CALLBACK upDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK upDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     auto* st = vctl::stateOf<UpDownState>(hwnd);
-    if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (!st && msg != WM_NCCREATE)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-        case WM_NCCREATE:
-            vctl::setState(hwnd, new UpDownState);
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_CREATE:
-            if (styleOf(hwnd) & UDS_AUTOBUDDY) setBuddy(hwnd, st, previousSibling(hwnd));
-            return 0;
-        case WM_NCDESTROY:
-            delete st;
-            vctl::setState(hwnd, nullptr);
-            return DefWindowProc(hwnd, msg, wParam, lParam);
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC hdc = BeginPaint(hwnd, &ps);
-            paintUpDown(hwnd, st, hdc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            RECT rc;
-            GetClientRect(hwnd, &rc);
-            bool horz = (styleOf(hwnd) & UDS_HORZ) != 0;
-            int dir = horz ? (GET_X_LPARAM(lParam) >= (rc.left + rc.right) / 2 ? 1 : -1)
-                           : (GET_Y_LPARAM(lParam) < (rc.top + rc.bottom) / 2 ? 1 : -1);
-            st->pressed = dir;
+    case WM_NCCREATE: vctl::setState(hwnd, new UpDownState); return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_CREATE:
+        if (styleOf(hwnd) & UDS_AUTOBUDDY)
+            setBuddy(hwnd, st, previousSibling(hwnd));
+        return 0;
+    case WM_NCDESTROY:
+        delete st;
+        vctl::setState(hwnd, nullptr);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        paintUpDown(hwnd, st, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        bool horz = (styleOf(hwnd) & UDS_HORZ) != 0;
+        int dir = horz ? (GET_X_LPARAM(lParam) >= (rc.left + rc.right) / 2 ? 1 : -1)
+                       : (GET_Y_LPARAM(lParam) < (rc.top + rc.bottom) / 2 ? 1 : -1);
+        st->pressed = dir;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        SetCapture(hwnd);
+        if (st->buddy && IsWindow(st->buddy))
+            SetFocus(st->buddy);
+        step(hwnd, st, dir);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (st->pressed) {
+            st->pressed = 0;
             InvalidateRect(hwnd, nullptr, FALSE);
-            SetCapture(hwnd);
-            if (st->buddy && IsWindow(st->buddy)) SetFocus(st->buddy);
-            step(hwnd, st, dir);
+            if (GetCapture() == hwnd)
+                ReleaseCapture();
+            UINT m = (styleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
+            SendMessage(GetParent(hwnd), m, MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(st->pos)),
+                        reinterpret_cast<LPARAM>(hwnd));
+        }
+        return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case UDM_SETRANGE:
+        st->max = static_cast<short>(LOWORD(lParam));
+        st->min = static_cast<short>(HIWORD(lParam));
+        return 0;
+    case UDM_GETRANGE: return MAKELONG(static_cast<short>(st->max), static_cast<short>(st->min));
+    case UDM_SETRANGE32:
+        st->min = static_cast<int>(wParam);
+        st->max = static_cast<int>(lParam);
+        return 0;
+    case UDM_GETRANGE32:
+        if (wParam)
+            *reinterpret_cast<int*>(wParam) = st->min;
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = st->max;
+        return 0;
+    case UDM_SETPOS:
+    case UDM_SETPOS32: {
+        int old = st->pos;
+        int v = msg == UDM_SETPOS ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(lParam);
+        int lo = std::min(st->min, st->max), hi = std::max(st->min, st->max);
+        st->pos = std::clamp(v, lo, hi);
+        showInBuddy(hwnd, st);
+        return old;
+    }
+    case UDM_GETPOS: {
+        bool ok = readBuddy(hwnd, st);
+        return MAKELONG(static_cast<short>(st->pos), ok ? 0 : 1);
+    }
+    case UDM_GETPOS32: {
+        bool ok = readBuddy(hwnd, st);
+        if (lParam)
+            *reinterpret_cast<BOOL*>(lParam) = ok ? FALSE : TRUE;
+        return st->pos;
+    }
+    case UDM_SETBUDDY: {
+        HWND old = st->buddy;
+        setBuddy(hwnd, st, reinterpret_cast<HWND>(wParam));
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(st->buddy);
+    case UDM_SETBASE: {
+        if (wParam != 10 && wParam != 16)
             return 0;
-        }
-        case WM_LBUTTONUP:
-        case WM_CAPTURECHANGED:
-            if (st->pressed) {
-                st->pressed = 0;
-                InvalidateRect(hwnd, nullptr, FALSE);
-                if (GetCapture() == hwnd) ReleaseCapture();
-                UINT m = (styleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
-                SendMessage(GetParent(hwnd), m, MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(st->pos)), reinterpret_cast<LPARAM>(hwnd));
-            }
-            return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case UDM_SETRANGE:
-            st->max = static_cast<short>(LOWORD(lParam));
-            st->min = static_cast<short>(HIWORD(lParam));
-            return 0;
-        case UDM_GETRANGE: return MAKELONG(static_cast<short>(st->max), static_cast<short>(st->min));
-        case UDM_SETRANGE32:
-            st->min = static_cast<int>(wParam);
-            st->max = static_cast<int>(lParam);
-            return 0;
-        case UDM_GETRANGE32:
-            if (wParam) *reinterpret_cast<int*>(wParam) = st->min;
-            if (lParam) *reinterpret_cast<int*>(lParam) = st->max;
-            return 0;
-        case UDM_SETPOS:
-        case UDM_SETPOS32: {
-            int old = st->pos;
-            int v = msg == UDM_SETPOS ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(lParam);
-            int lo = std::min(st->min, st->max), hi = std::max(st->min, st->max);
-            st->pos = std::clamp(v, lo, hi);
-            showInBuddy(hwnd, st);
-            return old;
-        }
-        case UDM_GETPOS: {
-            bool ok = readBuddy(hwnd, st);
-            return MAKELONG(static_cast<short>(st->pos), ok ? 0 : 1);
-        }
-        case UDM_GETPOS32: {
-            bool ok = readBuddy(hwnd, st);
-            if (lParam) *reinterpret_cast<BOOL*>(lParam) = ok ? FALSE : TRUE;
-            return st->pos;
-        }
-        case UDM_SETBUDDY: {
-            HWND old = st->buddy;
-            setBuddy(hwnd, st, reinterpret_cast<HWND>(wParam));
-            return reinterpret_cast<LRESULT>(old);
-        }
-        case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(st->buddy);
-        case UDM_SETBASE: {
-            if (wParam != 10 && wParam != 16) return 0;
-            int old = st->base;
-            st->base = static_cast<int>(wParam);
-            showInBuddy(hwnd, st);
-            return old;
-        }
-        case UDM_GETBASE: return st->base;
-        default: break;
+        int old = st->base;
+        st->base = static_cast<int>(wParam);
+        showInBuddy(hwnd, st);
+        return old;
+    }
+    case UDM_GETBASE: return st->base;
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -16,15 +16,18 @@ void setResourceCursorLoader(ResourceCursorLoader loader) { gCursorLoader = load
 // System cursors are small handle values that carry their IDC_ id.
 static constexpr uintptr_t kSystemCursorBase = 0x5C000000;
 
-int systemCursorId(HCURSOR cursor) {
+int systemCursorId(HCURSOR cursor)
+{
     uintptr_t v = reinterpret_cast<uintptr_t>(cursor);
-    if (v > kSystemCursorBase && v < kSystemCursorBase + 0x10000) return static_cast<int>(v - kSystemCursorBase);
+    if (v > kSystemCursorBase && v < kSystemCursorBase + 0x10000)
+        return static_cast<int>(v - kSystemCursorBase);
     return 0;
 }
 
 // ---- raw input ----------------------------------------------------------------------------
 
-void Input_MouseMove(int x, int y) {
+void Input_MouseMove(int x, int y)
+{
     auto& s = core();
     s.cursor = {x, y};
     RawInput r;
@@ -35,11 +38,13 @@ void Input_MouseMove(int x, int y) {
     pushRaw(r);
 }
 
-void Input_MouseButton(int button, bool down, int x, int y) {
+void Input_MouseButton(int button, bool down, int x, int y)
+{
     auto& s = core();
     s.cursor = {x, y};
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-    if (button >= 0 && button < 3) s.asyncKeyState[vks[button]] = down ? 0x80 : 0;
+    if (button >= 0 && button < 3)
+        s.asyncKeyState[vks[button]] = down ? 0x80 : 0;
     RawInput r;
     r.type = RawInput::Button;
     r.button = button;
@@ -50,7 +55,8 @@ void Input_MouseButton(int button, bool down, int x, int y) {
     pushRaw(r);
 }
 
-void Input_MouseWheel(int delta, int x, int y) {
+void Input_MouseWheel(int delta, int x, int y)
+{
     RawInput r;
     r.type = RawInput::Wheel;
     r.delta = delta;
@@ -60,26 +66,31 @@ void Input_MouseWheel(int delta, int x, int y) {
     pushRaw(r);
 }
 
-static void setKeyBit(BYTE* state, int vk, bool down) {
-    if (vk <= 0 || vk > 255) return;
-    if (down && !(state[vk] & 0x80)) state[vk] ^= 1;  // toggle on each press
+static void setKeyBit(BYTE* state, int vk, bool down)
+{
+    if (vk <= 0 || vk > 255)
+        return;
+    if (down && !(state[vk] & 0x80))
+        state[vk] ^= 1;  // toggle on each press
     state[vk] = static_cast<BYTE>((state[vk] & 1) | (down ? 0x80 : 0));
     auto mirror = [state](int generic, int l, int r) {
         BYTE d = ((state[l] | state[r]) & 0x80);
-        if (d) state[generic] = static_cast<BYTE>((state[generic] & 1) | 0x80);
+        if (d)
+            state[generic] = static_cast<BYTE>((state[generic] & 1) | 0x80);
     };
     switch (vk) {
-        case VK_LSHIFT:
-        case VK_RSHIFT: mirror(VK_SHIFT, VK_LSHIFT, VK_RSHIFT); break;
-        case VK_LCONTROL:
-        case VK_RCONTROL: mirror(VK_CONTROL, VK_LCONTROL, VK_RCONTROL); break;
-        case VK_LMENU:
-        case VK_RMENU: mirror(VK_MENU, VK_LMENU, VK_RMENU); break;
-        default: break;
+    case VK_LSHIFT:
+    case VK_RSHIFT: mirror(VK_SHIFT, VK_LSHIFT, VK_RSHIFT); break;
+    case VK_LCONTROL:
+    case VK_RCONTROL: mirror(VK_CONTROL, VK_LCONTROL, VK_RCONTROL); break;
+    case VK_LMENU:
+    case VK_RMENU: mirror(VK_MENU, VK_LMENU, VK_RMENU); break;
+    default: break;
     }
 }
 
-void Input_Key(int vk, bool down, int scanCode) {
+void Input_Key(int vk, bool down, int scanCode)
+{
     auto& s = core();
     setKeyBit(s.asyncKeyState, vk, down);
     RawInput r;
@@ -91,7 +102,8 @@ void Input_Key(int vk, bool down, int scanCode) {
     pushRaw(r);
 }
 
-void Input_Char(BYTE ch) {
+void Input_Char(BYTE ch)
+{
     RawInput r;
     r.type = RawInput::Char;
     r.ch = ch;
@@ -101,75 +113,99 @@ void Input_Char(BYTE ch) {
 
 bool asyncKeyDown(int vk) { return vk > 0 && vk < 256 && (core().asyncKeyState[vk] & 0x80); }
 
-void Input_NativeClose(Window* top) {
-    if (top && windowFromHandle(top->handle)) PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+void Input_NativeClose(Window* top)
+{
+    if (top && windowFromHandle(top->handle))
+        PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void Input_NativeActivate(Window* top, bool active) {
-    if (!top || !windowFromHandle(top->handle)) return;
+void Input_NativeActivate(Window* top, bool active)
+{
+    if (!top || !windowFromHandle(top->handle))
+        return;
     if (active) {
-        if (core().active != top->handle) activateWindow(top, WA_ACTIVE);
+        if (core().active != top->handle)
+            activateWindow(top, WA_ACTIVE);
     } else if (core().active == top->handle) {
         activateWindow(nullptr, WA_ACTIVE);
     }
 }
 
-void Input_NativeAppActivate(bool active) {
+void Input_NativeAppActivate(bool active)
+{
     auto& s = core();
-    if (s.appActive == active) return;
+    if (s.appActive == active)
+        return;
     s.appActive = active;
     std::vector<HWND> tops;
-    for (Window* t : s.topLevels) tops.push_back(t->handle);
-    for (HWND h : tops) SendMessage(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    for (Window* t : s.topLevels)
+        tops.push_back(t->handle);
+    for (HWND h : tops)
+        SendMessage(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
-void Input_NativeMoved(Window* top, int x, int y) {
-    if (!top || !windowFromHandle(top->handle)) return;
-    if (top->rect.left == x && top->rect.top == y) return;
+void Input_NativeMoved(Window* top, int x, int y)
+{
+    if (!top || !windowFromHandle(top->handle))
+        return;
+    if (top->rect.left == x && top->rect.top == y)
+        return;
     SetWindowPos(top->handle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Input_NativeResized(Window* top, int width, int height) {
-    if (!top || !windowFromHandle(top->handle)) return;
-    if (top->rect.right - top->rect.left == width && top->rect.bottom - top->rect.top == height) return;
+void Input_NativeResized(Window* top, int width, int height)
+{
+    if (!top || !windowFromHandle(top->handle))
+        return;
+    if (top->rect.right - top->rect.left == width && top->rect.bottom - top->rect.top == height)
+        return;
     SetWindowPos(top->handle, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Input_NativeExposed(Window* top, const RECT& r) {
-    if (!top || !windowFromHandle(top->handle)) return;
+void Input_NativeExposed(Window* top, const RECT& r)
+{
+    if (!top || !windowFromHandle(top->handle))
+        return;
     backend().present(top, r);
 }
 
 // ---- conversion -------------------------------------------------------------------------
 
-int hitTest(Window* w, POINT screen) {
-    return static_cast<int>(static_cast<short>(
-        SendMessage(w->handle, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y))));
+int hitTest(Window* w, POINT screen)
+{
+    return static_cast<int>(
+        static_cast<short>(SendMessage(w->handle, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y))));
 }
 
 // The window under a screen point and its hit code, skipping hidden and
 // disabled children and windows that answer HTTRANSPARENT.
-static Window* windowAt(POINT pt, int* hit) {
+static Window* windowAt(POINT pt, int* hit)
+{
     auto& s = core();
     std::vector<Window*> tops = s.topLevels;
     for (Window* t : tops) {
-        if (!reallyVisible(t)) continue;
+        if (!reallyVisible(t))
+            continue;
         RECT r = windowScreenRect(t);
-        if (!PtInRect(&r, pt)) continue;
+        if (!PtInRect(&r, pt))
+            continue;
         Window* w = t;
         for (;;) {
             Window* next = nullptr;
             for (Window* c : w->children) {
-                if (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+                if (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
+                    continue;
                 RECT cr = windowScreenRect(c);
                 if (PtInRect(&cr, pt)) {
                     // A child only receives input inside its parent's client area.
                     RECT pc = clientScreenRect(w);
-                    if (PtInRect(&pc, pt)) next = c;
+                    if (PtInRect(&pc, pt))
+                        next = c;
                     break;
                 }
             }
-            if (!next) break;
+            if (!next)
+                break;
             w = next;
         }
         if (t->style & WS_DISABLED) {
@@ -179,7 +215,8 @@ static Window* windowAt(POINT pt, int* hit) {
         for (Window* cand = w; cand; cand = cand->isChild() ? cand->parent : nullptr) {
             HWND h = cand->handle;
             int code = hitTest(cand, pt);
-            if (!windowFromHandle(h)) return nullptr;
+            if (!windowFromHandle(h))
+                return nullptr;
             if (code != HTTRANSPARENT) {
                 *hit = code;
                 return cand;
@@ -190,18 +227,25 @@ static Window* windowAt(POINT pt, int* hit) {
     return nullptr;
 }
 
-static WPARAM mouseKeyFlags() {
+static WPARAM mouseKeyFlags()
+{
     const BYTE* ks = core().keyState;
     WPARAM f = 0;
-    if (ks[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
-    if (ks[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
-    if (ks[VK_MBUTTON] & 0x80) f |= MK_MBUTTON;
-    if (ks[VK_SHIFT] & 0x80) f |= MK_SHIFT;
-    if (ks[VK_CONTROL] & 0x80) f |= MK_CONTROL;
+    if (ks[VK_LBUTTON] & 0x80)
+        f |= MK_LBUTTON;
+    if (ks[VK_RBUTTON] & 0x80)
+        f |= MK_RBUTTON;
+    if (ks[VK_MBUTTON] & 0x80)
+        f |= MK_MBUTTON;
+    if (ks[VK_SHIFT] & 0x80)
+        f |= MK_SHIFT;
+    if (ks[VK_CONTROL] & 0x80)
+        f |= MK_CONTROL;
     return f;
 }
 
-static bool convertMouse(const RawInput& raw, MSG* out) {
+static bool convertMouse(const RawInput& raw, MSG* out)
+{
     auto& s = core();
     POINT pt{raw.x, raw.y};
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
@@ -212,8 +256,10 @@ static bool convertMouse(const RawInput& raw, MSG* out) {
     int hit = HTCLIENT;
     if (raw.type == RawInput::Wheel) {
         target = windowFromHandle(s.focus);
-        if (!target) target = windowFromHandle(s.active);
-        if (!target) return false;
+        if (!target)
+            target = windowFromHandle(s.active);
+        if (!target)
+            return false;
         out->hwnd = target->handle;
         out->message = WM_MOUSEWHEEL;
         out->wParam = MAKEWPARAM(mouseKeyFlags(), static_cast<WORD>(static_cast<short>(raw.delta)));
@@ -226,7 +272,8 @@ static bool convertMouse(const RawInput& raw, MSG* out) {
         target = cap;
     } else {
         target = windowAt(pt, &hit);
-        if (!target) return false;
+        if (!target)
+            return false;
     }
     HWND th = target->handle;
 
@@ -240,7 +287,8 @@ static bool convertMouse(const RawInput& raw, MSG* out) {
     if (raw.type == RawInput::Move) {
         if (!s.capture) {
             SendMessage(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(hit, WM_MOUSEMOVE));
-            if (!windowFromHandle(th)) return false;
+            if (!windowFromHandle(th))
+                return false;
         }
         base = WM_MOUSEMOVE;
     } else {
@@ -252,16 +300,21 @@ static bool convertMouse(const RawInput& raw, MSG* out) {
                 return false;
             }
             if (!s.capture && top && s.active != top->handle) {
-                LRESULT ma = SendMessage(th, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
-                                         MAKELPARAM(hit, downMsg));
-                if (!windowFromHandle(th)) return false;
-                if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) activateWindow(top, WA_CLICKACTIVE);
-                if (!windowFromHandle(th)) return false;
-                if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
+                LRESULT ma =
+                    SendMessage(th, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle), MAKELPARAM(hit, downMsg));
+                if (!windowFromHandle(th))
+                    return false;
+                if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT)
+                    activateWindow(top, WA_CLICKACTIVE);
+                if (!windowFromHandle(th))
+                    return false;
+                if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
+                    return false;
             }
             if (!s.capture) {
                 SendMessage(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(hit, downMsg));
-                if (!windowFromHandle(th)) return false;
+                if (!windowFromHandle(th))
+                    return false;
             }
             const bool dblClass = hit != HTCLIENT || (target->cls->style & CS_DBLCLKS);
             const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -295,7 +348,8 @@ static bool convertMouse(const RawInput& raw, MSG* out) {
     return true;
 }
 
-static bool convertKey(const RawInput& raw, MSG* out) {
+static bool convertKey(const RawInput& raw, MSG* out)
+{
     auto& s = core();
     const bool wasDown = (s.keyState[raw.vk & 0xFF] & 0x80) != 0;
     setKeyBit(s.keyState, raw.vk, raw.down);
@@ -307,50 +361,61 @@ static bool convertKey(const RawInput& raw, MSG* out) {
         target = windowFromHandle(s.active);
         sys = true;  // keys without a focus go to the active window as system keys
     }
-    if (!target) return false;
+    if (!target)
+        return false;
     out->hwnd = target->handle;
     out->message = raw.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     out->wParam = static_cast<WPARAM>(raw.vk);
     DWORD lp = 1 | ((raw.scan & 0xFF) << 16);
-    if (alt) lp |= 1u << 29;
-    if (raw.down ? wasDown : true) lp |= 1u << 30;
-    if (!raw.down) lp |= 1u << 31;
+    if (alt)
+        lp |= 1u << 29;
+    if (raw.down ? wasDown : true)
+        lp |= 1u << 30;
+    if (!raw.down)
+        lp |= 1u << 31;
     out->lParam = static_cast<LPARAM>(static_cast<LONG>(lp));
     out->time = raw.time;
     out->pt = s.cursor;
     return true;
 }
 
-bool convertRaw(const RawInput& raw, MSG* out) {
+bool convertRaw(const RawInput& raw, MSG* out)
+{
     switch (raw.type) {
-        case RawInput::Key: return convertKey(raw, out);
-        case RawInput::Char: {
-            auto& s = core();
-            Window* target = windowFromHandle(s.focus);
-            if (!target) target = windowFromHandle(s.active);
-            if (!target) return false;
-            out->hwnd = target->handle;
-            out->message = WM_CHAR;
-            out->wParam = raw.ch;
-            out->lParam = 1;
-            out->time = raw.time;
-            out->pt = s.cursor;
-            return true;
-        }
-        default: return convertMouse(raw, out);
+    case RawInput::Key: return convertKey(raw, out);
+    case RawInput::Char: {
+        auto& s = core();
+        Window* target = windowFromHandle(s.focus);
+        if (!target)
+            target = windowFromHandle(s.active);
+        if (!target)
+            return false;
+        out->hwnd = target->handle;
+        out->message = WM_CHAR;
+        out->wParam = raw.ch;
+        out->lParam = 1;
+        out->time = raw.time;
+        out->pt = s.cursor;
+        return true;
+    }
+    default: return convertMouse(raw, out);
     }
 }
 
-void windowDestroyedInput(Window* w) {
+void windowDestroyedInput(Window* w)
+{
     auto& s = core();
     HWND h = w->handle;
     if (s.capture == h) {
         s.capture = nullptr;
         backend().grabPointer(false);
     }
-    if (s.focus == h) s.focus = nullptr;
-    if (s.trackLeave == h) s.trackLeave = nullptr;
-    if (s.lastClickWindow == h) s.lastClickWindow = nullptr;
+    if (s.focus == h)
+        s.focus = nullptr;
+    if (s.trackLeave == h)
+        s.trackLeave = nullptr;
+    if (s.lastClickWindow == h)
+        s.lastClickWindow = nullptr;
     if (s.active == h) {
         s.active = nullptr;
         // The owner, or else the topmost visible window, takes the activation.
@@ -362,22 +427,27 @@ void windowDestroyedInput(Window* w) {
                     break;
                 }
         }
-        if (next) activateWindow(next, WA_ACTIVE);
+        if (next)
+            activateWindow(next, WA_ACTIVE);
     }
 }
 
 // ---- focus and activation ------------------------------------------------------------
 
-void activateWindow(Window* top, int how) {
+void activateWindow(Window* top, int how)
+{
     auto& s = core();
     HWND newActive = top ? top->handle : nullptr;
     HWND old = s.active;
-    if (old == newActive) return;
+    if (old == newActive)
+        return;
     if (!s.appActive && newActive) {
         s.appActive = true;
         std::vector<HWND> tops;
-        for (Window* t : s.topLevels) tops.push_back(t->handle);
-        for (HWND h : tops) SendMessage(h, WM_ACTIVATEAPP, TRUE, 0);
+        for (Window* t : s.topLevels)
+            tops.push_back(t->handle);
+        for (HWND h : tops)
+            SendMessage(h, WM_ACTIVATEAPP, TRUE, 0);
     }
     if (Window* ow = windowFromHandle(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
@@ -386,12 +456,14 @@ void activateWindow(Window* top, int how) {
     }
     s.active = windowFromHandle(newActive) ? newActive : nullptr;
     if (!s.active) {
-        if (s.focus) SetFocus(nullptr);
+        if (s.focus)
+            SetFocus(nullptr);
         return;
     }
     if (!s.topLevels.empty() && s.topLevels.front() != top)
         SetWindowPos(newActive, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (windowFromHandle(newActive)) backend().topLevelActivated(top);
+    if (windowFromHandle(newActive))
+        backend().topLevelActivated(top);
     SendMessage(newActive, WM_NCACTIVATE, TRUE, 0);
     SendMessage(newActive, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(newActive)), reinterpret_cast<LPARAM>(old));
     // Focus stays inside the active window.
@@ -400,33 +472,44 @@ void activateWindow(Window* top, int how) {
         SetFocus(newActive);
 }
 
-VEXTERN_C HWND SetFocus(HWND hwnd) {
+VEXTERN_C HWND SetFocus(HWND hwnd)
+{
     auto& s = core();
     Window* w = windowFromHandle(hwnd);
-    if (hwnd && !w) return nullptr;
+    if (hwnd && !w)
+        return nullptr;
     HWND old = s.focus;
-    if (old == hwnd) return old;
+    if (old == hwnd)
+        return old;
     if (w) {
         for (Window* a = w; a; a = a->isChild() ? a->parent : nullptr)
-            if (a->style & (WS_DISABLED | WS_MINIMIZE)) return nullptr;
+            if (a->style & (WS_DISABLED | WS_MINIMIZE))
+                return nullptr;
         Window* top = topLevelOf(w);
-        if (s.active != top->handle) activateWindow(top, WA_ACTIVE);
-        if (!windowFromHandle(hwnd)) return nullptr;
-        if (s.focus == hwnd) return old;
+        if (s.active != top->handle)
+            activateWindow(top, WA_ACTIVE);
+        if (!windowFromHandle(hwnd))
+            return nullptr;
+        if (s.focus == hwnd)
+            return old;
         old = s.focus;
     }
     s.focus = hwnd;
-    if (windowFromHandle(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (s.focus == hwnd && windowFromHandle(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    if (windowFromHandle(old))
+        SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (s.focus == hwnd && windowFromHandle(hwnd))
+        SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return windowFromHandle(old) ? old : nullptr;
 }
 
 VEXTERN_C HWND GetFocus(void) { return windowFromHandle(core().focus) ? core().focus : nullptr; }
 
-VEXTERN_C HWND SetActiveWindow(HWND hwnd) {
+VEXTERN_C HWND SetActiveWindow(HWND hwnd)
+{
     Window* w = windowFromHandle(hwnd);
     HWND old = core().active;
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     activateWindow(topLevelOf(w), WA_ACTIVE);
     return old;
 }
@@ -435,24 +518,31 @@ VEXTERN_C HWND GetActiveWindow(void) { return windowFromHandle(core().active) ? 
 
 // ---- capture -------------------------------------------------------------------------------
 
-VEXTERN_C HWND SetCapture(HWND hwnd) {
+VEXTERN_C HWND SetCapture(HWND hwnd)
+{
     auto& s = core();
-    if (!windowFromHandle(hwnd)) return nullptr;
+    if (!windowFromHandle(hwnd))
+        return nullptr;
     HWND old = s.capture;
-    if (old == hwnd) return old;
+    if (old == hwnd)
+        return old;
     s.capture = hwnd;
     backend().grabPointer(true);
-    if (windowFromHandle(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (windowFromHandle(old))
+        SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return old;
 }
 
-VEXTERN_C BOOL ReleaseCapture(void) {
+VEXTERN_C BOOL ReleaseCapture(void)
+{
     auto& s = core();
     HWND old = s.capture;
-    if (!old) return TRUE;
+    if (!old)
+        return TRUE;
     s.capture = nullptr;
     backend().grabPointer(false);
-    if (windowFromHandle(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (windowFromHandle(old))
+        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
@@ -460,19 +550,23 @@ VEXTERN_C HWND GetCapture(void) { return windowFromHandle(core().capture) ? core
 
 // ---- cursor --------------------------------------------------------------------------------
 
-VEXTERN_C BOOL GetCursorPos(LPPOINT pt) {
-    if (!pt) return FALSE;
+VEXTERN_C BOOL GetCursorPos(LPPOINT pt)
+{
+    if (!pt)
+        return FALSE;
     *pt = core().cursor;
     return TRUE;
 }
 
-VEXTERN_C BOOL SetCursorPos(int x, int y) {
+VEXTERN_C BOOL SetCursorPos(int x, int y)
+{
     backend().warpPointer(x, y);
     Input_MouseMove(x, y);
     return TRUE;
 }
 
-VEXTERN_C HCURSOR SetCursor(HCURSOR cursor) {
+VEXTERN_C HCURSOR SetCursor(HCURSOR cursor)
+{
     auto& s = core();
     HCURSOR old = s.currentCursor;
     if (old != cursor) {
@@ -484,17 +578,21 @@ VEXTERN_C HCURSOR SetCursor(HCURSOR cursor) {
 
 VEXTERN_C HCURSOR GetCursor(void) { return core().currentCursor; }
 
-VEXTERN_C HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
+VEXTERN_C HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
+{
     if (!instance && IS_INTRESOURCE(name))
         return reinterpret_cast<HCURSOR>(kSystemCursorBase + reinterpret_cast<uintptr_t>(name));
-    if (gCursorLoader) return gCursorLoader(instance, name, false);
+    if (gCursorLoader)
+        return gCursorLoader(instance, name, false);
     return nullptr;
 }
 
-VEXTERN_C HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+VEXTERN_C HICON LoadIcon(HINSTANCE instance, LPCSTR name)
+{
     if (!instance && IS_INTRESOURCE(name))
         return reinterpret_cast<HICON>(kSystemCursorBase + 0x8000 + reinterpret_cast<uintptr_t>(name) % 0x8000);
-    if (gCursorLoader) return gCursorLoader(instance, name, true);
+    if (gCursorLoader)
+        return gCursorLoader(instance, name, true);
     return nullptr;
 }
 
@@ -502,65 +600,80 @@ VEXTERN_C BOOL DestroyCursor(HCURSOR) { return TRUE; }
 
 // ---- keyboard state ------------------------------------------------------------------------
 
-VEXTERN_C SHORT GetKeyState(int vk) {
-    if (vk <= 0 || vk > 255) return 0;
+VEXTERN_C SHORT GetKeyState(int vk)
+{
+    if (vk <= 0 || vk > 255)
+        return 0;
     BYTE b = core().keyState[vk];
     return static_cast<SHORT>(((b & 0x80) ? 0x8000 : 0) | (b & 1));
 }
 
-VEXTERN_C SHORT GetAsyncKeyState(int vk) {
-    if (vk <= 0 || vk > 255) return 0;
+VEXTERN_C SHORT GetAsyncKeyState(int vk)
+{
+    if (vk <= 0 || vk > 255)
+        return 0;
     return (core().asyncKeyState[vk] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-VEXTERN_C UINT MapVirtualKey(UINT code, UINT mapType) {
+VEXTERN_C UINT MapVirtualKey(UINT code, UINT mapType)
+{
     // Scan codes of a classic PC keyboard for the keys the program names.
     static const struct {
         UINT vk, scan;
-    } table[] = {{VK_ESCAPE, 0x01}, {'1', 0x02}, {'2', 0x03}, {'3', 0x04}, {'4', 0x05}, {'5', 0x06}, {'6', 0x07},
-                 {'7', 0x08}, {'8', 0x09}, {'9', 0x0A}, {'0', 0x0B}, {VK_BACK, 0x0E}, {VK_TAB, 0x0F}, {'Q', 0x10},
-                 {'W', 0x11}, {'E', 0x12}, {'R', 0x13}, {'T', 0x14}, {'Y', 0x15}, {'U', 0x16}, {'I', 0x17},
-                 {'O', 0x18}, {'P', 0x19}, {VK_RETURN, 0x1C}, {VK_CONTROL, 0x1D}, {'A', 0x1E}, {'S', 0x1F},
-                 {'D', 0x20}, {'F', 0x21}, {'G', 0x22}, {'H', 0x23}, {'J', 0x24}, {'K', 0x25}, {'L', 0x26},
-                 {VK_SHIFT, 0x2A}, {'Z', 0x2C}, {'X', 0x2D}, {'C', 0x2E}, {'V', 0x2F}, {'B', 0x30}, {'N', 0x31},
-                 {'M', 0x32}, {VK_MENU, 0x38}, {VK_SPACE, 0x39}, {VK_F1, 0x3B}, {VK_F2, 0x3C}, {VK_F3, 0x3D},
-                 {VK_F4, 0x3E}, {VK_F5, 0x3F}, {VK_F6, 0x40}, {VK_F7, 0x41}, {VK_F8, 0x42}, {VK_F9, 0x43},
-                 {VK_F10, 0x44}, {VK_HOME, 0x47}, {VK_UP, 0x48}, {VK_PRIOR, 0x49}, {VK_LEFT, 0x4B},
-                 {VK_RIGHT, 0x4D}, {VK_END, 0x4F}, {VK_DOWN, 0x50}, {VK_NEXT, 0x51}, {VK_INSERT, 0x52},
-                 {VK_DELETE, 0x53}, {VK_F11, 0x57}, {VK_F12, 0x58}};
+    } table[] = {
+        {VK_ESCAPE, 0x01},  {'1', 0x02},      {'2', 0x03},       {'3', 0x04},       {'4', 0x05},      {'5', 0x06},
+        {'6', 0x07},        {'7', 0x08},      {'8', 0x09},       {'9', 0x0A},       {'0', 0x0B},      {VK_BACK, 0x0E},
+        {VK_TAB, 0x0F},     {'Q', 0x10},      {'W', 0x11},       {'E', 0x12},       {'R', 0x13},      {'T', 0x14},
+        {'Y', 0x15},        {'U', 0x16},      {'I', 0x17},       {'O', 0x18},       {'P', 0x19},      {VK_RETURN, 0x1C},
+        {VK_CONTROL, 0x1D}, {'A', 0x1E},      {'S', 0x1F},       {'D', 0x20},       {'F', 0x21},      {'G', 0x22},
+        {'H', 0x23},        {'J', 0x24},      {'K', 0x25},       {'L', 0x26},       {VK_SHIFT, 0x2A}, {'Z', 0x2C},
+        {'X', 0x2D},        {'C', 0x2E},      {'V', 0x2F},       {'B', 0x30},       {'N', 0x31},      {'M', 0x32},
+        {VK_MENU, 0x38},    {VK_SPACE, 0x39}, {VK_F1, 0x3B},     {VK_F2, 0x3C},     {VK_F3, 0x3D},    {VK_F4, 0x3E},
+        {VK_F5, 0x3F},      {VK_F6, 0x40},    {VK_F7, 0x41},     {VK_F8, 0x42},     {VK_F9, 0x43},    {VK_F10, 0x44},
+        {VK_HOME, 0x47},    {VK_UP, 0x48},    {VK_PRIOR, 0x49},  {VK_LEFT, 0x4B},   {VK_RIGHT, 0x4D}, {VK_END, 0x4F},
+        {VK_DOWN, 0x50},    {VK_NEXT, 0x51},  {VK_INSERT, 0x52}, {VK_DELETE, 0x53}, {VK_F11, 0x57},   {VK_F12, 0x58}};
     for (const auto& e : table) {
-        if (mapType == 0 && e.vk == code) return e.scan;
-        if (mapType == 1 && e.scan == code) return e.vk;
+        if (mapType == 0 && e.vk == code)
+            return e.scan;
+        if (mapType == 1 && e.scan == code)
+            return e.vk;
     }
     return 0;
 }
 
-VEXTERN_C SHORT VkKeyScan(char ch) {
+VEXTERN_C SHORT VkKeyScan(char ch)
+{
     unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') return static_cast<SHORT>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z') return static_cast<SHORT>(0x100 | c);
-    if (c >= '0' && c <= '9') return static_cast<SHORT>(c);
+    if (c >= 'a' && c <= 'z')
+        return static_cast<SHORT>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<SHORT>(0x100 | c);
+    if (c >= '0' && c <= '9')
+        return static_cast<SHORT>(c);
     static const char shiftedDigits[] = ")!@#$%^&*(";
     for (int i = 0; i < 10; ++i)
-        if (shiftedDigits[i] == ch) return static_cast<SHORT>(0x100 | ('0' + i));
+        if (shiftedDigits[i] == ch)
+            return static_cast<SHORT>(0x100 | ('0' + i));
     static const struct {
         char plain, shifted;
         int vk;
-    } oem[] = {{';', ':', VK_OEM_1},  {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS},
-               {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2}, {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},
-               {'\\', '|', VK_OEM_5}, {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7}};
+    } oem[] = {{';', ':', VK_OEM_1},      {'=', '+', VK_OEM_PLUS}, {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS},
+               {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},    {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},
+               {'\\', '|', VK_OEM_5},     {']', '}', VK_OEM_6},    {'\'', '"', VK_OEM_7}};
     for (const auto& o : oem) {
-        if (o.plain == ch) return static_cast<SHORT>(o.vk);
-        if (o.shifted == ch) return static_cast<SHORT>(0x100 | o.vk);
+        if (o.plain == ch)
+            return static_cast<SHORT>(o.vk);
+        if (o.shifted == ch)
+            return static_cast<SHORT>(0x100 | o.vk);
     }
     switch (c) {
-        case ' ': return VK_SPACE;
-        case '\r':
-        case '\n': return VK_RETURN;
-        case '\t': return VK_TAB;
-        case '\b': return VK_BACK;
-        case 0x1B: return VK_ESCAPE;
-        default: return -1;
+    case ' ': return VK_SPACE;
+    case '\r':
+    case '\n': return VK_RETURN;
+    case '\t': return VK_TAB;
+    case '\b': return VK_BACK;
+    case 0x1B: return VK_ESCAPE;
+    default: return -1;
     }
 }
 

@@ -36,13 +36,13 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    Window* parent = nullptr;  // null for top-level windows
-    Window* owner = nullptr;   // owner of a top-level window
+    Window* parent = nullptr;       // null for top-level windows
+    Window* owner = nullptr;        // owner of a top-level window
     std::vector<Window*> children;  // z-order, topmost first
-    RECT rect{};    // window rectangle: parent client coordinates (screen for top-level)
-    RECT client{};  // client rectangle relative to the window rectangle's origin
+    RECT rect{};                    // window rectangle: parent client coordinates (screen for top-level)
+    RECT client{};                  // client rectangle relative to the window rectangle's origin
     std::string text;
-    UINT_PTR id = 0;  // control id of a child window
+    UINT_PTR id = 0;       // control id of a child window
     HMENU menu = nullptr;  // menu bar of a top-level window
     HINSTANCE instance = nullptr;
     LONG_PTR userData = 0;
@@ -70,8 +70,10 @@ struct Window {
 extern HWND gLastHandle;
 extern Window* gLastWindow;
 Window* lookUpWindow(HWND hwnd);
-inline Window* windowFromHandle(HWND hwnd) {
-    if (hwnd && hwnd == gLastHandle) return gLastWindow->destroyed ? nullptr : gLastWindow;
+inline Window* windowFromHandle(HWND hwnd)
+{
+    if (hwnd && hwnd == gLastHandle)
+        return gLastWindow->destroyed ? nullptr : gLastWindow;
     return lookUpWindow(hwnd);
 }
 HWND handleOf(const Window* w);

@@ -78,8 +78,8 @@ struct CoreState {
     POINT cursor{0, 0};
     HCURSOR currentCursor = nullptr;
     int cursorShowCount = 0;
-    BYTE keyState[256] = {};       // as of the last message retrieved
-    BYTE asyncKeyState[256] = {};  // as the backend last reported
+    BYTE keyState[256] = {};         // as of the last message retrieved
+    BYTE asyncKeyState[256] = {};    // as the backend last reported
     HWND lastMouseWindow = nullptr;  // for WM_MOUSELEAVE tracking
     HWND trackLeave = nullptr;
 
@@ -104,7 +104,7 @@ size_t queuedCount();  // posted messages and input waiting
 LRESULT callWindowProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
 void pushRaw(const RawInput& raw);
 inline uint64_t now() { return backend().tickCount(); }  // backend clock, milliseconds
-uint64_t nextTimerDue();  // UINT64_MAX when none
+uint64_t nextTimerDue();                                 // UINT64_MAX when none
 bool anyPaintPending();
 Window* findPaintWindow(HWND filter);
 bool convertRaw(const RawInput& raw, MSG* out);  // false when the input produced no message

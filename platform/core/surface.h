@@ -15,7 +15,8 @@ struct Surface {
     Surface() = default;
     Surface(int w, int h, uint32_t fill = 0) { resize(w, h, fill); }
 
-    void resize(int w, int h, uint32_t fill = 0) {
+    void resize(int w, int h, uint32_t fill = 0)
+    {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
         pixels.assign(static_cast<size_t>(width) * height, fill);

@@ -25,7 +25,8 @@ Backend* createHeadlessBackend();
 Backend* gBackend = nullptr;
 static std::string gBackendName;
 
-Backend& startDefaultBackend() {
+Backend& startDefaultBackend()
+{
     if (!gBackend) {
         gBackend = createHeadlessBackend();
         gBackendName = "headless";
@@ -33,7 +34,8 @@ Backend& startDefaultBackend() {
     return *gBackend;
 }
 
-void setBackend(Backend* b) {
+void setBackend(Backend* b)
+{
     gBackend = b;
     gBackendName = b ? b->name() : "";
 }
@@ -44,11 +46,13 @@ struct BoxRecord {
     std::string text, caption;
     UINT type;
 };
-static std::vector<BoxRecord>& boxes() {
+static std::vector<BoxRecord>& boxes()
+{
     static std::vector<BoxRecord> list;
     return list;
 }
-static std::vector<int>& boxAnswers() {
+static std::vector<int>& boxAnswers()
+{
     static std::vector<int> list;
     return list;
 }
@@ -58,19 +62,24 @@ static MessageBoxImpl gBoxImpl = nullptr;
 
 void setMessageBoxImpl(MessageBoxImpl impl) { gBoxImpl = impl; }
 
-static int defaultAnswer(UINT type) {
-    static const int buttons[][3] = {{IDOK, 0, 0},        {IDOK, IDCANCEL, 0},    {IDABORT, IDRETRY, IDIGNORE},
-                                     {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}};
+static int defaultAnswer(UINT type)
+{
+    static const int buttons[][3] = {
+        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},   {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}};
     UINT kind = type & MB_TYPEMASK;
-    if (kind > 5) kind = 0;
+    if (kind > 5)
+        kind = 0;
     int def = static_cast<int>((type & MB_DEFMASK) >> 8);
-    if (def > 2 || buttons[kind][def] == 0) def = 0;
+    if (def > 2 || buttons[kind][def] == 0)
+        def = 0;
     return buttons[kind][def];
 }
 
 // Records the box and takes the answer a test queued, if any. Returns 0 when no
 // answer was queued, so a drawn box can run its own loop.
-int recordMessageBox(LPCSTR text, LPCSTR caption, UINT type, bool* queued) {
+int recordMessageBox(LPCSTR text, LPCSTR caption, UINT type, bool* queued)
+{
     boxes().push_back({text ? text : "", caption ? caption : "Erreur", type});
     auto& answers = boxAnswers();
     if (!answers.empty()) {
@@ -83,7 +92,8 @@ int recordMessageBox(LPCSTR text, LPCSTR caption, UINT type, bool* queued) {
     return defaultAnswer(type);
 }
 
-int messageBoxHeadless(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int messageBoxHeadless(HWND, LPCSTR text, LPCSTR caption, UINT type)
+{
     bool queued;
     return recordMessageBox(text, caption, type, &queued);
 }
@@ -92,12 +102,15 @@ int messageBoxHeadless(HWND, LPCSTR text, LPCSTR caption, UINT type) {
 
 using namespace vplat;
 
-VEXTERN_C int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    if (gBoxImpl) return gBoxImpl(owner, text, caption, type);
+VEXTERN_C int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    if (gBoxImpl)
+        return gBoxImpl(owner, text, caption, type);
     return messageBoxHeadless(owner, text, caption, type);
 }
 
-VEXTERN_C BOOL MessageBeep(UINT type) {
+VEXTERN_C BOOL MessageBeep(UINT type)
+{
     ++gBeeps;
     gLastBeep = type;
     backend().beep(type);
@@ -107,17 +120,21 @@ VEXTERN_C BOOL MessageBeep(UINT type) {
 VEXTERN_C int Headless_BeepCount(void) { return gBeeps; }
 VEXTERN_C void Headless_QueueMessageBoxAnswer(int answer) { boxAnswers().push_back(answer); }
 VEXTERN_C int Headless_MessageBoxCount(void) { return static_cast<int>(boxes().size()); }
-VEXTERN_C const char* Headless_MessageBoxText(int n) {
+VEXTERN_C const char* Headless_MessageBoxText(int n)
+{
     return n >= 0 && n < static_cast<int>(boxes().size()) ? boxes()[n].text.c_str() : nullptr;
 }
-VEXTERN_C const char* Headless_MessageBoxCaption(int n) {
+VEXTERN_C const char* Headless_MessageBoxCaption(int n)
+{
     return n >= 0 && n < static_cast<int>(boxes().size()) ? boxes()[n].caption.c_str() : nullptr;
 }
-VEXTERN_C UINT Headless_MessageBoxType(int n) {
+VEXTERN_C UINT Headless_MessageBoxType(int n)
+{
     return n >= 0 && n < static_cast<int>(boxes().size()) ? boxes()[n].type : 0;
 }
 
-VEXTERN_C void Headless_Reset(void) {
+VEXTERN_C void Headless_Reset(void)
+{
     resetCore();
     boxes().clear();
     boxAnswers().clear();
@@ -127,63 +144,64 @@ VEXTERN_C void Headless_Reset(void) {
 
 // ---- metrics ------------------------------------------------------------------------
 
-VEXTERN_C int GetSystemMetrics(int index) {
+VEXTERN_C int GetSystemMetrics(int index)
+{
     switch (index) {
-        case SM_CXSCREEN:
-        case SM_CXVIRTUALSCREEN: return backend().screenWidth();
-        case SM_CYSCREEN:
-        case SM_CYVIRTUALSCREEN: return backend().screenHeight();
-        case SM_CXVSCROLL:
-        case SM_CYHSCROLL:
-        case SM_CYVSCROLL:
-        case SM_CXHSCROLL:
-        case SM_CYVTHUMB:
-        case SM_CXHTHUMB: return 16;
-        case SM_CYCAPTION: return 19;
-        case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
-        case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 3;
-        case SM_CXFRAME:
-        case SM_CYFRAME: return 4;
-        case SM_CXEDGE:
-        case SM_CYEDGE: return 2;
-        case SM_CXICON:
-        case SM_CYICON:
-        case SM_CXCURSOR:
-        case SM_CYCURSOR: return 32;
-        case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
-        case SM_CYMENU: return 19;
-        case SM_CYSMCAPTION: return 15;
-        case SM_CXSIZE:
-        case SM_CYSIZE: return 18;
-        case SM_CXSMSIZE:
-        case SM_CYSMSIZE: return 12;
-        case SM_CXMENUSIZE:
-        case SM_CYMENUSIZE: return 18;
-        case SM_CXMIN: return 112;
-        case SM_CYMIN: return 27;
-        case SM_CXMINTRACK: return 112;
-        case SM_CYMINTRACK: return 27;
-        case SM_CXDOUBLECLK:
-        case SM_CYDOUBLECLK: return 4;
-        case SM_CXICONSPACING:
-        case SM_CYICONSPACING: return 75;
-        case SM_CXFULLSCREEN: return backend().workArea().right - backend().workArea().left;
-        case SM_CYFULLSCREEN:
-            return backend().workArea().bottom - backend().workArea().top - 19;
-        case SM_CXMAXIMIZED: return backend().workArea().right - backend().workArea().left + 8;
-        case SM_CYMAXIMIZED: return backend().workArea().bottom - backend().workArea().top + 8;
-        case SM_SWAPBUTTON:
-        case SM_MENUDROPALIGNMENT: return 0;
-        case SM_MOUSEWHEELPRESENT: return 1;
-        case SM_CMONITORS: return 1;
-        default: return 0;
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN: return backend().screenWidth();
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN: return backend().screenHeight();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return 16;
+    case SM_CYCAPTION: return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CYMENU: return 19;
+    case SM_CYSMCAPTION: return 15;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
+    case SM_CXSMSIZE:
+    case SM_CYSMSIZE: return 12;
+    case SM_CXMENUSIZE:
+    case SM_CYMENUSIZE: return 18;
+    case SM_CXMIN: return 112;
+    case SM_CYMIN: return 27;
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMINTRACK: return 27;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING: return 75;
+    case SM_CXFULLSCREEN: return backend().workArea().right - backend().workArea().left;
+    case SM_CYFULLSCREEN: return backend().workArea().bottom - backend().workArea().top - 19;
+    case SM_CXMAXIMIZED: return backend().workArea().right - backend().workArea().left + 8;
+    case SM_CYMAXIMIZED: return backend().workArea().bottom - backend().workArea().top + 8;
+    case SM_SWAPBUTTON:
+    case SM_MENUDROPALIGNMENT: return 0;
+    case SM_MOUSEWHEELPRESENT: return 1;
+    case SM_CMONITORS: return 1;
+    default: return 0;
     }
 }
 
-VEXTERN_C BOOL SystemParametersInfo(UINT action, UINT, LPVOID out, UINT) {
+VEXTERN_C BOOL SystemParametersInfo(UINT action, UINT, LPVOID out, UINT)
+{
     if (action == SPI_GETWORKAREA && out) {
         *static_cast<RECT*>(out) = backend().workArea();
         return TRUE;
@@ -193,16 +211,20 @@ VEXTERN_C BOOL SystemParametersInfo(UINT action, UINT, LPVOID out, UINT) {
 
 // ---- rectangles ---------------------------------------------------------------------
 
-VEXTERN_C BOOL InflateRect(LPRECT r, int dx, int dy) {
-    if (!r) return FALSE;
+VEXTERN_C BOOL InflateRect(LPRECT r, int dx, int dy)
+{
+    if (!r)
+        return FALSE;
     r->left -= dx;
     r->right += dx;
     r->top -= dy;
     r->bottom += dy;
     return TRUE;
 }
-VEXTERN_C BOOL OffsetRect(LPRECT r, int dx, int dy) {
-    if (!r) return FALSE;
+VEXTERN_C BOOL OffsetRect(LPRECT r, int dx, int dy)
+{
+    if (!r)
+        return FALSE;
     r->left += dx;
     r->right += dx;
     r->top += dy;
@@ -210,14 +232,18 @@ VEXTERN_C BOOL OffsetRect(LPRECT r, int dx, int dy) {
     return TRUE;
 }
 VEXTERN_C BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-VEXTERN_C BOOL EqualRect(const RECT* a, const RECT* b) {
+VEXTERN_C BOOL EqualRect(const RECT* a, const RECT* b)
+{
     return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
-VEXTERN_C BOOL PtInRect(const RECT* r, POINT p) {
+VEXTERN_C BOOL PtInRect(const RECT* r, POINT p)
+{
     return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
 }
-VEXTERN_C BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
+VEXTERN_C BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
     RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
            std::min(a->bottom, b->bottom)};
     if (r.left >= r.right || r.top >= r.bottom) {
@@ -227,9 +253,11 @@ VEXTERN_C BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
     *dst = r;
     return TRUE;
 }
-VEXTERN_C BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
+VEXTERN_C BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b)
+{
     // The result is a only shrunk when b covers a whole side of it.
-    if (!dst || !a || !b) return FALSE;
+    if (!dst || !a || !b)
+        return FALSE;
     RECT r = *a;
     RECT i;
     if (IntersectRect(&i, a, b)) {
@@ -256,7 +284,8 @@ VEXTERN_C BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
 // Bloc, a frame's vertex buffers are then faulted in afresh, page by page,
 // each time they are made again, which costs more than filling them. The
 // program keeps what it freed, up to a bound, for the next block.
-static void KeepFreedMemory() {
+static void KeepFreedMemory()
+{
 #if defined(__GLIBC__)
     // Every block comes from the heap (a block mapped on its own goes back
     // to the system when freed), and the heap's free top is kept up to a
@@ -266,28 +295,33 @@ static void KeepFreedMemory() {
 #endif
 }
 
-VEXTERN_C void Platform_AdviseLargeBlock(void* block, size_t bytes) {
+VEXTERN_C void Platform_AdviseLargeBlock(void* block, size_t bytes)
+{
 #if defined(MADV_HUGEPAGE)
     constexpr size_t kLarge = size_t(4) << 20;
-    if (!block || bytes < kLarge) return;
+    if (!block || bytes < kLarge)
+        return;
     // Only the whole pages inside the block: its first and last bytes may
     // share a page with other blocks.
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t start = (uintptr_t(block) + page - 1) & ~(page - 1);
     const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)bytes;
 #endif
 }
 
-VEXTERN_C BOOL Platform_Init(const char* backendName) {
+VEXTERN_C BOOL Platform_Init(const char* backendName)
+{
     KeepFreedMemory();
     std::string want = backendName ? backendName : "";
     if (want.empty()) {
         const char* env = getenv("VELMORA_BACKEND");
-        if (env && *env) want = env;
+        if (env && *env)
+            want = env;
     }
     if (want.empty()) {
         const char* display = getenv("DISPLAY");
@@ -295,7 +329,8 @@ VEXTERN_C BOOL Platform_Init(const char* backendName) {
     }
     if (want == "sdl") {
         Backend* b = createSdlBackend();
-        if (!b) return FALSE;
+        if (!b)
+            return FALSE;
         setBackend(b);
         return TRUE;
     }
@@ -306,7 +341,8 @@ VEXTERN_C BOOL Platform_Init(const char* backendName) {
     return FALSE;
 }
 
-VEXTERN_C const char* Platform_BackendName(void) {
+VEXTERN_C const char* Platform_BackendName(void)
+{
     backend();
     return gBackendName.c_str();
 }

@@ -7,23 +7,29 @@
 
 namespace vplat {
 
-uint64_t nextTimerDue() {
+uint64_t nextTimerDue()
+{
     uint64_t due = UINT64_MAX;
-    for (const Timer& t : core().timers) due = std::min(due, t.due);
+    for (const Timer& t : core().timers)
+        due = std::min(due, t.due);
     return due;
 }
 
-void destroyTimersOf(HWND hwnd) {
+void destroyTimersOf(HWND hwnd)
+{
     auto& timers = core().timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }),
                  timers.end());
 }
 
-VEXTERN_C UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+VEXTERN_C UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
     auto& s = core();
-    if (hwnd && !windowFromHandle(hwnd)) return 0;
+    if (hwnd && !windowFromHandle(hwnd))
+        return 0;
     elapse = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);
-    if (!hwnd) id = s.nextTimerId++;
+    if (!hwnd)
+        id = s.nextTimerId++;
     for (Timer& t : s.timers) {
         if (t.hwnd == hwnd && t.id == id) {
             t.interval = elapse;
@@ -42,10 +48,12 @@ VEXTERN_C UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
     return hwnd ? (id ? id : 1) : id;
 }
 
-VEXTERN_C BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+VEXTERN_C BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
     auto& timers = core().timers;
     auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it == timers.end()) return FALSE;
+    if (it == timers.end())
+        return FALSE;
     timers.erase(it);
     // A WM_TIMER already queued by PostMessage is the program's own; generated
     // ones do not exist until retrieval, so nothing else to remove.
@@ -55,8 +63,10 @@ VEXTERN_C BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 VEXTERN_C DWORD GetTickCount(void) { return static_cast<DWORD>(now()); }
 VEXTERN_C ULONGLONG GetTickCount64(void) { return now(); }
 
-VEXTERN_C void GetLocalTime(LPSYSTEMTIME time) {
-    if (time) *time = backend().localTime();
+VEXTERN_C void GetLocalTime(LPSYSTEMTIME time)
+{
+    if (time)
+        *time = backend().localTime();
 }
 
 VEXTERN_C void Sleep(DWORD ms) { backend().sleep(ms); }

@@ -21,32 +21,35 @@ struct BoxButtons {
     int count;
 };
 
-BoxButtons buttonsOf(UINT type) {
+BoxButtons buttonsOf(UINT type)
+{
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {{IDOK, IDCANCEL, 0}, 2};
-        case MB_ABORTRETRYIGNORE: return {{IDABORT, IDRETRY, IDIGNORE}, 3};
-        case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, 3};
-        case MB_YESNO: return {{IDYES, IDNO, 0}, 2};
-        case MB_RETRYCANCEL: return {{IDRETRY, IDCANCEL, 0}, 2};
-        default: return {{IDOK, 0, 0}, 1};
+    case MB_OKCANCEL: return {{IDOK, IDCANCEL, 0}, 2};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, IDRETRY, IDIGNORE}, 3};
+    case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, 3};
+    case MB_YESNO: return {{IDYES, IDNO, 0}, 2};
+    case MB_RETRYCANCEL: return {{IDRETRY, IDCANCEL, 0}, 2};
+    default: return {{IDOK, 0, 0}, 1};
     }
 }
 
-const char* buttonText(int id) {
+const char* buttonText(int id)
+{
     switch (id) {
-        case IDOK: return "OK";
-        case IDCANCEL: return "Annuler";
-        case IDABORT: return "&Abandonner";
-        case IDRETRY: return "&Recommencer";
-        case IDIGNORE: return "&Ignorer";
-        case IDYES: return "&Oui";
-        case IDNO: return "&Non";
-        default: return "";
+    case IDOK: return "OK";
+    case IDCANCEL: return "Annuler";
+    case IDABORT: return "&Abandonner";
+    case IDRETRY: return "&Recommencer";
+    case IDIGNORE: return "&Ignorer";
+    case IDYES: return "&Oui";
+    case IDNO: return "&Non";
+    default: return "";
     }
 }
 
 // The four classic icons, drawn in 32 x 32.
-void drawIcon(HDC hdc, RECT r, UINT icon) {
+void drawIcon(HDC hdc, RECT r, UINT icon)
+{
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
     HGDIOBJ oldBrush;
     HBRUSH fill = nullptr;
@@ -54,32 +57,33 @@ void drawIcon(HDC hdc, RECT r, UINT icon) {
     COLORREF glyphColour = RGB(255, 255, 255);
     int x = r.left, y = r.top;
     switch (icon) {
-        case MB_ICONHAND:
-            fill = CreateSolidBrush(RGB(255, 0, 0));
-            oldBrush = SelectObject(hdc, fill);
-            Ellipse(hdc, x + 1, y + 1, x + 31, y + 31);
-            glyph = "X";
-            break;
-        case MB_ICONEXCLAMATION: {
-            fill = CreateSolidBrush(RGB(255, 255, 0));
-            oldBrush = SelectObject(hdc, fill);
-            POINT tri[3] = {{x + 16, y + 1}, {x + 31, y + 30}, {x + 1, y + 30}};
-            Polygon(hdc, tri, 3);
-            glyph = "!";
-            glyphColour = RGB(0, 0, 0);
-            break;
-        }
-        case MB_ICONQUESTION:
-        case MB_ICONASTERISK:
-        default:
-            fill = CreateSolidBrush(RGB(255, 255, 255));
-            oldBrush = SelectObject(hdc, fill);
-            Ellipse(hdc, x + 1, y + 1, x + 31, y + 31);
-            glyph = icon == MB_ICONQUESTION ? "?" : "i";
-            glyphColour = icon == MB_ICONQUESTION ? RGB(0, 0, 0) : RGB(0, 0, 255);
-            break;
+    case MB_ICONHAND:
+        fill = CreateSolidBrush(RGB(255, 0, 0));
+        oldBrush = SelectObject(hdc, fill);
+        Ellipse(hdc, x + 1, y + 1, x + 31, y + 31);
+        glyph = "X";
+        break;
+    case MB_ICONEXCLAMATION: {
+        fill = CreateSolidBrush(RGB(255, 255, 0));
+        oldBrush = SelectObject(hdc, fill);
+        POINT tri[3] = {{x + 16, y + 1}, {x + 31, y + 30}, {x + 1, y + 30}};
+        Polygon(hdc, tri, 3);
+        glyph = "!";
+        glyphColour = RGB(0, 0, 0);
+        break;
     }
-    static HFONT big = CreateFont(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
+    case MB_ICONQUESTION:
+    case MB_ICONASTERISK:
+    default:
+        fill = CreateSolidBrush(RGB(255, 255, 255));
+        oldBrush = SelectObject(hdc, fill);
+        Ellipse(hdc, x + 1, y + 1, x + 31, y + 31);
+        glyph = icon == MB_ICONQUESTION ? "?" : "i";
+        glyphColour = icon == MB_ICONQUESTION ? RGB(0, 0, 0) : RGB(0, 0, 255);
+        break;
+    }
+    static HFONT big =
+        CreateFont(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
     HGDIOBJ oldFont = SelectObject(hdc, big);
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, glyphColour);
@@ -88,55 +92,63 @@ void drawIcon(HDC hdc, RECT r, UINT icon) {
     SelectObject(hdc, oldFont);
     SelectObject(hdc, oldBrush);
     SelectObject(hdc, oldPen);
-    if (fill) DeleteObject(fill);
+    if (fill)
+        DeleteObject(fill);
 }
 
 struct BoxParams {
     UINT type;
 };
 
-INT_PTR CALLBACK boxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK boxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
-        case WM_INITDIALOG: {
-            SetWindowLongPtr(hwnd, DWLP_USER, lParam);
-            // centre on the screen
-            RECT r;
-            GetWindowRect(hwnd, &r);
-            int w = r.right - r.left, h = r.bottom - r.top;
-            SetWindowPos(hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-                         0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            return TRUE;
+    case WM_INITDIALOG: {
+        SetWindowLongPtr(hwnd, DWLP_USER, lParam);
+        // centre on the screen
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        int w = r.right - r.left, h = r.bottom - r.top;
+        SetWindowPos(hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0,
+                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        auto* p = reinterpret_cast<BoxParams*>(GetWindowLongPtr(hwnd, DWLP_USER));
+        if (dis->CtlID == static_cast<UINT>(kIconId) && p)
+            drawIcon(dis->hDC, dis->rcItem, p->type & MB_ICONMASK);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        auto* p = reinterpret_cast<BoxParams*>(GetWindowLongPtr(hwnd, DWLP_USER));
+        BoxButtons b = buttonsOf(p ? p->type : MB_OK);
+        bool known = false;
+        for (int i = 0; i < b.count; ++i)
+            known = known || b.ids[i] == id;
+        // Escape (IDCANCEL) closes a box without Cancel only when it has a single OK.
+        if (id == IDCANCEL && !known && b.count == 1) {
+            id = IDOK;
+            known = true;
         }
-        case WM_DRAWITEM: {
-            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-            auto* p = reinterpret_cast<BoxParams*>(GetWindowLongPtr(hwnd, DWLP_USER));
-            if (dis->CtlID == static_cast<UINT>(kIconId) && p) drawIcon(dis->hDC, dis->rcItem, p->type & MB_ICONMASK);
-            return TRUE;
-        }
-        case WM_COMMAND: {
-            int id = LOWORD(wParam);
-            auto* p = reinterpret_cast<BoxParams*>(GetWindowLongPtr(hwnd, DWLP_USER));
-            BoxButtons b = buttonsOf(p ? p->type : MB_OK);
-            bool known = false;
-            for (int i = 0; i < b.count; ++i) known = known || b.ids[i] == id;
-            // Escape (IDCANCEL) closes a box without Cancel only when it has a single OK.
-            if (id == IDCANCEL && !known && b.count == 1) {
-                id = IDOK;
-                known = true;
-            }
-            if (known) EndDialog(hwnd, id);
-            return TRUE;
-        }
-        default: return FALSE;
+        if (known)
+            EndDialog(hwnd, id);
+        return TRUE;
+    }
+    default: return FALSE;
     }
 }
 
-int drawnMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int drawnMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
     bool queued = false;
     int answer = vplat::recordMessageBox(text, caption, type, &queued);
-    if (queued) return answer;
+    if (queued)
+        return answer;
     // Without a display nobody could answer: the box takes its default button.
-    if (std::strcmp(Platform_BackendName(), "headless") == 0) return answer;
+    if (std::strcmp(Platform_BackendName(), "headless") == 0)
+        return answer;
 
     SIZE units = vctl::fontBaseUnits(vctl::defaultFont());
     HDC hdc = GetDC(nullptr);
@@ -161,11 +173,14 @@ int drawnMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int buttonsW = b.count * bw + (b.count - 1) * gap;
     t.cx = std::max(textX + textW + 7, buttonsW + 14);
     t.cy = 7 + textH + 8 + bh + 7;
-    if (hasIcon) t.items.push_back({SS_OWNERDRAW | WS_VISIBLE, 0, 7, 7, toDuX(32), toDuY(32), kIconId, "STATIC", "", -1});
-    t.items.push_back({SS_LEFT | SS_NOPREFIX | WS_VISIBLE | WS_GROUP, 0, textX, 7 + (textH - toDuY(tr.bottom - tr.top)) / 2,
-                       textW, toDuY(tr.bottom - tr.top), kTextId, "STATIC", body, -1});
+    if (hasIcon)
+        t.items.push_back({SS_OWNERDRAW | WS_VISIBLE, 0, 7, 7, toDuX(32), toDuY(32), kIconId, "STATIC", "", -1});
+    t.items.push_back({SS_LEFT | SS_NOPREFIX | WS_VISIBLE | WS_GROUP, 0, textX,
+                       7 + (textH - toDuY(tr.bottom - tr.top)) / 2, textW, toDuY(tr.bottom - tr.top), kTextId, "STATIC",
+                       body, -1});
     int def = static_cast<int>((type & MB_DEFMASK) >> 8);
-    if (def >= b.count) def = 0;
+    if (def >= b.count)
+        def = 0;
     int x = (t.cx - buttonsW) / 2;
     for (int i = 0; i < b.count; ++i) {
         DWORD style = WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);

@@ -14,10 +14,13 @@ namespace {
 
 uint32_t rd32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void wr32(std::vector<uint8_t>& o, uint32_t v) {
-    for (int i = 0; i < 4; ++i) o.push_back(static_cast<uint8_t>(v >> (8 * i)));
+void wr32(std::vector<uint8_t>& o, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        o.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void wr16(std::vector<uint8_t>& o, uint16_t v) {
+void wr16(std::vector<uint8_t>& o, uint16_t v)
+{
     o.push_back(static_cast<uint8_t>(v));
     o.push_back(static_cast<uint8_t>(v >> 8));
 }
@@ -27,21 +30,25 @@ constexpr size_t kFileHeader = 14;
 // Parses a DIB (information header, colour table, bits) that starts at
 // `dib` inside `data`; `bitsAt` is where the pixels start when known (0: right
 // after the colour table).
-HBITMAP readDib(const uint8_t* data, size_t size, size_t dib, size_t bitsAt) {
-    if (dib + 4 > size) return nullptr;
+HBITMAP readDib(const uint8_t* data, size_t size, size_t dib, size_t bitsAt)
+{
+    if (dib + 4 > size)
+        return nullptr;
     uint32_t hsize = rd32(data + dib);
     int32_t w, h;
     uint16_t bpp;
     uint32_t compression = BI_RGB, used = 0;
     size_t tableEntry = 4;
     if (hsize == 12) {
-        if (dib + 12 > size) return nullptr;
+        if (dib + 12 > size)
+            return nullptr;
         w = rd16(data + dib + 4);
         h = static_cast<int16_t>(rd16(data + dib + 6));
         bpp = rd16(data + dib + 10);
         tableEntry = 3;
     } else if (hsize >= 40 && hsize <= 124) {
-        if (dib + hsize > size) return nullptr;
+        if (dib + hsize > size)
+            return nullptr;
         w = static_cast<int32_t>(rd32(data + dib + 4));
         h = static_cast<int32_t>(rd32(data + dib + 8));
         bpp = rd16(data + dib + 14);
@@ -60,14 +67,17 @@ HBITMAP readDib(const uint8_t* data, size_t size, size_t dib, size_t bitsAt) {
         else if (hsize < 52)
             return nullptr;
     }
-    if (after > size) return nullptr;
+    if (after > size)
+        return nullptr;
     if (bpp <= 8) {
-        if (used == 0 || used > (1u << bpp)) used = 1u << bpp;
+        if (used == 0 || used > (1u << bpp))
+            used = 1u << bpp;
     } else {
         used = 0;
     }
     size_t tableAt = after;
-    if (tableAt + used * tableEntry > size) return nullptr;
+    if (tableAt + used * tableEntry > size)
+        return nullptr;
     // Build a BITMAPINFO in memory for the common checks.
     std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 12 + 256 * 4, 0);
     BITMAPINFOHEADER bh{};
@@ -80,7 +90,8 @@ HBITMAP readDib(const uint8_t* data, size_t size, size_t dib, size_t bitsAt) {
     bh.biClrUsed = used;
     std::memcpy(info.data(), &bh, sizeof bh);
     if (compression == BI_BITFIELDS) {
-        if (masksAt + 12 > size) return nullptr;
+        if (masksAt + 12 > size)
+            return nullptr;
         std::memcpy(info.data() + sizeof bh, data + masksAt, 12);
     }
     RGBQUAD* colors = reinterpret_cast<RGBQUAD*>(info.data() + sizeof bh);
@@ -89,13 +100,17 @@ HBITMAP readDib(const uint8_t* data, size_t size, size_t dib, size_t bitsAt) {
         colors[i] = {e[0], e[1], e[2], 0};
     }
     DibFormat f;
-    if (!parseDibInfo(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, nullptr, &f)) return nullptr;
+    if (!parseDibInfo(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, nullptr, &f))
+        return nullptr;
     size_t pix = bitsAt ? bitsAt : tableAt + used * tableEntry;
     size_t need = static_cast<size_t>(f.stride) * f.height;
-    if (pix > size || size - pix < need) return nullptr;
+    if (pix > size || size - pix < need)
+        return nullptr;
     void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bm) return nullptr;
+    HBITMAP bm =
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bm)
+        return nullptr;
     std::memcpy(bits, data + pix, need);
     return bm;
 }
@@ -104,22 +119,28 @@ HBITMAP readDib(const uint8_t* data, size_t size, size_t dib, size_t bitsAt) {
 
 VEXTERN_C_BEGIN
 
-VAPI HBITMAP Bmp_ReadMemory(const void* data, size_t size) {
+VAPI HBITMAP Bmp_ReadMemory(const void* data, size_t size)
+{
     const uint8_t* d = static_cast<const uint8_t*>(data);
-    if (!d || size < 4) return nullptr;
+    if (!d || size < 4)
+        return nullptr;
     if (size >= kFileHeader && d[0] == 'B' && d[1] == 'M') {
         uint32_t off = rd32(d + 10);
-        if (off != 0 && (off < kFileHeader || off >= size)) return nullptr;
+        if (off != 0 && (off < kFileHeader || off >= size))
+            return nullptr;
         return readDib(d, size, kFileHeader, off);
     }
     // A bare DIB, as resource bitmaps are stored.
     return readDib(d, size, 0, 0);
 }
 
-VAPI HBITMAP Bmp_ReadFile(const char* path) {
-    if (!path) return nullptr;
+VAPI HBITMAP Bmp_ReadFile(const char* path)
+{
+    if (!path)
+        return nullptr;
     FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
+    if (!f)
+        return nullptr;
     std::vector<uint8_t> data;
     uint8_t buf[65536];
     size_t n;
@@ -134,9 +155,11 @@ VAPI HBITMAP Bmp_ReadFile(const char* path) {
     return Bmp_ReadMemory(data.data(), data.size());
 }
 
-VAPI BOOL Bmp_WriteFile(HBITMAP hbm, const char* path) {
+VAPI BOOL Bmp_WriteFile(HBITMAP hbm, const char* path)
+{
     auto bm = find<BitmapObj>(hbm, OBJ_BITMAP);
-    if (!bm || !path) return FALSE;
+    if (!bm || !path)
+        return FALSE;
     int bpp = bm->bpp;
     int stride = ((bm->width * bpp + 31) / 32) * 4;
     uint32_t colors = bpp <= 8 ? static_cast<uint32_t>(bm->table.size()) : 0;
@@ -173,7 +196,8 @@ VAPI BOOL Bmp_WriteFile(HBITMAP hbm, const char* path) {
         o.insert(o.end(), r, r + stride);
     }
     FILE* f = std::fopen(path, "wb");
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     bool ok = std::fwrite(o.data(), 1, o.size(), f) == o.size();
     ok = std::fclose(f) == 0 && ok;
     return ok ? TRUE : FALSE;

@@ -64,15 +64,13 @@ struct BitmapObj : Obj {
     int width = 0;
     int height = 0;
     int bpp = 32;
-    bool dib = false;      // a DIB section (fixed layout, direct access)
-    bool topDown = true;   // DDBs are top-down
-    int stride = 0;        // bytes per row in memory
+    bool dib = false;     // a DIB section (fixed layout, direct access)
+    bool topDown = true;  // DDBs are top-down
+    int stride = 0;       // bytes per row in memory
     std::vector<uint8_t> storage;
     std::vector<RGBQUAD> table;  // colour table of 1/4/8 bpp bitmaps
     DcObj* selectedIn = nullptr;
-    uint8_t* rowPtr(int y) {
-        return storage.data() + static_cast<size_t>(topDown ? y : height - 1 - y) * stride;
-    }
+    uint8_t* rowPtr(int y) { return storage.data() + static_cast<size_t>(topDown ? y : height - 1 - y) * stride; }
 };
 
 // ---- device contexts -----------------------------------------------------------
@@ -104,7 +102,8 @@ struct DcState {
 
 // Device coordinates are kept within +-2^29, so that sums and differences of
 // two of them never overflow; nothing drawable lies that far out.
-inline int devCoord(int64_t v) {
+inline int devCoord(int64_t v)
+{
     constexpr int64_t lim = int64_t(1) << 29;
     return static_cast<int>(v < -lim ? -lim : v > lim ? lim : v);
 }
@@ -114,7 +113,7 @@ enum class DcKind { Memory, Window, Screen, Info };
 struct DcObj : Obj {
     DcKind kind = DcKind::Memory;
     HWND hwnd = nullptr;
-    bool whole = false;        // GetWindowDC: window rather than client origin
+    bool whole = false;  // GetWindowDC: window rather than client origin
     bool clipChildren = false;
     bool hasPaintClip = false;
     Region paintClip;  // client (or window) coordinates: BeginPaint's update region
@@ -131,10 +130,11 @@ struct DcObj : Obj {
 // Handle table: lookups fail (null) for unknown, deleted or wrong-type handles.
 HGDIOBJ addObject(std::shared_ptr<Obj> obj);
 std::shared_ptr<Obj> findObject(HGDIOBJ h);
-template <class T>
-std::shared_ptr<T> find(HGDIOBJ h, DWORD type) {
+template <class T> std::shared_ptr<T> find(HGDIOBJ h, DWORD type)
+{
     auto o = findObject(h);
-    if (!o || o->type != type) return nullptr;
+    if (!o || o->type != type)
+        return nullptr;
     return std::static_pointer_cast<T>(o);
 }
 DcObj* findDc(HDC hdc);
@@ -157,13 +157,14 @@ struct PixelTarget {
     bool monoDdb = false;  // monochrome device bitmap: colour rules of masks
     const RGBQUAD* table = nullptr;
     int tableSize = 0;
-    uint32_t mask() const {
+    uint32_t mask() const
+    {
         switch (bpp) {
-            case 1: return 0x1;
-            case 4: return 0xF;
-            case 8: return 0xFF;
-            case 16: return 0x7FFF;
-            default: return 0xFFFFFF;
+        case 1: return 0x1;
+        case 4: return 0xF;
+        case 8: return 0xFF;
+        case 16: return 0x7FFF;
+        default: return 0xFFFFFF;
         }
     }
     uint8_t* row(int y) const { return top + y * pitch; }
@@ -175,12 +176,8 @@ void setPhys(const PixelTarget& t, int x, int y, uint32_t v);
 uint32_t physFromRgb(const PixelTarget& t, uint32_t xrgb);
 uint32_t rgbFromPhys(const PixelTarget& t, uint32_t phys);
 uint32_t nearestIndex(const RGBQUAD* table, int n, uint32_t xrgb);
-inline uint32_t xrgbFromColorref(COLORREF c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-inline COLORREF colorrefFromXrgb(uint32_t x) {
-    return ((x >> 16) & 0xFF) | (x & 0xFF00) | ((x & 0xFF) << 16);
-}
+inline uint32_t xrgbFromColorref(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline COLORREF colorrefFromXrgb(uint32_t x) { return ((x >> 16) & 0xFF) | (x & 0xFF00) | ((x & 0xFF) << 16); }
 
 uint32_t applyRop2(int rop2, uint32_t pen, uint32_t dst);
 uint32_t applyRop3(DWORD rop, uint32_t pat, uint32_t src, uint32_t dst);
@@ -195,9 +192,11 @@ struct View {
     bool clipIsRect = false;
     Window* top = nullptr;  // window surface to present afterwards
     RECT dirty{0, 0, 0, 0};
-    void finish();          // final clip bookkeeping after clip is set
-    bool visible(int x, int y) const {
-        if (x < clipBox.left || x >= clipBox.right || y < clipBox.top || y >= clipBox.bottom) return false;
+    void finish();  // final clip bookkeeping after clip is set
+    bool visible(int x, int y) const
+    {
+        if (x < clipBox.left || x >= clipBox.right || y < clipBox.top || y >= clipBox.bottom)
+            return false;
         return clipIsRect || clip.contains(x, y);
     }
     void touch(int l, int t, int r, int b);

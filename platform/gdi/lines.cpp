@@ -18,18 +18,25 @@ struct DashState {
     int index = 0;
     int left = 0;
     bool on() const { return (index & 1) == 0; }
-    void reset() {
+    void reset()
+    {
         index = 0;
         left = pattern ? pattern[0] : 0;
     }
-    void advance(int64_t n) {
-        if (!pattern || n <= 0) return;
+    void advance(int64_t n)
+    {
+        if (!pattern || n <= 0)
+            return;
         int period = 0;
-        for (int i = 0; i < count; ++i) period += pattern[i];
-        for (int64_t m = n % period; m > 0; --m) step();
+        for (int i = 0; i < count; ++i)
+            period += pattern[i];
+        for (int64_t m = n % period; m > 0; --m)
+            step();
     }
-    void step() {
-        if (!pattern) return;
+    void step()
+    {
+        if (!pattern)
+            return;
         if (--left <= 0) {
             index = (index + 1) % count;
             left = pattern[index];
@@ -42,13 +49,14 @@ const int kDot[] = {3, 3};
 const int kDashDot[] = {9, 6, 3, 6};
 const int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
 
-void dashFor(int kind, DashState* d) {
+void dashFor(int kind, DashState* d)
+{
     switch (kind) {
-        case PS_DASH: d->pattern = kDash, d->count = 2; break;
-        case PS_DOT: d->pattern = kDot, d->count = 2; break;
-        case PS_DASHDOT: d->pattern = kDashDot, d->count = 4; break;
-        case PS_DASHDOTDOT: d->pattern = kDashDotDot, d->count = 6; break;
-        default: d->pattern = nullptr, d->count = 0; break;
+    case PS_DASH: d->pattern = kDash, d->count = 2; break;
+    case PS_DOT: d->pattern = kDot, d->count = 2; break;
+    case PS_DASHDOT: d->pattern = kDashDot, d->count = 4; break;
+    case PS_DASHDOTDOT: d->pattern = kDashDotDot, d->count = 6; break;
+    default: d->pattern = nullptr, d->count = 0; break;
     }
     d->reset();
 }
@@ -62,7 +70,8 @@ void dashFor(int kind, DashState* d) {
 // after i steps the minor offset is ceil((2 minor i - major) / (2 major)).
 // `skip(n)` is told how many steps were jumped over.
 template <class Fn, class Skip>
-void walkLine(int x1, int y1, int x2, int y2, int loMajorX, int hiMajorX, int loMajorY, int hiMajorY, Fn fn, Skip skip) {
+void walkLine(int x1, int y1, int x2, int y2, int loMajorX, int hiMajorX, int loMajorY, int hiMajorY, Fn fn, Skip skip)
+{
     int64_t dx = std::llabs(int64_t(x2) - x1), dy = std::llabs(int64_t(y2) - y1);
     int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
     bool xMajor = dx >= dy;
@@ -87,7 +96,8 @@ void walkLine(int x1, int y1, int x2, int y2, int loMajorX, int hiMajorX, int lo
     }
     skip(i0);
     int64_t k = i0 == 0 ? 0 : (2 * minor * i0 - major + 2 * major - 1) / (2 * major);
-    if (k < 0) k = 0;
+    if (k < 0)
+        k = 0;
     int64_t d = 2 * minor * (i0 + 1) - major - 2 * major * k;
     for (int64_t i = i0; i <= i1; ++i) {
         int64_t a = start + s * i;
@@ -105,7 +115,8 @@ void walkLine(int x1, int y1, int x2, int y2, int loMajorX, int hiMajorX, int lo
     skip(major - 1 - i1);
 }
 
-Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, int width, int rowMin, int rowMax) {
+Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, int width, int rowMin, int rowMax)
+{
     double r = width / 2.0;
     int sides = std::clamp(width * 2, 8, 64);
     std::vector<std::vector<PointF>> polys;
@@ -113,12 +124,14 @@ Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, in
     // turn the same way, so that the winding rule unites them.
     for (const auto& pts : lines) {
         size_t n = pts.size();
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
         size_t segs = closed ? n : n - 1;
         for (size_t i = 0; i < segs; ++i) {
             POINT a = pts[i], b = pts[(i + 1) % n];
             double vx = b.x - a.x, vy = b.y - a.y, len = std::sqrt(vx * vx + vy * vy);
-            if (len == 0) continue;
+            if (len == 0)
+                continue;
             double nx = -vy / len * r, ny = vx / len * r;
             // Pixel centres sit at integer coordinates + 0.5: the outline is centred on them.
             double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
@@ -137,18 +150,22 @@ Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, in
     return polygonRegionF(polys, WINDING, rowMin, rowMax);
 }
 
-void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed) {
+void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed)
+{
     const PenObj* pen = dc.s.pen.get();
-    if (!pen || pen->kind() == PS_NULL) return;
+    if (!pen || pen->kind() == PS_NULL)
+        return;
     int rop = dc.s.rop2;
     auto views = viewsOf(dc);
-    if (views.empty()) return;
+    if (views.empty())
+        return;
     uint32_t color = penColor(dc, *pen);
     if (pen->width > 1) {
         int r0, r1;
         deviceRows(dc, &r0, &r1);
         Region rgn = wideOutline(lines, closed, pen->width, r0, r1);
-        for (View& v : views) paintRegion(v, rgn, solidSource(v.t, color), rop);
+        for (View& v : views)
+            paintRegion(v, rgn, solidSource(v.t, color), rop);
         flushViews(views);
         return;
     }
@@ -160,7 +177,8 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
         dashFor(pen->kind(), &dash);
         for (const auto& pts : lines) {
             size_t n = pts.size();
-            if (n < 2) continue;
+            if (n < 2)
+                continue;
             dash.reset();
             size_t segs = closed ? n : n - 1;
             for (size_t i = 0; i < segs; ++i) {
@@ -188,54 +206,69 @@ using namespace vplat::gdi;
 
 VEXTERN_C_BEGIN
 
-VAPI BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+VAPI BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc) return FALSE;
-    if (old) *old = dc->s.cur;
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->s.cur;
     dc->s.cur = {x, y};
     return TRUE;
 }
 
-VAPI BOOL LineTo(HDC hdc, int x, int y) {
+VAPI BOOL LineTo(HDC hdc, int x, int y)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     std::vector<std::vector<POINT>> l{{{dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)}, {dc->devX(x), dc->devY(y)}}};
     dc->s.cur = {x, y};
     strokePolylines(*dc, l, false);
     return TRUE;
 }
 
-VAPI BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+VAPI BOOL Polyline(HDC hdc, const POINT* pts, int count)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || !pts || count < 2) return FALSE;
+    if (!dc || !pts || count < 2)
+        return FALSE;
     std::vector<std::vector<POINT>> l(1);
-    for (int i = 0; i < count; ++i) l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
+    for (int i = 0; i < count; ++i)
+        l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
     strokePolylines(*dc, l, false);
     return TRUE;
 }
 
-VAPI BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n) {
+VAPI BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || !pts || !counts) return FALSE;
+    if (!dc || !pts || !counts)
+        return FALSE;
     std::vector<std::vector<POINT>> l(n);
     size_t k = 0;
     for (DWORD i = 0; i < n; ++i) {
-        if (counts[i] < 2) return FALSE;
-        for (DWORD j = 0; j < counts[i]; ++j, ++k) l[i].push_back({dc->devX(pts[k].x), dc->devY(pts[k].y)});
+        if (counts[i] < 2)
+            return FALSE;
+        for (DWORD j = 0; j < counts[i]; ++j, ++k)
+            l[i].push_back({dc->devX(pts[k].x), dc->devY(pts[k].y)});
     }
     strokePolylines(*dc, l, false);
     return TRUE;
 }
 
-VAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+VAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     auto views = viewsOf(*dc);
     COLORREF result = CLR_INVALID;
     uint32_t rgb = resolveColor(*dc, color);
     for (View& v : views) {
         int tx = dc->devX(x) + v.dx, ty = dc->devY(y) + v.dy;
-        if (!v.visible(tx, ty)) continue;
+        if (!v.visible(tx, ty))
+            continue;
         uint32_t phys = physFromRgb(v.t, rgb);
         plot(v, tx, ty, phys, R2_COPYPEN);
         result = colorrefFromXrgb(rgbFromPhys(v.t, phys));
@@ -246,13 +279,16 @@ VAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 
 VAPI BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
 
-VAPI COLORREF GetPixel(HDC hdc, int x, int y) {
+VAPI COLORREF GetPixel(HDC hdc, int x, int y)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     auto views = viewsOf(*dc);
     for (View& v : views) {
         int tx = dc->devX(x) + v.dx, ty = dc->devY(y) + v.dy;
-        if (v.visible(tx, ty)) return colorrefFromXrgb(rgbFromPhys(v.t, getPhys(v.t, tx, ty)));
+        if (v.visible(tx, ty))
+            return colorrefFromXrgb(rgbFromPhys(v.t, getPhys(v.t, tx, ty)));
     }
     return CLR_INVALID;
 }

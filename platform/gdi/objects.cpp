@@ -16,14 +16,16 @@ struct HandleTable {
     uintptr_t next = 0x100000;
 };
 
-HandleTable& table() {
+HandleTable& table()
+{
     static HandleTable* t = new HandleTable;  // outlives every static destructor that may delete objects
     return *t;
 }
 
 }  // namespace
 
-HGDIOBJ addObject(std::shared_ptr<Obj> obj) {
+HGDIOBJ addObject(std::shared_ptr<Obj> obj)
+{
     HandleTable& t = table();
     t.next += 8;
     HGDIOBJ h = reinterpret_cast<HGDIOBJ>(t.next);
@@ -32,28 +34,35 @@ HGDIOBJ addObject(std::shared_ptr<Obj> obj) {
     return h;
 }
 
-std::shared_ptr<Obj> findObject(HGDIOBJ h) {
-    if (!h) return nullptr;
+std::shared_ptr<Obj> findObject(HGDIOBJ h)
+{
+    if (!h)
+        return nullptr;
     HandleTable& t = table();
     auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
     return it == t.objects.end() ? nullptr : it->second;
 }
 
-DcObj* findDc(HDC hdc) {
+DcObj* findDc(HDC hdc)
+{
     auto o = findObject(hdc);
-    if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC)) return nullptr;
+    if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC))
+        return nullptr;
     return static_cast<DcObj*>(o.get());
 }
 
 void removeObject(HGDIOBJ h) { table().objects.erase(reinterpret_cast<uintptr_t>(h)); }
 
-DcObj::~DcObj() {
-    if (s.bitmap && s.bitmap->selectedIn == this) s.bitmap->selectedIn = nullptr;
+DcObj::~DcObj()
+{
+    if (s.bitmap && s.bitmap->selectedIn == this)
+        s.bitmap->selectedIn = nullptr;
 }
 
 // ---- stock objects -------------------------------------------------------------
 
-static std::shared_ptr<PenObj> makePen(UINT style, int width, COLORREF color) {
+static std::shared_ptr<PenObj> makePen(UINT style, int width, COLORREF color)
+{
     auto p = std::make_shared<PenObj>();
     p->type = OBJ_PEN;
     p->style = style;
@@ -62,7 +71,8 @@ static std::shared_ptr<PenObj> makePen(UINT style, int width, COLORREF color) {
     return p;
 }
 
-static std::shared_ptr<BrushObj> makeBrush(UINT style, COLORREF color, int hatch) {
+static std::shared_ptr<BrushObj> makeBrush(UINT style, COLORREF color, int hatch)
+{
     auto b = std::make_shared<BrushObj>();
     b->type = OBJ_BRUSH;
     b->style = style;
@@ -71,7 +81,8 @@ static std::shared_ptr<BrushObj> makeBrush(UINT style, COLORREF color, int hatch
     return b;
 }
 
-static std::shared_ptr<FontObj> makeStockFont(const char* face, int height, int weight) {
+static std::shared_ptr<FontObj> makeStockFont(const char* face, int height, int weight)
+{
     auto f = std::make_shared<FontObj>();
     f->type = OBJ_FONT;
     f->lf.lfHeight = height;
@@ -88,48 +99,51 @@ static const PALETTEENTRY kDefaultPalette[20] = {
     {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
-std::shared_ptr<Obj> stockObject(int index) {
+std::shared_ptr<Obj> stockObject(int index)
+{
     static std::shared_ptr<Obj> stock[20];
-    if (index < 0 || index >= 20 || index == 9) return nullptr;
-    if (stock[index]) return stock[index];
+    if (index < 0 || index >= 20 || index == 9)
+        return nullptr;
+    if (stock[index])
+        return stock[index];
     std::shared_ptr<Obj> o;
     switch (index) {
-        case WHITE_BRUSH: o = makeBrush(BS_SOLID, 0xFFFFFF, 0); break;
-        case LTGRAY_BRUSH: o = makeBrush(BS_SOLID, 0xC0C0C0, 0); break;
-        case GRAY_BRUSH: o = makeBrush(BS_SOLID, 0x808080, 0); break;
-        case DKGRAY_BRUSH: o = makeBrush(BS_SOLID, 0x404040, 0); break;
-        case BLACK_BRUSH: o = makeBrush(BS_SOLID, 0x000000, 0); break;
-        case NULL_BRUSH: o = makeBrush(BS_NULL, 0, 0); break;
-        case WHITE_PEN: o = makePen(PS_SOLID, 1, 0xFFFFFF); break;
-        case BLACK_PEN: o = makePen(PS_SOLID, 1, 0x000000); break;
-        case NULL_PEN: o = makePen(PS_NULL, 1, 0); break;
-        case OEM_FIXED_FONT:
-        case ANSI_FIXED_FONT:
-        case SYSTEM_FIXED_FONT: o = makeStockFont("Courier New", -13, FW_NORMAL); break;
-        case ANSI_VAR_FONT:
-        case DEFAULT_GUI_FONT: o = makeStockFont("MS Sans Serif", -11, FW_NORMAL); break;
-        case SYSTEM_FONT:
-        case DEVICE_DEFAULT_FONT: o = makeStockFont("MS Sans Serif", -13, FW_BOLD); break;
-        case DEFAULT_PALETTE: {
-            auto p = std::make_shared<PaletteObj>();
-            p->type = OBJ_PAL;
-            p->entries.assign(std::begin(kDefaultPalette), std::end(kDefaultPalette));
-            o = p;
-            break;
-        }
-        case DC_BRUSH: {
-            auto b = makeBrush(BS_SOLID, 0xFFFFFF, 0);
-            b->dcBrush = true;
-            o = b;
-            break;
-        }
-        case DC_PEN: {
-            auto p = makePen(PS_SOLID, 1, 0);
-            p->dcPen = true;
-            o = p;
-            break;
-        }
-        default: return nullptr;
+    case WHITE_BRUSH: o = makeBrush(BS_SOLID, 0xFFFFFF, 0); break;
+    case LTGRAY_BRUSH: o = makeBrush(BS_SOLID, 0xC0C0C0, 0); break;
+    case GRAY_BRUSH: o = makeBrush(BS_SOLID, 0x808080, 0); break;
+    case DKGRAY_BRUSH: o = makeBrush(BS_SOLID, 0x404040, 0); break;
+    case BLACK_BRUSH: o = makeBrush(BS_SOLID, 0x000000, 0); break;
+    case NULL_BRUSH: o = makeBrush(BS_NULL, 0, 0); break;
+    case WHITE_PEN: o = makePen(PS_SOLID, 1, 0xFFFFFF); break;
+    case BLACK_PEN: o = makePen(PS_SOLID, 1, 0x000000); break;
+    case NULL_PEN: o = makePen(PS_NULL, 1, 0); break;
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT: o = makeStockFont("Courier New", -13, FW_NORMAL); break;
+    case ANSI_VAR_FONT:
+    case DEFAULT_GUI_FONT: o = makeStockFont("MS Sans Serif", -11, FW_NORMAL); break;
+    case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT: o = makeStockFont("MS Sans Serif", -13, FW_BOLD); break;
+    case DEFAULT_PALETTE: {
+        auto p = std::make_shared<PaletteObj>();
+        p->type = OBJ_PAL;
+        p->entries.assign(std::begin(kDefaultPalette), std::end(kDefaultPalette));
+        o = p;
+        break;
+    }
+    case DC_BRUSH: {
+        auto b = makeBrush(BS_SOLID, 0xFFFFFF, 0);
+        b->dcBrush = true;
+        o = b;
+        break;
+    }
+    case DC_PEN: {
+        auto p = makePen(PS_SOLID, 1, 0);
+        p->dcPen = true;
+        o = p;
+        break;
+    }
+    default: return nullptr;
     }
     o->stock = true;
     addObject(o);
@@ -137,7 +151,8 @@ std::shared_ptr<Obj> stockObject(int index) {
     return o;
 }
 
-std::shared_ptr<BitmapObj> defaultBitmap() {
+std::shared_ptr<BitmapObj> defaultBitmap()
+{
     static std::shared_ptr<BitmapObj> bm;
     if (!bm) {
         bm = std::make_shared<BitmapObj>();
@@ -153,7 +168,8 @@ std::shared_ptr<BitmapObj> defaultBitmap() {
     return bm;
 }
 
-void initDcState(DcState& s) {
+void initDcState(DcState& s)
+{
     s = DcState{};
     s.pen = std::static_pointer_cast<PenObj>(stockObject(BLACK_PEN));
     s.brush = std::static_pointer_cast<BrushObj>(stockObject(WHITE_BRUSH));
@@ -161,31 +177,39 @@ void initDcState(DcState& s) {
     s.palette = std::static_pointer_cast<PaletteObj>(stockObject(DEFAULT_PALETTE));
 }
 
-HDC newDc(DcKind kind) {
+HDC newDc(DcKind kind)
+{
     auto dc = std::make_shared<DcObj>();
     dc->type = kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
     dc->kind = kind;
     initDcState(dc->s);
     DcObj* raw = dc.get();
     HDC h = static_cast<HDC>(addObject(dc));
-    if (kind == DcKind::Memory) selectBitmap(*raw, defaultBitmap());
+    if (kind == DcKind::Memory)
+        selectBitmap(*raw, defaultBitmap());
     return h;
 }
 
-void selectBitmap(DcObj& dc, std::shared_ptr<BitmapObj> bm) {
-    if (dc.s.bitmap && dc.s.bitmap->selectedIn == &dc) dc.s.bitmap->selectedIn = nullptr;
+void selectBitmap(DcObj& dc, std::shared_ptr<BitmapObj> bm)
+{
+    if (dc.s.bitmap && dc.s.bitmap->selectedIn == &dc)
+        dc.s.bitmap->selectedIn = nullptr;
     dc.s.bitmap = std::move(bm);
-    if (dc.s.bitmap && !dc.s.bitmap->stock) dc.s.bitmap->selectedIn = &dc;
+    if (dc.s.bitmap && !dc.s.bitmap->stock)
+        dc.s.bitmap->selectedIn = &dc;
 }
 
 // ---- colours ------------------------------------------------------------------
 
-uint32_t resolveColor(DcObj& dc, COLORREF c) {
+uint32_t resolveColor(DcObj& dc, COLORREF c)
+{
     if ((c >> 24) == 0x01) {
         const std::vector<PALETTEENTRY>* e = dc.s.palette ? &dc.s.palette->entries : nullptr;
         UINT i = c & 0xFFFF;
-        if (!e || e->empty()) return 0;
-        if (i >= e->size()) i = 0;
+        if (!e || e->empty())
+            return 0;
+        if (i >= e->size())
+            i = 0;
         const PALETTEENTRY& p = (*e)[i];
         return (static_cast<uint32_t>(p.peRed) << 16) | (p.peGreen << 8) | p.peBlue;
     }
@@ -238,8 +262,10 @@ COLORREF gSysColors[31];
 bool gSysInit = false;
 std::shared_ptr<BrushObj> gSysBrushes[31];
 
-void initSysColors() {
-    if (gSysInit) return;
+void initSysColors()
+{
+    if (gSysInit)
+        return;
     gSysInit = true;
     std::memcpy(gSysColors, kClassicColors, sizeof gSysColors);
 }
@@ -248,15 +274,19 @@ void initSysColors() {
 
 VEXTERN_C_BEGIN
 
-VAPI DWORD GetSysColor(int index) {
+VAPI DWORD GetSysColor(int index)
+{
     initSysColors();
-    if (index < 0 || index >= 31) return 0;
+    if (index < 0 || index >= 31)
+        return 0;
     return gSysColors[index];
 }
 
-VAPI HBRUSH GetSysColorBrush(int index) {
+VAPI HBRUSH GetSysColorBrush(int index)
+{
     initSysColors();
-    if (index < 0 || index >= 31) return nullptr;
+    if (index < 0 || index >= 31)
+        return nullptr;
     if (!gSysBrushes[index]) {
         gSysBrushes[index] = makeBrush(BS_SOLID, gSysColors[index], 0);
         gSysBrushes[index]->stock = true;
@@ -265,46 +295,57 @@ VAPI HBRUSH GetSysColorBrush(int index) {
     return static_cast<HBRUSH>(gSysBrushes[index]->handle);
 }
 
-VAPI int MulDiv(int number, int numerator, int denominator) {
-    if (denominator == 0) return -1;
+VAPI int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
     int64_t p = static_cast<int64_t>(number) * numerator;
     // Rounds half away from zero, as the classic call does.
     int64_t d = denominator;
     int64_t a = p < 0 ? -p : p, b = d < 0 ? -d : d;
     int64_t q = (a + b / 2) / b;
-    if ((p < 0) != (d < 0)) q = -q;
-    if (q > INT32_MAX || q < INT32_MIN) return -1;
+    if ((p < 0) != (d < 0))
+        q = -q;
+    if (q > INT32_MAX || q < INT32_MIN)
+        return -1;
     return static_cast<int>(q);
 }
 
-VAPI HGDIOBJ GetStockObject(int index) {
+VAPI HGDIOBJ GetStockObject(int index)
+{
     auto o = stockObject(index);
     return o ? o->handle : nullptr;
 }
 
 VAPI BOOL GdiFlush(void) { return TRUE; }
 
-VAPI HPEN CreatePen(int style, int width, COLORREF color) {
+VAPI HPEN CreatePen(int style, int width, COLORREF color)
+{
     int kind = style & PS_STYLE_MASK;
-    if (kind > PS_INSIDEFRAME) return nullptr;
-    if (width < 0) width = 0;
+    if (kind > PS_INSIDEFRAME)
+        return nullptr;
+    if (width < 0)
+        width = 0;
     // Wide pens of the classic call draw solid: dashes exist for width 1 only.
-    if (width > 1 && kind != PS_NULL && kind != PS_INSIDEFRAME) style = (style & ~PS_STYLE_MASK) | PS_SOLID;
+    if (width > 1 && kind != PS_NULL && kind != PS_INSIDEFRAME)
+        style = (style & ~PS_STYLE_MASK) | PS_SOLID;
     return static_cast<HPEN>(addObject(makePen(static_cast<UINT>(style), width, color)));
 }
 
-VAPI HBRUSH CreateSolidBrush(COLORREF color) {
-    return static_cast<HBRUSH>(addObject(makeBrush(BS_SOLID, color, 0)));
-}
+VAPI HBRUSH CreateSolidBrush(COLORREF color) { return static_cast<HBRUSH>(addObject(makeBrush(BS_SOLID, color, 0))); }
 
-VAPI HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
-    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return nullptr;
+VAPI HBRUSH CreateHatchBrush(int hatch, COLORREF color)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return nullptr;
     return static_cast<HBRUSH>(addObject(makeBrush(BS_HATCHED, color, hatch)));
 }
 
-VAPI HBRUSH CreatePatternBrush(HBITMAP hbm) {
+VAPI HBRUSH CreatePatternBrush(HBITMAP hbm)
+{
     auto bm = find<BitmapObj>(hbm, OBJ_BITMAP);
-    if (!bm) return nullptr;
+    if (!bm)
+        return nullptr;
     auto b = makeBrush(BS_PATTERN, 0, 0);
     // A brush keeps a copy: the bitmap may be deleted or changed afterwards.
     PixelTarget t = targetOf(*bm);
@@ -321,131 +362,154 @@ VAPI HBRUSH CreatePatternBrush(HBITMAP hbm) {
     return static_cast<HBRUSH>(addObject(b));
 }
 
-VAPI BOOL DeleteObject(HGDIOBJ h) {
+VAPI BOOL DeleteObject(HGDIOBJ h)
+{
     auto o = findObject(h);
-    if (!o) return FALSE;
-    if (o->stock) return TRUE;
-    if (o->type == OBJ_DC || o->type == OBJ_MEMDC) return FALSE;
-    if (o->type == OBJ_BITMAP && static_cast<BitmapObj*>(o.get())->selectedIn) return FALSE;
+    if (!o)
+        return FALSE;
+    if (o->stock)
+        return TRUE;
+    if (o->type == OBJ_DC || o->type == OBJ_MEMDC)
+        return FALSE;
+    if (o->type == OBJ_BITMAP && static_cast<BitmapObj*>(o.get())->selectedIn)
+        return FALSE;
     // A pen, brush, font or palette still selected somewhere stays alive in
     // that DC until it is replaced; its handle is gone now.
     removeObject(h);
     return TRUE;
 }
 
-VAPI HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+VAPI HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
     DcObj* dc = findDc(hdc);
     auto o = findObject(h);
-    if (!dc || !o) return nullptr;
+    if (!dc || !o)
+        return nullptr;
     HGDIOBJ old = nullptr;
     switch (o->type) {
-        case OBJ_PEN:
-            old = dc->s.pen ? dc->s.pen->handle : nullptr;
-            dc->s.pen = std::static_pointer_cast<PenObj>(o);
-            return old;
-        case OBJ_BRUSH:
-            old = dc->s.brush ? dc->s.brush->handle : nullptr;
-            dc->s.brush = std::static_pointer_cast<BrushObj>(o);
-            return old;
-        case OBJ_FONT:
-            old = dc->s.font ? dc->s.font->handle : nullptr;
-            dc->s.font = std::static_pointer_cast<FontObj>(o);
-            return old;
-        case OBJ_BITMAP: {
-            if (dc->kind != DcKind::Memory) return nullptr;
-            auto bm = std::static_pointer_cast<BitmapObj>(o);
-            if (bm->selectedIn && bm->selectedIn != dc) return nullptr;
-            old = dc->s.bitmap ? dc->s.bitmap->handle : nullptr;
-            selectBitmap(*dc, bm);
-            return old;
-        }
-        case OBJ_REGION: {
-            int r = SelectClipRgn(hdc, static_cast<HRGN>(h));
-            return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(r));
-        }
-        default: return nullptr;
+    case OBJ_PEN:
+        old = dc->s.pen ? dc->s.pen->handle : nullptr;
+        dc->s.pen = std::static_pointer_cast<PenObj>(o);
+        return old;
+    case OBJ_BRUSH:
+        old = dc->s.brush ? dc->s.brush->handle : nullptr;
+        dc->s.brush = std::static_pointer_cast<BrushObj>(o);
+        return old;
+    case OBJ_FONT:
+        old = dc->s.font ? dc->s.font->handle : nullptr;
+        dc->s.font = std::static_pointer_cast<FontObj>(o);
+        return old;
+    case OBJ_BITMAP: {
+        if (dc->kind != DcKind::Memory)
+            return nullptr;
+        auto bm = std::static_pointer_cast<BitmapObj>(o);
+        if (bm->selectedIn && bm->selectedIn != dc)
+            return nullptr;
+        old = dc->s.bitmap ? dc->s.bitmap->handle : nullptr;
+        selectBitmap(*dc, bm);
+        return old;
+    }
+    case OBJ_REGION: {
+        int r = SelectClipRgn(hdc, static_cast<HRGN>(h));
+        return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(r));
+    }
+    default: return nullptr;
     }
 }
 
-VAPI HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
+VAPI HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     switch (type) {
-        case OBJ_PEN: return dc->s.pen ? dc->s.pen->handle : nullptr;
-        case OBJ_BRUSH: return dc->s.brush ? dc->s.brush->handle : nullptr;
-        case OBJ_FONT: return dc->s.font ? dc->s.font->handle : nullptr;
-        case OBJ_PAL: return dc->s.palette ? dc->s.palette->handle : nullptr;
-        case OBJ_BITMAP: return dc->s.bitmap ? dc->s.bitmap->handle : nullptr;
-        default: return nullptr;
+    case OBJ_PEN: return dc->s.pen ? dc->s.pen->handle : nullptr;
+    case OBJ_BRUSH: return dc->s.brush ? dc->s.brush->handle : nullptr;
+    case OBJ_FONT: return dc->s.font ? dc->s.font->handle : nullptr;
+    case OBJ_PAL: return dc->s.palette ? dc->s.palette->handle : nullptr;
+    case OBJ_BITMAP: return dc->s.bitmap ? dc->s.bitmap->handle : nullptr;
+    default: return nullptr;
     }
 }
 
-VAPI int GetObject(HGDIOBJ h, int size, LPVOID out) {
+VAPI int GetObject(HGDIOBJ h, int size, LPVOID out)
+{
     auto o = findObject(h);
-    if (!o) return 0;
+    if (!o)
+        return 0;
     switch (o->type) {
-        case OBJ_PEN: {
-            auto* p = static_cast<PenObj*>(o.get());
-            if (!out) return sizeof(LOGPEN);
-            if (size < static_cast<int>(sizeof(LOGPEN))) return 0;
-            LOGPEN lp{p->style, {p->width, 0}, p->color};
-            std::memcpy(out, &lp, sizeof lp);
-            return sizeof lp;
+    case OBJ_PEN: {
+        auto* p = static_cast<PenObj*>(o.get());
+        if (!out)
+            return sizeof(LOGPEN);
+        if (size < static_cast<int>(sizeof(LOGPEN)))
+            return 0;
+        LOGPEN lp{p->style, {p->width, 0}, p->color};
+        std::memcpy(out, &lp, sizeof lp);
+        return sizeof lp;
+    }
+    case OBJ_BRUSH: {
+        auto* b = static_cast<BrushObj*>(o.get());
+        if (!out)
+            return sizeof(LOGBRUSH);
+        if (size < static_cast<int>(sizeof(LOGBRUSH)))
+            return 0;
+        LOGBRUSH lb{b->style, b->color, static_cast<ULONG_PTR>(b->hatch)};
+        std::memcpy(out, &lb, sizeof lb);
+        return sizeof lb;
+    }
+    case OBJ_FONT: {
+        auto* f = static_cast<FontObj*>(o.get());
+        if (!out)
+            return sizeof(LOGFONT);
+        int n = size < static_cast<int>(sizeof(LOGFONT)) ? size : static_cast<int>(sizeof(LOGFONT));
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, &f->lf, static_cast<size_t>(n));
+        return n;
+    }
+    case OBJ_PAL: {
+        auto* p = static_cast<PaletteObj*>(o.get());
+        if (!out)
+            return sizeof(WORD);
+        if (size < static_cast<int>(sizeof(WORD)))
+            return 0;
+        WORD n = static_cast<WORD>(p->entries.size());
+        std::memcpy(out, &n, sizeof n);
+        return sizeof n;
+    }
+    case OBJ_BITMAP: {
+        auto* bm = static_cast<BitmapObj*>(o.get());
+        BITMAP b{};
+        b.bmType = 0;
+        b.bmWidth = bm->width;
+        b.bmHeight = bm->height;
+        b.bmWidthBytes = bm->dib ? bm->stride : ((bm->width * bm->bpp + 15) / 16) * 2;
+        b.bmPlanes = 1;
+        b.bmBitsPixel = static_cast<WORD>(bm->bpp);
+        b.bmBits = bm->dib ? bm->storage.data() : nullptr;
+        if (!out)
+            return bm->dib ? sizeof(DIBSECTION) : sizeof(BITMAP);
+        if (bm->dib && size >= static_cast<int>(sizeof(DIBSECTION))) {
+            DIBSECTION ds{};
+            ds.dsBm = b;
+            ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+            ds.dsBmih.biWidth = bm->width;
+            ds.dsBmih.biHeight = bm->topDown ? -bm->height : bm->height;
+            ds.dsBmih.biPlanes = 1;
+            ds.dsBmih.biBitCount = static_cast<WORD>(bm->bpp);
+            ds.dsBmih.biCompression = BI_RGB;
+            ds.dsBmih.biSizeImage = static_cast<DWORD>(bm->stride) * bm->height;
+            ds.dsBmih.biClrUsed = static_cast<DWORD>(bm->table.size());
+            std::memcpy(out, &ds, sizeof ds);
+            return sizeof ds;
         }
-        case OBJ_BRUSH: {
-            auto* b = static_cast<BrushObj*>(o.get());
-            if (!out) return sizeof(LOGBRUSH);
-            if (size < static_cast<int>(sizeof(LOGBRUSH))) return 0;
-            LOGBRUSH lb{b->style, b->color, static_cast<ULONG_PTR>(b->hatch)};
-            std::memcpy(out, &lb, sizeof lb);
-            return sizeof lb;
-        }
-        case OBJ_FONT: {
-            auto* f = static_cast<FontObj*>(o.get());
-            if (!out) return sizeof(LOGFONT);
-            int n = size < static_cast<int>(sizeof(LOGFONT)) ? size : static_cast<int>(sizeof(LOGFONT));
-            if (n <= 0) return 0;
-            std::memcpy(out, &f->lf, static_cast<size_t>(n));
-            return n;
-        }
-        case OBJ_PAL: {
-            auto* p = static_cast<PaletteObj*>(o.get());
-            if (!out) return sizeof(WORD);
-            if (size < static_cast<int>(sizeof(WORD))) return 0;
-            WORD n = static_cast<WORD>(p->entries.size());
-            std::memcpy(out, &n, sizeof n);
-            return sizeof n;
-        }
-        case OBJ_BITMAP: {
-            auto* bm = static_cast<BitmapObj*>(o.get());
-            BITMAP b{};
-            b.bmType = 0;
-            b.bmWidth = bm->width;
-            b.bmHeight = bm->height;
-            b.bmWidthBytes = bm->dib ? bm->stride : ((bm->width * bm->bpp + 15) / 16) * 2;
-            b.bmPlanes = 1;
-            b.bmBitsPixel = static_cast<WORD>(bm->bpp);
-            b.bmBits = bm->dib ? bm->storage.data() : nullptr;
-            if (!out) return bm->dib ? sizeof(DIBSECTION) : sizeof(BITMAP);
-            if (bm->dib && size >= static_cast<int>(sizeof(DIBSECTION))) {
-                DIBSECTION ds{};
-                ds.dsBm = b;
-                ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
-                ds.dsBmih.biWidth = bm->width;
-                ds.dsBmih.biHeight = bm->topDown ? -bm->height : bm->height;
-                ds.dsBmih.biPlanes = 1;
-                ds.dsBmih.biBitCount = static_cast<WORD>(bm->bpp);
-                ds.dsBmih.biCompression = BI_RGB;
-                ds.dsBmih.biSizeImage = static_cast<DWORD>(bm->stride) * bm->height;
-                ds.dsBmih.biClrUsed = static_cast<DWORD>(bm->table.size());
-                std::memcpy(out, &ds, sizeof ds);
-                return sizeof ds;
-            }
-            if (size < static_cast<int>(sizeof(BITMAP))) return 0;
-            std::memcpy(out, &b, sizeof b);
-            return sizeof b;
-        }
-        default: return 0;
+        if (size < static_cast<int>(sizeof(BITMAP)))
+            return 0;
+        std::memcpy(out, &b, sizeof b);
+        return sizeof b;
+    }
+    default: return 0;
     }
 }
 

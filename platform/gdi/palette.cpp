@@ -15,38 +15,51 @@ std::shared_ptr<PaletteObj> palOf(HPALETTE h) { return find<PaletteObj>(h, OBJ_P
 
 VEXTERN_C_BEGIN
 
-VAPI HPALETTE CreatePalette(const LOGPALETTE* lp) {
-    if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0) return nullptr;
+VAPI HPALETTE CreatePalette(const LOGPALETTE* lp)
+{
+    if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0)
+        return nullptr;
     auto p = std::make_shared<PaletteObj>();
     p->type = OBJ_PAL;
     p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
     return static_cast<HPALETTE>(addObject(p));
 }
 
-VAPI UINT GetPaletteEntries(HPALETTE h, UINT start, UINT count, LPPALETTEENTRY out) {
+VAPI UINT GetPaletteEntries(HPALETTE h, UINT start, UINT count, LPPALETTEENTRY out)
+{
     auto p = palOf(h);
-    if (!p) return 0;
+    if (!p)
+        return 0;
     UINT n = static_cast<UINT>(p->entries.size());
-    if (!out) return n;
-    if (start >= n) return 0;
-    if (count > n - start) count = n - start;
+    if (!out)
+        return n;
+    if (start >= n)
+        return 0;
+    if (count > n - start)
+        count = n - start;
     std::memcpy(out, p->entries.data() + start, count * sizeof(PALETTEENTRY));
     return count;
 }
 
-VAPI UINT SetPaletteEntries(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* in) {
+VAPI UINT SetPaletteEntries(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* in)
+{
     auto p = palOf(h);
-    if (!p || !in || p->stock) return 0;
+    if (!p || !in || p->stock)
+        return 0;
     UINT n = static_cast<UINT>(p->entries.size());
-    if (start >= n) return 0;
-    if (count > n - start) count = n - start;
+    if (start >= n)
+        return 0;
+    if (count > n - start)
+        count = n - start;
     std::memcpy(p->entries.data() + start, in, count * sizeof(PALETTEENTRY));
     return count;
 }
 
-VAPI UINT GetNearestPaletteIndex(HPALETTE h, COLORREF c) {
+VAPI UINT GetNearestPaletteIndex(HPALETTE h, COLORREF c)
+{
     auto p = palOf(h);
-    if (!p || p->entries.empty()) return CLR_INVALID;
+    if (!p || p->entries.empty())
+        return CLR_INVALID;
     int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     UINT best = 0;
     int bestD = 1 << 30;
@@ -56,34 +69,42 @@ VAPI UINT GetNearestPaletteIndex(HPALETTE h, COLORREF c) {
         if (d < bestD) {
             bestD = d;
             best = static_cast<UINT>(i);
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return best;
 }
 
-VAPI COLORREF GetNearestColor(HDC hdc, COLORREF c) {
+VAPI COLORREF GetNearestColor(HDC hdc, COLORREF c)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     uint32_t rgb = resolveColor(*dc, c);
     auto views = viewsOf(*dc);
-    if (views.empty()) return colorrefFromXrgb(rgb);
+    if (views.empty())
+        return colorrefFromXrgb(rgb);
     const PixelTarget& t = views.front().t;
     return colorrefFromXrgb(rgbFromPhys(t, physFromRgb(t, rgb)));
 }
 
-VAPI HPALETTE SelectPalette(HDC hdc, HPALETTE h, BOOL) {
+VAPI HPALETTE SelectPalette(HDC hdc, HPALETTE h, BOOL)
+{
     DcObj* dc = findDc(hdc);
     auto p = palOf(h);
-    if (!dc || !p) return nullptr;
+    if (!dc || !p)
+        return nullptr;
     HPALETTE old = dc->s.palette ? static_cast<HPALETTE>(dc->s.palette->handle) : nullptr;
     dc->s.palette = p;
     return old;
 }
 
-VAPI UINT RealizePalette(HDC hdc) {
+VAPI UINT RealizePalette(HDC hdc)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc) return GDI_ERROR;
+    if (!dc)
+        return GDI_ERROR;
     // True colour: nothing to map into a hardware palette; indexes are read
     // from the selected palette whenever something is drawn.
     return dc->s.palette ? static_cast<UINT>(dc->s.palette->entries.size()) : 0;

@@ -21,7 +21,7 @@ namespace vplat::gdi {
 
 struct Glyph {
     int left = 0, top = 0, width = 0, height = 0;
-    int advance = 0;  // pixels
+    int advance = 0;            // pixels
     std::vector<uint8_t> bits;  // one byte per pixel, 1 = ink
 };
 
@@ -31,34 +31,40 @@ struct FontFace {
     int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
     int aveWidth = 0, maxWidth = 0;
     int underlinePos = 0, underlineThick = 1;  // below the baseline, pixels
-    int strikePos = 0;                          // above the baseline
+    int strikePos = 0;                         // above the baseline
     bool fixedPitch = false;
     std::string family;
     std::map<FT_UInt, Glyph> glyphs;  // unrotated glyphs
-    ~FontFace() {
-        if (face) FT_Done_Face(face);
+    ~FontFace()
+    {
+        if (face)
+            FT_Done_Face(face);
     }
 };
 
 namespace {
 
-FT_Library ftLibrary() {
+FT_Library ftLibrary()
+{
     static FT_Library lib = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        if (FT_Init_FreeType(&l) != 0)
+            l = nullptr;
         return l;
     }();
     return lib;
 }
 
 // Windows-1252 bytes 0x80..0x9F; the other bytes are their own code points.
-const uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                  0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                  0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Fontconfig is started once and finished at exit, so that nothing of it
 // outlives the process as a leak.
-void fontconfigReady() {
+void fontconfigReady()
+{
     static const bool ready = [] {
         FcInit();
         std::atexit([] { FcFini(); });
@@ -69,23 +75,29 @@ void fontconfigReady() {
 
 uint32_t codePoint(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c; }
 
-std::string lower(const char* s) {
+std::string lower(const char* s)
+{
     std::string r;
-    for (; s && *s; ++s) r += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+    for (; s && *s; ++s)
+        r += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
     return r;
 }
 
 // Classic faces map to installed faces with the same metrics.
-std::string mappedFamily(const char* face) {
+std::string mappedFamily(const char* face)
+{
     std::string f = lower(face);
     if (f.empty() || f == "arial" || f == "ms sans serif" || f == "helvetica" || f == "system" || f == "ms shell dlg" ||
         f == "tahoma" || f == "microsoft sans serif")
         return "Liberation Sans";
-    if (f == "times new roman" || f == "times" || f == "ms serif") return "Liberation Serif";
+    if (f == "times new roman" || f == "times" || f == "ms serif")
+        return "Liberation Serif";
     if (f == "courier new" || f == "courier" || f == "fixedsys" || f == "terminal" || f == "lucida console")
         return "Liberation Mono";
-    if (f == "small fonts") return "Liberation Sans Narrow";
-    if (f == "arial narrow") return "Liberation Sans Narrow";
+    if (f == "small fonts")
+        return "Liberation Sans Narrow";
+    if (f == "arial narrow")
+        return "Liberation Sans Narrow";
     return face;
 }
 
@@ -97,11 +109,13 @@ struct FaceFile {
 
 // Finds the file of a family with weight and slant; DejaVu Sans when the
 // family is not installed.
-FaceFile findFaceFile(const std::string& family, bool bold, bool italic) {
+FaceFile findFaceFile(const std::string& family, bool bold, bool italic)
+{
     static std::map<std::tuple<std::string, bool, bool>, FaceFile> cache;
     auto key = std::make_tuple(family, bold, italic);
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end())
+        return it->second;
     FaceFile out;
     fontconfigReady();
     for (const std::string& fam : {family, std::string("DejaVu Sans")}) {
@@ -115,7 +129,8 @@ FaceFile findFaceFile(const std::string& family, bool bold, bool italic) {
         FcResult res;
         FcPattern* m = FcFontMatch(nullptr, pat, &res);
         FcPatternDestroy(pat);
-        if (!m) continue;
+        if (!m)
+            continue;
         FcChar8* file = nullptr;
         FcChar8* got = nullptr;
         int index = 0;
@@ -131,7 +146,8 @@ FaceFile findFaceFile(const std::string& family, bool bold, bool italic) {
             out.family = gotFamily;
         }
         FcPatternDestroy(m);
-        if (!out.path.empty()) break;
+        if (!out.path.empty())
+            break;
     }
     cache[key] = out;
     return out;
@@ -139,20 +155,25 @@ FaceFile findFaceFile(const std::string& family, bool bold, bool italic) {
 
 int scaleUnits(long v, int em, int upem) { return static_cast<int>(std::lround(static_cast<double>(v) * em / upem)); }
 
-std::shared_ptr<FontFace> openFace(const LOGFONT& lf) {
+std::shared_ptr<FontFace> openFace(const LOGFONT& lf)
+{
     static std::map<std::tuple<std::string, int, int, int>, std::weak_ptr<FontFace>> cache;
     FT_Library lib = ftLibrary();
-    if (!lib) return nullptr;
+    if (!lib)
+        return nullptr;
     bool bold = lf.lfWeight >= 600;
     FaceFile ff = findFaceFile(mappedFamily(lf.lfFaceName), bold, lf.lfItalic != 0);
-    if (ff.path.empty()) return nullptr;
+    if (ff.path.empty())
+        return nullptr;
     FT_Face probe = nullptr;
     // Size: negative heights are the em size, positive ones the cell height.
     int h = lf.lfHeight;
     auto key0 = std::make_tuple(ff.path, ff.index, h, static_cast<int>(lf.lfWidth));
     auto cached = cache[key0].lock();
-    if (cached) return cached;
-    if (FT_New_Face(lib, ff.path.c_str(), ff.index, &probe) != 0) return nullptr;
+    if (cached)
+        return cached;
+    if (FT_New_Face(lib, ff.path.c_str(), ff.index, &probe) != 0)
+        return nullptr;
     auto f = std::make_shared<FontFace>();
     f->face = probe;
     f->family = ff.family;
@@ -160,7 +181,8 @@ std::shared_ptr<FontFace> openFace(const LOGFONT& lf) {
     TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(probe, FT_SFNT_OS2));
     long winAsc = os2 ? os2->usWinAscent : probe->ascender;
     long winDesc = os2 ? os2->usWinDescent : -probe->descender;
-    if (winAsc + winDesc <= 0) winAsc = upem, winDesc = 0;
+    if (winAsc + winDesc <= 0)
+        winAsc = upem, winDesc = 0;
     int em;
     if (h < 0)
         em = -h;
@@ -178,7 +200,8 @@ std::shared_ptr<FontFace> openFace(const LOGFONT& lf) {
     FT_Set_Pixel_Sizes(probe, static_cast<FT_UInt>(emX), static_cast<FT_UInt>(em));
     f->ascent = scaleUnits(winAsc, em, upem);
     f->descent = scaleUnits(winDesc, em, upem);
-    if (h > 0 && f->ascent + f->descent != h) f->descent = h - f->ascent;  // the cell height asked
+    if (h > 0 && f->ascent + f->descent != h)
+        f->descent = h - f->ascent;  // the cell height asked
     f->internalLeading = std::max(0, f->ascent + f->descent - em);
     long hheaLine = probe->height;
     f->externalLeading = std::max(0, scaleUnits(hheaLine - (winAsc + winDesc), em, upem));
@@ -192,14 +215,18 @@ std::shared_ptr<FontFace> openFace(const LOGFONT& lf) {
     return f;
 }
 
-FontFace* faceOf(DcObj& dc) {
+FontFace* faceOf(DcObj& dc)
+{
     FontObj* font = dc.s.font.get();
-    if (!font) return nullptr;
-    if (!font->face) font->face = openFace(font->lf);
+    if (!font)
+        return nullptr;
+    if (!font->face)
+        font->face = openFace(font->lf);
     return font->face.get();
 }
 
-void renderInto(FT_GlyphSlot slot, Glyph* g) {
+void renderInto(FT_GlyphSlot slot, Glyph* g)
+{
     const FT_Bitmap& b = slot->bitmap;
     g->left = slot->bitmap_left;
     g->top = slot->bitmap_top;
@@ -215,10 +242,12 @@ void renderInto(FT_GlyphSlot slot, Glyph* g) {
     }
 }
 
-const Glyph* glyphOf(FontFace& f, unsigned char c) {
+const Glyph* glyphOf(FontFace& f, unsigned char c)
+{
     FT_UInt gi = FT_Get_Char_Index(f.face, codePoint(c));
     auto it = f.glyphs.find(gi);
-    if (it != f.glyphs.end()) return &it->second;
+    if (it != f.glyphs.end())
+        return &it->second;
     Glyph g;
     FT_Set_Transform(f.face, nullptr, nullptr);
     if (FT_Load_Glyph(f.face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
@@ -230,20 +259,23 @@ const Glyph* glyphOf(FontFace& f, unsigned char c) {
 
 int charAdvance(FontFace& f, unsigned char c) { return glyphOf(f, c)->advance; }
 
-int textWidth(DcObj& dc, FontFace& f, const char* s, int n, const INT* dx) {
+int textWidth(DcObj& dc, FontFace& f, const char* s, int n, const INT* dx)
+{
     int w = 0;
-    for (int i = 0; i < n; ++i) w += dx ? dx[i] : charAdvance(f, static_cast<unsigned char>(s[i])) + dc.s.charExtra;
+    for (int i = 0; i < n; ++i)
+        w += dx ? dx[i] : charAdvance(f, static_cast<unsigned char>(s[i])) + dc.s.charExtra;
     return w;
 }
 
 // Draws a string with its reference point at device (x, y) following the
 // DC's alignment; returns the advance along the baseline.
 int drawString(DcObj& dc, FontFace& f, int x, int y, const char* s, int n, const INT* dx, const RECT* clipDev,
-               bool opaqueBackground) {
+               bool opaqueBackground)
+{
     const FontObj& font = *dc.s.font;
     double ang = font.lf.lfEscapement / 10.0 * M_PI / 180.0;
     double ux = std::cos(ang), uy = -std::sin(ang);  // along the baseline
-    double vx = -uy, vy = ux;                          // downwards from the baseline
+    double vx = -uy, vy = ux;                        // downwards from the baseline
     int W = textWidth(dc, f, s, n, dx);
     UINT al = dc.s.align;
     double along = 0, down = 0;
@@ -267,11 +299,14 @@ int drawString(DcObj& dc, FontFace& f, int x, int y, const char* s, int n, const
         }
         uint32_t fg = physFromRgb(v.t, resolveColor(dc, dc.s.text));
         if (opaqueBackground) {
-            auto corner = [&](double a, double d) { return PointF{bx + ux * a + vx * d + v.dx, by + uy * a + vy * d + v.dy}; };
+            auto corner = [&](double a, double d) {
+                return PointF{bx + ux * a + vx * d + v.dx, by + uy * a + vy * d + v.dy};
+            };
             // Whole pixels: the box starts on the pixel grid as the glyphs do.
-            std::vector<std::vector<PointF>> box{{corner(0, -f.ascent), corner(W, -f.ascent), corner(W, f.descent),
-                                                  corner(0, f.descent)}};
-            for (auto& p : box[0]) p = {std::floor(p.x + 0.5), std::floor(p.y + 0.5)};
+            std::vector<std::vector<PointF>> box{
+                {corner(0, -f.ascent), corner(W, -f.ascent), corner(W, f.descent), corner(0, f.descent)}};
+            for (auto& p : box[0])
+                p = {std::floor(p.x + 0.5), std::floor(p.y + 0.5)};
             Region bg = polygonRegionF(box, WINDING);
             bg.offset(-v.dx, -v.dy);
             paintRegion(v, bg, solidSource(v.t, resolveColor(dc, dc.s.bk)), R2_COPYPEN);
@@ -292,33 +327,41 @@ int drawString(DcObj& dc, FontFace& f, int x, int y, const char* s, int n, const
                             static_cast<FT_Fixed>(std::lround(std::cos(ang) * 65536))};
                 FT_Set_Transform(f.face, &m, nullptr);
                 FT_UInt gi = FT_Get_Char_Index(f.face, codePoint(c));
-                if (FT_Load_Glyph(f.face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) renderInto(f.face->glyph, &rotated);
+                if (FT_Load_Glyph(f.face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0)
+                    renderInto(f.face->glyph, &rotated);
                 FT_Set_Transform(f.face, nullptr, nullptr);
                 g = &rotated;
             }
             for (int gy = 0; gy < g->height; ++gy)
                 for (int gx = 0; gx < g->width; ++gx)
-                    if (g->bits[static_cast<size_t>(gy) * g->width + gx]) plot(v, ox + g->left + gx, oy - g->top + gy, fg, R2_COPYPEN);
+                    if (g->bits[static_cast<size_t>(gy) * g->width + gx])
+                        plot(v, ox + g->left + gx, oy - g->top + gy, fg, R2_COPYPEN);
             pen += dx ? dx[i] : charAdvance(f, c) + dc.s.charExtra;
         }
         // Underline and strike-out run along the baseline over the whole advance.
         auto bar = [&](double d0, double d1) {
-            auto corner = [&](double a, double d) { return PointF{bx + ux * a + vx * d + v.dx, by + uy * a + vy * d + v.dy}; };
+            auto corner = [&](double a, double d) {
+                return PointF{bx + ux * a + vx * d + v.dx, by + uy * a + vy * d + v.dy};
+            };
             std::vector<std::vector<PointF>> poly{{corner(0, d0), corner(W, d0), corner(W, d1), corner(0, d1)}};
             if (font.lf.lfEscapement % 3600 == 0)
-                for (auto& p : poly[0]) p = {std::floor(p.x + 0.5), std::floor(p.y + 0.5)};
+                for (auto& p : poly[0])
+                    p = {std::floor(p.x + 0.5), std::floor(p.y + 0.5)};
             Region r = polygonRegionF(poly, WINDING);
             r.offset(-v.dx, -v.dy);
             paintRegion(v, r, solidSource(v.t, resolveColor(dc, dc.s.text)), R2_COPYPEN);
         };
-        if (font.lf.lfUnderline) bar(f.underlinePos, f.underlinePos + f.underlineThick);
-        if (font.lf.lfStrikeOut) bar(-f.strikePos, -f.strikePos + f.underlineThick);
+        if (font.lf.lfUnderline)
+            bar(f.underlinePos, f.underlinePos + f.underlineThick);
+        if (font.lf.lfStrikeOut)
+            bar(-f.strikePos, -f.strikePos + f.underlineThick);
     }
     flushViews(views);
     return W;
 }
 
-void fillMetrics(FontFace& f, const LOGFONT& lf, TEXTMETRIC* tm) {
+void fillMetrics(FontFace& f, const LOGFONT& lf, TEXTMETRIC* tm)
+{
     *tm = TEXTMETRIC{};
     tm->tmAscent = f.ascent;
     tm->tmDescent = f.descent;
@@ -351,8 +394,10 @@ using vplat::Region;
 
 VEXTERN_C_BEGIN
 
-VAPI HFONT CreateFontIndirect(const LOGFONT* lf) {
-    if (!lf) return nullptr;
+VAPI HFONT CreateFontIndirect(const LOGFONT* lf)
+{
+    if (!lf)
+        return nullptr;
     auto f = std::make_shared<FontObj>();
     f->type = OBJ_FONT;
     f->lf = *lf;
@@ -362,7 +407,8 @@ VAPI HFONT CreateFontIndirect(const LOGFONT* lf) {
 
 VAPI HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                       DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                      DWORD pitchAndFamily, LPCSTR face) {
+                      DWORD pitchAndFamily, LPCSTR face)
+{
     LOGFONT lf{};
     lf.lfHeight = height;
     lf.lfWidth = width;
@@ -377,25 +423,31 @@ VAPI HFONT CreateFont(int height, int width, int escapement, int orientation, in
     lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
     lf.lfQuality = static_cast<BYTE>(quality);
     lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-    if (face) std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    if (face)
+        std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
     return CreateFontIndirect(&lf);
 }
 
-VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
+VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || (count > 0 && !text) || count > 0x7FFFFFFF) return FALSE;
+    if (!dc || (count > 0 && !text) || count > 0x7FFFFFFF)
+        return FALSE;
     FontFace* f = faceOf(*dc);
     RECT dev{};
-    if (rect) dev = {dc->devX(rect->left), dc->devY(rect->top), dc->devX(rect->right), dc->devY(rect->bottom)};
+    if (rect)
+        dev = {dc->devX(rect->left), dc->devY(rect->top), dc->devX(rect->right), dc->devY(rect->bottom)};
     if (rect && (options & ETO_OPAQUE)) {
         BrushObj bk;
         bk.style = BS_SOLID;
         bk.color = dc->s.bk;
         fillRegionWithBrush(*dc, Region(dev), bk, R2_COPYPEN);
     }
-    if (!f || count == 0) return f || count == 0 ? TRUE : FALSE;
+    if (!f || count == 0)
+        return f || count == 0 ? TRUE : FALSE;
     bool updateCp = (dc->s.align & TA_UPDATECP) != 0;
-    if (updateCp) x = dc->s.cur.x, y = dc->s.cur.y;
+    if (updateCp)
+        x = dc->s.cur.x, y = dc->s.cur.y;
     int w = drawString(*dc, *f, dc->devX(x), dc->devY(y), text, static_cast<int>(count), dx,
                        (rect && (options & ETO_CLIPPED)) ? &dev : nullptr,
                        dc->s.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)));
@@ -407,26 +459,34 @@ VAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCS
     return TRUE;
 }
 
-VAPI BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
-    if (count < 0) return FALSE;
+VAPI BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count)
+{
+    if (count < 0)
+        return FALSE;
     return ExtTextOut(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }
 
-VAPI BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size) {
+VAPI BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || !size || count < 0 || (count > 0 && !text)) return FALSE;
+    if (!dc || !size || count < 0 || (count > 0 && !text))
+        return FALSE;
     FontFace* f = faceOf(*dc);
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     size->cx = textWidth(*dc, *f, text, count, nullptr);
     size->cy = f->ascent + f->descent;
     return TRUE;
 }
 
-VAPI BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
+VAPI BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || !tm) return FALSE;
+    if (!dc || !tm)
+        return FALSE;
     FontFace* f = faceOf(*dc);
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     fillMetrics(*f, dc->s.font->lf, tm);
     return TRUE;
 }
@@ -437,11 +497,12 @@ VEXTERN_C_END
 namespace {
 
 struct Line {
-    std::string text;  // prefix characters removed
+    std::string text;     // prefix characters removed
     int underlined = -1;  // index of the character after '&'
 };
 
-Line stripPrefix(const std::string& s, bool noPrefix) {
+Line stripPrefix(const std::string& s, bool noPrefix)
+{
     Line l;
     if (noPrefix) {
         l.text = s;
@@ -449,7 +510,8 @@ Line stripPrefix(const std::string& s, bool noPrefix) {
     }
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '&' && i + 1 < s.size()) {
-            if (s[i + 1] != '&') l.underlined = static_cast<int>(l.text.size());
+            if (s[i + 1] != '&')
+                l.underlined = static_cast<int>(l.text.size());
             l.text += s[++i];
         } else if (s[i] != '&') {
             l.text += s[i];
@@ -462,12 +524,16 @@ Line stripPrefix(const std::string& s, bool noPrefix) {
 
 VEXTERN_C_BEGIN
 
-VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
+VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || !rect || !text) return 0;
+    if (!dc || !rect || !text)
+        return 0;
     FontFace* f = faceOf(*dc);
-    if (!f) return 0;
-    if (count < 0) count = static_cast<int>(std::strlen(text));
+    if (!f)
+        return 0;
+    if (count < 0)
+        count = static_cast<int>(std::strlen(text));
     std::string s(text, static_cast<size_t>(count));
     if (fmt & DT_EXPANDTABS) {
         // Tab stops every eight characters, counted from each line's start.
@@ -487,18 +553,22 @@ VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
     }
     int lineH = f->ascent + f->descent + ((fmt & DT_EXTERNALLEADING) ? f->externalLeading : 0);
     int maxW = rect->right - rect->left;
-    auto width = [&](const std::string& t) { return textWidth(*dc, *f, t.data(), static_cast<int>(t.size()), nullptr); };
+    auto width = [&](const std::string& t) {
+        return textWidth(*dc, *f, t.data(), static_cast<int>(t.size()), nullptr);
+    };
     // Cut into lines: at line breaks unless single-line, and at words when asked.
     std::vector<std::string> raw;
     if (fmt & DT_SINGLELINE) {
         std::string t;
         for (char c : s)
-            if (c != '\r' && c != '\n') t += c;
+            if (c != '\r' && c != '\n')
+                t += c;
         raw.push_back(t);
     } else {
         std::string cur;
         for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                continue;
             if (s[i] == '\n' || s[i] == '\r') {
                 raw.push_back(cur);
                 cur.clear();
@@ -519,7 +589,8 @@ VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
         size_t i = 0;
         while (i <= r.size()) {
             size_t j = r.find(' ', i);
-            if (j == std::string::npos) j = r.size();
+            if (j == std::string::npos)
+                j = r.size();
             std::string word = r.substr(i, j - i);
             std::string tryLine = cur.empty() ? word : cur + " " + word;
             if (!cur.empty() && width(stripPrefix(tryLine, noPrefix).text) > maxW) {
@@ -535,16 +606,20 @@ VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
     if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
         // Lines too wide lose their end to "...".
         for (Line& l : lines) {
-            if (width(l.text) <= maxW) continue;
-            while (!l.text.empty() && width(l.text + "...") > maxW) l.text.pop_back();
+            if (width(l.text) <= maxW)
+                continue;
+            while (!l.text.empty() && width(l.text + "...") > maxW)
+                l.text.pop_back();
             l.text += "...";
-            if (l.underlined >= static_cast<int>(l.text.size()) - 3) l.underlined = -1;
+            if (l.underlined >= static_cast<int>(l.text.size()) - 3)
+                l.underlined = -1;
         }
     }
     int totalH = lineH * static_cast<int>(lines.size());
     if (fmt & DT_CALCRECT) {
         int w = 0;
-        for (const Line& l : lines) w = std::max(w, width(l.text));
+        for (const Line& l : lines)
+            w = std::max(w, width(l.text));
         rect->right = rect->left + w;
         rect->bottom = rect->top + totalH;
         return totalH;
@@ -578,8 +653,8 @@ VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
             int uy = y + f->ascent + 1;
             Region bar(dc->devX(ux), dc->devY(uy), dc->devX(int64_t(ux) + uw), dc->devY(int64_t(uy) + 1));
             if (!(fmt & DT_NOCLIP))
-                bar.intersect(Region(dc->devX(rect->left), dc->devY(rect->top),
-                                     dc->devX(rect->right), dc->devY(rect->bottom)));
+                bar.intersect(
+                    Region(dc->devX(rect->left), dc->devY(rect->top), dc->devX(rect->right), dc->devY(rect->bottom)));
             fillRegionWithBrush(*dc, bar, ink, R2_COPYPEN);
         }
         y += lineH;
@@ -587,15 +662,19 @@ VAPI int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
     dc->s.font->lf.lfEscapement = esc;
     dc->s.align = oldAlign;
     if (fmt & DT_SINGLELINE) {
-        if (fmt & DT_VCENTER) return (rect->bottom - rect->top + lineH) / 2;
-        if (fmt & DT_BOTTOM) return rect->bottom - rect->top;
+        if (fmt & DT_VCENTER)
+            return (rect->bottom - rect->top + lineH) / 2;
+        if (fmt & DT_BOTTOM)
+            return rect->bottom - rect->top;
     }
     return totalH;
 }
 
-VAPI int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lParam) {
+VAPI int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lParam)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || !proc) return 0;
+    if (!dc || !proc)
+        return 0;
     fontconfigReady();
     FcPattern* pat = FcPatternCreate();
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
@@ -608,23 +687,28 @@ VAPI int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lPar
         for (int i = 0; i < set->nfont; ++i) {
             FcChar8* fam = nullptr;
             FcChar8* fmtName = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch) continue;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch)
+                continue;
             if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &fmtName) == FcResultMatch &&
                 std::strcmp(reinterpret_cast<const char*>(fmtName), "TrueType") != 0)
                 continue;
             std::string n = reinterpret_cast<const char*>(fam);
-            if (n.size() >= LF_FACESIZE) continue;
-            if (family && lower(family) != lower(n.c_str())) continue;
+            if (n.size() >= LF_FACESIZE)
+                continue;
+            if (family && lower(family) != lower(n.c_str()))
+                continue;
             names.push_back(n);
         }
         FcFontSetDestroy(set);
     }
     // The classic faces exist wherever their stand-ins are installed.
     for (const char* classic : {"Arial", "Courier New", "MS Sans Serif", "Small Fonts", "Times New Roman"}) {
-        if (family && lower(family) != lower(classic)) continue;
+        if (family && lower(family) != lower(classic))
+            continue;
         std::string target = mappedFamily(classic);
         FaceFile ff = findFaceFile(target, false, false);
-        if (!ff.path.empty() && lower(ff.family.c_str()) == lower(target.c_str())) names.push_back(classic);
+        if (!ff.path.empty() && lower(ff.family.c_str()) == lower(target.c_str()))
+            names.push_back(classic);
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -636,9 +720,11 @@ VAPI int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lPar
         lf.lfCharSet = ANSI_CHARSET;
         std::strncpy(lf.lfFaceName, n.c_str(), LF_FACESIZE - 1);
         TEXTMETRIC tm{};
-        if (auto face = openFace(lf)) fillMetrics(*face, lf, &tm);
+        if (auto face = openFace(lf))
+            fillMetrics(*face, lf, &tm);
         result = proc(&lf, &tm, TRUETYPE_FONTTYPE, lParam);
-        if (!result) break;
+        if (!result)
+            break;
     }
     return result;
 }

@@ -13,7 +13,8 @@ using namespace vplat::gdi;
 
 namespace {
 
-PixelTarget surfaceTarget(Surface& s) {
+PixelTarget surfaceTarget(Surface& s)
+{
     PixelTarget t;
     t.top = reinterpret_cast<uint8_t*>(s.pixels.data());
     t.pitch = static_cast<ptrdiff_t>(s.width) * 4;
@@ -23,13 +24,16 @@ PixelTarget surfaceTarget(Surface& s) {
     return t;
 }
 
-std::vector<View> windowViews(DcObj& dc) {
+std::vector<View> windowViews(DcObj& dc)
+{
     std::vector<View> out;
     if (dc.kind == DcKind::Window) {
         Window* w = windowFromHandle(dc.hwnd);
-        if (!w || w->destroyed) return out;
+        if (!w || w->destroyed)
+            return out;
         Window* top = topLevelOf(w);
-        if (!top || !top->surface || top->surface->pixels.empty()) return out;
+        if (!top || !top->surface || top->surface->pixels.empty())
+            return out;
         View v;
         v.t = surfaceTarget(*top->surface);
         POINT o = surfaceOffset(w, dc.whole);
@@ -54,7 +58,8 @@ std::vector<View> windowViews(DcObj& dc) {
     // The screen: each visible top-level window shows what no window above covers.
     Region covered;
     for (Window* top : topLevelWindows()) {
-        if (!reallyVisible(top) || !top->surface || top->surface->pixels.empty()) continue;
+        if (!reallyVisible(top) || !top->surface || top->surface->pixels.empty())
+            continue;
         RECT r = windowScreenRect(top);
         View v;
         v.t = surfaceTarget(*top->surface);
@@ -63,23 +68,27 @@ std::vector<View> windowViews(DcObj& dc) {
         Region vis(r);
         vis.subtract(covered);
         covered.unite(Region(r));
-        if (dc.s.hasClip) vis.intersect(dc.s.clip);
+        if (dc.s.hasClip)
+            vis.intersect(dc.s.clip);
         vis.offset(-r.left, -r.top);
         v.clip = std::move(vis);
         v.top = top;
         v.finish();
-        if (!v.clip.empty()) out.push_back(std::move(v));
+        if (!v.clip.empty())
+            out.push_back(std::move(v));
     }
     return out;
 }
 
-bool windowTargetSize(DcObj& dc, int* w, int* h) {
+bool windowTargetSize(DcObj& dc, int* w, int* h)
+{
     if (dc.kind == DcKind::Screen) {
         screenSize(w, h);
         return true;
     }
     Window* win = windowFromHandle(dc.hwnd);
-    if (!win) return false;
+    if (!win)
+        return false;
     if (dc.whole) {
         *w = win->rect.right - win->rect.left;
         *h = win->rect.bottom - win->rect.top;
@@ -92,12 +101,14 @@ bool windowTargetSize(DcObj& dc, int* w, int* h) {
 
 void present(Window* top, const RECT& dirty) { markSurfaceDirty(top, dirty); }
 
-void screenSizeOfBackend(int* w, int* h) {
+void screenSizeOfBackend(int* w, int* h)
+{
     *w = GetSystemMetrics(SM_CXSCREEN);
     *h = GetSystemMetrics(SM_CYSCREEN);
 }
 
-HDC makeWindowDc(HWND hwnd, bool whole, bool clipChildren) {
+HDC makeWindowDc(HWND hwnd, bool whole, bool clipChildren)
+{
     HDC h = newDc(DcKind::Window);
     DcObj* dc = findDc(h);
     dc->hwnd = hwnd;
@@ -108,19 +119,22 @@ HDC makeWindowDc(HWND hwnd, bool whole, bool clipChildren) {
 
 // Windows of a CS_OWNDC class keep one DC for their life: what is selected
 // into it stays selected from one paint to the next.
-std::map<HWND, HDC>& ownDcs() {
+std::map<HWND, HDC>& ownDcs()
+{
     static auto* m = new std::map<HWND, HDC>;
     return *m;
 }
 
 bool hasOwnDc(const Window* w) { return w->cls && (w->cls->style & CS_OWNDC); }
 
-HDC ownDcOf(HWND hwnd, bool clipChildren) {
+HDC ownDcOf(HWND hwnd, bool clipChildren)
+{
     auto& m = ownDcs();
     auto it = m.find(hwnd);
     if (it != m.end()) {
         DcObj* dc = findDc(it->second);
-        if (dc && dc->hwnd == hwnd) return it->second;
+        if (dc && dc->hwnd == hwnd)
+            return it->second;
         m.erase(it);
     }
     // Handles of destroyed windows leave their DCs behind: drop those first.
@@ -137,15 +151,19 @@ HDC ownDcOf(HWND hwnd, bool clipChildren) {
     return h;
 }
 
-bool isOwnDc(HDC hdc) {
+bool isOwnDc(HDC hdc)
+{
     for (auto& [w, h] : ownDcs())
-        if (h == hdc) return true;
+        if (h == hdc)
+            return true;
     return false;
 }
 
-HDC paintDc(HWND hwnd, const Region& clip) {
+HDC paintDc(HWND hwnd, const Region& clip)
+{
     Window* w = windowFromHandle(hwnd);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     bool clipChildren = (w->style & WS_CLIPCHILDREN) != 0;
     HDC h = hasOwnDc(w) ? ownDcOf(hwnd, clipChildren) : makeWindowDc(hwnd, false, clipChildren);
     DcObj* dc = findDc(h);
@@ -154,9 +172,11 @@ HDC paintDc(HWND hwnd, const Region& clip) {
     return h;
 }
 
-void releasePaintDc(HWND, HDC hdc) {
+void releasePaintDc(HWND, HDC hdc)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || dc->kind != DcKind::Window) return;
+    if (!dc || dc->kind != DcKind::Window)
+        return;
     if (isOwnDc(hdc)) {
         dc->hasPaintClip = false;
         dc->paintClip.clear();
@@ -165,27 +185,33 @@ void releasePaintDc(HWND, HDC hdc) {
     removeObject(hdc);
 }
 
-BOOL eraseBackground(HWND hwnd, HDC hdc, HBRUSH brush) {
+BOOL eraseBackground(HWND hwnd, HDC hdc, HBRUSH brush)
+{
     Window* w = windowFromHandle(hwnd);
-    if (!w || !findDc(hdc)) return FALSE;
+    if (!w || !findDc(hdc))
+        return FALSE;
     RECT rc{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     return FillRect(hdc, &rc, brush) ? TRUE : FALSE;
 }
 
-const Region* readRegion(HRGN h) {
+const Region* readRegion(HRGN h)
+{
     auto r = find<RgnObj>(h, OBJ_REGION);
     return r ? &r->rgn : nullptr;
 }
 
-bool writeRegion(HRGN h, const Region& value) {
+bool writeRegion(HRGN h, const Region& value)
+{
     auto r = find<RgnObj>(h, OBJ_REGION);
-    if (!r) return false;
+    if (!r)
+        return false;
     r->rgn = value;
     return true;
 }
 
 struct Hooks {
-    Hooks() {
+    Hooks()
+    {
         setWindowViews(windowViews);
         setWindowTargetSize(windowTargetSize);
         setPresent(present);
@@ -200,10 +226,13 @@ struct Hooks {
 
 VEXTERN_C_BEGIN
 
-VAPI HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
-    if (!hwnd || hwnd == GetDesktopWindow()) return newDc(DcKind::Screen);
+VAPI HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
+{
+    if (!hwnd || hwnd == GetDesktopWindow())
+        return newDc(DcKind::Screen);
     Window* w = windowFromHandle(hwnd);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
     if (hasOwnDc(w) && !(flags & (DCX_WINDOW | DCX_CACHE | DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
         HDC own = ownDcOf(hwnd, clipChildren);
@@ -233,22 +262,28 @@ VAPI HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
 
 VAPI HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
 
-VAPI int ReleaseDC(HWND, HDC hdc) {
+VAPI int ReleaseDC(HWND, HDC hdc)
+{
     DcObj* dc = findDc(hdc);
-    if (!dc || (dc->kind != DcKind::Window && dc->kind != DcKind::Screen)) return 0;
-    if (!isOwnDc(hdc)) removeObject(hdc);
+    if (!dc || (dc->kind != DcKind::Window && dc->kind != DcKind::Screen))
+        return 0;
+    if (!isOwnDc(hdc))
+        removeObject(hdc);
     return 1;
 }
 
-VAPI HWND WindowFromDC(HDC hdc) {
+VAPI HWND WindowFromDC(HDC hdc)
+{
     DcObj* dc = findDc(hdc);
     return dc && dc->kind == DcKind::Window ? dc->hwnd : nullptr;
 }
 
 VAPI int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect,
-                        UINT flags) {
+                        UINT flags)
+{
     Window* w = windowFromHandle(hwnd);
-    if (!w) return ERROR;
+    if (!w)
+        return ERROR;
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     RECT S = scroll ? *scroll : client;
     RECT C = clip ? *clip : (scroll ? *scroll : client);
@@ -282,16 +317,20 @@ VAPI int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const REC
         for (Window* c : std::vector<Window*>(w->children)) {
             if (scroll) {
                 RECT inter;
-                if (!IntersectRect(&inter, &c->rect, scroll)) continue;
+                if (!IntersectRect(&inter, &c->rect, scroll))
+                    continue;
             }
             SetWindowPos(c->handle, nullptr, c->rect.left + dx, c->rect.top + dy, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    if (flags & SW_INVALIDATE) InvalidateRgn(hwnd, rgn, (flags & SW_ERASE) ? TRUE : FALSE);
+    if (flags & SW_INVALIDATE)
+        InvalidateRgn(hwnd, rgn, (flags & SW_ERASE) ? TRUE : FALSE);
     int type = inval.empty() ? NULLREGION : (inval.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION);
-    if (update) writeRegion(update, inval);
-    if (updateRect) *updateRect = inval.box();
+    if (update)
+        writeRegion(update, inval);
+    if (updateRect)
+        *updateRect = inval.box();
     DeleteObject(rgn);
     return type;
 }

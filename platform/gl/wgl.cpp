@@ -75,25 +75,31 @@ struct GlState {
     std::map<const void*, int> formats;
 };
 
-GlState& state() {
+GlState& state()
+{
     static GlState s;
     return s;
 }
 
 void warn(const char* what) { std::fprintf(stderr, "velmora: OpenGL unavailable: %s\n", what); }
 
-bool hasExtension(const char* list, const char* name) {
-    if (!list) return false;
+bool hasExtension(const char* list, const char* name)
+{
+    if (!list)
+        return false;
     const size_t n = std::strlen(name);
     for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
+            return true;
     }
     return false;
 }
 
-bool eglReady() {
+bool eglReady()
+{
     GlState& s = state();
-    if (s.tried) return s.display != EGL_NO_DISPLAY;
+    if (s.tried)
+        return s.display != EGL_NO_DISPLAY;
     s.tried = true;
     if (!hasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless")) {
         warn("the EGL library offers no surfaceless platform (Mesa's libegl-mesa0 is needed)");
@@ -128,24 +134,29 @@ bool eglReady() {
     return true;
 }
 
-const void* formatKey(HDC hdc) {
-    if (HWND hwnd = WindowFromDC(hdc)) return hwnd;
+const void* formatKey(HDC hdc)
+{
+    if (HWND hwnd = WindowFromDC(hdc))
+        return hwnd;
     return hdc;
 }
 
 // Whether two device contexts draw into the same window.
-bool sameWindow(HDC a, HDC b) {
+bool sameWindow(HDC a, HDC b)
+{
     HWND hwnd = WindowFromDC(a);
     return hwnd && hwnd == WindowFromDC(b);
 }
 
-GlContext* findContext(HGLRC handle) {
+GlContext* findContext(HGLRC handle)
+{
     GlState& s = state();
     auto* c = reinterpret_cast<GlContext*>(handle);
     return std::find(s.contexts.begin(), s.contexts.end(), c) != s.contexts.end() ? c : nullptr;
 }
 
-bool bindEgl(GlContext* c) {
+bool bindEgl(GlContext* c)
+{
     GlState& s = state();
     return eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c ? c->egl : EGL_NO_CONTEXT) == EGL_TRUE;
 }
@@ -154,24 +165,27 @@ bool bindEgl(GlContext* c) {
 // the target is larger than OpenGL can draw. The viewport starts as the whole
 // target and keeps following it while the program leaves it covering the
 // whole framebuffer.
-bool fitFramebuffer(GlContext* c, int width, int height) {
+bool fitFramebuffer(GlContext* c, int width, int height)
+{
     width = std::max(width, 1);
     height = std::max(height, 1);
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
-    if (width > largest || height > largest) return false;
+    if (width > largest || height > largest)
+        return false;
     if (!c->fbo) {
         glGenFramebuffers(1, &c->fbo);
         glGenRenderbuffers(1, &c->color);
         glGenRenderbuffers(1, &c->depth);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, c->fbo);
-    if (width == c->fbWidth && height == c->fbHeight) return true;
+    if (width == c->fbWidth && height == c->fbHeight)
+        return true;
 
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const bool followTarget =
-        !c->viewportSet || (viewport[0] == 0 && viewport[1] == 0 && viewport[2] == c->fbWidth && viewport[3] == c->fbHeight);
+    const bool followTarget = !c->viewportSet || (viewport[0] == 0 && viewport[1] == 0 && viewport[2] == c->fbWidth &&
+                                                  viewport[3] == c->fbHeight);
 
     const FormatInfo& f = kFormats[c->format - 1];
     glBindRenderbuffer(GL_RENDERBUFFER, c->color);
@@ -200,12 +214,15 @@ bool fitFramebuffer(GlContext* c, int width, int height) {
 }
 
 // Copies the current context's picture into its device context's target.
-bool copyToTarget(GlContext* c) {
+bool copyToTarget(GlContext* c)
+{
     int targetWidth = 0, targetHeight = 0;
-    if (!c->hdc || !gdiTargetSize(c->hdc, &targetWidth, &targetHeight)) return false;
+    if (!c->hdc || !gdiTargetSize(c->hdc, &targetWidth, &targetHeight))
+        return false;
     const int width = std::min(targetWidth, c->fbWidth);
     const int height = std::min(targetHeight, c->fbHeight);
-    if (width <= 0 || height <= 0) return true;
+    if (width <= 0 || height <= 0)
+        return true;
 
     std::vector<uint32_t>& pixels = c->pixels;
     pixels.resize(static_cast<size_t>(width) * height);
@@ -232,18 +249,23 @@ bool copyToTarget(GlContext* c) {
 
 // The current context stops being current; a single-buffered picture is
 // complete at that point and goes to its target.
-void releaseCurrent() {
+void releaseCurrent()
+{
     GlState& s = state();
-    if (!s.current) return;
-    if (singleBuffered(s.current->format)) copyToTarget(s.current);
+    if (!s.current)
+        return;
+    if (singleBuffered(s.current->format))
+        copyToTarget(s.current);
     bindEgl(nullptr);
     s.current = nullptr;
 }
 
-void destroyContext(GlContext* c) {
+void destroyContext(GlContext* c)
+{
     GlState& s = state();
     GlContext* keep = s.current == c ? nullptr : s.current;
-    if (s.current == c) releaseCurrent();
+    if (s.current == c)
+        releaseCurrent();
     if (c->fbo && bindEgl(c)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &c->fbo);
@@ -261,8 +283,10 @@ void destroyContext(GlContext* c) {
 
 using namespace vplat;
 
-int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
-    if (!hdc || !pfd || pfd->iPixelType != PFD_TYPE_RGBA) return 0;
+int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd)
+{
+    if (!hdc || !pfd || pfd->iPixelType != PFD_TYPE_RGBA)
+        return 0;
     const DWORD required =
         pfd->dwFlags & (PFD_DRAW_TO_WINDOW | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_SUPPORT_OPENGL);
     const bool wantDouble = (pfd->dwFlags & PFD_DOUBLEBUFFER) != 0;
@@ -271,11 +295,15 @@ int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
     int bestScore = -1;
     for (int i = 0; i < kFormatCount; ++i) {
         const FormatInfo& f = kFormats[i];
-        if ((f.flags & required) != required) continue;
+        if ((f.flags & required) != required)
+            continue;
         int score = 0;
-        if (!doubleMatters || ((f.flags & PFD_DOUBLEBUFFER) != 0) == wantDouble) score += 4;
-        if ((pfd->cStencilBits > 0) == (f.stencilBits > 0)) score += 2;
-        if (f.depthBits >= pfd->cDepthBits) score += 1;
+        if (!doubleMatters || ((f.flags & PFD_DOUBLEBUFFER) != 0) == wantDouble)
+            score += 4;
+        if ((pfd->cStencilBits > 0) == (f.stencilBits > 0))
+            score += 2;
+        if (f.depthBits >= pfd->cDepthBits)
+            score += 1;
         if (score > bestScore) {
             bestScore = score;
             best = i + 1;
@@ -284,23 +312,28 @@ int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
     return best;
 }
 
-BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
+BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*)
+{
     int width = 0, height = 0;
-    if (format < 1 || format > kFormatCount || !hdc || !gdiTargetSize(hdc, &width, &height)) return FALSE;
+    if (format < 1 || format > kFormatCount || !hdc || !gdiTargetSize(hdc, &width, &height))
+        return FALSE;
     state().formats[formatKey(hdc)] = format;
     return TRUE;
 }
 
-int GetPixelFormat(HDC hdc) {
+int GetPixelFormat(HDC hdc)
+{
     const auto& formats = state().formats;
     auto it = formats.find(formatKey(hdc));
     return it == formats.end() ? 0 : it->second;
 }
 
-HGLRC wglCreateContext(HDC hdc) {
+HGLRC wglCreateContext(HDC hdc)
+{
     const int format = GetPixelFormat(hdc);
     int width = 0, height = 0;
-    if (format == 0 || !gdiTargetSize(hdc, &width, &height) || !eglReady()) return nullptr;
+    if (format == 0 || !gdiTargetSize(hdc, &width, &height) || !eglReady())
+        return nullptr;
     GlState& s = state();
     const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                  EGL_NONE};
@@ -317,14 +350,17 @@ HGLRC wglCreateContext(HDC hdc) {
     return reinterpret_cast<HGLRC>(c);
 }
 
-BOOL wglDeleteContext(HGLRC handle) {
+BOOL wglDeleteContext(HGLRC handle)
+{
     GlContext* c = findContext(handle);
-    if (!c) return FALSE;
+    if (!c)
+        return FALSE;
     destroyContext(c);
     return TRUE;
 }
 
-BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
+BOOL wglMakeCurrent(HDC hdc, HGLRC handle)
+{
     GlState& s = state();
     if (!handle) {
         releaseCurrent();
@@ -332,10 +368,13 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
     }
     GlContext* c = findContext(handle);
     int width = 0, height = 0;
-    if (!c || !hdc || GetPixelFormat(hdc) == 0 || !gdiTargetSize(hdc, &width, &height)) return FALSE;
-    if (s.current && (s.current != c || s.current->hdc != hdc)) releaseCurrent();
+    if (!c || !hdc || GetPixelFormat(hdc) == 0 || !gdiTargetSize(hdc, &width, &height))
+        return FALSE;
+    if (s.current && (s.current != c || s.current->hdc != hdc))
+        releaseCurrent();
     if (s.current != c) {
-        if (!bindEgl(c)) return FALSE;
+        if (!bindEgl(c))
+            return FALSE;
         s.current = c;
     }
     c->hdc = hdc;
@@ -349,31 +388,39 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
 
 HGLRC wglGetCurrentContext(void) { return reinterpret_cast<HGLRC>(state().current); }
 
-HDC wglGetCurrentDC(void) {
+HDC wglGetCurrentDC(void)
+{
     GlContext* c = state().current;
     return c ? c->hdc : nullptr;
 }
 
-BOOL SwapBuffers(HDC hdc) {
+BOOL SwapBuffers(HDC hdc)
+{
     GlContext* c = state().current;
     // Any device context of the window the context draws into will do.
-    if (!hdc || !c || (c->hdc != hdc && !sameWindow(c->hdc, hdc))) return FALSE;
+    if (!hdc || !c || (c->hdc != hdc && !sameWindow(c->hdc, hdc)))
+        return FALSE;
     c->hdc = hdc;
-    if (!copyToTarget(c)) return FALSE;
+    if (!copyToTarget(c))
+        return FALSE;
     // After a swap the back buffer's content is undefined, so this is the
     // moment to follow a target that changed size.
     int width = 0, height = 0;
-    if (gdiTargetSize(hdc, &width, &height)) fitFramebuffer(c, width, height);
+    if (gdiTargetSize(hdc, &width, &height))
+        fitFramebuffer(c, width, height);
     return TRUE;
 }
 
 // glFinish completes a single-buffered picture: it then belongs in its target.
 // The library's own glFinish is reached through EGL so that this definition,
 // which the program's calls bind to, does not call itself.
-extern "C" VAPI void glFinish(void) {
+extern "C" VAPI void glFinish(void)
+{
     using FinishFn = void (*)(void);
     static const auto realFinish = reinterpret_cast<FinishFn>(eglGetProcAddress("glFinish"));
-    if (realFinish) realFinish();
+    if (realFinish)
+        realFinish();
     GlContext* c = state().current;
-    if (c && singleBuffered(c->format)) copyToTarget(c);
+    if (c && singleBuffered(c->format))
+        copyToTarget(c);
 }

@@ -27,7 +27,8 @@ struct Loaded {
 };
 // Kept for the whole process: modules unregister from their static
 // destructors, which may run after this library's own.
-Loaded& loaded() {
+Loaded& loaded()
+{
     static Loaded* l = new Loaded;
     return *l;
 }
@@ -38,14 +39,17 @@ struct PngSource {
     size_t pos;
 };
 
-void readFromMemory(png_structp png, png_bytep out, png_size_t n) {
+void readFromMemory(png_structp png, png_bytep out, png_size_t n)
+{
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (src->pos + n > src->size) png_error(png, "truncated");
+    if (src->pos + n > src->size)
+        png_error(png, "truncated");
     std::memcpy(out, src->data + src->pos, n);
     src->pos += n;
 }
 
-bool decodePng(const BYTE* data, size_t size, CursorPicture& out) {
+bool decodePng(const BYTE* data, size_t size, CursorPicture& out)
+{
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     PngSource src{data, size, 0};
@@ -69,7 +73,8 @@ bool decodePng(const BYTE* data, size_t size, CursorPicture& out) {
     }
     pixels.resize(static_cast<size_t>(w) * h * 4);
     rows.resize(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = pixels.data() + static_cast<size_t>(y) * w * 4;
+    for (int y = 0; y < h; ++y)
+        rows[static_cast<size_t>(y)] = pixels.data() + static_cast<size_t>(y) * w * 4;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     out.width = w;
@@ -77,16 +82,20 @@ bool decodePng(const BYTE* data, size_t size, CursorPicture& out) {
     out.argb.resize(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < out.argb.size(); ++i) {
         const png_byte* p = pixels.data() + i * 4;
-        out.argb[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+        out.argb[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+                      static_cast<uint32_t>(p[1]) << 8 | p[2];
     }
     return true;
 }
 
-bool decodeBmp(const BYTE* data, size_t size, CursorPicture& out) {
-    if (size < 54) return false;
+bool decodeBmp(const BYTE* data, size_t size, CursorPicture& out)
+{
+    if (size < 54)
+        return false;
     bool alpha = (data[28] | data[29] << 8) == 32;
     HBITMAP bmp = Bmp_ReadMemory(data, size);
-    if (!bmp) return false;
+    if (!bmp)
+        return false;
     BITMAP bm{};
     GetObject(bmp, sizeof bm, &bm);
     if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || bm.bmWidth > 256 || bm.bmHeight > 256) {
@@ -108,26 +117,31 @@ bool decodeBmp(const BYTE* data, size_t size, CursorPicture& out) {
     ReleaseDC(nullptr, hdc);
     DeleteObject(bmp);
     for (auto& p : out.argb) {
-        if (alpha) continue;
+        if (alpha)
+            continue;
         p = (p & 0xFFFFFF) == 0xFF00FF ? 0 : (p | 0xFF000000);
     }
     return true;
 }
 
-HCURSOR loadFromResources(HINSTANCE module, LPCSTR name, bool icon) {
+HCURSOR loadFromResources(HINSTANCE module, LPCSTR name, bool icon)
+{
     const VRESOURCE* r = vplat::findResourceEntry(module, name, icon ? RT_ICON : RT_CURSOR);
-    if (!r || r->size < 12) return nullptr;
+    if (!r || r->size < 12)
+        return nullptr;
     auto& cache = loaded().byResource;
     auto it = cache.find(r);
-    if (it != cache.end()) return reinterpret_cast<HCURSOR>(it->second.get());
+    if (it != cache.end())
+        return reinterpret_cast<HCURSOR>(it->second.get());
     auto pic = std::make_unique<CursorPicture>();
     pic->hot = {static_cast<LONG>(r->data[0] | r->data[1] << 8), static_cast<LONG>(r->data[2] | r->data[3] << 8)};
     const BYTE* image = r->data + 4;
     size_t size = r->size - 4;
     bool ok = size > 8 && std::memcmp(image, "\x89PNG", 4) == 0 ? decodePng(image, size, *pic)
-              : (image[0] == 'B' && image[1] == 'M')              ? decodeBmp(image, size, *pic)
-                                                                  : false;
-    if (!ok) return nullptr;
+              : (image[0] == 'B' && image[1] == 'M')            ? decodeBmp(image, size, *pic)
+                                                                : false;
+    if (!ok)
+        return nullptr;
     pic->hot.x = std::min<LONG>(pic->hot.x, pic->width - 1);
     pic->hot.y = std::min<LONG>(pic->hot.y, pic->height - 1);
     HCURSOR h = reinterpret_cast<HCURSOR>(pic.get());
@@ -143,9 +157,11 @@ struct Registrar {
 
 namespace vplat {
 
-bool cursorPicture(HCURSOR cursor, int* width, int* height, POINT* hotSpot, std::vector<uint32_t>* argb) {
+bool cursorPicture(HCURSOR cursor, int* width, int* height, POINT* hotSpot, std::vector<uint32_t>* argb)
+{
     for (const auto& [res, pic] : loaded().byResource) {
-        if (reinterpret_cast<HCURSOR>(pic.get()) != cursor) continue;
+        if (reinterpret_cast<HCURSOR>(pic.get()) != cursor)
+            continue;
         *width = pic->width;
         *height = pic->height;
         *hotSpot = pic->hot;
@@ -155,7 +171,8 @@ bool cursorPicture(HCURSOR cursor, int* width, int* height, POINT* hotSpot, std:
     return false;
 }
 
-void forgetCursorsOf(const VRESOURCE* table, int count) {
+void forgetCursorsOf(const VRESOURCE* table, int count)
+{
     auto& cache = loaded().byResource;
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->first >= table && it->first < table + count)
@@ -169,17 +186,20 @@ void forgetCursorsOf(const VRESOURCE* table, int count) {
 
 VEXTERN_C_BEGIN
 
-VAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+VAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon)
+{
     int w = 0, h = 0;
     POINT hot{};
     std::vector<uint32_t> argb;
-    if (!hdc || !vplat::cursorPicture(static_cast<HCURSOR>(icon), &w, &h, &hot, &argb)) return FALSE;
+    if (!hdc || !vplat::cursorPicture(static_cast<HCURSOR>(icon), &w, &h, &hot, &argb))
+        return FALSE;
     // Pictures have an alpha channel (pure magenta of a BMP is transparent):
     // a pixel shows when it is at least half opaque, as the icon controls draw them.
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
             uint32_t p = argb[static_cast<size_t>(row) * w + col];
-            if ((p >> 24) >= 0x80) SetPixelV(hdc, x + col, y + row, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+            if ((p >> 24) >= 0x80)
+                SetPixelV(hdc, x + col, y + row, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
         }
     return TRUE;
 }

@@ -35,15 +35,18 @@ class Writer {
   public:
     std::vector<uint8_t> bytes;
     void u8(unsigned v) { bytes.push_back(static_cast<uint8_t>(v)); }
-    void u16(unsigned v) {
+    void u16(unsigned v)
+    {
         u8(v & 0xff);
         u8((v >> 8) & 0xff);
     }
-    void u32(uint32_t v) {
+    void u32(uint32_t v)
+    {
         u16(v & 0xffff);
         u16(v >> 16);
     }
-    void str(const std::string& s) {
+    void str(const std::string& s)
+    {
         u16(static_cast<unsigned>(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
     }
@@ -56,24 +59,28 @@ class Reader {
     Reader(const void* data, size_t size) : p_(static_cast<const uint8_t*>(data)), n_(size) {}
     bool bad = false;
     bool atEnd() const { return pos_ >= n_; }
-    unsigned u8() {
+    unsigned u8()
+    {
         if (pos_ + 1 > n_) {
             bad = true;
             return 0;
         }
         return p_[pos_++];
     }
-    unsigned u16() {
+    unsigned u16()
+    {
         unsigned lo = u8();
         return lo | (u8() << 8);
     }
-    uint32_t u32() {
+    uint32_t u32()
+    {
         uint32_t lo = u16();
         return lo | (static_cast<uint32_t>(u16()) << 16);
     }
     int i16() { return static_cast<int16_t>(u16()); }
     int32_t i32() { return static_cast<int32_t>(u32()); }
-    std::string str() {
+    std::string str()
+    {
         size_t len = u16();
         if (pos_ + len > n_) {
             bad = true;
@@ -85,8 +92,10 @@ class Reader {
         return s;
     }
     // nameOrOrd: returns the ordinal (>= 0) or -1 with the name in `name`.
-    int nameOrOrd(std::string& name) {
-        if (u8() == kOrdinal) return static_cast<int>(u16());
+    int nameOrOrd(std::string& name)
+    {
+        if (u8() == kOrdinal)
+            return static_cast<int>(u16());
         name = str();
         return -1;
     }

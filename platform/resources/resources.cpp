@@ -29,33 +29,40 @@ struct Module {
 
 // Modules register from their static constructors, possibly before this
 // library's own globals are built, and unregister from their destructors.
-std::vector<Module>& modules() {
+std::vector<Module>& modules()
+{
     static auto* list = new std::vector<Module>;  // outlives every module's static destructors
     return *list;
 }
 
-HMODULE baseOf(const void* address) {
+HMODULE baseOf(const void* address)
+{
     Dl_info info{};
-    if (dladdr(address, &info) == 0) return nullptr;
+    if (dladdr(address, &info) == 0)
+        return nullptr;
     return static_cast<HMODULE>(info.dli_fbase);
 }
 
 // The executable's handle is taken the way every module's is: the load base
 // dladdr reports for an address inside it (here its dynamic section).
-HMODULE executableBase() {
+HMODULE executableBase()
+{
     void* self = dlopen(nullptr, RTLD_LAZY);
     link_map* map = nullptr;
-    if (!self || dlinfo(self, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+    if (!self || dlinfo(self, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return nullptr;
     return baseOf(map->l_ld);
 }
 
-bool sameName(LPCSTR query, LPCSTR stored) {
+bool sameName(LPCSTR query, LPCSTR stored)
+{
     if (!IS_INTRESOURCE(query) && query[0] == '#') {  // "#123" names the ordinal 123
         char* end = nullptr;
         unsigned long v = std::strtoul(query + 1, &end, 10);
         return end && !*end && IS_INTRESOURCE(stored) && v == reinterpret_cast<uintptr_t>(stored);
     }
-    if (IS_INTRESOURCE(query) || IS_INTRESOURCE(stored)) return query == stored;
+    if (IS_INTRESOURCE(query) || IS_INTRESOURCE(stored))
+        return query == stored;
     return strcasecmp(query, stored) == 0;
 }
 
@@ -63,22 +70,29 @@ bool sameName(LPCSTR query, LPCSTR stored) {
 
 namespace vplat {
 
-const VRESOURCE* findResourceEntry(HMODULE module, LPCSTR name, LPCSTR type) {
-    if (!name || !type) return nullptr;
-    if (!module) module = Resources_ExecutableModule();
+const VRESOURCE* findResourceEntry(HMODULE module, LPCSTR name, LPCSTR type)
+{
+    if (!name || !type)
+        return nullptr;
+    if (!module)
+        module = Resources_ExecutableModule();
     for (const Module& m : modules()) {
-        if (m.handle != module) continue;
+        if (m.handle != module)
+            continue;
         for (int i = 0; i < m.count; ++i) {
             const VRESOURCE& r = m.table[i];
-            if (r.type && sameName(type, r.type) && sameName(name, r.name)) return &r;
+            if (r.type && sameName(type, r.type) && sameName(name, r.name))
+                return &r;
         }
     }
     return nullptr;
 }
 
-bool resourceBytes(HMODULE module, LPCSTR name, LPCSTR type, const BYTE** data, DWORD* size) {
+bool resourceBytes(HMODULE module, LPCSTR name, LPCSTR type, const BYTE** data, DWORD* size)
+{
     const VRESOURCE* r = findResourceEntry(module, name, type);
-    if (!r) return false;
+    if (!r)
+        return false;
     *data = r->data;
     *size = r->size;
     return true;
@@ -88,31 +102,38 @@ bool resourceBytes(HMODULE module, LPCSTR name, LPCSTR type, const BYTE** data, 
 
 VEXTERN_C_BEGIN
 
-VAPI void Resources_RegisterModule(const void* addressInModule, const VRESOURCE* table, int count) {
+VAPI void Resources_RegisterModule(const void* addressInModule, const VRESOURCE* table, int count)
+{
     modules().push_back(Module{baseOf(addressInModule), addressInModule, table, count});
 }
 
-VAPI void Resources_UnregisterModule(const void* addressInModule) {
+VAPI void Resources_UnregisterModule(const void* addressInModule)
+{
     auto& list = modules();
     for (const Module& m : list)
-        if (m.key == addressInModule) vplat::forgetCursorsOf(m.table, m.count);
+        if (m.key == addressInModule)
+            vplat::forgetCursorsOf(m.table, m.count);
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Module& m) { return m.key == addressInModule; }),
                list.end());
 }
 
 VAPI HMODULE Resources_ModuleOfAddress(const void* address) { return baseOf(address); }
 
-VAPI HMODULE Resources_ExecutableModule(void) {
+VAPI HMODULE Resources_ExecutableModule(void)
+{
     static HMODULE base = executableBase();
     return base;
 }
 
-VAPI HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type) {
+VAPI HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type)
+{
     return reinterpret_cast<HRSRC>(const_cast<VRESOURCE*>(vplat::findResourceEntry(module, name, type)));
 }
 
-VAPI HGLOBAL LoadResource(HMODULE, HRSRC res) {
-    if (!res) return nullptr;
+VAPI HGLOBAL LoadResource(HMODULE, HRSRC res)
+{
+    if (!res)
+        return nullptr;
     return const_cast<BYTE*>(reinterpret_cast<const VRESOURCE*>(res)->data);
 }
 
@@ -120,15 +141,19 @@ VAPI LPVOID LockResource(HGLOBAL data) { return data; }
 
 VAPI DWORD SizeofResource(HMODULE, HRSRC res) { return res ? reinterpret_cast<const VRESOURCE*>(res)->size : 0; }
 
-VAPI int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
-    if (!buffer) return 0;
+VAPI int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size)
+{
+    if (!buffer)
+        return 0;
     const VRESOURCE* r = vplat::findResourceEntry(instance, MAKEINTRESOURCE(id), RT_STRING);
-    if (id > 0xFFFF) r = nullptr;
+    if (id > 0xFFFF)
+        r = nullptr;
     if (size == 0) {  // the read-only string itself (compiled strings end with a 0)
         *reinterpret_cast<const char**>(buffer) = r ? reinterpret_cast<const char*>(r->data) : nullptr;
         return r ? static_cast<int>(r->size) : 0;
     }
-    if (size < 0) return 0;
+    if (size < 0)
+        return 0;
     if (!r) {
         buffer[0] = 0;
         return 0;

@@ -30,15 +30,18 @@ struct FileObject : KernelObject {
     ~FileObject() override;
 };
 
-std::vector<FileObject*>& openFiles() {
+std::vector<FileObject*>& openFiles()
+{
     static std::vector<FileObject*> files;
     return files;
 }
 
-FileObject::~FileObject() {
+FileObject::~FileObject()
+{
     auto& files = openFiles();
     files.erase(std::remove(files.begin(), files.end(), this), files.end());
-    if (fd >= 0) close(fd);  // also drops the advisory lock
+    if (fd >= 0)
+        close(fd);  // also drops the advisory lock
 }
 
 struct FindObject : KernelObject {
@@ -47,53 +50,69 @@ struct FindObject : KernelObject {
     FindObject() : KernelObject(Kind::Find) {}
 };
 
-FileObject* fileOf(HANDLE h) {
+FileObject* fileOf(HANDLE h)
+{
     auto* f = static_cast<FileObject*>(objectFromHandle(h, KernelObject::Kind::File));
-    if (!f) SetLastError(ERROR_INVALID_HANDLE);
+    if (!f)
+        SetLastError(ERROR_INVALID_HANDLE);
     return f;
 }
 
-DWORD rightsOf(DWORD access) {
+DWORD rightsOf(DWORD access)
+{
     DWORD r = 0;
-    if (access & (GENERIC_READ | GENERIC_ALL)) r |= FILE_SHARE_READ;
-    if (access & (GENERIC_WRITE | GENERIC_ALL)) r |= FILE_SHARE_WRITE;
+    if (access & (GENERIC_READ | GENERIC_ALL))
+        r |= FILE_SHARE_READ;
+    if (access & (GENERIC_WRITE | GENERIC_ALL))
+        r |= FILE_SHARE_WRITE;
     return r;
 }
 
 // Whether a new handle with `access`/`share` may join those already open on the file.
-bool shareAllows(dev_t dev, ino_t ino, DWORD access, DWORD share) {
+bool shareAllows(dev_t dev, ino_t ino, DWORD access, DWORD share)
+{
     const DWORD wanted = rightsOf(access);
     for (const FileObject* f : openFiles()) {
-        if (f->dev != dev || f->ino != ino) continue;
-        if ((wanted & ~f->share) != 0) return false;
-        if ((rightsOf(f->access) & ~share) != 0) return false;
+        if (f->dev != dev || f->ino != ino)
+            continue;
+        if ((wanted & ~f->share) != 0)
+            return false;
+        if ((rightsOf(f->access) & ~share) != 0)
+            return false;
     }
     return true;
 }
 
-void fileTime(const timespec& t, FILETIME& out) {
+void fileTime(const timespec& t, FILETIME& out)
+{
     // 100-nanosecond steps since 1 January 1601.
-    const uint64_t v = (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
-                       static_cast<uint64_t>(t.tv_nsec) / 100;
+    const uint64_t v =
+        (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(t.tv_nsec) / 100;
     out.dwLowDateTime = static_cast<DWORD>(v);
     out.dwHighDateTime = static_cast<DWORD>(v >> 32);
 }
 
-DWORD attributesOf(const std::string& sysPath, const struct stat& st, const std::string& name) {
+DWORD attributesOf(const std::string& sysPath, const struct stat& st, const std::string& name)
+{
     DWORD a = 0;
-    if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
-    if (access(sysPath.c_str(), W_OK) != 0 && errno == EACCES) a |= FILE_ATTRIBUTE_READONLY;
-    if (!name.empty() && name[0] == '.') a |= FILE_ATTRIBUTE_HIDDEN;
+    if (S_ISDIR(st.st_mode))
+        a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (access(sysPath.c_str(), W_OK) != 0 && errno == EACCES)
+        a |= FILE_ATTRIBUTE_READONLY;
+    if (!name.empty() && name[0] == '.')
+        a |= FILE_ATTRIBUTE_HIDDEN;
     return a ? a : static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
 }
 
-std::string baseName(const std::string& sysPath) {
+std::string baseName(const std::string& sysPath)
+{
     const size_t slash = sysPath.find_last_of('/');
     return slash == std::string::npos ? sysPath : sysPath.substr(slash + 1);
 }
 
 // A missing file whose folder is missing too is a path error, as classically.
-void setNotFound(const std::string& sysPath) {
+void setNotFound(const std::string& sysPath)
+{
     const size_t slash = sysPath.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
         struct stat st;
@@ -107,7 +126,8 @@ void setNotFound(const std::string& sysPath) {
 }
 
 // Sets the last error for a failed call on `sysPath` from errno.
-void setPathError(const std::string& sysPath) {
+void setPathError(const std::string& sysPath)
+{
     if (errno == ENOENT)
         setNotFound(sysPath);
     else
@@ -115,13 +135,16 @@ void setPathError(const std::string& sysPath) {
 }
 
 // stat() that sets the last error when the path can't be read.
-bool statPath(const std::string& sysPath, struct stat* st) {
-    if (stat(sysPath.c_str(), st) == 0) return true;
+bool statPath(const std::string& sysPath, struct stat* st)
+{
+    if (stat(sysPath.c_str(), st) == 0)
+        return true;
     setPathError(sysPath);
     return false;
 }
 
-bool copyFileContents(const std::string& from, const std::string& to, bool failIfExists) {
+bool copyFileContents(const std::string& from, const std::string& to, bool failIfExists)
+{
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         setErrorFromErrno(errno);
@@ -129,8 +152,8 @@ bool copyFileContents(const std::string& from, const std::string& to, bool failI
     }
     struct stat st;
     fstat(in, &st);
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC),
-                         st.st_mode & 0777);
+    const int out =
+        open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), st.st_mode & 0777);
     if (out < 0) {
         setErrorFromErrno(errno);
         close(in);
@@ -140,23 +163,28 @@ bool copyFileContents(const std::string& from, const std::string& to, bool failI
     bool ok = true;
     for (;;) {
         const ssize_t r = read(in, buffer, sizeof buffer);
-        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && errno == EINTR)
+            continue;
         if (r <= 0) {
-            if (r < 0) ok = false;
+            if (r < 0)
+                ok = false;
             break;
         }
         for (ssize_t done = 0; done < r;) {
             const ssize_t w = write(out, buffer + done, static_cast<size_t>(r - done));
-            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && errno == EINTR)
+                continue;
             if (w <= 0) {
                 ok = false;
                 break;
             }
             done += w;
         }
-        if (!ok) break;
+        if (!ok)
+            break;
     }
-    if (!ok) setErrorFromErrno(errno ? errno : EIO);
+    if (!ok)
+        setErrorFromErrno(errno ? errno : EIO);
     close(in);
     if (close(out) != 0 && ok) {
         setErrorFromErrno(errno);
@@ -172,8 +200,8 @@ using namespace vplat;
 
 VEXTERN_C_BEGIN
 
-HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
-                  HANDLE) {
+HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD, HANDLE)
+{
     if (!path || !*path) {
         SetLastError(path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -189,12 +217,12 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBU
         flags |= O_RDONLY;
     }
     switch (creation) {
-        case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-        case CREATE_ALWAYS:
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
-        case OPEN_EXISTING:
-        case TRUNCATE_EXISTING: break;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING: break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
     if ((creation == CREATE_ALWAYS || creation == TRUNCATE_EXISTING) && !(rights & FILE_SHARE_WRITE)) {
         // Truncating needs write access.
@@ -227,7 +255,8 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBU
     if (!shareAllows(st.st_dev, st.st_ino, access, shareMode) ||
         flock(fd, LOCK_NB | (shareMode == 0 ? LOCK_EX : LOCK_SH)) != 0) {
         close(fd);
-        if (!existed) unlink(sys.c_str());
+        if (!existed)
+            unlink(sys.c_str());
         SetLastError(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }
@@ -245,14 +274,17 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBU
     openFiles().push_back(file.get());
     // Classic detail callers may look at: "opened, and it was already there".
     SetLastError(existed && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                  : ERROR_SUCCESS);
+                                                                                   : ERROR_SUCCESS);
     return addHandle(std::move(file));
 }
 
-BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD readOut, LPOVERLAPPED) {
-    if (readOut) *readOut = 0;
+BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD readOut, LPOVERLAPPED)
+{
+    if (readOut)
+        *readOut = 0;
     FileObject* f = fileOf(h);
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     if (!(rightsOf(f->access) & FILE_SHARE_READ)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -264,23 +296,30 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD readOut, LPOVERLAPP
     DWORD done = 0;
     while (done < toRead) {
         const ssize_t r = read(f->fd, static_cast<char*>(buffer) + done, toRead - done);
-        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && errno == EINTR)
+            continue;
         if (r < 0) {
-            if (readOut) *readOut = done;
+            if (readOut)
+                *readOut = done;
             setErrorFromErrno(errno == EIO ? EIO : errno);
             return FALSE;
         }
-        if (r == 0) break;
+        if (r == 0)
+            break;
         done += static_cast<DWORD>(r);
     }
-    if (readOut) *readOut = done;
+    if (readOut)
+        *readOut = done;
     return TRUE;
 }
 
-BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED) {
-    if (written) *written = 0;
+BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED)
+{
+    if (written)
+        *written = 0;
     FileObject* f = fileOf(h);
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     if (!(rightsOf(f->access) & FILE_SHARE_WRITE)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -292,9 +331,11 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERL
     DWORD done = 0;
     while (done < toWrite) {
         const ssize_t w = write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
-        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EINTR)
+            continue;
         if (w <= 0) {
-            if (written) *written = done;
+            if (written)
+                *written = done;
             if (errno == EIO) {
                 SetLastError(ERROR_WRITE_FAULT);
             } else {
@@ -304,23 +345,26 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERL
         }
         done += static_cast<DWORD>(w);
     }
-    if (written) *written = done;
+    if (written)
+        *written = done;
     return TRUE;
 }
 
-DWORD SetFilePointer(HANDLE h, LONG distance, LPLONG distanceHigh, DWORD method) {
+DWORD SetFilePointer(HANDLE h, LONG distance, LPLONG distanceHigh, DWORD method)
+{
     FileObject* f = fileOf(h);
-    if (!f) return INVALID_SET_FILE_POINTER;
+    if (!f)
+        return INVALID_SET_FILE_POINTER;
     int64_t move = distance;
     if (distanceHigh)
         move = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
                                     static_cast<uint32_t>(distance));
     int whence;
     switch (method) {
-        case FILE_BEGIN: whence = SEEK_SET; break;
-        case FILE_CURRENT: whence = SEEK_CUR; break;
-        case FILE_END: whence = SEEK_END; break;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_SET_FILE_POINTER;
+    case FILE_BEGIN: whence = SEEK_SET; break;
+    case FILE_CURRENT: whence = SEEK_CUR; break;
+    case FILE_END: whence = SEEK_END; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_SET_FILE_POINTER;
     }
     const off_t origin = whence == SEEK_SET ? 0 : lseek(f->fd, 0, whence);
     if (origin + move < 0) {
@@ -342,23 +386,28 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LPLONG distanceHigh, DWORD method)
     return static_cast<DWORD>(pos);
 }
 
-DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh) {
+DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh)
+{
     FileObject* f = fileOf(h);
-    if (!f) return INVALID_FILE_SIZE;
+    if (!f)
+        return INVALID_FILE_SIZE;
     struct stat st;
     if (fstat(f->fd, &st) != 0) {
         setErrorFromErrno(errno);
         return INVALID_FILE_SIZE;
     }
     const auto size = static_cast<uint64_t>(st.st_size);
-    if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
+    if (sizeHigh)
+        *sizeHigh = static_cast<DWORD>(size >> 32);
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(size);
 }
 
-BOOL SetEndOfFile(HANDLE h) {
+BOOL SetEndOfFile(HANDLE h)
+{
     FileObject* f = fileOf(h);
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     if (!(rightsOf(f->access) & FILE_SHARE_WRITE)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -371,9 +420,11 @@ BOOL SetEndOfFile(HANDLE h) {
     return TRUE;
 }
 
-BOOL FlushFileBuffers(HANDLE h) {
+BOOL FlushFileBuffers(HANDLE h)
+{
     FileObject* f = fileOf(h);
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     if (fsync(f->fd) != 0) {
         setErrorFromErrno(errno);
         return FALSE;
@@ -381,14 +432,16 @@ BOOL FlushFileBuffers(HANDLE h) {
     return TRUE;
 }
 
-BOOL DeleteFile(LPCSTR path) {
+BOOL DeleteFile(LPCSTR path)
+{
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const std::string sys = systemPath(path);
     struct stat st;
-    if (!statPath(sys, &st)) return FALSE;
+    if (!statPath(sys, &st))
+        return FALSE;
     if (S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -406,21 +459,25 @@ BOOL DeleteFile(LPCSTR path) {
     return TRUE;
 }
 
-BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
+BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags)
+{
     if (!from || !to) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const std::string src = systemPath(from), dst = systemPath(to);
     struct stat st;
-    if (!statPath(src, &st)) return FALSE;
+    if (!statPath(src, &st))
+        return FALSE;
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(dst.c_str(), F_OK) == 0) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+    if (rename(src.c_str(), dst.c_str()) == 0)
+        return TRUE;
     if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(st.st_mode)) {
-        if (!copyFileContents(src, dst, false)) return FALSE;
+        if (!copyFileContents(src, dst, false))
+            return FALSE;
         unlink(src.c_str());
         return TRUE;
     }
@@ -428,18 +485,21 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
     return FALSE;
 }
 
-DWORD GetFileAttributes(LPCSTR path) {
+DWORD GetFileAttributes(LPCSTR path)
+{
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
     const std::string sys = findPathNoCase(systemPath(path));
     struct stat st;
-    if (!statPath(sys, &st)) return INVALID_FILE_ATTRIBUTES;
+    if (!statPath(sys, &st))
+        return INVALID_FILE_ATTRIBUTES;
     return attributesOf(sys, st, baseName(sys));
 }
 
-BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES) {
+BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES)
+{
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -455,7 +515,8 @@ BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES) {
     return TRUE;
 }
 
-DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {
+DWORD GetCurrentDirectory(DWORD size, LPSTR buffer)
+{
     char* cwd = getcwd(nullptr, 0);
     if (!cwd) {
         setErrorFromErrno(errno);
@@ -466,23 +527,29 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {
     return copyOut(p, buffer, size);
 }
 
-BOOL SetCurrentDirectory(LPCSTR path) {
+BOOL SetCurrentDirectory(LPCSTR path)
+{
     if (!path || chdir(systemPath(path).c_str()) != 0) {
-        if (path) setErrorFromErrno(errno);
-        if (path && errno == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
+        if (path)
+            setErrorFromErrno(errno);
+        if (path && errno == ENOENT)
+            SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     return TRUE;
 }
 
-DWORD GetTempPath(DWORD size, LPSTR buffer) {
+DWORD GetTempPath(DWORD size, LPSTR buffer)
+{
     const char* tmp = std::getenv("TMPDIR");
     std::string p = programPath(tmp && *tmp ? tmp : "/tmp");
-    if (p.empty() || p.back() != '/') p += '/';
+    if (p.empty() || p.back() != '/')
+        p += '/';
     return copyOut(p, buffer, size);
 }
 
-HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
+HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data)
+{
     if (!pattern || !data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -494,7 +561,8 @@ HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
         namePattern = namePattern.substr(cut + 1);
     }
     std::string sysFolder = systemPath(folder.c_str());
-    if (sysFolder.empty()) sysFolder.push_back('.');  // the current folder
+    if (sysFolder.empty())
+        sysFolder.push_back('.');  // the current folder
     DIR* dir = opendir(sysFolder.c_str());
     if (!dir) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));
@@ -503,16 +571,21 @@ HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
     auto find = std::make_unique<FindObject>();
     while (const dirent* e = readdir(dir)) {
         const std::string sysName = e->d_name;
-        if (sysName == "." || sysName == "..") continue;
+        if (sysName == "." || sysName == "..")
+            continue;
         const std::string name = programPath(sysName);
         // A name with characters Windows-1252 lacks could never be opened again by the program.
-        if (cp1252ToUtf8(name) != sysName || name.size() >= MAX_PATH) continue;
-        if (!matchWildcard(namePattern, name)) continue;
+        if (cp1252ToUtf8(name) != sysName || name.size() >= MAX_PATH)
+            continue;
+        if (!matchWildcard(namePattern, name))
+            continue;
         std::string full = sysFolder;
-        if (full.back() != '/') full += '/';
+        if (full.back() != '/')
+            full += '/';
         full += sysName;
         struct stat st;
-        if (stat(full.c_str(), &st) != 0) continue;  // a dangling link
+        if (stat(full.c_str(), &st) != 0)
+            continue;  // a dangling link
         WIN32_FIND_DATA fd{};
         fd.dwFileAttributes = attributesOf(full, st, sysName);
         fileTime(st.st_ctim, fd.ftCreationTime);
@@ -530,14 +603,16 @@ HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
         return INVALID_HANDLE_VALUE;
     }
     // Directory order differs between file systems; by name is the same everywhere.
-    std::sort(find->entries.begin(), find->entries.end(),
-              [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) { return std::strcmp(a.cFileName, b.cFileName) < 0; });
+    std::sort(find->entries.begin(), find->entries.end(), [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
+        return std::strcmp(a.cFileName, b.cFileName) < 0;
+    });
     *data = find->entries[0];
     find->next = 1;
     return addHandle(std::move(find));
 }
 
-BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data) {
+BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data)
+{
     auto* find = static_cast<FindObject*>(objectFromHandle(h, KernelObject::Kind::Find));
     if (!find || !data) {
         SetLastError(find ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -551,7 +626,8 @@ BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data) {
     return TRUE;
 }
 
-BOOL FindClose(HANDLE h) {
+BOOL FindClose(HANDLE h)
+{
     if (!objectFromHandle(h, KernelObject::Kind::Find)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -20,18 +20,21 @@ struct Block {
 };
 
 // Movable handles and fixed pointers alike lead to their block.
-std::unordered_map<const void*, Block*>& blocks() {
+std::unordered_map<const void*, Block*>& blocks()
+{
     // Never destroyed: blocks may be freed by other statics' destructors at exit.
     static auto* map = new std::unordered_map<const void*, Block*>;
     return *map;
 }
 
-Block* blockOf(HGLOBAL h) {
+Block* blockOf(HGLOBAL h)
+{
     auto it = blocks().find(h);
     return it == blocks().end() ? nullptr : it->second;
 }
 
-void* allocBytes(SIZE_T bytes, bool zero) {
+void* allocBytes(SIZE_T bytes, bool zero)
+{
     // Never zero bytes: a block always has an address of its own.
     void* data = zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
     Platform_AdviseLargeBlock(data, bytes);
@@ -48,7 +51,8 @@ using namespace vplat;
 
 VEXTERN_C_BEGIN
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
+{
     void* data = allocBytes(bytes, (flags & GMEM_ZEROINIT) != 0);
     if (!data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -63,13 +67,15 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     return data;
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
+{
     Block* b = blockOf(mem);
     if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (flags & GMEM_MODIFY) return mem;
+    if (flags & GMEM_MODIFY)
+        return mem;
     const bool movable = blocks().count(b) != 0;
     if (!movable && bytes > b->size && !(flags & GMEM_MOVEABLE)) {
         // A fixed block may only move when the caller allows it.
@@ -82,7 +88,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         return nullptr;
     }
     Platform_AdviseLargeBlock(data, bytes);
-    if ((flags & GMEM_ZEROINIT) && bytes > b->size) std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
+    if ((flags & GMEM_ZEROINIT) && bytes > b->size)
+        std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
     if (!movable) {
         blocks().erase(b->data);
         blocks()[data] = b;
@@ -92,17 +99,20 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
     return movable ? static_cast<HGLOBAL>(b) : data;
 }
 
-LPVOID GlobalLock(HGLOBAL mem) {
+LPVOID GlobalLock(HGLOBAL mem)
+{
     Block* b = blockOf(mem);
     if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (b->locks < 0xFF) ++b->locks;
+    if (b->locks < 0xFF)
+        ++b->locks;
     return b->data;
 }
 
-BOOL GlobalUnlock(HGLOBAL mem) {
+BOOL GlobalUnlock(HGLOBAL mem)
+{
     Block* b = blockOf(mem);
     if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -117,7 +127,8 @@ BOOL GlobalUnlock(HGLOBAL mem) {
     return b->locks != 0;
 }
 
-SIZE_T GlobalSize(HGLOBAL mem) {
+SIZE_T GlobalSize(HGLOBAL mem)
+{
     Block* b = blockOf(mem);
     if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -126,7 +137,8 @@ SIZE_T GlobalSize(HGLOBAL mem) {
     return b->size;
 }
 
-UINT GlobalFlags(HGLOBAL mem) {
+UINT GlobalFlags(HGLOBAL mem)
+{
     Block* b = blockOf(mem);
     if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -135,15 +147,19 @@ UINT GlobalFlags(HGLOBAL mem) {
     return b->locks;
 }
 
-HGLOBAL GlobalHandle(LPCVOID pointer) {
+HGLOBAL GlobalHandle(LPCVOID pointer)
+{
     for (const auto& [key, b] : blocks())
-        if (b->data == pointer) return const_cast<void*>(key);
+        if (b->data == pointer)
+            return const_cast<void*>(key);
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
 }
 
-HGLOBAL GlobalFree(HGLOBAL mem) {
-    if (!mem) return nullptr;
+HGLOBAL GlobalFree(HGLOBAL mem)
+{
+    if (!mem)
+        return nullptr;
     Block* b = blockOf(mem);
     if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);

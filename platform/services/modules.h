@@ -8,6 +8,6 @@
 namespace vplat {
 std::string executablePath();  // file-system path of the running program
 HMODULE executableModule();
-std::string modulePath(HMODULE module);  // file-system path, "" when unknown
+std::string modulePath(HMODULE module);            // file-system path, "" when unknown
 HMODULE moduleOfPath(const std::string& sysPath);  // a loaded module by its file, or null
 }  // namespace vplat

@@ -37,7 +37,7 @@ struct Paper {
     double widthMm, heightMm;
 };
 constexpr Paper kPapers[] = {
-    {DMPAPER_A4, 210, 297}, {DMPAPER_A3, 297, 420}, {DMPAPER_A5, 148, 210},
+    {DMPAPER_A4, 210, 297},         {DMPAPER_A3, 297, 420},        {DMPAPER_A5, 148, 210},
     {DMPAPER_LETTER, 215.9, 279.4}, {DMPAPER_LEGAL, 215.9, 355.6},
 };
 
@@ -60,26 +60,31 @@ struct PrinterDc {
     bool inPage = false;
 };
 
-std::map<HDC, PrinterDc>& printers() {
+std::map<HDC, PrinterDc>& printers()
+{
     static std::map<HDC, PrinterDc> map;
     return map;
 }
 
-PrinterDc* printerOf(HDC hdc) {
+PrinterDc* printerOf(HDC hdc)
+{
     auto it = printers().find(hdc);
     return it == printers().end() ? nullptr : &it->second;
 }
 
 // Runs a program without a shell and returns what it wrote; "" when it cannot run.
-std::string capture(const std::vector<std::string>& args) {
+std::string capture(const std::vector<std::string>& args)
+{
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -89,7 +94,8 @@ std::string capture(const std::vector<std::string>& args) {
     if (err == 0) {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(n));
         waitpid(pid, nullptr, 0);
     }
     close(fds[0]);
@@ -98,57 +104,73 @@ std::string capture(const std::vector<std::string>& args) {
 
 bool haveCups() { return access("/usr/bin/lpstat", X_OK) == 0 && access("/usr/bin/lp", X_OK) == 0; }
 
-std::vector<std::string> printerNames() {
+std::vector<std::string> printerNames()
+{
     std::vector<std::string> names = {kPdfPrinter};
-    if (!haveCups()) return names;
+    if (!haveCups())
+        return names;
     const std::string out = capture({"/usr/bin/lpstat", "-e"});
     size_t start = 0;
     while (start < out.size()) {
         size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
+        if (end == std::string::npos)
+            end = out.size();
         const std::string name = programPath(out.substr(start, end - start));
-        if (!name.empty() && !equalNoCase(name, kPdfPrinter)) names.push_back(name);
+        if (!name.empty() && !equalNoCase(name, kPdfPrinter))
+            names.push_back(name);
         start = end + 1;
     }
     return names;
 }
 
-std::string defaultPrinter() {
-    if (!haveCups()) return kPdfPrinter;
+std::string defaultPrinter()
+{
+    if (!haveCups())
+        return kPdfPrinter;
     const std::string out = capture({"/usr/bin/lpstat", "-d"});
     const size_t colon = out.find(": ");
-    if (colon == std::string::npos) return kPdfPrinter;
+    if (colon == std::string::npos)
+        return kPdfPrinter;
     std::string name = out.substr(colon + 2);
-    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+        name.pop_back();
     for (const std::string& known : printerNames())
-        if (known == programPath(name)) return known;
+        if (known == programPath(name))
+            return known;
     return kPdfPrinter;
 }
 
-void closeDocument(PrinterDc& p, bool keepFile) {
+void closeDocument(PrinterDc& p, bool keepFile)
+{
     if (p.pdf) {
         cairo_surface_destroy(p.pdf);
         p.pdf = nullptr;
     }
-    if (!keepFile && !p.file.empty()) unlink(p.file.c_str());
+    if (!keepFile && !p.file.empty())
+        unlink(p.file.c_str());
     p.file.clear();
     p.inPage = false;
 }
 
-std::string safeFileName(const std::string& name) {
+std::string safeFileName(const std::string& name)
+{
     std::string out;
-    for (char c : name) out += (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+    for (char c : name)
+        out += (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) ? '_' : c;
     return out.empty() ? "velmora" : out;
 }
 
 }  // namespace
 
-HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* dm) {
+HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* dm)
+{
     std::string name = device && *device ? device : (driver && *driver ? driver : "");
-    if (name.empty()) name = defaultPrinter();
+    if (name.empty())
+        name = defaultPrinter();
     std::string found;
     for (const std::string& known : printerNames())
-        if (equalNoCase(known, name)) found = known;
+        if (equalNoCase(known, name))
+            found = known;
     if (found.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -166,12 +188,18 @@ HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* 
                 }
             }
         }
-        if ((dm->dmFields & DM_PAPERWIDTH) && dm->dmPaperWidth > 0) p.widthMm = dm->dmPaperWidth / 10.0;
-        if ((dm->dmFields & DM_PAPERLENGTH) && dm->dmPaperLength > 0) p.heightMm = dm->dmPaperLength / 10.0;
-        if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE) std::swap(p.widthMm, p.heightMm);
-        if ((dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0) p.dpiX = p.dpiY = dm->dmPrintQuality;
-        if ((dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0) p.dpiY = dm->dmYResolution;
-        if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 0) p.copies = dm->dmCopies;
+        if ((dm->dmFields & DM_PAPERWIDTH) && dm->dmPaperWidth > 0)
+            p.widthMm = dm->dmPaperWidth / 10.0;
+        if ((dm->dmFields & DM_PAPERLENGTH) && dm->dmPaperLength > 0)
+            p.heightMm = dm->dmPaperLength / 10.0;
+        if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE)
+            std::swap(p.widthMm, p.heightMm);
+        if ((dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0)
+            p.dpiX = p.dpiY = dm->dmPrintQuality;
+        if ((dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0)
+            p.dpiY = dm->dmYResolution;
+        if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 0)
+            p.copies = dm->dmCopies;
     }
     if (p.dpiX < 36 || p.dpiX > 2400 || p.dpiY < 36 || p.dpiY > 2400 || p.widthMm < 10 || p.heightMm < 10 ||
         p.widthMm > 5000 || p.heightMm > 5000) {
@@ -185,7 +213,8 @@ HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* 
         return nullptr;
     }
     HDC hdc = CreateCompatibleDC(nullptr);
-    if (!hdc) return nullptr;
+    if (!hdc)
+        return nullptr;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = p.width;
@@ -209,39 +238,43 @@ HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* 
 
 bool isPrinterDC(HDC hdc) { return printerOf(hdc) != nullptr; }
 
-bool printerDeviceCaps(HDC hdc, int index, int* value) {
+bool printerDeviceCaps(HDC hdc, int index, int* value)
+{
     const PrinterDc* p = printerOf(hdc);
-    if (!p) return false;
+    if (!p)
+        return false;
     int v;
     switch (index) {
-        case TECHNOLOGY: v = DT_RASPRINTER; break;
-        case HORZRES:
-        case PHYSICALWIDTH: v = p->width; break;
-        case VERTRES:
-        case PHYSICALHEIGHT: v = p->height; break;
-        case PHYSICALOFFSETX:
-        case PHYSICALOFFSETY: v = 0; break;
-        case HORZSIZE: v = static_cast<int>(std::lround(p->widthMm)); break;
-        case VERTSIZE: v = static_cast<int>(std::lround(p->heightMm)); break;
-        case LOGPIXELSX: v = p->dpiX; break;
-        case LOGPIXELSY: v = p->dpiY; break;
-        case BITSPIXEL: v = 24; break;
-        case PLANES: v = 1; break;
-        case NUMCOLORS: v = -1; break;
-        case SIZEPALETTE: v = 0; break;
-        case RASTERCAPS: v = RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT; break;
-        case ASPECTX: v = p->dpiY; break;
-        case ASPECTY: v = p->dpiX; break;
-        case ASPECTXY: v = static_cast<int>(std::lround(std::hypot(p->dpiX, p->dpiY))); break;
-        default: return false;
+    case TECHNOLOGY: v = DT_RASPRINTER; break;
+    case HORZRES:
+    case PHYSICALWIDTH: v = p->width; break;
+    case VERTRES:
+    case PHYSICALHEIGHT: v = p->height; break;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: v = 0; break;
+    case HORZSIZE: v = static_cast<int>(std::lround(p->widthMm)); break;
+    case VERTSIZE: v = static_cast<int>(std::lround(p->heightMm)); break;
+    case LOGPIXELSX: v = p->dpiX; break;
+    case LOGPIXELSY: v = p->dpiY; break;
+    case BITSPIXEL: v = 24; break;
+    case PLANES: v = 1; break;
+    case NUMCOLORS: v = -1; break;
+    case SIZEPALETTE: v = 0; break;
+    case RASTERCAPS: v = RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT; break;
+    case ASPECTX: v = p->dpiY; break;
+    case ASPECTY: v = p->dpiX; break;
+    case ASPECTXY: v = static_cast<int>(std::lround(std::hypot(p->dpiX, p->dpiY))); break;
+    default: return false;
     }
     *value = v;
     return true;
 }
 
-void printerDeleted(HDC hdc) {
+void printerDeleted(HDC hdc)
+{
     PrinterDc* p = printerOf(hdc);
-    if (!p) return;
+    if (!p)
+        return;
     closeDocument(*p, false);
     SelectObject(hdc, p->oldBitmap);
     DeleteObject(p->bitmap);
@@ -254,7 +287,8 @@ using namespace vplat;
 
 VEXTERN_C_BEGIN
 
-int StartDoc(HDC hdc, const DOCINFO* info) {
+int StartDoc(HDC hdc, const DOCINFO* info)
+{
     PrinterDc* p = printerOf(hdc);
     if (!p || p->pdf) {
         SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -285,7 +319,8 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     if (cairo_surface_status(p->pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(p->pdf);
         p->pdf = nullptr;
-        if (!p->pdfPrinter) unlink(p->file.c_str());
+        if (!p->pdfPrinter)
+            unlink(p->file.c_str());
         p->file.clear();
         SetLastError(ERROR_ACCESS_DENIED);
         return SP_ERROR;
@@ -296,7 +331,8 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     return 1;
 }
 
-int StartPage(HDC hdc) {
+int StartPage(HDC hdc)
+{
     PrinterDc* p = printerOf(hdc);
     if (!p || !p->pdf || p->inPage) {
         SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -308,7 +344,8 @@ int StartPage(HDC hdc) {
     return 1;
 }
 
-int EndPage(HDC hdc) {
+int EndPage(HDC hdc)
+{
     PrinterDc* p = printerOf(hdc);
     if (!p || !p->pdf || !p->inPage) {
         SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -339,13 +376,15 @@ int EndPage(HDC hdc) {
     return 1;
 }
 
-int EndDoc(HDC hdc) {
+int EndDoc(HDC hdc)
+{
     PrinterDc* p = printerOf(hdc);
     if (!p || !p->pdf) {
         SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return SP_ERROR;
     }
-    if (p->inPage && EndPage(hdc) <= 0) return SP_ERROR;
+    if (p->inPage && EndPage(hdc) <= 0)
+        return SP_ERROR;
     cairo_surface_finish(p->pdf);
     if (cairo_surface_status(p->pdf) != CAIRO_STATUS_SUCCESS) {
         closeDocument(*p, false);
@@ -367,7 +406,8 @@ int EndDoc(HDC hdc) {
     return result;
 }
 
-int AbortDoc(HDC hdc) {
+int AbortDoc(HDC hdc)
+{
     PrinterDc* p = printerOf(hdc);
     if (!p || !p->pdf) {
         SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -377,18 +417,21 @@ int AbortDoc(HDC hdc) {
     return 1;
 }
 
-DWORD Printer_EnumNames(LPSTR buffer, DWORD size) {
+DWORD Printer_EnumNames(LPSTR buffer, DWORD size)
+{
     std::string all;
     for (const std::string& n : printerNames()) {
         all += n;
         all += '\0';
     }
     all += '\0';
-    if (buffer && size >= all.size()) std::memcpy(buffer, all.data(), all.size());
+    if (buffer && size >= all.size())
+        std::memcpy(buffer, all.data(), all.size());
     return static_cast<DWORD>(all.size());
 }
 
-BOOL Printer_GetDefault(LPSTR buffer, DWORD size) {
+BOOL Printer_GetDefault(LPSTR buffer, DWORD size)
+{
     const std::string name = defaultPrinter();
     if (!buffer || size <= name.size()) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

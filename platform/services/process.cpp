@@ -19,12 +19,14 @@ namespace {
 
 // Children whose handle was closed before they ended: reaped later, so that
 // no zombie stays behind.
-std::vector<pid_t>& orphans() {
+std::vector<pid_t>& orphans()
+{
     static std::vector<pid_t> list;
     return list;
 }
 
-void reapOrphans() {
+void reapOrphans()
+{
     auto& list = orphans();
     for (size_t i = 0; i < list.size();) {
         if (waitpid(list[i], nullptr, WNOHANG) != 0) {
@@ -40,11 +42,15 @@ struct ProcessObject : KernelObject {
     bool ended = false;
     int status = 0;
     ProcessObject() : KernelObject(Kind::Process) {}
-    ~ProcessObject() override {
-        if (!ended && waitpid(pid, nullptr, WNOHANG) == 0) orphans().push_back(pid);
+    ~ProcessObject() override
+    {
+        if (!ended && waitpid(pid, nullptr, WNOHANG) == 0)
+            orphans().push_back(pid);
     }
-    bool poll(bool block) {
-        if (ended) return true;
+    bool poll(bool block)
+    {
+        if (ended)
+            return true;
         int st = 0;
         const pid_t r = waitpid(pid, &st, block ? 0 : WNOHANG);
         if (r == pid) {
@@ -59,12 +65,15 @@ struct ProcessObject : KernelObject {
 
 // Splits a command line the classic way: blanks separate, double quotes group,
 // backslashes are literal except before a double quote.
-std::vector<std::string> splitCommandLine(const std::string& line) {
+std::vector<std::string> splitCommandLine(const std::string& line)
+{
     std::vector<std::string> args;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size()) break;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
         std::string arg;
         bool quoted = false;
         while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
@@ -97,7 +106,8 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
 
 // An argument that names an existing file or folder with "\" separators is
 // handed over in file-system form; other arguments only change encoding.
-std::string systemArgument(const std::string& arg) {
+std::string systemArgument(const std::string& arg)
+{
     if (arg.find('\\') != std::string::npos) {
         std::string sys = systemPath(arg.c_str());
         const size_t anchor = sys.find('#');
@@ -111,10 +121,12 @@ std::string systemArgument(const std::string& arg) {
     return cp1252ToUtf8(arg);
 }
 
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, const char* folder) {
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, const char* folder)
+{
     reapOrphans();
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -143,10 +155,12 @@ using namespace vplat;
 VEXTERN_C_BEGIN
 
 BOOL CreateProcess(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
-                   LPVOID, LPCSTR currentDirectory, LPSTARTUPINFO, LPPROCESS_INFORMATION info) {
+                   LPVOID, LPCSTR currentDirectory, LPSTARTUPINFO, LPPROCESS_INFORMATION info)
+{
     std::vector<std::string> words = splitCommandLine(commandLine ? commandLine : "");
     if (application && *application) {
-        if (words.empty()) words.emplace_back(application);
+        if (words.empty())
+            words.emplace_back(application);
     } else if (words.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -154,9 +168,11 @@ BOOL CreateProcess(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
     const std::string program = systemPath(application && *application ? application : words[0].c_str());
     std::vector<std::string> args;
     args.push_back(program);
-    for (size_t i = 1; i < words.size(); ++i) args.push_back(systemArgument(words[i]));
+    for (size_t i = 1; i < words.size(); ++i)
+        args.push_back(systemArgument(words[i]));
     const pid_t pid = spawn(program, args, currentDirectory);
-    if (!pid) return FALSE;
+    if (!pid)
+        return FALSE;
     auto process = std::make_unique<ProcessObject>();
     process->pid = pid;
     HANDLE h = addHandle(std::move(process));
@@ -171,34 +187,42 @@ BOOL CreateProcess(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
     return TRUE;
 }
 
-DWORD Process_Start(const char* const* argv) {
+DWORD Process_Start(const char* const* argv)
+{
     if (!argv || !argv[0]) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::vector<std::string> args;
-    for (const char* const* a = argv; *a; ++a) args.push_back(a == argv ? systemPath(*a) : cp1252ToUtf8(*a));
+    for (const char* const* a = argv; *a; ++a)
+        args.push_back(a == argv ? systemPath(*a) : cp1252ToUtf8(*a));
     const pid_t pid = spawn(args[0], args, nullptr);
-    if (pid) orphans().push_back(pid);
+    if (pid)
+        orphans().push_back(pid);
     return static_cast<DWORD>(pid);
 }
 
-DWORD WaitForSingleObject(HANDLE object, DWORD ms) {
+DWORD WaitForSingleObject(HANDLE object, DWORD ms)
+{
     auto* p = static_cast<ProcessObject*>(objectFromHandle(object, KernelObject::Kind::Process));
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    if (ms == INFINITE) return p->poll(true) ? WAIT_OBJECT_0 : WAIT_FAILED;
+    if (ms == INFINITE)
+        return p->poll(true) ? WAIT_OBJECT_0 : WAIT_FAILED;
     // Real time here, not the program clock: this waits for another process.
     for (DWORD waited = 0;; waited += 5) {
-        if (p->poll(false)) return WAIT_OBJECT_0;
-        if (waited >= ms) return WAIT_TIMEOUT;
+        if (p->poll(false))
+            return WAIT_OBJECT_0;
+        if (waited >= ms)
+            return WAIT_TIMEOUT;
         usleep(5000);
     }
 }
 
-BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
+{
     auto* p = static_cast<ProcessObject*>(objectFromHandle(process, KernelObject::Kind::Process));
     if (!p || !exitCode) {
         SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);

@@ -14,24 +14,31 @@
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string& s)
+{
     size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r'))
+        --b;
     return s.substr(a, b - a);
 }
 
 // The section a line opens, or false when it opens none.
-bool sectionOf(const std::string& line, std::string* name) {
+bool sectionOf(const std::string& line, std::string* name)
+{
     const std::string t = trim(line);
-    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']')
+        return false;
     *name = trim(t.substr(1, t.size() - 2));
     return true;
 }
 
-bool keyOf(const std::string& line, std::string* key) {
+bool keyOf(const std::string& line, std::string* key)
+{
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string::npos)
+        return false;
     *key = trim(line.substr(0, eq));
     return true;
 }
@@ -42,7 +49,8 @@ using namespace vplat;
 
 VEXTERN_C_BEGIN
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
+{
     if (!section || !file || !*file) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -52,7 +60,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     {
         std::ifstream in(path, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             lines.push_back(line);
         }
     }
@@ -65,27 +74,33 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
                 end = i;
                 break;
             }
-            if (equalNoCase(name, section)) start = i;
+            if (equalNoCase(name, section))
+                start = i;
             continue;
         }
         std::string k;
-        if (start >= 0 && at < 0 && key && keyOf(lines[static_cast<size_t>(i)], &k) && equalNoCase(k, key)) at = i;
+        if (start >= 0 && at < 0 && key && keyOf(lines[static_cast<size_t>(i)], &k) && equalNoCase(k, key))
+            at = i;
     }
     const std::string entry = std::string(key ? key : "") + "=" + (value ? value : "");
     if (!key) {
         // No key: the whole section goes.
-        if (start >= 0) lines.erase(lines.begin() + start, lines.begin() + end);
+        if (start >= 0)
+            lines.erase(lines.begin() + start, lines.begin() + end);
     } else if (!value) {
-        if (at >= 0) lines.erase(lines.begin() + at);
+        if (at >= 0)
+            lines.erase(lines.begin() + at);
     } else if (at >= 0) {
         lines[static_cast<size_t>(at)] = entry;
     } else if (start >= 0) {
         // After the section's last non-empty line.
         long last = end;
-        while (last - 1 > start && trim(lines[static_cast<size_t>(last - 1)]).empty()) --last;
+        while (last - 1 > start && trim(lines[static_cast<size_t>(last - 1)]).empty())
+            --last;
         lines.insert(lines.begin() + last, entry);
     } else {
-        if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
+        if (!lines.empty() && !trim(lines.back()).empty())
+            lines.emplace_back();
         std::string header = "[";
         header += section;
         header += ']';
@@ -95,7 +110,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     const std::string temp = path + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines) out << line << "\r\n";
+        for (const std::string& line : lines)
+            out << line << "\r\n";
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
@@ -111,7 +127,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return TRUE;
 }
 
-DWORD Platform_FileUrl(LPCSTR path, LPCSTR anchor, LPSTR buffer, DWORD size) {
+DWORD Platform_FileUrl(LPCSTR path, LPCSTR anchor, LPSTR buffer, DWORD size)
+{
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : systemPath(path)) {

@@ -23,7 +23,8 @@
 namespace vplat {
 namespace {
 
-bool copyName(const std::string& name, LPSTR buffer, LPDWORD size) {
+bool copyName(const std::string& name, LPSTR buffer, LPDWORD size)
+{
     if (!size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -38,9 +39,11 @@ bool copyName(const std::string& name, LPSTR buffer, LPDWORD size) {
 }
 
 // Fields of /proc/meminfo in bytes; 0 when absent.
-uint64_t memInfo(const std::string& text, const char* field) {
+uint64_t memInfo(const std::string& text, const char* field)
+{
     const size_t at = text.find(std::string(field) + ":");
-    if (at == std::string::npos) return 0;
+    if (at == std::string::npos)
+        return 0;
     return std::strtoull(text.c_str() + at + std::strlen(field) + 1, nullptr, 10) * 1024;
 }
 
@@ -51,18 +54,24 @@ using namespace vplat;
 
 VEXTERN_C_BEGIN
 
-BOOL GetUserName(LPSTR buffer, LPDWORD size) {
+BOOL GetUserName(LPSTR buffer, LPDWORD size)
+{
     std::string name;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) name = pw->pw_name;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
+        name = pw->pw_name;
     if (name.empty())
-        if (const char* env = std::getenv("USER")) name = env;
-    if (name.empty()) name = "user";
-    if (!copyName(programPath(name), buffer, size)) return FALSE;
+        if (const char* env = std::getenv("USER"))
+            name = env;
+    if (name.empty())
+        name = "user";
+    if (!copyName(programPath(name), buffer, size))
+        return FALSE;
     *size = static_cast<DWORD>(programPath(name).size() + 1);  // counts the zero, classically
     return TRUE;
 }
 
-BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status)
+{
     if (!status) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -93,7 +102,8 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
     return TRUE;
 }
 
-BOOL GetVersionEx(LPOSVERSIONINFO info) {
+BOOL GetVersionEx(LPOSVERSIONINFO info)
+{
     if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFO)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
@@ -109,27 +119,32 @@ BOOL GetVersionEx(LPOSVERSIONINFO info) {
 HRESULT CoInitialize(LPVOID) { return S_OK; }
 void InitCommonControls(void) {}
 
-int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size) {
+int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size)
+{
     // The separators of the user's locale (LC_NUMERIC), as the program shows numbers.
     std::string value;
     locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     switch (type) {
-        case LOCALE_SDECIMAL: value = loc ? nl_langinfo_l(RADIXCHAR, loc) : "."; break;
-        case LOCALE_STHOUSAND: value = loc ? nl_langinfo_l(THOUSEP, loc) : ","; break;
-        case LOCALE_SLIST: {
-            const std::string dec = loc ? nl_langinfo_l(RADIXCHAR, loc) : ".";
-            value.assign(1, dec == "," ? ';' : ',');
-            break;
-        }
-        default:
-            if (loc) freelocale(loc);
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
+    case LOCALE_SDECIMAL: value = loc ? nl_langinfo_l(RADIXCHAR, loc) : "."; break;
+    case LOCALE_STHOUSAND: value = loc ? nl_langinfo_l(THOUSEP, loc) : ","; break;
+    case LOCALE_SLIST: {
+        const std::string dec = loc ? nl_langinfo_l(RADIXCHAR, loc) : ".";
+        value.assign(1, dec == "," ? ';' : ',');
+        break;
     }
-    if (loc) freelocale(loc);
-    if (value.empty() && type != LOCALE_STHOUSAND) value.assign(1, type == LOCALE_SDECIMAL ? '.' : ',');
+    default:
+        if (loc)
+            freelocale(loc);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (loc)
+        freelocale(loc);
+    if (value.empty() && type != LOCALE_STHOUSAND)
+        value.assign(1, type == LOCALE_SDECIMAL ? '.' : ',');
     value = utf8ToCp1252(value);
-    if (size == 0) return static_cast<int>(value.size() + 1);
+    if (size == 0)
+        return static_cast<int>(value.size() + 1);
     if (!data || size <= static_cast<int>(value.size())) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -138,12 +153,14 @@ int GetLocaleInfo(LCID, LCTYPE type, LPSTR data, int size) {
     return static_cast<int>(value.size() + 1);
 }
 
-DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size) {
+DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size)
+{
     const std::string exe = executablePath();
     return copyOut(programPath(exe.substr(0, exe.find_last_of('/'))), buffer, size);
 }
 
-DWORD Platform_DataFolder(LPSTR buffer, DWORD size) {
+DWORD Platform_DataFolder(LPSTR buffer, DWORD size)
+{
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         base = xdg;
@@ -154,7 +171,8 @@ DWORD Platform_DataFolder(LPSTR buffer, DWORD size) {
     }
     const std::string folder = base + "/velmora";
     for (size_t i = 1; i <= folder.size(); ++i)
-        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+        if (i == folder.size() || folder[i] == '/')
+            mkdir(folder.substr(0, i).c_str(), 0700);
     return copyOut(programPath(folder), buffer, size);
 }
 

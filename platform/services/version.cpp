@@ -19,7 +19,8 @@ constexpr size_t kFixedOffset = 8;
 constexpr size_t kValuesOffset = kFixedOffset + sizeof(VS_FIXEDFILEINFO);
 
 // Builds the block for the module file at `path`, or returns false.
-bool buildBlock(LPCSTR path, std::vector<BYTE>& block) {
+bool buildBlock(LPCSTR path, std::vector<BYTE>& block)
+{
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -29,7 +30,8 @@ bool buildBlock(LPCSTR path, std::vector<BYTE>& block) {
     bool loadedHere = false;
     if (!module) {
         module = LoadLibrary(path);
-        if (!module) return false;
+        if (!module)
+            return false;
         loadedHere = true;
     }
     bool ok = false;
@@ -39,8 +41,10 @@ bool buildBlock(LPCSTR path, std::vector<BYTE>& block) {
     if (bytes) {
         vres::Reader r(bytes, SizeofResource(module, res));
         unsigned file[4], product[4];
-        for (unsigned& v : file) v = r.u16();
-        for (unsigned& v : product) v = r.u16();
+        for (unsigned& v : file)
+            v = r.u16();
+        for (unsigned& v : product)
+            v = r.u16();
         const unsigned count = r.u16();
         std::vector<std::pair<std::string, std::string>> values;
         for (unsigned i = 0; i < count && !r.bad; ++i) {
@@ -78,7 +82,8 @@ bool buildBlock(LPCSTR path, std::vector<BYTE>& block) {
     } else {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     }
-    if (loadedHere) FreeLibrary(module);
+    if (loadedHere)
+        FreeLibrary(module);
     return ok;
 }
 
@@ -89,16 +94,20 @@ using namespace vplat;
 
 VEXTERN_C_BEGIN
 
-DWORD GetFileVersionInfoSize(LPCSTR path, LPDWORD handle) {
-    if (handle) *handle = 0;
+DWORD GetFileVersionInfoSize(LPCSTR path, LPDWORD handle)
+{
+    if (handle)
+        *handle = 0;
     std::vector<BYTE> block;
     return buildBlock(path, block) ? static_cast<DWORD>(block.size()) : 0;
 }
 
-BOOL GetFileVersionInfo(LPCSTR path, DWORD, DWORD size, LPVOID data) {
+BOOL GetFileVersionInfo(LPCSTR path, DWORD, DWORD size, LPVOID data)
+{
     std::vector<BYTE> block;
     if (!data || !buildBlock(path, block)) {
-        if (!data) SetLastError(ERROR_INVALID_PARAMETER);
+        if (!data)
+            SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (size < block.size()) {
@@ -109,46 +118,57 @@ BOOL GetFileVersionInfo(LPCSTR path, DWORD, DWORD size, LPVOID data) {
     return TRUE;
 }
 
-BOOL VerQueryValue(LPCVOID blockIn, LPCSTR subBlock, LPVOID* buffer, UINT* length) {
+BOOL VerQueryValue(LPCVOID blockIn, LPCSTR subBlock, LPVOID* buffer, UINT* length)
+{
     const auto* block = static_cast<const BYTE*>(blockIn);
-    if (!block || !subBlock || !buffer || std::memcmp(block, "VVI1", 4) != 0) return FALSE;
+    if (!block || !subBlock || !buffer || std::memcmp(block, "VVI1", 4) != 0)
+        return FALSE;
     uint32_t size, count;
     std::memcpy(&size, block + 4, 4);
-    if (size < kValuesOffset + 4) return FALSE;
+    if (size < kValuesOffset + 4)
+        return FALSE;
     std::memcpy(&count, block + kValuesOffset, 4);
     std::string sub = subBlock;
     for (char& c : sub)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     if (sub == "\\" || sub.empty()) {
         *buffer = const_cast<BYTE*>(block + kFixedOffset);
-        if (length) *length = sizeof(VS_FIXEDFILEINFO);
+        if (length)
+            *length = sizeof(VS_FIXEDFILEINFO);
         return TRUE;
     }
     if (equalNoCase(sub, "\\VarFileInfo\\Translation")) {
         // French, Unicode code page: the language block the program asks for.
         static const WORD translation[2] = {0x040C, 0x04B0};
         *buffer = const_cast<WORD*>(translation);
-        if (length) *length = sizeof translation;
+        if (length)
+            *length = sizeof translation;
         return TRUE;
     }
     // "\StringFileInfo\<language and code page>\<key>": every language block
     // reads the same values.
     const std::string prefix = "\\StringFileInfo\\";
-    if (sub.size() <= prefix.size() || !equalNoCase(sub.substr(0, prefix.size()), prefix)) return FALSE;
+    if (sub.size() <= prefix.size() || !equalNoCase(sub.substr(0, prefix.size()), prefix))
+        return FALSE;
     const size_t keyStart = sub.find('\\', prefix.size());
-    if (keyStart == std::string::npos) return FALSE;
+    if (keyStart == std::string::npos)
+        return FALSE;
     const std::string key = sub.substr(keyStart + 1);
     size_t pos = kValuesOffset + 4;
     for (uint32_t i = 0; i < count; ++i) {
         const char* k = reinterpret_cast<const char*>(block + pos);
         const size_t kLen = strnlen(k, size - pos);
-        if (pos + kLen + 1 >= size) return FALSE;
+        if (pos + kLen + 1 >= size)
+            return FALSE;
         const char* v = k + kLen + 1;
         const size_t vLen = strnlen(v, size - (pos + kLen + 1));
-        if (pos + kLen + 1 + vLen >= size) return FALSE;
+        if (pos + kLen + 1 + vLen >= size)
+            return FALSE;
         if (equalNoCase(k, key)) {
             *buffer = const_cast<char*>(v);
-            if (length) *length = static_cast<UINT>(vLen + 1);
+            if (length)
+                *length = static_cast<UINT>(vLen + 1);
             return TRUE;
         }
         pos += kLen + 1 + vLen + 1;

@@ -28,61 +28,226 @@ struct CompileError : std::runtime_error {
 };
 
 // ---- names known without a header: the layer's own style and id constants ----
-const std::map<std::string, long long>& builtinConstants() {
+const std::map<std::string, long long>& builtinConstants()
+{
     static const std::map<std::string, long long> table = {
 #define C(n) {#n, static_cast<long long>(n)}
-        C(WS_OVERLAPPED), C(WS_POPUP), C(WS_CHILD), C(WS_MINIMIZE), C(WS_VISIBLE), C(WS_DISABLED),
-        C(WS_CLIPSIBLINGS), C(WS_CLIPCHILDREN), C(WS_MAXIMIZE), C(WS_CAPTION), C(WS_BORDER), C(WS_DLGFRAME),
-        C(WS_VSCROLL), C(WS_HSCROLL), C(WS_SYSMENU), C(WS_THICKFRAME), C(WS_GROUP), C(WS_TABSTOP),
-        C(WS_MINIMIZEBOX), C(WS_MAXIMIZEBOX), C(WS_OVERLAPPEDWINDOW), C(WS_POPUPWINDOW), C(WS_SIZEBOX),
-        C(WS_EX_DLGMODALFRAME), C(WS_EX_NOPARENTNOTIFY), C(WS_EX_TOPMOST), C(WS_EX_TRANSPARENT),
-        C(WS_EX_TOOLWINDOW), C(WS_EX_WINDOWEDGE), C(WS_EX_CLIENTEDGE), C(WS_EX_CONTEXTHELP),
-        C(WS_EX_CONTROLPARENT), C(WS_EX_STATICEDGE), C(WS_EX_APPWINDOW),
-        C(DS_ABSALIGN), C(DS_SYSMODAL), C(DS_3DLOOK), C(DS_FIXEDSYS), C(DS_NOFAILCREATE), C(DS_LOCALEDIT),
-        C(DS_SETFONT), C(DS_MODALFRAME), C(DS_NOIDLEMSG), C(DS_SETFOREGROUND), C(DS_CONTROL), C(DS_CENTER),
-        C(DS_CENTERMOUSE), C(DS_CONTEXTHELP),
-        C(BS_PUSHBUTTON), C(BS_DEFPUSHBUTTON), C(BS_CHECKBOX), C(BS_AUTOCHECKBOX), C(BS_RADIOBUTTON),
-        C(BS_3STATE), C(BS_AUTO3STATE), C(BS_GROUPBOX), C(BS_AUTORADIOBUTTON), C(BS_OWNERDRAW),
-        C(BS_LEFTTEXT), C(BS_TEXT), C(BS_ICON), C(BS_BITMAP), C(BS_LEFT), C(BS_RIGHT), C(BS_CENTER), C(BS_TOP),
-        C(BS_BOTTOM), C(BS_VCENTER), C(BS_PUSHLIKE), C(BS_MULTILINE), C(BS_NOTIFY), C(BS_FLAT),
-        C(SS_LEFT), C(SS_CENTER), C(SS_RIGHT), C(SS_ICON), C(SS_BLACKRECT), C(SS_GRAYRECT), C(SS_WHITERECT),
-        C(SS_BLACKFRAME), C(SS_GRAYFRAME), C(SS_WHITEFRAME), C(SS_SIMPLE), C(SS_LEFTNOWORDWRAP),
-        C(SS_OWNERDRAW), C(SS_BITMAP), C(SS_ETCHEDHORZ), C(SS_ETCHEDVERT), C(SS_ETCHEDFRAME), C(SS_NOPREFIX),
-        C(SS_NOTIFY), C(SS_CENTERIMAGE), C(SS_RIGHTJUST), C(SS_REALSIZEIMAGE), C(SS_SUNKEN),
-        C(ES_LEFT), C(ES_CENTER), C(ES_RIGHT), C(ES_MULTILINE), C(ES_UPPERCASE), C(ES_LOWERCASE),
-        C(ES_PASSWORD), C(ES_AUTOVSCROLL), C(ES_AUTOHSCROLL), C(ES_NOHIDESEL), C(ES_OEMCONVERT),
-        C(ES_READONLY), C(ES_WANTRETURN), C(ES_NUMBER),
-        C(LBS_NOTIFY), C(LBS_SORT), C(LBS_NOREDRAW), C(LBS_MULTIPLESEL), C(LBS_OWNERDRAWFIXED),
-        C(LBS_OWNERDRAWVARIABLE), C(LBS_HASSTRINGS), C(LBS_USETABSTOPS), C(LBS_NOINTEGRALHEIGHT),
-        C(LBS_MULTICOLUMN), C(LBS_WANTKEYBOARDINPUT), C(LBS_EXTENDEDSEL), C(LBS_DISABLENOSCROLL),
-        C(LBS_NODATA), C(LBS_NOSEL), C(LBS_STANDARD),
-        C(CBS_SIMPLE), C(CBS_DROPDOWN), C(CBS_DROPDOWNLIST), C(CBS_OWNERDRAWFIXED), C(CBS_OWNERDRAWVARIABLE),
-        C(CBS_AUTOHSCROLL), C(CBS_OEMCONVERT), C(CBS_SORT), C(CBS_HASSTRINGS), C(CBS_NOINTEGRALHEIGHT),
-        C(CBS_DISABLENOSCROLL), C(CBS_UPPERCASE), C(CBS_LOWERCASE),
-        C(SBS_HORZ), C(SBS_VERT), C(SBS_SIZEBOX), C(SBS_SIZEGRIP),
-        C(TBS_AUTOTICKS), C(TBS_VERT), C(TBS_HORZ), C(TBS_TOP), C(TBS_BOTTOM), C(TBS_LEFT), C(TBS_RIGHT),
-        C(TBS_BOTH), C(TBS_NOTICKS), C(TBS_ENABLESELRANGE), C(TBS_FIXEDLENGTH), C(TBS_NOTHUMB), C(TBS_TOOLTIPS),
-        C(UDS_WRAP), C(UDS_SETBUDDYINT), C(UDS_ALIGNRIGHT), C(UDS_ALIGNLEFT), C(UDS_AUTOBUDDY),
-        C(UDS_ARROWKEYS), C(UDS_HORZ), C(UDS_NOTHOUSANDS), C(UDS_HOTTRACK),
-        C(TCS_TABS), C(TCS_BOTTOM), C(TCS_BUTTONS), C(TCS_MULTILINE), C(TCS_FIXEDWIDTH), C(TCS_TOOLTIPS),
+        C(WS_OVERLAPPED),
+        C(WS_POPUP),
+        C(WS_CHILD),
+        C(WS_MINIMIZE),
+        C(WS_VISIBLE),
+        C(WS_DISABLED),
+        C(WS_CLIPSIBLINGS),
+        C(WS_CLIPCHILDREN),
+        C(WS_MAXIMIZE),
+        C(WS_CAPTION),
+        C(WS_BORDER),
+        C(WS_DLGFRAME),
+        C(WS_VSCROLL),
+        C(WS_HSCROLL),
+        C(WS_SYSMENU),
+        C(WS_THICKFRAME),
+        C(WS_GROUP),
+        C(WS_TABSTOP),
+        C(WS_MINIMIZEBOX),
+        C(WS_MAXIMIZEBOX),
+        C(WS_OVERLAPPEDWINDOW),
+        C(WS_POPUPWINDOW),
+        C(WS_SIZEBOX),
+        C(WS_EX_DLGMODALFRAME),
+        C(WS_EX_NOPARENTNOTIFY),
+        C(WS_EX_TOPMOST),
+        C(WS_EX_TRANSPARENT),
+        C(WS_EX_TOOLWINDOW),
+        C(WS_EX_WINDOWEDGE),
+        C(WS_EX_CLIENTEDGE),
+        C(WS_EX_CONTEXTHELP),
+        C(WS_EX_CONTROLPARENT),
+        C(WS_EX_STATICEDGE),
+        C(WS_EX_APPWINDOW),
+        C(DS_ABSALIGN),
+        C(DS_SYSMODAL),
+        C(DS_3DLOOK),
+        C(DS_FIXEDSYS),
+        C(DS_NOFAILCREATE),
+        C(DS_LOCALEDIT),
+        C(DS_SETFONT),
+        C(DS_MODALFRAME),
+        C(DS_NOIDLEMSG),
+        C(DS_SETFOREGROUND),
+        C(DS_CONTROL),
+        C(DS_CENTER),
+        C(DS_CENTERMOUSE),
+        C(DS_CONTEXTHELP),
+        C(BS_PUSHBUTTON),
+        C(BS_DEFPUSHBUTTON),
+        C(BS_CHECKBOX),
+        C(BS_AUTOCHECKBOX),
+        C(BS_RADIOBUTTON),
+        C(BS_3STATE),
+        C(BS_AUTO3STATE),
+        C(BS_GROUPBOX),
+        C(BS_AUTORADIOBUTTON),
+        C(BS_OWNERDRAW),
+        C(BS_LEFTTEXT),
+        C(BS_TEXT),
+        C(BS_ICON),
+        C(BS_BITMAP),
+        C(BS_LEFT),
+        C(BS_RIGHT),
+        C(BS_CENTER),
+        C(BS_TOP),
+        C(BS_BOTTOM),
+        C(BS_VCENTER),
+        C(BS_PUSHLIKE),
+        C(BS_MULTILINE),
+        C(BS_NOTIFY),
+        C(BS_FLAT),
+        C(SS_LEFT),
+        C(SS_CENTER),
+        C(SS_RIGHT),
+        C(SS_ICON),
+        C(SS_BLACKRECT),
+        C(SS_GRAYRECT),
+        C(SS_WHITERECT),
+        C(SS_BLACKFRAME),
+        C(SS_GRAYFRAME),
+        C(SS_WHITEFRAME),
+        C(SS_SIMPLE),
+        C(SS_LEFTNOWORDWRAP),
+        C(SS_OWNERDRAW),
+        C(SS_BITMAP),
+        C(SS_ETCHEDHORZ),
+        C(SS_ETCHEDVERT),
+        C(SS_ETCHEDFRAME),
+        C(SS_NOPREFIX),
+        C(SS_NOTIFY),
+        C(SS_CENTERIMAGE),
+        C(SS_RIGHTJUST),
+        C(SS_REALSIZEIMAGE),
+        C(SS_SUNKEN),
+        C(ES_LEFT),
+        C(ES_CENTER),
+        C(ES_RIGHT),
+        C(ES_MULTILINE),
+        C(ES_UPPERCASE),
+        C(ES_LOWERCASE),
+        C(ES_PASSWORD),
+        C(ES_AUTOVSCROLL),
+        C(ES_AUTOHSCROLL),
+        C(ES_NOHIDESEL),
+        C(ES_OEMCONVERT),
+        C(ES_READONLY),
+        C(ES_WANTRETURN),
+        C(ES_NUMBER),
+        C(LBS_NOTIFY),
+        C(LBS_SORT),
+        C(LBS_NOREDRAW),
+        C(LBS_MULTIPLESEL),
+        C(LBS_OWNERDRAWFIXED),
+        C(LBS_OWNERDRAWVARIABLE),
+        C(LBS_HASSTRINGS),
+        C(LBS_USETABSTOPS),
+        C(LBS_NOINTEGRALHEIGHT),
+        C(LBS_MULTICOLUMN),
+        C(LBS_WANTKEYBOARDINPUT),
+        C(LBS_EXTENDEDSEL),
+        C(LBS_DISABLENOSCROLL),
+        C(LBS_NODATA),
+        C(LBS_NOSEL),
+        C(LBS_STANDARD),
+        C(CBS_SIMPLE),
+        C(CBS_DROPDOWN),
+        C(CBS_DROPDOWNLIST),
+        C(CBS_OWNERDRAWFIXED),
+        C(CBS_OWNERDRAWVARIABLE),
+        C(CBS_AUTOHSCROLL),
+        C(CBS_OEMCONVERT),
+        C(CBS_SORT),
+        C(CBS_HASSTRINGS),
+        C(CBS_NOINTEGRALHEIGHT),
+        C(CBS_DISABLENOSCROLL),
+        C(CBS_UPPERCASE),
+        C(CBS_LOWERCASE),
+        C(SBS_HORZ),
+        C(SBS_VERT),
+        C(SBS_SIZEBOX),
+        C(SBS_SIZEGRIP),
+        C(TBS_AUTOTICKS),
+        C(TBS_VERT),
+        C(TBS_HORZ),
+        C(TBS_TOP),
+        C(TBS_BOTTOM),
+        C(TBS_LEFT),
+        C(TBS_RIGHT),
+        C(TBS_BOTH),
+        C(TBS_NOTICKS),
+        C(TBS_ENABLESELRANGE),
+        C(TBS_FIXEDLENGTH),
+        C(TBS_NOTHUMB),
+        C(TBS_TOOLTIPS),
+        C(UDS_WRAP),
+        C(UDS_SETBUDDYINT),
+        C(UDS_ALIGNRIGHT),
+        C(UDS_ALIGNLEFT),
+        C(UDS_AUTOBUDDY),
+        C(UDS_ARROWKEYS),
+        C(UDS_HORZ),
+        C(UDS_NOTHOUSANDS),
+        C(UDS_HOTTRACK),
+        C(TCS_TABS),
+        C(TCS_BOTTOM),
+        C(TCS_BUTTONS),
+        C(TCS_MULTILINE),
+        C(TCS_FIXEDWIDTH),
+        C(TCS_TOOLTIPS),
         C(TCS_FOCUSNEVER),
-        C(TVS_HASBUTTONS), C(TVS_HASLINES), C(TVS_LINESATROOT), C(TVS_EDITLABELS), C(TVS_DISABLEDRAGDROP),
-        C(TVS_SHOWSELALWAYS), C(TVS_NOTOOLTIPS), C(TVS_CHECKBOXES), C(TVS_TRACKSELECT), C(TVS_SINGLEEXPAND),
+        C(TVS_HASBUTTONS),
+        C(TVS_HASLINES),
+        C(TVS_LINESATROOT),
+        C(TVS_EDITLABELS),
+        C(TVS_DISABLEDRAGDROP),
+        C(TVS_SHOWSELALWAYS),
+        C(TVS_NOTOOLTIPS),
+        C(TVS_CHECKBOXES),
+        C(TVS_TRACKSELECT),
+        C(TVS_SINGLEEXPAND),
         C(TVS_FULLROWSELECT),
-        C(PBS_SMOOTH), C(PBS_VERTICAL), C(TTS_ALWAYSTIP), C(TTS_NOPREFIX),
-        C(IDOK), C(IDCANCEL), C(IDABORT), C(IDRETRY), C(IDIGNORE), C(IDYES), C(IDNO), C(IDCLOSE), C(IDHELP),
+        C(PBS_SMOOTH),
+        C(PBS_VERTICAL),
+        C(TTS_ALWAYSTIP),
+        C(TTS_NOPREFIX),
+        C(IDOK),
+        C(IDCANCEL),
+        C(IDABORT),
+        C(IDRETRY),
+        C(IDIGNORE),
+        C(IDYES),
+        C(IDNO),
+        C(IDCLOSE),
+        C(IDHELP),
 #undef C
         {"IDC_STATIC", -1},
-        {"VS_FF_DEBUG", 1}, {"VS_FF_PRERELEASE", 2}, {"VS_FF_PATCHED", 4}, {"VS_FF_PRIVATEBUILD", 8},
-        {"VS_FF_SPECIALBUILD", 0x20}, {"VS_FFI_FILEFLAGSMASK", 0x3F}, {"VOS_NT_WINDOWS32", 0x40004},
-        {"VOS__WINDOWS32", 4}, {"VFT_APP", 1}, {"VFT_DLL", 2}, {"VFT2_UNKNOWN", 0},
+        {"VS_FF_DEBUG", 1},
+        {"VS_FF_PRERELEASE", 2},
+        {"VS_FF_PATCHED", 4},
+        {"VS_FF_PRIVATEBUILD", 8},
+        {"VS_FF_SPECIALBUILD", 0x20},
+        {"VS_FFI_FILEFLAGSMASK", 0x3F},
+        {"VOS_NT_WINDOWS32", 0x40004},
+        {"VOS__WINDOWS32", 4},
+        {"VFT_APP", 1},
+        {"VFT_DLL", 2},
+        {"VFT2_UNKNOWN", 0},
     };
     return table;
 }
 
 // ---- text ------------------------------------------------------------------
 // UTF-8 to Windows-1252; a character the code page lacks is an error.
-std::string toCp1252(const std::string& utf8, const std::string& where) {
+std::string toCp1252(const std::string& utf8, const std::string& where)
+{
     static const uint16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -108,9 +273,11 @@ std::string toCp1252(const std::string& utf8, const std::string& where) {
             throw CompileError(where + ": invalid UTF-8 in text");
         }
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= utf8.size()) throw CompileError(where + ": truncated UTF-8 in text");
+            if (i + k >= utf8.size())
+                throw CompileError(where + ": truncated UTF-8 in text");
             unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-            if ((cc & 0xC0) != 0x80) throw CompileError(where + ": invalid UTF-8 in text");
+            if ((cc & 0xC0) != 0x80)
+                throw CompileError(where + ": invalid UTF-8 in text");
             cp = (cp << 6) | (cc & 0x3F);
         }
         i += 1 + extra;
@@ -120,7 +287,8 @@ std::string toCp1252(const std::string& utf8, const std::string& where) {
         }
         int found = -1;
         for (int k = 0; k < 32; ++k)
-            if (high[k] == cp && cp != 0) found = k;
+            if (high[k] == cp && cp != 0)
+                found = k;
         if (found < 0) {
             char buf[64];
             std::snprintf(buf, sizeof buf, ": character U+%04X has no Windows-1252 form", cp);
@@ -131,20 +299,24 @@ std::string toCp1252(const std::string& utf8, const std::string& where) {
     return out;
 }
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw CompileError("cannot read " + path);
+    if (!in)
+        throw CompileError("cannot read " + path);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-std::string dirOf(const std::string& path) {
+std::string dirOf(const std::string& path)
+{
     size_t s = path.rfind('/');
     return s == std::string::npos ? std::string(".") : path.substr(0, s);
 }
 
-bool fileExists(const std::string& p) {
+bool fileExists(const std::string& p)
+{
     std::ifstream in(p);
     return static_cast<bool>(in);
 }
@@ -165,12 +337,14 @@ class Compiler {
     std::vector<std::string> includeDirs;
     std::set<std::string> dependencies;
 
-    void compileScript(const std::string& path) {
+    void compileScript(const std::string& path)
+    {
         std::vector<Token> toks;
         preprocess(path, toks, 0);
         toks_ = std::move(toks);
         pos_ = 0;
-        while (peek().kind != Tok::End) statement();
+        while (peek().kind != Tok::End)
+            statement();
     }
     std::string emit() const;
 
@@ -191,11 +365,14 @@ class Compiler {
     size_t pos_ = 0;
 
     // -- preprocessing: #include, #define and conditionals; headers only contribute their #defines
-    void preprocess(const std::string& path, std::vector<Token>& out, int depth) {
-        if (depth > 16) throw CompileError(path + ": includes nested too deeply");
+    void preprocess(const std::string& path, std::vector<Token>& out, int depth)
+    {
+        if (depth > 16)
+            throw CompileError(path + ": includes nested too deeply");
         dependencies.insert(path);
         std::string src = readFile(path);
-        bool isHeader = path.size() > 2 && (path.substr(path.size() - 2) == ".h" || path.substr(path.size() - 4) == ".hpp");
+        bool isHeader =
+            path.size() > 2 && (path.substr(path.size() - 2) == ".h" || path.substr(path.size() - 4) == ".hpp");
         std::vector<bool> active{true};
         std::istringstream lines(src);
         std::string line;
@@ -203,7 +380,8 @@ class Compiler {
         std::string pending;  // joined continuation lines
         while (std::getline(lines, line)) {
             ++lineNo;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             size_t first = line.find_first_not_of(" \t");
             if (first != std::string::npos && line[first] == '#') {
                 std::istringstream d(line.substr(first + 1));
@@ -221,11 +399,13 @@ class Compiler {
                 } else if (directive == "if") {
                     active.push_back(active.back() && rest != "0");
                 } else if (directive == "else") {
-                    if (active.size() < 2) throw CompileError(where + ": #else without #if");
+                    if (active.size() < 2)
+                        throw CompileError(where + ": #else without #if");
                     bool parent = active[active.size() - 2];
                     active.back() = parent && !active.back();
                 } else if (directive == "endif") {
-                    if (active.size() < 2) throw CompileError(where + ": #endif without #if");
+                    if (active.size() < 2)
+                        throw CompileError(where + ": #endif without #if");
                     active.pop_back();
                 } else if (!active.back()) {
                     continue;
@@ -233,12 +413,14 @@ class Compiler {
                     std::string name = rest.substr(0, rest.find_first_of(" \t("));
                     std::string value = name.size() < rest.size() ? rest.substr(name.size()) : "";
                     size_t c = value.find("//");
-                    if (c != std::string::npos) value = value.substr(0, c);
+                    if (c != std::string::npos)
+                        value = value.substr(0, c);
                     defines_[name] = value;
                 } else if (directive == "undef") {
                     defines_.erase(rest.substr(0, rest.find_first_of(" \t")));
                 } else if (directive == "include") {
-                    if (rest.size() < 2) throw CompileError(where + ": bad #include");
+                    if (rest.size() < 2)
+                        throw CompileError(where + ": bad #include");
                     std::string name = rest.substr(1, rest.find_first_of("\">", 1) - 1);
                     out.reserve(out.size());
                     preprocess(findInclude(name, dirOf(path), where), out, depth + 1);
@@ -246,21 +428,28 @@ class Compiler {
                 // #pragma and anything else: nothing to do
                 continue;
             }
-            if (!active.back() || isHeader) continue;
+            if (!active.back() || isHeader)
+                continue;
             tokenizeLine(line, path, lineNo, out);
         }
-        if (active.size() != 1) throw CompileError(path + ": missing #endif");
+        if (active.size() != 1)
+            throw CompileError(path + ": missing #endif");
     }
 
-    std::string findInclude(const std::string& name, const std::string& fromDir, const std::string& where) {
-        if (!name.empty() && name[0] == '/') return name;
-        if (fileExists(fromDir + "/" + name)) return fromDir + "/" + name;
+    std::string findInclude(const std::string& name, const std::string& fromDir, const std::string& where)
+    {
+        if (!name.empty() && name[0] == '/')
+            return name;
+        if (fileExists(fromDir + "/" + name))
+            return fromDir + "/" + name;
         for (const auto& d : includeDirs)
-            if (fileExists(d + "/" + name)) return d + "/" + name;
+            if (fileExists(d + "/" + name))
+                return d + "/" + name;
         throw CompileError(where + ": cannot find include \"" + name + "\"");
     }
 
-    void tokenizeLine(const std::string& line, const std::string& file, int lineNo, std::vector<Token>& out) {
+    void tokenizeLine(const std::string& line, const std::string& file, int lineNo, std::vector<Token>& out)
+    {
         size_t i = 0;
         std::string where = file + ":" + std::to_string(lineNo);
         while (i < line.size()) {
@@ -269,8 +458,10 @@ class Compiler {
                 ++i;
                 continue;
             }
-            if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
-            if (c == ';') break;  // classic comment form
+            if (c == '/' && i + 1 < line.size() && line[i + 1] == '/')
+                break;
+            if (c == ';')
+                break;  // classic comment form
             Token t;
             t.file = file;
             t.line = lineNo;
@@ -278,7 +469,8 @@ class Compiler {
                 std::string s;
                 ++i;
                 for (;;) {
-                    if (i >= line.size()) throw CompileError(where + ": unterminated string");
+                    if (i >= line.size())
+                        throw CompileError(where + ": unterminated string");
                     char d = line[i++];
                     if (d == '"') {
                         if (i < line.size() && line[i] == '"') {  // "" is a quote
@@ -291,24 +483,27 @@ class Compiler {
                     if (d == '\\' && i < line.size()) {
                         char e = line[i++];
                         switch (e) {
-                            case 't': s.push_back('\t'); break;
-                            case 'n': s.push_back('\n'); break;
-                            case 'r': s.push_back('\r'); break;
-                            case 'a': s.push_back('\b'); break;  // right-aligned menu text marker
-                            case '\\': s.push_back('\\'); break;
-                            case '"': s.push_back('"'); break;
-                            case '0': s.push_back('\0'); break;
-                            case 'x': {
-                                int v = 0, k = 0;
-                                while (k < 2 && i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i]))) {
-                                    v = v * 16 + std::stoi(std::string(1, line[i]), nullptr, 16);
-                                    ++i;
-                                    ++k;
-                                }
-                                s.push_back(static_cast<char>(v));
-                                break;
+                        case 't': s.push_back('\t'); break;
+                        case 'n': s.push_back('\n'); break;
+                        case 'r': s.push_back('\r'); break;
+                        case 'a': s.push_back('\b'); break;  // right-aligned menu text marker
+                        case '\\': s.push_back('\\'); break;
+                        case '"': s.push_back('"'); break;
+                        case '0': s.push_back('\0'); break;
+                        case 'x': {
+                            int v = 0, k = 0;
+                            while (k < 2 && i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i]))) {
+                                v = v * 16 + std::stoi(std::string(1, line[i]), nullptr, 16);
+                                ++i;
+                                ++k;
                             }
-                            default: s.push_back('\\'); s.push_back(e); break;
+                            s.push_back(static_cast<char>(v));
+                            break;
+                        }
+                        default:
+                            s.push_back('\\');
+                            s.push_back(e);
+                            break;
                         }
                         continue;
                     }
@@ -318,19 +513,23 @@ class Compiler {
                 t.text = s;
             } else if (std::isdigit(static_cast<unsigned char>(c))) {
                 size_t j = i;
-                while (j < line.size() && std::isalnum(static_cast<unsigned char>(line[j]))) ++j;
+                while (j < line.size() && std::isalnum(static_cast<unsigned char>(line[j])))
+                    ++j;
                 std::string num = line.substr(i, j - i);
                 i = j;
-                while (!num.empty() && (num.back() == 'L' || num.back() == 'l' || num.back() == 'U' || num.back() == 'u'))
+                while (!num.empty() &&
+                       (num.back() == 'L' || num.back() == 'l' || num.back() == 'U' || num.back() == 'u'))
                     num.pop_back();
                 char* end = nullptr;
                 t.value = std::strtoll(num.c_str(), &end, 0);
-                if (end == num.c_str() || *end) throw CompileError(where + ": bad number " + num);
+                if (end == num.c_str() || *end)
+                    throw CompileError(where + ": bad number " + num);
                 t.kind = Tok::Number;
                 t.text = num;
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
                 size_t j = i;
-                while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) || line[j] == '_')) ++j;
+                while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) || line[j] == '_'))
+                    ++j;
                 t.kind = Tok::Ident;
                 t.text = line.substr(i, j - i);
                 i = j;
@@ -346,11 +545,13 @@ class Compiler {
     }
 
     // -- token stream
-    const Token& peek(size_t ahead = 0) const {
+    const Token& peek(size_t ahead = 0) const
+    {
         static const Token end;
         return pos_ + ahead < toks_.size() ? toks_[pos_ + ahead] : end;
     }
-    Token next() {
+    Token next()
+    {
         if (pos_ >= toks_.size()) {
             Token t;
             t.file = toks_.empty() ? "" : toks_.back().file;
@@ -359,31 +560,41 @@ class Compiler {
         }
         return toks_[pos_++];
     }
-    bool isIdent(const Token& t, const char* word) const { return t.kind == Tok::Ident && strcasecmp(t.text.c_str(), word) == 0; }
+    bool isIdent(const Token& t, const char* word) const
+    {
+        return t.kind == Tok::Ident && strcasecmp(t.text.c_str(), word) == 0;
+    }
     bool isPunct(const Token& t, const char* p) const { return t.kind == Tok::Punct && t.text == p; }
-    bool acceptComma() {
+    bool acceptComma()
+    {
         if (isPunct(peek(), ",")) {
             ++pos_;
             return true;
         }
         return false;
     }
-    void expectBegin() {
+    void expectBegin()
+    {
         Token t = next();
-        if (!(isIdent(t, "BEGIN") || isPunct(t, "{"))) throw CompileError(t.where() + ": expected BEGIN");
+        if (!(isIdent(t, "BEGIN") || isPunct(t, "{")))
+            throw CompileError(t.where() + ": expected BEGIN");
     }
     bool atEnd() const { return isIdent(peek(), "END") || isPunct(peek(), "}"); }
-    std::string expectString() {
+    std::string expectString()
+    {
         Token t = next();
-        if (t.kind != Tok::String) throw CompileError(t.where() + ": expected a quoted text");
+        if (t.kind != Tok::String)
+            throw CompileError(t.where() + ": expected a quoted text");
         return t.text;
     }
 
     // -- expressions: numbers and constants joined by | + - & and unary - ~ NOT
-    long long constantValue(const Token& t, int depth = 0) {
+    long long constantValue(const Token& t, int depth = 0)
+    {
         auto d = defines_.find(t.text);
         if (d != defines_.end()) {
-            if (depth > 16) throw CompileError(t.where() + ": constant " + t.text + " defined in terms of itself");
+            if (depth > 16)
+                throw CompileError(t.where() + ": constant " + t.text + " defined in terms of itself");
             std::vector<Token> sub;
             tokenizeLine(d->second, t.file, t.line, sub);
             std::vector<Token> saved;
@@ -402,28 +613,37 @@ class Compiler {
             bool leftover = pos_ < toks_.size();
             toks_.swap(saved);
             pos_ = savedPos;
-            if (leftover) throw CompileError(t.where() + ": constant " + t.text + " is not a number");
+            if (leftover)
+                throw CompileError(t.where() + ": constant " + t.text + " is not a number");
             return v;
         }
         auto b = builtinConstants().find(t.text);
-        if (b != builtinConstants().end()) return b->second;
+        if (b != builtinConstants().end())
+            return b->second;
         throw CompileError(t.where() + ": unknown constant " + t.text);
     }
-    long long primary(int depth) {
+    long long primary(int depth)
+    {
         Token t = next();
-        if (t.kind == Tok::Number) return t.value;
+        if (t.kind == Tok::Number)
+            return t.value;
         if (isPunct(t, "(")) {
             long long v = expression(depth);
             Token c = next();
-            if (!isPunct(c, ")")) throw CompileError(c.where() + ": expected )");
+            if (!isPunct(c, ")"))
+                throw CompileError(c.where() + ": expected )");
             return v;
         }
-        if (isPunct(t, "-")) return -primary(depth);
-        if (isPunct(t, "~")) return ~primary(depth);
-        if (t.kind == Tok::Ident) return constantValue(t, depth);
+        if (isPunct(t, "-"))
+            return -primary(depth);
+        if (isPunct(t, "~"))
+            return ~primary(depth);
+        if (t.kind == Tok::Ident)
+            return constantValue(t, depth);
         throw CompileError(t.where() + ": expected a number");
     }
-    long long expression(int depth = 0) {
+    long long expression(int depth = 0)
+    {
         long long v = primary(depth);
         for (;;) {
             const Token& t = peek();
@@ -448,7 +668,8 @@ class Compiler {
         }
     }
     // Styles start from the statement's defaults; "NOT X" removes bits.
-    uint32_t styleExpression(uint32_t base) {
+    uint32_t styleExpression(uint32_t base)
+    {
         uint32_t v = base;
         bool firstTerm = true;
         for (;;) {
@@ -474,10 +695,13 @@ class Compiler {
     int intArg() { return static_cast<int>(expression()); }
 
     // -- statements
-    void addResource(Resource r) {
+    void addResource(Resource r)
+    {
         for (const auto& o : resources_) {
-            bool sameType = o.typeIsNum == r.typeIsNum && (r.typeIsNum ? o.typeNum == r.typeNum : o.typeName == r.typeName);
-            bool sameName = o.nameIsNum == r.nameIsNum && (r.nameIsNum ? o.nameNum == r.nameNum : o.nameStr == r.nameStr);
+            bool sameType =
+                o.typeIsNum == r.typeIsNum && (r.typeIsNum ? o.typeNum == r.typeNum : o.typeName == r.typeName);
+            bool sameName =
+                o.nameIsNum == r.nameIsNum && (r.nameIsNum ? o.nameNum == r.nameNum : o.nameStr == r.nameStr);
             if (sameType && sameName) {
                 std::string what = r.nameIsNum ? std::to_string(r.nameNum) : r.nameStr;
                 throw CompileError(r.where + ": duplicate " + typeLabel(r) + " id " + what + " (first defined at " +
@@ -486,23 +710,26 @@ class Compiler {
         }
         resources_.push_back(std::move(r));
     }
-    static std::string typeLabel(const Resource& r) {
-        if (!r.typeIsNum) return r.typeName;
+    static std::string typeLabel(const Resource& r)
+    {
+        if (!r.typeIsNum)
+            return r.typeName;
         switch (r.typeNum) {
-            case 1: return "CURSOR";
-            case 2: return "BITMAP";
-            case 3: return "ICON";
-            case 4: return "MENU";
-            case 5: return "DIALOG";
-            case 6: return "STRING";
-            case 10: return "RCDATA";
-            case 16: return "VERSIONINFO";
-            default: return "resource type " + std::to_string(r.typeNum);
+        case 1: return "CURSOR";
+        case 2: return "BITMAP";
+        case 3: return "ICON";
+        case 4: return "MENU";
+        case 5: return "DIALOG";
+        case 6: return "STRING";
+        case 10: return "RCDATA";
+        case 16: return "VERSIONINFO";
+        default: return "resource type " + std::to_string(r.typeNum);
         }
     }
 
     // A resource name: a number, a constant, or a bare/quoted name kept in upper case.
-    void resourceName(const Token& t, Resource& r) {
+    void resourceName(const Token& t, Resource& r)
+    {
         r.where = t.where();
         if (t.kind == Tok::Number) {
             r.nameNum = t.value;
@@ -515,17 +742,20 @@ class Compiler {
         if (t.kind == Tok::Ident || t.kind == Tok::String) {
             r.nameIsNum = false;
             r.nameStr = t.text;
-            for (auto& ch : r.nameStr) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (auto& ch : r.nameStr)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             return;
         }
         throw CompileError(t.where() + ": expected a resource name");
     }
-    void checkOrdinal(const Resource& r) {
+    void checkOrdinal(const Resource& r)
+    {
         if (r.nameIsNum && (r.nameNum < 0 || r.nameNum > 0xFFFF))
             throw CompileError(r.where + ": resource id " + std::to_string(r.nameNum) + " is outside 0..65535");
     }
 
-    void statement() {
+    void statement()
+    {
         Token first = next();
         if (isIdent(first, "STRINGTABLE")) {
             stringTable();
@@ -559,13 +789,15 @@ class Compiler {
             int hx = 0, hy = 0;
             if (acceptComma()) {
                 hx = intArg();
-                if (!acceptComma()) throw CompileError(kind.where() + ": expected the hot spot's y");
+                if (!acceptComma())
+                    throw CompileError(kind.where() + ": expected the hot spot's y");
                 hy = intArg();
             }
             std::string bytes = readFile(path);
             bool png = bytes.size() > 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
             bool bmp = bytes.size() > 54 && bytes[0] == 'B' && bytes[1] == 'M';
-            if (!png && !bmp) throw CompileError(kind.where() + ": " + path + " is neither a BMP nor a PNG file");
+            if (!png && !bmp)
+                throw CompileError(kind.where() + ": " + path + " is neither a BMP nor a PNG file");
             vres::Writer w;
             w.u16(static_cast<unsigned>(hx));
             w.u16(static_cast<unsigned>(hy));
@@ -582,7 +814,8 @@ class Compiler {
         } else if (kind.kind == Tok::Ident) {
             r.typeIsNum = false;
             r.typeName = kind.text;
-            for (auto& ch : r.typeName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (auto& ch : r.typeName)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             std::string bytes = readFile(fileArg(kind));
             r.data.assign(bytes.begin(), bytes.end());
         } else {
@@ -591,21 +824,26 @@ class Compiler {
         addResource(std::move(r));
     }
 
-    void skipOptions() {
+    void skipOptions()
+    {
         // Memory options of old scripts (DISCARDABLE, PRELOAD ...) mean nothing here.
         while (peek().kind == Tok::Ident && !isIdent(peek(), "BEGIN")) {
             static const char* opts[] = {"DISCARDABLE", "PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED", "PURE", "IMPURE"};
             bool known = false;
-            for (const char* o : opts) known = known || isIdent(peek(), o);
-            if (!known) return;
+            for (const char* o : opts)
+                known = known || isIdent(peek(), o);
+            if (!known)
+                return;
             ++pos_;
         }
     }
 
-    std::string fileArg(const Token& at) {
+    std::string fileArg(const Token& at)
+    {
         skipOptions();
         Token t = next();
-        if (t.kind != Tok::String) throw CompileError(t.where() + ": expected a file name");
+        if (t.kind != Tok::String)
+            throw CompileError(t.where() + ": expected a file name");
         std::string dir = dirOf(at.file);
         std::string path = t.text[0] == '/' ? t.text : dir + "/" + t.text;
         if (!fileExists(path)) {
@@ -615,20 +853,24 @@ class Compiler {
                     path = d + "/" + t.text;
                     found = true;
                 }
-            if (!found) throw CompileError(t.where() + ": cannot find " + t.text);
+            if (!found)
+                throw CompileError(t.where() + ": cannot find " + t.text);
         }
         dependencies.insert(path);
         return path;
     }
 
-    std::vector<uint8_t> bitmapFile(const std::string& path) {
+    std::vector<uint8_t> bitmapFile(const std::string& path)
+    {
         std::string b = readFile(path);
         auto le32 = [&](size_t o) {
-            return static_cast<uint32_t>(static_cast<uint8_t>(b[o])) | static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 8 |
+            return static_cast<uint32_t>(static_cast<uint8_t>(b[o])) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 8 |
                    static_cast<uint32_t>(static_cast<uint8_t>(b[o + 2])) << 16 |
                    static_cast<uint32_t>(static_cast<uint8_t>(b[o + 3])) << 24;
         };
-        if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M') throw CompileError(path + ": not a BMP file");
+        if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M')
+            throw CompileError(path + ": not a BMP file");
         uint32_t headerSize = le32(14);
         uint32_t bitsOffset = le32(10);
         if (headerSize < 40 || bitsOffset < 14 + headerSize || bitsOffset > b.size())
@@ -636,7 +878,8 @@ class Compiler {
         return std::vector<uint8_t>(b.begin() + 14, b.end());
     }
 
-    void stringTable() {
+    void stringTable()
+    {
         skipOptions();
         expectBegin();
         while (!atEnd()) {
@@ -644,7 +887,8 @@ class Compiler {
             long long id = expression();
             acceptComma();
             std::string text = toCp1252(expectString(), at.where());
-            while (peek().kind == Tok::String) text += toCp1252(next().text, at.where());  // adjacent strings join
+            while (peek().kind == Tok::String)
+                text += toCp1252(next().text, at.where());  // adjacent strings join
             Resource r;
             r.typeNum = 6;
             r.nameNum = id;
@@ -656,7 +900,8 @@ class Compiler {
         next();
     }
 
-    void menuItems(vres::Writer& w) {
+    void menuItems(vres::Writer& w)
+    {
         expectBegin();
         vres::Writer items;
         unsigned count = 0;
@@ -672,7 +917,8 @@ class Compiler {
                     continue;
                 }
                 std::string text = toCp1252(expectString(), t.where());
-                if (!acceptComma()) throw CompileError(t.where() + ": expected the item's id");
+                if (!acceptComma())
+                    throw CompileError(t.where() + ": expected the item's id");
                 uint32_t id = static_cast<uint32_t>(expression());
                 unsigned flags = menuOptions();
                 items.u16(flags);
@@ -693,10 +939,12 @@ class Compiler {
         w.u16(count);
         w.bytes.insert(w.bytes.end(), items.bytes.begin(), items.bytes.end());
     }
-    unsigned menuOptions() {
+    unsigned menuOptions()
+    {
         unsigned flags = 0;
         for (;;) {
-            if (!acceptComma() && peek().kind != Tok::Ident) return flags;
+            if (!acceptComma() && peek().kind != Tok::Ident)
+                return flags;
             const Token& t = peek();
             if (isIdent(t, "CHECKED"))
                 flags |= MF_CHECKED;
@@ -716,7 +964,8 @@ class Compiler {
         }
     }
 
-    void dialog(Resource& r, bool ex) {
+    void dialog(Resource& r, bool ex)
+    {
         skipOptions();
         int x = intArg();
         acceptComma();
@@ -725,7 +974,8 @@ class Compiler {
         int cx = intArg();
         acceptComma();
         int cy = intArg();
-        if (ex && acceptComma()) intArg();  // help id
+        if (ex && acceptComma())
+            intArg();  // help id
         uint32_t style = WS_POPUP | WS_BORDER | WS_SYSMENU, exStyle = 0;
         bool styleGiven = false;
         std::string caption, face, cls;
@@ -756,7 +1006,8 @@ class Compiler {
                     weight = intArg();
                     if (acceptComma()) {
                         italic = intArg();
-                        if (acceptComma()) charset = intArg();
+                        if (acceptComma())
+                            charset = intArg();
                     }
                 }
             } else if (isIdent(t, "MENU")) {
@@ -771,17 +1022,21 @@ class Compiler {
             } else if (isIdent(t, "CHARACTERISTICS") || isIdent(t, "VERSION") || isIdent(t, "LANGUAGE")) {
                 ++pos_;
                 expression();
-                if (acceptComma()) expression();
+                if (acceptComma())
+                    expression();
             } else {
                 break;
             }
         }
-        if (!styleGiven && !caption.empty()) style |= WS_CAPTION;
-        if (pointSize) style |= DS_SETFONT;
+        if (!styleGiven && !caption.empty())
+            style |= WS_CAPTION;
+        if (pointSize)
+            style |= DS_SETFONT;
         vres::Writer w;
         w.u32(style);
         w.u32(exStyle);
-        for (int v : {x, y, cx, cy}) w.u16(static_cast<unsigned>(v) & 0xffff);
+        for (int v : {x, y, cx, cy})
+            w.u16(static_cast<unsigned>(v) & 0xffff);
         w.u16(static_cast<unsigned>(pointSize));
         w.u16(static_cast<unsigned>(weight));
         w.u8(static_cast<unsigned>(italic));
@@ -810,11 +1065,14 @@ class Compiler {
         r.data = std::move(w.bytes);
     }
 
-    void control(vres::Writer& w, std::set<long long>& ids) {
+    void control(vres::Writer& w, std::set<long long>& ids)
+    {
         Token t = next();
-        if (t.kind != Tok::Ident) throw CompileError(t.where() + ": expected a control");
+        if (t.kind != Tok::Ident)
+            throw CompileError(t.where() + ": expected a control");
         std::string kw = t.text;
-        for (auto& ch : kw) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (auto& ch : kw)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         struct Kind {
             const char* word;
             const char* cls;
@@ -845,7 +1103,8 @@ class Compiler {
         long long id;
         int x, y, cx = 0, cy = 0;
         auto sep = [&]() {
-            if (!acceptComma()) throw CompileError(peek().where() + ": expected ,");
+            if (!acceptComma())
+                throw CompileError(peek().where() + ": expected ,");
         };
         if (kw == "CONTROL") {
             Token tt = next();
@@ -866,8 +1125,15 @@ class Compiler {
             sep();
             style = styleExpression(style);
             sep();
-            x = intArg(); sep(); y = intArg(); sep(); cx = intArg(); sep(); cy = intArg();
-            if (acceptComma()) exStyle = styleExpression(0);
+            x = intArg();
+            sep();
+            y = intArg();
+            sep();
+            cx = intArg();
+            sep();
+            cy = intArg();
+            if (acceptComma())
+                exStyle = styleExpression(0);
         } else if (kw == "ICON") {
             Token tt = next();
             if (tt.kind == Tok::String)
@@ -878,23 +1144,32 @@ class Compiler {
                 textOrd = constantValue(tt);
             else
                 text = tt.text;
-            for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (auto& ch : text)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             sep();
             id = expression();
             sep();
-            x = intArg(); sep(); y = intArg();
+            x = intArg();
+            sep();
+            y = intArg();
             cls = "STATIC";
             style |= SS_ICON;
             if (acceptComma()) {
-                cx = intArg(); sep(); cy = intArg();
-                if (acceptComma()) style = styleExpression(style);
-                if (acceptComma()) exStyle = styleExpression(0);
+                cx = intArg();
+                sep();
+                cy = intArg();
+                if (acceptComma())
+                    style = styleExpression(style);
+                if (acceptComma())
+                    exStyle = styleExpression(0);
             }
         } else {
             const Kind* k = nullptr;
             for (const auto& kk : kinds)
-                if (kw == kk.word) k = &kk;
-            if (!k) throw CompileError(t.where() + ": unknown control " + t.text);
+                if (kw == kk.word)
+                    k = &kk;
+            if (!k)
+                throw CompileError(t.where() + ": unknown control " + t.text);
             cls = k->cls;
             style |= k->style;
             if (k->hasText) {
@@ -903,9 +1178,17 @@ class Compiler {
             }
             id = expression();
             sep();
-            x = intArg(); sep(); y = intArg(); sep(); cx = intArg(); sep(); cy = intArg();
-            if (acceptComma()) style = styleExpression(style);
-            if (acceptComma()) exStyle = styleExpression(0);
+            x = intArg();
+            sep();
+            y = intArg();
+            sep();
+            cx = intArg();
+            sep();
+            cy = intArg();
+            if (acceptComma())
+                style = styleExpression(style);
+            if (acceptComma())
+                exStyle = styleExpression(0);
         }
         if (id != -1 && id != 0xFFFF) {
             if (!ids.insert(id).second)
@@ -913,7 +1196,8 @@ class Compiler {
         }
         w.u32(style);
         w.u32(exStyle);
-        for (int v : {x, y, cx, cy}) w.u16(static_cast<unsigned>(v) & 0xffff);
+        for (int v : {x, y, cx, cy})
+            w.u16(static_cast<unsigned>(v) & 0xffff);
         w.u32(static_cast<uint32_t>(id));
         w.str(cls);
         if (textOrd >= 0) {
@@ -925,7 +1209,8 @@ class Compiler {
         }
     }
 
-    void versionInfo(Resource& r) {
+    void versionInfo(Resource& r)
+    {
         unsigned fileVer[4] = {0, 0, 0, 0}, prodVer[4] = {0, 0, 0, 0};
         for (;;) {
             const Token& t = peek();
@@ -934,7 +1219,8 @@ class Compiler {
                 ++pos_;
                 for (int k = 0; k < 4; ++k) {
                     v[k] = static_cast<unsigned>(intArg());
-                    if (k < 3 && !acceptComma()) break;
+                    if (k < 3 && !acceptComma())
+                        break;
                 }
             } else if (t.kind == Tok::Ident && !isIdent(t, "BEGIN")) {  // FILEFLAGS, FILEOS ...: kept out
                 ++pos_;
@@ -946,8 +1232,10 @@ class Compiler {
         std::vector<std::pair<std::string, std::string>> values;
         versionBlock(values);
         vres::Writer w;
-        for (unsigned v : fileVer) w.u16(v);
-        for (unsigned v : prodVer) w.u16(v);
+        for (unsigned v : fileVer)
+            w.u16(v);
+        for (unsigned v : prodVer)
+            w.u16(v);
         w.u16(static_cast<unsigned>(values.size()));
         for (const auto& [k, v] : values) {
             w.str(k);
@@ -955,7 +1243,8 @@ class Compiler {
         }
         r.data = std::move(w.bytes);
     }
-    void versionBlock(std::vector<std::pair<std::string, std::string>>& values) {
+    void versionBlock(std::vector<std::pair<std::string, std::string>>& values)
+    {
         expectBegin();
         while (!atEnd()) {
             Token t = next();
@@ -969,7 +1258,8 @@ class Compiler {
                     values.emplace_back(key, toCp1252(next().text, t.where()));
                 } else {
                     expression();  // numeric values (Translation) are not kept
-                    while (acceptComma()) expression();
+                    while (acceptComma())
+                        expression();
                 }
             } else {
                 throw CompileError(t.where() + ": expected BLOCK or VALUE");
@@ -977,12 +1267,15 @@ class Compiler {
         }
         next();
     }
-    void sep(const Token& t) {
-        if (!acceptComma()) throw CompileError(t.where() + ": expected ,");
+    void sep(const Token& t)
+    {
+        if (!acceptComma())
+            throw CompileError(t.where() + ": expected ,");
     }
 };
 
-std::string Compiler::emit() const {
+std::string Compiler::emit() const
+{
     std::ostringstream o;
     o << "// Generated by vrc from the module's resource scripts; do not edit.\n"
          "#include \"platform/winctrl.h\"\n\nnamespace {\n\n";
@@ -990,7 +1283,8 @@ std::string Compiler::emit() const {
         const auto& r = resources_[i];
         o << "const BYTE r" << i << "[] = {";
         for (size_t k = 0; k < r.data.size(); ++k) {
-            if (k % 24 == 0) o << "\n   ";
+            if (k % 24 == 0)
+                o << "\n   ";
             o << ' ' << static_cast<unsigned>(r.data[k]) << ',';
         }
         o << " 0};\n";  // a terminating zero past the counted size
@@ -1010,7 +1304,8 @@ std::string Compiler::emit() const {
             o << '"' << r.nameStr << '"';
         o << ", r" << i << ", " << r.data.size() << "},\n";
     }
-    if (resources_.empty()) o << "    {nullptr, nullptr, nullptr, 0},\n";
+    if (resources_.empty())
+        o << "    {nullptr, nullptr, nullptr, 0},\n";
     o << "};\n\n"
          "struct Registration {\n"
          "    Registration() { Resources_RegisterModule(kTable, kTable, "
@@ -1024,7 +1319,8 @@ std::string Compiler::emit() const {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string out, depfile;
     std::vector<std::string> scripts;
     Compiler c;
@@ -1044,7 +1340,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        for (const auto& s : scripts) c.compileScript(s);
+        for (const auto& s : scripts)
+            c.compileScript(s);
     } catch (const CompileError& e) {
         std::fprintf(stderr, "vrc: error: %s\n", e.what());
         return 1;
@@ -1059,7 +1356,8 @@ int main(int argc, char** argv) {
     if (!depfile.empty()) {
         std::ofstream d(depfile);
         d << out << ":";
-        for (const auto& dep : c.dependencies) d << " \\\n  " << dep;
+        for (const auto& dep : c.dependencies)
+            d << " \\\n  " << dep;
         d << "\n";
     }
     return 0;

@@ -12,53 +12,60 @@ using Draw = std::function<void(Pen&, Canvas&)>;
 
 namespace {
 
-void viewCube(Pen& p, Canvas& c, int face) {
+void viewCube(Pen& p, Canvas& c, int face)
+{
     // face: 0 top, 1 bottom, 2 front, 3 rear, 4 left, 5 right.
     const int x = 5, y = 9, s = 8, d = 4;
     switch (face) {
-        case 0: p.facet({x, y, x + d, y - d, x + s + d, y - d, x + s, y}, Sk); break;
-        case 1: p.facet({x, y + s, x + d, y + s - d, x + s + d, y + s - d, x + s, y + s}, Sk); break;
-        case 2: c.fill(x, y, x + s, y + s, Sk); break;
-        case 3: c.fill(x + d, y - d, x + s + d, y + s - d, Pk); break;
-        case 4: p.facet({x, y, x + d, y - d, x + d, y + s - d, x, y + s}, Sk); break;
-        case 5: p.facet({x + s, y, x + s + d, y - d, x + s + d, y + s - d, x + s, y + s}, Sk); break;
+    case 0: p.facet({x, y, x + d, y - d, x + s + d, y - d, x + s, y}, Sk); break;
+    case 1: p.facet({x, y + s, x + d, y + s - d, x + s + d, y + s - d, x + s, y + s}, Sk); break;
+    case 2: c.fill(x, y, x + s, y + s, Sk); break;
+    case 3: c.fill(x + d, y - d, x + s + d, y + s - d, Pk); break;
+    case 4: p.facet({x, y, x + d, y - d, x + d, y + s - d, x, y + s}, Sk); break;
+    case 5: p.facet({x + s, y, x + s + d, y - d, x + s + d, y + s - d, x + s, y + s}, Sk); break;
     }
     p.cube(x, y, s, d);
     switch (face) {
-        case 0: p.arrow(11, 0, 11, 6, R, 2); break;
-        case 1: p.arrow(11, 22, 11, 16, R, 2); break;
-        case 2: p.arrow(0, 20, 5, 15, R, 2); break;
-        case 3: p.arrow(22, 1, 18, 5, R, 2); break;
-        case 4: p.arrow(0, 11, 4, 11, R, 2); break;
-        case 5: p.arrow(22, 11, 19, 11, R, 2); break;
+    case 0: p.arrow(11, 0, 11, 6, R, 2); break;
+    case 1: p.arrow(11, 22, 11, 16, R, 2); break;
+    case 2: p.arrow(0, 20, 5, 15, R, 2); break;
+    case 3: p.arrow(22, 1, 18, 5, R, 2); break;
+    case 4: p.arrow(0, 11, 4, 11, R, 2); break;
+    case 5: p.arrow(22, 11, 19, 11, R, 2); break;
     }
 }
 
-void cameraMove(Pen& p, Canvas& c, int dx, int dy) {
+void cameraMove(Pen& p, Canvas& c, int dx, int dy)
+{
     p.camera(4, 7);
     const int cx = 11, cy = 11;
     p.arrow(cx, cy, cx + dx * 8, cy + dy * 8, R, 3);
     (void)c;
 }
 
-void selectKind(Pen& p, Canvas& c, int kind) {
+void selectKind(Pen& p, Canvas& c, int kind)
+{
     c.rect(3, 3, 19, 19, G);
     switch (kind) {
-        case 0:
-            p.node(7, 8, R);
-            p.node(15, 6, R);
-            p.node(11, 15, R);
-            break;
-        case 1: p.facet({5, 16, 11, 5, 17, 16}, Y); break;
-        case 2: c.arc(11, 16, 7, 0, 180, B); c.arc(11, 16, 6, 0, 180, B); break;
-        case 3: p.cube(6, 9, 7, 3, M); break;
-        case 4: p.dimension(5, 17, 11, B); break;
+    case 0:
+        p.node(7, 8, R);
+        p.node(15, 6, R);
+        p.node(11, 15, R);
+        break;
+    case 1: p.facet({5, 16, 11, 5, 17, 16}, Y); break;
+    case 2:
+        c.arc(11, 16, 7, 0, 180, B);
+        c.arc(11, 16, 6, 0, 180, B);
+        break;
+    case 3: p.cube(6, 9, 7, 3, M); break;
+    case 4: p.dimension(5, 17, 11, B); break;
     }
 }
 
 void gearBadge(Pen& p) { p.gear(16, 16); }
 
-void solid(Pen& p, Canvas& c, int variant) {
+void solid(Pen& p, Canvas& c, int variant)
+{
     static const Colour faces[4][3] = {{Sk, Sk, Sk}, {Sk, B, N}, {Y, O, Br}, {Lg, Gr, Dk}};
     p.facet({4, 8, 11, 4, 18, 8, 11, 12}, faces[variant][0]);
     p.facet({4, 8, 11, 12, 11, 19, 4, 15}, faces[variant][1]);
@@ -66,23 +73,28 @@ void solid(Pen& p, Canvas& c, int variant) {
     (void)c;
 }
 
-void boolean(Canvas& c, int op) {
+void boolean(Canvas& c, int op)
+{
     // Two overlapping squares; op picks what is kept.
     const Colour a = (op == 0 || op == 2 || op == 3 || op == 6) ? Sk : W;
     const Colour b = (op == 0 || op == 4 || op == 6) ? Sk : W;
     c.fill(3, 3, 13, 13, a);
     c.fill(9, 9, 19, 19, b);
     c.fill(9, 9, 13, 13, op == 1 || op == 0 ? Sk : (op == 6 ? W : (op == 5 ? R : W)));
-    if (op == 2) c.fill(9, 9, 13, 13, W);
+    if (op == 2)
+        c.fill(9, 9, 13, 13, W);
     c.rect(3, 3, 13, 13, K);
     c.rect(9, 9, 19, 19, K);
-    if (op == 3 || op == 4) c.rect(2, 2, 20, 20, G);
-    if (op == 5) c.rect(9, 9, 13, 13, R);
+    if (op == 3 || op == 4)
+        c.rect(2, 2, 20, 20, G);
+    if (op == 5)
+        c.rect(9, 9, 13, 13, R);
 }
 
 }  // namespace
 
-const std::map<int, Draw>& ButtonPictures() {
+const std::map<int, Draw>& ButtonPictures()
+{
     static const std::map<int, Draw> pictures = {
         // File and edit.
         {BI_300, [](Pen& p, Canvas&) { p.page(5, 3, 16, 19); }},

@@ -14,9 +14,9 @@ struct Colour {
     bool operator!=(const Colour& o) const { return !(*this == o); }
 };
 
-inline constexpr Colour K{0, 0, 0}, W{255, 255, 255}, G{128, 128, 128}, L{192, 192, 192}, R{200, 0, 0},
-    B{0, 0, 200}, N{0, 0, 128}, Gr{0, 140, 0}, Y{255, 230, 0}, C{0, 150, 160}, M{170, 0, 170}, O{240, 120, 0},
-    Br{128, 72, 24}, Pk{255, 160, 160}, Sk{150, 200, 255}, Dk{64, 64, 64}, Lg{160, 220, 160};
+inline constexpr Colour K{0, 0, 0}, W{255, 255, 255}, G{128, 128, 128}, L{192, 192, 192}, R{200, 0, 0}, B{0, 0, 200},
+    N{0, 0, 128}, Gr{0, 140, 0}, Y{255, 230, 0}, C{0, 150, 160}, M{170, 0, 170}, O{240, 120, 0}, Br{128, 72, 24},
+    Pk{255, 160, 160}, Sk{150, 200, 255}, Dk{64, 64, 64}, Lg{160, 220, 160};
 // The colour that marks a pixel nothing was drawn on.
 inline constexpr Colour kClear{255, 0, 255};
 
@@ -28,7 +28,8 @@ class Canvas {
     Colour get(int x, int y) const;
     void set(int x, int y, Colour c);
     // Drawing happens relative to this origin (a button cell, a cursor...).
-    void origin(int x, int y) {
+    void origin(int x, int y)
+    {
         ox_ = x;
         oy_ = y;
     }

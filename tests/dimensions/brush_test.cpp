@@ -15,7 +15,7 @@
 namespace {
 
 class BrushTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();

@@ -14,7 +14,7 @@
 namespace {
 
 class CdsTest : public dimtest::DimTest {
-protected:
+  protected:
     void SetUp() override
     {
         dimtest::DimTest::SetUp();
@@ -90,7 +90,7 @@ TEST_F(CdsTest, HandMadeRecordReadsBack)
     std::memcpy(b + 12, "Courier New", 11);
     StoreFloat(b + 44, 9.5f);
     StoreInt32(b + 48, FONT_BOLD | (FONT_ITALIC << 1));
-    StoreInt32(b + 64, 0);  // no text follows
+    StoreInt32(b + 64, 0);   // no text follows
     StoreInt32(b + 320, 7);  // a count of leader points means nothing on its own
     std::memcpy(b + 352, "ANSI31", 6);
     StoreFloat(b + 484 + 84, 250.0f);
@@ -178,8 +178,8 @@ TEST_F(CdsTest, FillUndefinedSettlesEachFieldOnItsOwn)
     std::strcpy(cds.tolerance.szUpper, "");
     cds.text.pText[0] = 0;  // an empty text is a text
     ASSERT_EQ(Cotation_CDSFillUndefined(&cds), 1);
-    EXPECT_EQ(cds.fill.uFlags, uint32_t(FILL_BACKGROUND | FILL_BRUSH | FILL_TRANSPARENT | FILL_PATTERN_ORIGIN |
-                                        FILL_CONTOUR));
+    EXPECT_EQ(cds.fill.uFlags,
+              uint32_t(FILL_BACKGROUND | FILL_BRUSH | FILL_TRANSPARENT | FILL_PATTERN_ORIGIN | FILL_CONTOUR));
     EXPECT_EQ(cds.extLine.uFlags, uint32_t(EXTLINE_DISTANCE | EXTLINE_LEFT | EXTLINE_RIGHT));
     EXPECT_EQ(cds.line.pen.flWidth, 10.0f);
     EXPECT_EQ(cds.line.flArrowLength, 350.0f);

@@ -18,7 +18,7 @@
 namespace {
 
 class CotationTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -160,10 +160,10 @@ TEST_F(CotationTest, NodesInsertedIntoAnOutlineEdgeKeepTheWalkOrder)
 {
     Layer* l = LayerWithNodes(1, 8);
     const int a = 0, b = 1, p = 5, q = 6;
-    AddDim(l, COTATION_HATCH, {b, a, 2});         // runs b -> a
+    AddDim(l, COTATION_HATCH, {b, a, 2});                    // runs b -> a
     AddDim(l, COTATION_FILL, {2, a | COTATION_NO_EDGE, b});  // runs a -> b
-    AddDim(l, COTATION_FILL, {a, 2, 3});          // no edge a-b
-    AddDim(l, COTATION_REAL, {a, b});             // not an outline
+    AddDim(l, COTATION_FILL, {a, 2, 3});                     // no edge a-b
+    AddDim(l, COTATION_REAL, {a, b});                        // not an outline
 
     int dir;
     CotationEdge e = Cotation_FindPolygonEdge(l, 0, a, b, &dir);

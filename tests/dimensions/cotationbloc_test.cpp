@@ -18,7 +18,7 @@
 namespace {
 
 class CotationBlocTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -182,7 +182,7 @@ TEST_F(CotationBlocTest, SelectionModeWritesOnlyDimensionsWithAllNodesKept)
 
 struct Damage {
     const char* name;
-    size_t offset;   // into the section of one fill dimension
+    size_t offset;  // into the section of one fill dimension
     int32_t value;
     size_t cut = 0;  // bytes removed from the end
 };

@@ -20,7 +20,7 @@
 namespace {
 
 class CotationDrawTest : public dimtest::DimTest {
-protected:
+  protected:
     void SetUp() override
     {
         dimtest::DimTest::SetUp();
@@ -282,11 +282,11 @@ TEST_F(CotationDrawTest, PaintPipelineAndPrintingDrawThroughTheRegisteredPainter
 TEST_F(CotationDrawTest, OneDimensionOfEachKindMatchesTheReference)
 {
     ASSERT_EQ(Motif_ReadFile(VELMORA_SOURCE_DIR "/resources/VelmoraF.pat", &pMotif, &iNbMotif), 1);
-    Layer* l = LayerAt(1, {{-180, 110, 0},  {-80, 120, 0},  {-150, 20, 0},  {-120, 80, 0},  // 0-3
-                           {-20, 60, 0},    {60, 100, 0},   {-40, 0, 0},    {40, 30, 0},    // 4-7
-                           {100, 20, 0},    {180, 20, 0},   {180, 100, 0},  {100, 100, 0},  // 8-11
-                           {-180, -40, 0},  {-100, -40, 0}, {-100, -120, 0}, {-180, -120, 0},  // 12-15
-                           {-60, -120, 0},  {20, -120, 0},  {-60, -40, 0},  {60, -60, 0},   // 16-19
+    Layer* l = LayerAt(1, {{-180, 110, 0}, {-80, 120, 0},  {-150, 20, 0},   {-120, 80, 0},    // 0-3
+                           {-20, 60, 0},   {60, 100, 0},   {-40, 0, 0},     {40, 30, 0},      // 4-7
+                           {100, 20, 0},   {180, 20, 0},   {180, 100, 0},   {100, 100, 0},    // 8-11
+                           {-180, -40, 0}, {-100, -40, 0}, {-100, -120, 0}, {-180, -120, 0},  // 12-15
+                           {-60, -120, 0}, {20, -120, 0},  {-60, -40, 0},   {60, -60, 0},     // 16-19
                            {120, -100, 0}});
     // Segments under the fill, so that its contour shows.
     for (int i = 12; i < 16; i++)

@@ -18,7 +18,7 @@
 namespace {
 
 class CotationOpsTest : public dimtest::DimTest {
-protected:
+  protected:
     // Text dimensions on nodes 0.. of the layer, their texts naming them.
     static void Texts(Layer* l, const std::vector<std::string>& names)
     {
@@ -174,7 +174,7 @@ TEST_F(CotationOpsTest, BreakingMakesOneDimensionPerPairOnTheSameLine)
         EXPECT_EQ(l->pNode[d].y + o[1], 20.0f);  // every line on y = 20
     }
     EXPECT_EQ(Selection(l), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(l->iNbSelection, 4);  // and all their nodes
+    EXPECT_EQ(l->iNbSelection, 4);           // and all their nodes
     EXPECT_EQ(Cotation_BreakMultiple(), 0);  // nothing left to break
 }
 
@@ -255,7 +255,7 @@ TEST_F(CotationOpsTest, TextScalingAndDragsOfTheSelection)
     Cotation_GetOffset(&l->pCotation[0], o);
     EXPECT_EQ(o[1], 12.0f);
     EXPECT_EQ(l->pCotation[1].pPoint[4], 7.0f);  // each leader point
-    Cotation_MoveSelectedBy(v, 0);  // the texts
+    Cotation_MoveSelectedBy(v, 0);               // the texts
     EXPECT_EQ(l->pCotation[2].flDisplacement[1], 2.0f);
     Cotation_ForceStandard();
     EXPECT_EQ(l->pCotation[2].flDisplacement[1], 0.0f);

@@ -13,7 +13,7 @@
 namespace {
 
 class CotationTextTest : public dimtest::DimTest {
-protected:
+  protected:
     void TearDown() override
     {
         Clock_Release();
@@ -59,9 +59,11 @@ TEST_F(CotationTextTest, MeasuredValuesInTheirUnitsAndRounding)
     // The model is in millimetres.
     const ValueCase cases[] = {
         {"metres with decimals", "\\M \\U", COTATION_HORIZONTAL, 1500, UNIT_M, 2, LAYOUT_ROUND_NO_POINT, "1.50 m"},
-        {"a whole value loses its point", "\\M \\U", COTATION_HORIZONTAL, 2000, UNIT_M, 2, LAYOUT_ROUND_NO_POINT, "2 m"},
+        {"a whole value loses its point", "\\M \\U", COTATION_HORIZONTAL, 2000, UNIT_M, 2, LAYOUT_ROUND_NO_POINT,
+         "2 m"},
         {"a whole value keeps its point", "\\M", COTATION_HORIZONTAL, 2000, UNIT_M, 2, LAYOUT_ROUND_POINT, "2."},
-        {"a whole value keeps its decimals", "\\M", COTATION_HORIZONTAL, 2000, UNIT_M, 2, LAYOUT_ROUND_DECIMALS, "2.00"},
+        {"a whole value keeps its decimals", "\\M", COTATION_HORIZONTAL, 2000, UNIT_M, 2, LAYOUT_ROUND_DECIMALS,
+         "2.00"},
         {"short texts stay", "\\M", COTATION_HORIZONTAL, 1000, UNIT_M, 0, LAYOUT_ROUND_NO_POINT, "1"},
         {"the factor doubles", "\\(2)\\M", COTATION_HORIZONTAL, 1500, UNIT_MM, 0, LAYOUT_ROUND_DECIMALS, "3000"},
         {"a factor that does not evaluate", "\\(2+)\\M", COTATION_HORIZONTAL, 1500, UNIT_MM, 0, LAYOUT_ROUND_DECIMALS,

@@ -30,7 +30,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 class DimensionToolTest : public vtest::ToolTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::ToolTest::SetUp();
@@ -79,7 +79,7 @@ TEST_F(DimensionToolTest, HorizontalDimensionFromClickedNodesThenItsLinePlace)
     ClickNode(0);
     ClickNode(1);
     Command(CMD_TOOL_END);  // Enter: the measured nodes are in
-    Click(5.0f, -4.0f);  // the dimension line's place
+    Click(5.0f, -4.0f);     // the dimension line's place
     ASSERT_EQ(layer0->iNbCotation, 1);
     const Cotation& c = layer0->pCotation[0];
     EXPECT_EQ(c.iKind, COTATION_HORIZONTAL);

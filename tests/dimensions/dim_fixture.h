@@ -23,7 +23,7 @@
 namespace dimtest {
 
 class DimTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -68,7 +68,8 @@ protected:
     // Appends a dimension of the style's kind made from picked points: the
     // first `nodes` of them are the layer's nodes with those indices, the
     // others free points. Its index, -1 when nothing was made.
-    static int Make(Layer* l, const CDS& style, int a, std::vector<int> nodes, std::vector<std::array<float, 3>> free = {})
+    static int Make(Layer* l, const CDS& style, int a, std::vector<int> nodes,
+                    std::vector<std::array<float, 3>> free = {})
     {
         std::vector<ClickPoint> p;
         for (int n : nodes) {

@@ -14,7 +14,7 @@
 namespace {
 
 class MotifTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void TearDown() override
     {
         Motif_Free(&patterns, &count);
@@ -32,8 +32,8 @@ protected:
     }
 
     // One file per test: CTest runs the tests of this fixture side by side.
-    std::string path = ::testing::TempDir() + "motif_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pat";
+    std::string path =
+        ::testing::TempDir() + "motif_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pat";
     Motif* patterns = nullptr;
     int count = 0;
 };
@@ -50,7 +50,9 @@ TEST_F(MotifTest, ReadsHeadersCommentsAndFamilies)
                        "  *X\r"
                        "  ; a comment inside a pattern, 1,2,3\r"
                        "4 5,1.5,-2,0.5,-3.175,0,-1, 2.5,\r"
-                       "0,0,0,0,1" + dashes20 + "\r"
+                       "0,0,0,0,1" +
+                       dashes20 +
+                       "\r"
                        "*  spaced name\r"
                        "90,0,0,0,1";  // no CR on the last line
     ASSERT_EQ(Read(text), 1);
@@ -106,7 +108,8 @@ TEST_F(MotifTest, CapsFamiliesNameAndLineLength)
 
 TEST_F(MotifTest, LineFeedsEndLinesLikeCarriageReturns)
 {
-    const char* forms[] = {"*A\n45,0,0,0,3\n;c\n*B\n0,0,0,0,1,2,-1\n", "*A\r\n45,0,0,0,3\r\n;c\r\n*B\r\n0,0,0,0,1,2,-1\r\n"};
+    const char* forms[] = {"*A\n45,0,0,0,3\n;c\n*B\n0,0,0,0,1,2,-1\n",
+                           "*A\r\n45,0,0,0,3\r\n;c\r\n*B\r\n0,0,0,0,1,2,-1\r\n"};
     for (const char* text : forms) {
         SCOPED_TRACE(text[2] == '\r' ? "CR LF" : "LF");
         Motif_Free(&patterns, &count);

@@ -18,7 +18,7 @@
 namespace {
 
 class TransferTest : public dimtest::DimTest {
-protected:
+  protected:
     void TearDown() override
     {
         Motif_Free(&pMotif, &iNbMotif);
@@ -35,10 +35,7 @@ protected:
         }
         return out;
     }
-    Layer* Square()
-    {
-        return LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}});
-    }
+    Layer* Square() { return LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}); }
 };
 
 TEST_F(TransferTest, DefaultHatchBecomesLinesThreeMillimetresApartInOneObject)
@@ -102,8 +99,9 @@ TEST_F(TransferTest, FamiliesBelowAMillimetreGiveNothingAndTheCommandGoesOn)
 TEST_F(TransferTest, ConcaveOutlineGivesTwoSpansPerLineThroughItsNotch)
 {
     // A U: two prongs over a base; level lines through the prongs cut two spans.
-    Layer* l = LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {20, 50, 0}, {20, 0, 0}, {-20, 0, 0},
-                           {-20, 50, 0}, {-50, 50, 0}});
+    Layer* l = LayerAt(
+        1,
+        {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {20, 50, 0}, {20, 0, 0}, {-20, 0, 0}, {-20, 50, 0}, {-50, 50, 0}});
     CDS hatch = Style(COTATION_HATCH);
     hatch.hatch.family[0].flAngle = 0.0f;
     hatch.hatch.family[1].flDy = 0.0f;

@@ -24,7 +24,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 class PaletteTest : public dimtest::DimTest {
-protected:
+  protected:
     void SetUp() override
     {
         dimtest::DimTest::SetUp();
@@ -89,13 +89,14 @@ TEST_F(PaletteTest, PanelsShowByKind)
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {-1, {DLG_COTATION_TEXT, DLG_COTATION_LINE, DLG_COTATION_EXTLINE, DLG_COTATION_FILL, DLG_COTATION_HATCH,
-              DLG_COTATION_DESIGNATOR}},
+        {-1,
+         {DLG_COTATION_TEXT, DLG_COTATION_LINE, DLG_COTATION_EXTLINE, DLG_COTATION_FILL, DLG_COTATION_HATCH,
+          DLG_COTATION_DESIGNATOR}},
         {COTATION_HATCH, {DLG_COTATION_HATCH, DLG_COTATION_PREVIEW}},
         {COTATION_FILL, {DLG_COTATION_TEXT, DLG_COTATION_FILL, DLG_COTATION_DESIGNATOR, DLG_COTATION_PREVIEW}},
         {COTATION_ANGLE, {DLG_COTATION_TEXT, DLG_COTATION_LINE, DLG_COTATION_EXTLINE, DLG_COTATION_PREVIEW}},
     };
-    const int all[] = {DLG_COTATION_TEXT, DLG_COTATION_LINE,       DLG_COTATION_EXTLINE, DLG_COTATION_FILL,
+    const int all[] = {DLG_COTATION_TEXT,  DLG_COTATION_LINE,       DLG_COTATION_EXTLINE, DLG_COTATION_FILL,
                        DLG_COTATION_HATCH, DLG_COTATION_DESIGNATOR, DLG_COTATION_PREVIEW};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -198,9 +199,9 @@ TEST_F(PaletteTest, ReadingAnswersTheFirstUndefinedControlTheKindNeeds)
         CDS out;
         std::memset(&out, 0, sizeof out);
         HWND answer = Cotation_DialogToCDS(&out);
-        HWND expected = c.control == 0               ? nullptr
+        HWND expected = c.control == 0              ? nullptr
                         : c.control == IDC_COT_KIND ? GetDlgItem(Cotation_GetPaletteWindow(), IDC_COT_KIND)
-                                                     : GetDlgItem(Panel(c.panel), c.control);
+                                                    : GetDlgItem(Panel(c.panel), c.control);
         EXPECT_EQ(answer, expected);
         Cotation_CDSFree(&out);
     }

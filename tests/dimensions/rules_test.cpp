@@ -27,7 +27,7 @@
 namespace {
 
 class DimensionRulesTest : public shelltest::ProgramTest {
-protected:
+  protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(DimensionRulesTest, CommandsAreOfferedWhenTheirDimensionsAreThere)
 {
-    const int onSelection[] = {CMD_COT_MODIFY, CMD_COT_STANDARD, CMD_COT_BREAK, CMD_COT_FORCE_VALUE,
+    const int onSelection[] = {CMD_COT_MODIFY,      CMD_COT_STANDARD,     CMD_COT_BREAK,   CMD_COT_FORCE_VALUE,
                                CMD_COT_TEXT_LARGER, CMD_COT_TEXT_SMALLER, CMD_COT_TRANSFER};
     for (int id : onSelection)
         EXPECT_FALSE(Offered(Query(id))) << id;

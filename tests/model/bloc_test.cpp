@@ -21,7 +21,7 @@
 namespace {
 
 class BlocTest : public coretest::ModelTest {
-protected:
+  protected:
     void TearDown() override
     {
         for (void* b : blocs)
@@ -474,9 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"no nodes", 12, 0}, Damage{"huge node count", 12, 0x7FFFFFFF},
                       Damage{"negative segment count", 64, -1}, Damage{"segment end past the nodes", 68, 4},
                       Damage{"segment from a node to itself", 72, 0}, Damage{"huge facet count", 116, 1 << 28},
-                      Damage{"facet node past the nodes", 120 + 52, 9},
-                      Damage{"own list too long", 120, 4}, Damage{"object record size", 192, 80},
-                      Damage{"object node past the nodes", 192 + 84, 4},
+                      Damage{"facet node past the nodes", 120 + 52, 9}, Damage{"own list too long", 120, 4},
+                      Damage{"object record size", 192, 80}, Damage{"object node past the nodes", 192 + 84, 4},
                       Damage{"object child past the objects", 192 + 84 + 16, 2},
                       Damage{"database size beyond the Bloc", 192 + 84 + 16 + 4, 1 << 20},
                       Damage{"layer number above 999", 8, 1000},

@@ -83,9 +83,9 @@ TEST_F(ClipTest, WorldSegmentEndsComeBackOnThePlane)
 
 TEST_F(ClipTest, LayerListKeepsTheVisibleParts)
 {
-    AddSegment(0, 0, 0, 1, 1, 0);     // inside
-    AddSegment(0, 0, 0, 30, 0, 0);    // crosses the right plane
-    AddSegment(-30, 0, 0, -40, 5, 0); // wholly left
+    AddSegment(0, 0, 0, 1, 1, 0);      // inside
+    AddSegment(0, 0, 0, 30, 0, 0);     // crosses the right plane
+    AddSegment(-30, 0, 0, -40, 5, 0);  // wholly left
     Model_Calcul(5, &rectDrawWin);
     EXPECT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
     ASSERT_EQ(layer->iNbExtraPoint, 4);

@@ -23,7 +23,7 @@ using coretest::DialogScript;
 
 // User layers 0 to 4; layer 0 current, display mode "all".
 class CombinaisonTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();
@@ -238,10 +238,7 @@ TEST_F(CombinaisonTest, DocumentChunkRoundTripAndDamage)
     EXPECT_EQ(iNbCombinaison, 0);
 }
 
-int RunDialog(DialogScript& script)
-{
-    return script.Run(Combinaison_Dialog);
-}
+int RunDialog(DialogScript& script) { return script.Run(Combinaison_Dialog); }
 
 void SelectLine(HWND dlg, int line)
 {
@@ -263,7 +260,7 @@ TEST_F(CombinaisonTest, DialogShowsTheSelectedCombinationAfterAnAddition)
             addOtherCase = IsWindowEnabled(GetDlgItem(dlg, 302));
             SelectLine(dlg, 1);  // "Zone"
             SetDlgItemText(dlg, 300, "Axe");
-            Click(dlg, 302);     // sorts before "Zone"
+            Click(dlg, 302);  // sorts before "Zone"
         },
         [&](HWND dlg) {
             EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCOUNT, 0, 0), 3);

@@ -24,7 +24,7 @@
 namespace coretest {
 
 class ModelTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();
@@ -102,7 +102,7 @@ protected:
 // The perspective view made current on a 400 x 300 window, with an empty
 // user layer `l` to work in.
 class ViewedLayerTest : public ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         ModelTest::SetUp();

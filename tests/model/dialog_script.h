@@ -29,8 +29,7 @@ struct DialogScript {
             PostMessage(dlg, WM_NULL, 0, 0);
     }
     // Runs open() (which shows the dialog) with this script answering it.
-    template <typename Open>
-    int Run(Open open)
+    template <typename Open> int Run(Open open)
     {
         Headless_SetIdleHook(Hook, this);
         int result = open();

@@ -88,7 +88,7 @@ TEST_F(ExtremaTest, ScreenToWorldAndBackInEveryOrthographicView)
     const struct {
         int kind, hidden;
         float altitude;
-    } views[] = {{VIEW_TOP, 2, 4.0f},  {VIEW_BOTTOM, 2, 4.0f}, {VIEW_RIGHT, 0, -2.0f},
+    } views[] = {{VIEW_TOP, 2, 4.0f},   {VIEW_BOTTOM, 2, 4.0f}, {VIEW_RIGHT, 0, -2.0f},
                  {VIEW_LEFT, 0, -2.0f}, {VIEW_FRONT, 1, 7.0f},  {VIEW_REAR, 1, 7.0f}};
     for (const auto& v : views) {
         iLastShow = v.kind;

@@ -67,13 +67,29 @@ struct DivideCase {
 TEST_F(FacetDivideTest, PiecesTileThePolygonWithConvexFacetsOfAtMostN)
 {
     const DivideCase cases[] = {
-        {"convex hexagon by 4", {{2, 0, 0}, {1, 1.7f, 0}, {-1, 1.7f, 0}, {-2, 0, 0}, {-1, -1.7f, 0}, {1, -1.7f, 0}}, 4, 0},
+        {"convex hexagon by 4",
+         {{2, 0, 0}, {1, 1.7f, 0}, {-1, 1.7f, 0}, {-2, 0, 0}, {-1, -1.7f, 0}, {1, -1.7f, 0}},
+         4,
+         0},
         {"L shape by 3", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 3, 4},
         {"L shape by 4", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 4, 0},
         {"clockwise L shape", {{0, 2, 0}, {1, 2, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {0, 0, 0}}, 3, 4},
         {"quad with n 2 as 3", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2, 2},
-        {"comb", {{0, 0, 0}, {5, 0, 0}, {5, 3, 0}, {4, 3, 0}, {4, 1, 0}, {3, 1, 0}, {3, 3, 0}, {2, 3, 0}, {2, 1, 0},
-                  {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}, 4, 0},
+        {"comb",
+         {{0, 0, 0},
+          {5, 0, 0},
+          {5, 3, 0},
+          {4, 3, 0},
+          {4, 1, 0},
+          {3, 1, 0},
+          {3, 3, 0},
+          {2, 3, 0},
+          {2, 1, 0},
+          {1, 1, 0},
+          {1, 3, 0},
+          {0, 3, 0}},
+         4,
+         0},
         // The first two corners line up with the centre.
         {"arrow", {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {2, -1, 0}}, 3, 3},
     };
@@ -180,8 +196,8 @@ TEST_F(FacetDivideTest, CleanNodeCycleDropsRepeatsAndExcursions)
         {{1, 1, 2, 3}, {1, 2, 3}},
         {{1, 2, 3, 1}, {1, 2, 3}},
         {{1, 2, 5, 2, 3}, {1, 2, 3}},
-        {{9, 1, 2, 3, 1}, {1, 2, 3}},           // excursion over the end of the list
-        {{1, 2, 5, 6, 5, 2, 3}, {1, 2, 3}},     // nested excursions, two passes
+        {{9, 1, 2, 3, 1}, {1, 2, 3}},        // excursion over the end of the list
+        {{1, 2, 5, 6, 5, 2, 3}, {1, 2, 3}},  // nested excursions, two passes
         {{4, 4, 4}, {4}},
     };
     for (const Case& c : cases) {
@@ -194,7 +210,7 @@ TEST_F(FacetDivideTest, CleanNodeCycleDropsRepeatsAndExcursions)
 }
 
 class FacetSplitTest : public FacetDivideTest {
-protected:
+  protected:
     Layer* Marked(int nbNode, std::initializer_list<int32_t> marks)
     {
         Layer* l = LayerWithNodes(0, nbNode);

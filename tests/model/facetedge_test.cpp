@@ -118,8 +118,7 @@ TEST_F(FacetEdgeTest, TableOverflowWarnsAndKeepsTheBits)
     Layer* l = LayerWithNodes(0, n);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b)
-            ASSERT_EQ(Facet_Add(l, 0, 0, 3, a, b, (b + 1) % n == a ? (b + 2) % n : (b + 1) % n, 0, nullptr, 0, 0),
-                      1);
+            ASSERT_EQ(Facet_Add(l, 0, 0, 3, a, b, (b + 1) % n == a ? (b + 2) % n : (b + 1) % n, 0, nullptr, 0, 0), 1);
     SetAllBits(l, FACET_EDGE_SHARED);
     EXPECT_EQ(Facet_SetLayerSharedFlag(l), 0);
     ASSERT_EQ(Headless_MessageBoxCount(), 1);

@@ -21,14 +21,13 @@ namespace {
 using Point = std::array<float, 3>;
 
 class FacetMergeTest : public coretest::ModelTest {
-protected:
+  protected:
     static void AddFacet(Layer* l, int color, std::initializer_list<int> nodes)
     {
         std::vector<int> v(nodes);
         int n = static_cast<int>(v.size());
-        ASSERT_EQ(Facet_Add(l, 1, color, n, v[0], v[1], v[2], n > 3 ? v[3] : 0, n > 4 ? NodeList(nodes) : nullptr,
-                            0, 0),
-                  1);
+        ASSERT_EQ(
+            Facet_Add(l, 1, color, n, v[0], v[1], v[2], n > 3 ? v[3] : 0, n > 4 ? NodeList(nodes) : nullptr, 0, 0), 1);
     }
     static void SelectAllFacets(Layer* l)
     {

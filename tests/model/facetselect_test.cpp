@@ -19,7 +19,7 @@
 namespace {
 
 class FacetSelectTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -29,7 +29,8 @@ protected:
         savedAuto = bAutoFacet;
         iSelectMode = SELECT_NODES;
         // Nodes 0..3 a square on screen (10..50), nodes 4..7 another (60..100).
-        l = LayerWithPoints(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}});
+        l = LayerWithPoints(0,
+                            {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}});
         Layer_ChangeCur(l, 0);
         const float sx[] = {10, 50, 50, 10, 60, 100, 100, 60};
         const float sy[] = {10, 10, 50, 50, 10, 10, 50, 50};
@@ -339,8 +340,8 @@ TEST_F(FacetSelectTest, OrientToViewInTheTopView)
     const float lx[] = {150, 190, 150};
     for (int i = 0; i < 3; ++i)
         locked->pNode[i].sx = lx[i], locked->pNode[i].sy = 20.0f * float(i);
-    int up = AddFacet(l, 1, 0, 1, 2);      // normal +z
-    int down = AddFacet(l, 1, 4, 6, 5);    // normal -z
+    int up = AddFacet(l, 1, 0, 1, 2);        // normal +z
+    int down = AddFacet(l, 1, 4, 6, 5);      // normal -z
     int unlisted = AddFacet(l, 1, 0, 2, 3);  // +z, not in the list
     AddFacet(locked, 1, 0, 1, 2);
     locked->uFlags |= LAYER_LOCKED_FOREVER;

@@ -16,7 +16,7 @@ constexpr float kPi = 3.14159265f;
 constexpr float kUntouched = 1234.5f;
 
 class GeomTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();
@@ -36,7 +36,10 @@ TEST_F(GeomTest, Angle2D)
 {
     const struct {
         float x1, y1, x2, y2, angle;
-    } cases[] = {{0, 0, 0, 0, -kPi / 2}, {0, 0, 0, 1, kPi / 2}, {0, 0, -1, 0, kPi}, {1, 1, 2, 2, kPi / 4},
+    } cases[] = {{0, 0, 0, 0, -kPi / 2},
+                 {0, 0, 0, 1, kPi / 2},
+                 {0, 0, -1, 0, kPi},
+                 {1, 1, 2, 2, kPi / 4},
                  {0, 0, -1, -1, -3 * kPi / 4}};
     for (const auto& c : cases) {
         EXPECT_NEAR(Math_Angle2D(c.x1, c.y1, c.x2, c.y2), c.angle, 1e-6) << c.x2 << "," << c.y2;
@@ -90,7 +93,7 @@ TEST_F(GeomTest, ProjectionsAndLinePlane)
     EXPECT_FLOAT_EQ(y, 0);
     x = y = z = kUntouched;
     EXPECT_EQ(Math_ProjectPointOnLine(3, 7, 0, 0, 0, 0, 0.001f, 0, 0, &x, &y, &z), 0);
-    EXPECT_EQ(Math_ProjectPointOnPlane(3, 7, 9, 0, 0, 0, 1, 0, 0, 2, 0, 0, &x, &y, &z), 0);  // collinear
+    EXPECT_EQ(Math_ProjectPointOnPlane(3, 7, 9, 0, 0, 0, 1, 0, 0, 2, 0, 0, &x, &y, &z), 0);          // collinear
     EXPECT_EQ(Math_IntersectLinePlane(0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 5, 1, 0, 5, &x, &y, &z), 0);  // parallel
     ExpectUntouched();
 
@@ -161,8 +164,7 @@ TEST_F(GeomTest, IntersectCirclesFailsWhenTheyDoNotMeet)
         {0, 0, 1, 0, 5, 1},   // one inside the other
         {2, 2, 2, 2, 1, 1},   // concentric
         {0, 0, 1, 0, 0, 1},   // no radius
-        {0, 0, 1, 0, 1, -1},
-        {0, 0, 1, 0, 1, std::numeric_limits<float>::quiet_NaN()},
+        {0, 0, 1, 0, 1, -1}, {0, 0, 1, 0, 1, std::numeric_limits<float>::quiet_NaN()},
     };
     for (const auto& c : impossible) {
         EXPECT_EQ(Math_IntersectCirclesInWorkPlane(c.ax, c.ay, 5, c.bx, c.by, 5, c.rB, c.rA, p1, p2), 0) << c.bx;
@@ -196,8 +198,7 @@ TEST_F(GeomTest, RotateAroundAxis)
         {3, 1, 0, 2, 1, 0, 2, 1, 5, kPi, 1, 1, 0},          // about a vertical axis off the origin
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Math_RotatePointAroundAxis(c.px, c.py, c.pz, c.ax, c.ay, c.az, c.bx, c.by, c.bz, c.angle, &x, &y,
-                                             &z),
+        ASSERT_EQ(Math_RotatePointAroundAxis(c.px, c.py, c.pz, c.ax, c.ay, c.az, c.bx, c.by, c.bz, c.angle, &x, &y, &z),
                   1);
         EXPECT_NEAR(x, c.rx, 1e-5);
         EXPECT_NEAR(y, c.ry, 1e-5);

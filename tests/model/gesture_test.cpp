@@ -13,7 +13,7 @@
 namespace {
 
 class GestureTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();

@@ -21,7 +21,7 @@ constexpr double kFoot = 30.47899992;
 
 // A private variable table per test, freed at the end.
 class ImperialTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
         if (table)
@@ -38,8 +38,7 @@ protected:
 };
 
 // Readable test names: the case's index and its text with symbols as "_".
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
     std::string name = std::to_string(info.index) + "_";
     for (unsigned char c : std::string(info.param.text))
@@ -64,34 +63,35 @@ TEST_P(ImperialValueTest, Evaluates)
     EXPECT_NEAR(v, c.expected, 1e-6 * std::max(1.0, std::fabs(c.expected))) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arithmetic, ImperialValueTest,
-    ::testing::Values(ValueCase{"2 + 3 * 4", UNIT_CM, 1, 14}, ValueCase{"2 ** 3 ** 2", UNIT_CM, 1, 512},
-                      ValueCase{"(2+3)*4", UNIT_CM, 1, 20}, ValueCase{"10 - 4 - 3", UNIT_CM, 1, 3},
-                      ValueCase{"12 / 4 / 3", UNIT_CM, 1, 1}, ValueCase{"-3 + +5", UNIT_CM, 1, 2},
-                      ValueCase{"2 ** -1", UNIT_CM, 1, 0.5}, ValueCase{"  7  ", UNIT_CM, 1, 7},
-                      ValueCase{"((((1))))", UNIT_CM, 1, 1}),
-    CaseName<ValueCase>);
+INSTANTIATE_TEST_SUITE_P(Arithmetic, ImperialValueTest,
+                         ::testing::Values(ValueCase{"2 + 3 * 4", UNIT_CM, 1, 14},
+                                           ValueCase{"2 ** 3 ** 2", UNIT_CM, 1, 512},
+                                           ValueCase{"(2+3)*4", UNIT_CM, 1, 20}, ValueCase{"10 - 4 - 3", UNIT_CM, 1, 3},
+                                           ValueCase{"12 / 4 / 3", UNIT_CM, 1, 1}, ValueCase{"-3 + +5", UNIT_CM, 1, 2},
+                                           ValueCase{"2 ** -1", UNIT_CM, 1, 0.5}, ValueCase{"  7  ", UNIT_CM, 1, 7},
+                                           ValueCase{"((((1))))", UNIT_CM, 1, 1}),
+                         CaseName<ValueCase>);
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, ImperialValueTest,
-    ::testing::Values(ValueCase{"1,5", UNIT_CM, 1, 1.5}, ValueCase{"1.5", UNIT_CM, 1, 1.5},
-                      ValueCase{".5", UNIT_CM, 1, 0.5}, ValueCase{",25", UNIT_CM, 1, 0.25},
-                      ValueCase{"5.", UNIT_CM, 1, 5}, ValueCase{"2e5", UNIT_CM, 1, 200000},
-                      ValueCase{"2e5 + 1", UNIT_CM, 1, 200001}, ValueCase{"2E-2", UNIT_CM, 1, 0.02},
-                      ValueCase{"1/2", UNIT_CM, 1, 0.5}, ValueCase{"\xB6", UNIT_CM, 1, 3.1415927410125732}),
-    CaseName<ValueCase>);
+INSTANTIATE_TEST_SUITE_P(Numbers, ImperialValueTest,
+                         ::testing::Values(ValueCase{"1,5", UNIT_CM, 1, 1.5}, ValueCase{"1.5", UNIT_CM, 1, 1.5},
+                                           ValueCase{".5", UNIT_CM, 1, 0.5}, ValueCase{",25", UNIT_CM, 1, 0.25},
+                                           ValueCase{"5.", UNIT_CM, 1, 5}, ValueCase{"2e5", UNIT_CM, 1, 200000},
+                                           ValueCase{"2e5 + 1", UNIT_CM, 1, 200001},
+                                           ValueCase{"2E-2", UNIT_CM, 1, 0.02}, ValueCase{"1/2", UNIT_CM, 1, 0.5},
+                                           ValueCase{"\xB6", UNIT_CM, 1, 3.1415927410125732}),
+                         CaseName<ValueCase>);
 
-INSTANTIATE_TEST_SUITE_P(
-    MetricUnits, ImperialValueTest,
-    ::testing::Values(ValueCase{"(2 + 3) cm", UNIT_MM, 1, 50}, ValueCase{"1 m", UNIT_CM, 1, 100},
-                      ValueCase{"1mm", UNIT_CM, 1, 0.1}, ValueCase{"2 dm", UNIT_CM, 1, 20},
-                      ValueCase{"1 dam", UNIT_M, 1, 10}, ValueCase{"1 hm", UNIT_M, 1, 100},
-                      ValueCase{"3 KM", UNIT_M, 1, 3000}, ValueCase{"250 cm + 1 m", UNIT_M, 1, 3.5},
-                      // Unit suffixes in an inch or foot model use the same unit sizes as the rest
-                      // of the program: 7 is the inch, 8 the foot.
-                      ValueCase{"2.5399168 cm", UNIT_INCH, 1, 1}, ValueCase{"30.479 cm", UNIT_FOOT, 1, 1}),
-    CaseName<ValueCase>);
+INSTANTIATE_TEST_SUITE_P(MetricUnits, ImperialValueTest,
+                         ::testing::Values(ValueCase{"(2 + 3) cm", UNIT_MM, 1, 50}, ValueCase{"1 m", UNIT_CM, 1, 100},
+                                           ValueCase{"1mm", UNIT_CM, 1, 0.1}, ValueCase{"2 dm", UNIT_CM, 1, 20},
+                                           ValueCase{"1 dam", UNIT_M, 1, 10}, ValueCase{"1 hm", UNIT_M, 1, 100},
+                                           ValueCase{"3 KM", UNIT_M, 1, 3000},
+                                           ValueCase{"250 cm + 1 m", UNIT_M, 1, 3.5},
+                                           // Unit suffixes in an inch or foot model use the same unit sizes as the rest
+                                           // of the program: 7 is the inch, 8 the foot.
+                                           ValueCase{"2.5399168 cm", UNIT_INCH, 1, 1},
+                                           ValueCase{"30.479 cm", UNIT_FOOT, 1, 1}),
+                         CaseName<ValueCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     FeetAndInches, ImperialValueTest,
@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"2 3", IMPERIAL_BAD_FRACTION, 2}, FaultCase{"1 1/0", IMPERIAL_DIVIDE_BY_ZERO, 2},
                       FaultCase{"5'3.5/2", IMPERIAL_BAD_FRACTION, 2}, FaultCase{".", IMPERIAL_BAD_NUMBER, 0},
                       FaultCase{"1e999", IMPERIAL_BAD_NUMBER, 0}, FaultCase{"SQRT(-1)", IMPERIAL_BAD_ARGUMENT, 0},
-                      FaultCase{"1e30 * 1e30", IMPERIAL_OUT_OF_RANGE, 0},
-                      FaultCase{"3 )", IMPERIAL_TRAILING, 2}, FaultCase{"--2", IMPERIAL_UNEXPECTED, 1}),
+                      FaultCase{"1e30 * 1e30", IMPERIAL_OUT_OF_RANGE, 0}, FaultCase{"3 )", IMPERIAL_TRAILING, 2},
+                      FaultCase{"--2", IMPERIAL_UNEXPECTED, 1}),
     CaseName<FaultCase>);
 
 TEST_F(ImperialTest, AssignmentCreatesAVariableReadWithoutRegardToCase)

@@ -199,11 +199,12 @@ TEST_F(LayerTest, ClassifyScreenBoxes)
         int box[4];  // least x, greatest x, least y, greatest y
         int nodes;
         int state;
-    } cases[] = {
-        {{10, 90, 10, 90}, 1, 2},          {{-10, 90, 10, 90}, 1, 1},   {{-20, -5, 10, 90}, 1, 0},
-        {{10, 90, 120, 130}, 1, 0},        {{NODE_NONE, 0, 0, 0}, 1, 1}, {{10, 90, 10, 90}, 0, 0},
-        {{0, 50, 10, 90}, 1, 1},  // touching the edge is not inside
-    };
+    } cases[] =
+        {
+            {{10, 90, 10, 90}, 1, 2},   {{-10, 90, 10, 90}, 1, 1},    {{-20, -5, 10, 90}, 1, 0},
+            {{10, 90, 120, 130}, 1, 0}, {{NODE_NONE, 0, 0, 0}, 1, 1}, {{10, 90, 10, 90}, 0, 0},
+            {{0, 50, 10, 90}, 1, 1},  // touching the edge is not inside
+        };
     for (const auto& c : cases) {
         Layer* l = Layer_Create(-1, 0);
         std::memcpy(l->iScreenBox, c.box, sizeof c.box);
@@ -285,9 +286,9 @@ TEST_F(LayerTest, StoredRecordMatchesTheLayoutBuiltByHand)
 
     vtest::RecordBytes want(328);
     want.i32(0, 328).i32(4, 731).text(8, "Fondations");
-    const int32_t counts[][2] = {{52, 11},  {56, 2048}, {64, 12},  {72, 13},  {76, 4096}, {84, 14},  {92, 15},
-                                 {100, 16}, {112, 17},  {120, 18}, {128, 19}, {136, 20},  {160, 201}, {164, 3},
-                                 {168, 35}, {172, 4},   {176, 7},  {268, 0x381}, {272, 2}, {276, 5},   {280, -6}};
+    const int32_t counts[][2] = {{52, 11},  {56, 2048}, {64, 12},  {72, 13},     {76, 4096}, {84, 14},   {92, 15},
+                                 {100, 16}, {112, 17},  {120, 18}, {128, 19},    {136, 20},  {160, 201}, {164, 3},
+                                 {168, 35}, {172, 4},   {176, 7},  {268, 0x381}, {272, 2},   {276, 5},   {280, -6}};
     for (const auto& c : counts)
         want.i32(size_t(c[0]), c[1]);
     for (int b = 0; b < 6; ++b)
@@ -298,7 +299,8 @@ TEST_F(LayerTest, StoredRecordMatchesTheLayoutBuiltByHand)
     want.f32(296, 0.75f);
 
     std::vector<uint8_t> got = vtest::Serialised(328, [&](uint8_t* out) { Layer_ToStored(&l, out); });
-    EXPECT_EQ(got, want.bytes) << "first differing bytes at " << ::testing::PrintToString(vtest::DifferingBytes(got, want.bytes));
+    EXPECT_EQ(got, want.bytes) << "first differing bytes at "
+                               << ::testing::PrintToString(vtest::DifferingBytes(got, want.bytes));
 }
 
 TEST_F(LayerTest, ShownListPutsTheCurrentLayerFirst)

@@ -17,7 +17,7 @@
 namespace {
 
 class LayerSplitTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -80,8 +80,7 @@ TEST_F(LayerSplitTest, OptimizeDocumentRenumbersLayersViewsAndCombinations)
     ASSERT_EQ(iNbLayer, 2);
     EXPECT_EQ(Layer_GetPtr(1), nine);
     EXPECT_EQ(Layer_GetPtr(4), nullptr);
-    EXPECT_EQ(std::vector<int>(pPov[0].pLayerList, pPov[0].pLayerList + pPov[0].iNbLayer),
-              (std::vector<int>{-1, 1}));
+    EXPECT_EQ(std::vector<int>(pPov[0].pLayerList, pPov[0].pLayerList + pPov[0].iNbLayer), (std::vector<int>{-1, 1}));
     ASSERT_EQ(iNbCombinaison, 1);
     EXPECT_EQ(std::vector<int>(pCombinaison[0].pLayerNum, pCombinaison[0].pLayerNum + pCombinaison[0].iNbLayer),
               (std::vector<int>{1}));
@@ -138,9 +137,8 @@ TEST_F(LayerSplitTest, ObjectsFacetsAndSegmentsArriveWhole)
     for (int base : {0, 5}) {
         ASSERT_NE(Object_Add(source, "OBJ", NodeList({base, base + 1, base + 2, base + 3, base + 4}), 5, 0, 1),
                   nullptr);
-        ASSERT_EQ(Facet_Add(source, 1, 7, 5, 0, 0, 0, 0, NodeList({base, base + 1, base + 2, base + 3, base + 4}),
-                            0, 0),
-                  1);
+        ASSERT_EQ(
+            Facet_Add(source, 1, 7, 5, 0, 0, 0, 0, NodeList({base, base + 1, base + 2, base + 3, base + 4}), 0, 0), 1);
         for (int k = 0; k < 5; ++k)
             Vector_Add(source, base + k, base + (k + 1) % 5, 0, nullptr, 0, 0);
     }

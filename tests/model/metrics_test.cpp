@@ -23,7 +23,7 @@ using coretest::DialogScript;
 using coretest::ItemText;
 
 class MetricsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Metrics_Reset(); }
     void TearDown() override { Metrics_Reset(); }
 };
@@ -41,9 +41,11 @@ TEST_F(MetricsTest, UnitSizesInCentimetres)
         int code;
         float cm;
         const char* name;
-    } cases[] = {{UNIT_MM, 0.1f, "mm"},        {UNIT_CM, 1.0f, "cm"},        {UNIT_DM, 10.0f, "dm"},
-                 {UNIT_M, 100.0f, "m"},        {UNIT_DAM, 1000.0f, "dam"},   {UNIT_HM, 10000.0f, "hm"},
-                 {UNIT_KM, 100000.0f, "km"},   {UNIT_INCH, 2.5399168f, "Pouces"}, {UNIT_FOOT, 30.479f, "Pieds"}};
+    } cases[] = {{UNIT_MM, 0.1f, "mm"},        {UNIT_CM, 1.0f, "cm"},
+                 {UNIT_DM, 10.0f, "dm"},       {UNIT_M, 100.0f, "m"},
+                 {UNIT_DAM, 1000.0f, "dam"},   {UNIT_HM, 10000.0f, "hm"},
+                 {UNIT_KM, 100000.0f, "km"},   {UNIT_INCH, 2.5399168f, "Pouces"},
+                 {UNIT_FOOT, 30.479f, "Pieds"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Metrics_CalculCurrentModelUnitToCm(c.code), c.cm) << c.code;
         EXPECT_STREQ(szWorldUnit[c.code], c.name);
@@ -139,9 +141,9 @@ TEST_F(MetricsTest, RoundingTheShownPixelValue)
         const char* text;
         int ok;
         const char* after;
-    } cases[] = {{"0.0254000", 1, "0.025"}, {"1.50", 1, "1"}, {"2.0", 1, "2"},     {"12", 0, "12"},
-                 {"0.000", 0, "0.000"},     {"abc", 0, "abc"}, {"1.2.3", 0, "1.2.3"}, {"", 0, ""},
-                 {".5", 0, ".5"}};
+    } cases[] = {{"0.0254000", 1, "0.025"}, {"1.50", 1, "1"},      {"2.0", 1, "2"},
+                 {"12", 0, "12"},           {"0.000", 0, "0.000"}, {"abc", 0, "abc"},
+                 {"1.2.3", 0, "1.2.3"},     {"", 0, ""},           {".5", 0, ".5"}};
     for (const auto& c : cases) {
         char text[32];
         strcpy(text, c.text);
@@ -151,7 +153,7 @@ TEST_F(MetricsTest, RoundingTheShownPixelValue)
 }
 
 class MetricsDialogTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();
@@ -289,7 +291,7 @@ TEST_F(MetricsDialogTest, CalibratorSetsBothResolutions)
 }
 
 class ConvertModelTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();

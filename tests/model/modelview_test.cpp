@@ -62,8 +62,8 @@ class ModelViewTest : public coretest::CameraTest {
     }
     static bool Finite(const Pov& p)
     {
-        const float v[] = {p.flTarget[0], p.flTarget[1], p.flTarget[2], p.flEye[0], p.flEye[1], p.flEye[2],
-                           p.flDistance, p.flAzimuth, p.flElevation, p.flScreenDistance};
+        const float v[] = {p.flTarget[0], p.flTarget[1], p.flTarget[2], p.flEye[0],    p.flEye[1],
+                           p.flEye[2],    p.flDistance,  p.flAzimuth,   p.flElevation, p.flScreenDistance};
         for (float f : v)
             if (!std::isfinite(f))
                 return false;

@@ -14,7 +14,7 @@
 namespace {
 
 class FloatToStringTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Metrics_Reset(); }
     void TearDown() override { Metrics_Reset(); }
 };
@@ -29,9 +29,15 @@ struct FormatCase {
 TEST_F(FloatToStringTest, MetricFormKeepsEightDigits)
 {
     const FormatCase cases[] = {
-        {12345678.0f, 0, -1, "12345678"}, {10000000.0f, 0, -1, "10000000"}, {2.50f, 0, -1, "2.5"},
-        {3.0f, 0, -1, "3"},               {0.0f, 0, -1, "0"},               {-0.25f, 0, 3, "-0.250"},
-        {1234567.75f, 0, 3, "1234567.8"}, {1.0f / 3.0f, 0, -1, "0.3333333"}, {-1e-9f, 0, -1, "0"},
+        {12345678.0f, 0, -1, "12345678"},
+        {10000000.0f, 0, -1, "10000000"},
+        {2.50f, 0, -1, "2.5"},
+        {3.0f, 0, -1, "3"},
+        {0.0f, 0, -1, "0"},
+        {-0.25f, 0, 3, "-0.250"},
+        {1234567.75f, 0, 3, "1234567.8"},
+        {1.0f / 3.0f, 0, -1, "0.3333333"},
+        {-1e-9f, 0, -1, "0"},
         {2.5f, 1, -1, "2.5"},  // a length in a metric display
         {1.5f, 0, 0, "2"},
     };
@@ -107,7 +113,7 @@ TEST_F(FloatToStringTest, ExtremeValuesFitTheBuffer)
 
 // A dialog with one field (id 100) on the headless backend.
 class EditFieldTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();

@@ -27,11 +27,11 @@ TEST(ObjectDataBaseTest, NestedFieldLayout)
     ASSERT_EQ(ObjectDataBase_CreateField(&b.p, "grp/x", OBJECTDB_INT, &v, 4), OBJECTDB_OK);
     ASSERT_EQ(b.size(), 26);
     const uint8_t* p = b.bytes();
-    EXPECT_EQ(p[0] | p[1] << 8, 1);                // one field at the root
-    EXPECT_EQ(LoadInt32(p + 2), 24);               // grp holds x
+    EXPECT_EQ(p[0] | p[1] << 8, 1);   // one field at the root
+    EXPECT_EQ(LoadInt32(p + 2), 24);  // grp holds x
     EXPECT_EQ(p[6] | p[7] << 8, OBJECTDB_NESTED);
     EXPECT_STREQ(reinterpret_cast<const char*>(p + 8), "grp");
-    EXPECT_EQ(p[12] | p[13] << 8, 1);              // one field in grp
+    EXPECT_EQ(p[12] | p[13] << 8, 1);  // one field in grp
     EXPECT_EQ(LoadInt32(p + 14), 12);
     EXPECT_STREQ(reinterpret_cast<const char*>(p + 20), "x");
     EXPECT_EQ(LoadInt32(p + 22), v);
@@ -98,11 +98,11 @@ TEST(ObjectDataBaseTest, CheckerRefusesBlocksThatWouldBeWalkedOutOfBounds)
     };
     // g at 2 (size at 2, type at 6, name at 8, its level at 10); s at 12.
     const Fault faults[] = {
-        {0, 2, 2},          // more fields than there are
-        {0, 2, 0x8000},     // top bit of a count
-        {2, 4, 1000},       // field longer than the block
-        {2, 4, 3},          // field shorter than its header
-        {10, 2, 2},         // nested count beyond the nested field
+        {0, 2, 2},             // more fields than there are
+        {0, 2, 0x8000},        // top bit of a count
+        {2, 4, 1000},          // field longer than the block
+        {2, 4, 3},             // field shorter than its header
+        {10, 2, 2},            // nested count beyond the nested field
         {6, 2, OBJECTDB_INT},  // an int of the wrong size
     };
     for (const Fault& f : faults) {

@@ -16,7 +16,7 @@
 namespace {
 
 class ObjSelectTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();

@@ -109,7 +109,7 @@ TEST(OptimizeMergeTable, AgreesWithThePlainDefinitionOnDenseClouds)
 }
 
 class OptimizeTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -181,9 +181,9 @@ TEST_F(OptimizeTest, FacetsShrinkAndDegenerateOnesGo)
 {
     // 0..3 a quad, 4 on top of 1; 5, 6 and 7 a triangle with 7 on top of 6;
     // 8..13 a hexagon whose nodes 12 and 13 sit on 8 and 9 (four left).
-    Layer* l = LayerAt(1, {At(0, 0, 0), At(1, 0, 0), At(1, 1, 0), At(0, 1, 0), At(1, 0, 0), At(5, 0, 0),
-                           At(6, 0, 0), At(6, 0, 0), At(10, 0, 0), At(11, 0, 0), At(11, 1, 0), At(10, 1, 0),
-                           At(10, 0, 0), At(11, 0, 0)});
+    Layer* l =
+        LayerAt(1, {At(0, 0, 0), At(1, 0, 0), At(1, 1, 0), At(0, 1, 0), At(1, 0, 0), At(5, 0, 0), At(6, 0, 0),
+                    At(6, 0, 0), At(10, 0, 0), At(11, 0, 0), At(11, 1, 0), At(10, 1, 0), At(10, 0, 0), At(11, 0, 0)});
     ASSERT_EQ(Facet_Add(l, 1, 5, 4, 0, 4, 2, 1 | int(FACET_EDGE_VIRTUAL), nullptr, 0, 0), 1);
     Vector_Add(l, 6, 7, 0, nullptr, 0, 0);
     ASSERT_EQ(Facet_Add(l, 1, 5, 3, 5, 6, 7, 0, nullptr, 0, 0), 1);
@@ -217,8 +217,7 @@ TEST_F(OptimizeTest, FacetsShrinkAndDegenerateOnesGo)
 TEST_F(OptimizeTest, ALongFacetKeepsItsOwnShorterList)
 {
     // Seven nodes around, the last on top of the first: six are left.
-    Layer* l = LayerAt(1, {At(0, 0, 0), At(1, 0, 0), At(2, 1, 0), At(2, 2, 0), At(1, 3, 0), At(0, 2, 0),
-                           At(0, 0, 0)});
+    Layer* l = LayerAt(1, {At(0, 0, 0), At(1, 0, 0), At(2, 1, 0), At(2, 2, 0), At(1, 3, 0), At(0, 2, 0), At(0, 0, 0)});
     ASSERT_EQ(Facet_Add(l, 1, 5, 7, 0, 0, 0, 0, NodeList({0, 1, 2, 3, 4, 5, 6}), 0, 0), 1);
     ASSERT_EQ(Model_Optimize(0), 1);
     ASSERT_EQ(l->iNbFacet, 1);
@@ -349,9 +348,12 @@ TEST_F(OptimizeTest, StatusBarFollowsThePartsAndEndsReady)
     EXPECT_EQ(l->iNbVector, 0);
     // One line per change of what it says: a poll every hundred items.
     const std::vector<std::string> expected = {
-        "Optimisation : Calque 4, Noeud (0%)",   "Optimisation : Calque 4, Noeud (33%)",
-        "Optimisation : Calque 4, Noeud (66%)",  "Optimisation : Calque 4, Segment (0%)",
-        "Optimisation : Calque 4, Segment (66%)", "Optimisation : Calque 4, Cotation (0%)",
+        "Optimisation : Calque 4, Noeud (0%)",
+        "Optimisation : Calque 4, Noeud (33%)",
+        "Optimisation : Calque 4, Noeud (66%)",
+        "Optimisation : Calque 4, Segment (0%)",
+        "Optimisation : Calque 4, Segment (66%)",
+        "Optimisation : Calque 4, Cotation (0%)",
         "Pr\xeat",
     };
     EXPECT_EQ(statusLines, expected);

@@ -20,7 +20,7 @@
 namespace {
 
 class PlaneCutTest : public coretest::ViewedLayerTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ViewedLayerTest::SetUp();

@@ -11,7 +11,8 @@ namespace {
 
 using RenderCache = coretest::ModelTest;
 
-TEST_F(RenderCache, DroppingItWithFragmentsInTheWorkLayerEnds) {
+TEST_F(RenderCache, DroppingItWithFragmentsInTheWorkLayerEnds)
+{
     Layer* work = pLayer[1];
     ASSERT_TRUE(work);
     auto addFragment = [work] {

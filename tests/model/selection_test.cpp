@@ -278,10 +278,10 @@ TEST_F(SelectionTest, MarksAreInvertedAndOnlyTheFirstLayersFirstNodeIsFramed)
     ASSERT_EQ(Selection_Draw(dc), 1);
     EXPECT_EQ(inverted(0, 0, 21, 21), 25 + 4 * 11 + 4 * 7);  // mark and frame
     EXPECT_EQ(inverted(8, 8, 13, 13), 25);
-    EXPECT_EQ(inverted(21, 0, 41, 21), 25);                 // second entry: mark only
-    EXPECT_EQ(inverted(41, 0, 64, 21), 0);                  // hidden
-    EXPECT_EQ(inverted(0, 30, 21, 51), 25);                 // second layer: no frame
-    ASSERT_EQ(Selection_Draw(dc), 1);                       // drawing again erases
+    EXPECT_EQ(inverted(21, 0, 41, 21), 25);  // second entry: mark only
+    EXPECT_EQ(inverted(41, 0, 64, 21), 0);   // hidden
+    EXPECT_EQ(inverted(0, 30, 21, 51), 25);  // second layer: no frame
+    ASSERT_EQ(Selection_Draw(dc), 1);        // drawing again erases
     EXPECT_EQ(inverted(0, 0, 64, 64), 0);
 
     // A hidden first entry takes its frame with it.

@@ -22,7 +22,7 @@
 namespace {
 
 class SelTransformTest : public coretest::ViewedLayerTest {
-protected:
+  protected:
     static void ExpectAt(const Layer* layer, int i, float x, float y, float z)
     {
         ViewedLayerTest::ExpectAt(layer, i, x, y, z, 1e-5f);
@@ -147,7 +147,7 @@ TEST_F(SelTransformTest, CrumplingStaysWithinTheRadiusOnTheChosenAxes)
 }
 
 class DuplicationTest : public SelTransformTest {
-protected:
+  protected:
     void SetUp() override
     {
         SelTransformTest::SetUp();

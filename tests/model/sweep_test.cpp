@@ -21,7 +21,7 @@
 namespace {
 
 class SweepTest : public coretest::ViewedLayerTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ViewedLayerTest::SetUp();
@@ -196,7 +196,7 @@ TEST_F(SweepTest, CoveringPutsEachApexAboveItsOwnLayersCentroid)
 }
 
 class TubeTest : public SweepTest {
-protected:
+  protected:
     void SetUp() override
     {
         SweepTest::SetUp();
@@ -263,8 +263,8 @@ TEST_F(TubeTest, TheTwistTurnsTheProfileAboutThePathUpToTheFullAngle)
     ExpectAt(l, 6, 10, -1, 2.0f / 3);
     ExpectAt(l, 8, 10, 0, -1.0f / 3);
     // Halfway, a quarter turn: the node is off the profile's plane of symmetry.
-    EXPECT_NEAR(l->pNode[3].y * l->pNode[3].y + (l->pNode[3].z - 1.0f / 3) * (l->pNode[3].z - 1.0f / 3),
-                1 + 1.0f / 9, 1e-4);
+    EXPECT_NEAR(l->pNode[3].y * l->pNode[3].y + (l->pNode[3].z - 1.0f / 3) * (l->pNode[3].z - 1.0f / 3), 1 + 1.0f / 9,
+                1e-4);
     EXPECT_NEAR(std::fabs(l->pNode[3].y), 1.0f / 3, 1e-4);
     bTubeRotateProfile = 0;
     flTubeRotateAngle = 0;

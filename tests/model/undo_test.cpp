@@ -17,7 +17,7 @@ namespace {
 using coretest::DialogScript;
 
 class UndoTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();

@@ -39,14 +39,18 @@ TEST_F(UtilsTest, NormalizeAngleDeg)
 {
     const struct {
         float in, out;
-    } cases[] = {{190, -170}, {540, 180}, {-190, 170}, {-10, -10}, {180, 180}, {-180, -180}, {3600045, 45},
-                 {-3600045, -45}};
+    } cases[] = {{190, -170}, {540, 180},   {-190, 170},   {-10, -10},
+                 {180, 180},  {-180, -180}, {3600045, 45}, {-3600045, -45}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(NormalizeAngleDeg(c.in), c.out) << c.in;
 
     // Values that no number of turns brings into range still end, in range.
-    const float wild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), 3.0e38f, -1.0e30f, 1.0e10f};
+    const float wild[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          3.0e38f,
+                          -1.0e30f,
+                          1.0e10f};
     for (float a : wild) {
         float r = NormalizeAngleDeg(a);
         EXPECT_TRUE(std::isfinite(r)) << a;
@@ -65,7 +69,12 @@ TEST_F(UtilsTest, RoundingHelpers)
     const struct {
         float in;
         int out;
-    } cases[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {-0.4f, 0}, {1e20f, INT_MAX}, {-1e20f, INT_MIN},
+    } cases[] = {{2.5f, 3},
+                 {-2.5f, -3},
+                 {2.49f, 2},
+                 {-0.4f, 0},
+                 {1e20f, INT_MAX},
+                 {-1e20f, INT_MIN},
                  {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
@@ -77,8 +86,8 @@ TEST_F(UtilsTest, MyAtofAcceptsOnlyPlainDecimals)
         const char* text;
         int ok;
         float value;
-    } cases[] = {{" -12.5", 1, -12.5f}, {"+3", 1, 3.0f},  {"0.25", 1, 0.25f}, {"", 1, 0.0f},
-                 {"+", 1, 0.0f},        {".", 1, 0.0f},   {"12.5 ", 0, 0},    {"1e3", 0, 0},
+    } cases[] = {{" -12.5", 1, -12.5f}, {"+3", 1, 3.0f}, {"0.25", 1, 0.25f}, {"", 1, 0.0f},
+                 {"+", 1, 0.0f},        {".", 1, 0.0f},  {"12.5 ", 0, 0},    {"1e3", 0, 0},
                  {"1-2", 0, 0},         {"1.2.3", 0, 0}, {"- 1", 0, 0},      {"1,5", 0, 0}};
     for (const auto& c : cases) {
         float value = 99.0f;
@@ -93,8 +102,8 @@ TEST_F(UtilsTest, CheckUserAbortRunsNothingButAbandon)
 {
     vtest::MessageLog log;
     vtest::registerLoggingClasses(&log);
-    HWND hwnd = CreateWindowEx(0, "VTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+    HWND hwnd =
+        CreateWindowEx(0, "VTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     Headless_RunUntilIdle();
     log.clear();

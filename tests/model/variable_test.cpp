@@ -23,7 +23,7 @@ using coretest::Click;
 using coretest::DialogScript;
 
 class VariableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         Metrics_Reset();
@@ -242,7 +242,7 @@ TEST_F(VariableTest, DialogRulesProtectBuiltInsAndNames)
 
     EXPECT_FALSE(Variable_CanReplace("Mesure2", mesure));
     EXPECT_FALSE(Variable_CanReplace("Hauteur", -1));
-    EXPECT_FALSE(Variable_CanReplace("angle", largeur));  // the name is on another line
+    EXPECT_FALSE(Variable_CanReplace("angle", largeur));   // the name is on another line
     EXPECT_TRUE(Variable_CanReplace("largeur", largeur));  // its own line
     EXPECT_TRUE(Variable_CanReplace("Hauteur", largeur));
     EXPECT_FALSE(Variable_CanReplace("", largeur));
@@ -254,7 +254,7 @@ TEST_F(VariableTest, DialogRulesProtectBuiltInsAndNames)
 }
 
 class VariableMenuTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();
@@ -317,13 +317,10 @@ void Select(HWND dlg, int line)
     SendMessage(dlg, WM_COMMAND, MAKEWPARAM(300, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 300)));
 }
 
-bool Enabled(HWND dlg, int id)
-{
-    return IsWindowEnabled(GetDlgItem(dlg, id));
-}
+bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)); }
 
 class VariableDialogTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();

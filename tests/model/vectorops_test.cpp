@@ -18,7 +18,7 @@ struct P {
 };
 
 class VectorOpsTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -86,8 +86,16 @@ TEST_F(VectorOpsTest, AGridOfLinesAndItsCleanVariant)
         Layer_FreeTable();
         ASSERT_EQ(Layer_InitTable(), 1);
         Layer* l = Build(1,
-                         {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}, {10, 1, 0}, {0, 2, 0}, {10, 2, 0}, {3, -1, 0}, {3, 3, 0},
-                          {6, -1, 0}, {6, 3, 0}},
+                         {{0, 0, 0},
+                          {10, 0, 0},
+                          {0, 1, 0},
+                          {10, 1, 0},
+                          {0, 2, 0},
+                          {10, 2, 0},
+                          {3, -1, 0},
+                          {3, 3, 0},
+                          {6, -1, 0},
+                          {6, 3, 0}},
                          {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}});
         SelectAll(l);
         ASSERT_EQ(Vector_MultipleIntersections(c.clean), 1);

@@ -24,29 +24,34 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-HGLOBAL blockWith(const std::vector<BYTE>& bytes, UINT flags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE) {
+HGLOBAL blockWith(const std::vector<BYTE>& bytes, UINT flags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE)
+{
     HGLOBAL h = GlobalAlloc(flags, bytes.size());
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
     GlobalUnlock(h);
     return h;
 }
 
-std::vector<BYTE> bytesOf(HGLOBAL h) {
+std::vector<BYTE> bytesOf(HGLOBAL h)
+{
     const auto* p = static_cast<const BYTE*>(GlobalLock(h));
     std::vector<BYTE> v(p, p + GlobalSize(h));
     GlobalUnlock(h);
     return v;
 }
 
-TEST(GlobalMemory, MovableBlocksAreZeroFilledLockedAndResized) {
+TEST(GlobalMemory, MovableBlocksAreZeroFilledLockedAndResized)
+{
     HGLOBAL h = GlobalAlloc(GHND, 64);
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(64u, GlobalSize(h));
     auto* p = static_cast<BYTE*>(GlobalLock(h));
     ASSERT_NE(nullptr, p);
     EXPECT_NE(static_cast<void*>(p), h) << "a movable block is reached through its handle";
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(0, p[i]);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(0, p[i]);
     std::memset(p, 0xAB, 64);
     EXPECT_EQ(h, GlobalHandle(p));
     EXPECT_FALSE(GlobalUnlock(h));  // unlocked now
@@ -68,7 +73,8 @@ TEST(GlobalMemory, MovableBlocksAreZeroFilledLockedAndResized) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
 }
 
-TEST(Clipboard, BlocUnderRegisteredFormatComesBackIdentical) {
+TEST(Clipboard, BlocUnderRegisteredFormatComesBackIdentical)
+{
     const UINT format = RegisterClipboardFormat("Velmora NT");
     ASSERT_GE(format, 0xC000u);
     EXPECT_EQ(format, RegisterClipboardFormat("VELMORA nt"));
@@ -78,7 +84,8 @@ TEST(Clipboard, BlocUnderRegisteredFormatComesBackIdentical) {
     EXPECT_STREQ("Velmora NT", name);
 
     std::vector<BYTE> bloc(5000);
-    for (size_t i = 0; i < bloc.size(); ++i) bloc[i] = static_cast<BYTE>(i * 7);
+    for (size_t i = 0; i < bloc.size(); ++i)
+        bloc[i] = static_cast<BYTE>(i * 7);
     HWND owner = reinterpret_cast<HWND>(0x1234);
     ASSERT_TRUE(OpenClipboard(owner));
     ASSERT_TRUE(EmptyClipboard());
@@ -107,7 +114,8 @@ TEST(Clipboard, BlocUnderRegisteredFormatComesBackIdentical) {
     CloseClipboard();
 }
 
-TEST(Clipboard, RefusesWritesWhenClosedAndForeignHandles) {
+TEST(Clipboard, RefusesWritesWhenClosedAndForeignHandles)
+{
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_FALSE(OpenClipboard(reinterpret_cast<HWND>(0x99))) << "open by someone else";
     int notABlock = 0;
@@ -126,9 +134,11 @@ TEST(Clipboard, RefusesWritesWhenClosedAndForeignHandles) {
 // The second process: reads the system clipboard through SDL (or, when the
 // environment names a format, that format through the layer) and writes the
 // bytes it got into the file named by the environment.
-TEST(ClipboardSecondProcess, Reads) {
+TEST(ClipboardSecondProcess, Reads)
+{
     const char* out = std::getenv("VELMORA_CLIPBOARD_CHILD_OUT");
-    if (!out) GTEST_SKIP() << "runs as the second process of the system clipboard tests";
+    if (!out)
+        GTEST_SKIP() << "runs as the second process of the system clipboard tests";
     ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     std::ofstream file(out, std::ios::binary);
     if (const char* format = std::getenv("VELMORA_CLIPBOARD_CHILD_FORMAT")) {
@@ -149,16 +159,19 @@ TEST(ClipboardSecondProcess, Reads) {
 
 class XServer {
   public:
-    XServer() {
+    XServer()
+    {
         if (const char* d = std::getenv("DISPLAY"); d && *d) {
             ready_ = true;
             return;
         }
-        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
         const int number = 70 + getpid() % 200;
         display_ = std::string(":").append(std::to_string(number));
         const std::string socket = std::string("/tmp/.X11-unix/X").append(std::to_string(number));
-        const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-screen", "0",
+                              "640x480x24",    "-nolisten",      "tcp",     nullptr};
         pid_ = static_cast<pid_t>(Process_Start(argv));
         for (int i = 0; i < 200 && pid_ > 0; ++i) {
             struct stat st;
@@ -170,7 +183,8 @@ class XServer {
             usleep(20000);
         }
     }
-    ~XServer() {
+    ~XServer()
+    {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
@@ -186,23 +200,28 @@ class XServer {
 };
 
 // Runs this test program again as the second process and returns what it read.
-std::string readInSecondProcess(const char* format) {
+std::string readInSecondProcess(const char* format)
+{
     const std::string out = ::testing::TempDir() + "clipboard_child_" + std::to_string(getpid());
     std::remove(out.c_str());
     setenv("VELMORA_CLIPBOARD_CHILD_OUT", out.c_str(), 1);
-    if (format) setenv("VELMORA_CLIPBOARD_CHILD_FORMAT", format, 1);
+    if (format)
+        setenv("VELMORA_CLIPBOARD_CHILD_FORMAT", format, 1);
     char self[4096];
-    if (GetModuleFileName(nullptr, self, sizeof self) == 0) return "<no program>";
+    if (GetModuleFileName(nullptr, self, sizeof self) == 0)
+        return "<no program>";
     const char* argv[] = {self, "--gtest_filter=ClipboardSecondProcess.Reads", nullptr};
     const auto child = static_cast<pid_t>(Process_Start(argv));
     unsetenv("VELMORA_CLIPBOARD_CHILD_OUT");
     unsetenv("VELMORA_CLIPBOARD_CHILD_FORMAT");
-    if (child <= 0) return "<not started>";
+    if (child <= 0)
+        return "<not started>";
     // Answer the child's selection requests while it waits.
     int status = 0;
     for (int i = 0; i < 1000; ++i) {
         SDL_PumpEvents();
-        if (waitpid(child, &status, WNOHANG) == child) break;
+        if (waitpid(child, &status, WNOHANG) == child)
+            break;
         usleep(10000);
     }
     std::ifstream in(out, std::ios::binary);
@@ -213,25 +232,33 @@ std::string readInSecondProcess(const char* format) {
 
 class ClipboardSystem : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (std::getenv("VELMORA_CLIPBOARD_CHILD_OUT")) GTEST_SKIP();
-        if (!x_.ready()) GTEST_SKIP() << "no X server and no Xvfb";
+    void SetUp() override
+    {
+        if (std::getenv("VELMORA_CLIPBOARD_CHILD_OUT"))
+            GTEST_SKIP();
+        if (!x_.ready())
+            GTEST_SKIP() << "no X server and no Xvfb";
         runtime_ = ::testing::TempDir() + "clipboard_runtime_" + std::to_string(getpid());
         mkdir(runtime_.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     }
-    void TearDown() override {
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
-        if (!runtime_.empty()) std::system(("rm -rf '" + runtime_ + "'").c_str());
+    void TearDown() override
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_Quit();
+        if (!runtime_.empty())
+            std::system(("rm -rf '" + runtime_ + "'").c_str());
     }
     XServer x_;
     std::string runtime_;
 };
 
-TEST_F(ClipboardSystem, BlocReachesAnotherVelmoraAndDamagedOffersAreIgnored) {
+TEST_F(ClipboardSystem, BlocReachesAnotherVelmoraAndDamagedOffersAreIgnored)
+{
     std::vector<BYTE> bloc(3000);
-    for (size_t i = 0; i < bloc.size(); ++i) bloc[i] = static_cast<BYTE>(i * 13 + 1);
+    for (size_t i = 0; i < bloc.size(); ++i)
+        bloc[i] = static_cast<BYTE>(i * 13 + 1);
     const UINT format = RegisterClipboardFormat("Velmora NT");
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
@@ -253,7 +280,8 @@ TEST_F(ClipboardSystem, BlocReachesAnotherVelmoraAndDamagedOffersAreIgnored) {
     EXPECT_FALSE(IsClipboardFormatAvailable(format));
 }
 
-TEST_F(ClipboardSystem, TextReachesSystemClipboardAsUtf8) {
+TEST_F(ClipboardSystem, TextReachesSystemClipboardAsUtf8)
+{
     const char calque[] = "Calque \xE9";  // Windows-1252
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();

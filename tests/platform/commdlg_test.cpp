@@ -20,7 +20,8 @@ namespace {
 std::vector<UINT> gNotifications;
 RECT gFrameAtInit{};
 
-BOOL CALLBACK findEdit(HWND hwnd, LPARAM out) {
+BOOL CALLBACK findEdit(HWND hwnd, LPARAM out)
+{
     char cls[32];
     GetClassName(hwnd, cls, sizeof cls);
     if (strcasecmp(cls, "Edit") == 0) {
@@ -32,10 +33,13 @@ BOOL CALLBACK findEdit(HWND hwnd, LPARAM out) {
 
 // A hook as the program writes it: centre the dialog when it is ready, and in
 // save dialogs put the chosen type's extension on the name.
-UINT_PTR CALLBACK programHook(HWND hook, UINT msg, WPARAM, LPARAM lParam) {
+UINT_PTR CALLBACK programHook(HWND hook, UINT msg, WPARAM, LPARAM lParam)
+{
     static const OPENFILENAME* ofn = nullptr;
-    if (msg == WM_INITDIALOG) ofn = reinterpret_cast<const OPENFILENAME*>(lParam);
-    if (msg != WM_NOTIFY) return 0;
+    if (msg == WM_INITDIALOG)
+        ofn = reinterpret_cast<const OPENFILENAME*>(lParam);
+    if (msg != WM_NOTIFY)
+        return 0;
     const auto* n = reinterpret_cast<const OFNOTIFY*>(lParam);
     gNotifications.push_back(n->hdr.code);
     HWND dialog = GetParent(hook);
@@ -43,21 +47,24 @@ UINT_PTR CALLBACK programHook(HWND hook, UINT msg, WPARAM, LPARAM lParam) {
         RECT r;
         GetWindowRect(dialog, &r);
         const int w = r.right - r.left, h = r.bottom - r.top;
-        SetWindowPos(dialog, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2 - w / 2, GetSystemMetrics(SM_CYSCREEN) / 2 - h / 2,
-                     0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(dialog, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2 - w / 2,
+                     GetSystemMetrics(SM_CYSCREEN) / 2 - h / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         GetWindowRect(dialog, &gFrameAtInit);
     } else if (n->hdr.code == CDN_TYPECHANGE && ofn && ofn->lCustData) {
         char name[MAX_PATH] = {};
         SendMessage(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(name));
         HWND edit = nullptr;
         EnumChildWindows(dialog, findEdit, reinterpret_cast<LPARAM>(&edit));
-        if (!name[0] || !edit) return 0;
+        if (!name[0] || !edit)
+            return 0;
         // The index-th pattern of the list, without its star.
         const char* pattern = n->lpOFN->lpstrFilter;
-        for (DWORD i = 1; i < n->lpOFN->nFilterIndex; ++i) pattern += std::strlen(pattern) + 1 + std::strlen(pattern + std::strlen(pattern) + 1) + 1;
+        for (DWORD i = 1; i < n->lpOFN->nFilterIndex; ++i)
+            pattern += std::strlen(pattern) + 1 + std::strlen(pattern + std::strlen(pattern) + 1) + 1;
         pattern += std::strlen(pattern) + 1;
         std::string retyped = name;
-        if (const size_t dot = retyped.find_last_of('.'); dot != std::string::npos) retyped.erase(dot);
+        if (const size_t dot = retyped.find_last_of('.'); dot != std::string::npos)
+            retyped.erase(dot);
         retyped += pattern + 1;
         SetWindowText(edit, retyped.c_str());
     }
@@ -66,18 +73,21 @@ UINT_PTR CALLBACK programHook(HWND hook, UINT msg, WPARAM, LPARAM lParam) {
 
 class CommDlgTest : public vtest::HeadlessTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessTest::SetUp();
         gNotifications.clear();
         dir_ = ::testing::TempDir() + "commdlg_" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0700);
         std::memset(file_, 0, sizeof file_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::system(("rm -rf '" + dir_ + "'").c_str());
         HeadlessTest::TearDown();
     }
-    OPENFILENAME fileDialog(const char* filter, DWORD flags) {
+    OPENFILENAME fileDialog(const char* filter, DWORD flags)
+    {
         OPENFILENAME ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.lpstrFilter = filter;
@@ -97,7 +107,8 @@ class CommDlgTest : public vtest::HeadlessTest {
 
 constexpr char kSaveFilter[] = "Texte (*.TXT)\0*.TXT\0Palettes (*.PAL)\0*.PAL\0";
 
-TEST_F(CommDlgTest, HookSeesInitDoneThenTypeChangeAndRetypesTheExtension) {
+TEST_F(CommDlgTest, HookSeesInitDoneThenTypeChangeAndRetypesTheExtension)
+{
     std::strcpy(file_, "dessin.txt");
     OPENFILENAME ofn = fileDialog(kSaveFilter, OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
     ofn.lpfnHook = programHook;
@@ -119,7 +130,8 @@ TEST_F(CommDlgTest, HookSeesInitDoneThenTypeChangeAndRetypesTheExtension) {
     EXPECT_NEAR(GetSystemMetrics(SM_CYSCREEN) / 2, cy, 1);
 }
 
-TEST_F(CommDlgTest, OpenChecksExistenceAndAddsTheDefaultExtension) {
+TEST_F(CommDlgTest, OpenChecksExistenceAndAddsTheDefaultExtension)
+{
     touch("doc.vmw");
     constexpr char filter[] = "Velmora NT (*.VMW)\0*.VMW\0Tous fichiers (*.*)\0*.*\0";
     struct Case {
@@ -128,8 +140,8 @@ TEST_F(CommDlgTest, OpenChecksExistenceAndAddsTheDefaultExtension) {
         const char* result;
     };
     const Case cases[] = {
-        {"doc", true, "doc.vmw"},       // default extension, then the name as it is on disk
-        {"DOC.VMW", true, "doc.vmw"},   // without regard to case
+        {"doc", true, "doc.vmw"},      // default extension, then the name as it is on disk
+        {"DOC.VMW", true, "doc.vmw"},  // without regard to case
         {"absent.vmw", false, nullptr},
         {"nofolder/doc.vmw", false, nullptr},
     };
@@ -156,7 +168,8 @@ TEST_F(CommDlgTest, OpenChecksExistenceAndAddsTheDefaultExtension) {
     EXPECT_FALSE(GetOpenFileName(&ofn));
 }
 
-TEST_F(CommDlgTest, SaveAsksBeforeReplacingAndReportsAShortBuffer) {
+TEST_F(CommDlgTest, SaveAsksBeforeReplacingAndReportsAShortBuffer)
+{
     touch("plan.TXT");
     for (int reply : {IDNO, IDYES}) {
         SCOPED_TRACE(reply);
@@ -182,7 +195,8 @@ TEST_F(CommDlgTest, SaveAsksBeforeReplacingAndReportsAShortBuffer) {
     EXPECT_FALSE(GetSaveFileName(&tiny));
 }
 
-std::vector<std::string> listItems(HWND list) {
+std::vector<std::string> listItems(HWND list)
+{
     std::vector<std::string> items;
     const auto n = SendMessage(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
@@ -200,7 +214,8 @@ struct UserSession {
     int step = 0;
 };
 
-void actAsUser(void* context) {
+void actAsUser(void* context)
+{
     auto* user = static_cast<UserSession*>(context);
     HWND dlg = GetActiveWindow();
     HWND list = GetDlgItem(dlg, lst1);
@@ -221,7 +236,8 @@ void actAsUser(void* context) {
     PostMessage(dlg, WM_COMMAND, MAKEWPARAM(lst1, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
 }
 
-TEST_F(CommDlgTest, UserPicksTypeAndFileFromTheLists) {
+TEST_F(CommDlgTest, UserPicksTypeAndFileFromTheLists)
+{
     touch("doc.vmw");
     touch("notes.txt");
     mkdir((dir_ + "/sub").c_str(), 0700);
@@ -240,14 +256,17 @@ TEST_F(CommDlgTest, UserPicksTypeAndFileFromTheLists) {
 
 // Ctrl+S, a name typed at once, Enter: the keys go to the name field and the
 // typed name replaces the one proposed.
-void typeNameAndEnter(void* context) {
+void typeNameAndEnter(void* context)
+{
     auto* typed = static_cast<int*>(context);
-    if ((*typed)++ != 0) return;
+    if ((*typed)++ != 0)
+        return;
     Headless_TypeText("plan");
     Headless_KeyPress(VK_RETURN);
 }
 
-TEST_F(CommDlgTest, TypedNameReplacesTheProposedOneWithoutAClick) {
+TEST_F(CommDlgTest, TypedNameReplacesTheProposedOneWithoutAClick)
+{
     std::strcpy(file_, "*.VMW");
     constexpr char filter[] = "Velmora NT (*.VMW)\0*.VMW\0";
     OPENFILENAME ofn = fileDialog(filter, OFN_OVERWRITEPROMPT);
@@ -260,7 +279,8 @@ TEST_F(CommDlgTest, TypedNameReplacesTheProposedOneWithoutAClick) {
     EXPECT_EQ(dir_ + "/plan.VMW", std::string(file_));
 }
 
-TEST_F(CommDlgTest, ColourComesBackAndCancelKeepsIt) {
+TEST_F(CommDlgTest, ColourComesBackAndCancelKeepsIt)
+{
     COLORREF custom[16] = {};
     CHOOSECOLOR cc{};
     cc.lStructSize = sizeof cc;
@@ -279,14 +299,16 @@ TEST_F(CommDlgTest, ColourComesBackAndCancelKeepsIt) {
     EXPECT_EQ(RGB(200, 100, 50), cc.rgbResult);
 }
 
-std::string deviceOf(HGLOBAL devNames) {
+std::string deviceOf(HGLOBAL devNames)
+{
     const auto* dn = static_cast<const DEVNAMES*>(GlobalLock(devNames));
     std::string device = reinterpret_cast<const char*>(dn) + dn->wDeviceOffset;
     GlobalUnlock(devNames);
     return device;
 }
 
-TEST_F(CommDlgTest, PrintDefaultsWithoutWindowAndPrinterDc) {
+TEST_F(CommDlgTest, PrintDefaultsWithoutWindowAndPrinterDc)
+{
     PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
     pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
@@ -314,7 +336,8 @@ TEST_F(CommDlgTest, PrintDefaultsWithoutWindowAndPrinterDc) {
     GlobalFree(pd.hDevNames);
 }
 
-TEST_F(CommDlgTest, PrintDialogReturnsRangeCopiesAndPdfFile) {
+TEST_F(CommDlgTest, PrintDialogReturnsRangeCopiesAndPdfFile)
+{
     PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
     pd.Flags = PD_NOSELECTION;
@@ -356,7 +379,8 @@ TEST_F(CommDlgTest, PrintDialogReturnsRangeCopiesAndPdfFile) {
     GlobalFree(pd.hDevNames);
 }
 
-TEST_F(CommDlgTest, PageSetupDefaultsInBothUnits) {
+TEST_F(CommDlgTest, PageSetupDefaultsInBothUnits)
+{
     struct Case {
         DWORD flags;
         LONG width, height;

@@ -15,7 +15,7 @@ namespace {
 struct Note {
     UINT msg;
     int id;
-    int code;  // notification code, or the scroll code of WM_HSCROLL/WM_VSCROLL
+    int code;   // notification code, or the scroll code of WM_HSCROLL/WM_VSCROLL
     int value;  // scroll position, or NMUPDOWN's iPos
 };
 
@@ -23,46 +23,51 @@ std::vector<Note>* gNotes = nullptr;
 LRESULT gDeltaPosAnswer = 0;
 LRESULT gSelChangingAnswer = 0;
 
-LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (gNotes) {
         switch (msg) {
-            case WM_COMMAND: gNotes->push_back({msg, LOWORD(wParam), HIWORD(wParam), 0}); break;
-            case WM_NOTIFY: {
-                auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-                int value = 0;
-                if (hdr->code == UDN_DELTAPOS) value = reinterpret_cast<NMUPDOWN*>(lParam)->iPos;
-                if (hdr->code == TVN_ITEMEXPANDING || hdr->code == TVN_ITEMEXPANDED || hdr->code == TVN_SELCHANGING ||
-                    hdr->code == TVN_SELCHANGED)
-                    value = static_cast<int>(reinterpret_cast<NMTREEVIEW*>(lParam)->action);
-                if (hdr->code == TTN_NEEDTEXT) std::strcpy(reinterpret_cast<NMTTDISPINFO*>(lParam)->szText, "Aide");
-                gNotes->push_back({msg, static_cast<int>(hdr->idFrom), static_cast<int>(hdr->code), value});
-                if (hdr->code == UDN_DELTAPOS) return gDeltaPosAnswer;
-                if (hdr->code == TCN_SELCHANGING) return gSelChangingAnswer;
-                break;
-            }
-            case WM_DRAWITEM: {
-                auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-                gNotes->push_back({msg, static_cast<int>(dis->CtlID), static_cast<int>(dis->CtlType),
-                                   static_cast<int>(dis->itemID) * 1000 + static_cast<int>(dis->itemState & 0xFF)});
-                FillRect(dis->hDC, &dis->rcItem, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-                return TRUE;
-            }
-            case WM_MEASUREITEM: {
-                auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-                gNotes->push_back({msg, static_cast<int>(mis->CtlID), static_cast<int>(mis->CtlType), 0});
-                mis->itemHeight = 24;
-                return TRUE;
-            }
-            case WM_CTLCOLORSTATIC:
-                if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == 143)
-                    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-                break;
-            case WM_HSCROLL:
-            case WM_VSCROLL:
-                gNotes->push_back({msg, GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam),
-                                   static_cast<short>(HIWORD(wParam))});
-                break;
-            default: break;
+        case WM_COMMAND: gNotes->push_back({msg, LOWORD(wParam), HIWORD(wParam), 0}); break;
+        case WM_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+            int value = 0;
+            if (hdr->code == UDN_DELTAPOS)
+                value = reinterpret_cast<NMUPDOWN*>(lParam)->iPos;
+            if (hdr->code == TVN_ITEMEXPANDING || hdr->code == TVN_ITEMEXPANDED || hdr->code == TVN_SELCHANGING ||
+                hdr->code == TVN_SELCHANGED)
+                value = static_cast<int>(reinterpret_cast<NMTREEVIEW*>(lParam)->action);
+            if (hdr->code == TTN_NEEDTEXT)
+                std::strcpy(reinterpret_cast<NMTTDISPINFO*>(lParam)->szText, "Aide");
+            gNotes->push_back({msg, static_cast<int>(hdr->idFrom), static_cast<int>(hdr->code), value});
+            if (hdr->code == UDN_DELTAPOS)
+                return gDeltaPosAnswer;
+            if (hdr->code == TCN_SELCHANGING)
+                return gSelChangingAnswer;
+            break;
+        }
+        case WM_DRAWITEM: {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            gNotes->push_back({msg, static_cast<int>(dis->CtlID), static_cast<int>(dis->CtlType),
+                               static_cast<int>(dis->itemID) * 1000 + static_cast<int>(dis->itemState & 0xFF)});
+            FillRect(dis->hDC, &dis->rcItem, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            return TRUE;
+        }
+        case WM_MEASUREITEM: {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            gNotes->push_back({msg, static_cast<int>(mis->CtlID), static_cast<int>(mis->CtlType), 0});
+            mis->itemHeight = 24;
+            return TRUE;
+        }
+        case WM_CTLCOLORSTATIC:
+            if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == 143)
+                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+            break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            gNotes->push_back({msg, GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam),
+                               static_cast<short>(HIWORD(wParam))});
+            break;
+        default: break;
         }
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -70,7 +75,8 @@ LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 class ControlsTest : public vtest::HeadlessTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessTest::SetUp();
         gNotes = &notes;
         gDeltaPosAnswer = 0;
@@ -81,47 +87,57 @@ class ControlsTest : public vtest::HeadlessTest {
         wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
         wc.lpszClassName = "VCtlTestParent";
         RegisterClassEx(&wc);
-        parent = CreateWindowEx(0, "VCtlTestParent", "panel", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
-                                nullptr, nullptr);
+        parent = CreateWindowEx(0, "VCtlTestParent", "panel", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                                nullptr, nullptr, nullptr);
         Headless_RunUntilIdle();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         gNotes = nullptr;
         HeadlessTest::TearDown();
     }
-    HWND make(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id, DWORD ex = 0) {
+    HWND make(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id, DWORD ex = 0)
+    {
         HWND c = CreateWindowEx(ex, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
         SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
         return c;
     }
     // A point of a window in screen coordinates, from its client coordinates.
-    static POINT at(HWND hwnd, int x, int y) {
+    static POINT at(HWND hwnd, int x, int y)
+    {
         POINT p{x, y};
         ClientToScreen(hwnd, &p);
         return p;
     }
-    static void click(POINT p) {
+    static void click(POINT p)
+    {
         Headless_Click(p.x, p.y, 0);
         Headless_RunUntilIdle();
     }
-    static void keys(std::initializer_list<int> vks) {
-        for (int vk : vks) Headless_KeyPress(vk);
+    static void keys(std::initializer_list<int> vks)
+    {
+        for (int vk : vks)
+            Headless_KeyPress(vk);
         Headless_RunUntilIdle();
     }
-    static void chord(int modifier, int vk) {
+    static void chord(int modifier, int vk)
+    {
         Headless_KeyDown(modifier);
         Headless_KeyPress(vk);
         Headless_KeyUp(modifier);
         Headless_RunUntilIdle();
     }
-    std::vector<int> codes(UINT msg, int id) const {
+    std::vector<int> codes(UINT msg, int id) const
+    {
         std::vector<int> out;
         for (const Note& n : notes)
-            if (n.msg == msg && n.id == id) out.push_back(n.code);
+            if (n.msg == msg && n.id == id)
+                out.push_back(n.code);
         return out;
     }
-    static std::string text(HWND hwnd) {
+    static std::string text(HWND hwnd)
+    {
         char buf[256];
         GetWindowText(hwnd, buf, sizeof buf);
         return buf;
@@ -132,7 +148,8 @@ class ControlsTest : public vtest::HeadlessTest {
 
 // ---- EDIT ------------------------------------------------------------------
 
-TEST_F(ControlsTest, EditWithALimitOfFiveStopsAtFiveAndNotifiesEachChange) {
+TEST_F(ControlsTest, EditWithALimitOfFiveStopsAtFiveAndNotifiesEachChange)
+{
     HWND edit = make("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 120, 20, 11);
     SendMessage(edit, EM_LIMITTEXT, 5, 0);
     SetFocus(edit);
@@ -160,15 +177,18 @@ struct EditCase {
 
 class EditKeysTest : public ControlsTest, public ::testing::WithParamInterface<EditCase> {};
 
-TEST_P(EditKeysTest, KeysEditTheText) {
+TEST_P(EditKeysTest, KeysEditTheText)
+{
     const EditCase& c = GetParam();
     HWND edit = make("EDIT", c.initial, WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 20, 12);
     SetFocus(edit);
     SendMessage(edit, EM_SETSEL, 0, 0);
     for (auto [mod, vk] : c.keys) {
-        if (mod) Headless_KeyDown(mod);
+        if (mod)
+            Headless_KeyDown(mod);
         Headless_KeyPress(vk);
-        if (mod) Headless_KeyUp(mod);
+        if (mod)
+            Headless_KeyUp(mod);
     }
     Headless_RunUntilIdle();
     if (c.typed) {
@@ -184,20 +204,30 @@ TEST_P(EditKeysTest, KeysEditTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditKeysTest,
-    ::testing::Values(
-        EditCase{"ShiftEndSelects", "hello", {{VK_SHIFT, VK_END}}, nullptr, "hello", 0, 5},
-        EditCase{"TypingReplacesSelection", "hello", {{VK_SHIFT, VK_END}}, "x", "x", 1, 1},
-        EditCase{"BackspaceAtEnd", "hello", {{0, VK_END}, {0, VK_BACK}}, nullptr, "hell", 4, 4},
-        EditCase{"DeleteAtStart", "hello", {{0, VK_DELETE}}, nullptr, "ello", 0, 0},
-        EditCase{"CtrlRightJumpsAWord", "ab cd", {{VK_CONTROL, VK_RIGHT}}, "X", "ab Xcd", 4, 4},
-        EditCase{"ShiftLeftThenInsert", "abc", {{0, VK_END}, {VK_SHIFT, VK_LEFT}}, "Z", "abZ", 3, 3},
-        EditCase{"CopyPaste", "ab", {{VK_SHIFT, VK_END}, {VK_CONTROL, 'C'}, {0, VK_END}, {VK_CONTROL, 'V'}}, nullptr,
-                 "abab", 4, 4},
-        EditCase{"CutLeavesTheRest", "abc", {{VK_SHIFT, VK_RIGHT}, {VK_CONTROL, 'X'}, {0, VK_END}, {VK_CONTROL, 'V'}},
-                 nullptr, "bca", 3, 3}),
+    ::testing::Values(EditCase{"ShiftEndSelects", "hello", {{VK_SHIFT, VK_END}}, nullptr, "hello", 0, 5},
+                      EditCase{"TypingReplacesSelection", "hello", {{VK_SHIFT, VK_END}}, "x", "x", 1, 1},
+                      EditCase{"BackspaceAtEnd", "hello", {{0, VK_END}, {0, VK_BACK}}, nullptr, "hell", 4, 4},
+                      EditCase{"DeleteAtStart", "hello", {{0, VK_DELETE}}, nullptr, "ello", 0, 0},
+                      EditCase{"CtrlRightJumpsAWord", "ab cd", {{VK_CONTROL, VK_RIGHT}}, "X", "ab Xcd", 4, 4},
+                      EditCase{"ShiftLeftThenInsert", "abc", {{0, VK_END}, {VK_SHIFT, VK_LEFT}}, "Z", "abZ", 3, 3},
+                      EditCase{"CopyPaste",
+                               "ab",
+                               {{VK_SHIFT, VK_END}, {VK_CONTROL, 'C'}, {0, VK_END}, {VK_CONTROL, 'V'}},
+                               nullptr,
+                               "abab",
+                               4,
+                               4},
+                      EditCase{"CutLeavesTheRest",
+                               "abc",
+                               {{VK_SHIFT, VK_RIGHT}, {VK_CONTROL, 'X'}, {0, VK_END}, {VK_CONTROL, 'V'}},
+                               nullptr,
+                               "bca",
+                               3,
+                               3}),
     [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
 
-TEST_F(ControlsTest, EditMessagesAndReadOnly) {
+TEST_F(ControlsTest, EditMessagesAndReadOnly)
+{
     HWND edit = make("EDIT", "0123456789", WS_BORDER, 10, 10, 200, 20, 13);
     SendMessage(edit, EM_SETSEL, 2, 5);
     DWORD a = 0, b = 0;
@@ -224,7 +254,8 @@ TEST_F(ControlsTest, EditMessagesAndReadOnly) {
     EXPECT_EQ(codes(WM_COMMAND, 13), std::vector<int>{EN_KILLFOCUS});
 }
 
-TEST_F(ControlsTest, EditSelectsByDraggingAndWordsByDoubleClick) {
+TEST_F(ControlsTest, EditSelectsByDraggingAndWordsByDoubleClick)
+{
     HWND edit = make("EDIT", "alpha beta", WS_BORDER, 10, 10, 200, 20, 15);
     RECT rc;
     GetClientRect(edit, &rc);
@@ -249,9 +280,11 @@ TEST_F(ControlsTest, EditSelectsByDraggingAndWordsByDoubleClick) {
     EXPECT_EQ(b, 10u);
 }
 
-TEST_F(ControlsTest, MultipleSelectionListTogglesWithClicksAndSpace) {
+TEST_F(ControlsTest, MultipleSelectionListTogglesWithClicksAndSpace)
+{
     HWND list = make("LISTBOX", "", LBS_NOTIFY | LBS_MULTIPLESEL | WS_BORDER, 10, 10, 120, 100, 65);
-    for (const char* t : {"un", "deux", "trois"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : {"un", "deux", "trois"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     int h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
     click(at(list, 5, h / 2));
     click(at(list, 5, 2 * h + h / 2));
@@ -263,7 +296,8 @@ TEST_F(ControlsTest, MultipleSelectionListTogglesWithClicksAndSpace) {
     EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 2);
 }
 
-TEST_F(ControlsTest, MultiLineEditCountsLinesAndScrollsToTheCaret) {
+TEST_F(ControlsTest, MultiLineEditCountsLinesAndScrollsToTheCaret)
+{
     HWND edit = make("EDIT", "", WS_BORDER | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 10, 10, 150, 40, 14);
     SetFocus(edit);
     Headless_TypeText("one\rtwo\rthree\rfour\rfive");
@@ -287,24 +321,28 @@ struct ButtonCase {
 
 class ButtonClickTest : public ControlsTest, public ::testing::WithParamInterface<ButtonCase> {};
 
-TEST_P(ButtonClickTest, ClicksSetTheCheckAndNotify) {
+TEST_P(ButtonClickTest, ClicksSetTheCheckAndNotify)
+{
     const ButtonCase& c = GetParam();
     HWND b = make("BUTTON", "choix", c.style, 10, 10, 100, 20, 21);
-    for (int i = 0; i < c.clicks; ++i) click(at(b, 5, 10));
+    for (int i = 0; i < c.clicks; ++i)
+        click(at(b, 5, 10));
     EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), static_cast<LRESULT>(c.check));
     EXPECT_EQ(codes(WM_COMMAND, 21), std::vector<int>(static_cast<size_t>(c.clicks), BN_CLICKED));
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ButtonClickTest,
-                         ::testing::Values(ButtonCase{BS_AUTOCHECKBOX, 1, BST_CHECKED}, ButtonCase{BS_AUTOCHECKBOX, 2, BST_UNCHECKED},
-                                           ButtonCase{BS_AUTO3STATE, 2, BST_INDETERMINATE},
-                                           ButtonCase{BS_AUTO3STATE, 3, BST_UNCHECKED}, ButtonCase{BS_CHECKBOX, 1, BST_UNCHECKED},
-                                           ButtonCase{BS_AUTORADIOBUTTON, 2, BST_CHECKED}, ButtonCase{BS_PUSHBUTTON, 1, BST_UNCHECKED}),
-                         [](const ::testing::TestParamInfo<ButtonCase>& i) {
-                             return "Style" + std::to_string(i.param.style) + "Clicks" + std::to_string(i.param.clicks);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, ButtonClickTest,
+    ::testing::Values(ButtonCase{BS_AUTOCHECKBOX, 1, BST_CHECKED}, ButtonCase{BS_AUTOCHECKBOX, 2, BST_UNCHECKED},
+                      ButtonCase{BS_AUTO3STATE, 2, BST_INDETERMINATE}, ButtonCase{BS_AUTO3STATE, 3, BST_UNCHECKED},
+                      ButtonCase{BS_CHECKBOX, 1, BST_UNCHECKED}, ButtonCase{BS_AUTORADIOBUTTON, 2, BST_CHECKED},
+                      ButtonCase{BS_PUSHBUTTON, 1, BST_UNCHECKED}),
+    [](const ::testing::TestParamInfo<ButtonCase>& i) {
+        return "Style" + std::to_string(i.param.style) + "Clicks" + std::to_string(i.param.clicks);
+    });
 
-TEST_F(ControlsTest, AutoRadioButtonsUncheckTheirGroupOnly) {
+TEST_F(ControlsTest, AutoRadioButtonsUncheckTheirGroupOnly)
+{
     HWND r1 = make("BUTTON", "un", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 20, 31);
     HWND r2 = make("BUTTON", "deux", BS_AUTORADIOBUTTON, 10, 35, 80, 20, 32);
     HWND other = make("BUTTON", "autre", BS_AUTORADIOBUTTON | WS_GROUP, 10, 60, 80, 20, 33);
@@ -320,7 +358,8 @@ TEST_F(ControlsTest, AutoRadioButtonsUncheckTheirGroupOnly) {
     EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
-TEST_F(ControlsTest, PushButtonClicksOnlyWhenReleasedInsideOrBySpace) {
+TEST_F(ControlsTest, PushButtonClicksOnlyWhenReleasedInsideOrBySpace)
+{
     HWND b = make("BUTTON", "OK", BS_PUSHBUTTON, 10, 10, 80, 24, 41);
     POINT in = at(b, 40, 12), out = at(b, 200, 100);
     Headless_MouseMove(in.x, in.y);
@@ -339,7 +378,8 @@ TEST_F(ControlsTest, PushButtonClicksOnlyWhenReleasedInsideOrBySpace) {
 
 // ---- STATIC ----------------------------------------------------------------
 
-TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify) {
+TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify)
+{
     HWND quiet = make("STATIC", "texte", SS_LEFT, 10, 10, 80, 20, 51);
     HWND loud = make("STATIC", "texte", SS_LEFT | SS_NOTIFY, 10, 40, 80, 20, 52);
     click(at(quiet, 5, 5));
@@ -350,7 +390,8 @@ TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify) {
 
 // ---- LISTBOX ---------------------------------------------------------------
 
-TEST_F(ControlsTest, SortedListKeepsItsItemDataWithItsItems) {
+TEST_F(ControlsTest, SortedListKeepsItsItemDataWithItsItems)
+{
     HWND list = make("LISTBOX", "", LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 10, 10, 120, 100, 61);
     struct Entry {
         const char* text;
@@ -374,9 +415,11 @@ TEST_F(ControlsTest, SortedListKeepsItsItemDataWithItsItems) {
     EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 7, 0), LB_ERR);
 }
 
-TEST_F(ControlsTest, ListSelectionByMouseAndKeysNotifies) {
+TEST_F(ControlsTest, ListSelectionByMouseAndKeysNotifies)
+{
     HWND list = make("LISTBOX", "", LBS_NOTIFY | WS_BORDER, 10, 10, 120, 100, 62);
-    for (const char* t : {"un", "deux", "trois", "quatre"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : {"un", "deux", "trois", "quatre"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     int h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
     click(at(list, 10, h + h / 2));
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
@@ -386,13 +429,14 @@ TEST_F(ControlsTest, ListSelectionByMouseAndKeysNotifies) {
     Headless_RunUntilIdle();
     keys({VK_DOWN});
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(codes(WM_COMMAND, 62),
-              (std::vector<int>{LBN_SETFOCUS, LBN_SELCHANGE, LBN_DBLCLK, LBN_SELCHANGE}));
+    EXPECT_EQ(codes(WM_COMMAND, 62), (std::vector<int>{LBN_SETFOCUS, LBN_SELCHANGE, LBN_DBLCLK, LBN_SELCHANGE}));
 }
 
-TEST_F(ControlsTest, ExtendedSelectionWithShiftAndControl) {
+TEST_F(ControlsTest, ExtendedSelectionWithShiftAndControl)
+{
     HWND list = make("LISTBOX", "", LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER, 10, 10, 160, 100, 63);
-    for (const char* t : {"a\t1", "b\t2", "c\t3", "d\t4"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : {"a\t1", "b\t2", "c\t3", "d\t4"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     int stops[] = {40};
     EXPECT_TRUE(SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops)));
     int h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
@@ -411,11 +455,13 @@ TEST_F(ControlsTest, ExtendedSelectionWithShiftAndControl) {
     EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 0, 0), LB_ERR);
 }
 
-TEST_F(ControlsTest, SetRedrawFalseDefersPaintingOfAFilledList) {
+TEST_F(ControlsTest, SetRedrawFalseDefersPaintingOfAFilledList)
+{
     HWND list = make("LISTBOX", "", WS_BORDER | WS_VSCROLL, 10, 10, 120, 60, 64);
     Headless_RunUntilIdle();
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
-    for (int i = 0; i < 20; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ligne"));
+    for (int i = 0; i < 20; ++i)
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ligne"));
     RECT update;
     EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
@@ -431,7 +477,8 @@ TEST_F(ControlsTest, SetRedrawFalseDefersPaintingOfAFilledList) {
 
 // ---- COMBOBOX --------------------------------------------------------------
 
-TEST_F(ControlsTest, ChoosingADropDownItemWithTheMouseNotifiesInOrder) {
+TEST_F(ControlsTest, ChoosingADropDownItemWithTheMouseNotifiesInOrder)
+{
     HWND combo = make("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 120, 120, 71);
     for (const char* t : {"rouge", "vert", "bleu"}) {
         LRESULT i = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
@@ -455,16 +502,19 @@ TEST_F(ControlsTest, ChoosingADropDownItemWithTheMouseNotifiesInOrder) {
     EXPECT_FALSE(IsWindowVisible(list));
     std::vector<int> seen;
     for (int c : codes(WM_COMMAND, 71))
-        if (c == CBN_DROPDOWN || c == CBN_SELCHANGE || c == CBN_CLOSEUP) seen.push_back(c);
+        if (c == CBN_DROPDOWN || c == CBN_SELCHANGE || c == CBN_CLOSEUP)
+            seen.push_back(c);
     EXPECT_EQ(seen, (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, 2, 0), 102);
     EXPECT_EQ(text(combo), "bleu");
 }
 
-TEST_F(ControlsTest, DropDownListKeysAndEscape) {
+TEST_F(ControlsTest, DropDownListKeysAndEscape)
+{
     HWND combo = make("COMBOBOX", "", CBS_DROPDOWNLIST | CBS_SORT, 10, 10, 120, 120, 72);
-    for (const char* t : {"c", "a", "b"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : {"c", "a", "b"})
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     SendMessage(combo, CB_SETCURSEL, 0, 0);
     SetFocus(combo);
     notes.clear();
@@ -476,12 +526,14 @@ TEST_F(ControlsTest, DropDownListKeysAndEscape) {
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
     std::vector<int> seen;
     for (int c : codes(WM_COMMAND, 72))
-        if (c != CBN_SETFOCUS && c != CBN_KILLFOCUS) seen.push_back(c);
+        if (c != CBN_SETFOCUS && c != CBN_KILLFOCUS)
+            seen.push_back(c);
     EXPECT_EQ(seen, (std::vector<int>{CBN_SELCHANGE, CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_DROPDOWN,
                                       CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
 }
 
-TEST_F(ControlsTest, DropDownComboWithEditReportsTyping) {
+TEST_F(ControlsTest, DropDownComboWithEditReportsTyping)
+{
     HWND combo = make("COMBOBOX", "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 10, 10, 120, 120, 73);
     SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("alpha"));
     SetFocus(combo);
@@ -490,26 +542,29 @@ TEST_F(ControlsTest, DropDownComboWithEditReportsTyping) {
     Headless_RunUntilIdle();
     EXPECT_EQ(text(combo), "xy");
     int edits = 0;
-    for (int c : codes(WM_COMMAND, 73)) edits += c == CBN_EDITCHANGE;
+    for (int c : codes(WM_COMMAND, 73))
+        edits += c == CBN_EDITCHANGE;
     EXPECT_EQ(edits, 2);
     SendMessage(combo, CB_SETCURSEL, 0, 0);
     EXPECT_EQ(text(combo), "alpha");
 }
 
-TEST_F(ControlsTest, ComboMovedToAnotherWindowKeepsItsListWhenItsFirstWindowGoes) {
+TEST_F(ControlsTest, ComboMovedToAnotherWindowKeepsItsListWhenItsFirstWindowGoes)
+{
     // A panel made in one top-level window and moved to another, as a docked
     // bar is when it floats: its combo's items live in the drop-down list.
-    HWND panel = CreateWindowEx(0, "VCtlTestParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, parent, nullptr, nullptr,
-                                nullptr);
+    HWND panel = CreateWindowEx(0, "VCtlTestParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, parent, nullptr,
+                                nullptr, nullptr);
     HWND combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 120, 120, panel,
                                 reinterpret_cast<HMENU>(74), nullptr, nullptr);
-    for (const char* t : {"un", "deux"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : {"un", "deux"})
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     SendMessage(combo, CB_SETCURSEL, 1, 0);
     // Dropped and closed once in its first window.
     SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
     SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
-    HWND other = CreateWindowEx(0, "VCtlTestParent", "other", WS_POPUP | WS_VISIBLE, 300, 100, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "VCtlTestParent", "other", WS_POPUP | WS_VISIBLE, 300, 100, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
     SetParent(panel, other);
     DestroyWindow(parent);
     parent = nullptr;
@@ -531,9 +586,11 @@ TEST_F(ControlsTest, ComboMovedToAnotherWindowKeepsItsListWhenItsFirstWindowGoes
 
 // ---- up-down, trackbar, scroll bar, progress ------------------------------------
 
-TEST_F(ControlsTest, UpDownWithWrapAtItsMaximumGoesToItsMinimum) {
+TEST_F(ControlsTest, UpDownWithWrapAtItsMaximumGoesToItsMinimum)
+{
     HWND edit = make("EDIT", "", WS_BORDER, 10, 10, 40, 20, 81);
-    HWND ud = make("msctls_updown32", "", UDS_WRAP | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 50, 10, 12, 20, 82);
+    HWND ud =
+        make("msctls_updown32", "", UDS_WRAP | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 50, 10, 12, 20, 82);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(ud, UDM_GETBUDDY, 0, 0)), edit);
     SendMessage(ud, UDM_SETRANGE, 0, MAKELONG(6, 0));
     SendMessage(ud, UDM_SETPOS, 0, MAKELONG(6, 0));
@@ -560,7 +617,8 @@ TEST_F(ControlsTest, UpDownWithWrapAtItsMaximumGoesToItsMinimum) {
     EXPECT_EQ(LOWORD(SendMessage(ud, UDM_GETPOS, 0, 0)), 6);
 }
 
-TEST_F(ControlsTest, UpDownWithoutWrapStopsAtItsEnds) {
+TEST_F(ControlsTest, UpDownWithoutWrapStopsAtItsEnds)
+{
     HWND edit = make("EDIT", "", WS_BORDER, 10, 10, 40, 20, 83);
     HWND ud = make("msctls_updown32", "", UDS_SETBUDDYINT, 50, 10, 12, 20, 84);
     SendMessage(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
@@ -574,7 +632,8 @@ TEST_F(ControlsTest, UpDownWithoutWrapStopsAtItsEnds) {
     EXPECT_TRUE(failed);
 }
 
-TEST_F(ControlsTest, TrackbarKeysAndMouseSendScrollCodes) {
+TEST_F(ControlsTest, TrackbarKeysAndMouseSendScrollCodes)
+{
     HWND tb = make("msctls_trackbar32", "", TBS_AUTOTICKS, 10, 10, 200, 40, 91);
     SendMessage(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
     SendMessage(tb, TBM_SETPAGESIZE, 0, 3);
@@ -583,7 +642,8 @@ TEST_F(ControlsTest, TrackbarKeysAndMouseSendScrollCodes) {
     keys({VK_RIGHT, VK_NEXT, VK_END, VK_HOME});
     std::vector<int> scroll;
     for (int c : codes(WM_HSCROLL, 91))
-        if (c != TB_ENDTRACK) scroll.push_back(c);
+        if (c != TB_ENDTRACK)
+            scroll.push_back(c);
     EXPECT_EQ(scroll, (std::vector<int>{TB_LINEDOWN, TB_PAGEDOWN, TB_BOTTOM, TB_TOP}));
     EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 0);
     RECT thumb;
@@ -609,7 +669,8 @@ TEST_F(ControlsTest, TrackbarKeysAndMouseSendScrollCodes) {
     EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 7);
 }
 
-TEST_F(ControlsTest, VerticalTrackbarReportsThroughWmVscroll) {
+TEST_F(ControlsTest, VerticalTrackbarReportsThroughWmVscroll)
+{
     HWND tb = make("msctls_trackbar32", "", TBS_VERT, 10, 10, 40, 150, 92);
     SetFocus(tb);
     keys({VK_DOWN});
@@ -617,7 +678,8 @@ TEST_F(ControlsTest, VerticalTrackbarReportsThroughWmVscroll) {
     EXPECT_TRUE(codes(WM_HSCROLL, 92).empty());
 }
 
-TEST_F(ControlsTest, ScrollBarControlArrowsAndRange) {
+TEST_F(ControlsTest, ScrollBarControlArrowsAndRange)
+{
     HWND sb = make("SCROLLBAR", "", SBS_VERT, 10, 10, 16, 120, 93);
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};
     EXPECT_EQ(SetScrollInfo(sb, SB_CTL, &si, TRUE), 90);  // the position stops where the page ends
@@ -631,7 +693,8 @@ TEST_F(ControlsTest, ScrollBarControlArrowsAndRange) {
     EXPECT_EQ(hi, 99);
 }
 
-TEST_F(ControlsTest, ProgressBarClampsAndSteps) {
+TEST_F(ControlsTest, ProgressBarClampsAndSteps)
+{
     HWND pb = make("msctls_progress32", "", 0, 10, 10, 150, 18, 94);
     SendMessage(pb, PBM_SETRANGE32, 0, 50);
     SendMessage(pb, PBM_SETSTEP, 20, 0);
@@ -646,7 +709,8 @@ TEST_F(ControlsTest, ProgressBarClampsAndSteps) {
 
 // ---- tree view, tab control, tooltips, image lists -------------------------------
 
-HTREEITEM addItem(HWND tree, HTREEITEM parent, const char* text, LPARAM data, HTREEITEM after = TVI_LAST) {
+HTREEITEM addItem(HWND tree, HTREEITEM parent, const char* text, LPARAM data, HTREEITEM after = TVI_LAST)
+{
     TVINSERTSTRUCT ins{};
     ins.hParent = parent;
     ins.hInsertAfter = after;
@@ -656,8 +720,10 @@ HTREEITEM addItem(HWND tree, HTREEITEM parent, const char* text, LPARAM data, HT
     return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&ins)));
 }
 
-TEST_F(ControlsTest, TreeItemExpandedByAClickOnItsButtonNotifies) {
-    HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 10, 10, 200, 150, 101);
+TEST_F(ControlsTest, TreeItemExpandedByAClickOnItsButtonNotifies)
+{
+    HWND tree =
+        make("SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 10, 10, 200, 150, 101);
     HTREEITEM layers = addItem(tree, TVI_ROOT, "Calques", 1);
     HTREEITEM first = addItem(tree, layers, "Calque 1", 2);
     addItem(tree, TVI_ROOT, "Objets", 3);
@@ -669,7 +735,8 @@ TEST_F(ControlsTest, TreeItemExpandedByAClickOnItsButtonNotifies) {
     for (int x = 0; x < 40 && buttonX < 0; ++x) {
         TVHITTESTINFO ht{{x, (row.top + row.bottom) / 2}, 0, nullptr};
         SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&ht));
-        if (ht.flags & TVHT_ONITEMBUTTON) buttonX = x + 2;
+        if (ht.flags & TVHT_ONITEMBUTTON)
+            buttonX = x + 2;
     }
     ASSERT_GE(buttonX, 0);
     EXPECT_EQ(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(layers)),
@@ -678,7 +745,8 @@ TEST_F(ControlsTest, TreeItemExpandedByAClickOnItsButtonNotifies) {
     click(at(tree, buttonX, (row.top + row.bottom) / 2));
     std::vector<std::pair<int, int>> tv;
     for (const Note& n : notes)
-        if (n.msg == WM_NOTIFY && (n.code == static_cast<int>(TVN_ITEMEXPANDING) || n.code == static_cast<int>(TVN_ITEMEXPANDED)))
+        if (n.msg == WM_NOTIFY &&
+            (n.code == static_cast<int>(TVN_ITEMEXPANDING) || n.code == static_cast<int>(TVN_ITEMEXPANDED)))
             tv.push_back({n.code, n.value});
     EXPECT_EQ(tv, (std::vector<std::pair<int, int>>{{static_cast<int>(TVN_ITEMEXPANDING), TVE_EXPAND},
                                                     {static_cast<int>(TVN_ITEMEXPANDED), TVE_EXPAND}}));
@@ -688,20 +756,26 @@ TEST_F(ControlsTest, TreeItemExpandedByAClickOnItsButtonNotifies) {
     it.stateMask = TVIS_EXPANDED;
     SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
     EXPECT_TRUE(it.state & TVIS_EXPANDED);
-    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(layers))), first);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(
+                  SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(layers))),
+              first);
     // The same click collapses it again.
     click(at(tree, buttonX, (row.top + row.bottom) / 2));
     SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
     EXPECT_FALSE(it.state & TVIS_EXPANDED);
 }
 
-TEST_F(ControlsTest, TreeSortedInsertItemDataBoldStateAndSelection) {
+TEST_F(ControlsTest, TreeSortedInsertItemDataBoldStateAndSelection)
+{
     HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_LINESATROOT, 10, 10, 200, 150, 102);
     HTREEITEM root = addItem(tree, TVI_ROOT, "racine", 0);
-    for (auto [t, d] : {std::pair{"moyen", 2}, std::pair{"Bas", 1}, std::pair{"zenith", 3}}) addItem(tree, root, t, d, TVI_SORT);
+    for (auto [t, d] : {std::pair{"moyen", 2}, std::pair{"Bas", 1}, std::pair{"zenith", 3}})
+        addItem(tree, root, t, d, TVI_SORT);
     std::vector<std::string> names;
     std::vector<LPARAM> data;
-    for (auto h = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))); h;
+    for (auto h = reinterpret_cast<HTREEITEM>(
+             SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
+         h;
          h = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h)))) {
         char buf[32];
         TVITEM it{};
@@ -732,10 +806,12 @@ TEST_F(ControlsTest, TreeSortedInsertItemDataBoldStateAndSelection) {
     keys({VK_RIGHT, VK_DOWN});
     std::vector<int> actions;
     for (const Note& n : notes)
-        if (n.code == static_cast<int>(TVN_SELCHANGED)) actions.push_back(n.value);
+        if (n.code == static_cast<int>(TVN_SELCHANGED))
+            actions.push_back(n.value);
     EXPECT_EQ(actions, std::vector<int>{TVC_BYKEYBOARD});
     HTREEITEM sel = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    EXPECT_EQ(sel, reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))));
+    EXPECT_EQ(sel, reinterpret_cast<HTREEITEM>(
+                       SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))));
     // Collapsing the branch brings the selection up to it.
     keys({VK_LEFT, VK_LEFT});
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), root);
@@ -743,7 +819,8 @@ TEST_F(ControlsTest, TreeSortedInsertItemDataBoldStateAndSelection) {
     notes.clear();
     SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(root));
     int deleted = 0;
-    for (const Note& n : notes) deleted += n.code == static_cast<int>(TVN_DELETEITEM);
+    for (const Note& n : notes)
+        deleted += n.code == static_cast<int>(TVN_DELETEITEM);
     EXPECT_EQ(deleted, 4);
     EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
     TVITEM stale{};
@@ -752,13 +829,15 @@ TEST_F(ControlsTest, TreeSortedInsertItemDataBoldStateAndSelection) {
     EXPECT_FALSE(SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&stale)));
 }
 
-TEST_F(ControlsTest, TabsChangeByClickAndSkipDisabledTabs) {
+TEST_F(ControlsTest, TabsChangeByClickAndSkipDisabledTabs)
+{
     HWND tabs = make("SysTabControl32", "", 0, 10, 10, 300, 150, 111);
     for (const char* t : {"G\xE9n\xE9ral", "Unit\xE9s", "Grille"}) {
         TCITEM it{};
         it.mask = TCIF_TEXT;
         it.pszText = const_cast<char*>(t);
-        SendMessage(tabs, TCM_INSERTITEM, static_cast<WPARAM>(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0)), reinterpret_cast<LPARAM>(&it));
+        SendMessage(tabs, TCM_INSERTITEM, static_cast<WPARAM>(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0)),
+                    reinterpret_cast<LPARAM>(&it));
     }
     TCITEM off{};
     off.mask = TCIF_STATE;
@@ -778,7 +857,8 @@ TEST_F(ControlsTest, TabsChangeByClickAndSkipDisabledTabs) {
     EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 2);
     std::vector<int> tc;
     for (const Note& n : notes)
-        if (n.code == static_cast<int>(TCN_SELCHANGING) || n.code == static_cast<int>(TCN_SELCHANGE)) tc.push_back(n.code);
+        if (n.code == static_cast<int>(TCN_SELCHANGING) || n.code == static_cast<int>(TCN_SELCHANGE))
+            tc.push_back(n.code);
     EXPECT_EQ(tc, (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE)}));
     keys({VK_LEFT});  // over the disabled tab to the first
     EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
@@ -790,9 +870,10 @@ TEST_F(ControlsTest, TabsChangeByClickAndSkipDisabledTabs) {
     EXPECT_GT(page.top, 10);
 }
 
-TEST_F(ControlsTest, TooltipAsksItsTextAndShowsAfterTheInitialDelay) {
-    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 10, 10, parent,
-                              nullptr, nullptr, nullptr);
+TEST_F(ControlsTest, TooltipAsksItsTextAndShowsAfterTheInitialDelay)
+{
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 10, 10,
+                              parent, nullptr, nullptr, nullptr);
     ASSERT_NE(tip, nullptr);
     TOOLINFO ti{};
     ti.cbSize = sizeof ti;
@@ -814,7 +895,8 @@ TEST_F(ControlsTest, TooltipAsksItsTextAndShowsAfterTheInitialDelay) {
     EXPECT_EQ(text(tip), "Aide");
     std::vector<int> tt;
     for (const Note& n : notes)
-        if (n.id == 7) tt.push_back(n.code);
+        if (n.id == 7)
+            tt.push_back(n.code);
     EXPECT_EQ(tt, (std::vector<int>{static_cast<int>(TTN_NEEDTEXT), static_cast<int>(TTN_SHOW)}));
     Headless_RunFor(6000);  // the automatic pop
     EXPECT_FALSE(IsWindowVisible(tip));
@@ -828,7 +910,8 @@ TEST_F(ControlsTest, TooltipAsksItsTextAndShowsAfterTheInitialDelay) {
     EXPECT_FALSE(IsWindowVisible(tip));
 }
 
-TEST_F(ControlsTest, TooltipOfASubclassedWindowTool) {
+TEST_F(ControlsTest, TooltipOfASubclassedWindowTool)
+{
     HWND button = make("BUTTON", "OK", BS_PUSHBUTTON, 100, 100, 80, 24, 121);
     HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", nullptr, WS_POPUP, 0, 0, 10, 10, parent, nullptr,
                               nullptr, nullptr);
@@ -849,7 +932,8 @@ TEST_F(ControlsTest, TooltipOfASubclassedWindowTool) {
     EXPECT_EQ(codes(WM_COMMAND, 121), std::vector<int>{BN_CLICKED});
 }
 
-TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference) {
+TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference)
+{
     HWND tabs = make("SysTabControl32", "", 0, 5, 5, 390, 290, 131);
     for (const char* t : {"Arbre", "Autre", "Gris\xE9"}) {
         TCITEM it{};
@@ -861,8 +945,8 @@ TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference) {
     off.mask = TCIF_STATE;
     off.dwState = off.dwStateMask = TCIS_DISABLED;
     SendMessage(tabs, TCM_SETITEM, 2, reinterpret_cast<LPARAM>(&off));
-    HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 20, 40, 200, 200,
-                     132, WS_EX_CLIENTEDGE);
+    HWND tree = make("SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 20, 40,
+                     200, 200, 132, WS_EX_CLIENTEDGE);
     HTREEITEM layers = addItem(tree, TVI_ROOT, "Calques", 0);
     HTREEITEM one = addItem(tree, layers, "Calque 1", 0);
     addItem(tree, layers, "Calque 2", 0);
@@ -880,7 +964,8 @@ TEST_F(ControlsTest, TreeAndTabsLookAsTheirReference) {
     DestroyWindow(tree);
 }
 
-TEST_F(ControlsTest, OwnerDrawnItemsAndParentColours) {
+TEST_F(ControlsTest, OwnerDrawnItemsAndParentColours)
+{
     HWND button = make("BUTTON", "", BS_OWNERDRAW, 10, 10, 60, 24, 141);
     HWND list = make("LISTBOX", "", LBS_OWNERDRAWFIXED | LBS_NOTIFY, 80, 10, 100, 100, 142);
     EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 24);  // measured by the parent
@@ -894,11 +979,13 @@ TEST_F(ControlsTest, OwnerDrawnItemsAndParentColours) {
     Headless_RunUntilIdle();
     std::vector<std::pair<int, int>> drawn;
     for (const Note& n : notes)
-        if (n.msg == WM_DRAWITEM) drawn.push_back({n.code, n.value});
+        if (n.msg == WM_DRAWITEM)
+            drawn.push_back({n.code, n.value});
     std::sort(drawn.begin(), drawn.end());
-    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{static_cast<int>(ODT_LISTBOX), 0},
-                                                     {static_cast<int>(ODT_LISTBOX), 1000 + static_cast<int>(ODS_SELECTED)},
-                                                     {static_cast<int>(ODT_BUTTON), 0}}));
+    EXPECT_EQ(drawn,
+              (std::vector<std::pair<int, int>>{{static_cast<int>(ODT_LISTBOX), 0},
+                                                {static_cast<int>(ODT_LISTBOX), 1000 + static_cast<int>(ODS_SELECTED)},
+                                                {static_cast<int>(ODT_BUTTON), 0}}));
     HDC hdc = GetDC(label);
     EXPECT_EQ(GetPixel(hdc, 58, 18), RGB(255, 255, 255));  // the parent's brush
     ReleaseDC(label, hdc);
@@ -907,9 +994,10 @@ TEST_F(ControlsTest, OwnerDrawnItemsAndParentColours) {
     ReleaseDC(button, hdc);
 }
 
-TEST_F(ControlsTest, WindowScrollBarArrowSendsLineScroll) {
-    HWND w = CreateWindowEx(0, "VCtlTestParent", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 20, 20, 150, 120, parent,
-                            reinterpret_cast<HMENU>(151), nullptr, nullptr);
+TEST_F(ControlsTest, WindowScrollBarArrowSendsLineScroll)
+{
+    HWND w = CreateWindowEx(0, "VCtlTestParent", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 20, 20, 150, 120,
+                            parent, reinterpret_cast<HMENU>(151), nullptr, nullptr);
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 50, 10, 0, 0};
     SetScrollInfo(w, SB_VERT, &si, TRUE);
     Headless_RunUntilIdle();
@@ -921,7 +1009,8 @@ TEST_F(ControlsTest, WindowScrollBarArrowSendsLineScroll) {
     Headless_RunUntilIdle();
     std::vector<int> v;
     for (const Note& n : notes)
-        if (n.msg == WM_VSCROLL) v.push_back(n.code);
+        if (n.msg == WM_VSCROLL)
+            v.push_back(n.code);
     EXPECT_EQ(v, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
     si.fMask = SIF_POS;
     GetScrollInfo(w, SB_VERT, &si);
@@ -935,15 +1024,18 @@ TEST_F(ControlsTest, WindowScrollBarArrowSendsLineScroll) {
 LRESULT CALLBACK countingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 WNDPROC gOriginal = nullptr;
 int gSubclassCalls = 0;
-LRESULT CALLBACK countingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CHAR) ++gSubclassCalls;
+LRESULT CALLBACK countingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CHAR)
+        ++gSubclassCalls;
     return CallWindowProc(gOriginal, hwnd, msg, wParam, lParam);
 }
 
-TEST_F(ControlsTest, EveryClassIsRegisteredAndCanBeSubclassed) {
-    for (const char* cls : {"BUTTON", "STATIC", "EDIT", "LISTBOX", "COMBOBOX", "SCROLLBAR", "msctls_trackbar32",
-                            "msctls_updown32", "msctls_progress32", "SysTabControl32", "SysTreeView32", "tooltips_class32",
-                            "#32770"}) {
+TEST_F(ControlsTest, EveryClassIsRegisteredAndCanBeSubclassed)
+{
+    for (const char* cls :
+         {"BUTTON", "STATIC", "EDIT", "LISTBOX", "COMBOBOX", "SCROLLBAR", "msctls_trackbar32", "msctls_updown32",
+          "msctls_progress32", "SysTabControl32", "SysTreeView32", "tooltips_class32", "#32770"}) {
         HWND c = make(cls, "", 0, 0, 0, 50, 20, 99);
         ASSERT_NE(c, nullptr) << cls;
         char name[64];
@@ -952,7 +1044,8 @@ TEST_F(ControlsTest, EveryClassIsRegisteredAndCanBeSubclassed) {
         DestroyWindow(c);
     }
     HWND edit = make("EDIT", "", WS_BORDER, 10, 10, 80, 20, 98);
-    gOriginal = reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
+    gOriginal =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
     SetFocus(edit);
     Headless_TypeText("abc");
     Headless_RunUntilIdle();
@@ -960,7 +1053,8 @@ TEST_F(ControlsTest, EveryClassIsRegisteredAndCanBeSubclassed) {
     EXPECT_EQ(text(edit), "abc");
 }
 
-TEST_F(ControlsTest, PanelLooksAsItsReference) {
+TEST_F(ControlsTest, PanelLooksAsItsReference)
+{
     make("BUTTON", "Coch\xE9", BS_AUTOCHECKBOX, 10, 10, 100, 18, 1);
     SendDlgItemMessage(parent, 1, BM_SETCHECK, BST_CHECKED, 0);
     make("BUTTON", "Partiel", BS_AUTO3STATE, 10, 30, 100, 18, 2);
@@ -968,13 +1062,17 @@ TEST_F(ControlsTest, PanelLooksAsItsReference) {
     make("BUTTON", "Radio", BS_AUTORADIOBUTTON, 10, 50, 100, 18, 3);
     SendDlgItemMessage(parent, 3, BM_SETCHECK, BST_CHECKED, 0);
     make("BUTTON", "Gris\xE9", BS_PUSHBUTTON | WS_DISABLED, 10, 75, 80, 24, 4);
-    make("BUTTON", "D\xE9" "faut", BS_DEFPUSHBUTTON, 100, 75, 80, 24, 5);
+    make("BUTTON",
+         "D\xE9"
+         "faut",
+         BS_DEFPUSHBUTTON, 100, 75, 80, 24, 5);
     make("BUTTON", "Groupe", BS_GROUPBOX, 200, 5, 190, 100, 6);
     make("STATIC", "Droite", SS_RIGHT, 210, 25, 170, 16, 7);
     make("STATIC", "", SS_ETCHEDHORZ, 210, 50, 170, 2, 8);
     HWND edit = make("EDIT", "s\xE9lection", ES_AUTOHSCROLL, 10, 110, 120, 20, 9, WS_EX_CLIENTEDGE);
     HWND list = make("LISTBOX", "", LBS_NOTIFY, 10, 140, 120, 70, 10, WS_EX_CLIENTEDGE);
-    for (const char* t : {"un", "deux", "trois"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : {"un", "deux", "trois"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     SendMessage(list, LB_SETCURSEL, 1, 0);
     HWND combo = make("COMBOBOX", "", CBS_DROPDOWNLIST, 150, 110, 120, 100, 11);
     SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("choix"));

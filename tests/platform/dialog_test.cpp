@@ -13,15 +13,20 @@ extern "C" int VTest_SkarnelResourcesAnchor();
 
 namespace {
 
-HMODULE skarnelModule() { return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&VTest_SkarnelResourcesAnchor)); }
+HMODULE skarnelModule()
+{
+    return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&VTest_SkarnelResourcesAnchor));
+}
 
 // Steps run one by one whenever a message loop waits for input.
 struct Script {
     std::vector<std::function<void()>> steps;
     size_t next = 0;
-    static void run(void* ctx) {
+    static void run(void* ctx)
+    {
         auto* s = static_cast<Script*>(ctx);
-        if (s->next < s->steps.size()) s->steps[s->next++]();
+        if (s->next < s->steps.size())
+            s->steps[s->next++]();
     }
     void install() { Headless_SetIdleHook(&Script::run, this); }
 };
@@ -35,32 +40,37 @@ struct DialogLog {
 };
 DialogLog* gLog = nullptr;
 
-INT_PTR CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
-    if (!gLog) return FALSE;
+INT_PTR CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (!gLog)
+        return FALSE;
     gLog->messages.push_back(msg);
     switch (msg) {
-        case WM_INITDIALOG: return TRUE;
-        case WM_HELP: ++gLog->helpCount; return TRUE;
-        case WM_COMMAND:
-            gLog->commands.push_back(LOWORD(wParam));
-            if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-                EndDialog(hwnd, LOWORD(wParam));
-            return TRUE;
-        default: return FALSE;
+    case WM_INITDIALOG: return TRUE;
+    case WM_HELP: ++gLog->helpCount; return TRUE;
+    case WM_COMMAND:
+        gLog->commands.push_back(LOWORD(wParam));
+        if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+            EndDialog(hwnd, LOWORD(wParam));
+        return TRUE;
+    default: return FALSE;
     }
 }
 
 class DialogTest : public vtest::HeadlessTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessTest::SetUp();
         gLog = &log;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         gLog = nullptr;
         HeadlessTest::TearDown();
     }
-    HWND open(HMODULE module, int id) {
+    HWND open(HMODULE module, int id)
+    {
         HWND dlg = CreateDialogParam(module, MAKEINTRESOURCE(id), nullptr, recordingProc, 0);
         if (dlg) {
             ShowWindow(dlg, SW_SHOW);
@@ -69,7 +79,8 @@ class DialogTest : public vtest::HeadlessTest {
         return dlg;
     }
     // A modeless dialog's keys go through IsDialogMessage, as the program's loops do.
-    static void pump(HWND dlg) {
+    static void pump(HWND dlg)
+    {
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             if (!IsDialogMessage(dlg, &msg)) {
@@ -78,11 +89,13 @@ class DialogTest : public vtest::HeadlessTest {
             }
         Headless_RunUntilIdle();
     }
-    static void press(HWND dlg, int vk) {
+    static void press(HWND dlg, int vk)
+    {
         Headless_KeyPress(vk);
         pump(dlg);
     }
-    static void pressShifted(HWND dlg, int vk) {
+    static void pressShifted(HWND dlg, int vk)
+    {
         Headless_KeyDown(VK_SHIFT);
         Headless_KeyPress(vk);
         Headless_KeyUp(VK_SHIFT);
@@ -100,7 +113,8 @@ struct Placement {
 
 class DialogGeometryTest : public DialogTest, public ::testing::WithParamInterface<Placement> {};
 
-TEST_P(DialogGeometryTest, ControlsSitAtTheirDialogUnitPlaces) {
+TEST_P(DialogGeometryTest, ControlsSitAtTheirDialogUnitPlaces)
+{
     const Placement& p = GetParam();
     HWND dlg = open(p.dialog == 346 ? nullptr : skarnelModule(), p.dialog);
     ASSERT_NE(dlg, nullptr);
@@ -141,7 +155,8 @@ struct Reference {
 
 class DialogPictureTest : public DialogTest, public ::testing::WithParamInterface<Reference> {};
 
-TEST_P(DialogPictureTest, LooksAsItsReference) {
+TEST_P(DialogPictureTest, LooksAsItsReference)
+{
     const Reference& ref = GetParam();
     HWND dlg = open(ref.dialog == 346 ? nullptr : skarnelModule(), ref.dialog);
     ASSERT_NE(dlg, nullptr);
@@ -159,9 +174,12 @@ INSTANTIATE_TEST_SUITE_P(Templates, DialogPictureTest,
                                            Reference{311, 278, 180, "platform/controls/dialog_311.png"},
                                            Reference{312, 158, 191, "platform/controls/dialog_312.png"},
                                            Reference{313, 174, 41, "platform/controls/dialog_313.png"}),
-                         [](const ::testing::TestParamInfo<Reference>& i) { return "Dialog" + std::to_string(i.param.dialog); });
+                         [](const ::testing::TestParamInfo<Reference>& i) {
+                             return "Dialog" + std::to_string(i.param.dialog);
+                         });
 
-TEST_F(DialogTest, TabWalksTheTabStopsInOrderAndWraps) {
+TEST_F(DialogTest, TabWalksTheTabStopsInOrderAndWraps)
+{
     HWND dlg = open(nullptr, 346);
     ASSERT_NE(dlg, nullptr);
     const std::vector<int> order{300, 1493, 301, 302, 304, 305, 306, IDOK, IDCANCEL, 300};
@@ -182,7 +200,8 @@ TEST_F(DialogTest, TabWalksTheTabStopsInOrderAndWraps) {
     EXPECT_EQ(b, 2u);
 }
 
-TEST_F(DialogTest, ArrowsMoveWithinARadioGroupAndCheck) {
+TEST_F(DialogTest, ArrowsMoveWithinARadioGroupAndCheck)
+{
     HWND dlg = open(nullptr, 346);
     ASSERT_NE(dlg, nullptr);
     CheckRadioButton(dlg, 1493, 1494, 1493);
@@ -197,7 +216,8 @@ TEST_F(DialogTest, ArrowsMoveWithinARadioGroupAndCheck) {
     EXPECT_EQ(IsDlgButtonChecked(dlg, 302), BST_UNCHECKED);
 }
 
-TEST_F(DialogTest, TabIntoARadioGroupLandsOnItsCheckedButton) {
+TEST_F(DialogTest, TabIntoARadioGroupLandsOnItsCheckedButton)
+{
     HWND dlg = open(nullptr, 346);
     ASSERT_NE(dlg, nullptr);
     CheckRadioButton(dlg, 1493, 1494, 1494);
@@ -215,16 +235,19 @@ TEST_F(DialogTest, TabIntoARadioGroupLandsOnItsCheckedButton) {
     }
 }
 
-TEST_F(DialogTest, DestroyingADialogTellsItTheFocusedEditLostTheFocus) {
+TEST_F(DialogTest, DestroyingADialogTellsItTheFocusedEditLostTheFocus)
+{
     HWND dlg = open(nullptr, 346);
     ASSERT_NE(dlg, nullptr);
     SetFocus(GetDlgItem(dlg, 301));
     static bool told;
     told = false;
-    SetWindowLongPtr(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(+[](HWND, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
-        if (msg == WM_COMMAND && LOWORD(wParam) == 301 && HIWORD(wParam) == EN_KILLFOCUS) told = true;
-        return FALSE;
-    }));
+    SetWindowLongPtr(dlg, DWLP_DLGPROC,
+                     reinterpret_cast<LONG_PTR>(+[](HWND, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+                         if (msg == WM_COMMAND && LOWORD(wParam) == 301 && HIWORD(wParam) == EN_KILLFOCUS)
+                             told = true;
+                         return FALSE;
+                     }));
     DestroyWindow(dlg);
     EXPECT_TRUE(told);
 }
@@ -237,7 +260,8 @@ struct ModalCase {
 
 class DialogModalTest : public DialogTest, public ::testing::WithParamInterface<ModalCase> {};
 
-TEST_P(DialogModalTest, KeysEndTheModalDialog) {
+TEST_P(DialogModalTest, KeysEndTheModalDialog)
+{
     const ModalCase& c = GetParam();
     HWND owner = CreateWindowEx(0, "#32770", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                 nullptr, nullptr, nullptr);
@@ -260,10 +284,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogModalTest,
                          ::testing::Values(ModalCase{346, VK_RETURN, IDOK}, ModalCase{313, VK_RETURN, IDOK},
                                            ModalCase{311, VK_RETURN, IDCANCEL}, ModalCase{346, VK_ESCAPE, IDCANCEL}),
                          [](const ::testing::TestParamInfo<ModalCase>& i) {
-                             return "Dialog" + std::to_string(i.param.dialog) + (i.param.key == VK_RETURN ? "Enter" : "Escape");
+                             return "Dialog" + std::to_string(i.param.dialog) +
+                                    (i.param.key == VK_RETURN ? "Enter" : "Escape");
                          });
 
-TEST_F(DialogTest, EnterOnAFocusedPushButtonClicksThatButton) {
+TEST_F(DialogTest, EnterOnAFocusedPushButtonClicksThatButton)
+{
     Script s;
     s.steps.push_back([] {
         Headless_KeyPress(VK_TAB);  // from the edit to OK
@@ -274,14 +300,16 @@ TEST_F(DialogTest, EnterOnAFocusedPushButtonClicksThatButton) {
     EXPECT_EQ(DialogBoxParam(skarnelModule(), MAKEINTRESOURCE(313), nullptr, recordingProc, 0), IDCANCEL);
 }
 
-TEST_F(DialogTest, F1SendsHelpToTheDialog) {
+TEST_F(DialogTest, F1SendsHelpToTheDialog)
+{
     HWND dlg = open(nullptr, 346);
     ASSERT_NE(dlg, nullptr);
     press(dlg, VK_F1);
     EXPECT_EQ(log.helpCount, 1);
 }
 
-TEST_F(DialogTest, TheCaptionHelpBoxAsksForHelp) {
+TEST_F(DialogTest, TheCaptionHelpBoxAsksForHelp)
+{
     HWND dlg = open(nullptr, 346);
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(GetWindowLong(dlg, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
@@ -294,7 +322,8 @@ TEST_F(DialogTest, TheCaptionHelpBoxAsksForHelp) {
     int y = (wr.top + origin.y) / 2;
     int closeLeft = -1;
     for (int x = wr.right - 4; x > wr.right - 60 && closeLeft < 0; --x)
-        if (SendMessage(dlg, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) closeLeft = x;
+        if (SendMessage(dlg, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE)
+            closeLeft = x;
     ASSERT_GT(closeLeft, 0);
     Headless_Click(closeLeft - 8, y, 0);
     pump(dlg);
@@ -302,7 +331,8 @@ TEST_F(DialogTest, TheCaptionHelpBoxAsksForHelp) {
     EXPECT_TRUE(IsWindow(dlg));
 }
 
-TEST_F(DialogTest, ItemHelpers) {
+TEST_F(DialogTest, ItemHelpers)
+{
     HWND dlg = open(nullptr, 346);
     ASSERT_NE(dlg, nullptr);
     struct IntCase {
@@ -341,7 +371,8 @@ TEST_F(DialogTest, ItemHelpers) {
     EXPECT_GT(HIWORD(units), 8);
 }
 
-TEST_F(DialogTest, ModelessChildDialogInsideAnotherWindow) {
+TEST_F(DialogTest, ModelessChildDialogInsideAnotherWindow)
+{
     HWND parent = CreateWindowEx(0, "#32770", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr,
                                  nullptr, nullptr, nullptr);
     HWND child = CreateDialogParam(skarnelModule(), MAKEINTRESOURCE(313), parent, recordingProc, 0);

@@ -24,12 +24,10 @@ using EntryPoint = int (*)(unsigned char*, int);
 using RunEntry = int (*)(char*, int);
 
 // Entries are declared the same way on both sides; the cast goes through void*.
-template <class F>
-F entryAs(FARPROC p) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(p));
-}
+template <class F> F entryAs(FARPROC p) { return reinterpret_cast<F>(reinterpret_cast<void*>(p)); }
 
-TEST(Dll, PluginIsFoundLoadedAndBindsBothWays) {
+TEST(Dll, PluginIsFoundLoadedAndBindsBothWays)
+{
     // The host's discovery: "<program folder>\*.FLT", then load by full path.
     WIN32_FIND_DATA data;
     HANDLE find = FindFirstFile((kProgramDir + "\\*.FLT").c_str(), &data);
@@ -69,7 +67,8 @@ TEST(Dll, PluginIsFoundLoadedAndBindsBothWays) {
     EXPECT_EQ(nullptr, GetModuleHandle("tst.flt"));
 }
 
-TEST(Dll, EntriesAreFoundByNameInTheModuleAskedOnly) {
+TEST(Dll, EntriesAreFoundByNameInTheModuleAskedOnly)
+{
     HMODULE module = LoadLibrary(kPlugin.c_str());
     ASSERT_NE(nullptr, module);
     struct Case {
@@ -77,10 +76,9 @@ TEST(Dll, EntriesAreFoundByNameInTheModuleAskedOnly) {
         bool found;
     };
     const Case cases[] = {
-        {"MainEntryPoint", true},
-        {"mainentrypoint", false},   // names are exact
-        {"TestHost_Square", false},  // the host's, not the plug-in's
-        {"malloc", false},           // a dependency's
+        {"MainEntryPoint", true},   {"mainentrypoint", false},  // names are exact
+        {"TestHost_Square", false},                             // the host's, not the plug-in's
+        {"malloc", false},                                      // a dependency's
         {"Absent", false},
     };
     for (const Case& c : cases) {
@@ -102,7 +100,8 @@ TEST(Dll, EntriesAreFoundByNameInTheModuleAskedOnly) {
     EXPECT_FALSE(FreeLibrary(module));
 }
 
-TEST(Dll, LibraryNamesAreFoundRegardlessOfCase) {
+TEST(Dll, LibraryNamesAreFoundRegardlessOfCase)
+{
     for (const std::string& name : {kProgramDir + "/Tst.FLT", kProgramDir + "\\TST.flt"}) {
         HMODULE module = LoadLibrary(name.c_str());
         ASSERT_NE(nullptr, module) << name;
@@ -111,7 +110,8 @@ TEST(Dll, LibraryNamesAreFoundRegardlessOfCase) {
     }
 }
 
-TEST(Dll, FilesThatAreNoLibrariesFailCleanly) {
+TEST(Dll, FilesThatAreNoLibrariesFailCleanly)
+{
     const std::string fake = ::testing::TempDir() + "notalib_" + std::to_string(getpid()) + ".dll";
     std::ofstream(fake) << "this is text";
     EXPECT_EQ(nullptr, LoadLibrary(fake.c_str()));
@@ -121,7 +121,8 @@ TEST(Dll, FilesThatAreNoLibrariesFailCleanly) {
     EXPECT_EQ(ERROR_MOD_NOT_FOUND, GetLastError());
 }
 
-TEST(Dll, VersionInformationOfAPluginFile) {
+TEST(Dll, VersionInformationOfAPluginFile)
+{
     DWORD handle = 1;
     const DWORD size = GetFileVersionInfoSize(kPlugin.c_str(), &handle);
     ASSERT_GT(size, 0u);

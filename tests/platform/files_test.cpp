@@ -17,7 +17,8 @@ namespace {
 
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = ::testing::TempDir() + "files_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         mkdir(dir_.c_str(), 0700);
@@ -25,13 +26,15 @@ class FilesTest : public ::testing::Test {
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    void touch(const std::string& sysName, const std::string& content = "x") const {
+    void touch(const std::string& sysName, const std::string& content = "x") const
+    {
         std::ofstream(path(sysName), std::ios::binary) << content;
     }
     std::string dir_;
 };
 
-TEST_F(FilesTest, WriteThenSeekBackToPatchLengthThenTruncate) {
+TEST_F(FilesTest, WriteThenSeekBackToPatchLengthThenTruncate)
+{
     const std::string file = path("doc.vmw");
     HANDLE h = CreateFile(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                           nullptr);
@@ -80,7 +83,8 @@ TEST_F(FilesTest, WriteThenSeekBackToPatchLengthThenTruncate) {
     CloseHandle(h);
 }
 
-TEST_F(FilesTest, ExclusiveAccessRefusesOtherOpensAndKeepsTheFile) {
+TEST_F(FilesTest, ExclusiveAccessRefusesOtherOpensAndKeepsTheFile)
+{
     const std::string file = path("library.bib");
     touch("library.bib", "ABCD");
     HANDLE owner = CreateFile(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -115,7 +119,8 @@ TEST_F(FilesTest, ExclusiveAccessRefusesOtherOpensAndKeepsTheFile) {
     EXPECT_TRUE(DeleteFile(file.c_str()));
 }
 
-TEST_F(FilesTest, FindFirstFileMatchesPatternsWithoutRegardToCase) {
+TEST_F(FilesTest, FindFirstFileMatchesPatternsWithoutRegardToCase)
+{
     touch("tst.flt");
     touch("VMX.FLT");
     touch("Txt.Flt");
@@ -134,7 +139,8 @@ TEST_F(FilesTest, FindFirstFileMatchesPatternsWithoutRegardToCase) {
         {"*.dll", {"booleen.dll"}},
         {"c*.htm", {"caccueil.htm"}},
         {"?mx.flt", {"VMX.FLT"}},
-        {"*.*", {"HTMLFINDER.HTM", "Txt.Flt", "VMX.FLT", "booleen.dll", "caccueil.htm", "flt.txt", "sub.flt", "tst.flt"}},
+        {"*.*",
+         {"HTMLFINDER.HTM", "Txt.Flt", "VMX.FLT", "booleen.dll", "caccueil.htm", "flt.txt", "sub.flt", "tst.flt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -161,7 +167,8 @@ TEST_F(FilesTest, FindFirstFileMatchesPatternsWithoutRegardToCase) {
     EXPECT_EQ(ERROR_PATH_NOT_FOUND, GetLastError());
 }
 
-TEST_F(FilesTest, ProgramNamesAreWindows1252AndUtf8OnDisk) {
+TEST_F(FilesTest, ProgramNamesAreWindows1252AndUtf8OnDisk)
+{
     // "Calque é" with é as the single Windows-1252 byte 0xE9.
     const std::string programName = dir_ + "\\Calque \xE9.txt";
     HANDLE h = CreateFile(programName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -189,11 +196,12 @@ TEST_F(FilesTest, ProgramNamesAreWindows1252AndUtf8OnDisk) {
     EXPECT_TRUE(DeleteFile(renamed.c_str()));
 }
 
-TEST_F(FilesTest, AMissingNameIsFoundInItsFolderRegardlessOfCase) {
+TEST_F(FilesTest, AMissingNameIsFoundInItsFolderRegardlessOfCase)
+{
     mkdir(path("Sub").c_str(), 0700);
     std::ofstream(path("Sub/probe.flt"), std::ios::binary) << "probe";
-    HANDLE h = CreateFile((dir_ + "\\SUB\\PROBE.FLT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          0, nullptr);
+    HANDLE h = CreateFile((dir_ + "\\SUB\\PROBE.FLT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                          nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     char back[8] = {};
     DWORD read = 0;
@@ -218,7 +226,8 @@ TEST_F(FilesTest, AMissingNameIsFoundInItsFolderRegardlessOfCase) {
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
 }
 
-TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts) {
+TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts)
+{
     struct Case {
         std::string path;
         DWORD error;
@@ -230,7 +239,8 @@ TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile(c.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_EQ(INVALID_HANDLE_VALUE,
+                  CreateFile(c.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         const DWORD error = GetLastError();
         EXPECT_EQ(c.error, error);
         char text[256];
@@ -241,7 +251,8 @@ TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts) {
         EXPECT_STREQ("\r\n", text + n - 2);
     }
     char tiny[4];
-    EXPECT_EQ(0u, FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, tiny, sizeof tiny, nullptr));
+    EXPECT_EQ(0u,
+              FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, tiny, sizeof tiny, nullptr));
     EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
 }
 

@@ -15,7 +15,8 @@ namespace {
 struct Dib {
     std::vector<uint8_t> info = std::vector<uint8_t>(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
     BITMAPINFO* bi() { return reinterpret_cast<BITMAPINFO*>(info.data()); }
-    Dib(int w, int h, int bpp) {
+    Dib(int w, int h, int bpp)
+    {
         BITMAPINFOHEADER& hd = bi()->bmiHeader;
         hd.biSize = sizeof(BITMAPINFOHEADER);
         hd.biWidth = w;
@@ -30,12 +31,14 @@ struct Dib {
                 BYTE v = static_cast<BYTE>(i * 255 / (n - 1));
                 bi()->bmiColors[i] = {v, v, v, 0};
             }
-            if (bpp > 1) bi()->bmiColors[1] = {0, 0, 255, 0};
+            if (bpp > 1)
+                bi()->bmiColors[1] = {0, 0, 255, 0};
         }
     }
 };
 
-TEST(GdiBitmap, SixteenBitBottomUpSectionIsWrittenByteForByte) {
+TEST(GdiBitmap, SixteenBitBottomUpSectionIsWrittenByteForByte)
+{
     const int W = 20, H = 10, stride = W * 2;
     Dib d(W, H, 16);
     d.bi()->bmiHeader.biSizeImage = H * stride;
@@ -82,7 +85,8 @@ struct DepthCase {
 
 class DibDepths : public ::testing::TestWithParam<DepthCase> {};
 
-TEST_P(DibDepths, DrawnPixelsLandInTheDocumentedPlace) {
+TEST_P(DibDepths, DrawnPixelsLandInTheDocumentedPlace)
+{
     const DepthCase& dcase = GetParam();
     const int W = 9, H = 5;
     Dib d(W, dcase.topDown ? -H : H, dcase.bpp);
@@ -101,7 +105,8 @@ TEST_P(DibDepths, DrawnPixelsLandInTheDocumentedPlace) {
     const uint8_t* r = static_cast<uint8_t*>(bits) + row * stride;
     int bitOffset = 6 * dcase.bpp;
     bool nonzero = false;
-    for (int b = 0; b < dcase.bpp; ++b) nonzero |= (r[(bitOffset + b) / 8] >> (7 - (bitOffset + b) % 8)) & 1;
+    for (int b = 0; b < dcase.bpp; ++b)
+        nonzero |= (r[(bitOffset + b) / 8] >> (7 - (bitOffset + b) % 8)) & 1;
     EXPECT_TRUE(nonzero);
     // GetDIBits to 32 bpp agrees.
     BITMAPINFO out{};
@@ -119,14 +124,16 @@ TEST_P(DibDepths, DrawnPixelsLandInTheDocumentedPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, DibDepths,
-                         ::testing::Values(DepthCase{1, false}, DepthCase{4, false}, DepthCase{8, true}, DepthCase{8, false},
-                                           DepthCase{16, true}, DepthCase{24, false}, DepthCase{24, true},
-                                           DepthCase{32, false}),
+                         ::testing::Values(DepthCase{1, false}, DepthCase{4, false}, DepthCase{8, true},
+                                           DepthCase{8, false}, DepthCase{16, true}, DepthCase{24, false},
+                                           DepthCase{24, true}, DepthCase{32, false}),
                          [](const auto& info) {
-                             return std::to_string(info.param.bpp) + (info.param.topDown ? "BppTopDown" : "BppBottomUp");
+                             return std::to_string(info.param.bpp) +
+                                    (info.param.topDown ? "BppTopDown" : "BppBottomUp");
                          });
 
-TEST(GdiBitmap, GetDIBitsFillsTheColourTableOfTheBitmap) {
+TEST(GdiBitmap, GetDIBitsFillsTheColourTableOfTheBitmap)
+{
     Dib d(4, 2, 8);
     HBITMAP bm = CreateDIBSection(nullptr, d.bi(), DIB_RGB_COLORS, nullptr, nullptr, 0);
     ASSERT_NE(bm, nullptr);
@@ -147,7 +154,8 @@ TEST(GdiBitmap, GetDIBitsFillsTheColourTableOfTheBitmap) {
     DeleteObject(bm);
 }
 
-TEST(GdiBitmap, DibBitsReachTheDeviceUpright) {
+TEST(GdiBitmap, DibBitsReachTheDeviceUpright)
+{
     // A bottom-up 24-bit picture 2 x 2: memory row 0 is the bottom row.
     Dib d(2, 2, 24);
     uint8_t bits[16] = {};
@@ -161,7 +169,8 @@ TEST(GdiBitmap, DibBitsReachTheDeviceUpright) {
     EXPECT_EQ(c.px(1, 1), 0x000000u);
 }
 
-TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles) {
+TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles)
+{
     Dib d(5, 3, 24);
     void* bits = nullptr;
     HBITMAP bm = CreateDIBSection(nullptr, d.bi(), DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -181,7 +190,8 @@ TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles) {
     std::vector<uint8_t> data(4096);
     data.resize(std::fread(data.data(), 1, data.size(), f));
     std::fclose(f);
-    for (size_t n = 0; n < data.size(); ++n) EXPECT_EQ(Bmp_ReadMemory(data.data(), n), nullptr) << n;
+    for (size_t n = 0; n < data.size(); ++n)
+        EXPECT_EQ(Bmp_ReadMemory(data.data(), n), nullptr) << n;
     // Huge declared size.
     std::vector<uint8_t> huge = data;
     huge[18] = huge[19] = huge[20] = 0x7F;
@@ -193,7 +203,8 @@ TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles) {
     DeleteDC(dc);
 }
 
-TEST(GdiBitmap, BadSizesAndFormatsAreRefused) {
+TEST(GdiBitmap, BadSizesAndFormatsAreRefused)
+{
     // The largest sides: their product of bytes is beyond 64 bits.
     Dib zero(0, 4, 32), neg(-3, 4, 32), bad(4, 4, 7), huge(100000, 100000, 32),
         overflowing(INT32_MAX, INT32_MAX - 1, 32);
@@ -231,7 +242,8 @@ TEST(GdiBitmap, BadSizesAndFormatsAreRefused) {
 // themselves; the pixels follow the header directly.
 class BitfieldHeaders : public ::testing::TestWithParam<uint32_t> {};
 
-TEST_P(BitfieldHeaders, MasksAreTakenFromInsideTheLongHeader) {
+TEST_P(BitfieldHeaders, MasksAreTakenFromInsideTheLongHeader)
+{
     const uint32_t header = GetParam();
     std::vector<uint8_t> f;
     auto u16 = [&](uint32_t v) {
@@ -263,7 +275,8 @@ TEST_P(BitfieldHeaders, MasksAreTakenFromInsideTheLongHeader) {
     u32(0x03E0);
     u32(0x001F);
     u32(0);  // alpha mask
-    while (f.size() < pixels) f.push_back(0);
+    while (f.size() < pixels)
+        f.push_back(0);
     u16(0x7C00);  // bottom row: red, green
     u16(0x03E0);
     u16(0x001F);  // top row: blue, white

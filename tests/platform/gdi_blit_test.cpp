@@ -10,7 +10,8 @@ using vtest::Canvas;
 namespace {
 
 // Result of a blit with pattern P (brush), source S and destination D, one pixel.
-uint32_t blitPixel(DWORD rop, COLORREF p, COLORREF s, COLORREF d) {
+uint32_t blitPixel(DWORD rop, COLORREF p, COLORREF s, COLORREF d)
+{
     Canvas src(1, 1, s), dst(1, 1, d);
     HBRUSH br = CreateSolidBrush(p);
     HGDIOBJ old = SelectObject(dst.dc, br);
@@ -28,38 +29,43 @@ struct RopCase {
 
 class TernaryRops : public ::testing::TestWithParam<RopCase> {};
 
-TEST_P(TernaryRops, CombinePatternSourceAndDestinationBitwise) {
+TEST_P(TernaryRops, CombinePatternSourceAndDestinationBitwise)
+{
     const RopCase& rc = GetParam();
     // Colours as COLORREF; the picture holds them as 0x00RRGGBB.
     const COLORREF P = RGB(0xF0, 0x0F, 0x55), S = RGB(0xCC, 0x33, 0xA5), D = RGB(0xAA, 0x5A, 0x3C);
-    auto xrgb = [](COLORREF c) { return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+    auto xrgb = [](COLORREF c) {
+        return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    };
     uint32_t want = rc.expect(xrgb(P), xrgb(S), xrgb(D)) & 0xFFFFFF;
     EXPECT_EQ(blitPixel(rc.rop, P, S, D), want) << rc.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Gdi, TernaryRops,
-    ::testing::Values(RopCase{"SRCCOPY", SRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return s; }},
-                      RopCase{"SRCAND", SRCAND, [](uint32_t, uint32_t s, uint32_t d) { return s & d; }},
-                      RopCase{"SRCPAINT", SRCPAINT, [](uint32_t, uint32_t s, uint32_t d) { return s | d; }},
-                      RopCase{"SRCINVERT", SRCINVERT, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }},
-                      RopCase{"SRCERASE", SRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }},
-                      RopCase{"NOTSRCCOPY", NOTSRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return ~s; }},
-                      RopCase{"MERGEPAINT", MERGEPAINT, [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }},
-                      RopCase{"MERGECOPY", MERGECOPY, [](uint32_t p, uint32_t s, uint32_t) { return p & s; }},
-                      RopCase{"PATCOPY", PATCOPY, [](uint32_t p, uint32_t, uint32_t) { return p; }},
-                      RopCase{"PATPAINT", PATPAINT, [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; }},
-                      RopCase{"PATINVERT", PATINVERT, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }},
-                      RopCase{"DSTINVERT", DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
-                      RopCase{"BLACKNESS", BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; }},
-                      RopCase{"WHITENESS", WHITENESS, [](uint32_t, uint32_t, uint32_t) { return ~0u; }},
-                      // Operations without a name go through the truth-table evaluator.
-                      RopCase{"DSPDxax", 0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return ((p ^ d) & s) ^ d; }},
-                      RopCase{"PSDPxax", 0x00B8074A, [](uint32_t p, uint32_t s, uint32_t d) { return ((d ^ p) & s) ^ p; }},
-                      RopCase{"DPSao", 0x00EA02E9, [](uint32_t p, uint32_t s, uint32_t d) { return (p & s) | d; }}),
+    ::testing::Values(
+        RopCase{"SRCCOPY", SRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return s; }},
+        RopCase{"SRCAND", SRCAND, [](uint32_t, uint32_t s, uint32_t d) { return s & d; }},
+        RopCase{"SRCPAINT", SRCPAINT, [](uint32_t, uint32_t s, uint32_t d) { return s | d; }},
+        RopCase{"SRCINVERT", SRCINVERT, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }},
+        RopCase{"SRCERASE", SRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }},
+        RopCase{"NOTSRCCOPY", NOTSRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return ~s; }},
+        RopCase{"MERGEPAINT", MERGEPAINT, [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }},
+        RopCase{"MERGECOPY", MERGECOPY, [](uint32_t p, uint32_t s, uint32_t) { return p & s; }},
+        RopCase{"PATCOPY", PATCOPY, [](uint32_t p, uint32_t, uint32_t) { return p; }},
+        RopCase{"PATPAINT", PATPAINT, [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; }},
+        RopCase{"PATINVERT", PATINVERT, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }},
+        RopCase{"DSTINVERT", DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
+        RopCase{"BLACKNESS", BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; }},
+        RopCase{"WHITENESS", WHITENESS, [](uint32_t, uint32_t, uint32_t) { return ~0u; }},
+        // Operations without a name go through the truth-table evaluator.
+        RopCase{"DSPDxax", 0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return ((p ^ d) & s) ^ d; }},
+        RopCase{"PSDPxax", 0x00B8074A, [](uint32_t p, uint32_t s, uint32_t d) { return ((d ^ p) & s) ^ p; }},
+        RopCase{"DPSao", 0x00EA02E9, [](uint32_t p, uint32_t s, uint32_t d) { return (p & s) | d; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GdiBlit, MaskThenImageDrawsAButtonOverAnyBackground) {
+TEST(GdiBlit, MaskThenImageDrawsAButtonOverAnyBackground)
+{
     // 4 x 1 picture: transparent, red, transparent, blue; white where transparent.
     // The mask is white where the picture is, black elsewhere.
     Canvas image(4, 1, RGB(255, 255, 255)), mask(4, 1, RGB(0, 0, 0));
@@ -78,7 +84,8 @@ TEST(GdiBlit, MaskThenImageDrawsAButtonOverAnyBackground) {
     }
 }
 
-TEST(GdiBlit, MonochromeBitmapsFollowBackgroundAndTextColours) {
+TEST(GdiBlit, MonochromeBitmapsFollowBackgroundAndTextColours)
+{
     Canvas colour(4, 1, RGB(255, 0, 255));
     colour.bits[2] = 0x123456;
     HDC monoDc = CreateCompatibleDC(colour.dc);
@@ -104,7 +111,8 @@ TEST(GdiBlit, MonochromeBitmapsFollowBackgroundAndTextColours) {
     DeleteDC(monoDc);
 }
 
-TEST(GdiBlit, StretchMirrorsAndScales) {
+TEST(GdiBlit, StretchMirrorsAndScales)
+{
     Canvas src(2, 1);
     src.bits[0] = 0xFF0000;
     src.bits[1] = 0x00FF00;
@@ -117,11 +125,14 @@ TEST(GdiBlit, StretchMirrorsAndScales) {
     EXPECT_EQ(dst.px(3, 0), 0xFF0000u);
 }
 
-TEST(GdiBlit, OverlappingCopyInsideOnePictureAndBadArguments) {
+TEST(GdiBlit, OverlappingCopyInsideOnePictureAndBadArguments)
+{
     Canvas c(8, 1);
-    for (int i = 0; i < 8; ++i) c.bits[i] = static_cast<uint32_t>(i);
+    for (int i = 0; i < 8; ++i)
+        c.bits[i] = static_cast<uint32_t>(i);
     BitBlt(c.dc, 2, 0, 6, 1, c.dc, 0, 0, SRCCOPY);
-    for (int i = 2; i < 8; ++i) EXPECT_EQ(c.px(i, 0), static_cast<uint32_t>(i - 2));
+    for (int i = 2; i < 8; ++i)
+        EXPECT_EQ(c.px(i, 0), static_cast<uint32_t>(i - 2));
     EXPECT_FALSE(BitBlt(c.dc, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));  // needs a source
     EXPECT_FALSE(BitBlt(nullptr, 0, 0, 1, 1, c.dc, 0, 0, SRCCOPY));
     EXPECT_TRUE(PatBlt(c.dc, -100, -100, 1000, 1000, BLACKNESS));  // clipped to the bitmap

@@ -9,14 +9,17 @@ using vtest::Canvas;
 
 namespace {
 
-int countColor(const Canvas& c, uint32_t v) {
+int countColor(const Canvas& c, uint32_t v)
+{
     int n = 0;
     for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) n += c.px(x, y) == v;
+        for (int x = 0; x < c.width; ++x)
+            n += c.px(x, y) == v;
     return n;
 }
 
-TEST(GdiFill, PentagramCentreIsEmptyWithAlternateAndFilledWithWinding) {
+TEST(GdiFill, PentagramCentreIsEmptyWithAlternateAndFilledWithWinding)
+{
     POINT star[] = {{50, 5}, {76, 85}, {8, 35}, {92, 35}, {24, 85}};
     for (int mode : {ALTERNATE, WINDING}) {
         Canvas c(100, 100);
@@ -30,7 +33,8 @@ TEST(GdiFill, PentagramCentreIsEmptyWithAlternateAndFilledWithWinding) {
     }
 }
 
-TEST(GdiFill, PolygonAndRectangleLeaveOutRightAndBottomEdges) {
+TEST(GdiFill, PolygonAndRectangleLeaveOutRightAndBottomEdges)
+{
     Canvas c(20, 20);
     SelectObject(c.dc, GetStockObject(NULL_PEN));
     SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
@@ -61,7 +65,8 @@ TEST(GdiFill, PolygonAndRectangleLeaveOutRightAndBottomEdges) {
     DeleteObject(red);
 }
 
-TEST(GdiFill, MaskPenFacetKeepsOnlyCommonBits) {
+TEST(GdiFill, MaskPenFacetKeepsOnlyCommonBits)
+{
     Canvas c(10, 10, RGB(0x30, 0xF0, 0x0F));
     HBRUSH br = CreateSolidBrush(RGB(0xFF, 0x3C, 0xC3));
     SelectObject(c.dc, br);
@@ -75,7 +80,8 @@ TEST(GdiFill, MaskPenFacetKeepsOnlyCommonBits) {
     DeleteObject(br);
 }
 
-TEST(GdiFill, EllipseStaysInsideItsBoxAndIsSymmetric) {
+TEST(GdiFill, EllipseStaysInsideItsBoxAndIsSymmetric)
+{
     Canvas c(40, 30);
     SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
     Ellipse(c.dc, 5, 4, 35, 24);
@@ -94,7 +100,8 @@ TEST(GdiFill, EllipseStaysInsideItsBoxAndIsSymmetric) {
     EXPECT_EQ(c.px(5, 4), 0xFFFFFFu);
 }
 
-TEST(GdiFill, RectangleHelpersTakeSystemColourBrushesAndUndoFocusRects) {
+TEST(GdiFill, RectangleHelpersTakeSystemColourBrushesAndUndoFocusRects)
+{
     Canvas c(30, 20);
     RECT r{2, 2, 12, 10};
     EXPECT_EQ(FillRect(c.dc, &r, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), 1);
@@ -115,7 +122,8 @@ TEST(GdiFill, RectangleHelpersTakeSystemColourBrushesAndUndoFocusRects) {
     EXPECT_EQ(c.snapshot(), before);
 }
 
-TEST(GdiFill, RaisedEdgeHasLightTopLeftAndDarkBottomRight) {
+TEST(GdiFill, RaisedEdgeHasLightTopLeftAndDarkBottomRight)
+{
     Canvas c(20, 20, RGB(0, 0, 255));
     RECT r{0, 0, 20, 20};
     DrawEdge(c.dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
@@ -128,7 +136,8 @@ TEST(GdiFill, RaisedEdgeHasLightTopLeftAndDarkBottomRight) {
     EXPECT_EQ(r.bottom, 18);
 }
 
-TEST(GdiFill, HatchAndPatternBrushesFollowBackgroundModeAndOrigin) {
+TEST(GdiFill, HatchAndPatternBrushesFollowBackgroundModeAndOrigin)
+{
     Canvas c(16, 8, RGB(0, 0, 255));
     HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(255, 0, 0));
     SelectObject(c.dc, hatch);
@@ -159,7 +168,8 @@ TEST(GdiFill, HatchAndPatternBrushesFollowBackgroundModeAndOrigin) {
     DeleteObject(pat);
 }
 
-TEST(GdiFill, FiguresMatchTheirReferencePicture) {
+TEST(GdiFill, FiguresMatchTheirReferencePicture)
+{
     Canvas c(64, 48, RGB(255, 255, 255));
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 128));
     HBRUSH br = CreateSolidBrush(RGB(255, 200, 0));

@@ -10,11 +10,13 @@ using vtest::Canvas;
 
 namespace {
 
-std::vector<POINT> blackPixels(const Canvas& c) {
+std::vector<POINT> blackPixels(const Canvas& c)
+{
     std::vector<POINT> out;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
-            if (c.px(x, y) == 0) out.push_back({x, y});
+            if (c.px(x, y) == 0)
+                out.push_back({x, y});
     return out;
 }
 
@@ -25,7 +27,8 @@ struct LineCase {
 
 class LineToPixels : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(LineToPixels, WritesTheWalkWithoutTheEndPoint) {
+TEST_P(LineToPixels, WritesTheWalkWithoutTheEndPoint)
+{
     const LineCase& lc = GetParam();
     Canvas c(20, 20);
     MoveToEx(c.dc, lc.from.x, lc.from.y, nullptr);
@@ -42,30 +45,34 @@ TEST_P(LineToPixels, WritesTheWalkWithoutTheEndPoint) {
     EXPECT_EQ(pos.y, lc.to.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gdi, LineToPixels,
-    ::testing::Values(LineCase{{10, 10}, {13, 10}, {{10, 10}, {11, 10}, {12, 10}}},
-                      LineCase{{13, 10}, {10, 10}, {{11, 10}, {12, 10}, {13, 10}}},
-                      LineCase{{4, 2}, {4, 5}, {{4, 2}, {4, 3}, {4, 4}}},
-                      LineCase{{0, 0}, {5, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
-                      LineCase{{0, 0}, {2, 5}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
-                      LineCase{{3, 3}, {0, 0}, {{1, 1}, {2, 2}, {3, 3}}},
-                      LineCase{{7, 7}, {7, 7}, {}},
-                      // Off the bitmap: clipped, never written outside.
-                      LineCase{{-5, 1}, {3, 1}, {{0, 1}, {1, 1}, {2, 1}}},
-                      LineCase{{18, 19}, {40, 19}, {{18, 19}, {19, 19}}}),
-    [](const auto& info) {
-        const LineCase& c = info.param;
-        auto n = [](LONG v) { return v < 0 ? std::string("m").append(std::to_string(-v)) : std::to_string(v); };
-        return "From" + n(c.from.x) + "_" + n(c.from.y) + "To" + n(c.to.x) + "_" + n(c.to.y);
-    });
+INSTANTIATE_TEST_SUITE_P(Gdi, LineToPixels,
+                         ::testing::Values(LineCase{{10, 10}, {13, 10}, {{10, 10}, {11, 10}, {12, 10}}},
+                                           LineCase{{13, 10}, {10, 10}, {{11, 10}, {12, 10}, {13, 10}}},
+                                           LineCase{{4, 2}, {4, 5}, {{4, 2}, {4, 3}, {4, 4}}},
+                                           LineCase{{0, 0}, {5, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+                                           LineCase{{0, 0}, {2, 5}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
+                                           LineCase{{3, 3}, {0, 0}, {{1, 1}, {2, 2}, {3, 3}}},
+                                           LineCase{{7, 7}, {7, 7}, {}},
+                                           // Off the bitmap: clipped, never written outside.
+                                           LineCase{{-5, 1}, {3, 1}, {{0, 1}, {1, 1}, {2, 1}}},
+                                           LineCase{{18, 19}, {40, 19}, {{18, 19}, {19, 19}}}),
+                         [](const auto& info) {
+                             const LineCase& c = info.param;
+                             auto n = [](LONG v) {
+                                 return v < 0 ? std::string("m").append(std::to_string(-v)) : std::to_string(v);
+                             };
+                             return "From" + n(c.from.x) + "_" + n(c.from.y) + "To" + n(c.to.x) + "_" + n(c.to.y);
+                         });
 
-void stripes(Canvas& c) {
+void stripes(Canvas& c)
+{
     for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) c.bits[y * c.width + x] = (x * 37 + y * 91) & 0xFFFFFF;
+        for (int x = 0; x < c.width; ++x)
+            c.bits[y * c.width + x] = (x * 37 + y * 91) & 0xFFFFFF;
 }
 
-TEST(GdiLines, InvertingPolylineDrawnTwiceRestoresEveryByte) {
+TEST(GdiLines, InvertingPolylineDrawnTwiceRestoresEveryByte)
+{
     struct Mode {
         int rop;
         int width;
@@ -89,7 +96,8 @@ TEST(GdiLines, InvertingPolylineDrawnTwiceRestoresEveryByte) {
     }
 }
 
-TEST(GdiLines, DottedPenPaintsGapsOnlyWithAnOpaqueBackground) {
+TEST(GdiLines, DottedPenPaintsGapsOnlyWithAnOpaqueBackground)
+{
     Canvas c(30, 4, RGB(0, 0, 255));
     HPEN pen = CreatePen(PS_DOT, 1, RGB(255, 0, 0));
     SelectObject(c.dc, pen);
@@ -111,7 +119,8 @@ TEST(GdiLines, DottedPenPaintsGapsOnlyWithAnOpaqueBackground) {
     DeleteObject(pen);
 }
 
-TEST(GdiLines, WidePenCoversItsWidthAroundTheLine) {
+TEST(GdiLines, WidePenCoversItsWidthAroundTheLine)
+{
     Canvas c(40, 20);
     HPEN pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
     SelectObject(c.dc, pen);
@@ -129,7 +138,8 @@ TEST(GdiLines, WidePenCoversItsWidthAroundTheLine) {
     DeleteObject(pen);
 }
 
-TEST(GdiLines, ClippedWalkPutsPixelsWhereTheWholeWalkDoes) {
+TEST(GdiLines, ClippedWalkPutsPixelsWhereTheWholeWalkDoes)
+{
     // Lines mostly off a small picture must light the same pixels as on a
     // picture large enough to hold them whole.
     Canvas small(40, 30), big(1040, 1030);
@@ -139,7 +149,8 @@ TEST(GdiLines, ClippedWalkPutsPixelsWhereTheWholeWalkDoes) {
         return static_cast<int>((seed >> 8) % static_cast<unsigned>(n)) - n / 2;
     };
     HPEN dot = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-    for (HDC dc : {small.dc, big.dc}) SelectObject(dc, dot);
+    for (HDC dc : {small.dc, big.dc})
+        SelectObject(dc, dot);
     for (int i = 0; i < 200; ++i) {
         int x1 = rnd(1000), y1 = rnd(1000), x2 = rnd(1000), y2 = rnd(1000);
         MoveToEx(small.dc, x1, y1, nullptr);
@@ -148,7 +159,8 @@ TEST(GdiLines, ClippedWalkPutsPixelsWhereTheWholeWalkDoes) {
         LineTo(big.dc, x2 + 500, y2 + 500);
     }
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(small.px(x, y), big.px(x + 500, y + 500)) << x << "," << y;
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(small.px(x, y), big.px(x + 500, y + 500)) << x << "," << y;
     // Coordinates far beyond any picture end at once.
     MoveToEx(small.dc, -2000000000, 3, nullptr);
     EXPECT_TRUE(LineTo(small.dc, 2000000000, 4));
@@ -160,7 +172,8 @@ TEST(GdiLines, ClippedWalkPutsPixelsWhereTheWholeWalkDoes) {
     DeleteObject(dot);
 }
 
-TEST(GdiLines, NullAndDeletedHandlesFailWithoutDrawing) {
+TEST(GdiLines, NullAndDeletedHandlesFailWithoutDrawing)
+{
     EXPECT_FALSE(LineTo(nullptr, 1, 1));
     EXPECT_FALSE(MoveToEx(reinterpret_cast<HDC>(0x1234), 1, 1, nullptr));
     Canvas c(8, 8);

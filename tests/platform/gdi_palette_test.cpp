@@ -11,16 +11,19 @@ using vtest::Canvas;
 
 namespace {
 
-HPALETTE makePalette(int n) {
+HPALETTE makePalette(int n)
+{
     std::vector<uint8_t> mem(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY));
     auto* lp = reinterpret_cast<LOGPALETTE*>(mem.data());
     lp->palVersion = 0x300;
     lp->palNumEntries = static_cast<WORD>(n);
-    for (int i = 0; i < n; ++i) lp->palPalEntry[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7, 0};
+    for (int i = 0; i < n; ++i)
+        lp->palPalEntry[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7, 0};
     return CreatePalette(lp);
 }
 
-TEST(GdiPalette, PaletteIndexBrushPaintsTheEntryAsItIsWhenDrawn) {
+TEST(GdiPalette, PaletteIndexBrushPaintsTheEntryAsItIsWhenDrawn)
+{
     HPALETTE pal = makePalette(256);
     ASSERT_NE(pal, nullptr);
     Canvas c(4, 1);
@@ -44,7 +47,8 @@ TEST(GdiPalette, PaletteIndexBrushPaintsTheEntryAsItIsWhenDrawn) {
     DeleteObject(pal);
 }
 
-TEST(GdiPalette, NearestIndexAndEntryBounds) {
+TEST(GdiPalette, NearestIndexAndEntryBounds)
+{
     HPALETTE pal = makePalette(16);
     EXPECT_EQ(GetNearestPaletteIndex(pal, RGB(11, 244, 9)), 11u);
     PALETTEENTRY out[20];

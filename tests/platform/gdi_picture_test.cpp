@@ -12,8 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(GdiPicture, MismatchIsCountedAndLeavesActualAndDifferencePictures) {
-    if (std::getenv("VELMORA_UPDATE_REFERENCES")) GTEST_SKIP() << "references are being rewritten";
+TEST(GdiPicture, MismatchIsCountedAndLeavesActualAndDifferencePictures)
+{
+    if (std::getenv("VELMORA_UPDATE_REFERENCES"))
+        GTEST_SKIP() << "references are being rewritten";
     fs::path dir = fs::temp_directory_path() / "velmora_picture_test";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -27,8 +29,8 @@ TEST(GdiPicture, MismatchIsCountedAndLeavesActualAndDifferencePictures) {
     EXPECT_EQ(back.pixels, ref.pixels);
 
     vtest::Picture act = ref;
-    act.pixels[5] = 0x102032;   // within a tolerance of 2
-    act.pixels[7] = 0xFF2030;   // far off
+    act.pixels[5] = 0x102032;  // within a tolerance of 2
+    act.pixels[7] = 0xFF2030;  // far off
     EXPECT_EQ(vtest::countDifferences(ref, act), 2);
     EXPECT_EQ(vtest::countDifferences(ref, act, 2), 1);
     EXPECT_FALSE(fs::exists(dir / "ref.actual.png"));

@@ -9,23 +9,25 @@ using vtest::Canvas;
 
 namespace {
 
-TEST(GdiRegion, DifferenceOfTwoRectanglesHitTestsAtTheCorners) {
+TEST(GdiRegion, DifferenceOfTwoRectanglesHitTestsAtTheCorners)
+{
     HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(CombineRgn(d, a, b, RGN_DIFF), COMPLEXREGION);
     struct Probe {
         int x, y;
         bool in;
-    } probes[] = {{0, 0, true},  {9, 0, true},   {0, 9, true},   {4, 9, true},  {9, 4, true},
-                  {5, 5, false}, {9, 9, false},  {10, 0, false}, {0, 10, false}, {4, 4, true},
-                  {5, 4, true},  {4, 5, true},   {14, 14, false}, {-1, 0, false}};
-    for (const Probe& p : probes) EXPECT_EQ(PtInRegion(d, p.x, p.y) != 0, p.in) << p.x << "," << p.y;
+    } probes[] = {{0, 0, true},  {9, 0, true},  {0, 9, true},    {4, 9, true},   {9, 4, true},
+                  {5, 5, false}, {9, 9, false}, {10, 0, false},  {0, 10, false}, {4, 4, true},
+                  {5, 4, true},  {4, 5, true},  {14, 14, false}, {-1, 0, false}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(PtInRegion(d, p.x, p.y) != 0, p.in) << p.x << "," << p.y;
 
     struct Mode {
         int mode, type;
         int x, y;
         bool in;
-    } modes[] = {{RGN_AND, SIMPLEREGION, 7, 7, true}, {RGN_AND, SIMPLEREGION, 2, 2, false},
-                 {RGN_OR, COMPLEXREGION, 14, 14, true}, {RGN_XOR, COMPLEXREGION, 7, 7, false},
+    } modes[] = {{RGN_AND, SIMPLEREGION, 7, 7, true},    {RGN_AND, SIMPLEREGION, 2, 2, false},
+                 {RGN_OR, COMPLEXREGION, 14, 14, true},  {RGN_XOR, COMPLEXREGION, 7, 7, false},
                  {RGN_XOR, COMPLEXREGION, 12, 12, true}, {RGN_COPY, SIMPLEREGION, 2, 2, true}};
     for (const Mode& m : modes) {
         EXPECT_EQ(CombineRgn(d, a, b, m.mode), m.type) << m.mode;
@@ -37,7 +39,8 @@ TEST(GdiRegion, DifferenceOfTwoRectanglesHitTestsAtTheCorners) {
     DeleteObject(d);
 }
 
-TEST(GdiRegion, PolygonRegionsFollowTheFillModeAndCompareEqual) {
+TEST(GdiRegion, PolygonRegionsFollowTheFillModeAndCompareEqual)
+{
     POINT star[] = {{50, 5}, {76, 85}, {8, 35}, {92, 35}, {24, 85}};
     HRGN alt = CreatePolygonRgn(star, 5, ALTERNATE), wind = CreatePolygonRgn(star, 5, WINDING);
     EXPECT_FALSE(PtInRegion(alt, 50, 50));
@@ -48,11 +51,13 @@ TEST(GdiRegion, PolygonRegionsFollowTheFillModeAndCompareEqual) {
     EXPECT_TRUE(EqualRgn(p, r));
     EXPECT_EQ(CreatePolygonRgn(sq, 4, 7), nullptr);
     EXPECT_TRUE(PtInRegion(r, 2, 2));
-    for (HRGN h : {alt, wind, p, r}) DeleteObject(h);
+    for (HRGN h : {alt, wind, p, r})
+        DeleteObject(h);
     EXPECT_FALSE(PtInRegion(r, 2, 2));  // deleted
 }
 
-TEST(GdiRegion, ClipRegionLimitsDrawingAndRestoreDCBringsItBack) {
+TEST(GdiRegion, ClipRegionLimitsDrawingAndRestoreDCBringsItBack)
+{
     Canvas c(20, 10);
     int saved = SaveDC(c.dc);
     HRGN clip = CreateRectRgn(5, 0, 10, 10);
@@ -82,9 +87,11 @@ TEST(GdiRegion, ClipRegionLimitsDrawingAndRestoreDCBringsItBack) {
     EXPECT_FALSE(RestoreDC(c.dc, 5));
 }
 
-TEST(GdiRegion, ScrollDCMovesBitsAndReportsWhatWasUncovered) {
+TEST(GdiRegion, ScrollDCMovesBitsAndReportsWhatWasUncovered)
+{
     Canvas c(10, 4);
-    for (int x = 0; x < 10; ++x) c.bits[x] = static_cast<uint32_t>(x);
+    for (int x = 0; x < 10; ++x)
+        c.bits[x] = static_cast<uint32_t>(x);
     RECT area{0, 0, 10, 1};
     HRGN upd = CreateRectRgn(0, 0, 0, 0);
     RECT ur;

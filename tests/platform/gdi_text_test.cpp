@@ -17,7 +17,8 @@ struct Box {
     bool empty() const { return right < 0; }
 };
 
-Box inkBox(const Canvas& c, uint32_t paper = 0xFFFFFF) {
+Box inkBox(const Canvas& c, uint32_t paper = 0xFFFFFF)
+{
     Box b;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
@@ -30,12 +31,14 @@ Box inkBox(const Canvas& c, uint32_t paper = 0xFFFFFF) {
     return b;
 }
 
-HFONT font(const char* face, int height, int escapement = 0, int weight = FW_NORMAL, bool underline = false) {
+HFONT font(const char* face, int height, int escapement = 0, int weight = FW_NORMAL, bool underline = false)
+{
     return CreateFont(height, 0, escapement, escapement, weight, 0, underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
 }
 
-TEST(GdiText, GlyphsUseOnlyTheTextColourAndFitTheExtent) {
+TEST(GdiText, GlyphsUseOnlyTheTextColourAndFitTheExtent)
+{
     Canvas c(200, 40);
     HFONT f = font("Arial", -16);
     HGDIOBJ old = SelectObject(c.dc, f);
@@ -44,7 +47,8 @@ TEST(GdiText, GlyphsUseOnlyTheTextColourAndFitTheExtent) {
     const char* s = "Velmora 5.2 gjq";
     ASSERT_TRUE(TextOut(c.dc, 10, 5, s, static_cast<int>(std::strlen(s))));
     for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) ASSERT_TRUE(c.px(x, y) == 0xFFFFFF || c.px(x, y) == 0xC80000) << x << "," << y;
+        for (int x = 0; x < c.width; ++x)
+            ASSERT_TRUE(c.px(x, y) == 0xFFFFFF || c.px(x, y) == 0xC80000) << x << "," << y;
     SIZE sz;
     ASSERT_TRUE(GetTextExtentPoint32(c.dc, s, static_cast<int>(std::strlen(s)), &sz));
     TEXTMETRIC tm;
@@ -68,7 +72,8 @@ TEST(GdiText, GlyphsUseOnlyTheTextColourAndFitTheExtent) {
     DeleteObject(f);
 }
 
-TEST(GdiText, EscapementOf900RunsUpward) {
+TEST(GdiText, EscapementOf900RunsUpward)
+{
     Canvas c(60, 200);
     HFONT f = font("Arial", -16, 900);
     SelectObject(c.dc, f);
@@ -85,7 +90,8 @@ TEST(GdiText, EscapementOf900RunsUpward) {
     DeleteObject(f);
 }
 
-TEST(GdiText, AlignmentMovesTheStringAroundItsReferencePoint) {
+TEST(GdiText, AlignmentMovesTheStringAroundItsReferencePoint)
+{
     struct Case {
         UINT align;
         int expectLeftOf;  // ink box centre relative to x = 100: -1 left, 0 around, 1 right
@@ -112,7 +118,8 @@ TEST(GdiText, AlignmentMovesTheStringAroundItsReferencePoint) {
     }
 }
 
-TEST(GdiText, OpaqueBackgroundFillsTheCellAndUnderlineSitsBelowTheBaseline) {
+TEST(GdiText, OpaqueBackgroundFillsTheCellAndUnderlineSitsBelowTheBaseline)
+{
     Canvas c(100, 30, RGB(0, 0, 255));
     HFONT f = font("Courier New", -12, 0, FW_BOLD, true);
     SelectObject(c.dc, f);
@@ -137,15 +144,18 @@ TEST(GdiText, OpaqueBackgroundFillsTheCellAndUnderlineSitsBelowTheBaseline) {
     int row = -1;
     for (int y = 5 + tm.tmAscent; y < 5 + tm.tmHeight && row < 0; ++y) {
         bool full = true;
-        for (int x = 5; x < 5 + sz.cx; ++x) full &= c.px(x, y) == 0;
-        if (full) row = y;
+        for (int x = 5; x < 5 + sz.cx; ++x)
+            full &= c.px(x, y) == 0;
+        if (full)
+            row = y;
     }
     EXPECT_GE(row, 5 + tm.tmAscent);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
 }
 
-TEST(GdiText, DrawTextLaysOutLinesCentresAndUnderlinesPrefixes) {
+TEST(GdiText, DrawTextLaysOutLinesCentresAndUnderlinesPrefixes)
+{
     Canvas c(120, 60);
     HFONT f = font("MS Sans Serif", -11);
     SelectObject(c.dc, f);
@@ -178,7 +188,8 @@ TEST(GdiText, DrawTextLaysOutLinesCentresAndUnderlinesPrefixes) {
     EXPECT_EQ(p.px(fw.cx + 2, uy), 0xFFFFFFu);
     int diff = 0;
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 60; ++x) diff += (p.px(x, y) != q.px(x, y)) && y != uy;
+        for (int x = 0; x < 60; ++x)
+            diff += (p.px(x, y) != q.px(x, y)) && y != uy;
     EXPECT_EQ(diff, 0);
     RECT wide{0, 0, 0, 0};
     DrawText(p.dc, "a&&b", -1, &wide, DT_CALCRECT | DT_SINGLELINE);
@@ -200,7 +211,8 @@ TEST(GdiText, DrawTextLaysOutLinesCentresAndUnderlinesPrefixes) {
     DeleteObject(f);
 }
 
-TEST(GdiText, FacesMapToMetricCompatibleFontsAndCp1252Draws) {
+TEST(GdiText, FacesMapToMetricCompatibleFontsAndCp1252Draws)
+{
     Canvas c(80, 30);
     HFONT arial = font("Arial", -20), sans = font("MS Sans Serif", -20), odd = font("No Such Face", -20);
     SIZE a, s, o;
@@ -217,27 +229,35 @@ TEST(GdiText, FacesMapToMetricCompatibleFontsAndCp1252Draws) {
     TextOut(c.dc, 5, 2, "\x80\xE9", 2);  // euro sign, e acute
     EXPECT_FALSE(inkBox(c).empty());
     int families = 0;
-    EnumFontFamilies(c.dc, "Liberation Sans", [](const LOGFONT* lf, const TEXTMETRIC*, DWORD type, LPARAM n) {
-        EXPECT_STREQ(lf->lfFaceName, "Liberation Sans");
-        EXPECT_EQ(type, TRUETYPE_FONTTYPE);
-        ++*reinterpret_cast<int*>(n);
-        return 1;
-    }, reinterpret_cast<LPARAM>(&families));
+    EnumFontFamilies(
+        c.dc, "Liberation Sans",
+        [](const LOGFONT* lf, const TEXTMETRIC*, DWORD type, LPARAM n) {
+            EXPECT_STREQ(lf->lfFaceName, "Liberation Sans");
+            EXPECT_EQ(type, TRUETYPE_FONTTYPE);
+            ++*reinterpret_cast<int*>(n);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&families));
     EXPECT_EQ(families, 1);
     int classic = 0;
-    EnumFontFamilies(c.dc, "Arial", [](const LOGFONT*, const TEXTMETRIC* tm, DWORD, LPARAM n) {
-        EXPECT_GT(tm->tmHeight, 0);
-        ++*reinterpret_cast<int*>(n);
-        return 1;
-    }, reinterpret_cast<LPARAM>(&classic));
+    EnumFontFamilies(
+        c.dc, "Arial",
+        [](const LOGFONT*, const TEXTMETRIC* tm, DWORD, LPARAM n) {
+            EXPECT_GT(tm->tmHeight, 0);
+            ++*reinterpret_cast<int*>(n);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&classic));
     EXPECT_EQ(classic, 1);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
-    for (HFONT f : {arial, sans, odd}) DeleteObject(f);
+    for (HFONT f : {arial, sans, odd})
+        DeleteObject(f);
     EXPECT_FALSE(TextOut(nullptr, 0, 0, "x", 1));
     EXPECT_FALSE(GetTextExtentPoint32(c.dc, nullptr, 3, &a));
 }
 
-TEST(GdiText, SampleMatchesItsReferencePicture) {
+TEST(GdiText, SampleMatchesItsReferencePicture)
+{
     Canvas c(160, 60);
     HFONT f1 = font("Arial", -13), f2 = font("Times New Roman", -15, 0, FW_BOLD), f3 = font("Courier New", -12, 450);
     SelectObject(c.dc, f1);
@@ -251,7 +271,8 @@ TEST(GdiText, SampleMatchesItsReferencePicture) {
     TextOut(c.dc, 110, 55, "45 deg", 6);
     EXPECT_TRUE(vtest::matchesReference(c.picture(), "platform/gdi/text_sample.png"));
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
-    for (HFONT f : {f1, f2, f3}) DeleteObject(f);
+    for (HFONT f : {f1, f2, f3})
+        DeleteObject(f);
 }
 
 }  // namespace

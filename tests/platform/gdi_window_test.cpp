@@ -11,7 +11,8 @@ namespace {
 
 COLORREF gPaintColor = RGB(255, 0, 0);
 
-LRESULT paintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT paintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -28,7 +29,8 @@ LRESULT paintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 class GdiWindow : public vtest::HeadlessTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessTest::SetUp();
         WNDCLASSEX wc{};
         wc.cbSize = sizeof wc;
@@ -40,17 +42,20 @@ class GdiWindow : public vtest::HeadlessTest {
         wc.lpszClassName = "GdiErase";
         RegisterClassEx(&wc);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         UnregisterClass("GdiPaint", nullptr);
         UnregisterClass("GdiErase", nullptr);
         HeadlessTest::TearDown();
     }
-    HWND popup(const char* cls, int x, int y, int w, int h) {
+    HWND popup(const char* cls, int x, int y, int w, int h)
+    {
         return CreateWindowEx(0, cls, "", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
     }
 };
 
-TEST_F(GdiWindow, BeginPaintDrawsOnlyInsideTheUpdateRegion) {
+TEST_F(GdiWindow, BeginPaintDrawsOnlyInsideTheUpdateRegion)
+{
     HWND w = popup("GdiPaint", 100, 80, 60, 40);
     ASSERT_NE(w, nullptr);
     gPaintColor = RGB(255, 0, 0);
@@ -75,7 +80,8 @@ TEST_F(GdiWindow, BeginPaintDrawsOnlyInsideTheUpdateRegion) {
     DestroyWindow(w);
 }
 
-TEST_F(GdiWindow, ClassBrushErasesTheBackground) {
+TEST_F(GdiWindow, ClassBrushErasesTheBackground)
+{
     HWND w = popup("GdiErase", 0, 0, 30, 20);
     UpdateWindow(w);
     vtest::Picture p = vtest::captureWindow(w);
@@ -85,11 +91,14 @@ TEST_F(GdiWindow, ClassBrushErasesTheBackground) {
     DestroyWindow(w);
 }
 
-TEST_F(GdiWindow, ClippedSiblingIsNotPaintedOverBySibling) {
+TEST_F(GdiWindow, ClippedSiblingIsNotPaintedOverBySibling)
+{
     HWND parent = popup("GdiErase", 0, 0, 100, 60);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    HWND a = CreateWindowEx(0, "GdiErase", "", style, 10, 10, 40, 30, parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-    HWND b = CreateWindowEx(0, "GdiErase", "", style, 30, 20, 40, 30, parent, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    HWND a =
+        CreateWindowEx(0, "GdiErase", "", style, 10, 10, 40, 30, parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    HWND b =
+        CreateWindowEx(0, "GdiErase", "", style, 30, 20, 40, 30, parent, reinterpret_cast<HMENU>(2), nullptr, nullptr);
     ASSERT_TRUE(a && b);
     HWND upper = GetWindow(parent, GW_CHILD), lower = GetWindow(upper, GW_HWNDNEXT);
     ASSERT_TRUE(lower);
@@ -110,7 +119,8 @@ TEST_F(GdiWindow, ClippedSiblingIsNotPaintedOverBySibling) {
     DestroyWindow(parent);
 }
 
-TEST_F(GdiWindow, InvertedFrameOnTheScreenDrawnTwiceRestoresEveryWindow) {
+TEST_F(GdiWindow, InvertedFrameOnTheScreenDrawnTwiceRestoresEveryWindow)
+{
     HWND w1 = popup("GdiPaint", 20, 20, 80, 60);
     gPaintColor = RGB(10, 120, 200);
     UpdateWindow(w1);
@@ -141,11 +151,13 @@ TEST_F(GdiWindow, InvertedFrameOnTheScreenDrawnTwiceRestoresEveryWindow) {
     DestroyWindow(w2);
 }
 
-TEST_F(GdiWindow, ScrollWindowExMovesBitsAndReturnsTheUncoveredStrip) {
+TEST_F(GdiWindow, ScrollWindowExMovesBitsAndReturnsTheUncoveredStrip)
+{
     HWND w = popup("GdiErase", 0, 0, 40, 20);
     UpdateWindow(w);
     HDC dc = GetDC(w);
-    for (int x = 0; x < 40; ++x) SetPixel(dc, x, 5, RGB(x, 0, 0));
+    for (int x = 0; x < 40; ++x)
+        SetPixel(dc, x, 5, RGB(x, 0, 0));
     ReleaseDC(w, dc);
     HRGN upd = CreateRectRgn(0, 0, 0, 0);
     RECT ur;
@@ -167,7 +179,8 @@ TEST_F(GdiWindow, ScrollWindowExMovesBitsAndReturnsTheUncoveredStrip) {
     DestroyWindow(w);
 }
 
-TEST_F(GdiWindow, OwnDcClassKeepsItsDcAndSelectionsAcrossPaints) {
+TEST_F(GdiWindow, OwnDcClassKeepsItsDcAndSelectionsAcrossPaints)
+{
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_OWNDC;
@@ -194,7 +207,8 @@ TEST_F(GdiWindow, OwnDcClassKeepsItsDcAndSelectionsAcrossPaints) {
     UnregisterClass("GdiOwnDc", nullptr);
 }
 
-TEST_F(GdiWindow, ClassicButtonFaceMatchesItsReferencePicture) {
+TEST_F(GdiWindow, ClassicButtonFaceMatchesItsReferencePicture)
+{
     HWND w = popup("GdiErase", 40, 30, 75, 23);
     UpdateWindow(w);
     HDC dc = GetDC(w);
@@ -211,7 +225,8 @@ TEST_F(GdiWindow, ClassicButtonFaceMatchesItsReferencePicture) {
     DestroyWindow(w);
 }
 
-TEST_F(GdiWindow, DestroyedWindowsAndReleasedDCsFailQuietly) {
+TEST_F(GdiWindow, DestroyedWindowsAndReleasedDCsFailQuietly)
+{
     HWND w = popup("GdiErase", 0, 0, 10, 10);
     HDC dc = GetDC(w);
     DestroyWindow(w);

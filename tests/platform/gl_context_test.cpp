@@ -22,16 +22,19 @@ using vtest::Picture;
 constexpr int kTolerance = 6;
 const char* const kScene = "platform/gl/scene.png";
 
-int channelDelta(uint32_t a, uint32_t b) {
+int channelDelta(uint32_t a, uint32_t b)
+{
     int worst = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        if (d > worst) worst = d;
+        if (d > worst)
+            worst = d;
     }
     return worst;
 }
 
-PIXELFORMATDESCRIPTOR descriptor(DWORD flags) {
+PIXELFORMATDESCRIPTOR descriptor(DWORD flags)
+{
     PIXELFORMATDESCRIPTOR pfd{};
     pfd.nSize = sizeof(pfd);
     pfd.nVersion = 1;
@@ -46,10 +49,12 @@ const DWORD kBitmapKind = PFD_DRAW_TO_WINDOW | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_
 
 // Sets the pixel format of the kind and creates a context current on hdc, as
 // the program's renderer does.
-HGLRC createContext(HDC hdc, DWORD kind) {
+HGLRC createContext(HDC hdc, DWORD kind)
+{
     const PIXELFORMATDESCRIPTOR pfd = descriptor(kind);
     const int format = ChoosePixelFormat(hdc, &pfd);
-    if (format == 0 || !SetPixelFormat(hdc, format, &pfd)) return nullptr;
+    if (format == 0 || !SetPixelFormat(hdc, format, &pfd))
+        return nullptr;
     HGLRC rc = wglCreateContext(hdc);
     if (rc && !wglMakeCurrent(hdc, rc)) {
         wglDeleteContext(rc);
@@ -66,7 +71,8 @@ struct SceneOptions {
 // list: a cube whose top is cut by a clip plane (showing its inside, back
 // faces), a free-standing quad turned away from the eye, and black edges
 // drawn over the faces thanks to the polygon offset.
-GLuint setUpScene(const SceneOptions& options) {
+GLuint setUpScene(const SceneOptions& options)
+{
     glEnable(GL_DEPTH_TEST);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
@@ -78,8 +84,10 @@ GLuint setUpScene(const SceneOptions& options) {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, options.twoSided ? GL_TRUE : GL_FALSE);
     const GLfloat ambient[] = {0.15f, 0.15f, 0.15f, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    const GLfloat directions[4][4] = {{-1, -0.3f, 0.4f, 0}, {0.2f, -1, 0.3f, 0}, {0.3f, 0.2f, 1, 0}, {0.5f, 1, -0.2f, 0}};
-    const GLfloat colours[4][4] = {{0.8f, 0.3f, 0.3f, 1}, {0.3f, 0.8f, 0.3f, 1}, {0.3f, 0.3f, 0.8f, 1}, {0.6f, 0.6f, 0.6f, 1}};
+    const GLfloat directions[4][4] = {
+        {-1, -0.3f, 0.4f, 0}, {0.2f, -1, 0.3f, 0}, {0.3f, 0.2f, 1, 0}, {0.5f, 1, -0.2f, 0}};
+    const GLfloat colours[4][4] = {
+        {0.8f, 0.3f, 0.3f, 1}, {0.3f, 0.8f, 0.3f, 1}, {0.3f, 0.3f, 0.8f, 1}, {0.6f, 0.6f, 0.6f, 1}};
     const GLfloat noHighlight[] = {0, 0, 0, 1};
     for (int i = 0; i < 4; ++i) {
         glLightfv(GL_LIGHT0 + i, GL_POSITION, directions[i]);
@@ -109,7 +117,7 @@ GLuint setUpScene(const SceneOptions& options) {
                                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
     static const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     static const GLfloat normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
-    static const GLubyte faceColours[6][3] = {{200, 200, 40}, {40, 200, 200}, {220, 120, 40},
+    static const GLubyte faceColours[6][3] = {{200, 200, 40},  {40, 200, 200},  {220, 120, 40},
                                               {120, 220, 120}, {160, 160, 240}, {240, 160, 200}};
 
     const GLuint list = glGenLists(1);
@@ -118,7 +126,8 @@ GLuint setUpScene(const SceneOptions& options) {
         glColor3ubv(faceColours[f]);
         glBegin(GL_QUADS);
         glNormal3fv(normals[f]);
-        for (int v : faces[f]) glVertex3fv(corners[v]);
+        for (int v : faces[f])
+            glVertex3fv(corners[v]);
         glEnd();
     }
     // Wound and lit as facing away from the eye: the eye sees its back face.
@@ -145,7 +154,8 @@ GLuint setUpScene(const SceneOptions& options) {
     return list;
 }
 
-void drawFrame(GLuint list) {
+void drawFrame(GLuint list)
+{
     glClearColor(0.1f, 0.15f, 0.3f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glCallList(list);
@@ -154,12 +164,14 @@ void drawFrame(GLuint list) {
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 
-LRESULT CALLBACK plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // A visible top-level window whose client area is kWidth x kHeight.
-HWND createGlWindow() {
+HWND createGlWindow()
+{
     WNDCLASS wc{};
     wc.lpfnWndProc = plainProc;
     wc.lpszClassName = "GlTestWindow";
@@ -175,7 +187,8 @@ HWND createGlWindow() {
 
 class GlContextTest : public vtest::HeadlessTest {
   protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         if (HGLRC rc = wglGetCurrentContext()) {
             wglMakeCurrent(nullptr, nullptr);
             wglDeleteContext(rc);
@@ -184,7 +197,8 @@ class GlContextTest : public vtest::HeadlessTest {
     }
 };
 
-TEST_F(GlContextTest, PixelFormatsOfTheRendererKinds) {
+TEST_F(GlContextTest, PixelFormatsOfTheRendererKinds)
+{
     Canvas target(8, 8);
     EXPECT_EQ(GetPixelFormat(target.dc), 0);
     for (DWORD kind : {kWindowKind, kBitmapKind}) {
@@ -203,7 +217,8 @@ TEST_F(GlContextTest, PixelFormatsOfTheRendererKinds) {
     EXPECT_FALSE(SetPixelFormat(target.dc, 1000, nullptr));  // far beyond the formats there are
 }
 
-TEST_F(GlContextTest, MisuseFailsWithoutHarm) {
+TEST_F(GlContextTest, MisuseFailsWithoutHarm)
+{
     Canvas noFormat(8, 8);
     EXPECT_EQ(wglCreateContext(noFormat.dc), nullptr);
 
@@ -232,7 +247,8 @@ TEST_F(GlContextTest, MisuseFailsWithoutHarm) {
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }
 
-TEST_F(GlContextTest, SceneInBitmapMatchesReference) {
+TEST_F(GlContextTest, SceneInBitmapMatchesReference)
+{
     Canvas target(kWidth, kHeight);
     ASSERT_NE(createContext(target.dc, kBitmapKind), nullptr);
     drawFrame(setUpScene({}));
@@ -240,7 +256,8 @@ TEST_F(GlContextTest, SceneInBitmapMatchesReference) {
     EXPECT_TRUE(vtest::matchesReference(target.picture(), kScene, kTolerance));
 }
 
-TEST_F(GlContextTest, SceneInWindowMatchesReference) {
+TEST_F(GlContextTest, SceneInWindowMatchesReference)
+{
     HWND hwnd = createGlWindow();
     HDC hdc = GetDC(hwnd);
     ASSERT_NE(createContext(hdc, kWindowKind), nullptr);
@@ -259,7 +276,8 @@ TEST_F(GlContextTest, SceneInWindowMatchesReference) {
     ReleaseDC(hwnd, hdc);
 }
 
-TEST_F(GlContextTest, SingleBufferedPictureReachesBitmapOnFinishAndRelease) {
+TEST_F(GlContextTest, SingleBufferedPictureReachesBitmapOnFinishAndRelease)
+{
     Canvas first(kWidth, kHeight);
     HGLRC rc = createContext(first.dc, kBitmapKind);
     ASSERT_NE(rc, nullptr);
@@ -277,7 +295,8 @@ TEST_F(GlContextTest, SingleBufferedPictureReachesBitmapOnFinishAndRelease) {
     wglDeleteContext(rc);
 }
 
-TEST_F(GlContextTest, TwoSidedLightingOffChangesOnlyBackFaces) {
+TEST_F(GlContextTest, TwoSidedLightingOffChangesOnlyBackFaces)
+{
     Canvas twoSided(kWidth, kHeight);
     ASSERT_NE(createContext(twoSided.dc, kBitmapKind), nullptr);
     drawFrame(setUpScene({}));
@@ -309,7 +328,8 @@ TEST_F(GlContextTest, TwoSidedLightingOffChangesOnlyBackFaces) {
     EXPECT_LE(channelDelta(a.at(front.x, front.y), b.at(front.x, front.y)), 2);
 }
 
-TEST_F(GlContextTest, ContextOnSecondBitmapRendersAtItsSize) {
+TEST_F(GlContextTest, ContextOnSecondBitmapRendersAtItsSize)
+{
     Canvas first(kWidth, kHeight);
     HGLRC rc = createContext(first.dc, kBitmapKind);
     ASSERT_NE(rc, nullptr);
@@ -333,7 +353,8 @@ TEST_F(GlContextTest, ContextOnSecondBitmapRendersAtItsSize) {
     drawFrame(list);
     ASSERT_TRUE(SwapBuffers(second.dc));
     const Picture reused = second.picture();
-    for (uint32_t p : reused.pixels) ASSERT_NE(p, 0xFF00FFu) << "part of the bitmap was not drawn";
+    for (uint32_t p : reused.pixels)
+        ASSERT_NE(p, 0xFF00FFu) << "part of the bitmap was not drawn";
     EXPECT_EQ(first.picture().pixels, firstPicture.pixels);
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(rc);
@@ -346,7 +367,8 @@ TEST_F(GlContextTest, ContextOnSecondBitmapRendersAtItsSize) {
     EXPECT_EQ(third.picture().pixels, reused.pixels);
 }
 
-TEST_F(GlContextTest, InvertedLineOverSwappedPictureDrawnTwiceRestoresIt) {
+TEST_F(GlContextTest, InvertedLineOverSwappedPictureDrawnTwiceRestoresIt)
+{
     HWND hwnd = createGlWindow();
     HDC hdc = GetDC(hwnd);
     ASSERT_NE(createContext(hdc, kWindowKind), nullptr);

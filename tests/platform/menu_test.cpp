@@ -20,7 +20,8 @@ struct Seen {
 };
 std::vector<Seen>* gSeen = nullptr;
 
-LRESULT CALLBACK ownerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ownerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (gSeen && (msg == WM_INITMENU || msg == WM_INITMENUPOPUP || msg == WM_MENUSELECT || msg == WM_COMMAND)) {
         HWND popup = FindWindow("#32768", nullptr);
         gSeen->push_back({msg, wParam, lParam, popup && IsWindowVisible(popup)});
@@ -31,16 +32,19 @@ LRESULT CALLBACK ownerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 struct Script {
     std::vector<std::function<void()>> steps;
     size_t next = 0;
-    static void run(void* ctx) {
+    static void run(void* ctx)
+    {
         auto* s = static_cast<Script*>(ctx);
-        if (s->next < s->steps.size()) s->steps[s->next++]();
+        if (s->next < s->steps.size())
+            s->steps[s->next++]();
     }
     void install() { Headless_SetIdleHook(&Script::run, this); }
 };
 
 class MenuTest : public vtest::HeadlessTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessTest::SetUp();
         gSeen = &seen;
         WNDCLASSEX wc{};
@@ -49,28 +53,33 @@ class MenuTest : public vtest::HeadlessTest {
         wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
         wc.lpszClassName = "VMenuTestOwner";
         RegisterClassEx(&wc);
-        owner = CreateWindowEx(0, "VMenuTestOwner", "Propri\xE9taire", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
-                               nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowEx(0, "VMenuTestOwner", "Propri\xE9taire", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400,
+                               300, nullptr, nullptr, nullptr, nullptr);
         Headless_RunUntilIdle();
         menu = LoadMenu(nullptr, MAKEINTRESOURCE(60002));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         gSeen = nullptr;
         HeadlessTest::TearDown();  // a window's menu goes with the window
-        DestroyMenu(menu);  // refused when it went with its window
+        DestroyMenu(menu);         // refused when it went with its window
     }
-    static POINT centre(int level, int item) {
+    static POINT centre(int level, int item)
+    {
         RECT r{};
         EXPECT_TRUE(vctl::openMenuItemRect(level, item, &r)) << "level " << level << " item " << item;
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    static void clickAt(POINT p) {
+    static void clickAt(POINT p)
+    {
         Headless_MouseMove(p.x, p.y);
         Headless_Click(p.x, p.y, 0);
     }
-    size_t count(UINT msg) const {
+    size_t count(UINT msg) const
+    {
         size_t n = 0;
-        for (const Seen& s : seen) n += s.msg == msg;
+        for (const Seen& s : seen)
+            n += s.msg == msg;
         return n;
     }
     std::vector<Seen> seen;
@@ -78,7 +87,8 @@ class MenuTest : public vtest::HeadlessTest {
     HMENU menu = nullptr;
 };
 
-TEST_F(MenuTest, LoadedMenuKeepsItsItemsAndStates) {
+TEST_F(MenuTest, LoadedMenuKeepsItsItemsAndStates)
+{
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(GetMenuItemCount(menu), 2);
     HMENU file = GetSubMenu(menu, 0);
@@ -99,14 +109,16 @@ TEST_F(MenuTest, LoadedMenuKeepsItsItemsAndStates) {
     EXPECT_EQ(GetMenuState(file, 4242, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
 
-TEST_F(MenuTest, EditingItemsAndStates) {
+TEST_F(MenuTest, EditingItemsAndStates)
+{
     HMENU m = CreatePopupMenu();
     AppendMenu(m, MF_SEPARATOR, 0, nullptr);
     AppendMenu(m, MF_STRING, 10, "dix");
     AppendMenu(m, MF_STRING, 20, "vingt");
     AppendMenu(m, MF_STRING, 30, "trente");
     std::vector<UINT> ids;
-    for (int i = 0; i < GetMenuItemCount(m); ++i) ids.push_back(GetMenuItemID(m, i));
+    for (int i = 0; i < GetMenuItemCount(m); ++i)
+        ids.push_back(GetMenuItemID(m, i));
     EXPECT_EQ(ids, (std::vector<UINT>{0, 10, 20, 30}));
     EXPECT_EQ(EnableMenuItem(m, 20, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
     EXPECT_EQ(EnableMenuItem(m, 20, MF_BYCOMMAND | MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
@@ -126,7 +138,8 @@ TEST_F(MenuTest, EditingItemsAndStates) {
     EXPECT_EQ(GetMenuItemCount(m), -1);
 }
 
-TEST_F(MenuTest, InitMenuPopupComesBeforeThePopupShowsAndAGreyedItemCannotBeChosen) {
+TEST_F(MenuTest, InitMenuPopupComesBeforeThePopupShowsAndAGreyedItemCannotBeChosen)
+{
     HMENU file = GetSubMenu(menu, 0);
     Script s;
     s.steps.push_back([] { clickAt(centre(0, 2)); });  // "&Grisé": nothing happens
@@ -136,7 +149,8 @@ TEST_F(MenuTest, InitMenuPopupComesBeforeThePopupShowsAndAGreyedItemCannotBeChos
     EXPECT_EQ(r, 2003u);
     ASSERT_FALSE(seen.empty());
     size_t init = 0;
-    while (init < seen.size() && seen[init].msg != WM_INITMENUPOPUP) ++init;
+    while (init < seen.size() && seen[init].msg != WM_INITMENUPOPUP)
+        ++init;
     ASSERT_LT(init, seen.size());
     EXPECT_EQ(reinterpret_cast<HMENU>(seen[init].wParam), file);
     EXPECT_FALSE(seen[init].popupWindowShown);
@@ -146,7 +160,8 @@ TEST_F(MenuTest, InitMenuPopupComesBeforeThePopupShowsAndAGreyedItemCannotBeChos
     EXPECT_EQ(HIWORD(seen.back().wParam), 0xFFFF);
 }
 
-TEST_F(MenuTest, EscapeOnAGreyedItemEndsWithoutAChoice) {
+TEST_F(MenuTest, EscapeOnAGreyedItemEndsWithoutAChoice)
+{
     HMENU file = GetSubMenu(menu, 0);
     Script s;
     s.steps.push_back([] { clickAt(centre(0, 2)); });
@@ -155,7 +170,8 @@ TEST_F(MenuTest, EscapeOnAGreyedItemEndsWithoutAChoice) {
     EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 0);
 }
 
-TEST_F(MenuTest, KeyboardNavigationMnemonicsAndSubmenus) {
+TEST_F(MenuTest, KeyboardNavigationMnemonicsAndSubmenus)
+{
     HMENU file = GetSubMenu(menu, 0);
     struct Case {
         std::vector<int> keys;
@@ -166,8 +182,10 @@ TEST_F(MenuTest, KeyboardNavigationMnemonicsAndSubmenus) {
                           Case{{}, "q", 2005u}, Case{{}, "su", 2004u}, Case{{VK_UP, VK_RETURN}, "", 2005u}}) {
         Script s;
         s.steps.push_back([&] {
-            for (int vk : c.keys) Headless_KeyPress(vk);
-            if (*c.chars) Headless_TypeText(c.chars);
+            for (int vk : c.keys)
+                Headless_KeyPress(vk);
+            if (*c.chars)
+                Headless_TypeText(c.chars);
             Headless_KeyPress(VK_ESCAPE);  // leaves the loop when nothing was chosen
             Headless_KeyPress(VK_ESCAPE);
         });
@@ -179,7 +197,8 @@ TEST_F(MenuTest, KeyboardNavigationMnemonicsAndSubmenus) {
     }
 }
 
-TEST_F(MenuTest, ChoiceWithoutReturnCmdPostsWmCommand) {
+TEST_F(MenuTest, ChoiceWithoutReturnCmdPostsWmCommand)
+{
     HMENU file = GetSubMenu(menu, 0);
     Script s;
     s.steps.push_back([] { clickAt(centre(0, 0)); });
@@ -195,7 +214,8 @@ TEST_F(MenuTest, ChoiceWithoutReturnCmdPostsWmCommand) {
     }
 }
 
-TEST_F(MenuTest, AlignmentPlacesThePopupAroundThePoint) {
+TEST_F(MenuTest, AlignmentPlacesThePopupAroundThePoint)
+{
     HMENU file = GetSubMenu(menu, 0);
     struct Case {
         UINT flags;
@@ -215,7 +235,8 @@ TEST_F(MenuTest, AlignmentPlacesThePopupAroundThePoint) {
     }
 }
 
-TEST_F(MenuTest, MenuBarOpensOnAClickAndSendsTheCommand) {
+TEST_F(MenuTest, MenuBarOpensOnAClickAndSendsTheCommand)
+{
     ASSERT_TRUE(SetMenu(owner, menu));
     EXPECT_EQ(GetMenu(owner), menu);
     Headless_RunUntilIdle();
@@ -243,7 +264,8 @@ TEST_F(MenuTest, MenuBarOpensOnAClickAndSendsTheCommand) {
     }
 }
 
-TEST_F(MenuTest, AltAndAMnemonicOpensTheBar) {
+TEST_F(MenuTest, AltAndAMnemonicOpensTheBar)
+{
     SetMenu(owner, menu);
     SetFocus(owner);
     Script s;
@@ -263,7 +285,8 @@ TEST_F(MenuTest, AltAndAMnemonicOpensTheBar) {
     }
 }
 
-TEST_F(MenuTest, PopupLooksAsItsReference) {
+TEST_F(MenuTest, PopupLooksAsItsReference)
+{
     HMENU file = GetSubMenu(menu, 0);
     Script s;
     ::testing::AssertionResult matched = ::testing::AssertionFailure();
@@ -272,7 +295,8 @@ TEST_F(MenuTest, PopupLooksAsItsReference) {
         Headless_KeyPress(VK_DOWN);
     });
     s.steps.push_back([&] {
-        matched = vtest::matchesReference(vtest::captureWindow(vctl::openMenuWindow(0)), "platform/controls/popup_menu.png");
+        matched =
+            vtest::matchesReference(vtest::captureWindow(vctl::openMenuWindow(0)), "platform/controls/popup_menu.png");
         Headless_KeyPress(VK_ESCAPE);
     });
     s.install();
@@ -285,7 +309,8 @@ TEST_F(MenuTest, PopupLooksAsItsReference) {
 namespace {
 
 // A pop-up shows its items from its first paint, before anything moves over it.
-TEST_F(MenuTest, PopupOfTheBarIsDrawnWhenItOpens) {
+TEST_F(MenuTest, PopupOfTheBarIsDrawnWhenItOpens)
+{
     ASSERT_TRUE(SetMenu(owner, menu));
     Headless_RunUntilIdle();
     RECT title{};
@@ -295,7 +320,8 @@ TEST_F(MenuTest, PopupOfTheBarIsDrawnWhenItOpens) {
     s.steps.push_back([&] {
         const vtest::Picture p = vtest::captureWindow(vctl::openMenuWindow(0));
         dark = 0;
-        for (uint32_t v : p.pixels) dark += ((v >> 16) & 0xFF) < 64 && ((v >> 8) & 0xFF) < 64 && (v & 0xFF) < 64;
+        for (uint32_t v : p.pixels)
+            dark += ((v >> 16) & 0xFF) < 64 && ((v >> 8) & 0xFF) < 64 && (v & 0xFF) < 64;
         Headless_KeyPress(VK_ESCAPE);
     });
     s.install();

@@ -9,7 +9,8 @@ namespace {
 
 class MessageBoxTest : public vtest::HeadlessTest {};
 
-TEST_F(MessageBoxTest, AQueuedAnswerIsWhatMessageBoxReturns) {
+TEST_F(MessageBoxTest, AQueuedAnswerIsWhatMessageBoxReturns)
+{
     Headless_QueueMessageBoxAnswer(IDNO);
     Headless_QueueMessageBoxAnswer(IDCANCEL);
     EXPECT_EQ(MessageBox(nullptr, "Enregistrer le mod\xE8le ?", "Velmora NT", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
@@ -29,7 +30,8 @@ struct DefaultCase {
 class MessageBoxDefaultTest : public MessageBoxTest, public ::testing::WithParamInterface<DefaultCase> {};
 
 // Without a queued answer nobody can press a button headless: the default button answers.
-TEST_P(MessageBoxDefaultTest, UnansweredBoxTakesItsDefaultButton) {
+TEST_P(MessageBoxDefaultTest, UnansweredBoxTakesItsDefaultButton)
+{
     EXPECT_EQ(MessageBox(nullptr, "texte", "titre", GetParam().type), GetParam().answer);
     EXPECT_EQ(Headless_MessageBoxCount(), 1);
 }
@@ -38,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Types, MessageBoxDefaultTest,
                          ::testing::Values(DefaultCase{MB_OK | MB_ICONHAND, IDOK}, DefaultCase{MB_OKCANCEL, IDOK},
                                            DefaultCase{MB_YESNO | MB_DEFBUTTON2, IDNO},
                                            DefaultCase{MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONASTERISK, IDCANCEL}),
-                         [](const ::testing::TestParamInfo<DefaultCase>& i) { return "Type" + std::to_string(i.param.type); });
+                         [](const ::testing::TestParamInfo<DefaultCase>& i) {
+                             return "Type" + std::to_string(i.param.type);
+                         });
 
 }  // namespace

@@ -18,26 +18,30 @@ namespace {
 struct Picture {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
-    int grey(int x, int y) const {
+    int grey(int x, int y) const
+    {
         const size_t at = (static_cast<size_t>(y) * width + x) * 3;
         return (rgb[at] + rgb[at + 1] + rgb[at + 2]) / 3;
     }
 };
 
 // Reads a binary PPM as pdftoppm writes it.
-bool readPpm(const std::string& path, Picture& out) {
+bool readPpm(const std::string& path, Picture& out)
+{
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     int maxValue = 0;
     in >> magic >> out.width >> out.height >> maxValue;
     in.get();
-    if (magic != "P6" || maxValue != 255 || out.width <= 0 || out.height <= 0) return false;
+    if (magic != "P6" || maxValue != 255 || out.width <= 0 || out.height <= 0)
+        return false;
     out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
     in.read(reinterpret_cast<char*>(out.rgb.data()), static_cast<std::streamsize>(out.rgb.size()));
     return static_cast<bool>(in);
 }
 
-DEVMODE a4(short dpi, short orientation = DMORIENT_PORTRAIT) {
+DEVMODE a4(short dpi, short orientation = DMORIENT_PORTRAIT)
+{
     DEVMODE dm{};
     dm.dmSize = sizeof dm;
     dm.dmFields = DM_PAPERSIZE | DM_PRINTQUALITY | DM_ORIENTATION;
@@ -51,7 +55,8 @@ int caps(HDC hdc, int index) { return GetDeviceCaps(hdc, index); }
 
 class PrintingTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         pdf_ = ::testing::TempDir() + "print_" + std::to_string(getpid()) + ".pdf";
         std::remove(pdf_.c_str());
     }
@@ -59,7 +64,8 @@ class PrintingTest : public ::testing::Test {
     std::string pdf_;
 };
 
-TEST_F(PrintingTest, A4At300DpiHasThePrintersMetrics) {
+TEST_F(PrintingTest, A4At300DpiHasThePrintersMetrics)
+{
     struct Case {
         short dpi, orientation;
         int width, height, widthMm;
@@ -89,7 +95,8 @@ TEST_F(PrintingTest, A4At300DpiHasThePrintersMetrics) {
     EXPECT_EQ(nullptr, CreateDC(nullptr, "PDF", nullptr, &absurd));
 }
 
-TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace) {
+TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace)
+{
     const DEVMODE dm = a4(300);
     HDC hdc = CreateDC(nullptr, "pdf", pdf_.c_str(), &dm);
     ASSERT_NE(nullptr, hdc);
@@ -116,7 +123,8 @@ TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace) {
     DeleteObject(pen);
     DeleteDC(hdc);
 
-    if (access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm is not installed";
+    if (access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "pdftoppm is not installed";
     const std::string prefix = pdf_ + ".page";
     const std::string command = "/usr/bin/pdftoppm -r 30 '" + pdf_ + "' '" + prefix + "'";
     ASSERT_EQ(0, std::system(command.c_str()));
@@ -139,7 +147,8 @@ TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace) {
     EXPECT_GT(page2.grey(124, 10), 200) << "the line starts below the top";
 }
 
-TEST_F(PrintingTest, AbortedDocumentLeavesNoFile) {
+TEST_F(PrintingTest, AbortedDocumentLeavesNoFile)
+{
     const DEVMODE dm = a4(150);
     HDC hdc = CreateDC(nullptr, "PDF", nullptr, &dm);
     ASSERT_NE(nullptr, hdc);
@@ -160,7 +169,8 @@ TEST_F(PrintingTest, AbortedDocumentLeavesNoFile) {
     DeleteDC(hdc);
 }
 
-TEST(Printers, PdfComesFirst) {
+TEST(Printers, PdfComesFirst)
+{
     char names[4096];
     const DWORD size = Printer_EnumNames(names, sizeof names);
     ASSERT_GE(size, 5u);

@@ -5,7 +5,8 @@
 
 using vplat::Region;
 
-TEST(Region, UnionOfOverlappingRectanglesCoversBothAndNothingElse) {
+TEST(Region, UnionOfOverlappingRectanglesCoversBothAndNothingElse)
+{
     Region r(0, 0, 10, 10);
     r.unite(Region(5, 5, 15, 15));
     EXPECT_TRUE(r.contains(0, 0));
@@ -18,7 +19,8 @@ TEST(Region, UnionOfOverlappingRectanglesCoversBothAndNothingElse) {
     EXPECT_EQ(box.bottom, 15);
 }
 
-TEST(Region, DifferenceHitTestsAtItsCorners) {
+TEST(Region, DifferenceHitTestsAtItsCorners)
+{
     Region r(0, 0, 100, 100);
     r.subtract(Region(50, 50, 150, 150));
     EXPECT_TRUE(r.contains(0, 0));
@@ -29,7 +31,8 @@ TEST(Region, DifferenceHitTestsAtItsCorners) {
     EXPECT_FALSE(r.contains(100, 0));
 }
 
-TEST(Region, SameCoverageComparesEqualWhateverTheConstruction) {
+TEST(Region, SameCoverageComparesEqualWhateverTheConstruction)
+{
     Region a(0, 0, 10, 20);
     Region b(0, 0, 10, 10);
     b.unite(Region(0, 10, 10, 20));
@@ -42,7 +45,8 @@ TEST(Region, SameCoverageComparesEqualWhateverTheConstruction) {
     EXPECT_TRUE(y.empty());
 }
 
-TEST(Region, OffsetAndRectangleTests) {
+TEST(Region, OffsetAndRectangleTests)
+{
     Region r(0, 0, 10, 10);
     r.offset(5, -5);
     EXPECT_TRUE(r.contains(5, -5));

@@ -18,7 +18,8 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = ::testing::TempDir() + "registry_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         mkdir(dir_.c_str(), 0700);
@@ -29,18 +30,21 @@ class RegistryTest : public ::testing::Test {
     }
     void TearDown() override { Registry_UseStore(nullptr); }
 
-    static HKEY openVelmora() {
+    static HKEY openVelmora()
+    {
         HKEY key = nullptr;
         DWORD disposition = 0;
         EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Quillon\\Velmora", 0, nullptr,
                                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition));
         return key;
     }
-    std::vector<char> fileBytes() const {
+    std::vector<char> fileBytes() const
+    {
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void writeFile(const std::vector<char>& bytes) const {
+    void writeFile(const std::vector<char>& bytes) const
+    {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -48,19 +52,22 @@ class RegistryTest : public ::testing::Test {
     std::string dir_, path_;
 };
 
-std::vector<BYTE> pattern(size_t n) {
+std::vector<BYTE> pattern(size_t n)
+{
     std::vector<BYTE> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = static_cast<BYTE>((i * 37 + 11) & 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<BYTE>((i * 37 + 11) & 0xFF);
     return v;
 }
 
-TEST_F(RegistryTest, BinaryValueSurvivesRestartByteForByte) {
+TEST_F(RegistryTest, BinaryValueSurvivesRestartByteForByte)
+{
     const std::vector<BYTE> value = pattern(780);
     HKEY key = openVelmora();
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "Cotation Dialog Set 2", 0, REG_BINARY, value.data(), 780));
     const DWORD number = 0x12345678;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "Grille visible", 0, REG_DWORD,
-                                           reinterpret_cast<const BYTE*>(&number), sizeof number));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "Grille visible", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                           sizeof number));
     RegCloseKey(key);
 
     Registry_UseStore(path_.c_str());  // a fresh start on the same file
@@ -77,7 +84,8 @@ TEST_F(RegistryTest, BinaryValueSurvivesRestartByteForByte) {
 
     DWORD n = 0;
     size = sizeof n;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(again, "Grille visible", nullptr, &type, reinterpret_cast<BYTE*>(&n), &size));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueEx(again, "Grille visible", nullptr, &type, reinterpret_cast<BYTE*>(&n), &size));
     EXPECT_EQ(REG_DWORD, type);
     EXPECT_EQ(number, n);
     RegCloseKey(again);
@@ -85,14 +93,16 @@ TEST_F(RegistryTest, BinaryValueSurvivesRestartByteForByte) {
 
 // The store file against its layout built by hand: "VREG", version 1, body
 // length and CRC-32, then the three roots, each a key with an empty name.
-TEST_F(RegistryTest, StoreFileMatchesItsLayoutBuiltByHand) {
+TEST_F(RegistryTest, StoreFileMatchesItsLayoutBuiltByHand)
+{
     std::vector<char> body;
     auto u16 = [&](uint16_t v) {
         body.push_back(static_cast<char>(v));
         body.push_back(static_cast<char>(v >> 8));
     };
     auto u32 = [&](std::vector<char>& out, uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>(v >> (8 * i)));
     };
     auto name = [&](const char* text) {
         u16(static_cast<uint16_t>(std::strlen(text)));
@@ -117,7 +127,8 @@ TEST_F(RegistryTest, StoreFileMatchesItsLayoutBuiltByHand) {
     uint32_t crc = 0xFFFFFFFFu;
     for (char c : body) {
         crc ^= static_cast<uint8_t>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
     }
     std::vector<char> file = {'V', 'R', 'E', 'G'};
     u32(file, 1);
@@ -144,7 +155,8 @@ TEST_F(RegistryTest, StoreFileMatchesItsLayoutBuiltByHand) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, ShortBufferGetsFirstBytesAndFullSize) {
+TEST_F(RegistryTest, ShortBufferGetsFirstBytesAndFullSize)
+{
     const std::vector<BYTE> value = pattern(780);
     HKEY key = openVelmora();
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "Set", 0, REG_BINARY, value.data(), 780));
@@ -166,7 +178,8 @@ TEST_F(RegistryTest, ShortBufferGetsFirstBytesAndFullSize) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, DamagedStoreIsSetAsideAndReadsEmpty) {
+TEST_F(RegistryTest, DamagedStoreIsSetAsideAndReadsEmpty)
+{
     HKEY key = openVelmora();
     const std::vector<BYTE> value = pattern(780);
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "Set", 0, REG_BINARY, value.data(), 780));
@@ -202,18 +215,21 @@ TEST_F(RegistryTest, DamagedStoreIsSetAsideAndReadsEmpty) {
         // The program goes on with an empty store that it can write again.
         HKEY fresh = openVelmora();
         const DWORD one = 1;
-        EXPECT_EQ(ERROR_SUCCESS, RegSetValueEx(fresh, "Office97Look", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegSetValueEx(fresh, "Office97Look", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
         RegCloseKey(fresh);
         Registry_UseStore(path_.c_str());
         DWORD back = 0, size = 4;
         ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Quillon\\Velmora", 0, KEY_READ, &k));
-        EXPECT_EQ(ERROR_SUCCESS, RegQueryValueEx(k, "Office97Look", nullptr, nullptr, reinterpret_cast<BYTE*>(&back), &size));
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegQueryValueEx(k, "Office97Look", nullptr, nullptr, reinterpret_cast<BYTE*>(&back), &size));
         EXPECT_EQ(1u, back);
         RegCloseKey(k);
     }
 }
 
-TEST_F(RegistryTest, KeysValuesEnumerationAndDeletion) {
+TEST_F(RegistryTest, KeysValuesEnumerationAndDeletion)
+{
     // File types live under the classes root, apart from the user's settings.
     HKEY ext = nullptr, user = nullptr;
     DWORD disposition = 0;
@@ -223,8 +239,8 @@ TEST_F(RegistryTest, KeysValuesEnumerationAndDeletion) {
     const char text[] = "VelmoraFile";
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(ext, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text));
     RegCloseKey(ext);
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CLASSES_ROOT, ".VMW", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ext,
-                                            &disposition));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyEx(HKEY_CLASSES_ROOT, ".VMW", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ext, &disposition));
     EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyEx(HKEY_CURRENT_USER, ".vmw", 0, KEY_READ, &user));
 
@@ -238,7 +254,8 @@ TEST_F(RegistryTest, KeysValuesEnumerationAndDeletion) {
         char name[64];
         DWORD nameSize = sizeof name, type = 0;
         const LSTATUS r = RegEnumValue(ext, i, name, &nameSize, nullptr, &type, nullptr, nullptr);
-        if (r == ERROR_NO_MORE_ITEMS) break;
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
         ASSERT_EQ(ERROR_SUCCESS, r);
         EXPECT_EQ(std::strlen(name), nameSize);
         names.emplace_back(name);
@@ -261,7 +278,8 @@ TEST_F(RegistryTest, KeysValuesEnumerationAndDeletion) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueEx(ext, "First", nullptr, nullptr, nullptr, &size));
 }
 
-TEST_F(RegistryTest, StoreIsReplacedWholeWithoutLeftovers) {
+TEST_F(RegistryTest, StoreIsReplacedWholeWithoutLeftovers)
+{
     HKEY key = openVelmora();
     for (int i = 0; i < 20; ++i) {
         const std::vector<BYTE> value = pattern(static_cast<size_t>(100 + i));
@@ -272,7 +290,8 @@ TEST_F(RegistryTest, StoreIsReplacedWholeWithoutLeftovers) {
     int files = 0;
     if (DIR* d = opendir(dir_.c_str())) {
         while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++files;
+            if (e->d_name[0] != '.')
+                ++files;
         closedir(d);
     }
     EXPECT_EQ(1, files) << "only the store itself, no temporary files";

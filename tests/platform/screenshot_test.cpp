@@ -18,8 +18,8 @@ TEST_F(ScreenshotTest, PictureHoldsWhatTheScreenShows)
     Headless_SetScreenSize(64, 48);
     vtest::MessageLog log;
     vtest::registerLoggingClasses(&log);
-    HWND hwnd = CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 10, 5, 20, 10, nullptr, nullptr, nullptr,
-                               nullptr);
+    HWND hwnd =
+        CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 10, 5, 20, 10, nullptr, nullptr, nullptr, nullptr);
     HDC dc = GetDC(hwnd);
     RECT r{0, 0, 20, 10};
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));

@@ -13,7 +13,8 @@
 
 namespace {
 
-TEST(Process, ArgumentsKeepBlanksQuotesAndAccentsWithoutAShell) {
+TEST(Process, ArgumentsKeepBlanksQuotesAndAccentsWithoutAShell)
+{
     const std::string dir = ::testing::TempDir() + "process_" + std::to_string(getpid());
     mkdir(dir.c_str(), 0700);
     // One quoted argument with a blank and a Windows-1252 é, one with a shell
@@ -45,7 +46,8 @@ TEST(Process, ArgumentsKeepBlanksQuotesAndAccentsWithoutAShell) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-TEST(System, VersionUserMemoryAndFolders) {
+TEST(System, VersionUserMemoryAndFolders)
+{
     OSVERSIONINFO version{};
     version.dwOSVersionInfoSize = sizeof version;
     ASSERT_TRUE(GetVersionEx(&version));

@@ -14,22 +14,25 @@ constexpr UINT kEndLoop = 0xD29;
 
 class WindowTest : public vtest::HeadlessTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessTest::SetUp();
         vtest::registerLoggingClasses(&log);
     }
-    HWND makeTop(const char* cls = "VTestWindow", DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
+    HWND makeTop(const char* cls = "VTestWindow", DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE)
+    {
         return CreateWindowEx(0, cls, "top", style, 100, 100, 400, 300, nullptr, nullptr, nullptr, nullptr);
     }
-    HWND makeChild(HWND parent, int x, int y, int w, int h, int id, const char* cls = "VTestWindow",
-                   DWORD extra = 0) {
+    HWND makeChild(HWND parent, int x, int y, int w, int h, int id, const char* cls = "VTestWindow", DWORD extra = 0)
+    {
         return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | extra, x, y, w, h, parent,
                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
     }
     MessageLog log;
 };
 
-TEST_F(WindowTest, CreationAndDestructionSendTheClassicSequence) {
+TEST_F(WindowTest, CreationAndDestructionSendTheClassicSequence)
+{
     HWND top = makeTop();
     ASSERT_TRUE(top);
     std::vector<UINT> seen = log.messages(top);
@@ -49,21 +52,24 @@ TEST_F(WindowTest, CreationAndDestructionSendTheClassicSequence) {
     EXPECT_FALSE(IsWindow(top));
 }
 
-TEST_F(WindowTest, DestroyingAParentDestroysChildrenAndOwnedPopups) {
+TEST_F(WindowTest, DestroyingAParentDestroysChildrenAndOwnedPopups)
+{
     HWND top = makeTop();
     HWND child = makeChild(top, 0, 0, 10, 10, 1);
     HWND grandchild = makeChild(child, 0, 0, 5, 5, 2);
-    HWND owned = CreateWindowEx(0, "VTestWindow", "popup", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, top, nullptr,
-                                nullptr, nullptr);
+    HWND owned =
+        CreateWindowEx(0, "VTestWindow", "popup", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, top, nullptr, nullptr, nullptr);
     ASSERT_TRUE(owned);
     EXPECT_EQ(GetWindow(owned, GW_OWNER), top);
     log.clear();
     DestroyWindow(top);
-    for (HWND h : {top, child, grandchild, owned}) EXPECT_FALSE(IsWindow(h));
+    for (HWND h : {top, child, grandchild, owned})
+        EXPECT_FALSE(IsWindow(h));
     // WM_DESTROY goes parent first, WM_NCDESTROY children first.
     std::vector<MessageLog::Entry> destroys;
     for (auto& e : log.entries)
-        if (e.msg == WM_DESTROY || e.msg == WM_NCDESTROY) destroys.push_back(e);
+        if (e.msg == WM_DESTROY || e.msg == WM_NCDESTROY)
+            destroys.push_back(e);
     auto index = [&](HWND h, UINT m) {
         return std::find_if(destroys.begin(), destroys.end(), [&](auto& e) { return e.hwnd == h && e.msg == m; }) -
                destroys.begin();
@@ -75,29 +81,34 @@ TEST_F(WindowTest, DestroyingAParentDestroysChildrenAndOwnedPopups) {
     EXPECT_LT(index(child, WM_NCDESTROY), index(top, WM_NCDESTROY));
 }
 
-TEST_F(WindowTest, PostedMessagesKeepTheirOrderAndSentOnesReturnAtOnce) {
+TEST_F(WindowTest, PostedMessagesKeepTheirOrderAndSentOnesReturnAtOnce)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     log.clear();
-    for (UINT i = 0; i < 5; ++i) PostMessage(top, WM_USER + i, i, 0);
+    for (UINT i = 0; i < 5; ++i)
+        PostMessage(top, WM_USER + i, i, 0);
     EXPECT_EQ(log.count(WM_USER), 0u);  // nothing delivered before the loop runs
     static LRESULT answer = 0;
     WNDPROC old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(top, GWLP_WNDPROC));
     static WNDPROC original;
     original = old;
     SetWindowLongPtr(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                         if (m == WM_USER + 100) return answer = 42;
+                         if (m == WM_USER + 100)
+                             return answer = 42;
                          return CallWindowProc(original, h, m, w, l);
                      }));
     EXPECT_EQ(SendMessage(top, WM_USER + 100, 0, 0), 42);
     Headless_RunUntilIdle();
     std::vector<WPARAM> order;
     for (auto& e : log.entries)
-        if (e.msg >= WM_USER && e.msg < WM_USER + 5) order.push_back(e.wParam);
+        if (e.msg >= WM_USER && e.msg < WM_USER + 5)
+            order.push_back(e.wParam);
     EXPECT_EQ(order, (std::vector<WPARAM>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(WindowTest, NestedLoopReceivesPostedMessagesAndEndsOnItsPrivateMessage) {
+TEST_F(WindowTest, NestedLoopReceivesPostedMessagesAndEndsOnItsPrivateMessage)
+{
     static std::vector<UINT> inner;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
@@ -107,7 +118,8 @@ TEST_F(WindowTest, NestedLoopReceivesPostedMessagesAndEndsOnItsPrivateMessage) {
             // The program's own loop, as a picker runs it.
             MSG msg;
             while (GetMessage(&msg, nullptr, 0, 0)) {
-                if (msg.message == kEndLoop) return msg.wParam;
+                if (msg.message == kEndLoop)
+                    return msg.wParam;
                 inner.push_back(msg.message);
                 TranslateMessage(&msg);
                 DispatchMessage(&msg);
@@ -129,7 +141,8 @@ TEST_F(WindowTest, NestedLoopReceivesPostedMessagesAndEndsOnItsPrivateMessage) {
     EXPECT_EQ(rest.message, WM_USER + 4u);
 }
 
-TEST_F(WindowTest, PeekMessageWithARangeLeavesTheRestQueued) {
+TEST_F(WindowTest, PeekMessageWithARangeLeavesTheRestQueued)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     PostMessage(top, WM_USER + 1, 0, 0);
@@ -150,16 +163,19 @@ TEST_F(WindowTest, PeekMessageWithARangeLeavesTheRestQueued) {
 // The queue reuses its storage: takes from the front and from the middle,
 // a character put ahead of everything and growth while the oldest message
 // sits anywhere in the storage must all keep the order.
-TEST_F(WindowTest, AQueueThatWrapsAndGrowsKeepsItsOrder) {
+TEST_F(WindowTest, AQueueThatWrapsAndGrowsKeepsItsOrder)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     std::vector<WPARAM> expected;
     WPARAM next = 0;
     MSG m;
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 11; ++i) PostMessage(top, WM_USER, next++, 0);
+        for (int i = 0; i < 11; ++i)
+            PostMessage(top, WM_USER, next++, 0);
         PostMessage(top, WM_COMMAND, 1000 + round, 0);
-        for (int i = 0; i < 11; ++i) PostMessage(top, WM_USER, next++, 0);
+        for (int i = 0; i < 11; ++i)
+            PostMessage(top, WM_USER, next++, 0);
         ASSERT_TRUE(PeekMessage(&m, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE));
         EXPECT_EQ(m.wParam, static_cast<WPARAM>(1000 + round));
         for (int i = 0; i < 7; ++i) {
@@ -174,13 +190,16 @@ TEST_F(WindowTest, AQueueThatWrapsAndGrowsKeepsItsOrder) {
     ASSERT_TRUE(TranslateMessage(&key));
     ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
-    while (PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_REMOVE)) expected.push_back(m.wParam);
+    while (PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_REMOVE))
+        expected.push_back(m.wParam);
     std::vector<WPARAM> all(next);
-    for (WPARAM i = 0; i < next; ++i) all[i] = i;
+    for (WPARAM i = 0; i < next; ++i)
+        all[i] = i;
     EXPECT_EQ(expected, all);
 }
 
-TEST_F(WindowTest, TwoInvalidationsGiveOnePaintOfTheirUnion) {
+TEST_F(WindowTest, TwoInvalidationsGiveOnePaintOfTheirUnion)
+{
     static RECT painted;
     static int paints = 0;
     WNDCLASSEX wc{};
@@ -198,8 +217,8 @@ TEST_F(WindowTest, TwoInvalidationsGiveOnePaintOfTheirUnion) {
         return DefWindowProc(h, m, w, l);
     };
     RegisterClassEx(&wc);
-    HWND top = CreateWindowEx(0, "VTestPaint", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr,
-                              nullptr);
+    HWND top =
+        CreateWindowEx(0, "VTestPaint", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     Headless_RunUntilIdle();
     paints = 0;
     RECT a{10, 10, 20, 20}, b{50, 40, 60, 70};
@@ -215,7 +234,8 @@ TEST_F(WindowTest, TwoInvalidationsGiveOnePaintOfTheirUnion) {
     EXPECT_FALSE(GetUpdateRect(top, &none, FALSE));
 }
 
-TEST_F(WindowTest, PaintAndTimerWaitUntilNothingElseIsQueued) {
+TEST_F(WindowTest, PaintAndTimerWaitUntilNothingElseIsQueued)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     SetTimer(top, 1, 10, nullptr);
@@ -232,7 +252,8 @@ TEST_F(WindowTest, PaintAndTimerWaitUntilNothingElseIsQueued) {
     EXPECT_EQ(m.message, WM_TIMER);
 }
 
-TEST_F(WindowTest, TimerFiresOnTheTestClockAndStopsWhenKilled) {
+TEST_F(WindowTest, TimerFiresOnTheTestClockAndStopsWhenKilled)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     log.clear();
@@ -254,7 +275,8 @@ TEST_F(WindowTest, TimerFiresOnTheTestClockAndStopsWhenKilled) {
     EXPECT_EQ(log.count(WM_TIMER, top), 3u);
 }
 
-TEST_F(WindowTest, CaptureTakesPressesOutsideTheWindowAndReleaseNotifies) {
+TEST_F(WindowTest, CaptureTakesPressesOutsideTheWindowAndReleaseNotifies)
+{
     HWND top = makeTop();
     HWND child = makeChild(top, 10, 10, 50, 50, 5);
     Headless_RunUntilIdle();
@@ -269,7 +291,8 @@ TEST_F(WindowTest, CaptureTakesPressesOutsideTheWindowAndReleaseNotifies) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskForThem) {
+TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskForThem)
+{
     HWND top = makeTop();
     HWND plain = makeChild(top, 0, 0, 100, 100, 1);
     HWND dbl = makeChild(top, 150, 0, 100, 100, 2, "VTestDblClk");
@@ -300,7 +323,8 @@ TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskForThem) {
     EXPECT_EQ(log.count(WM_LBUTTONDOWN, dbl), 2u);
 }
 
-TEST_F(WindowTest, MouseMessagesCarryClientCoordinatesOfTheWindowUnderThePointer) {
+TEST_F(WindowTest, MouseMessagesCarryClientCoordinatesOfTheWindowUnderThePointer)
+{
     HWND top = makeTop();
     HWND child = makeChild(top, 30, 40, 100, 100, 3);
     Headless_RunUntilIdle();
@@ -319,7 +343,8 @@ TEST_F(WindowTest, MouseMessagesCarryClientCoordinatesOfTheWindowUnderThePointer
     EXPECT_GE(log.count(WM_SETCURSOR, child), 1u);
 }
 
-TEST_F(WindowTest, SubclassSeesEveryMessageFirstAndReachesTheOriginal) {
+TEST_F(WindowTest, SubclassSeesEveryMessageFirstAndReachesTheOriginal)
+{
     HWND top = makeTop();
     static WNDPROC original;
     static std::vector<UINT> seen;
@@ -337,7 +362,8 @@ TEST_F(WindowTest, SubclassSeesEveryMessageFirstAndReachesTheOriginal) {
     EXPECT_EQ(log.count(WM_SIZE, top), 1u);
 }
 
-TEST_F(WindowTest, KeysReachTheFocusWindowAndKeyStateFollowsThem) {
+TEST_F(WindowTest, KeysReachTheFocusWindowAndKeyStateFollowsThem)
+{
     HWND top = makeTop();
     HWND edit = makeChild(top, 0, 0, 50, 20, 8);
     Headless_RunUntilIdle();
@@ -353,7 +379,8 @@ TEST_F(WindowTest, KeysReachTheFocusWindowAndKeyStateFollowsThem) {
     // TranslateMessage made an upper-case character of the shifted key.
     bool sawChar = false;
     for (auto& e : log.entries)
-        if (e.msg == WM_CHAR && e.hwnd == edit) sawChar = e.wParam == 'A';
+        if (e.msg == WM_CHAR && e.hwnd == edit)
+            sawChar = e.wParam == 'A';
     EXPECT_TRUE(sawChar);
     Headless_KeyUp('A');
     Headless_KeyUp(VK_SHIFT);
@@ -362,7 +389,8 @@ TEST_F(WindowTest, KeysReachTheFocusWindowAndKeyStateFollowsThem) {
     EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
 }
 
-TEST_F(WindowTest, TypedTextBecomesCharactersInOrder) {
+TEST_F(WindowTest, TypedTextBecomesCharactersInOrder)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     SetFocus(top);
@@ -371,11 +399,13 @@ TEST_F(WindowTest, TypedTextBecomesCharactersInOrder) {
     Headless_RunUntilIdle();
     std::string text;
     for (auto& e : log.entries)
-        if (e.msg == WM_CHAR) text += static_cast<char>(e.wParam);
+        if (e.msg == WM_CHAR)
+            text += static_cast<char>(e.wParam);
     EXPECT_EQ(text, "a1,\xE9");
 }
 
-TEST_F(WindowTest, GeometryFollowsTheFrameAndParents) {
+TEST_F(WindowTest, GeometryFollowsTheFrameAndParents)
+{
     HWND top = makeTop("VTestWindow", WS_POPUP | WS_BORDER | WS_VISIBLE);
     HWND child = makeChild(top, 20, 30, 40, 50, 4, "VTestWindow", WS_BORDER);
     RECT wr, cr;
@@ -401,7 +431,8 @@ TEST_F(WindowTest, GeometryFollowsTheFrameAndParents) {
     EXPECT_STREQ(text, "Calque \xE9");
 }
 
-TEST_F(WindowTest, StyleChangesAtRunTimeChangeTheClientArea) {
+TEST_F(WindowTest, StyleChangesAtRunTimeChangeTheClientArea)
+{
     HWND top = makeTop("VTestWindow", WS_POPUP | WS_VISIBLE);
     RECT cr;
     GetClientRect(top, &cr);
@@ -412,7 +443,8 @@ TEST_F(WindowTest, StyleChangesAtRunTimeChangeTheClientArea) {
     EXPECT_EQ(cr.right, 400 - 2 * GetSystemMetrics(SM_CXFRAME));
 }
 
-TEST_F(WindowTest, MaximiseFillsTheWorkAreaAndRestoreComesBack) {
+TEST_F(WindowTest, MaximiseFillsTheWorkAreaAndRestoreComesBack)
+{
     HWND top = makeTop();
     ShowWindow(top, SW_MAXIMIZE);
     EXPECT_TRUE(IsZoomed(top));
@@ -426,7 +458,8 @@ TEST_F(WindowTest, MaximiseFillsTheWorkAreaAndRestoreComesBack) {
     EXPECT_EQ(wr.right - wr.left, 400);
 }
 
-TEST_F(WindowTest, SetParentMovesAWindowBetweenChildAndTopLevel) {
+TEST_F(WindowTest, SetParentMovesAWindowBetweenChildAndTopLevel)
+{
     HWND top = makeTop();
     HWND child = makeChild(top, 0, 0, 50, 50, 1);
     EXPECT_EQ(SetParent(child, nullptr), top);
@@ -437,7 +470,8 @@ TEST_F(WindowTest, SetParentMovesAWindowBetweenChildAndTopLevel) {
     EXPECT_EQ(GetParent(top), nullptr);
 }
 
-TEST_F(WindowTest, NewChildrenGoOnTopAndShowingKeepsTheOrder) {
+TEST_F(WindowTest, NewChildrenGoOnTopAndShowingKeepsTheOrder)
+{
     HWND top = makeTop();
     HWND hidden = CreateWindowEx(0, "VTestWindow", "", WS_CHILD, 40, 0, 10, 10, top, nullptr, nullptr, nullptr);
     HWND first = makeChild(top, 0, 0, 10, 10, 1);
@@ -448,7 +482,8 @@ TEST_F(WindowTest, NewChildrenGoOnTopAndShowingKeepsTheOrder) {
     EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), hidden);
 }
 
-TEST_F(WindowTest, HandlesOfDeadWindowsFailQuietly) {
+TEST_F(WindowTest, HandlesOfDeadWindowsFailQuietly)
+{
     HWND top = makeTop();
     DestroyWindow(top);
     RECT r;
@@ -460,7 +495,8 @@ TEST_F(WindowTest, HandlesOfDeadWindowsFailQuietly) {
     EXPECT_EQ(SetTimer(top, 1, 100, nullptr), 0u);
 }
 
-TEST_F(WindowTest, PostedMessagesComeBeforeWaitingInput) {
+TEST_F(WindowTest, PostedMessagesComeBeforeWaitingInput)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     Headless_MouseMove(150, 150);
@@ -475,7 +511,8 @@ TEST_F(WindowTest, PostedMessagesComeBeforeWaitingInput) {
     Headless_MouseUp(0);
 }
 
-TEST_F(WindowTest, DestroyingTheFocusOrAnActiveWindowKillsFocusAndDeactivatesFirst) {
+TEST_F(WindowTest, DestroyingTheFocusOrAnActiveWindowKillsFocusAndDeactivatesFirst)
+{
     HWND other = makeTop();
     HWND top = makeTop();
     HWND child = makeChild(top, 0, 0, 10, 10, 1);
@@ -498,7 +535,8 @@ TEST_F(WindowTest, DestroyingTheFocusOrAnActiveWindowKillsFocusAndDeactivatesFir
     EXPECT_TRUE(before(top, WM_KILLFOCUS, WM_DESTROY));
     std::vector<MessageLog::Entry> activations;
     for (auto& e : log.entries)
-        if (e.hwnd == top && e.msg == WM_ACTIVATE) activations.push_back(e);
+        if (e.hwnd == top && e.msg == WM_ACTIVATE)
+            activations.push_back(e);
     ASSERT_EQ(activations.size(), 1u);
     EXPECT_EQ(LOWORD(activations[0].wParam), WA_INACTIVE);
     EXPECT_EQ(GetActiveWindow(), other);
@@ -507,7 +545,8 @@ TEST_F(WindowTest, DestroyingTheFocusOrAnActiveWindowKillsFocusAndDeactivatesFir
 // Without a window manager the display gives the keys to whichever window it
 // is told: that must follow the activation, past windows shown without it
 // and back to the owner when a dialog closes.
-TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner) {
+TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner)
+{
     HWND top = makeTop();
     Headless_RunUntilIdle();
     EXPECT_EQ(Headless_KeyboardWindow(), top);
@@ -515,8 +554,8 @@ TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner) {
                               nullptr);
     ShowWindow(bar, SW_SHOWNOACTIVATE);
     EXPECT_EQ(Headless_KeyboardWindow(), top);
-    HWND dialog =
-        CreateWindowEx(0, "VTestWindow", "dialog", WS_POPUP | WS_CAPTION, 50, 50, 200, 100, top, nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowEx(0, "VTestWindow", "dialog", WS_POPUP | WS_CAPTION, 50, 50, 200, 100, top, nullptr,
+                                 nullptr, nullptr);
     ShowWindow(dialog, SW_SHOW);
     EXPECT_EQ(Headless_KeyboardWindow(), dialog);
     DestroyWindow(dialog);
@@ -524,7 +563,8 @@ TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner) {
     EXPECT_EQ(GetActiveWindow(), top);
 }
 
-TEST_F(WindowTest, GetParentGivesTheParentOfAChildAndTheOwnerOfAPopupOnly) {
+TEST_F(WindowTest, GetParentGivesTheParentOfAChildAndTheOwnerOfAPopupOnly)
+{
     HWND owner = makeTop();
     struct Case {
         DWORD style;
@@ -541,7 +581,8 @@ TEST_F(WindowTest, GetParentGivesTheParentOfAChildAndTheOwnerOfAPopupOnly) {
     }
 }
 
-TEST_F(WindowTest, WindowLongsPastTheExtraBytesFailWithInvalidIndex) {
+TEST_F(WindowTest, WindowLongsPastTheExtraBytesFailWithInvalidIndex)
+{
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProc;
@@ -571,7 +612,8 @@ TEST_F(WindowTest, WindowLongsPastTheExtraBytesFailWithInvalidIndex) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
-TEST_F(WindowTest, MessageBoxesAndBeepsAreRecordedAndAnswered) {
+TEST_F(WindowTest, MessageBoxesAndBeepsAreRecordedAndAnswered)
+{
     Headless_QueueMessageBoxAnswer(IDNO);
     EXPECT_EQ(MessageBox(nullptr, "Enregistrer ?", "Attention", MB_YESNOCANCEL | MB_ICONWARNING), IDNO);
     EXPECT_EQ(MessageBox(nullptr, "Encore", "Attention", MB_YESNO | MB_DEFBUTTON2), IDNO);

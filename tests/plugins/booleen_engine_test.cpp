@@ -140,11 +140,16 @@ TEST(BoolListCells, PoolGrowsByHundredAndAccessorsTakeTheEmptyList)
         const char* what;
         int got;
     };
-    const Case cases[] = {{"value", ListPai_Value(-1)},      {"next", ListPai_Next(-1)},
-                          {"set value", ListPai_SetValue(-1, 1)}, {"set next", ListPai_SetNext(-1, 1)},
-                          {"free", ListPai_FreeCell(-1)},     {"walk", ListPai_Walk(&empty)},
-                          {"pop", ListPai_Pop(&empty)},       {"find", ListPai_Find(1, -1)},
-                          {"find before", ListPai_FindBefore(1, -1)}, {"last", ListPai_Last(-1)}};
+    const Case cases[] = {{"value", ListPai_Value(-1)},
+                          {"next", ListPai_Next(-1)},
+                          {"set value", ListPai_SetValue(-1, 1)},
+                          {"set next", ListPai_SetNext(-1, 1)},
+                          {"free", ListPai_FreeCell(-1)},
+                          {"walk", ListPai_Walk(&empty)},
+                          {"pop", ListPai_Pop(&empty)},
+                          {"find", ListPai_Find(1, -1)},
+                          {"find before", ListPai_FindBefore(1, -1)},
+                          {"last", ListPai_Last(-1)}};
     for (const Case& c : cases)
         EXPECT_EQ(c.got, -1) << c.what;
     EXPECT_EQ(ListPai_Count(-1), 0);
@@ -168,7 +173,7 @@ TEST(BoolListCells, ExhaustedPoolStopsTheOperation)
 // ---- the engine on model objects ------------------------------------------------------------------
 
 class BoolEngineTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -726,7 +731,7 @@ TEST_F(BoolEngineTest, FacetWrittenReversedKeepsItsVirtualEdge)
 TEST_F(BoolEngineTest, SegmentsBeyondFourPerNodeMoveOrAreDropped)
 {
     struct Case {
-        int nodes;         // all joined to all
+        int nodes;  // all joined to all
         int stored;
         int warning;
     };
@@ -755,7 +760,7 @@ TEST_F(BoolEngineTest, SegmentsBeyondFourPerNodeMoveOrAreDropped)
 // ---- contours of split facets ------------------------------------------------------------------
 
 class BoolContourTest : public BoolEngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         BoolEngineTest::SetUp();

@@ -13,16 +13,23 @@
 namespace booltest {
 
 // The host's operation numbers (command - 492).
-enum { OP_UNION = 0, OP_INTERSECTION = 1, OP_A_MINUS_B = 2, OP_ENVELOPE = 3, OP_INV_ENVELOPE = 4,
-       OP_PROFILE = 5, OP_SYM_DIFFERENCE = 6 };
-inline constexpr int kActionOfOp[7] = {BOOL_UNION, BOOL_INTERSECTION, BOOL_A_MINUS_B, BOOL_ENVELOPE,
-                                       BOOL_INV_ENVELOPE, BOOL_PROFILE, BOOL_SYM_DIFFERENCE};
+enum {
+    OP_UNION = 0,
+    OP_INTERSECTION = 1,
+    OP_A_MINUS_B = 2,
+    OP_ENVELOPE = 3,
+    OP_INV_ENVELOPE = 4,
+    OP_PROFILE = 5,
+    OP_SYM_DIFFERENCE = 6
+};
+inline constexpr int kActionOfOp[7] = {BOOL_UNION,        BOOL_INTERSECTION, BOOL_A_MINUS_B,     BOOL_ENVELOPE,
+                                       BOOL_INV_ENVELOPE, BOOL_PROFILE,      BOOL_SYM_DIFFERENCE};
 
 inline void QuietDraw(int, const float*, const float*) {}
 inline constexpr BoolDrawSink kQuietDraw = {QuietDraw};
 
 class BoolResultTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();

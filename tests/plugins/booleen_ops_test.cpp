@@ -19,7 +19,7 @@ using namespace booltest;
 namespace {
 
 class BoolOpsTest : public BoolResultTest {
-protected:
+  protected:
     // The result must be closed and of the given volume.
     void Expect(int op, const Mesh& a, const Mesh& b, double volume, double tolerance = 1e-5)
     {
@@ -120,8 +120,8 @@ TEST_F(BoolOpsTest, EnvelopesKeepOnlyTheFirstObjectsSurface)
     const Mesh a = UnitCube(), b = UnitCube().Translate(0.5, 0.5, 0.5);
     struct Case {
         int op;
-        double area;   // of the first cube's surface kept
-        bool inside;   // the pieces kept lie inside the second cube
+        double area;  // of the first cube's surface kept
+        bool inside;  // the pieces kept lie inside the second cube
     };
     const Case cases[] = {{OP_ENVELOPE, 6 - 3 * 0.25, false}, {OP_INV_ENVELOPE, 3 * 0.25, true}};
     for (const Case& c : cases) {
@@ -325,8 +325,7 @@ TEST_F(BoolOpsTest, TangentSolids)
         {"cylinder in a box's corner, touching two faces", Box({-1.75, -0.75, -1}, {0, 0.25, 0.5}),
          Cylinder({-1, 0.25, 0}, 1, -0.25, 2.25, 16), -1},
         {"sphere resting on a box", Box({-1, -1, -1}, {1, 1, 0}), UVSphere({0, 0, 1}, 1, 16, 8), 0},
-        {"cylinder lying across a box", Box({-1, -1.5, -0.5}, {1, -0.5, 0.5}), Cylinder({0, 0, 0}, 0.5, -1, 1, 16),
-         0},
+        {"cylinder lying across a box", Box({-1, -1.5, -0.5}, {1, -0.5, 0.5}), Cylinder({0, 0, 0}, 0.5, -1, 1, 16), 0},
         {"cylinder through a box, touching a face inside", Box({-1, -0.5, -0.5}, {1, 1, 0.5}),
          Cylinder({0, 0, 0}, 0.5, -1, 1, 16), disc},
     };

@@ -40,7 +40,7 @@ double OracleVolume(int op, const Mesh& a, const Mesh& b)
 }
 
 class BoolOracleTest : public BoolResultTest {
-protected:
+  protected:
     // The plug-in's result of op (0 union, 1 intersection, 2 A minus B).
     double EngineVolume(int op, const Mesh& a, const Mesh& b)
     {

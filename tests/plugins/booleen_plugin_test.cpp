@@ -20,17 +20,12 @@
 
 using namespace booltest;
 
-
 namespace {
 
-template <class F>
-F EntryAs(FARPROC p)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void*>(p));
-}
+template <class F> F EntryAs(FARPROC p) { return reinterpret_cast<F>(reinterpret_cast<void*>(p)); }
 
 class BoolPluginTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -40,8 +35,8 @@ protected:
         wc.lpfnWndProc = StatusProc;
         wc.lpszClassName = "BoolTestStatus";
         RegisterClass(&wc);
-        hwndStatus = CreateWindowEx(0, "BoolTestStatus", "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr,
-                                    nullptr);
+        hwndStatus =
+            CreateWindowEx(0, "BoolTestStatus", "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
         status.clear();
         lines.clear();
         sinkSetter = EntryAs<void (*)(const BoolDrawSink*)>(GetProcAddress(module, "BoolDebug_SetSink"));
@@ -170,7 +165,8 @@ TEST_F(BoolPluginTest, OrientationCheckAndReport)
 {
     // The program's texts are Windows-1252.
     const std::string orient = "Orientation automatique des normales", check = "V\xE9rifier un objet";
-    const std::string closed = "Objet ferm\xE9", turned = "Facette(s) invers\xE9" "e(s)";
+    const std::string closed = "Objet ferm\xE9", turned = "Facette(s) invers\xE9"
+                                                          "e(s)";
     struct Case {
         const char* name;
         Mesh mesh;
@@ -278,7 +274,7 @@ TEST_F(BoolPluginTest, CheckMakesNoObjectsPastFortyParts)
 // ---- the Boolean operation (453) through its dialog -------------------------------------------
 
 class BoolDoTest : public BoolPluginTest {
-protected:
+  protected:
     using DoProc = int (*)(int, int, int, int, int, int);
     int Do(int op, int objectA, int objectB, coretest::DialogScript& script)
     {
@@ -372,7 +368,7 @@ TEST_F(BoolDoTest, OperationsOfTheHostsCommands)
         double measure;  // volume, or facet count, or segment count
     };
     const Case cases[] = {{0, true, 1.875}, {1, true, 0.125}, {2, true, 0.875}, {3, false, 6},
-                          {4, false, 3},    {5, false, 0},     {6, true, 1.75}};
+                          {4, false, 3},    {5, false, 0},    {6, true, 1.75}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         Layer_DeleteAll();

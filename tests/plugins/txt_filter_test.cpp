@@ -22,16 +22,16 @@ using Entry = int (*)(const char*);
 using MainEntry = int (*)(unsigned char*, int);
 
 class TxtFilterTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
         EmptyDocument();
         module_ = LoadLibrary(VELMORA_PROGRAM_DIR "/txt.flt");
         ASSERT_NE(module_, nullptr);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("txtflt-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("txtflt-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override
@@ -118,9 +118,12 @@ TEST_F(TxtFilterTest, RecordTableListsReadersWritersAndRecognisersInOrder)
         const char *entry, *description, *extension;
         int kind;
     };
-    const Expected table[] = {{"Txt_Read", "Texte", "TXT", 0},          {"Txt_WritePC", "Texte", "TXT", 1},
-                              {"Txt_WriteMAC", "Texte (Macintosh)", "TXT", 1}, {"Txt_Accept", "Texte", "TXT", 2},
-                              {"Txt_ReadGeo", "Triplets XYZ", "GEO", 0}, {"Txt_AcceptGeo", "Triplets XYZ", "GEO", 2}};
+    const Expected table[] = {{"Txt_Read", "Texte", "TXT", 0},
+                              {"Txt_WritePC", "Texte", "TXT", 1},
+                              {"Txt_WriteMAC", "Texte (Macintosh)", "TXT", 1},
+                              {"Txt_Accept", "Texte", "TXT", 2},
+                              {"Txt_ReadGeo", "Triplets XYZ", "GEO", 0},
+                              {"Txt_AcceptGeo", "Triplets XYZ", "GEO", 2}};
     for (int i = 0; i < 6; ++i) {
         const unsigned char* r = records.data() + i * 252;
         EXPECT_EQ(std::memcmp(r, "\0\0\0\0", 4), 0) << i;  // the host's fields stay 0
@@ -152,13 +155,12 @@ TEST_F(TxtFilterTest, WriterProducesTheExpectedLines)
     const std::string path = (dir_ / "m.txt").string();
     ASSERT_EQ(Call("Txt_WritePC", path), 1);
     const std::string text = Slurp(path);
-    const std::string expected =
-        "TEXTVMX1_PC\r\nL0\t3\r\n"
-        "1\t12.500000\t0.2500000\t123456.78\t2\t*\t*\t*\r\n"
-        "2\t-1.0000000\t0.0000000\t0.5000000\t*\t*\t*\t*\r\n"
-        "3\t0.0000000\t1.0000000\t0.0000000\t*\t*\t*\t*\r\n"
-        "F0\t1\r\n1\t7\t3\t1\t2\t3\r\n"
-        "S0\t1\r\n1\t2\t1\t2\r\n\x1a";
+    const std::string expected = "TEXTVMX1_PC\r\nL0\t3\r\n"
+                                 "1\t12.500000\t0.2500000\t123456.78\t2\t*\t*\t*\r\n"
+                                 "2\t-1.0000000\t0.0000000\t0.5000000\t*\t*\t*\t*\r\n"
+                                 "3\t0.0000000\t1.0000000\t0.0000000\t*\t*\t*\t*\r\n"
+                                 "F0\t1\r\n1\t7\t3\t1\t2\t3\r\n"
+                                 "S0\t1\r\n1\t2\t1\t2\r\n\x1a";
     EXPECT_EQ(text, expected);
 
     // A model without nodes: the header and the end byte only.
@@ -189,12 +191,16 @@ TEST_F(TxtFilterTest, BothFormsReadBackTheModel)
 {
     Layer* base = Layer_GetPtr(0);
     for (int i = 0; i < 6; ++i)
-        Node_Add(base, float(i), float(i * i), -0.125f * i, i > 0 ? i - 1 : NODE_NONE, NODE_NONE, NODE_NONE,
-                 NODE_NONE, 0);
+        Node_Add(base, float(i), float(i * i), -0.125f * i, i > 0 ? i - 1 : NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE,
+                 0);
     ASSERT_EQ(Facet_Add(base, 1, 3, 4, 0, 1, 2, 3, nullptr, 0, 0), 1);
     ASSERT_EQ(Facet_Add(base, 1, 9, 5, 0, 0, 0, 0, NodeList({0, 1, 2, 3, 4}), 0, 0), 1);
     // Plain objects and both kinds of spline on one layer.
-    ASSERT_NE(Object_Add(base, "Pi\xE8" "ce", NodeList({0, 1, 2}), 3, 0, 1), nullptr);
+    ASSERT_NE(Object_Add(base,
+                         "Pi\xE8"
+                         "ce",
+                         NodeList({0, 1, 2}), 3, 0, 1),
+              nullptr);
     ASSERT_NE(Object_Add(base, "SPNx", NodeList({3, 4}), 2, 1, 1), nullptr);
     ASSERT_NE(Object_Add(base, "Cadre", NodeList({4, 5}), 2, 0, 1), nullptr);
     Layer* second = Layer_Create(7, 0);
@@ -210,7 +216,10 @@ TEST_F(TxtFilterTest, BothFormsReadBackTheModel)
                      NODE_NONE, 0);
         Facet_Add(base, 1, 3, 4, 0, 1, 2, 3, nullptr, 0, 0);
         Facet_Add(base, 1, 9, 5, 0, 0, 0, 0, NodeList({0, 1, 2, 3, 4}), 0, 0);
-        Object_Add(base, "Pi\xE8" "ce", NodeList({0, 1, 2}), 3, 0, 1);
+        Object_Add(base,
+                   "Pi\xE8"
+                   "ce",
+                   NodeList({0, 1, 2}), 3, 0, 1);
         Object_Add(base, "SPNx", NodeList({3, 4}), 2, 1, 1);
         Object_Add(base, "Cadre", NodeList({4, 5}), 2, 0, 1);
         Node_Add(Layer_Create(7, 0), 1e9f, 2.0f, 3.0f, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
@@ -220,7 +229,11 @@ TEST_F(TxtFilterTest, BothFormsReadBackTheModel)
         const std::string text = Slurp(path);
         const bool mac = std::string(writer) == "Txt_WriteMAC";
         EXPECT_EQ(text.find('\n') == std::string::npos, mac);
-        EXPECT_NE(text.find(mac ? "Pi\x8F" "ce" : "Pi\xE8" "ce"), std::string::npos);
+        EXPECT_NE(text.find(mac ? "Pi\x8F"
+                                  "ce"
+                                : "Pi\xE8"
+                                  "ce"),
+                  std::string::npos);
 
         EmptyDocument();
         int asked = 0;
@@ -242,7 +255,8 @@ TEST_F(TxtFilterTest, BothFormsReadBackTheModel)
             if (object.iType == 0) {
                 ++plain;
                 if (object.iNbNode == 3) {
-                    EXPECT_STREQ(object.szName, "Pi\xE8" "ce");
+                    EXPECT_STREQ(object.szName, "Pi\xE8"
+                                                "ce");
                 }
             } else {
                 ++splines;
@@ -263,13 +277,12 @@ TEST_F(TxtFilterTest, ReaderAcceptsTheOlderFormsAndLooseSpelling)
     // Older header without facet colours; a comma as decimal point; a link to
     // the node itself makes no segment; a spline line followed directly by the
     // next one has no name.
-    const std::string path = Write("old.txt",
-                                   "TEXTVMX+\r\nL0\t3\r\n"
-                                   "1\t1,5\t0\t0\t1\t*\t*\t*\r\n"
-                                   "2\t0\t2.25\t0\t1\t*\t*\t*\r\n"
-                                   "3\t0\t0\t3\t2\t1\t*\t*\r\n"
-                                   "F0\t1\r\n1\t3\t1\t2\t3\r\n"
-                                   "S0\t2\r\n1\t2\t1\t2\r\n2\t2\t2\t3\r\nArc\r\n\x1a");
+    const std::string path = Write("old.txt", "TEXTVMX+\r\nL0\t3\r\n"
+                                              "1\t1,5\t0\t0\t1\t*\t*\t*\r\n"
+                                              "2\t0\t2.25\t0\t1\t*\t*\t*\r\n"
+                                              "3\t0\t0\t3\t2\t1\t*\t*\r\n"
+                                              "F0\t1\r\n1\t3\t1\t2\t3\r\n"
+                                              "S0\t2\r\n1\t2\t1\t2\r\n2\t2\t2\t3\r\nArc\r\n\x1a");
     ASSERT_EQ(Call("Txt_Read", path), 1) << LastBox();
     Layer* layer = Layer_GetPtr(0);
     ASSERT_EQ(layer->iNbNode, 3);
@@ -296,9 +309,9 @@ TEST_F(TxtFilterTest, ReaderAcceptsTheOlderFormsAndLooseSpelling)
 
 TEST_F(TxtFilterTest, ObjectLoadingIsAskedOncePerRead)
 {
-    const std::string path = Write("objects.txt",
-                                   "TEXTVMX1_PC\r\nL0\t2\r\n1\t0\t0\t0\t2\t*\t*\t*\r\n2\t1\t0\t0\t*\t*\t*\t*\r\n"
-                                   "O0\t2\r\n1\t2\t1\t2\r\nA\r\n2\t1\t2\r\nB\r\n\x1a");
+    const std::string path =
+        Write("objects.txt", "TEXTVMX1_PC\r\nL0\t2\r\n1\t0\t0\t0\t2\t*\t*\t*\r\n2\t1\t0\t0\t*\t*\t*\t*\r\n"
+                             "O0\t2\r\n1\t2\t1\t2\r\nA\r\n2\t1\t2\r\nB\r\n\x1a");
     int asked = 0;
     ASSERT_EQ(ReadAnswering(path, 1001, &asked), 1) << LastBox();
     EXPECT_EQ(asked, 1);
@@ -383,7 +396,8 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
 // Windows-1252, as every text the program shows.
 TEST_F(TxtFilterTest, ErrorBoxesNameTheCharacterAndLineInWindows1252)
 {
-    const std::string nodes3 = "L0\t3\r\n1\t0\t0\t0\t*\t*\t*\t*\r\n2\t0\t0\t0\t*\t*\t*\t*\r\n3\t0\t0\t0\t*\t*\t*\t*\r\n";
+    const std::string nodes3 =
+        "L0\t3\r\n1\t0\t0\t0\t*\t*\t*\t*\r\n2\t0\t0\t0\t*\t*\t*\t*\r\n3\t0\t0\t0\t*\t*\t*\t*\r\n";
     struct Case {
         std::string body;
         int code, pos, line;

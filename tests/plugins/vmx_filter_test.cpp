@@ -39,7 +39,7 @@ std::string Repeat(const std::string& s, int n)
 }
 
 class VmxFilterTest : public coretest::ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         coretest::ModelTest::SetUp();
@@ -52,9 +52,9 @@ protected:
         iWorldUnitCode = 0;
         module_ = LoadLibrary(VELMORA_PROGRAM_DIR "/vmx.flt");
         ASSERT_NE(module_, nullptr);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vmxflt-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("vmxflt-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override
@@ -72,8 +72,7 @@ protected:
         coretest::ModelTest::TearDown();
     }
 
-    template <typename F>
-    F Get(const char* name)
+    template <typename F> F Get(const char* name)
     {
         auto entry = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
         EXPECT_NE(entry, nullptr) << name;
@@ -110,7 +109,8 @@ protected:
         if (!console)
             return "";
         std::string text(static_cast<size_t>(SendMessage(console, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
-        text.resize(static_cast<size_t>(SendMessage(console, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+        text.resize(
+            static_cast<size_t>(SendMessage(console, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
         return text;
     }
 
@@ -238,7 +238,8 @@ protected:
         EXPECT_EQ(w.iNbLayer, 0);
 
         ASSERT_EQ(iNbCombinaison, 2);
-        EXPECT_STREQ(pCombinaison[0].szName, "Fa\xE7" "ades");
+        EXPECT_STREQ(pCombinaison[0].szName, "Fa\xE7"
+                                             "ades");
         EXPECT_EQ(pCombinaison[0].iLayerMode, 505);
         EXPECT_EQ((std::vector<int>(pCombinaison[0].pLayerNum, pCombinaison[0].pLayerNum + pCombinaison[0].iNbLayer)),
                   (std::vector<int>{0, 3}));
@@ -257,8 +258,8 @@ TEST_F(VmxFilterTest, ConvertsMacintoshNumbersAndNames)
     const struct {
         uint32_t bits;
         float value;
-    } numbers[] = {{0x80000041, 1.0f}, {0x800000C1, -1.0f}, {0xC0000042, 3.0f}, {0x80000040, 0.5f},
-                   {0, 0.0f},          {0xA0000044, 10.0f}};
+    } numbers[] = {{0x80000041, 1.0f}, {0x800000C1, -1.0f}, {0xC0000042, 3.0f},
+                   {0x80000040, 0.5f}, {0, 0.0f},           {0xA0000044, 10.0f}};
     for (const auto& n : numbers)
         EXPECT_EQ(ffp(n.bits), n.value) << std::hex << n.bits;
 
@@ -387,15 +388,19 @@ TEST_F(VmxFilterTest, RefusedDocumentLeavesItsReportInTheConsole)
     const std::string stars(80, '*');
     auto padded = [](const std::string& s) { return s + std::string(80 - s.size(), ' ') + "\n"; };
     const std::string expected =
-        "\n          Analysing Mac File " + path + "          \n"
-        "Document size\t" + std::to_string(bytes.size()) + " \n"
+        "\n          Analysing Mac File " + path +
+        "          \n"
+        "Document size\t" +
+        std::to_string(bytes.size()) +
+        " \n"
         "Document level\t20 \n"
         "Unit\t\tFeet\n"
         "Declared Layers\t2 + 0 = 2  \n"
         "Layer bits\t0x00000009 0x00000000 0x00000000 \n"
         "Count bits\t2 OK !\n"
-        "Layer nbr\n" + layerRow + Repeat(emptyRow, 5) +
-        "Block of layer\t#00 () - " + std::to_string(block0) + " bytes\n"
+        "Layer nbr\n" +
+        layerRow + Repeat(emptyRow, 5) + "Block of layer\t#00 () - " + std::to_string(block0) +
+        " bytes\n"
         "\t\t    4 Nodes     4 Vectors     2 Facets...\n"
         "  YES Texts\t  YES Curves\t  YES Facets\t  YES Objects\t  YES Dimensions\n"
         "    1 Texts\t    1 Curves"
@@ -404,11 +409,15 @@ TEST_F(VmxFilterTest, RefusedDocumentLeavesItsReportInTheConsole)
         "\t    2 Faces\t    2 Objects"
         "\n** !! ** Warning : NULL object.Not disturbing but Mac file should be repaired"
         "\t    1 Cotations\n\n\n"
-        "Block of layer\t#03 () - " + std::to_string(block3) + " bytes\n"
+        "Block of layer\t#03 () - " +
+        std::to_string(block3) +
+        " bytes\n"
         "\t\t    5 Nodes     0 Vectors     1 Facets...\n"
         "   NO Texts\t   NO Curves\t  YES Facets\t   NO Objects\t   NO Dimensions\n"
         "    0 Texts\t    0 Curves\t    1 Faces\t    0 Objects\t    0 Cotations\n\n\n"
-        "Geometry ends at\t" + end + "\n"
+        "Geometry ends at\t" +
+        end +
+        "\n"
         "Normal EOF. No DataBase in this Document. DocLevel= 20\n"
         "Resource fork\tnone\n" +
         stars + "\n" + padded("** !! **  This original Velmora Mac File looks corrupted") +
@@ -568,25 +577,29 @@ TEST_F(VmxFilterTest, DataBasesAreDumpedInTheReport)
     auto analyse = Get<int (*)(HANDLE, DWORD, const char*, int, int)>("KVX_AnalyseFile");
     EXPECT_EQ(analyse(file, 0, path.c_str(), 0, 1), 1);
     CloseHandle(file);
-    const std::string expected =
-        "DataBase detected (DocLevel = 21)\n"
-        "\nDataBase Analysis :\n"
-        "Layer 0\t  Object Bo\xEEte\t  DataBase Size " + std::to_string(db.size()) + "\n"
-        "---------debut-----------\nRACINE 4 champs\n"
-        "   n(type 3,taille=12):7\n"
-        "   g(type 0,taille=" + std::to_string(8 + nested.size()) + "): 1 champs\n"
-        "      f(type 4,taille=12):1.500000\n"
-        "   s(type 100,taille=12):abc\n"
-        "**** Taille de champ incorrecte. Interdit\n"
-        "------------fin-----------\n\n"
-        "Resource fork\tnone\n";
+    const std::string expected = "DataBase detected (DocLevel = 21)\n"
+                                 "\nDataBase Analysis :\n"
+                                 "Layer 0\t  Object Bo\xEEte\t  DataBase Size " +
+                                 std::to_string(db.size()) +
+                                 "\n"
+                                 "---------debut-----------\nRACINE 4 champs\n"
+                                 "   n(type 3,taille=12):7\n"
+                                 "   g(type 0,taille=" +
+                                 std::to_string(8 + nested.size()) +
+                                 "): 1 champs\n"
+                                 "      f(type 4,taille=12):1.500000\n"
+                                 "   s(type 100,taille=12):abc\n"
+                                 "**** Taille de champ incorrecte. Interdit\n"
+                                 "------------fin-----------\n\n"
+                                 "Resource fork\tnone\n";
     const std::string text = ConsoleText();
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
 TEST_F(VmxFilterTest, ResourceForkReaderAnswersByTypeAndIndex)
 {
-    const std::string path = Write("f.RFK", Fork({{"POVP", 1, "abc", "Vue"}, {"POVP", 2, "de", ""}, {"clut", 7, "", ""}}));
+    const std::string path =
+        Write("f.RFK", Fork({{"POVP", 1, "abc", "Vue"}, {"POVP", 2, "de", ""}, {"clut", 7, "", ""}}));
     auto open = Get<HANDLE (*)(const char*)>("MacResFile_OpenFile");
     auto close = Get<void (*)(HANDLE)>("MacResFile_Close");
     auto count = Get<int (*)(uint32_t)>("MacResFile_Count");

@@ -71,9 +71,9 @@ struct ObjectRecord {
 // the `...Extra` amounts, so that a test can make one reach too far.
 struct Block {
     int layer = 0;
-    std::vector<std::array<uint32_t, 3>> nodes;   // fast floating point x, y, z
-    std::vector<std::array<uint16_t, 4>> links;   // per node; empty: no links
-    int declaredLinks = -1;                       // -1: the true count
+    std::vector<std::array<uint32_t, 3>> nodes;  // fast floating point x, y, z
+    std::vector<std::array<uint16_t, 4>> links;  // per node; empty: no links
+    int declaredLinks = -1;                      // -1: the true count
     std::vector<std::string> texts;
     std::vector<std::vector<uint16_t>> curves;
     std::vector<FacetRecord> facets;
@@ -107,14 +107,14 @@ struct Block {
         body.U32(layerColour);
         body.U32(static_cast<uint32_t>(lineWidth) & 0xFFFF);
         body.Zeros(36 - body.size());
-        body.U32(texts.empty() ? 0 : 1);       // 36
-        body.U32(curves.empty() ? 0 : 1);      // 40
+        body.U32(texts.empty() ? 0 : 1);   // 36
+        body.U32(curves.empty() ? 0 : 1);  // 40
         body.Zeros(4);
-        body.U32(objects.empty() ? 0 : 1);     // 48
+        body.U32(objects.empty() ? 0 : 1);  // 48
         body.Zeros(4);
         body.U32(dimensions.empty() ? 0 : 1);  // 56
         body.Zeros(78 - body.size());
-        body.U32(facets.empty() ? 0 : 1);      // 78
+        body.U32(facets.empty() ? 0 : 1);  // 78
         body.Zeros(172 - body.size());
         for (int axis = 0; axis < 3; ++axis)
             for (const auto& n : nodes)
@@ -382,7 +382,8 @@ inline std::vector<Resource> SampleResources()
     Bytes menu;
     menu.Zeros(14);
     menu.Pascal("Calques");
-    menu.Pascal("Fa\x8D" "ades");
+    menu.Pascal("Fa\x8D"
+                "ades");
     menu.Zeros(4);
     menu.Pascal("Toit");
     menu.Zeros(4);
@@ -392,8 +393,8 @@ inline std::vector<Resource> SampleResources()
     combinations.U32(0x9), combinations.U32(0), combinations.U32(0), combinations.Zeros(4);
     combinations.U32(0), combinations.U32(0x2), combinations.U32(0x80000000), combinations.Zeros(4);
 
-    return {{"LyNm", 128, names.b, ""},        {"LyPs", 128, positions.b, ""}, {"clut", 128, clut.b, "Chaud"},
-            {"POVP", 128, view, ""},           {"POVP", 129, other, ""},       {"LyMn", 128, menu.b, ""},
+    return {{"LyNm", 128, names.b, ""},       {"LyPs", 128, positions.b, ""}, {"clut", 128, clut.b, "Chaud"},
+            {"POVP", 128, view, ""},          {"POVP", 129, other, ""},       {"LyMn", 128, menu.b, ""},
             {"LyCb", 128, combinations.b, ""}};
 }
 

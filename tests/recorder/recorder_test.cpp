@@ -19,14 +19,17 @@ constexpr WORD kStopCommand = 605;
 std::vector<WPARAM> gCommands;
 std::vector<int> gPlayingFlags;
 
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == WM_COMMAND) {
         gCommands.push_back(wParam);
         gPlayingFlags.push_back(iRecorderPlaying);
-        if (LOWORD(wParam) == kStopCommand) Recorder_Record(nullptr);
+        if (LOWORD(wParam) == kStopCommand)
+            Recorder_Record(nullptr);
         // A command that posts work of its own, as tools do: it must come
         // before the next recorded command.
-        if (LOWORD(wParam) == 395) PostMessage(hwnd, WM_COMMAND, 576, 0);
+        if (LOWORD(wParam) == 395)
+            PostMessage(hwnd, WM_COMMAND, 576, 0);
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -34,7 +37,8 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 class RecorderTest : public vtest::HeadlessTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessTest::SetUp();
         gCommands.clear();
         gPlayingFlags.clear();
@@ -47,20 +51,25 @@ class RecorderTest : public vtest::HeadlessTest {
         ASSERT_NE(nullptr, main_);
         path_ = ::testing::TempDir() + "sequence_" + std::to_string(getpid()) + ".rec";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Recorder_Record(nullptr);
         std::remove(path_.c_str());
         HeadlessTest::TearDown();
     }
-    static void pump() {
+    static void pump()
+    {
         MSG msg;
-        for (int guard = 0; guard < 1000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) DispatchMessage(&msg);
+        for (int guard = 0; guard < 1000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard)
+            DispatchMessage(&msg);
     }
-    std::vector<char> fileBytes() const {
+    std::vector<char> fileBytes() const
+    {
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void writeFile(const std::vector<char>& bytes) const {
+    void writeFile(const std::vector<char>& bytes) const
+    {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -69,7 +78,8 @@ class RecorderTest : public vtest::HeadlessTest {
     std::string path_;
 };
 
-TEST_F(RecorderTest, RecordedSequencePlaysBackInOrder) {
+TEST_F(RecorderTest, RecordedSequencePlaysBackInOrder)
+{
     ASSERT_EQ(1, Recorder_Record(path_.c_str()));
     EXPECT_NE(0, iRecorderRecording);
     EXPECT_EQ(0, Recorder_Play(path_.c_str())) << "no play while recording";
@@ -106,7 +116,8 @@ TEST_F(RecorderTest, RecordedSequencePlaysBackInOrder) {
     EXPECT_EQ(std::vector<int>(expected.size(), 1), gPlayingFlags) << "the flag is up while each command runs";
 }
 
-TEST_F(RecorderTest, DamagedRecordingsAreRefusedBeforeAnythingIsPosted) {
+TEST_F(RecorderTest, DamagedRecordingsAreRefusedBeforeAnythingIsPosted)
+{
     const std::vector<char> good = {'V', 'R', 'E', 'C', 1, 0, 4, 0, 0x73, 0x01, 0, 0};
     struct Case {
         const char* name;
@@ -145,7 +156,8 @@ TEST_F(RecorderTest, DamagedRecordingsAreRefusedBeforeAnythingIsPosted) {
     EXPECT_EQ(std::vector<WPARAM>{371}, gCommands);
 }
 
-TEST_F(RecorderTest, StoppingWithoutRecordingAndPlayingAnEmptyRecording) {
+TEST_F(RecorderTest, StoppingWithoutRecordingAndPlayingAnEmptyRecording)
+{
     EXPECT_EQ(0, Recorder_Record(nullptr));
     ASSERT_EQ(1, Recorder_Record(path_.c_str()));
     EXPECT_EQ(1, Recorder_Record(nullptr));

@@ -27,7 +27,8 @@ void SelectCommand(HWND dlg, const char* name)
 void SelectClass(HWND dlg, const char* name)
 {
     HWND combo = GetDlgItem(dlg, kClasses);
-    const LRESULT item = SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    const LRESULT item =
+        SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
     ASSERT_NE(item, CB_ERR) << name;
     SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
     SendMessage(dlg, WM_COMMAND, MAKEWPARAM(kClasses, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));

@@ -16,10 +16,7 @@ using keystest::ReadAll;
 using keystest::WriteAll;
 const auto TempPath = keystest::DataPath;
 
-std::vector<KeyBinding> Snapshot(int rows)
-{
-    return std::vector<KeyBinding>(pKeyBindings, pKeyBindings + rows);
-}
+std::vector<KeyBinding> Snapshot(int rows) { return std::vector<KeyBinding>(pKeyBindings, pKeyBindings + rows); }
 
 bool SameBindings(const std::vector<KeyBinding>& a, int rows)
 {
@@ -57,8 +54,8 @@ TEST_F(KeysTest, ModifiersMustMatchExactlyAndInternalRowsNeverAnswer)
 TEST_F(KeysTest, ABoundLetterTypedIntoAnEditOnlyTypes)
 {
     HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, host, nullptr, nullptr, nullptr);
-    HWND panel = CreateWindowEx(0, "VTestWindow", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, host, nullptr, nullptr,
-                                nullptr);
+    HWND panel =
+        CreateWindowEx(0, "VTestWindow", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, host, nullptr, nullptr, nullptr);
     SetFocus(edit);
     Headless_TypeText("v");
     Pump();
@@ -210,8 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedBlock{"codes cut", Words({1, 300, 'N', 2, 3, 0, 0, 0, 0, 10, 0, 10, 10, 2}), "930"},
                       DamagedBlock{"id cut", Grow(Words({2, 300, 'N', 2, 3, 0, 0, 0, 0, 10, 0, 10, 10, 2, 4}), 2),
                                    "893"},
-                      DamagedBlock{"binding cut", Words({2, 300, 'N', 2, 2, 0, 0, 0, 0, 10, 0, 2, 301, 'O'}),
-                                   "916"}),
+                      DamagedBlock{"binding cut", Words({2, 300, 'N', 2, 2, 0, 0, 0, 0, 10, 0, 2, 301, 'O'}), "916"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)

@@ -94,8 +94,8 @@ TEST_F(CommandTableTest, RecordsHoldWhatTheUserInterfaceReads)
     // Read as the library reads them: the key words at offsets 168 to 180.
     struct Key {
         int id, key, shift, ctrl, alt;
-    } keys[] = {{302, 83, 0, 1, 0}, {312, 90, 1, 1, 0}, {309, 86, 0, 1, 1}, {605, 82, 1, 1, 1}, {385, 79, 0, 0, 0},
-                {571, 13, 0, 0, 0}, {342, 43, 1, 0, 0}, {300, 78, 0, 1, 0}};
+    } keys[] = {{302, 83, 0, 1, 0}, {312, 90, 1, 1, 0}, {309, 86, 0, 1, 1}, {605, 82, 1, 1, 1},
+                {385, 79, 0, 0, 0}, {571, 13, 0, 0, 0}, {342, 43, 1, 0, 0}, {300, 78, 0, 1, 0}};
     for (const Key& k : keys) {
         const Func* f = Command_FindRecord(k.id, nullptr);
         ASSERT_NE(f, nullptr) << k.id;
@@ -111,14 +111,15 @@ TEST_F(CommandTableTest, RecordsHoldWhatTheUserInterfaceReads)
     int row = -1;
     ASSERT_NE(Command_FindRecord(350, &row), nullptr);
     EXPECT_EQ(row, 288);
-    EXPECT_STREQ(Command_GetName(395), "Cr\xE9" "er un segment");
+    EXPECT_STREQ(Command_GetName(395), "Cr\xE9"
+                                       "er un segment");
     EXPECT_STREQ(Command_GetName(633), "");
 }
 
 TEST_F(CommandTableTest, StockButtonsFollowTheirCategories)
 {
-    const int perCategory[29] = {6, 8, 16, 28, 1, 3, 19, 9, 5, 7, 16, 19, 1, 21, 6,
-                                 10, 13, 4, 15, 4, 4, 17, 16, 5, 6, 11, 29, 35, 5};
+    const int perCategory[29] = {6,  8,  16, 28, 1, 3, 19, 9,  5, 7, 16, 19, 1,  21, 6,
+                                 10, 13, 4,  15, 4, 4, 17, 16, 5, 6, 11, 29, 35, 5};
     int counts[30] = {};
     std::map<uint32_t, int> kinds;
     int previous = 1;
@@ -147,8 +148,8 @@ TEST_F(CommandTableTest, StockButtonsFollowTheirCategories)
     EXPECT_EQ(kinds[8], 6);
     struct Combo {
         int command, category, width, style, right;
-    } combos[] = {{335, 4, 110, 0, 0},      {363, 7, 100, 256, 592}, {364, 7, 100, 256, 559},
-                  {365, 7, 100, 0, 532},    {366, 7, 100, 256, 593}, {387, 11, 150, 16, 508}};
+    } combos[] = {{335, 4, 110, 0, 0},   {363, 7, 100, 256, 592}, {364, 7, 100, 256, 559},
+                  {365, 7, 100, 0, 532}, {366, 7, 100, 256, 593}, {387, 11, 150, 16, 508}};
     for (const Combo& c : combos) {
         auto it = std::find_if(std::begin(aToolButton), std::end(aToolButton),
                                [&](const XButtonInfo& b) { return b.kind == 8 && b.idPlain == c.command; });

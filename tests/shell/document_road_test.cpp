@@ -147,9 +147,9 @@ TEST_F(DocumentRoadTest, TheDrawingWindowReopensWhereItWasAfterTheMainWindowMove
     Headless_RunUntilIdle();
     RECT after;
     GetWindowRect(hwndDraw, &after);
-    EXPECT_TRUE(EqualRect(&before, &after)) << after.left << "," << after.top << " " << after.right << "," << after.bottom
-                                            << " instead of " << before.left << "," << before.top << " " << before.right
-                                            << "," << before.bottom;
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << after.left << "," << after.top << " " << after.right << "," << after.bottom << " instead of " << before.left
+        << "," << before.top << " " << before.right << "," << before.bottom;
 }
 
 TEST_F(DocumentRoadTest, TheClipboardCommandsFollowTheSelection)

@@ -15,8 +15,8 @@
 
 namespace {
 
-using keystest::KeysTest;
 using keystest::DataPath;
+using keystest::KeysTest;
 using keystest::Put;
 using keystest::WriteAll;
 
@@ -160,8 +160,8 @@ std::string DescribeBars()
     XToolBar_GetInfo(bars.data());
     for (XToolBarInfo& t : bars) {
         std::snprintf(line, sizeof line, "toolbar %d %s v%d f%x d%d,%d,%d,%d fl%d,%d,%d,%d row%d\n", t.id, t.name,
-                      t.visible, t.flags, t.docked.left, t.docked.top, t.docked.right, t.docked.bottom,
-                      t.floating.left, t.floating.top, t.floating.right, t.floating.bottom, t.row);
+                      t.visible, t.flags, t.docked.left, t.docked.top, t.docked.right, t.docked.bottom, t.floating.left,
+                      t.floating.top, t.floating.right, t.floating.bottom, t.row);
         out += line;
         for (int i = 0; i < t.itemCount; ++i) {
             const XButtonInfo& b = t.items[i];
@@ -178,8 +178,8 @@ std::string DescribeBars()
                       d.frame.left, d.frame.top, d.frame.right, d.frame.bottom);
         out += line;
         for (int i = 0; i < d.itemCount; ++i) {
-            std::snprintf(line, sizeof line, "  %d %s %d,%d %dx%d\n", d.items[i].id, d.items[i].className,
-                          d.items[i].x, d.items[i].y, d.items[i].width, d.items[i].height);
+            std::snprintf(line, sizeof line, "  %d %s %d,%d %dx%d\n", d.items[i].id, d.items[i].className, d.items[i].x,
+                          d.items[i].y, d.items[i].width, d.items[i].height);
             out += line;
         }
         Skarnel_FreePtr(d.items);
@@ -248,7 +248,8 @@ std::vector<uint8_t> Cut(size_t keep)
 constexpr size_t kDocks = 4, kDialogs = kDocks + 4 + 80, kFirstItems = kDialogs + 4 + 112;
 constexpr size_t kToolbars = kDialogs + 4 + 2 * (164 + 124), kButtonCount = kToolbars + 4 + 112;
 constexpr size_t kFirstItemClass = kDialogs + 4 + 164 + 24, kFirstFrame = kDialogs + 4 + 136;
-constexpr size_t kToolbarFlags = kToolbars + 4 + 8, kButtonWidth = kToolbars + 4 + 184, kBindings = kToolbars + 4 + 192 + 4 * 68;
+constexpr size_t kToolbarFlags = kToolbars + 4 + 8, kButtonWidth = kToolbars + 4 + 184,
+                 kBindings = kToolbars + 4 + 192 + 4 * 68;
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, DamagedEnvironmentTest,
@@ -261,8 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Damaged{"panel of another window class", With(kFirstItemClass, {0x74696445, 0})},
                       Damaged{"bar larger than any screen", With(kFirstFrame, {0, 0, 2000000, 2000000})},
                       Damaged{"huge buttons", With(kButtonWidth, {100000})},
-                      Damaged{"cut in a button", Cut(kBindings - 30)},
-                      Damaged{"bindings cut", Cut(kBindings + 10)}),
+                      Damaged{"cut in a button", Cut(kBindings - 30)}, Damaged{"bindings cut", Cut(kBindings + 10)}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -299,8 +299,8 @@ TEST_F(EnvironmentTest, ComboListsTheEnvironmentFilesOfTheFolderAndOpensTheChose
     ASSERT_TRUE(SetCurrentDirectory(dir.c_str()));
 
     XButtonInfo item = keystest::Button(7, 8, 366);
-    item.combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT | CBS_HASSTRINGS, 0, 0,
-                                100, 200, host, nullptr, nullptr, nullptr);
+    item.combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT | CBS_HASSTRINGS, 0, 0, 100,
+                                200, host, nullptr, nullptr, nullptr);
     XNotify open{110, 0, &item, 0};
     EnvironmentManager_OnComboNotify(&open);
     ASSERT_EQ(SendMessage(item.combo, CB_GETCOUNT, 0, 0), 2);
@@ -333,10 +333,10 @@ TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfter
     DeleteFile(UserFile().c_str());
     ASSERT_EQ(EnvironmentManager_LoadUser(), 1);
     EXPECT_EQ(Toolbars(), 25);
-    EXPECT_EQ(ShownToolbars(), (std::vector<std::string>{"pilot_h", "Fichier", "Edition", "Imagerie", "Environnement",
-                                                         "Filtres de s\xE9lection", "Outils g\xE9n\xE9raux",
-                                                         "Outils de mod\xE9lisation", "Type de rendu",
-                                                         "S\xE9lection"}));
+    EXPECT_EQ(ShownToolbars(),
+              (std::vector<std::string>{"pilot_h", "Fichier", "Edition", "Imagerie", "Environnement",
+                                        "Filtres de s\xE9lection", "Outils g\xE9n\xE9raux", "Outils de mod\xE9lisation",
+                                        "Type de rendu", "S\xE9lection"}));
     // Of the panels this program has, the layer, numeric and snap bars are the ones shown.
     EXPECT_EQ(ShownDialogBars(), (std::vector<int>{BAR_LAYER, BAR_AIDENUM, BAR_SNAP}));
     EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
@@ -387,9 +387,8 @@ TEST_F(EnvironmentTest, StandardEnvironmentOnAFullScreenWindowLeavesEveryBarUnco
     EXPECT_EQ(rows.size(), 4u);
     for (auto& [where, row] : rows) {
         const bool across = where.first & (XTB_SIDE_TOP | XTB_SIDE_BOTTOM);
-        std::sort(row.begin(), row.end(), [across](const RECT& a, const RECT& b) {
-            return across ? a.left < b.left : a.top < b.top;
-        });
+        std::sort(row.begin(), row.end(),
+                  [across](const RECT& a, const RECT& b) { return across ? a.left < b.left : a.top < b.top; });
         for (size_t i = 1; i < row.size(); ++i)
             EXPECT_EQ(across ? row[i].left : row[i].top, (across ? row[i - 1].right : row[i - 1].bottom) - 1)
                 << "side " << where.first << " row " << where.second << " bar " << i;

@@ -66,8 +66,8 @@ TEST_F(FileTest, TheExtensionComesAfterTheLastFolderSeparator)
         const char* path;
         const char* extension;
     };
-    const Case cases[] = {{"/a/plan.vmw", "vmw"}, {"/a.b/plan", nullptr}, {"C:\\v1.2\\plan", nullptr},
-                          {"C:\\v1.2\\plan.TXT", "TXT"}, {"plan", nullptr}, {"plan.", ""}};
+    const Case cases[] = {{"/a/plan.vmw", "vmw"},        {"/a.b/plan", nullptr}, {"C:\\v1.2\\plan", nullptr},
+                          {"C:\\v1.2\\plan.TXT", "TXT"}, {"plan", nullptr},      {"plan.", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const char* ext = File_Extension(c.path);
@@ -245,12 +245,9 @@ TEST_F(FileTest, TheRecentListMovesTheDocumentToTheTop)
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {{"a", "b", "c"}, "c", {"c", "a", "b"}},
-        {{"a", "b", "c"}, "B", {"B", "a", "c"}},
-        {{"a", "b", "c"}, "a", {"a", "b", "c"}},
-        {{"a", "b", "c"}, "d", {"d", "a", "b"}},
-        {{"a", "", ""}, "d", {"d", "a", ""}},
-        {{"a"}, "d", {"d"}},
+        {{"a", "b", "c"}, "c", {"c", "a", "b"}}, {{"a", "b", "c"}, "B", {"B", "a", "c"}},
+        {{"a", "b", "c"}, "a", {"a", "b", "c"}}, {{"a", "b", "c"}, "d", {"d", "a", "b"}},
+        {{"a", "", ""}, "d", {"d", "a", ""}},    {{"a"}, "d", {"d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);

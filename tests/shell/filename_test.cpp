@@ -20,10 +20,7 @@
 
 namespace {
 
-std::string Product()
-{
-    return (szProductName[0]) ? szProductName : "Velmora";
-}
+std::string Product() { return (szProductName[0]) ? szProductName : "Velmora"; }
 
 // The texts of a list, up to its closing extra zero.
 std::vector<std::string> Texts(const char* list)
@@ -215,8 +212,7 @@ TEST_F(FileNameTest, DialogIsTitledAndLocksTheInterface)
         int save, autoTitle, lock;
         const char* title;
     };
-    const Case cases[] = {
-        {0, 0, 1, "Ouvrir"}, {1, 0, 0, "Enregistrer sous"}, {1, 1, 1, "Sauvegarde Automatique"}};
+    const Case cases[] = {{0, 0, 1, "Ouvrir"}, {1, 0, 0, "Enregistrer sous"}, {1, 1, 1, "Sauvegarde Automatique"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         Seen seen;
@@ -235,8 +231,8 @@ TEST_F(FileNameTest, DialogIsTitledAndLocksTheInterface)
 
 TEST_F(FileNameTest, HookCentresTheDialogOnTheScreenWithoutResizingIt)
 {
-    HWND frame = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 5, 7, 300, 200, nullptr, nullptr, nullptr,
-                                nullptr);
+    HWND frame =
+        CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 5, 7, 300, 200, nullptr, nullptr, nullptr, nullptr);
     HWND hook = CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame && hook);
     OPENFILENAME ofn{};

@@ -292,8 +292,7 @@ TEST_F(HelpTest, ASingleHitInContextHelpOpensTheMarkedPageInTheBrowser)
     script.Run([] { return Help_Search("Cr\xE9\x65r un segment#", 1); });
     EXPECT_FALSE(stayed) << "one hit closes the dialog";
     const fs::path marked = root / "data" / "velmora" / "HTMLFINDER.HTM";
-    EXPECT_EQ(Arguments(browser),
-              (std::vector<std::string>{"--nouvelle-fenetre", Url(marked, "HTMLFINDER")}));
+    EXPECT_EQ(Arguments(browser), (std::vector<std::string>{"--nouvelle-fenetre", Url(marked, "HTMLFINDER")}));
     // The copy: a base leading back to the help folder, then the page with the
     // anchor where the hit starts.
     std::ifstream in(marked, std::ios::binary);
@@ -360,15 +359,16 @@ TEST_F(HelpTest, HelpOpensInTheShippedBrowserOrTheDesktopOpener)
     std::ifstream ini(root / "program" / "opera" / "opera.ini");
     const std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
     const std::string folder = (root / "program" / "opera").string();
-    EXPECT_EQ(settings, "[USER PREFS]\r\nVELMORA=\r\nHOME URL=" + Url(page, nullptr) + "\r\nOPERA DIRECTORY=" +
-                            folder + "\r\nWINDOWS STORAGE FILE=" + folder + "/opera.win\r\n\r\n[TEMP]\r\nWIN SAVE NAME=" +
-                            folder + "/opera.win\r\n");
+    EXPECT_EQ(settings, "[USER PREFS]\r\nVELMORA=\r\nHOME URL=" + Url(page, nullptr) + "\r\nOPERA DIRECTORY=" + folder +
+                            "\r\nWINDOWS STORAGE FILE=" + folder +
+                            "/opera.win\r\n\r\n[TEMP]\r\nWIN SAVE NAME=" + folder + "/opera.win\r\n");
 }
 
 TEST_F(HelpTest, SettingsFilesKeepWhatTheyHeldAndTakeNewKeys)
 {
     const fs::path ini = root / "r\xC3\xA9glages.ini";
-    std::ofstream(ini, std::ios::binary) << "; note\r\n[USER PREFS]\r\nHome URL=old\r\nOther=1\r\n\r\n[Rest]\r\nx=2\r\n";
+    std::ofstream(ini, std::ios::binary)
+        << "; note\r\n[USER PREFS]\r\nHome URL=old\r\nOther=1\r\n\r\n[Rest]\r\nx=2\r\n";
     const std::string path = (root / "r\xE9glages.ini").string();
     EXPECT_TRUE(WritePrivateProfileString("USER PREFS", "HOME URL", "new", path.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("user prefs", "Added", "3", path.c_str()));
@@ -376,7 +376,8 @@ TEST_F(HelpTest, SettingsFilesKeepWhatTheyHeldAndTakeNewKeys)
     EXPECT_TRUE(WritePrivateProfileString("New", "k", "v", path.c_str()));
     std::ifstream in(ini, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "; note\r\n[USER PREFS]\r\nHOME URL=new\r\nOther=1\r\nAdded=3\r\n\r\n[Rest]\r\n\r\n[New]\r\nk=v\r\n");
+    EXPECT_EQ(text,
+              "; note\r\n[USER PREFS]\r\nHOME URL=new\r\nOther=1\r\nAdded=3\r\n\r\n[Rest]\r\n\r\n[New]\r\nk=v\r\n");
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", (root / "no" / "such" / "folder.ini").c_str()));
 }
 
@@ -463,12 +464,8 @@ TEST_F(HelpCommands, MenuCommandsOpenTheirDialogs)
         int command;
         const char* caption;
     } cases[] = {
-        {536, "Moteur de Recherche"},
-        {529, "Barres d'outils"},
-        {530, "Personnaliser"},
-        {635, "Fond de la Fen\xEAtre"},
-        {541, "R\xE9glage de la Grille"},
-        {591, "Couleur des Axes"},
+        {536, "Moteur de Recherche"},   {529, "Barres d'outils"},         {530, "Personnaliser"},
+        {635, "Fond de la Fen\xEAtre"}, {541, "R\xE9glage de la Grille"}, {591, "Couleur des Axes"},
     };
     for (const auto& c : cases) {
         std::string caption;

@@ -124,8 +124,8 @@ TEST_F(InfoTest, StatisticsListEveryLayerAndTheirTotals)
     }};
     script.Run([] { return Command_Dispatch(hwndMain, 514, 0, 0, 1, 0); });
     // Cameras are objects but not curves.
-    EXPECT_EQ(lines, (std::vector<std::string>{"000\t0\t0\t0\t0\t0\t0", "007\t3\t1\t0\t3\t2\t0",
-                                               "012\t2\t1\t0\t0\t0\t0"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"000\t0\t0\t0\t0\t0\t0", "007\t3\t1\t0\t3\t2\t0", "012\t2\t1\t0\t0\t0\t0"}));
     EXPECT_EQ(totals, (std::vector<std::string>{"Total\t5\t2\t0\t3\t2\t0"}));
 }
 

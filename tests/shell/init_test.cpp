@@ -151,9 +151,9 @@ TEST_F(InitTest, FileTypesAreRegisteredOnceAndNeverOverwritten)
 {
     // A .vmw that another program owns stays its own.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, ".vmw", 0, const_cast<char*>(""), 0, KEY_ALL_ACCESS, nullptr, &key,
-                             nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_CLASSES_ROOT, ".vmw", 0, const_cast<char*>(""), 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const char other[] = "autre";
     RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
     RegCloseKey(key);
@@ -215,8 +215,8 @@ TEST_P(UndoSizeTest, UndoStacksAreSizedWithinTheirCap)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UndoSizeTest,
                          ::testing::Values(UndoSize{100, 10, 100, true}, UndoSize{0, 10, 0, false},
-                                           UndoSize{INT_MAX, 10, kInitUndoEntriesMax, true},
-                                           UndoSize{-5, 10, 0, false}, UndoSize{50, 400, 50, true}),
+                                           UndoSize{INT_MAX, 10, kInitUndoEntriesMax, true}, UndoSize{-5, 10, 0, false},
+                                           UndoSize{50, 400, 50, true}),
                          [](const auto& info) { return "Entries" + std::to_string(info.index); });
 
 TEST_F(InitTest, QuittingInFourViewsKeepsThePerspectiveAsTheLastView)

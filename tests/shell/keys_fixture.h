@@ -69,8 +69,8 @@ class KeysTest : public vtest::HeadlessTest {
     // library builds the default bindings when there are none.
     static void Stock()
     {
-        ASSERT_EQ(XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, nullptr, NB_TOOLBAR_CLASS,
-                                    aToolbarClass, NB_TOOL_BUTTON, aToolButton, nullptr, 1, 1, &pKeyBindings),
+        ASSERT_EQ(XControl_SetStock(NB_FUNC_CLASS, aFuncClass, NB_FUNC, aFunc, nullptr, NB_TOOLBAR_CLASS, aToolbarClass,
+                                    NB_TOOL_BUTTON, aToolButton, nullptr, 1, 1, &pKeyBindings),
                   1);
     }
     void TearDown() override

@@ -31,21 +31,11 @@ LRESULT CALLBACK RouterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     const int id = LOWORD(wParam);
     gCommands.push_back(id);
     switch (id) {
-    case LAYERCMD_SHOW_HIDE_BAND:
-        Layer_ShowHideInRect();
-        break;
-    case LAYERCMD_PREVIEW:
-        Layer_PreviewAlone();
-        break;
-    case LAYER_CMD_MAKE_CURRENT:
-        Layer_ChangeCur(reinterpret_cast<Layer*>(lParam), 1);
-        break;
-    case LAYERCMD_TRASH:
-        Layer_DropOnTrash();
-        break;
-    case LAYERCMD_COPY:
-        Layer_CopyInto();
-        break;
+    case LAYERCMD_SHOW_HIDE_BAND: Layer_ShowHideInRect(); break;
+    case LAYERCMD_PREVIEW: Layer_PreviewAlone(); break;
+    case LAYER_CMD_MAKE_CURRENT: Layer_ChangeCur(reinterpret_cast<Layer*>(lParam), 1); break;
+    case LAYERCMD_TRASH: Layer_DropOnTrash(); break;
+    case LAYERCMD_COPY: Layer_CopyInto(); break;
     }
     return 0;
 }
@@ -153,8 +143,7 @@ TEST_P(ShiftClickTest, OnTheCurrentLayerHidesItUnlessItIsLayerZero)
     EXPECT_TRUE(gCommands.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, ShiftClickTest,
-                         ::testing::Values(ShiftCase{0, 0, {}}, ShiftCase{5, 0, {5}}));
+INSTANTIATE_TEST_SUITE_P(Layers, ShiftClickTest, ::testing::Values(ShiftCase{0, 0, {}}, ShiftCase{5, 0, {5}}));
 
 TEST_F(LayerWindowTest, ShiftClickOnAnotherLayerTogglesItsShownBit)
 {
@@ -318,13 +307,16 @@ TEST_F(LayerWindowTest, NewLayerDialogKeepsATakenNumberAndCreatesAFreeOne)
         [](HWND dlg) {
             EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 1005));
             SetDlgItemText(dlg, 1005, "7");
-            SetDlgItemText(dlg, 1006, "Fa\xE7" "ades");
+            SetDlgItemText(dlg, 1006,
+                           "Fa\xE7"
+                           "ades");
             coretest::Click(dlg, IDOK);
         },
     };
     EXPECT_EQ(script.Run([] { return NewLayer_Dialog(); }), IDOK);
     ASSERT_TRUE(Layer_GetPtr(7));
-    EXPECT_STREQ(Layer_GetPtr(7)->szName, "Fa\xE7" "ades");
+    EXPECT_STREQ(Layer_GetPtr(7)->szName, "Fa\xE7"
+                                          "ades");
     EXPECT_EQ(Undo_HasCommand(LAYERCMD_NEW), 1);
 }
 

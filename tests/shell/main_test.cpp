@@ -26,7 +26,8 @@ class MainTest : public ProgramTest {
         ProgramTest::SetUp();
         ASSERT_TRUE(Start());
         vtest::registerLoggingClasses(&log);
-        receiver = CreateWindowEx(0, "VTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        receiver =
+            CreateWindowEx(0, "VTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
     vtest::MessageLog log;
     HWND receiver = nullptr;

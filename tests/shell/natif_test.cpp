@@ -26,13 +26,13 @@ Bytes PovRecord(const char* name, int32_t viewKind, int32_t palette, int32_t nbL
 {
     Bytes r;
     r.i32(364).text(name, 40);
-    r.f32(1).f32(2).f32(3);              // target
-    r.f32(500).f32(100);                  // screen distance, distance
-    r.f32(45).f32(60).f32(0);             // azimuth, elevation, roll
+    r.f32(1).f32(2).f32(3);                   // target
+    r.f32(500).f32(100);                      // screen distance, distance
+    r.f32(45).f32(60).f32(0);                 // azimuth, elevation, roll
     r.zeros(12 + 16 * 4 + 16 + 4 + 32 + 36);  // eye, caches, lights, background
-    r.f32(1).f32(0).f32(0);               // zoom, pan
+    r.f32(1).f32(0).f32(0);                   // zoom, pan
     r.i32(nbLayer).i32(0).i32(506).i32(viewKind).i32(0);
-    r.zeros(48 + 16);                     // light directions, material
+    r.zeros(48 + 16);  // light directions, material
     r.i32(324).i32(-1).i32(0).i32(0).i32(0).i32(0).i32(palette);
     EXPECT_EQ(364u, r.size());
     return r;
@@ -100,10 +100,9 @@ Bytes Document(const DocOptions& o = DocOptions())
     d.chunk("CLUT", clut);
 
     d.chunk("CVAR", Bytes().i32(3).i32(o.currentLayer).i32(505).i32(UNIT_M));
-    d.chunk("LYDT", Bytes()
-                        .i32(2)
-                        .raw(LayerRecord(3, "Murs", 12, 0x201, 0.5f).b)
-                        .raw(LayerRecord(7, "Vide", 40, 0x2, 0.25f).b));
+    d.chunk(
+        "LYDT",
+        Bytes().i32(2).raw(LayerRecord(3, "Murs", 12, 0x201, 0.5f).b).raw(LayerRecord(7, "Vide", 40, 0x2, 0.25f).b));
     Bytes style;
     style.i32(1).f32(100).f32(-50).zeros(14 * 4).i32(2).f32(0).i32(0).f32(0);
     d.chunk("LNS3", style);
@@ -221,8 +220,16 @@ TEST_F(NatifTest, OlderDocumentsAreBroughtUpToDate)
         {"current", DocOptions(), 507, 1, 3, 0, 0.25f},
         {"52-byte combinations", with([](DocOptions& o) { o.combinaisonSize = 52; }), 505, 1, 3, 0, 0.25f},
         {"combinations sized 0", with([](DocOptions& o) { o.combinaisonSize = 0; }), 505, 1, 3, 0, 0.25f},
-        {"no REVL", with([](DocOptions& o) { o.revl = false; o.povKind = 3; }), 507, 2, 2, 0, 0.25f},
-        {"REVL 1", with([](DocOptions& o) { o.revision = 1; o.povKind = 7; }), 507, 3, 2, 0, 0.25f},
+        {"no REVL", with([](DocOptions& o) {
+             o.revl = false;
+             o.povKind = 3;
+         }),
+         507, 2, 2, 0, 0.25f},
+        {"REVL 1", with([](DocOptions& o) {
+             o.revision = 1;
+             o.povKind = 7;
+         }),
+         507, 3, 2, 0, 0.25f},
         {"REVL 2", with([](DocOptions& o) { o.povKind = 3; }), 507, 3, 3, 0, 0.25f},
         {"5.01", with([](DocOptions& o) { o.version = "5.01"; }), 507, 1, 3, 0x180, kDefault},
         {"5.0108", with([](DocOptions& o) { o.version = "5.0108"; }), 507, 1, 3, 0x180, 0.25f},
@@ -314,7 +321,8 @@ TEST_F(NatifTest, DamagedDocumentsAreRefusedWithOneEmptyLayerLeft)
                      header().chunk("POVP", Bytes().i32(1).raw(PovRecord("v", 1, 0, 500).b).i32(1)), true});
     cases.push_back({"combination of an unknown size",
                      header().chunk("LYCB", Bytes().i32(1).i32(60).text("x", 40).i32(0).i32(0).i32(0).i32(0)), true});
-    cases.push_back({"geometry longer than its chunk", [] {
+    cases.push_back({"geometry longer than its chunk",
+                     [] {
                          // The Bloc's last count lies after the chunk.
                          Bytes g = Geometry();
                          g.b.resize(g.b.size() - 4);

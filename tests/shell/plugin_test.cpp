@@ -15,10 +15,7 @@
 
 namespace {
 
-int Call(const PluginRecord& r)
-{
-    return reinterpret_cast<PluginFileProc>(reinterpret_cast<void*>(r.pEntry))("x");
-}
+int Call(const PluginRecord& r) { return reinterpret_cast<PluginFileProc>(reinterpret_cast<void*>(r.pEntry))("x"); }
 
 class PlugInTest : public vtest::HeadlessTest {
   protected:
@@ -103,7 +100,7 @@ TEST_F(PlugInTest, FirstLibraryOfferingAnOperationWins)
     ASSERT_NE(nullptr, measure);
     float volume = 0, second = 0, centre[3] = {};
     EXPECT_EQ(1, reinterpret_cast<PluginMeasureProc>(reinterpret_cast<void*>(measure->pEntry))(0, 0, &volume, &second,
-                                                                                              centre));
+                                                                                               centre));
     EXPECT_EQ(8.0f, volume);
     EXPECT_EQ(nullptr, PlugIn_FindOperation(454));
 }

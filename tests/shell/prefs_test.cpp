@@ -136,7 +136,9 @@ TEST_F(PrefsTest, FirstRunHasEveryDefaultAndQuittingStoresThem)
         {"Increment deplacement rapide", F({10})},
         {"Increment angle lent", F({1})},
         {"Increment angle rapide", F({10})},
-        {"Afficher d\xe9" "coupe facettes", I({1})},
+        {"Afficher d\xe9"
+         "coupe facettes",
+         I({1})},
         {"Interactive Shot", I({1})},
         {"Nombre de 'zoomlevel' memorises", I({100})},
         {"Affichage noeuds tous calques", I({0})},
@@ -151,10 +153,18 @@ TEST_F(PrefsTest, FirstRunHasEveryDefaultAndQuittingStoresThem)
         {"OpenGL Interactif wire frame", I({0})},
         {"OpenGL Clliping Plane", I({0})},
         {"OpenGL Normalize coordinates", I({0})},
-        {"R\xe9solution V de l'\xe9" "cran", F({65})},
-        {"R\xe9solution H de l'\xe9" "cran", F({65})},
-        {"Facteur correctif H de l'\xe9" "cran", F({1})},
-        {"Facteur correctif V de l'\xe9" "cran", F({1})},
+        {"R\xe9solution V de l'\xe9"
+         "cran",
+         F({65})},
+        {"R\xe9solution H de l'\xe9"
+         "cran",
+         F({65})},
+        {"Facteur correctif H de l'\xe9"
+         "cran",
+         F({1})},
+        {"Facteur correctif V de l'\xe9"
+         "cran",
+         F({1})},
         {"Mode de s\xe9lection", I({0})},
         {"S\xe9lection inter-calques", I({1})},
         {"S\xe9lection automatique", I({62})},
@@ -164,11 +174,15 @@ TEST_F(PrefsTest, FirstRunHasEveryDefaultAndQuittingStoresThem)
         {"Valider le choix des objects", I({0})},
         {"Angle de contrainte", F({90})},
         {"Contrainte ON/OFF", I({0})},
-        {"Ne cr\xe9" "er que le profil par coupe", I({0})},
+        {"Ne cr\xe9"
+         "er que le profil par coupe",
+         I({0})},
         {"Projection ou d\xe9placement", I({0})},
         {"Projezction avec liaison", I({0})},
         {"Projection avec facet", I({3})},
-        {"Facettes triangul\xe9" "es", I({1})},
+        {"Facettes triangul\xe9"
+         "es",
+         I({1})},
         {"Derni\xe8re vue", I({4})},
         {"Couleur courante", I({2})},
         {"Change point de vue ou image", I({1})},
@@ -187,12 +201,22 @@ TEST_F(PrefsTest, FirstRunHasEveryDefaultAndQuittingStoresThem)
         {"AutoScale", I({0})},
         {"Show draw window size", I({0})},
         {"Pov show flags", I({31})},
-        {"Ins\xe9rer les noeuds d'une d\xe9" "coupe de poly", I({1})},
-        {"Nombre de segments d'une d\xe9" "coupe de poly", I({2})},
-        {"Longueur pour la d\xe9" "coupe de poly", F({1})},
-        {"D\xe9" "coupe poly par nombre ou longueur", I({0})},
+        {"Ins\xe9rer les noeuds d'une d\xe9"
+         "coupe de poly",
+         I({1})},
+        {"Nombre de segments d'une d\xe9"
+         "coupe de poly",
+         I({2})},
+        {"Longueur pour la d\xe9"
+         "coupe de poly",
+         F({1})},
+        {"D\xe9"
+         "coupe poly par nombre ou longueur",
+         I({0})},
         {"Fusion facettes par ar\xeates virtuelles", I({1})},
-        {"Fusion facettes cr\xe9" "er ar\xeates virtuelles", I({0})},
+        {"Fusion facettes cr\xe9"
+         "er ar\xeates virtuelles",
+         I({0})},
         {"Fusion facettes Tolerance", tol},
         {"Nombre de fichiers memorises", I({5})},
         {"Nombre de clicview", I({6})},
@@ -212,17 +236,17 @@ TEST_F(PrefsTest, FirstRunHasEveryDefaultAndQuittingStoresThem)
 
 TEST_F(PrefsTest, ValuesThatCannotBeUsedKeepTheirDefaults)
 {
-    Set("Nombre de decimales", I({9}));                       // beyond 8 decimals
+    Set("Nombre de decimales", I({9}));                        // beyond 8 decimals
     Set("Pas de grille", F({1, NAN, 1}));                      // not a number
     Set("Couleur des axes", I({2, 3}));                        // one colour short
     Set("Intervalle enregistrement automatique (s)", I({0}));  // no period
     Set("Nombre maxi d'annulation", I({-5}));
     Set("Nombre de 'zoomlevel' memorises", I({0x7FFFFFFF}));
     Set("Nombre de clicview", I({3}));
-    Set("Tableau des clicview", Bytes().zeros(52 * 2));        // fewer lenses than counted
+    Set("Tableau des clicview", Bytes().zeros(52 * 2));  // fewer lenses than counted
     Set("Num\xe9ro du clicview courant", I({40}));
     Set("Facteur de zoom avant", F({0}));
-    Set("Node Style", I({2}));                                 // a good one among them
+    Set("Node Style", I({2}));  // a good one among them
     Prefs_Read();
     EXPECT_EQ(8, iPrecision);
     EXPECT_EQ(1.0f, flGridStep[1]);
@@ -332,8 +356,12 @@ TEST_F(PrefsDialogTest, TheAutosavePeriodAndTheUndoLimitAreChecked)
     auto ok = [](HWND dlg) { coretest::Click(dlg, IDOK); };
     auto stillOpen = [&](HWND dlg) { open.push_back(IsWindow(dlg) && GetDlgItem(dlg, 304)); };
     script.steps = {
-        [](HWND dlg) { Type(dlg, 304, "0"); },  ok, stillOpen,
-        [](HWND dlg) { Type(dlg, 304, "1000"); }, ok, stillOpen,
+        [](HWND dlg) { Type(dlg, 304, "0"); },
+        ok,
+        stillOpen,
+        [](HWND dlg) { Type(dlg, 304, "1000"); },
+        ok,
+        stillOpen,
         [](HWND dlg) {
             Type(dlg, 304, "999");
             Type(dlg, 1458, "0");

@@ -26,8 +26,8 @@ class ProgramTest : public vtest::HeadlessTest {
         HeadlessTest::SetUp();
         // A fresh user per test: its registry and data folder start empty.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        home = std::filesystem::path(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "/tmp") /
-               "shell" / (std::string(info->test_suite_name()) + "." + info->name());
+        home = std::filesystem::path(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "/tmp") / "shell" /
+               (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home / "config");
         std::filesystem::create_directories(home / "data");

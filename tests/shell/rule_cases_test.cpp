@@ -207,10 +207,8 @@ TEST_F(RuleCasesTest, NumericRotationTurnsAboutTheChosenAxisByTheReducedAngle)
         const char* angle;
         float y, z;
     } cases[] = {
-        {"270", 3.0f, 3.0f},       // applied as -90
-        {"-90", 3.0f, 3.0f},
-        {"90", 1.0f, 3.0f},
-        {"3600090", 1.0f, 3.0f},   // ten thousand turns and a quarter
+        {"270", 3.0f, 3.0f},                                                    // applied as -90
+        {"-90", 3.0f, 3.0f},      {"90", 1.0f, 3.0f}, {"3600090", 1.0f, 3.0f},  // ten thousand turns and a quarter
         {"-3600180", 2.0f, 2.0f},
     };
     for (const Case& c : cases) {
@@ -269,20 +267,13 @@ TEST_F(RuleCasesTest, DimensionCommandsFollowThePaletteKindAndTheView)
     struct Case {
         int id, kind, view, selected, disabled;
     } cases[] = {
-        {468, 0, VIEW_PERSPECTIVE, 0, 1},  // "Horizontale" needs a flat view
-        {468, 0, VIEW_TOP, 0, 0},
-        {468, 2, VIEW_PERSPECTIVE, 0, 0},  // "Réelle" does not
-        {468, -1, VIEW_TOP, 0, 1},
-        {469, 8, VIEW_TOP, 4, 0},          // "Angle" on four nodes
-        {469, 8, VIEW_TOP, 5, 1},
-        {469, 8, VIEW_TOP, 3, 0},
-        {469, 8, VIEW_PERSPECTIVE, 3, 1},
-        {469, 9, VIEW_TOP, 1, 0},          // "Texte" on one node
-        {469, 9, VIEW_TOP, 2, 1},
-        {469, 2, VIEW_PERSPECTIVE, 2, 0},
-        {469, 2, VIEW_TOP, 1, 1},
-        {469, 4, VIEW_TOP, 2, 1},
-        {469, 4, VIEW_TOP, 3, 0},
+        {468, 0, VIEW_PERSPECTIVE, 0, 1},                                    // "Horizontale" needs a flat view
+        {468, 0, VIEW_TOP, 0, 0},         {468, 2, VIEW_PERSPECTIVE, 0, 0},  // "Réelle" does not
+        {468, -1, VIEW_TOP, 0, 1},        {469, 8, VIEW_TOP, 4, 0},          // "Angle" on four nodes
+        {469, 8, VIEW_TOP, 5, 1},         {469, 8, VIEW_TOP, 3, 0},         {469, 8, VIEW_PERSPECTIVE, 3, 1},
+        {469, 9, VIEW_TOP, 1, 0},  // "Texte" on one node
+        {469, 9, VIEW_TOP, 2, 1},         {469, 2, VIEW_PERSPECTIVE, 2, 0}, {469, 2, VIEW_TOP, 1, 1},
+        {469, 4, VIEW_TOP, 2, 1},         {469, 4, VIEW_TOP, 3, 0},
     };
     for (const Case& c : cases) {
         Model_SetViewType(c.view);
@@ -343,8 +334,8 @@ TEST_F(RuleCasesTest, SelectionGesturesAndToolSettingsAreCheckedWhileOn)
         int* setting;
         int on;
     } cases[] = {
-        {374, &iSelectTool, 1}, {375, &iSelectTool, 4}, {376, &iSelectTool, 5}, {377, &iSelectTool, 6},
-        {378, &iSelectTool, 14},
+        {374, &iSelectTool, 1}, {375, &iSelectTool, 4},  {376, &iSelectTool, 5},
+        {377, &iSelectTool, 6}, {378, &iSelectTool, 14},
     };
     for (const Case& c : cases) {
         Execute(c.id);
@@ -355,8 +346,11 @@ TEST_F(RuleCasesTest, SelectionGesturesAndToolSettingsAreCheckedWhileOn)
         int id;
         int* setting;
         int checkedWhen;
-    } toggles[] = {{370, &bDepthFilter, 1}, {637, &bPolishMode, 1}, {644, &bInteractiveShot, 0},
-                   {356, &bSnapCursorToGrid, 1}, {357, &bConstraint, 1}};
+    } toggles[] = {{370, &bDepthFilter, 1},
+                   {637, &bPolishMode, 1},
+                   {644, &bInteractiveShot, 0},
+                   {356, &bSnapCursorToGrid, 1},
+                   {357, &bConstraint, 1}};
     for (const Toggle& t : toggles) {
         for (int round = 0; round < 2; round++) {
             const int before = *t.setting;

@@ -25,14 +25,13 @@ TEST_P(DirectionTest, PieceGetsItsCode)
 
 // Three thresholds only: a steep move up and right is 1, steep down and left 5.
 INSTANTIATE_TEST_SUITE_P(Codes, DirectionTest,
-                         ::testing::Values(DirectionCase{10, 0, 2}, DirectionCase{10, -5, 1},
-                                           DirectionCase{0, 5, 4}, DirectionCase{0, -5, 0},
-                                           DirectionCase{0, 0, 0}, DirectionCase{-10, 0, 6},
+                         ::testing::Values(DirectionCase{10, 0, 2}, DirectionCase{10, -5, 1}, DirectionCase{0, 5, 4},
+                                           DirectionCase{0, -5, 0}, DirectionCase{0, 0, 0}, DirectionCase{-10, 0, 6},
                                            DirectionCase{10, 10, 3}, DirectionCase{-10, -10, 7},
                                            DirectionCase{-10, 10, 5}, DirectionCase{10, -10, 1},
-                                           DirectionCase{1, -10, 1}, DirectionCase{-1, 10, 5},
-                                           DirectionCase{1, 10, 4}, DirectionCase{-1, -10, 0},
-                                           DirectionCase{100, 41, 2}, DirectionCase{100, 42, 3}));
+                                           DirectionCase{1, -10, 1}, DirectionCase{-1, 10, 5}, DirectionCase{1, 10, 4},
+                                           DirectionCase{-1, -10, 0}, DirectionCase{100, 41, 2},
+                                           DirectionCase{100, 42, 3}));
 
 Stroke Make(HWND window, std::initializer_list<POINT> points)
 {

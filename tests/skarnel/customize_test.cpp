@@ -18,23 +18,29 @@ std::vector<WPARAM> commands;
 std::vector<LPARAM> commandParams;
 int menusOpened = 0;
 
-LRESULT recordingHost(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_COMMAND) commands.push_back(w), commandParams.push_back(l);
-    if (m == WM_INITMENUPOPUP) ++menusOpened;
+LRESULT recordingHost(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_COMMAND)
+        commands.push_back(w), commandParams.push_back(l);
+    if (m == WM_INITMENUPOPUP)
+        ++menusOpened;
     return DefWindowProc(h, m, w, l);
 }
 
-XButtonInfo button(int category, int plain, uint32_t kind = 2) {
+XButtonInfo button(int category, int plain, uint32_t kind = 2)
+{
     XButtonInfo b{};
     b.category = category, b.kind = kind, b.image = 1, b.idPlain = plain, b.idRight = plain + 50;
     return b;
 }
-XButtonInfo separator(int category = 0) {
+XButtonInfo separator(int category = 0)
+{
     XButtonInfo b{};
     b.category = category, b.kind = 1;
     return b;
 }
-XButtonInfo opener(int attached) {
+XButtonInfo opener(int attached)
+{
     XButtonInfo b = button(1, 0, 16);
     b.attachedToolbar = attached;
     return b;
@@ -43,7 +49,8 @@ XButtonInfo opener(int attached) {
 // Command records as the host keeps them: id, name at 8, label at 68.
 struct Commands {
     std::vector<unsigned char> bytes;
-    void add(int id) {
+    void add(int id)
+    {
         std::vector<unsigned char> rec(kFuncRecordSize, 0);
         std::memcpy(rec.data(), &id, 4);
         std::snprintf(reinterpret_cast<char*>(rec.data()) + 8, 60, "Nom %d", id);
@@ -57,7 +64,8 @@ struct ToolbarClassRecord {
     char name[32];
 };
 
-bool isDialog(HWND hwnd) {
+bool isDialog(HWND hwnd)
+{
     char name[16] = {};
     return hwnd && GetClassName(hwnd, name, sizeof name) && std::strcmp(name, "#32770") == 0;
 }
@@ -68,20 +76,22 @@ struct Script {
     std::vector<std::function<void()>> steps;
     size_t next = 0;
     int idle = 0;
-    static void hook(void* context) {
+    static void hook(void* context)
+    {
         auto* s = static_cast<Script*>(context);
         if (s->next < s->steps.size()) {
             s->steps[s->next++]();
         } else if (++s->idle < 50) {
             for (HWND open : {XCustomize_Dialog(), XSetup_Dialog(), GetActiveWindow()})
-                if (isDialog(open)) PostMessage(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                if (isDialog(open))
+                    PostMessage(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         } else {
             PostQuitMessage(0);
         }
         PostMessage(nullptr, WM_NULL, 0, 0);
     }
-    template <typename F>
-    int run(F open) {
+    template <typename F> int run(F open)
+    {
         Headless_SetIdleHook(hook, this);
         const int result = open();
         Headless_SetIdleHook(nullptr, nullptr);
@@ -91,7 +101,8 @@ struct Script {
 
 class Customize : public vtest::SkarnelHostTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SkarnelHostTest::SetUp();
         commands.clear();
         commandParams.clear();
@@ -103,14 +114,15 @@ class Customize : public vtest::SkarnelHostTest {
         for (int id : {301, 302, 303, 304, 351, 352, 353, 354, 311, 312, 361, 362, 401, 402, 403, 451, 452, 453})
             funcs.add(id);
         classes = {{1, "Fichier"}, {2, "Edition"}, {27, "pilot_h"}, {3, "Vues"}};
-        rows = {button(1, 301), button(1, 302), separator(1), button(1, 303), button(1, 304),
+        rows = {button(1, 301), button(1, 302), separator(1),    button(1, 303), button(1, 304),
                 button(2, 311), button(2, 312), button(27, 321), button(3, 331)};
         ASSERT_EQ(XControl_SetStock(0, nullptr, static_cast<int>(funcs.bytes.size() / kFuncRecordSize),
                                     funcs.bytes.data(), nullptr, static_cast<int>(classes.size()), classes.data(),
                                     static_cast<int>(rows.size()), rows.data(), bitmap, 1, 1, &bindingTable),
                   1);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Headless_SetIdleHook(nullptr, nullptr);
         bAdministrator = 0;
         XToolBar_DeleteAll();
@@ -118,7 +130,8 @@ class Customize : public vtest::SkarnelHostTest {
         SkarnelHostTest::TearDown();
     }
     HWND create(int id, uint32_t flags, std::vector<XButtonInfo> items, const char* name = nullptr,
-                RECT floating = {-1, -1, -1, -1}) {
+                RECT floating = {-1, -1, -1, -1})
+    {
         XToolBarInfo t{};
         t.visible = 1, t.id = id, t.flags = flags;
         std::snprintf(t.name, sizeof t.name, "%s", name ? name : ("Barre " + std::to_string(id)).c_str());
@@ -133,7 +146,8 @@ class Customize : public vtest::SkarnelHostTest {
         Headless_RunUntilIdle();
         return bar;
     }
-    static POINT itemPoint(HWND bar, int i, int dx = 5, int dy = 5) {
+    static POINT itemPoint(HWND bar, int i, int dx = 5, int dy = 5)
+    {
         const RECT& r = XToolBar_Record(bar)->items[i].rect;
         POINT p{r.left + dx, r.top + dy};
         ClientToScreen(bar, &p);
@@ -141,25 +155,30 @@ class Customize : public vtest::SkarnelHostTest {
     }
     static HWND palette() { return GetDlgItem(GetDlgItem(XCustomize_Dialog(), 1005), 1); }
     // A press at `from`, moves on the way, a release at `to`.
-    static void drag(POINT from, POINT to) {
+    static void drag(POINT from, POINT to)
+    {
         Headless_MouseMove(from.x, from.y);
         Headless_MouseDown(0);
         Headless_MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
         Headless_MouseMove(to.x, to.y);
         Headless_MouseUp(0);
     }
-    static std::vector<int> plainIds(HWND bar) {
+    static std::vector<int> plainIds(HWND bar)
+    {
         std::vector<int> out;
         const XToolBarInfo* t = XToolBar_Record(bar);
-        for (int i = 0; t && i < t->itemCount; ++i) out.push_back((t->items[i].kind & 1) ? -1 : t->items[i].idPlain);
+        for (int i = 0; t && i < t->itemCount; ++i)
+            out.push_back((t->items[i].kind & 1) ? -1 : t->items[i].idPlain);
         return out;
     }
-    static std::string text(HWND dialog, int id) {
+    static std::string text(HWND dialog, int id)
+    {
         char buffer[256] = {};
         GetDlgItemText(dialog, id, buffer, sizeof buffer);
         return buffer;
     }
-    static std::vector<std::string> entries(HWND list) {
+    static std::vector<std::string> entries(HWND list)
+    {
         std::vector<std::string> out;
         const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < n; ++i) {
@@ -180,7 +199,8 @@ class Customize : public vtest::SkarnelHostTest {
 
 // ---- customize dialog ---------------------------------------------------------------
 
-TEST_F(Customize, CategoriesListThePalettesAndHideThePilotsFromUsers) {
+TEST_F(Customize, CategoriesListThePalettesAndHideThePilotsFromUsers)
+{
     for (int administrator : {0, 1}) {
         bAdministrator = administrator;
         std::vector<std::string> listed;
@@ -205,7 +225,8 @@ TEST_F(Customize, CategoriesListThePalettesAndHideThePilotsFromUsers) {
     }
 }
 
-TEST_F(Customize, PressesDescribeTheButtonForTheKeysAndTheMouseButton) {
+TEST_F(Customize, PressesDescribeTheButtonForTheKeysAndTheMouseButton)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(1, 401)});
     std::string left, right, shifted;
     Script s;
@@ -225,7 +246,8 @@ TEST_F(Customize, PressesDescribeTheButtonForTheKeysAndTheMouseButton) {
     EXPECT_TRUE(commands.empty());
 }
 
-TEST_F(Customize, PaletteButtonDroppedBetweenTwoButtonsIsCopiedThere) {
+TEST_F(Customize, PaletteButtonDroppedBetweenTwoButtonsIsCopiedThere)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(1, 401), button(1, 402)});
     std::vector<int> paletteAfter;
     Script s;
@@ -247,7 +269,8 @@ TEST_F(Customize, PaletteButtonDroppedBetweenTwoButtonsIsCopiedThere) {
     EXPECT_EQ(XToolBar_Record(bar)->items[2].rect.left, 14 + 2 * 24);
 }
 
-TEST_F(Customize, ButtonDragsBetweenBarsAndOffThem) {
+TEST_F(Customize, ButtonDragsBetweenBarsAndOffThem)
+{
     struct Case {
         const char* what;
         std::vector<XButtonInfo> source;
@@ -257,11 +280,18 @@ TEST_F(Customize, ButtonDragsBetweenBarsAndOffThem) {
     } cases[] = {
         {"the only button off every bar leaves a separator", {button(1, 401)}, 0, false, {-1}, {411}},
         {"a button off every bar is deleted, with the separator it leaves at the end",
-         {button(1, 401), separator(), button(1, 402)}, 2, false, {401}, {411}},
-        {"a button moved to another bar leaves its own", {button(1, 401), button(1, 402)}, 0, true, {402},
-         {411, 401}},
+         {button(1, 401), separator(), button(1, 402)},
+         2,
+         false,
+         {401},
+         {411}},
+        {"a button moved to another bar leaves its own", {button(1, 401), button(1, 402)}, 0, true, {402}, {411, 401}},
         {"the first button moved away takes the separator after it off the start",
-         {button(1, 401), separator(), button(1, 402)}, 0, true, {402}, {411, 401}},
+         {button(1, 401), separator(), button(1, 402)},
+         0,
+         true,
+         {402},
+         {411, 401}},
     };
     for (const Case& c : cases) {
         HWND source = create(1000, XTB_SIDE_TOP, c.source);
@@ -280,13 +310,16 @@ TEST_F(Customize, ButtonDragsBetweenBarsAndOffThem) {
     }
 }
 
-TEST_F(Customize, DragsWithinABarAddAndRemoveTheSeparatorBeforeAndMove) {
+TEST_F(Customize, DragsWithinABarAddAndRemoveTheSeparatorBeforeAndMove)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(1, 401), button(1, 402), button(1, 403)});
     std::vector<std::vector<int>> seen;
     Script s;
     auto note = [&] { seen.push_back(plainIds(bar)); };
     s.steps = {// A little to the right: a separator comes before it.
-               [&] { drag(itemPoint(bar, 1), {itemPoint(bar, 1).x + 6, itemPoint(bar, 1).y}); },
+               [&] {
+                   drag(itemPoint(bar, 1), {itemPoint(bar, 1).x + 6, itemPoint(bar, 1).y});
+               },
                // Back onto its old place, just before itself: the separator goes.
                [&] {
                    note();
@@ -307,11 +340,12 @@ TEST_F(Customize, DragsWithinABarAddAndRemoveTheSeparatorBeforeAndMove) {
                    click(XCustomize_Dialog(), IDCANCEL);
                }};
     s.run(CustomizeToolBar);
-    EXPECT_EQ(seen, (std::vector<std::vector<int>>{
-                        {401, -1, 402, 403}, {401, 402, 403}, {402, 403, 401}, {402, 403, 401}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::vector<int>>{{401, -1, 402, 403}, {401, 402, 403}, {402, 403, 401}, {402, 403, 401}}));
 }
 
-TEST_F(Customize, CleaningLeavesNoSeparatorAtAnEndOrTwice) {
+TEST_F(Customize, CleaningLeavesNoSeparatorAtAnEndOrTwice)
+{
     const std::vector<std::vector<XButtonInfo>> bars = {
         {separator(), button(1, 401), separator(), separator(), button(1, 402), separator()},
         {separator(), separator()},
@@ -327,7 +361,8 @@ TEST_F(Customize, CleaningLeavesNoSeparatorAtAnEndOrTwice) {
     }
 }
 
-TEST_F(Customize, LockedBarsTakeAndGiveNoButtons) {
+TEST_F(Customize, LockedBarsTakeAndGiveNoButtons)
+{
     HWND locked = create(1000, XTB_SIDE_TOP | XTB_LOCKED, {button(1, 401), button(1, 402)});
     HWND other = create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 411)}, nullptr, {60, 300, 120, 329});
     Script s;
@@ -339,7 +374,8 @@ TEST_F(Customize, LockedBarsTakeAndGiveNoButtons) {
     EXPECT_EQ(plainIds(other), (std::vector<int>{411}));
 }
 
-TEST_F(Customize, MakingABarFromACategoryTakesAllItsButtonsAndMovesOn) {
+TEST_F(Customize, MakingABarFromACategoryTakesAllItsButtonsAndMovesOn)
+{
     create(1000, XTB_SIDE_TOP, {button(1, 401)});
     std::string nextSelected;
     std::vector<int> nextPalette;
@@ -370,7 +406,8 @@ TEST_F(Customize, MakingABarFromACategoryTakesAllItsButtonsAndMovesOn) {
     EXPECT_EQ(nextPalette, (std::vector<int>{311, 312}));
 }
 
-TEST_F(Customize, BarsButtonOpensTheToolbarsDialogAndReturnsAfterIt) {
+TEST_F(Customize, BarsButtonOpensTheToolbarsDialogAndReturnsAfterIt)
+{
     create(1000, XTB_SIDE_TOP, {button(1, 401)});
     bool setupSeen = false, customizeGone = false;
     Script s;
@@ -386,7 +423,8 @@ TEST_F(Customize, BarsButtonOpensTheToolbarsDialogAndReturnsAfterIt) {
     EXPECT_EQ(XSetup_Dialog(), nullptr);
 }
 
-TEST_F(Customize, QuitDuringEitherLoopIsKeptForTheMainLoop) {
+TEST_F(Customize, QuitDuringEitherLoopIsKeptForTheMainLoop)
+{
     for (auto run : {CustomizeToolBar, SetupToolBar}) {
         SCOPED_TRACE(run == CustomizeToolBar ? "customize" : "toolbars");
         Script s;
@@ -401,12 +439,12 @@ TEST_F(Customize, QuitDuringEitherLoopIsKeptForTheMainLoop) {
     }
 }
 
-TEST_F(Customize, HelpKeyAsksTheHostForContextHelpAboutTheDialog) {
+TEST_F(Customize, HelpKeyAsksTheHostForContextHelpAboutTheDialog)
+{
     Script s;
     s.steps = {[&] { SendMessage(XCustomize_Dialog(), WM_HELP, 0, 0); },
                [&] { SendMessage(XCustomize_Dialog(), WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0); },
-               [&] { SendMessage(XSetup_Dialog(), WM_HELP, 0, 0); },
-               [&] { click(XSetup_Dialog(), IDCANCEL); }};
+               [&] { SendMessage(XSetup_Dialog(), WM_HELP, 0, 0); }, [&] { click(XSetup_Dialog(), IDCANCEL); }};
     s.run(CustomizeToolBar);
     Headless_RunUntilIdle();
     EXPECT_EQ(commands, (std::vector<WPARAM>{645, 645}));
@@ -415,7 +453,8 @@ TEST_F(Customize, HelpKeyAsksTheHostForContextHelpAboutTheDialog) {
 
 // ---- toolbars dialog ------------------------------------------------------------------
 
-TEST_F(Customize, DeletingNeedsThreeBarsAndDetachesTheOpenersOfTheBar) {
+TEST_F(Customize, DeletingNeedsThreeBarsAndDetachesTheOpenersOfTheBar)
+{
     HWND a = create(1000, XTB_SIDE_TOP, {opener(1002), button(1, 401)}, "Alpha");
     create(1001, XTB_SIDE_TOP, {opener(1002)}, "Beta");
     bool enabledWithTwo = true, enabledWithThree = false;
@@ -449,7 +488,8 @@ TEST_F(Customize, DeletingNeedsThreeBarsAndDetachesTheOpenersOfTheBar) {
     EXPECT_EQ(XToolBar_Record(pCtrl->toolbars[1])->items[0].attachedToolbar, 0);
 }
 
-TEST_F(Customize, RenamingKeepsTheListSortedAndRetitlesTheFrame) {
+TEST_F(Customize, RenamingKeepsTheListSortedAndRetitlesTheFrame)
+{
     create(1000, XTB_SIDE_TOP, {button(1, 401)}, "Alpha");
     HWND floating = create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 402)}, "Beta", {60, 300, 110, 329});
     std::vector<std::string> unchanged, renamed;
@@ -476,7 +516,8 @@ TEST_F(Customize, RenamingKeepsTheListSortedAndRetitlesTheFrame) {
     EXPECT_STREQ(title, "Aaa");
 }
 
-TEST_F(Customize, ANewBarIsNamedWithoutOuterBlanksAndTheCustomizeDialogFollows) {
+TEST_F(Customize, ANewBarIsNamedWithoutOuterBlanksAndTheCustomizeDialogFollows)
+{
     create(1000, XTB_SIDE_TOP, {button(1, 401)});
     bool customizeOpened = false;
     Script s;
@@ -500,7 +541,8 @@ TEST_F(Customize, ANewBarIsNamedWithoutOuterBlanksAndTheCustomizeDialogFollows) 
     EXPECT_EQ(t->flags & 0xFFF, 0x71Fu);
 }
 
-TEST_F(Customize, PilotNamesAreRefusedToUsers) {
+TEST_F(Customize, PilotNamesAreRefusedToUsers)
+{
     create(1000, XTB_SIDE_TOP, {button(1, 401)});
     const int beeps = Headless_BeepCount();
     Script s;
@@ -516,7 +558,8 @@ TEST_F(Customize, PilotNamesAreRefusedToUsers) {
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
 }
 
-TEST_F(Customize, ClickingAnOpenerSelectsItsBarAndAttachingFollowsTheList) {
+TEST_F(Customize, ClickingAnOpenerSelectsItsBarAndAttachingFollowsTheList)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(1, 401), opener(1002), opener(0)}, "Alpha");
     create(1001, XTB_SIDE_TOP, {button(1, 402)}, "Beta");
     HWND hidden = create(1002, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 403)}, "Gamma", {60, 300, 110, 329});
@@ -555,7 +598,8 @@ TEST_F(Customize, ClickingAnOpenerSelectsItsBarAndAttachingFollowsTheList) {
     EXPECT_TRUE(commands.empty());
 }
 
-TEST_F(Customize, ABarClickedWithoutMovingIsSelectedInTheList) {
+TEST_F(Customize, ABarClickedWithoutMovingIsSelectedInTheList)
+{
     create(1000, XTB_SIDE_TOP, {button(1, 401)}, "Alpha");
     HWND beta = create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 402)}, "Beta", {60, 300, 110, 329});
     std::string field;
@@ -574,7 +618,8 @@ TEST_F(Customize, ABarClickedWithoutMovingIsSelectedInTheList) {
     EXPECT_EQ(field, "Beta");
 }
 
-TEST_F(Customize, ShowHideAndTheTooltipsBoxActOnTheSelection) {
+TEST_F(Customize, ShowHideAndTheTooltipsBoxActOnTheSelection)
+{
     HWND bar = create(1000, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 401)}, "Alpha", {60, 300, 110, 329});
     Script s;
     s.steps = {[&] {
@@ -593,7 +638,8 @@ TEST_F(Customize, ShowHideAndTheTooltipsBoxActOnTheSelection) {
 
 // ---- the dock areas' menu -------------------------------------------------------------
 
-TEST_F(Customize, RightPressOnAnEmptyDockAreaOffersTheToolbarMenuUnlessADialogIsOpen) {
+TEST_F(Customize, RightPressOnAnEmptyDockAreaOffersTheToolbarMenuUnlessADialogIsOpen)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(1, 401)});
     RECT area{};
     GetWindowRect(pCtrl->dock[0], &area);

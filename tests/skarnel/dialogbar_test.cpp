@@ -21,17 +21,21 @@ struct Seen {
 std::vector<Seen> barMessages;
 std::vector<XNotify> notes;
 
-LRESULT hostBarProc(HWND h, UINT m, WPARAM, LPARAM) {
+LRESULT hostBarProc(HWND h, UINT m, WPARAM, LPARAM)
+{
     barMessages.push_back({h, m});
     return 0;
 }
 
-LRESULT notingHost(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == XMSG_NOTIFY) notes.push_back(*reinterpret_cast<XNotify*>(w));
+LRESULT notingHost(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == XMSG_NOTIFY)
+        notes.push_back(*reinterpret_cast<XNotify*>(w));
     return DefWindowProc(h, m, w, l);
 }
 
-XDialogItemInfo item(int id, const char* cls, int x, int y, int w, int h) {
+XDialogItemInfo item(int id, const char* cls, int x, int y, int w, int h)
+{
     XDialogItemInfo it{};
     it.id = id;
     it.x = x, it.y = y, it.width = w, it.height = h;
@@ -39,13 +43,15 @@ XDialogItemInfo item(int id, const char* cls, int x, int y, int w, int h) {
     return it;
 }
 
-RECT windowRect(HWND w) {
+RECT windowRect(HWND w)
+{
     RECT r{};
     GetWindowRect(w, &r);
     return r;
 }
 
-std::string className(HWND w) {
+std::string className(HWND w)
+{
     char buf[64] = {};
     GetClassName(w, buf, sizeof buf);
     return buf;
@@ -53,7 +59,8 @@ std::string className(HWND w) {
 
 class DialogBar : public vtest::SkarnelHostTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SkarnelHostTest::SetUp();
         barMessages.clear();
         notes.clear();
@@ -68,12 +75,14 @@ class DialogBar : public vtest::SkarnelHostTest {
         ClientToScreen(host, &o);
         origin = o;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         XDialog_DeleteAll();
         UnregisterClass("VelmoraLayerClass", nullptr);
         SkarnelHostTest::TearDown();
     }
-    XDialogInfo record(int type, uint32_t flags, std::vector<XDialogItemInfo>& items, RECT frame) {
+    XDialogInfo record(int type, uint32_t flags, std::vector<XDialogItemInfo>& items, RECT frame)
+    {
         XDialogInfo r{};
         r.visible = 1;
         r.type = type;
@@ -86,17 +95,20 @@ class DialogBar : public vtest::SkarnelHostTest {
         r.proc = hostBarProc;
         return r;
     }
-    HWND create(int type, uint32_t flags, std::vector<XDialogItemInfo> items, RECT frame) {
+    HWND create(int type, uint32_t flags, std::vector<XDialogItemInfo> items, RECT frame)
+    {
         XDialogInfo r = record(type, flags, items, frame);
         return XDialog_Create(host, &r);
     }
     // Screen point (x, y) in a bar's client coordinates.
-    static POINT at(HWND bar, int x, int y) {
+    static POINT at(HWND bar, int x, int y)
+    {
         POINT p{x, y};
         ClientToScreen(bar, &p);
         return p;
     }
-    static void drag(POINT from, std::vector<POINT> path) {
+    static void drag(POINT from, std::vector<POINT> path)
+    {
         Headless_MouseMove(from.x, from.y);
         Headless_MouseDown(0);
         Headless_RunUntilIdle();
@@ -107,9 +119,11 @@ class DialogBar : public vtest::SkarnelHostTest {
         Headless_MouseUp(0);
         Headless_RunUntilIdle();
     }
-    static int notified(int code) {
+    static int notified(int code)
+    {
         int n = 0;
-        for (const XNotify& x : notes) n += x.code == code;
+        for (const XNotify& x : notes)
+            n += x.code == code;
         return n;
     }
     POINT origin{};
@@ -118,7 +132,8 @@ class DialogBar : public vtest::SkarnelHostTest {
 
 // ---- creation and records ----------------------------------------------------------
 
-TEST_F(DialogBar, UnplacedEmptyBarGetsDefaultFrameBesideClientOrigin) {
+TEST_F(DialogBar, UnplacedEmptyBarGetsDefaultFrameBesideClientOrigin)
+{
     std::vector<XDialogItemInfo> none;
     XDialogInfo r = record(1001, XDB_CAPTION_LEFT | XDB_FLOATING | XTB_SIDE_TOP, none, kUnplaced);
     HWND bar = XDialog_Create(host, &r);
@@ -150,7 +165,8 @@ TEST_F(DialogBar, UnplacedEmptyBarGetsDefaultFrameBesideClientOrigin) {
     EXPECT_EQ(XDialog_IsVisible(host), 0);
 }
 
-TEST_F(DialogBar, PanelsComeFromHostClassesAndAliasesAreResolvedInTheCopy) {
+TEST_F(DialogBar, PanelsComeFromHostClassesAndAliasesAreResolvedInTheCopy)
+{
     std::vector<XDialogItemInfo> items{item(1100, "classlayer", 0, 0, 80, 60), item(1101, "", 80, 0, 20, 60)};
     XDialogInfo r = record(1002, 0x20300, items, kUnplaced);
     HWND bar = XDialog_Create(host, &r);
@@ -171,7 +187,8 @@ TEST_F(DialogBar, PanelsComeFromHostClassesAndAliasesAreResolvedInTheCopy) {
     EXPECT_EQ(r.frame.bottom - r.frame.top + 1, 77);
 
     bool initDialog = false;
-    for (const Seen& s : barMessages) initDialog |= s.hwnd == bar && s.msg == WM_INITDIALOG;
+    for (const Seen& s : barMessages)
+        initDialog |= s.hwnd == bar && s.msg == WM_INITDIALOG;
     EXPECT_TRUE(initDialog);
 
     XDialogInfo out{};
@@ -183,7 +200,8 @@ TEST_F(DialogBar, PanelsComeFromHostClassesAndAliasesAreResolvedInTheCopy) {
     EXPECT_EQ(Skarnel_FreePtr(out.items), 1);
 }
 
-TEST_F(DialogBar, DimensionPaletteItemMakesNoWindowAndPutsTheCaptionOnTop) {
+TEST_F(DialogBar, DimensionPaletteItemMakesNoWindowAndPutsTheCaptionOnTop)
+{
     HWND bar = create(1003, XDB_FLOATING, {item(1200, "classcotation", 0, 0, 200, 50)}, kUnplaced);
     ASSERT_TRUE(bar);
     EXPECT_EQ(GetWindow(bar, GW_CHILD), nullptr);
@@ -197,7 +215,8 @@ TEST_F(DialogBar, DimensionPaletteItemMakesNoWindowAndPutsTheCaptionOnTop) {
     EXPECT_EQ(f.bottom - f.top + 1, 67);
 }
 
-TEST_F(DialogBar, SquareBarWithoutCaptionFlagsHasItsCaptionAtTheLeft) {
+TEST_F(DialogBar, SquareBarWithoutCaptionFlagsHasItsCaptionAtTheLeft)
+{
     HWND bar = create(1004, XDB_FLOATING, {}, RECT{100, 100, 159, 159});
     ASSERT_TRUE(bar);
     POINT org{};
@@ -206,13 +225,14 @@ TEST_F(DialogBar, SquareBarWithoutCaptionFlagsHasItsCaptionAtTheLeft) {
     EXPECT_EQ(org.y, 3);
 }
 
-TEST_F(DialogBar, CaptionTooltipLiesAlongTheShortSideOfTheRecordedFrame) {
+TEST_F(DialogBar, CaptionTooltipLiesAlongTheShortSideOfTheRecordedFrame)
+{
     struct Case {
         RECT frame;
         RECT strip;  // in the bar's client coordinates
     } cases[] = {
-        {{100, 100, 399, 159}, {0, 0, 14, 59}},   // wide: the left 14 pixels
-        {{100, 100, 159, 399}, {0, 0, 59, 14}},   // tall: the top 14 pixels
+        {{100, 100, 399, 159}, {0, 0, 14, 59}},  // wide: the left 14 pixels
+        {{100, 100, 159, 399}, {0, 0, 59, 14}},  // tall: the top 14 pixels
     };
     int type = 1001;
     for (const Case& c : cases) {
@@ -225,15 +245,16 @@ TEST_F(DialogBar, CaptionTooltipLiesAlongTheShortSideOfTheRecordedFrame) {
         ti.uId = static_cast<UINT_PTR>(type);
         ti.lpszText = text;
         ASSERT_TRUE(SendMessage(XTooltip_Window(), TTM_GETTOOLINFO, 0, reinterpret_cast<LPARAM>(&ti)));
-        EXPECT_TRUE(EqualRect(&ti.rect, &c.strip)) << ti.rect.left << "," << ti.rect.top << "," << ti.rect.right << ","
-                                                   << ti.rect.bottom;
+        EXPECT_TRUE(EqualRect(&ti.rect, &c.strip))
+            << ti.rect.left << "," << ti.rect.top << "," << ti.rect.right << "," << ti.rect.bottom;
         ASSERT_TRUE(SendMessage(XTooltip_Window(), TTM_GETTEXT, 0, reinterpret_cast<LPARAM>(&ti)));
         EXPECT_STREQ(text, XDialog_Record(bar)->name);
         ++type;
     }
 }
 
-TEST_F(DialogBar, BadRecordsFailWithABoxAndLeaveNoBar) {
+TEST_F(DialogBar, BadRecordsFailWithABoxAndLeaveNoBar)
+{
     std::vector<XDialogItemInfo> unknown{item(1300, "NoSuchPanelClass", 0, 0, 50, 50)};
     std::vector<XDialogItemInfo> none;
     XDialogInfo missingClass = record(1005, XDB_FLOATING, unknown, kUnplaced);
@@ -251,7 +272,8 @@ TEST_F(DialogBar, BadRecordsFailWithABoxAndLeaveNoBar) {
     EXPECT_STREQ(Headless_MessageBoxText(0), "DorvikDIALOGBAR");
 }
 
-TEST_F(DialogBar, DeletingDestroysFramesAndRefusesOtherWindows) {
+TEST_F(DialogBar, DeletingDestroysFramesAndRefusesOtherWindows)
+{
     HWND a = create(1001, XDB_FLOATING, {}, kUnplaced);
     HWND b = create(1002, XDB_FLOATING, {}, RECT{200, 200, 300, 260});
     ASSERT_TRUE(a && b);
@@ -271,11 +293,13 @@ TEST_F(DialogBar, DeletingDestroysFramesAndRefusesOtherWindows) {
     EXPECT_EQ(pCtrl->dialogBarCount, 0);
     EXPECT_EQ(pCtrl->dialogBars, nullptr);
     int destroyed = 0;
-    for (const Seen& s : barMessages) destroyed += s.msg == WM_DESTROY && (s.hwnd == a || s.hwnd == b);
+    for (const Seen& s : barMessages)
+        destroyed += s.msg == WM_DESTROY && (s.hwnd == a || s.hwnd == b);
     EXPECT_EQ(destroyed, 2);
 }
 
-TEST_F(DialogBar, BarDestroyedWithItsOwnerLeavesTheList) {
+TEST_F(DialogBar, BarDestroyedWithItsOwnerLeavesTheList)
+{
     HWND bar = create(1001, XDB_FLOATING, {}, kUnplaced);
     ASSERT_TRUE(bar);
     DestroyWindow(GetParent(bar));
@@ -285,7 +309,8 @@ TEST_F(DialogBar, BarDestroyedWithItsOwnerLeavesTheList) {
 
 // ---- visibility and owners -----------------------------------------------------------
 
-TEST_F(DialogBar, HidingGivesFocusToAnotherFloatingBar) {
+TEST_F(DialogBar, HidingGivesFocusToAnotherFloatingBar)
+{
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 690, 828);
     ReleaseDC(nullptr, screen);
@@ -316,7 +341,8 @@ TEST_F(DialogBar, HidingGivesFocusToAnotherFloatingBar) {
     DeleteObject(bitmap);
 }
 
-TEST_F(DialogBar, NewOwnerGetsFreshFramesAtTheRecordedPlaces) {
+TEST_F(DialogBar, NewOwnerGetsFreshFramesAtTheRecordedPlaces)
+{
     HWND a = create(1001, XDB_FLOATING, {}, RECT{100, 100, 200, 160});
     HWND b = create(1002, XDB_FLOATING, {}, RECT{300, 100, 400, 160});
     XDialog_SetVisible(b, 0);
@@ -336,7 +362,8 @@ TEST_F(DialogBar, NewOwnerGetsFreshFramesAtTheRecordedPlaces) {
     DestroyWindow(owner);
 }
 
-TEST_F(DialogBar, ChangeSizeSetsFrameFromContentSize) {
+TEST_F(DialogBar, ChangeSizeSetsFrameFromContentSize)
+{
     HWND bar = create(1001, XDB_FLOATING | XDB_CAPTION_LEFT, {item(1100, "", 0, 0, 50, 50)}, RECT{100, 100, 166, 155});
     XDialog_ChangeSize(bar, 120, 130, 80, 40, 0);
     RECT f = XDialog_Record(bar)->frame;
@@ -359,7 +386,8 @@ TEST_F(DialogBar, ChangeSizeSetsFrameFromContentSize) {
 
 // ---- the mouse -----------------------------------------------------------------------
 
-TEST_F(DialogBar, DraggingTheBodyMovesTheFrame) {
+TEST_F(DialogBar, DraggingTheBodyMovesTheFrame)
+{
     HWND bar = create(1001, XDB_FLOATING | XDB_CAPTION_TOP, {item(1100, "", 0, 0, 100, 60)}, RECT{100, 100, 205, 176});
     ASSERT_TRUE(bar);
     const POINT p = at(bar, 50, 40);
@@ -374,7 +402,8 @@ TEST_F(DialogBar, DraggingTheBodyMovesTheFrame) {
     EXPECT_EQ(notified(100), 0);
 }
 
-TEST_F(DialogBar, CloseBoxAsksTheHostToHideTheBar) {
+TEST_F(DialogBar, CloseBoxAsksTheHostToHideTheBar)
+{
     // Caption on top: the close box is the right end of the strip.
     HWND bar = create(1401, XDB_FLOATING | XDB_CAPTION_TOP, {}, RECT{100, 100, 205, 156});
     ASSERT_TRUE(bar);
@@ -387,7 +416,8 @@ TEST_F(DialogBar, CloseBoxAsksTheHostToHideTheBar) {
     EXPECT_EQ(f.left, 100);  // not moved
 }
 
-TEST_F(DialogBar, EdgeDragResizesTheSinglePanelAndStopsShortOfTheOppositeEdge) {
+TEST_F(DialogBar, EdgeDragResizesTheSinglePanelAndStopsShortOfTheOppositeEdge)
+{
     // Resizable, caption at the left (wider than high).
     HWND bar = create(1001, XDB_FLOATING | XDB_RESIZABLE, {item(1100, "", 0, 0, 150, 60)}, RECT{100, 100, 266, 165});
     ASSERT_TRUE(bar);
@@ -415,7 +445,8 @@ TEST_F(DialogBar, EdgeDragResizesTheSinglePanelAndStopsShortOfTheOppositeEdge) {
     EXPECT_EQ(XDialog_Record(bar)->items[0].height, 14 - 6);
 }
 
-TEST_F(DialogBar, BarThatCannotResizeIsMovedFromItsEdge) {
+TEST_F(DialogBar, BarThatCannotResizeIsMovedFromItsEdge)
+{
     HWND bar = create(1001, XDB_FLOATING | XDB_CAPTION_LEFT, {item(1100, "", 0, 0, 150, 60)}, RECT{100, 100, 266, 165});
     RECT c{};
     GetClientRect(bar, &c);
@@ -428,7 +459,8 @@ TEST_F(DialogBar, BarThatCannotResizeIsMovedFromItsEdge) {
 
 // ---- inside the host -----------------------------------------------------------------
 
-TEST_F(DialogBar, LayoutShiftsBarsBackInsideTheFreeArea) {
+TEST_F(DialogBar, LayoutShiftsBarsBackInsideTheFreeArea)
+{
     const SIZE client = hostClient();
     const LONG areaRight = origin.x + client.cx - 1 - 2, areaBottom = origin.y + client.cy - 1 - 2;
     struct Case {
@@ -453,8 +485,7 @@ TEST_F(DialogBar, LayoutShiftsBarsBackInsideTheFreeArea) {
         ASSERT_TRUE(bar);
         XResize_Resize();
         const RECT f = XDialog_Record(bar)->frame;
-        EXPECT_TRUE(EqualRect(&f, &c.expected))
-            << f.left << "," << f.top << "," << f.right << "," << f.bottom;
+        EXPECT_TRUE(EqualRect(&f, &c.expected)) << f.left << "," << f.top << "," << f.right << "," << f.bottom;
         EXPECT_EQ(windowRect(GetParent(bar)).left, c.expected.left);
         EXPECT_EQ(windowRect(GetParent(bar)).top, c.expected.top);
         XDialog_DeleteAll();
@@ -463,7 +494,8 @@ TEST_F(DialogBar, LayoutShiftsBarsBackInsideTheFreeArea) {
 
 // ---- painting ------------------------------------------------------------------------
 
-TEST_F(DialogBar, PaintsGreyFaceWithCaptionStripAndCloseBox) {
+TEST_F(DialogBar, PaintsGreyFaceWithCaptionStripAndCloseBox)
+{
     HWND bar = create(1001, XDB_FLOATING | XDB_CAPTION_TOP, {item(1100, "", 0, 0, 60, 30)}, RECT{100, 100, 165, 146});
     ASSERT_TRUE(bar);
     Headless_RunUntilIdle();
@@ -481,7 +513,8 @@ TEST_F(DialogBar, PaintsGreyFaceWithCaptionStripAndCloseBox) {
 
 // ---- stored form ---------------------------------------------------------------------
 
-TEST(DialogBarRecord, StoredFieldsSitAtTheirOffsets) {
+TEST(DialogBarRecord, StoredFieldsSitAtTheirOffsets)
+{
     XDialogInfo r{};
     r.visible = 1, r.type = 1601, r.flags = 0x20300;
     std::snprintf(r.name, sizeof r.name, "Calques");

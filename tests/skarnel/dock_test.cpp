@@ -11,7 +11,8 @@ namespace {
 class Dock : public vtest::SkarnelHostTest {
   protected:
     // A docked toolbar window carrying its record in window slot 0.
-    HWND addToolbar(XToolBarInfo* rec) {
+    HWND addToolbar(XToolBarInfo* rec)
+    {
         static bool registered = false;
         if (!registered) {
             WNDCLASSEX wc{};
@@ -22,7 +23,10 @@ class Dock : public vtest::SkarnelHostTest {
             RegisterClassEx(&wc);
             registered = true;
         }
-        int side = rec->flags & XTB_SIDE_TOP ? 0 : rec->flags & XTB_SIDE_BOTTOM ? 1 : rec->flags & XTB_SIDE_LEFT ? 2 : 3;
+        int side = rec->flags & XTB_SIDE_TOP      ? 0
+                   : rec->flags & XTB_SIDE_BOTTOM ? 1
+                   : rec->flags & XTB_SIDE_LEFT   ? 2
+                                                  : 3;
         HWND bar = CreateWindowEx(0, "VTestToolbar", rec->name, WS_CHILD, 0, 0, 10, 10, pCtrl->dock[side], nullptr,
                                   nullptr, nullptr);
         SetWindowLongPtr(bar, 0, reinterpret_cast<LONG_PTR>(rec));
@@ -31,14 +35,16 @@ class Dock : public vtest::SkarnelHostTest {
         pCtrl->toolbarCount = static_cast<int32_t>(bars.size());
         return bar;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (pCtrl) {
             pCtrl->toolbars = nullptr;
             pCtrl->toolbarCount = 0;
         }
         SkarnelHostTest::TearDown();
     }
-    static XToolBarInfo topBar(int row, int left, int right) {
+    static XToolBarInfo topBar(int row, int left, int right)
+    {
         XToolBarInfo t{};
         t.visible = 1;
         t.flags = XTB_SIDE_TOP | 1;
@@ -50,21 +56,24 @@ class Dock : public vtest::SkarnelHostTest {
     std::vector<HWND> bars;
 };
 
-TEST_F(Dock, WithNothingDockedTheClientAreaIsFreeAndAreasHidden) {
+TEST_F(Dock, WithNothingDockedTheClientAreaIsFreeAndAreasHidden)
+{
     XResize_Resize();
     SIZE c = hostClient();
     RECT r{0, 0, c.cx, c.cy};
     XControl_GetTrueClientRect(&r);
     EXPECT_EQ(r.right, c.cx);
     EXPECT_EQ(r.bottom, c.cy);
-    for (int side = 0; side < 4; ++side) EXPECT_FALSE(IsWindowVisible(pCtrl->dock[side]));
+    for (int side = 0; side < 4; ++side)
+        EXPECT_FALSE(IsWindowVisible(pCtrl->dock[side]));
     EXPECT_EQ(XDock_GetInfo(nullptr), 4);
     XDockInfo info[4];
     EXPECT_EQ(XDock_GetInfo(info), 1);
     EXPECT_EQ(info[0].occupied, 0);
 }
 
-TEST_F(Dock, AStatusBarTakesTwentyPixelsWhateverItsHeight) {
+TEST_F(Dock, AStatusBarTakesTwentyPixelsWhateverItsHeight)
+{
     XStatusPane pane{1, 100, 4, 0, "Pr\xEAt", 0};
     XStatusBarInfo info{1, 1201, 1, &pane};
     HWND bar = XStatusBar_Create(&info);
@@ -81,7 +90,8 @@ TEST_F(Dock, AStatusBarTakesTwentyPixelsWhateverItsHeight) {
     EXPECT_EQ(br.right - br.left, c.cx + 2);
 }
 
-TEST_F(Dock, OverlappingBarsInARowShareTwoColumns) {
+TEST_F(Dock, OverlappingBarsInARowShareTwoColumns)
+{
     XToolBarInfo a = topBar(1, 10, 109), b = topBar(1, 60, 159);
     addToolbar(&a);
     addToolbar(&b);
@@ -98,7 +108,8 @@ TEST_F(Dock, OverlappingBarsInARowShareTwoColumns) {
     EXPECT_EQ(area.bottom, 26);
 }
 
-TEST_F(Dock, RowsOverflowingTheAreaArePushedBackOrPacked) {
+TEST_F(Dock, RowsOverflowingTheAreaArePushedBackOrPacked)
+{
     const int width = hostClient().cx;
     XToolBarInfo a = topBar(1, 0, 199), b = topBar(1, width - 100, width + 99);
     addToolbar(&a);
@@ -116,7 +127,8 @@ TEST_F(Dock, RowsOverflowingTheAreaArePushedBackOrPacked) {
     EXPECT_EQ(c.docked.left, d.docked.right - 1);
 }
 
-TEST_F(Dock, AnEmptyRowClosesAndLaterRowsMoveUp) {
+TEST_F(Dock, AnEmptyRowClosesAndLaterRowsMoveUp)
+{
     XToolBarInfo a = topBar(1, 0, 99), b = topBar(3, 0, 99);
     addToolbar(&a);
     addToolbar(&b);
@@ -126,7 +138,8 @@ TEST_F(Dock, AnEmptyRowClosesAndLaterRowsMoveUp) {
     EXPECT_EQ(b.docked.top, top - 28);
 }
 
-TEST_F(Dock, ABarDroppedAboveTheFirstRowBecomesTheNewFirstRow) {
+TEST_F(Dock, ABarDroppedAboveTheFirstRowBecomesTheNewFirstRow)
+{
     XToolBarInfo a = topBar(1, 0, 99);
     addToolbar(&a);
     XResize_Resize();

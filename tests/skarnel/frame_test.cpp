@@ -12,12 +12,22 @@ namespace {
 
 using Frame = vtest::SkarnelHostTest;
 
-TEST(SkarnelKeyText, NamesModifiersThenTheKey) {
+TEST(SkarnelKeyText, NamesModifiersThenTheKey)
+{
     struct Case {
         int key, modifiers;
         const char* text;
-    } cases[] = {{65, 3, "Ctrl+Maj+A"},      {112, 4, "Alt+F1"}, {0, 2, "Ctrl+"},  {36, 0, "D\xE9" "but"},
-                 {97, 0, "Pav\xE9 num\xE9rique 1"}, {135, 1, "Maj+F24"}, {13, 6, "Ctrl+Alt+Entr\xE9" "e"}};
+    } cases[] = {{65, 3, "Ctrl+Maj+A"},
+                 {112, 4, "Alt+F1"},
+                 {0, 2, "Ctrl+"},
+                 {36, 0,
+                  "D\xE9"
+                  "but"},
+                 {97, 0, "Pav\xE9 num\xE9rique 1"},
+                 {135, 1, "Maj+F24"},
+                 {13, 6,
+                  "Ctrl+Alt+Entr\xE9"
+                  "e"}};
     for (const Case& c : cases) {
         KeyBinding b{c.key, c.modifiers, 0, 0, 0};
         char out[32];
@@ -26,7 +36,8 @@ TEST(SkarnelKeyText, NamesModifiersThenTheKey) {
     }
 }
 
-TEST_F(Frame, StockBuildsDefaultBindingsOnlyWhenTheHostHasNone) {
+TEST_F(Frame, StockBuildsDefaultBindingsOnlyWhenTheHostHasNone)
+{
     std::vector<unsigned char> commands(384 * kFuncRecordSize, 0);
     auto put = [&](int row, int off, int32_t v) { memcpy(&commands[row * kFuncRecordSize + off], &v, 4); };
     put(0, 168, 'V');
@@ -35,9 +46,9 @@ TEST_F(Frame, StockBuildsDefaultBindingsOnlyWhenTheHostHasNone) {
     put(5, 176, 1);
     put(7, 180, 3);  // only bit 0 of each word counts
     KeyBinding* table = nullptr;
-    ASSERT_EQ(XControl_SetStock(25, nullptr, 384, commands.data(), nullptr, 29, nullptr, 0, nullptr, nullptr, 1, 1,
-                                &table),
-              1);
+    ASSERT_EQ(
+        XControl_SetStock(25, nullptr, 384, commands.data(), nullptr, 29, nullptr, 0, nullptr, nullptr, 1, 1, &table),
+        1);
     ASSERT_TRUE(table);
     EXPECT_EQ(table[0].key, 'V');
     EXPECT_EQ(table[0].modifiers, 0);
@@ -57,7 +68,8 @@ TEST_F(Frame, StockBuildsDefaultBindingsOnlyWhenTheHostHasNone) {
     EXPECT_EQ(Skarnel_FreePtr(table), 1);
 }
 
-TEST_F(Frame, ButtonCommandFollowsThePhysicalModifierKeys) {
+TEST_F(Frame, ButtonCommandFollowsThePhysicalModifierKeys)
+{
     XButtonInfo b{};
     b.kind = 2;
     b.idPlain = 395;
@@ -91,20 +103,24 @@ TEST_F(Frame, ButtonCommandFollowsThePhysicalModifierKeys) {
     EXPECT_EQ(flags, 0u);
 }
 
-TEST_F(Frame, StringsRotateThroughFiveBuffers) {
+TEST_F(Frame, StringsRotateThroughFiveBuffers)
+{
     char* first = Skarnel_LoadString(300);
     EXPECT_STREQ(first, "Pilote de Visualisation");
-    for (int i = 0; i < 4; ++i) EXPECT_NE(Skarnel_LoadString(310), first);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(Skarnel_LoadString(310), first);
     EXPECT_EQ(Skarnel_LoadString(321), first);
     EXPECT_STREQ(first, "Customize...");
 }
 
-TEST_F(Frame, NotificationsReachTheHostSynchronously) {
+TEST_F(Frame, NotificationsReachTheHostSynchronously)
+{
     static XNotify seen{};
     static WNDPROC original;
     original = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
         host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-            if (m == XMSG_NOTIFY) seen = *reinterpret_cast<XNotify*>(w);
+            if (m == XMSG_NOTIFY)
+                seen = *reinterpret_cast<XNotify*>(w);
             return CallWindowProc(original, h, m, w, l);
         })));
     XControl_NotifyHost(101, 1234, nullptr, 7);
@@ -113,7 +129,8 @@ TEST_F(Frame, NotificationsReachTheHostSynchronously) {
     EXPECT_EQ(seen.extra, 7);
 }
 
-TEST_F(Frame, AMinimisedHostRunsNoLayoutAndGetsNoSize) {
+TEST_F(Frame, AMinimisedHostRunsNoLayoutAndGetsNoSize)
+{
     hostSizes().clear();
     SendMessage(host, WM_SIZE, SIZE_MINIMIZED, 0);
     EXPECT_TRUE(hostSizes().empty());
@@ -122,7 +139,8 @@ TEST_F(Frame, AMinimisedHostRunsNoLayoutAndGetsNoSize) {
     EXPECT_EQ(LOWORD(hostSizes()[0]), 600);
 }
 
-TEST_F(Frame, UnregisterGivesTheHostItsProcedureBack) {
+TEST_F(Frame, UnregisterGivesTheHostItsProcedureBack)
+{
     WNDPROC sub = reinterpret_cast<WNDPROC>(GetWindowLongPtr(host, GWLP_WNDPROC));
     XControl_DeleteDockWindow();
     XControl_Unregister();
@@ -130,7 +148,8 @@ TEST_F(Frame, UnregisterGivesTheHostItsProcedureBack) {
     EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtr(host, GWLP_WNDPROC)), sub);
 }
 
-TEST_F(Frame, DragFrameDrawnTwiceLeavesTheScreenAsItWas) {
+TEST_F(Frame, DragFrameDrawnTwiceLeavesTheScreenAsItWas)
+{
     UpdateWindow(host);
     Headless_RunUntilIdle();
     vtest::Picture before = vtest::captureScreen();

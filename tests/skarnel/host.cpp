@@ -2,17 +2,20 @@
 
 namespace vtest {
 
-std::vector<UINT>& SkarnelHostTest::hostMessages() {
+std::vector<UINT>& SkarnelHostTest::hostMessages()
+{
     static std::vector<UINT> list;
     return list;
 }
 
-std::vector<LPARAM>& SkarnelHostTest::hostSizes() {
+std::vector<LPARAM>& SkarnelHostTest::hostSizes()
+{
     static std::vector<LPARAM> list;
     return list;
 }
 
-void SkarnelHostTest::SetUp() {
+void SkarnelHostTest::SetUp()
+{
     HeadlessTest::SetUp();
     hostMessages().clear();
     hostSizes().clear();
@@ -21,7 +24,8 @@ void SkarnelHostTest::SetUp() {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         hostMessages().push_back(m);
-        if (m == WM_SIZE) hostSizes().push_back(l);
+        if (m == WM_SIZE)
+            hostSizes().push_back(l);
         return DefWindowProc(h, m, w, l);
     };
     wc.lpszClassName = "VTestHost";
@@ -34,14 +38,17 @@ void SkarnelHostTest::SetUp() {
     Headless_RunUntilIdle();
 }
 
-void SkarnelHostTest::TearDown() {
+void SkarnelHostTest::TearDown()
+{
     XControl_DeleteDockWindow();
     XControl_Unregister();
-    if (IsWindow(host)) DestroyWindow(host);
+    if (IsWindow(host))
+        DestroyWindow(host);
     HeadlessTest::TearDown();
 }
 
-SIZE SkarnelHostTest::hostClient() const {
+SIZE SkarnelHostTest::hostClient() const
+{
     RECT r{};
     GetClientRect(host, &r);
     return {r.right, r.bottom};

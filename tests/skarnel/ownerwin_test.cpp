@@ -9,17 +9,20 @@ class Ownerwin : public vtest::SkarnelHostTest {
   protected:
     static LRESULT caller(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
     // A popup frame whose client is cw x ch.
-    HWND open(int options, int cw, int ch) {
+    HWND open(int options, int cw, int ch)
+    {
         return CreateOwnerwin(host, WS_POPUP | WS_VISIBLE, options, 77, 100, 100, cw + 2, ch + 2, caller);
     }
-    POINT frameClientToScreen(HWND frame, int x, int y) {
+    POINT frameClientToScreen(HWND frame, int x, int y)
+    {
         POINT p{x, y};
         ClientToScreen(frame, &p);
         return p;
     }
 };
 
-TEST_F(Ownerwin, TopCaptionPlacesTheInnerChildBelowIt) {
+TEST_F(Ownerwin, TopCaptionPlacesTheInnerChildBelowIt)
+{
     HWND inner = open(2 + 8, 200, 100);
     ASSERT_TRUE(inner);
     HWND frame = GetParent(inner);
@@ -40,13 +43,15 @@ TEST_F(Ownerwin, TopCaptionPlacesTheInnerChildBelowIt) {
     EXPECT_EQ(dy, 8);
 }
 
-TEST_F(Ownerwin, CloseCommandCarriesCtrlInItsHighWord) {
+TEST_F(Ownerwin, CloseCommandCarriesCtrlInItsHighWord)
+{
     static std::vector<WPARAM> commands;
     commands.clear();
     static WNDPROC original;
     original = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
         host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-            if (m == WM_COMMAND) commands.push_back(w);
+            if (m == WM_COMMAND)
+                commands.push_back(w);
             return CallWindowProc(original, h, m, w, l);
         })));
     HWND frame = GetParent(open(2 + 8, 200, 100));
@@ -73,7 +78,8 @@ TEST_F(Ownerwin, CloseCommandCarriesCtrlInItsHighWord) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(Ownerwin, HitZonesOfCaptionsAndSizingEdges) {
+TEST_F(Ownerwin, HitZonesOfCaptionsAndSizingEdges)
+{
     HWND frame = GetParent(open(16, 200, 100));
     auto hit = [&](int x, int y) {
         POINT p = frameClientToScreen(frame, x, y);
@@ -91,7 +97,8 @@ TEST_F(Ownerwin, HitZonesOfCaptionsAndSizingEdges) {
     EXPECT_NE(Window3D_OnNCHitTest(left, p.x, p.y), HTCAPTION);
 }
 
-TEST_F(Ownerwin, MinimisedSizeLeavesTheInnerChildAlone) {
+TEST_F(Ownerwin, MinimisedSizeLeavesTheInnerChildAlone)
+{
     HWND inner = open(2, 200, 100);
     HWND frame = GetParent(inner);
     RECT before;

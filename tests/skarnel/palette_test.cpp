@@ -7,12 +7,16 @@
 
 namespace {
 
-TEST(SkarnelHls, ConversionsOnThe252Scale) {
+TEST(SkarnelHls, ConversionsOnThe252Scale)
+{
     struct Case {
         COLORREF rgb;
         int h, l, s;
-    } cases[] = {{RGB(255, 255, 255), 168, 252, 0}, {RGB(255, 0, 0), 0, 126, 252}, {RGB(0, 255, 0), 84, 126, 252},
-                 {RGB(0, 0, 255), 168, 126, 252},   {RGB(0, 0, 0), 168, 0, 0}};
+    } cases[] = {{RGB(255, 255, 255), 168, 252, 0},
+                 {RGB(255, 0, 0), 0, 126, 252},
+                 {RGB(0, 255, 0), 84, 126, 252},
+                 {RGB(0, 0, 255), 168, 126, 252},
+                 {RGB(0, 0, 0), 168, 0, 0}};
     for (const Case& c : cases) {
         int h, l, s;
         EXPECT_EQ(Palette_RGBtoHLS(c.rgb, &h, &l, &s), 1);
@@ -28,28 +32,31 @@ TEST(SkarnelHls, ConversionsOnThe252Scale) {
 
 class PaletteTest : public vtest::SkarnelHostTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SkarnelHostTest::SetUp();
         hPalette = Palette_DefaultPalette();
         ASSERT_TRUE(hPalette);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DeleteObject(hPalette);
         hPalette = nullptr;
         SkarnelHostTest::TearDown();
     }
-    static PALETTEENTRY entry(int i) {
+    static PALETTEENTRY entry(int i)
+    {
         PALETTEENTRY e{};
         GetPaletteEntries(hPalette, i, 1, &e);
         return e;
     }
 };
 
-TEST_F(PaletteTest, DefaultPaletteHasItsGreysAndRamps) {
+TEST_F(PaletteTest, DefaultPaletteHasItsGreysAndRamps)
+{
     struct Case {
         int index, r, g, b;
-    } cases[] = {{2, 255, 0, 0},    {16, 14, 14, 14},   {31, 228, 228, 228},
-                 {32, 26, 0, 0},    {47, 255, 204, 204}};
+    } cases[] = {{2, 255, 0, 0}, {16, 14, 14, 14}, {31, 228, 228, 228}, {32, 26, 0, 0}, {47, 255, 204, 204}};
     for (const Case& c : cases) {
         PALETTEENTRY e = entry(c.index);
         EXPECT_EQ(e.peRed, c.r) << c.index;
@@ -72,14 +79,18 @@ struct PickerScript {
     POINT release{-1, -1};
 };
 
-void releaseHook(void* ctx) {
+void releaseHook(void* ctx)
+{
     auto* s = static_cast<PickerScript*>(ctx);
-    if (s->step++ > 0) return;
-    if (s->release.x >= 0) Headless_MouseMove(s->release.x, s->release.y);
+    if (s->step++ > 0)
+        return;
+    if (s->release.x >= 0)
+        Headless_MouseMove(s->release.x, s->release.y);
     Headless_MouseUp(0);
 }
 
-TEST_F(PaletteTest, PickerReturnsTheCellUnderTheReleaseOrMinusOne) {
+TEST_F(PaletteTest, PickerReturnsTheCellUnderTheReleaseOrMinusOne)
+{
     Headless_MouseMove(200, 200);
     Headless_MouseDown(0);
     Headless_RunUntilIdle();
@@ -100,7 +111,8 @@ TEST_F(PaletteTest, PickerReturnsTheCellUnderTheReleaseOrMinusOne) {
     Headless_SetIdleHook(nullptr, nullptr);
 }
 
-TEST_F(PaletteTest, PickerNearTheCornerOpensUpAndLeftInsideTheWorkArea) {
+TEST_F(PaletteTest, PickerNearTheCornerOpensUpAndLeftInsideTheWorkArea)
+{
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     Headless_MouseMove(w - 10, h - 10);
     static RECT frame;
@@ -111,7 +123,8 @@ TEST_F(PaletteTest, PickerNearTheCornerOpensUpAndLeftInsideTheWorkArea) {
             auto* cwp = reinterpret_cast<CWPSTRUCT*>(lp);
             char cls[32] = {};
             GetClassName(cwp->hwnd, cls, sizeof cls);
-            if (cwp->message == WM_PAINT && std::string(cls) == "VelmoraOWNERWIN") GetWindowRect(cwp->hwnd, &frame);
+            if (cwp->message == WM_PAINT && std::string(cls) == "VelmoraOWNERWIN")
+                GetWindowRect(cwp->hwnd, &frame);
             return CallNextHookEx(hook, code, wp, lp);
         },
         nullptr, 0);

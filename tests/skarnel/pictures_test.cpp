@@ -10,7 +10,8 @@ using Pictures = vtest::SkarnelHostTest;
 
 LRESULT plainCaller(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-TEST_F(Pictures, OwnerWindowWithCaptionAndCloseBox) {
+TEST_F(Pictures, OwnerWindowWithCaptionAndCloseBox)
+{
     for (int options : {2 + 8, 4 + 8 + 16}) {
         HWND inner = CreateOwnerwin(host, WS_POPUP | WS_VISIBLE, options, 5, 300, 300, 122, 82, plainCaller);
         ASSERT_TRUE(inner);
@@ -21,7 +22,8 @@ TEST_F(Pictures, OwnerWindowWithCaptionAndCloseBox) {
     }
 }
 
-TEST_F(Pictures, OccupiedDockAreasDrawTheirEdges) {
+TEST_F(Pictures, OccupiedDockAreasDrawTheirEdges)
+{
     static XToolBarInfo top{}, left{};
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
@@ -38,10 +40,10 @@ TEST_F(Pictures, OccupiedDockAreasDrawTheirEdges) {
     top.docked = {4, 2, 150, 27};
     left.docked = {2, 4, 27, 120};
     static HWND bars[2];
-    bars[0] = CreateWindowEx(0, "VTestToolbarPicture", "", WS_CHILD, 0, 0, 1, 1, pCtrl->dock[0], nullptr, nullptr,
-                             nullptr);
-    bars[1] = CreateWindowEx(0, "VTestToolbarPicture", "", WS_CHILD, 0, 0, 1, 1, pCtrl->dock[2], nullptr, nullptr,
-                             nullptr);
+    bars[0] =
+        CreateWindowEx(0, "VTestToolbarPicture", "", WS_CHILD, 0, 0, 1, 1, pCtrl->dock[0], nullptr, nullptr, nullptr);
+    bars[1] =
+        CreateWindowEx(0, "VTestToolbarPicture", "", WS_CHILD, 0, 0, 1, 1, pCtrl->dock[2], nullptr, nullptr, nullptr);
     SetWindowLongPtr(bars[0], 0, reinterpret_cast<LONG_PTR>(&top));
     SetWindowLongPtr(bars[1], 0, reinterpret_cast<LONG_PTR>(&left));
     pCtrl->toolbars = bars;
@@ -53,9 +55,11 @@ TEST_F(Pictures, OccupiedDockAreasDrawTheirEdges) {
     pCtrl->toolbarCount = 0;
 }
 
-void pictureHook(void* ctx) {
+void pictureHook(void* ctx)
+{
     auto* done = static_cast<bool*>(ctx);
-    if (*done) return;
+    if (*done)
+        return;
     *done = true;
     // The picker is an owner window: take its picture, then release.
     HWND picker = FindWindow("VelmoraOWNERWIN", nullptr);
@@ -64,7 +68,8 @@ void pictureHook(void* ctx) {
     Headless_MouseUp(0);
 }
 
-TEST_F(Pictures, ColourPickerShowsTheWholePalette) {
+TEST_F(Pictures, ColourPickerShowsTheWholePalette)
+{
     hPalette = Palette_DefaultPalette();
     Headless_MouseMove(100, 100);
     Headless_MouseDown(0);

@@ -13,13 +13,15 @@ namespace {
 
 constexpr int kButton = 19;
 
-XButtonInfo button(int plain, int x, int y) {
+XButtonInfo button(int plain, int x, int y)
+{
     XButtonInfo b{};
     b.category = 1, b.kind = 2, b.image = 1, b.idPlain = plain;
     b.rect = {x, y, x + kButton - 1, y + kButton - 1};
     return b;
 }
-XButtonInfo separator(int x, int y) {
+XButtonInfo separator(int x, int y)
+{
     XButtonInfo b{};
     b.kind = 1;
     b.rect = {x, y, x, y + kButton - 1};
@@ -28,16 +30,19 @@ XButtonInfo separator(int x, int y) {
 
 class Pilot : public vtest::SkarnelHostTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SkarnelHostTest::SetUp();
         HDC screen = GetDC(nullptr);
         bitmap = CreateCompatibleBitmap(screen, 690, 828);
         ReleaseDC(nullptr, screen);
         // Four buttons in a row, and the same four in a column.
         std::vector<XButtonInfo> row, column;
-        for (int i = 0; i < 4; ++i) row.push_back(button(700 + i, 14 + kButton * i, 3));
+        for (int i = 0; i < 4; ++i)
+            row.push_back(button(700 + i, 14 + kButton * i, 3));
         for (int i = 0; i < 4; ++i) {
-            if (i) column.push_back(separator(3, 14 + kButton * i));
+            if (i)
+                column.push_back(separator(3, 14 + kButton * i));
             column.push_back(button(700 + i, 3, 14 + kButton * i));
         }
         horizontal = create("pilot_h", 1, row, {100, 100, 100 + 4 * kButton + 17 - 1, 100 + kButton + 6 - 1});
@@ -46,13 +51,15 @@ class Pilot : public vtest::SkarnelHostTest {
         XResize_Resize();
         Headless_RunUntilIdle();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         bAdministrator = 0;
         XToolBar_DeleteAll();
         DeleteObject(bitmap);
         SkarnelHostTest::TearDown();
     }
-    HWND create(const char* name, int visible, std::vector<XButtonInfo> items, RECT floating) {
+    HWND create(const char* name, int visible, std::vector<XButtonInfo> items, RECT floating)
+    {
         XToolBarInfo t{};
         t.visible = visible;
         t.id = XToolBar_GetNewId();
@@ -66,7 +73,8 @@ class Pilot : public vtest::SkarnelHostTest {
         t.row = 1, t.placed = 1, t.buttonWidth = t.buttonHeight = kButton;
         return XToolBar_Create(host, &t);
     }
-    static void dragEdge(HWND bar, POINT from, POINT to) {
+    static void dragEdge(HWND bar, POINT from, POINT to)
+    {
         ClientToScreen(bar, &from);
         Headless_MouseMove(from.x, from.y);
         Headless_MouseDown(0);
@@ -80,7 +88,8 @@ class Pilot : public vtest::SkarnelHostTest {
     HWND horizontal = nullptr, vertical = nullptr;
 };
 
-TEST_F(Pilot, FirstMarkedLockedBarIsActiveAndShownThroughTheExports) {
+TEST_F(Pilot, FirstMarkedLockedBarIsActiveAndShownThroughTheExports)
+{
     // Both carry the pilot mark; the first of the list wins.
     EXPECT_TRUE(XToolBar_Record(vertical)->flags & XTB_PILOT);
     EXPECT_EQ(XToolBar_ActivePilot(), horizontal);
@@ -101,7 +110,8 @@ TEST_F(Pilot, FirstMarkedLockedBarIsActiveAndShownThroughTheExports) {
     EXPECT_EQ(XToolBar_Record(horizontal)->visible, 1);
 }
 
-TEST_F(Pilot, LayoutsAreTheTwoShapes) {
+TEST_F(Pilot, LayoutsAreTheTwoShapes)
+{
     XToolBarInfo* t = XToolBar_Record(horizontal);
     ASSERT_EQ(XToolBar_PilotLayouts(t), 1);
     ASSERT_EQ(t->layoutCount, 2);
@@ -112,7 +122,8 @@ TEST_F(Pilot, LayoutsAreTheTwoShapes) {
     EXPECT_EQ(l[1].height, 4 * kButton + 17);
 }
 
-TEST_F(Pilot, PullingTheBottomEdgeDownSwapsToTheVerticalPilot) {
+TEST_F(Pilot, PullingTheBottomEdgeDownSwapsToTheVerticalPilot)
+{
     const RECT before = XToolBar_Record(horizontal)->floating;
     dragEdge(horizontal, {40, kButton + 6 - 3}, {before.left + 40, before.top + 4 * kButton + 17});
     EXPECT_EQ(XToolBar_Record(horizontal)->visible, 0);
@@ -129,7 +140,8 @@ TEST_F(Pilot, PullingTheBottomEdgeDownSwapsToTheVerticalPilot) {
     EXPECT_EQ(fr.bottom - fr.top, 4 * kButton + 17);
 }
 
-TEST_F(Pilot, WideningTheHorizontalPilotChangesNothing) {
+TEST_F(Pilot, WideningTheHorizontalPilotChangesNothing)
+{
     const RECT before = XToolBar_Record(horizontal)->floating;
     RECT c{};
     GetClientRect(horizontal, &c);

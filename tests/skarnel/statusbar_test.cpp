@@ -10,7 +10,8 @@ namespace {
 
 class StatusBar : public vtest::SkarnelHostTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SkarnelHostTest::SetUp();
         panes[0] = {1, 180, 4, 0, "Pr\xEAt", 0};
         panes[1] = {2, 60, 1, 0, "12", 0};
@@ -24,13 +25,15 @@ class StatusBar : public vtest::SkarnelHostTest {
         static WNDPROC original;
         original = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
             bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                if (m == WM_PAINT) ++*paints;
+                if (m == WM_PAINT)
+                    ++*paints;
                 return CallWindowProc(original, h, m, w, l);
             })));
         Headless_RunUntilIdle();
     }
     // Resizes the host so the bar's client is `width` wide and paints it.
-    vtest::Picture paintAt(int width) {
+    vtest::Picture paintAt(int width)
+    {
         RECT wr;
         GetWindowRect(host, &wr);
         SetWindowPos(host, nullptr, 0, 0, width - 2, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER);
@@ -46,13 +49,16 @@ class StatusBar : public vtest::SkarnelHostTest {
 };
 
 // Left edge of pane 2's sunken frame: its top strip starts one pixel in.
-int secondPaneStart(const vtest::Picture& p) {
+int secondPaneStart(const vtest::Picture& p)
+{
     for (int x = 100; x < p.width; ++x)
-        if (p.at(x, 1) == 0x808080) return x - 1;
+        if (p.at(x, 1) == 0x808080)
+            return x - 1;
     return -1;
 }
 
-TEST_F(StatusBar, TheStretchingPaneTakesTheLeftOverWidth) {
+TEST_F(StatusBar, TheStretchingPaneTakesTheLeftOverWidth)
+{
     RECT rc;
     paintAt(400);
     GetClientRect(bar, &rc);
@@ -64,7 +70,8 @@ TEST_F(StatusBar, TheStretchingPaneTakesTheLeftOverWidth) {
     EXPECT_EQ(secondPaneStart(p), 180);
 }
 
-TEST_F(StatusBar, TheSameTextDoesNotRepaint) {
+TEST_F(StatusBar, TheSameTextDoesNotRepaint)
+{
     paintCount = 0;
     SendMessage(bar, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>("Pr\xEAt"));
     Headless_RunUntilIdle();
@@ -75,7 +82,8 @@ TEST_F(StatusBar, TheSameTextDoesNotRepaint) {
     EXPECT_EQ(paintCount, 1);
 }
 
-TEST_F(StatusBar, LongTextsKeepTheirFirst255Characters) {
+TEST_F(StatusBar, LongTextsKeepTheirFirst255Characters)
+{
     std::string text(300, 'x');
     SendMessage(bar, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text.c_str()));
     // Sending the first 255 characters again is "the same text".
@@ -84,7 +92,8 @@ TEST_F(StatusBar, LongTextsKeepTheirFirst255Characters) {
     EXPECT_EQ(paintCount, 0);
 }
 
-TEST_F(StatusBar, AGaugeFillsInProportionToItsPosition) {
+TEST_F(StatusBar, AGaugeFillsInProportionToItsPosition)
+{
     const int width = 402;
     paintAt(width);
     SendMessage(bar, XSB_SETGAUGEPOS, 1, MAKELPARAM(50, 1));  // gauge off: nothing changes
@@ -97,7 +106,8 @@ TEST_F(StatusBar, AGaugeFillsInProportionToItsPosition) {
         vtest::Picture p = vtest::captureDC(dc);
         ReleaseDC(bar, dc);
         int n = 0;
-        for (int x = 0; x < w; ++x) n += p.at(x, y2) == 0xFFFF7F;
+        for (int x = 0; x < w; ++x)
+            n += p.at(x, y2) == 0xFFFF7F;
         return n;
     };
     EXPECT_EQ(gaugePixels(), 0);
@@ -107,7 +117,8 @@ TEST_F(StatusBar, AGaugeFillsInProportionToItsPosition) {
     EXPECT_EQ(gaugePixels(), (50 * (w - 5) + 50) / 100);
 }
 
-TEST_F(StatusBar, TheClockShowsHoursAndMinutes) {
+TEST_F(StatusBar, TheClockShowsHoursAndMinutes)
+{
     SYSTEMTIME t{2026, 12, 3, 16, 9, 5, 0, 0};
     Headless_SetLocalTime(&t);
     InvalidateRect(bar, nullptr, FALSE);

@@ -16,18 +16,23 @@ using skarnel::XLayout;
 std::vector<WPARAM> commands;
 std::vector<XNotify> notes;
 
-LRESULT recordingHost(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_COMMAND) commands.push_back(w);
-    if (m == XMSG_NOTIFY) notes.push_back(*reinterpret_cast<XNotify*>(w));
+LRESULT recordingHost(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_COMMAND)
+        commands.push_back(w);
+    if (m == XMSG_NOTIFY)
+        notes.push_back(*reinterpret_cast<XNotify*>(w));
     return DefWindowProc(h, m, w, l);
 }
 
-XButtonInfo button(int plain) {
+XButtonInfo button(int plain)
+{
     XButtonInfo b{};
     b.category = 1, b.kind = 2, b.image = 1, b.idPlain = plain;
     return b;
 }
-XButtonInfo separator() {
+XButtonInfo separator()
+{
     XButtonInfo b{};
     b.kind = 1;
     return b;
@@ -35,7 +40,8 @@ XButtonInfo separator() {
 
 class ToolbarDock : public vtest::SkarnelHostTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SkarnelHostTest::SetUp();
         commands.clear();
         notes.clear();
@@ -47,14 +53,16 @@ class ToolbarDock : public vtest::SkarnelHostTest {
         ClientToScreen(host, &o);
         origin = o;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Headless_KeyUp(VK_CONTROL);
         XToolBar_DockingAllowed(1);
         XToolBar_DeleteAll();
         DeleteObject(bitmap);
         SkarnelHostTest::TearDown();
     }
-    HWND create(int id, uint32_t flags, std::vector<XButtonInfo> items, RECT floating = {200, 200, 288, 229}) {
+    HWND create(int id, uint32_t flags, std::vector<XButtonInfo> items, RECT floating = {200, 200, 288, 229})
+    {
         XToolBarInfo t{};
         t.visible = 1, t.id = id, t.flags = flags;
         std::snprintf(t.name, sizeof t.name, "Barre %d", id);
@@ -69,14 +77,15 @@ class ToolbarDock : public vtest::SkarnelHostTest {
         Headless_RunUntilIdle();
         return bar;
     }
-    static POINT at(HWND bar, int x, int y) {
+    static POINT at(HWND bar, int x, int y)
+    {
         POINT p{x, y};
         ClientToScreen(bar, &p);
         return p;
     }
     // Presses at `from`, moves along `path`, releases; `each` runs after every move.
-    template <typename F>
-    static void drag(POINT from, const std::vector<POINT>& path, F each) {
+    template <typename F> static void drag(POINT from, const std::vector<POINT>& path, F each)
+    {
         Headless_MouseMove(from.x, from.y);
         Headless_MouseDown(0);
         Headless_RunUntilIdle();
@@ -88,7 +97,8 @@ class ToolbarDock : public vtest::SkarnelHostTest {
         Headless_MouseUp(0);
         Headless_RunUntilIdle();
     }
-    static void drag(POINT from, const std::vector<POINT>& path) {
+    static void drag(POINT from, const std::vector<POINT>& path)
+    {
         drag(from, path, [] {});
     }
     static bool floating(HWND bar) { return XToolBar_Record(bar)->flags & XTB_FLOATING; }
@@ -100,14 +110,17 @@ const std::vector<XButtonInfo> kThree{button(400), button(401), button(402)};
 
 // ---- dragging ------------------------------------------------------------------------
 
-TEST_F(ToolbarDock, DraggingOntoTheTopEdgeDocksUnlessCtrlOrDockingIsOff) {
+TEST_F(ToolbarDock, DraggingOntoTheTopEdgeDocksUnlessCtrlOrDockingIsOff)
+{
     enum Mode { Plain, Ctrl, Disallowed };
     for (Mode mode : {Plain, Ctrl, Disallowed}) {
         HWND bar = create(1000, XTB_FLOATING | XTB_SIDE_TOP, kThree);
         ASSERT_TRUE(bar);
         HWND frame = GetParent(bar);
-        if (mode == Ctrl) Headless_KeyDown(VK_CONTROL);
-        if (mode == Disallowed) XToolBar_DockingAllowed(0);
+        if (mode == Ctrl)
+            Headless_KeyDown(VK_CONTROL);
+        if (mode == Disallowed)
+            XToolBar_DockingAllowed(0);
         // Grabbed in the caption strip below the close box; the outline's top
         // ends 10 pixels above the free area's top edge.
         const POINT grip = at(bar, 5, 20);
@@ -134,7 +147,8 @@ TEST_F(ToolbarDock, DraggingOntoTheTopEdgeDocksUnlessCtrlOrDockingIsOff) {
     }
 }
 
-TEST_F(ToolbarDock, DockedBarReleasedWhereItWasStaysPut) {
+TEST_F(ToolbarDock, DockedBarReleasedWhereItWasStaysPut)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, kThree);
     ASSERT_TRUE(bar);
     const RECT before = XToolBar_Record(bar)->docked;
@@ -146,7 +160,8 @@ TEST_F(ToolbarDock, DockedBarReleasedWhereItWasStaysPut) {
     EXPECT_TRUE(EqualRect(&before, &after));
 }
 
-TEST_F(ToolbarDock, DockedBarDraggedIntoTheClientAreaFloats) {
+TEST_F(ToolbarDock, DockedBarDraggedIntoTheClientAreaFloats)
+{
     HWND bar = create(1000, XTB_SIDE_TOP | XTB_CAN_TOP, kThree);
     ASSERT_TRUE(bar);
     const POINT grip = at(bar, 5, 10);
@@ -163,7 +178,8 @@ TEST_F(ToolbarDock, DockedBarDraggedIntoTheClientAreaFloats) {
     EXPECT_EQ(pCtrl->dockCount[0], 0);
 }
 
-TEST_F(ToolbarDock, ButtonPressPulledFarAwayDragsTheBarAndSendsNothing) {
+TEST_F(ToolbarDock, ButtonPressPulledFarAwayDragsTheBarAndSendsNothing)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, kThree);
     ASSERT_TRUE(bar);
     const RECT r = XToolBar_Record(bar)->items[1].rect;
@@ -174,7 +190,8 @@ TEST_F(ToolbarDock, ButtonPressPulledFarAwayDragsTheBarAndSendsNothing) {
     EXPECT_EQ(XToolBar_Record(bar)->items[1].state & 1u, 0u);
 }
 
-TEST_F(ToolbarDock, DraggedPopupBecomesABarOfItsOwnAndReplacesItsModel) {
+TEST_F(ToolbarDock, DraggedPopupBecomesABarOfItsOwnAndReplacesItsModel)
+{
     XButtonInfo opener = button(0);
     opener.kind = 16, opener.image = 2, opener.attachedToolbar = 1001;
     HWND source = create(1000, XTB_SIDE_BOTTOM, {button(400), opener});
@@ -208,7 +225,8 @@ TEST_F(ToolbarDock, DraggedPopupBecomesABarOfItsOwnAndReplacesItsModel) {
 
 // ---- double click --------------------------------------------------------------------
 
-TEST_F(ToolbarDock, DoubleClickSwapsBetweenDockAndFloat) {
+TEST_F(ToolbarDock, DoubleClickSwapsBetweenDockAndFloat)
+{
     HWND bar = create(1000, XTB_FLOATING | XTB_SIDE_TOP, kThree);
     ASSERT_TRUE(bar);
     SendMessage(bar, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 20));
@@ -236,7 +254,8 @@ TEST_F(ToolbarDock, DoubleClickSwapsBetweenDockAndFloat) {
 
 // ---- edge resizing -------------------------------------------------------------------
 
-TEST_F(ToolbarDock, RightEdgeDraggedLeftSnapsFromOneRowToOneColumn) {
+TEST_F(ToolbarDock, RightEdgeDraggedLeftSnapsFromOneRowToOneColumn)
+{
     std::vector<XButtonInfo> items{button(400), button(401), separator(), button(402),
                                    button(403), separator(), button(404), button(405)};
     const int rowWidth = 6 * 24 + 2 * 4 + 17;
@@ -246,7 +265,8 @@ TEST_F(ToolbarDock, RightEdgeDraggedLeftSnapsFromOneRowToOneColumn) {
     GetClientRect(bar, &c);
     const POINT edge = at(bar, c.right - 2, 15);
     std::vector<POINT> path;
-    for (int x = edge.x; x >= 100 + 10; x -= 4) path.push_back({x, edge.y});
+    for (int x = edge.x; x >= 100 + 10; x -= 4)
+        path.push_back({x, edge.y});
     std::set<uint32_t> masks;
     drag(edge, path, [&] { masks.insert(XToolBar_Record(bar)->lineBreaks); });
     const XToolBarInfo* t = XToolBar_Record(bar);
@@ -266,7 +286,8 @@ TEST_F(ToolbarDock, RightEdgeDraggedLeftSnapsFromOneRowToOneColumn) {
 
 // ---- close box -----------------------------------------------------------------------
 
-TEST_F(ToolbarDock, CloseBoxHidesTheBarAndWithCtrlEveryUnlockedFloatingBar) {
+TEST_F(ToolbarDock, CloseBoxHidesTheBarAndWithCtrlEveryUnlockedFloatingBar)
+{
     HWND a = create(1000, XTB_FLOATING | XTB_SIDE_TOP, kThree);
     HWND b = create(1001, XTB_FLOATING | XTB_SIDE_TOP, kThree, {300, 300, 388, 329});
     HWND locked = create(1002, XTB_FLOATING | XTB_SIDE_TOP | XTB_LOCKED, kThree, {400, 100, 488, 129});
@@ -291,7 +312,8 @@ TEST_F(ToolbarDock, CloseBoxHidesTheBarAndWithCtrlEveryUnlockedFloatingBar) {
     EXPECT_EQ(XToolBar_Record(locked)->visible, 1);
     ASSERT_FALSE(notes.empty());
     bool asked = false;
-    for (const XNotify& n : notes) asked |= n.code == 100 && n.value == 1002;
+    for (const XNotify& n : notes)
+        asked |= n.code == 100 && n.value == 1002;
     EXPECT_TRUE(asked);
 
     XToolBar_Show(a, 1);

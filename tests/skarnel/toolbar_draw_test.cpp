@@ -19,7 +19,8 @@ struct ButtonBitmap {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ old = nullptr;
-    ButtonBitmap() {
+    ButtonBitmap()
+    {
         HDC screen = GetDC(nullptr);
         dc = CreateCompatibleDC(screen);
         bitmap = CreateCompatibleBitmap(screen, 690, 828);
@@ -36,12 +37,14 @@ struct ButtonBitmap {
         // Cell 357, the bars' background, stays plain.
         fill(598, 253, 621, 276, RGB(192, 192, 192));
     }
-    ~ButtonBitmap() {
+    ~ButtonBitmap()
+    {
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
-    void fill(int l, int t, int r, int b, COLORREF c) {
+    void fill(int l, int t, int r, int b, COLORREF c)
+    {
         HBRUSH brush = CreateSolidBrush(c);
         RECT rc{l, t, r, b};
         FillRect(dc, &rc, brush);
@@ -51,7 +54,8 @@ struct ButtonBitmap {
 
 class ToolbarDraw : public vtest::SkarnelHostTest {
   protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         skarnel::gCustomizeOpen = 0;
         bOffice97Look = 0;
         bAdministrator = 0;
@@ -59,7 +63,8 @@ class ToolbarDraw : public vtest::SkarnelHostTest {
         SkarnelHostTest::TearDown();
     }
     // Draws one 24 x 24 button at (10, 10) of a fresh canvas.
-    void drawButton(vtest::Canvas& c, uint32_t state, uint32_t kind = 2, int idCtrl = 0, int masked = 1) {
+    void drawButton(vtest::Canvas& c, uint32_t state, uint32_t kind = 2, int idCtrl = 0, int masked = 1)
+    {
         XToolBarInfo bar{};
         bar.flags = XTB_SIDE_TOP;
         bar.masked = masked;
@@ -70,7 +75,8 @@ class ToolbarDraw : public vtest::SkarnelHostTest {
     ButtonBitmap bits;
 };
 
-TEST_F(ToolbarDraw, CheckedAndPressedMakeAButtonSunkenUnlessBoth) {
+TEST_F(ToolbarDraw, CheckedAndPressedMakeAButtonSunkenUnlessBoth)
+{
     struct Case {
         uint32_t state;
         bool sunken;
@@ -85,7 +91,8 @@ TEST_F(ToolbarDraw, CheckedAndPressedMakeAButtonSunkenUnlessBoth) {
     }
 }
 
-TEST_F(ToolbarDraw, DisabledButtonsAreEmbossedInvertedOrNormalWhileADialogRuns) {
+TEST_F(ToolbarDraw, DisabledButtonsAreEmbossedInvertedOrNormalWhileADialogRuns)
+{
     vtest::Canvas enabled(50, 50);
     drawButton(enabled, 0);
     EXPECT_EQ(enabled.px(15, 15), kBlack);
@@ -109,10 +116,12 @@ TEST_F(ToolbarDraw, DisabledButtonsAreEmbossedInvertedOrNormalWhileADialogRuns) 
     EXPECT_EQ(inverted.px(13, 13), 0x3F3F3Fu);
 }
 
-TEST_F(ToolbarDraw, CtrlMarkAndOpenerTriangleSitInTheCorner) {
+TEST_F(ToolbarDraw, CtrlMarkAndOpenerTriangleSitInTheCorner)
+{
     vtest::Canvas mark(50, 50);
     drawButton(mark, 0, 2, 777);
-    for (POINT p : {POINT{30, 30}, POINT{31, 30}, POINT{30, 31}, POINT{31, 31}}) EXPECT_EQ(mark.px(p.x, p.y), kBlack);
+    for (POINT p : {POINT{30, 30}, POINT{31, 30}, POINT{30, 31}, POINT{31, 31}})
+        EXPECT_EQ(mark.px(p.x, p.y), kBlack);
     vtest::Canvas greyMark(50, 50);
     drawButton(greyMark, 8, 2, 777);
     EXPECT_EQ(greyMark.px(28, 30), kDark);
@@ -122,14 +131,16 @@ TEST_F(ToolbarDraw, CtrlMarkAndOpenerTriangleSitInTheCorner) {
     bOffice97Look = 1;  // no edges to hide the triangle
     vtest::Canvas opener(50, 50);
     drawButton(opener, 0, 16);
-    for (int x = 28; x <= 32; ++x) EXPECT_EQ(opener.px(x, 31), kDark) << x;
+    for (int x = 28; x <= 32; ++x)
+        EXPECT_EQ(opener.px(x, 31), kDark) << x;
     EXPECT_EQ(opener.px(27, 31), kFace);
     EXPECT_EQ(opener.px(32, 27), kDark);
     EXPECT_EQ(opener.px(31, 27), kFace);
     EXPECT_EQ(opener.px(33, 31), kFace);
 }
 
-TEST_F(ToolbarDraw, CloseBoxAndGripsFollowTheLookAndTheShape) {
+TEST_F(ToolbarDraw, CloseBoxAndGripsFollowTheLookAndTheShape)
+{
     struct Case {
         int look;
         uint32_t flags;
@@ -178,12 +189,15 @@ struct Painted {
 };
 Painted* painted = nullptr;
 
-LRESULT paintHost(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == XMSG_NOTIFY && painted) painted->codes.push_back(reinterpret_cast<XNotify*>(w)->code);
+LRESULT paintHost(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == XMSG_NOTIFY && painted)
+        painted->codes.push_back(reinterpret_cast<XNotify*>(w)->code);
     return DefWindowProc(h, m, w, l);
 }
 
-TEST_F(ToolbarDraw, AFloatingBarPaintsItsRowsAndAsksForStates) {
+TEST_F(ToolbarDraw, AFloatingBarPaintsItsRowsAndAsksForStates)
+{
     Painted log;
     painted = &log;
     pCtrl->hostProc = paintHost;

@@ -12,10 +12,12 @@
 #include "skarnel/toolbar.h"
 #include "tests/skarnel/host.h"
 
-bool operator==(const RECT& a, const RECT& b) {
+bool operator==(const RECT& a, const RECT& b)
+{
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-std::ostream& operator<<(std::ostream& os, const RECT& r) {
+std::ostream& operator<<(std::ostream& os, const RECT& r)
+{
     return os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
 }
 
@@ -30,13 +32,17 @@ struct Sent {
 };
 std::vector<Sent> sent;
 
-LRESULT recordingHost(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_COMMAND) sent.push_back({m, w, 0});
-    if (m == XMSG_NOTIFY) sent.push_back({m, 0, reinterpret_cast<XNotify*>(w)->code});
+LRESULT recordingHost(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_COMMAND)
+        sent.push_back({m, w, 0});
+    if (m == XMSG_NOTIFY)
+        sent.push_back({m, 0, reinterpret_cast<XNotify*>(w)->code});
     return DefWindowProc(h, m, w, l);
 }
 
-XButtonInfo button(int plain, uint32_t kind = 2) {
+XButtonInfo button(int plain, uint32_t kind = 2)
+{
     XButtonInfo b{};
     b.category = 1;
     b.kind = kind;
@@ -44,12 +50,14 @@ XButtonInfo button(int plain, uint32_t kind = 2) {
     b.idPlain = plain;
     return b;
 }
-XButtonInfo separator() {
+XButtonInfo separator()
+{
     XButtonInfo b{};
     b.kind = 1;
     return b;
 }
-XButtonInfo combo(int plain, int width) {
+XButtonInfo combo(int plain, int width)
+{
     XButtonInfo b = button(plain, 8);
     b.image = 0;
     b.comboWidth = width;
@@ -58,7 +66,8 @@ XButtonInfo combo(int plain, int width) {
 
 class Toolbar : public vtest::SkarnelHostTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SkarnelHostTest::SetUp();
         sent.clear();
         pCtrl->hostProc = recordingHost;
@@ -66,13 +75,15 @@ class Toolbar : public vtest::SkarnelHostTest {
         bitmap = CreateCompatibleBitmap(screen, 690, 828);
         ReleaseDC(nullptr, screen);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         XToolBar_DeleteAll();
         Headless_KeyUp(VK_SHIFT);
         DeleteObject(bitmap);
         SkarnelHostTest::TearDown();
     }
-    XToolBarInfo record(int id, uint32_t flags, std::vector<XButtonInfo>& items) {
+    XToolBarInfo record(int id, uint32_t flags, std::vector<XButtonInfo>& items)
+    {
         XToolBarInfo t{};
         t.visible = 1;
         t.id = id;
@@ -89,26 +100,32 @@ class Toolbar : public vtest::SkarnelHostTest {
         t.buttonWidth = t.buttonHeight = 24;
         return t;
     }
-    HWND create(int id, uint32_t flags, std::vector<XButtonInfo> items) {
+    HWND create(int id, uint32_t flags, std::vector<XButtonInfo> items)
+    {
         XToolBarInfo t = record(id, flags, items);
         return XToolBar_Create(host, &t);
     }
     // Screen point inside item i of a bar, (dx, dy) from its top-left corner.
-    static POINT itemPoint(HWND bar, int i, int dx = 5, int dy = 5) {
+    static POINT itemPoint(HWND bar, int i, int dx = 5, int dy = 5)
+    {
         const RECT& r = XToolBar_Record(bar)->items[i].rect;
         POINT p{r.left + dx, r.top + dy};
         ClientToScreen(bar, &p);
         return p;
     }
-    static std::vector<WPARAM> commands() {
+    static std::vector<WPARAM> commands()
+    {
         std::vector<WPARAM> out;
         for (const Sent& s : sent)
-            if (s.msg == WM_COMMAND) out.push_back(s.wParam);
+            if (s.msg == WM_COMMAND)
+                out.push_back(s.wParam);
         return out;
     }
-    static int notified(int code) {
+    static int notified(int code)
+    {
         int n = 0;
-        for (const Sent& s : sent) n += s.msg == XMSG_NOTIFY && s.code == code;
+        for (const Sent& s : sent)
+            n += s.msg == XMSG_NOTIFY && s.code == code;
         return n;
     }
     HBITMAP bitmap = nullptr;
@@ -116,7 +133,8 @@ class Toolbar : public vtest::SkarnelHostTest {
 
 // ---- records and operations ------------------------------------------------------
 
-TEST_F(Toolbar, BarsKeepPrivateCopiesAndComeBackInCreationOrder) {
+TEST_F(Toolbar, BarsKeepPrivateCopiesAndComeBackInCreationOrder)
+{
     std::vector<XButtonInfo> items{button(400), separator(), button(401), button(402), button(403), button(404)};
     XToolBarInfo docked = record(1000, XTB_SIDE_TOP, items);
     HWND a = XToolBar_Create(host, &docked);
@@ -149,10 +167,12 @@ TEST_F(Toolbar, BarsKeepPrivateCopiesAndComeBackInCreationOrder) {
     out[0].items[0].idPlain = 1;
     EXPECT_EQ(XToolBar_Record(a)->items[0].idPlain, 400);
     EXPECT_EQ(out[0].layouts, nullptr);
-    for (XToolBarInfo& t : out) EXPECT_EQ(Skarnel_FreePtr(t.items), 1);
+    for (XToolBarInfo& t : out)
+        EXPECT_EQ(Skarnel_FreePtr(t.items), 1);
 }
 
-TEST_F(Toolbar, StoredRecordsKeepTheirOffsetsAndDropPointers) {
+TEST_F(Toolbar, StoredRecordsKeepTheirOffsetsAndDropPointers)
+{
     std::vector<XButtonInfo> items{button(400)};
     XToolBarInfo t = record(1024, 0x61F, items);
     std::memset(t.name, 'n', sizeof t.name);  // unterminated name
@@ -202,7 +222,8 @@ TEST_F(Toolbar, StoredRecordsKeepTheirOffsetsAndDropPointers) {
     EXPECT_EQ(bb.attachedToolbar, 1024);
 }
 
-TEST_F(Toolbar, DeletingRemovesFromTheListAndTakesTheFloatingFrame) {
+TEST_F(Toolbar, DeletingRemovesFromTheListAndTakesTheFloatingFrame)
+{
     HWND docked = create(1000, XTB_SIDE_LEFT, {button(400)});
     HWND floating = create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(401)});
     HWND frame = GetParent(floating);
@@ -220,7 +241,8 @@ TEST_F(Toolbar, DeletingRemovesFromTheListAndTakesTheFloatingFrame) {
     EXPECT_FALSE(IsWindow(docked));
 }
 
-TEST_F(Toolbar, TheLayoutKeepsFloatingBarsInsideTheFreeArea) {
+TEST_F(Toolbar, TheLayoutKeepsFloatingBarsInsideTheFreeArea)
+{
     RECT hr;
     GetWindowRect(host, &hr);  // the host has no frame: its client is its window
     const LONG right = hr.right - 1 - 2, bottom = hr.bottom - 1 - 2;
@@ -252,31 +274,36 @@ TEST_F(Toolbar, TheLayoutKeepsFloatingBarsInsideTheFreeArea) {
     }
 }
 
-TEST_F(Toolbar, DamagedRecordsAreRefused) {
+TEST_F(Toolbar, DamagedRecordsAreRefused)
+{
     std::vector<XButtonInfo> items{button(400)};
     XToolBarInfo noItems = record(1000, XTB_SIDE_TOP, items);
     noItems.items = nullptr;
     XToolBarInfo negative = record(1000, XTB_SIDE_TOP, items);
     negative.itemCount = -3;
     XToolBarInfo noSide = record(1000, 0, items);
-    for (XToolBarInfo* t : {&noItems, &negative, &noSide}) EXPECT_EQ(XToolBar_Create(host, t), nullptr);
+    for (XToolBarInfo* t : {&noItems, &negative, &noSide})
+        EXPECT_EQ(XToolBar_Create(host, t), nullptr);
     EXPECT_EQ(Headless_MessageBoxCount(), 3);
     EXPECT_EQ(XToolBar_GetInfo(nullptr), 0);
 }
 
-TEST_F(Toolbar, NewIdIsOneAboveTheHighestAndAtLeast1000) {
+TEST_F(Toolbar, NewIdIsOneAboveTheHighestAndAtLeast1000)
+{
     struct Case {
         std::vector<int> ids;
         int expected;
     } cases[] = {{{}, 1000}, {{5, 998}, 1000}, {{1000, 1024}, 1025}};
     for (const Case& c : cases) {
-        for (int id : c.ids) ASSERT_TRUE(create(id, XTB_SIDE_TOP, {button(400)}));
+        for (int id : c.ids)
+            ASSERT_TRUE(create(id, XTB_SIDE_TOP, {button(400)}));
         EXPECT_EQ(XToolBar_GetNewId(), c.expected);
         XToolBar_DeleteAll();
     }
 }
 
-TEST_F(Toolbar, StatesFollowThePlainCommandInEveryBar) {
+TEST_F(Toolbar, StatesFollowThePlainCommandInEveryBar)
+{
     HWND a = create(1000, XTB_SIDE_TOP, {button(400), button(401), combo(400, 80)});
     HWND b = create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(400)});
     XToolBarInfo* ta = XToolBar_Record(a);
@@ -301,7 +328,8 @@ TEST_F(Toolbar, StatesFollowThePlainCommandInEveryBar) {
     EXPECT_EQ(SendMessage(a, XTB_GETSTATE, 777, 0), 0);
 }
 
-TEST_F(Toolbar, CommandUnderAPointFollowsTheButtonAndTheKeys) {
+TEST_F(Toolbar, CommandUnderAPointFollowsTheButtonAndTheKeys)
+{
     std::vector<XButtonInfo> items{button(400), separator(), button(401)};
     items[2].idShift = 402;
     items[2].idRight = 403;
@@ -314,15 +342,19 @@ TEST_F(Toolbar, CommandUnderAPointFollowsTheButtonAndTheKeys) {
         bool shift;
         int useModifiers;
         int expected;
-    } cases[] = {{sep, false, 1, 0}, {btn, false, 1, 401}, {btn, true, 1, 402}, {btn, true, 0, 403}, {{0, btn.y}, false, 1, 0}};
+    } cases[] = {
+        {sep, false, 1, 0}, {btn, false, 1, 401}, {btn, true, 1, 402}, {btn, true, 0, 403}, {{0, btn.y}, false, 1, 0}};
     for (const Case& c : cases) {
-        if (c.shift) Headless_KeyDown(VK_SHIFT);
+        if (c.shift)
+            Headless_KeyDown(VK_SHIFT);
         EXPECT_EQ(XToolBar_GetIdmByPosition(c.p.x, c.p.y, c.useModifiers), c.expected) << c.p.x << "," << c.p.y;
-        if (c.shift) Headless_KeyUp(VK_SHIFT);
+        if (c.shift)
+            Headless_KeyUp(VK_SHIFT);
     }
 }
 
-TEST_F(Toolbar, LabelAndTooltipComeFromTheCommandRecord) {
+TEST_F(Toolbar, LabelAndTooltipComeFromTheCommandRecord)
+{
     std::vector<unsigned char> funcs(2 * kFuncRecordSize, 0);
     const int ids[2] = {400, 401};
     for (int i = 0; i < 2; ++i) {
@@ -356,7 +388,8 @@ TEST_F(Toolbar, LabelAndTooltipComeFromTheCommandRecord) {
     }
 }
 
-TEST_F(Toolbar, ShownTooltipsTellTheHostWhatTheyShow) {
+TEST_F(Toolbar, ShownTooltipsTellTheHostWhatTheyShow)
+{
     HWND plain = create(1000, XTB_SIDE_TOP, {button(400)});
     HWND locked = create(1001, XTB_SIDE_TOP | XTB_LOCKED, {button(400)});
     EXPECT_TRUE(XToolBar_Record(locked)->flags & XTB_PILOT);
@@ -375,7 +408,8 @@ TEST_F(Toolbar, ShownTooltipsTellTheHostWhatTheyShow) {
 
 // ---- candidate sizes and placement -----------------------------------------------
 
-TEST_F(Toolbar, LayoutsBreakAtTheSeparatorsGivingTheNarrowestRow) {
+TEST_F(Toolbar, LayoutsBreakAtTheSeparatorsGivingTheNarrowestRow)
+{
     struct Case {
         std::vector<XButtonInfo> items;
         std::vector<XLayout> expected;
@@ -384,7 +418,8 @@ TEST_F(Toolbar, LayoutsBreakAtTheSeparatorsGivingTheNarrowestRow) {
         {{button(1), button(2), separator(), button(3), button(4), separator(), button(5)},
          {{145, 30, 0}, {30, 145, 0}, {93, 58, 1}, {54, 97, 3}}},
         // A | B | C: both single breaks give 52; the smaller mask wins.
-        {{button(1), separator(), button(2), separator(), button(3)}, {{97, 30, 0}, {30, 97, 0}, {69, 58, 1}, {30, 97, 3}}},
+        {{button(1), separator(), button(2), separator(), button(3)},
+         {{97, 30, 0}, {30, 97, 0}, {69, 58, 1}, {30, 97, 3}}},
         // A lone separator counts as a whole button.
         {{separator()}, {{41, 30, 0}, {41, 30, 0}}},
     };
@@ -405,7 +440,8 @@ TEST_F(Toolbar, LayoutsBreakAtTheSeparatorsGivingTheNarrowestRow) {
     }
 }
 
-TEST_F(Toolbar, BoundedBreakSearchGivesTheMasksOfTheFullSearch) {
+TEST_F(Toolbar, BoundedBreakSearchGivesTheMasksOfTheFullSearch)
+{
     // Random bars of buttons, combos and separators, widths chosen so that
     // ties between masks are common: both searches must pick the same masks.
     Random_Seed(27);
@@ -422,7 +458,8 @@ TEST_F(Toolbar, BoundedBreakSearchGivesTheMasksOfTheFullSearch) {
                 items.push_back(kind == 1 ? combo(1, 24 * (1 + Random_Int(3))) : button(1));
             }
         }
-        if (separators == 0) continue;
+        if (separators == 0)
+            continue;
         XToolBarInfo t = record(1000, XTB_FLOATING, items);
         std::vector<XLayout> full(static_cast<size_t>(separators), XLayout{INT_MAX, 0, 0});
         std::vector<XLayout> bounded = full;
@@ -435,11 +472,13 @@ TEST_F(Toolbar, BoundedBreakSearchGivesTheMasksOfTheFullSearch) {
     }
 }
 
-TEST_F(Toolbar, ManySeparatorsBreakOnlyAtTheFirst31) {
+TEST_F(Toolbar, ManySeparatorsBreakOnlyAtTheFirst31)
+{
     // 40 buttons each after a separator: one layout per usable separator,
     // the narrowest split of k+1 rows and never a bit past 31.
     std::vector<XButtonInfo> items{button(1)};
-    for (int i = 0; i < 40; ++i) items.push_back(separator()), items.push_back(button(1));
+    for (int i = 0; i < 40; ++i)
+        items.push_back(separator()), items.push_back(button(1));
     XToolBarInfo t = record(1000, XTB_FLOATING, items);
     XToolBar_ComputeLayouts(&t, 0);
     ASSERT_EQ(t.layoutCount, 2 + 31);
@@ -453,7 +492,8 @@ TEST_F(Toolbar, ManySeparatorsBreakOnlyAtTheFirst31) {
     Skarnel_FreePtr(t.layouts);
 }
 
-TEST_F(Toolbar, ItemsArePlacedForTheBarsShape) {
+TEST_F(Toolbar, ItemsArePlacedForTheBarsShape)
+{
     // A lone separator fills a button cell.
     HWND lone = create(1000, XTB_SIDE_TOP, {separator()});
     EXPECT_EQ(XToolBar_Record(lone)->items[0].rect, (RECT{14, 3, 37, 26}));
@@ -494,7 +534,8 @@ TEST_F(Toolbar, ItemsArePlacedForTheBarsShape) {
 
 // ---- clicks, timers, pop-ups --------------------------------------------------------
 
-TEST_F(Toolbar, ClicksPostTheCommandForTheKeysOrBeep) {
+TEST_F(Toolbar, ClicksPostTheCommandForTheKeysOrBeep)
+{
     std::vector<XButtonInfo> items{button(400)};
     items[0].idRight = 403;
     HWND bar = create(1000, XTB_SIDE_TOP, items);
@@ -511,10 +552,12 @@ TEST_F(Toolbar, ClicksPostTheCommandForTheKeysOrBeep) {
         sent.clear();
         Headless_AdvanceClock(1000);  // no double click
         const int beeps = Headless_BeepCount();
-        if (c.shift) Headless_KeyDown(VK_SHIFT);
+        if (c.shift)
+            Headless_KeyDown(VK_SHIFT);
         Headless_Click(p.x, p.y, c.mouse);
         Headless_RunUntilIdle();
-        if (c.shift) Headless_KeyUp(VK_SHIFT);
+        if (c.shift)
+            Headless_KeyUp(VK_SHIFT);
         EXPECT_EQ(commands(), c.commands) << c.mouse << c.shift;
         EXPECT_EQ(Headless_BeepCount() - beeps, c.beeps);
         EXPECT_EQ(notified(c.mouse ? 107 : 106), 1);
@@ -522,7 +565,8 @@ TEST_F(Toolbar, ClicksPostTheCommandForTheKeysOrBeep) {
     }
 }
 
-TEST_F(Toolbar, ComboBoxesReportToTheHostAndSendTheirRightCommand) {
+TEST_F(Toolbar, ComboBoxesReportToTheHostAndSendTheirRightCommand)
+{
     std::vector<XButtonInfo> items{combo(420, 80), combo(430, 80)};
     items[0].idRight = 421;
     HWND bar = create(1000, XTB_SIDE_TOP, items);
@@ -547,14 +591,17 @@ TEST_F(Toolbar, ComboBoxesReportToTheHostAndSendTheirRightCommand) {
     }
 }
 
-void chooseFirstMenuEntry(void* done) {
-    if (*static_cast<bool*>(done)) return;
+void chooseFirstMenuEntry(void* done)
+{
+    if (*static_cast<bool*>(done))
+        return;
     *static_cast<bool*>(done) = true;
     Headless_KeyPress(VK_DOWN);
     Headless_KeyPress(VK_RETURN);
 }
 
-TEST_F(Toolbar, RightPressOnTheBackgroundOffersTheToolbarsDialog) {
+TEST_F(Toolbar, RightPressOnTheBackgroundOffersTheToolbarsDialog)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(400)});
     XResize_Resize();
     Headless_RunUntilIdle();
@@ -569,7 +616,8 @@ TEST_F(Toolbar, RightPressOnTheBackgroundOffersTheToolbarsDialog) {
     EXPECT_EQ(commands(), (std::vector<WPARAM>{529}));
 }
 
-TEST_F(Toolbar, HeldAutoRepeatButtonRepeatsUnlessChecked) {
+TEST_F(Toolbar, HeldAutoRepeatButtonRepeatsUnlessChecked)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(400, 2 | 64), button(401, 2 | 64)});
     XResize_Resize();
     Headless_RunUntilIdle();
@@ -597,7 +645,8 @@ TEST_F(Toolbar, HeldAutoRepeatButtonRepeatsUnlessChecked) {
     }
 }
 
-TEST_F(Toolbar, APressDraggedFarAwaySendsNothing) {
+TEST_F(Toolbar, APressDraggedFarAwaySendsNothing)
+{
     HWND bar = create(1000, XTB_SIDE_TOP, {button(400)});
     XResize_Resize();
     Headless_RunUntilIdle();
@@ -615,7 +664,8 @@ TEST_F(Toolbar, APressDraggedFarAwaySendsNothing) {
     }
 }
 
-TEST_F(Toolbar, HoveringAnOpenerOpensItsBarUpwardFromTheBottom) {
+TEST_F(Toolbar, HoveringAnOpenerOpensItsBarUpwardFromTheBottom)
+{
     std::vector<XButtonInfo> items{button(400), button(0, 16)};
     items[1].attachedToolbar = 1001;
     items[1].image = 2;

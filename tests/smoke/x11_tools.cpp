@@ -8,19 +8,24 @@
 namespace {
 
 // Scales a masked channel of an X pixel to 8 bits.
-uint32_t channel(unsigned long pixel, unsigned long mask) {
-    if (!mask) return 0;
+uint32_t channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
     int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
+    while (!((mask >> shift) & 1))
+        ++shift;
     const unsigned long max = mask >> shift;
     return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / max);
 }
 
 }  // namespace
 
-bool grabScreen(ScreenPicture* out) {
+bool grabScreen(ScreenPicture* out)
+{
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
+    if (!display)
+        return false;
     const ::Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);
@@ -45,18 +50,22 @@ bool grabScreen(ScreenPicture* out) {
     return true;
 }
 
-bool mapSpareKey(const char* name) {
+bool mapSpareKey(const char* name)
+{
     const KeySym sym = XStringToKeysym(name);
     Display* display = sym == NoSymbol ? nullptr : XOpenDisplay(nullptr);
-    if (!display) return false;
+    if (!display)
+        return false;
     int low = 0, high = 0, perCode = 0;
     XDisplayKeycodes(display, &low, &high);
     KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
     int spare = -1;
     for (int code = high; code >= low && spare < 0; --code) {
         bool empty = true;
-        for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
-        if (empty) spare = code;
+        for (int i = 0; i < perCode; ++i)
+            empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = code;
     }
     XFree(map);
     if (spare >= 0) {
@@ -68,10 +77,12 @@ bool mapSpareKey(const char* name) {
     return spare >= 0;
 }
 
-bool sendCloseRequest(unsigned long window) {
+bool sendCloseRequest(unsigned long window)
+{
     Display* display = XOpenDisplay(nullptr);
     if (!display || !window) {
-        if (display) XCloseDisplay(display);
+        if (display)
+            XCloseDisplay(display);
         return false;
     }
     XEvent event{};

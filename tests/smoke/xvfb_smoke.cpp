@@ -21,7 +21,7 @@ constexpr COLORREF kMainColour = RGB(40, 90, 160);
 constexpr COLORREF kChildColour = RGB(230, 200, 60);
 constexpr COLORREF kClickedColour = RGB(200, 40, 40);
 constexpr COLORREF kPopupColour = RGB(60, 180, 90);
-constexpr RECT kMainRect{40, 40, 360, 280};  // client area on the screen (no frame under a bare X server)
+constexpr RECT kMainRect{40, 40, 360, 280};   // client area on the screen (no frame under a bare X server)
 constexpr RECT kChildRect{30, 40, 190, 150};  // in the main window's client area
 constexpr RECT kPopupRect{420, 50, 560, 130};
 constexpr RECT kGlRect{400, 200, 640, 400};
@@ -31,13 +31,17 @@ std::string gTyped;  // WM_CHAR characters the main window received
 bool gSawF5 = false;
 HGLRC gContext = nullptr;
 
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CHAR) gTyped += static_cast<char>(wParam);
-    if (msg == WM_KEYDOWN && wParam == VK_F5) gSawF5 = true;
+LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CHAR)
+        gTyped += static_cast<char>(wParam);
+    if (msg == WM_KEYDOWN && wParam == VK_F5)
+        gSawF5 = true;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK childProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK childProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == WM_LBUTTONDOWN) {
         gClicked = true;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -54,7 +58,8 @@ LRESULT CALLBACK childProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void drawCube(int width, int height) {
+void drawCube(int width, int height)
+{
     glViewport(0, 0, width, height);
     glClearColor(0.15f, 0.15f, 0.2f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -79,13 +84,16 @@ void drawCube(int width, int height) {
     glBegin(GL_QUADS);
     for (int f = 0; f < 6; ++f) {
         glNormal3fv(n[f]);
-        for (int v : faces[f]) glVertex3fv(c[v]);
+        for (int v : faces[f])
+            glVertex3fv(c[v]);
     }
     glEnd();
 }
 
-LRESULT CALLBACK glProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_ERASEBKGND) return 1;
+LRESULT CALLBACK glProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_ERASEBKGND)
+        return 1;
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -114,7 +122,8 @@ LRESULT CALLBACK glProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-ATOM registerClass(const char* name, WNDPROC proc, COLORREF background) {
+ATOM registerClass(const char* name, WNDPROC proc, COLORREF background)
+{
     WNDCLASS wc{};
     wc.style = CS_OWNDC;
     wc.lpfnWndProc = proc;
@@ -125,7 +134,8 @@ ATOM registerClass(const char* name, WNDPROC proc, COLORREF background) {
 }
 
 // Dispatches messages for about `ms` milliseconds, or until `until` holds.
-void pump(DWORD ms, const bool* until = nullptr) {
+void pump(DWORD ms, const bool* until = nullptr)
+{
     const DWORD end = GetTickCount() + ms;
     while (static_cast<int>(end - GetTickCount()) > 0 && !(until && *until)) {
         MSG msg;
@@ -137,9 +147,11 @@ void pump(DWORD ms, const bool* until = nullptr) {
     }
 }
 
-void savePng(const std::string& path, const ScreenPicture& s) {
+void savePng(const std::string& path, const ScreenPicture& s)
+{
     std::vector<uint32_t> opaque(s.pixels);
-    for (uint32_t& p : opaque) p |= 0xFF000000u;
+    for (uint32_t& p : opaque)
+        p |= 0xFF000000u;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(s.width);
@@ -148,22 +160,27 @@ void savePng(const std::string& path, const ScreenPicture& s) {
     png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr);
 }
 
-bool loadPng(const std::string& path, ScreenPicture* out) {
+bool loadPng(const std::string& path, ScreenPicture* out)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
     image.format = PNG_FORMAT_BGRA;
     out->width = static_cast<int>(image.width);
     out->height = static_cast<int>(image.height);
     out->pixels.assign(static_cast<size_t>(out->width) * out->height, 0);
-    if (!png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr)) return false;
-    for (uint32_t& p : out->pixels) p &= 0x00FFFFFF;
+    if (!png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr))
+        return false;
+    for (uint32_t& p : out->pixels)
+        p &= 0x00FFFFFF;
     return true;
 }
 
 uint32_t xrgb(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 
-int worstChannel(uint32_t a, uint32_t b) {
+int worstChannel(uint32_t a, uint32_t b)
+{
     int worst = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
@@ -173,7 +190,8 @@ int worstChannel(uint32_t a, uint32_t b) {
 }
 
 int failures = 0;
-void check(bool ok, const char* what) {
+void check(bool ok, const char* what)
+{
     if (!ok) {
         std::fprintf(stderr, "FAILED: %s\n", what);
         ++failures;
@@ -182,10 +200,12 @@ void check(bool ok, const char* what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::string reference = argc > 1 ? argv[1] : "";
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // the reference was drawn by Mesa's software rasteriser
-    if (!Platform_Init("sdl")) return 1;  // Platform_Init has said why
+    if (!Platform_Init("sdl"))
+        return 1;  // Platform_Init has said why
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
         std::printf("skipped: xdotool is not installed\n");
         return 77;
@@ -254,13 +274,15 @@ int main(int argc, char** argv) {
         check(inside(kMainRect.left + 5, kMainRect.top + 5) == xrgb(kMainColour), "main window at its place");
 
         if (!reference.empty()) {
-            if (std::getenv("VELMORA_UPDATE_REFERENCES")) savePng(reference, screen);
+            if (std::getenv("VELMORA_UPDATE_REFERENCES"))
+                savePng(reference, screen);
             ScreenPicture expected;
             if (!loadPng(reference, &expected) || expected.width != screen.width || expected.height != screen.height) {
                 check(false, "reference picture readable and of the screen's size");
             } else {
                 int far = 0;
-                for (size_t i = 0; i < screen.pixels.size(); ++i) far += worstChannel(screen.pixels[i], expected.pixels[i]) > 8;
+                for (size_t i = 0; i < screen.pixels.size(); ++i)
+                    far += worstChannel(screen.pixels[i], expected.pixels[i]) > 8;
                 if (far > 200) {
                     const std::string stem = reference.substr(0, reference.size() - 4);
                     savePng(stem + ".actual.png", screen);

@@ -57,7 +57,10 @@ struct Canvas {
     Canvas& operator=(const Canvas&) = delete;
     // 0x00RRGGBB of pixel (x, y).
     uint32_t px(int x, int y) const { return bits[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
-    std::vector<uint32_t> snapshot() const { return std::vector<uint32_t>(bits, bits + static_cast<size_t>(width) * height); }
+    std::vector<uint32_t> snapshot() const
+    {
+        return std::vector<uint32_t>(bits, bits + static_cast<size_t>(width) * height);
+    }
     Picture picture() const;
 };
 

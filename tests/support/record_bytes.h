@@ -48,8 +48,7 @@ struct RecordBytes {
 // record's bytes. Every byte of the record starts non-zero, so bytes the
 // serialiser should clear and does not show; a byte written past the record
 // fails the test.
-template <class Write>
-std::vector<uint8_t> Serialised(size_t size, Write write)
+template <class Write> std::vector<uint8_t> Serialised(size_t size, Write write)
 {
     constexpr uint8_t kUntouched = 0xA5;
     std::vector<uint8_t> buffer(size + 32, kUntouched);

@@ -109,8 +109,8 @@ void ToolTest::SetUp()
     RegisterClass(&wc);
     WNDCLASS existing;
     ASSERT_TRUE(Draw_RegisterClass() || GetClassInfo(nullptr, "VelmoraDrawClass", &existing));
-    hwndMain = CreateWindowEx(0, "VTestToolMain", "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr,
-                              nullptr, nullptr);
+    hwndMain = CreateWindowEx(0, "VTestToolMain", "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr, nullptr,
+                              nullptr);
     ASSERT_NE(Draw_CreateWindow(hwndMain), nullptr);
     Headless_RunUntilIdle();
     Model_Calcul(5, &rectDrawWin);

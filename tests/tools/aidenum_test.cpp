@@ -29,7 +29,10 @@ int Record(const Script*)
 }
 
 const Script kTwoPoints[] = {
-    Point(P), Point(P), Call(P, Record), End(),
+    Point(P),
+    Point(P),
+    Call(P, Record),
+    End(),
 };
 
 // Steps run one by one each time a loop waits for input.
@@ -132,7 +135,8 @@ TEST_F(AideNumTest, TabCyclesWithinItsGroup)
         int x, y, field;
         bool back;
         int expected;
-    } cases[] = {{40, 38, AIDENUM_Z, false, AIDENUM_X}, {40, 60, AIDENUM_DX, true, AIDENUM_DZ},
+    } cases[] = {{40, 38, AIDENUM_Z, false, AIDENUM_X},
+                 {40, 60, AIDENUM_DX, true, AIDENUM_DZ},
                  {40, 112, AIDENUM_LENGTH, false, AIDENUM_ANGLE}};
     for (const Case& c : cases) {
         int seen = -2, started = -2;

@@ -49,7 +49,19 @@ TEST_F(ArcBuilderTest, FiguresOfTheBuilder)
         std::function<void(const ArcBuilderTest&)> check;
     };
     const Case cases[] = {
-        {"full circle", VIEW_TOP, 0, 360, 36, 1, 0, 0, {0, 0, 0}, 0, 37, 36, 36,
+        {"full circle",
+         VIEW_TOP,
+         0,
+         360,
+         36,
+         1,
+         0,
+         0,
+         {0, 0, 0},
+         0,
+         37,
+         36,
+         36,
          [](const ArcBuilderTest& t) {
              for (int k = 0; k < 36; ++k) {
                  EXPECT_NEAR(t.N(k).x, std::cos(k * 10 * kDeg), 1e-5) << k;
@@ -58,26 +70,86 @@ TEST_F(ArcBuilderTest, FiguresOfTheBuilder)
              EXPECT_GE(Vector_Find(t.L(), 35, 0), 0);
              EXPECT_EQ(t.N(36).x, 0.0f);
          }},
-        {"quarter of three vertices: its sector", VIEW_TOP, 0, 90, 3, 2, 0, 0, {0, 0, 0}, 0, 4, 2, 4,
+        {"quarter of three vertices: its sector",
+         VIEW_TOP,
+         0,
+         90,
+         3,
+         2,
+         0,
+         0,
+         {0, 0, 0},
+         0,
+         4,
+         2,
+         4,
          [](const ArcBuilderTest& t) {
              EXPECT_NEAR(t.N(1).x, std::sqrt(2.0), 1e-5);
              EXPECT_NEAR(t.N(2).y, 2.0, 1e-5);
              EXPECT_LT(Vector_Find(t.L(), 2, 0), 0);
          }},
-        {"helix", VIEW_TOP, 0, 360, 36, 1, 0, 0, {0, 0, 0.1f}, 0, 37, 35, 37,
+        {"helix",
+         VIEW_TOP,
+         0,
+         360,
+         36,
+         1,
+         0,
+         0,
+         {0, 0, 0.1f},
+         0,
+         37,
+         35,
+         37,
          [](const ArcBuilderTest& t) {
              EXPECT_NEAR(t.N(35).z - t.N(0).z, 3.5, 1e-5);
              EXPECT_EQ(t.N(36).z, 0.0f);  // the centre given, not the last one
          }},
-        {"almost a circle is an arc", VIEW_TOP, 0, 360.0001f, 36, 1, 0, 0, {0, 0, 0}, 0, 37, 35, 37,
+        {"almost a circle is an arc",
+         VIEW_TOP,
+         0,
+         360.0001f,
+         36,
+         1,
+         0,
+         0,
+         {0, 0, 0},
+         0,
+         37,
+         35,
+         37,
          [](const ArcBuilderTest& t) { EXPECT_LT(Vector_Find(t.L(), 35, 0), 0); }},
-        {"ellipse turned a quarter", VIEW_TOP, 0, 360, 36, 2, 1, 90, {0, 0, 0}, 1, 37, 36, 36,
+        {"ellipse turned a quarter",
+         VIEW_TOP,
+         0,
+         360,
+         36,
+         2,
+         1,
+         90,
+         {0, 0, 0},
+         1,
+         37,
+         36,
+         36,
          [](const ArcBuilderTest& t) {
              EXPECT_NEAR(t.N(0).x, 0.0, 1e-5);
              EXPECT_NEAR(t.N(0).y, 2.0, 1e-5);
              EXPECT_NEAR(t.N(9).x, -1.0, 1e-5);
          }},
-        {"side view keeps x", VIEW_RIGHT, 0, 360, 12, 3, 0, 0, {0, 0, 0}, 0, 13, 12, 12,
+        {"side view keeps x",
+         VIEW_RIGHT,
+         0,
+         360,
+         12,
+         3,
+         0,
+         0,
+         {0, 0, 0},
+         0,
+         13,
+         12,
+         12,
          [](const ArcBuilderTest& t) {
              for (int k = 0; k < 13; ++k)
                  EXPECT_EQ(t.N(k).x, 7.0f) << k;

@@ -11,56 +11,64 @@ using Pts = std::vector<std::array<float, 3>>;
 
 const float (*Raw(const Pts& p))[3] { return reinterpret_cast<const float(*)[3]>(p.data()); }
 
-std::array<float, 3> Unit(const std::array<float, 3>& from, const std::array<float, 3>& to) {
+std::array<float, 3> Unit(const std::array<float, 3>& from, const std::array<float, 3>& to)
+{
     float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (l == 0) return {0, 0, 0};
+    if (l == 0)
+        return {0, 0, 0};
     return {d[0] / l, d[1] / l, d[2] / l};
 }
 
 // Fits the run as the Bezier command does: tangents from the end points towards
 // their neighbours.
-int Fit(const Pts& p, double tol, Pts* out) {
+int Fit(const Pts& p, double tol, Pts* out)
+{
     auto t0 = Unit(p[0], p[1]), t1 = Unit(p.back(), p[p.size() - 2]);
     return Spline_FitBezier(Raw(p), int(p.size()), t0.data(), t1.data(), tol, out);
 }
 
-void ExpectPoint(const std::array<float, 3>& a, const std::array<float, 3>& b, float tol) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
+void ExpectPoint(const std::array<float, 3>& a, const std::array<float, 3>& b, float tol)
+{
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
 }
 
-bool AllFinite(const Pts& p) {
+bool AllFinite(const Pts& p)
+{
     for (auto& q : p)
         for (float v : q)
-            if (!std::isfinite(v)) return false;
+            if (!std::isfinite(v))
+                return false;
     return true;
 }
 
-TEST(BezierEval, MatchesBernsteinFormAndInterpolatesEnds) {
+TEST(BezierEval, MatchesBernsteinFormAndInterpolatesEnds)
+{
     const float V[4][3] = {{0, 0, 0}, {1, 3, 0}, {4, 3, 1}, {5, 0, 2}};
     for (double u : {0.0, 0.2, 0.5, 0.9, 1.0}) {
         float q[3];
         Spline_BezierEval(q, 3, V, u);
-        double b[4] = {Spline_Bernstein0(u), Spline_Bernstein1(u), Spline_Bernstein2(u),
-                       Spline_Bernstein3(u)};
+        double b[4] = {Spline_Bernstein0(u), Spline_Bernstein1(u), Spline_Bernstein2(u), Spline_Bernstein3(u)};
         EXPECT_NEAR(b[0] + b[1] + b[2] + b[3], 1.0, 1e-12);
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(q[k], b[0] * V[0][k] + b[1] * V[1][k] + b[2] * V[2][k] + b[3] * V[3][k],
-                        1e-5);
+            EXPECT_NEAR(q[k], b[0] * V[0][k] + b[1] * V[1][k] + b[2] * V[2][k] + b[3] * V[3][k], 1e-5);
     }
     float q[3];
     Spline_BezierEval(q, 1, V, 0.25);
     ExpectPoint({q[0], q[1], q[2]}, {0.25f, 0.75f, 0}, 1e-6f);
 }
 
-TEST(BezierFit, CollinearRunFitsOneSpanExactly) {
+TEST(BezierFit, CollinearRunFitsOneSpanExactly)
+{
     Pts p = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, out;
     ASSERT_EQ(Fit(p, 0, &out), 1);
     Pts want = {{0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 0, 0}};
     EXPECT_EQ(out, want);
 }
 
-TEST(BezierFit, TwoPointsGetInnerPointsAtAThirdOfTheChord) {
+TEST(BezierFit, TwoPointsGetInnerPointsAtAThirdOfTheChord)
+{
     Pts p = {{0, 0, 0}, {3, 0, 0}}, out;
     float t0[3] = {0, 1, 0}, t1[3] = {0, 1, 0};
     ASSERT_EQ(Spline_FitBezier(Raw(p), 2, t0, t1, 0, &out), 1);
@@ -69,7 +77,8 @@ TEST(BezierFit, TwoPointsGetInnerPointsAtAThirdOfTheChord) {
     ExpectPoint(out[2], {3, 1, 0}, 1e-6f);
 }
 
-TEST(BezierFit, ZeroToleranceSplitsUntilEveryNodeIsOnTheChain) {
+TEST(BezierFit, ZeroToleranceSplitsUntilEveryNodeIsOnTheChain)
+{
     Pts p = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}}, out;
     int spans = Fit(p, 0, &out);
     ASSERT_GE(spans, 1);
@@ -82,12 +91,14 @@ TEST(BezierFit, ZeroToleranceSplitsUntilEveryNodeIsOnTheChain) {
     size_t next = 1;
     for (int s = 0; s < spans; ++s) {
         auto end = out[3 * (s + 1)];
-        while (next < p.size() && p[next] != end) ++next;
+        while (next < p.size() && p[next] != end)
+            ++next;
         EXPECT_LT(next, p.size()) << "span " << s << " does not end on a later node";
     }
 }
 
-TEST(BezierFit, LooseToleranceKeepsOneSpanThroughASmoothArc) {
+TEST(BezierFit, LooseToleranceKeepsOneSpanThroughASmoothArc)
+{
     Pts p, out;
     for (int i = 0; i <= 8; ++i) {
         double a = M_PI / 2 * i / 8;
@@ -111,7 +122,8 @@ TEST(BezierFit, LooseToleranceKeepsOneSpanThroughASmoothArc) {
     EXPECT_NEAR(std::hypot(q[0], q[1]), 1.0, 1e-2);
 }
 
-TEST(BezierFit, DegenerateRunsStayFinite) {
+TEST(BezierFit, DegenerateRunsStayFinite)
+{
     struct Case {
         const char* what;
         Pts p;
@@ -133,7 +145,8 @@ TEST(BezierFit, DegenerateRunsStayFinite) {
     }
 }
 
-TEST(BezierFit, RefusesUnusableInput) {
+TEST(BezierFit, RefusesUnusableInput)
+{
     const float nan = NAN, inf = INFINITY;
     Pts good = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
     float t[3] = {1, 0, 0}, badT[3] = {nan, 0, 0};
@@ -158,7 +171,8 @@ TEST(BezierFit, RefusesUnusableInput) {
     }
 }
 
-TEST(BezierNewtonStep, MovesTheParameterTowardsTheNearestPoint) {
+TEST(BezierNewtonStep, MovesTheParameterTowardsTheNearestPoint)
+{
     SplineBezier line = {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}};
     float node[3] = {1.5f, 1, 0};
     EXPECT_NEAR(Spline_BezierNewtonStep(line, node, 0.2), 0.5, 1e-6);

@@ -324,9 +324,9 @@ TEST_F(PatchTest, ThreeCornersMakeTheTriangularLattice)
 {
     PickFree(0, 6), PickFree(6, 0), PickFree(0, 0);
     ASSERT_EQ(Polygon_Patch3(layer0, 3, 1, 4, 1), 1);
-    EXPECT_EQ(layer0->iNbNode, 10);      // T(4)
-    EXPECT_EQ(layer0->iNbVector, 18);    // 3 T(3)
-    EXPECT_EQ(Facets(3), 3);  // one at the start of each strip, the last the apex
+    EXPECT_EQ(layer0->iNbNode, 10);    // T(4)
+    EXPECT_EQ(layer0->iNbVector, 18);  // 3 T(3)
+    EXPECT_EQ(Facets(3), 3);           // one at the start of each strip, the last the apex
     EXPECT_EQ(Facets(4), 3);
     double area = 0;
     for (int f = 0; f < layer0->iNbFacet; ++f) {
@@ -359,10 +359,7 @@ namespace {
 
 class TriangulationCommandTest : public CatalogToolTest {
   protected:
-    void Square()
-    {
-        Node(0, 0), Node(4, 0), Node(4, 4), Node(0, 4), Node(2, 1);
-    }
+    void Square() { Node(0, 0), Node(4, 0), Node(4, 4), Node(0, 4), Node(2, 1); }
 };
 
 TEST_F(TriangulationCommandTest, TheAnswerChoosesSegmentsAndCancelLeavesNoStep)

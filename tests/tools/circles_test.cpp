@@ -131,10 +131,7 @@ class CircleHandlerTest : public HandlerTest {
         HandlerTest::TearDown();
     }
     // The arc's nodes: the chain made before the centre node.
-    std::vector<Node> Chain() const
-    {
-        return std::vector<Node>(layer0->pNode, layer0->pNode + layer0->iNbNode - 1);
-    }
+    std::vector<Node> Chain() const { return std::vector<Node>(layer0->pNode, layer0->pNode + layer0->iNbNode - 1); }
 };
 
 TEST_F(CircleHandlerTest, CircleThroughThreePointsOfAVerticalPlaneStaysInIt)
@@ -222,13 +219,20 @@ TEST_F(CircleHandlerTest, ImpossibleInputOnlyBeeps)
     } cases[] = {
         {"circle of no radius", Interactive_CreateCircle, 0x10, {{1, 1, 0}, {1, 1, 4}}, 2, VIEW_TOP},
         {"circle without a plane", Interactive_CreateCircle, 0x10, {{0, 0, 0}, {1, 0, 0}}, 2, VIEW_PERSPECTIVE},
-        {"three points in a line", Interactive_CreateCircleThreePoints, 0x80, {{0, 0, 0}, {1, 1, 1}, {3, 3, 3}}, 3,
+        {"three points in a line",
+         Interactive_CreateCircleThreePoints,
+         0x80,
+         {{0, 0, 0}, {1, 1, 1}, {3, 3, 3}},
+         3,
          VIEW_TOP},
-        {"two points in one", Interactive_CreateCircleThreePoints, 0x100, {{0, 0, 0}, {2, 1, 0}, {2, 1, 0}}, 3,
+        {"two points in one",
+         Interactive_CreateCircleThreePoints,
+         0x100,
+         {{0, 0, 0}, {2, 1, 0}, {2, 1, 0}},
+         3,
          VIEW_TOP},
         {"arc of no radius", Interactive_CreateArcByRadius, 0, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}}, 3, VIEW_TOP},
-        {"arc ending at its centre", Interactive_CreateArcByRadius, 0, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, 3,
-         VIEW_TOP},
+        {"arc ending at its centre", Interactive_CreateArcByRadius, 0, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, 3, VIEW_TOP},
         {"arc of no angle", Interactive_CreateArcByRadius, 0, {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, 3, VIEW_TOP},
     };
     for (const Case& c : cases) {

@@ -149,11 +149,17 @@ TEST_F(CircleConstructionTest, MeetingPointsOfCirclesAndLinesLieOnTheGrid)
         float expected[2][2];
     } cases[] = {
         {"two circles", Interactive_CircleCircleIntersections, {{0, 0}, {5, 0}, {8, 0}, {8, 5}}, {{4, 3}, {4, -3}}},
-        {"a tangent line: twice the same point", Interactive_CircleLineIntersections,
-         {{0, 0}, {2, 0}, {-5, 2}, {5, 2}}, {{0, 2}, {0, 2}}},
-        {"a line through the centre along x", Interactive_CircleLineIntersections,
-         {{0, 0}, {0, 2}, {-5, 0}, {5, 0}}, {{2, 0}, {-2, 0}}},
-        {"tangents from a free point", Interactive_TangentsToCircle, {{0, 0}, {1, 0}, {2, 0}},
+        {"a tangent line: twice the same point",
+         Interactive_CircleLineIntersections,
+         {{0, 0}, {2, 0}, {-5, 2}, {5, 2}},
+         {{0, 2}, {0, 2}}},
+        {"a line through the centre along x",
+         Interactive_CircleLineIntersections,
+         {{0, 0}, {0, 2}, {-5, 0}, {5, 0}},
+         {{2, 0}, {-2, 0}}},
+        {"tangents from a free point",
+         Interactive_TangentsToCircle,
+         {{0, 0}, {1, 0}, {2, 0}},
          {{0.5f, 0.8660254f}, {0.5f, -0.8660254f}}},
     };
     for (const Case& c : cases) {
@@ -228,7 +234,7 @@ TEST_F(CircleConstructionTest, ImpossibleConstructionsSayWhyAndRegisterNothing)
         {Interactive_CircleCircleIntersections, {{0, 0}, {5, 0}, {10, 0}, {15, 0}}, 4, 25740},  // touching
         {Interactive_CircleCircleIntersections, {{0, 0}, {0, 0}, {1, 0}, {3, 0}}, 4, 25740},    // no radius
         {Interactive_CircleLineIntersections, {{0, 0}, {2, 0}, {-5, 3}, {5, 3}}, 4, 25750},
-        {Interactive_CircleLineIntersections, {{0, 0}, {2, 0}, {1, 1}, {1, 1}}, 4, 25750},      // no line
+        {Interactive_CircleLineIntersections, {{0, 0}, {2, 0}, {1, 1}, {1, 1}}, 4, 25750},  // no line
         {Interactive_TangentsToCircle, {{0, 0}, {2, 0}, {1, 0}}, 3, 25760},
         {Interactive_TangentsToTwoCircles, {{0, 0}, {3, 0}, {1, 0}, {2, 0}}, 4, 25770},
     };

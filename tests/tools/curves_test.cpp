@@ -346,8 +346,8 @@ TEST_F(CurveTest, RegularDensityByCountAndByLength)
     } cases[] = {
         {0, 1.0f, 4, {0, 2.5f, 5, 7.5f, 10}},
         {1, 3.0f, 2, {0, 3, 6, 9}},
-        {1, 10.0f, 2, {}},   // not shorter than the curve: refused
-        {1, 0.0f, 2, {}},    // nothing to step by
+        {1, 10.0f, 2, {}},  // not shorter than the curve: refused
+        {1, 0.0f, 2, {}},   // nothing to step by
         {1, -2.0f, 2, {}},
     };
     for (const Case& c : cases) {
@@ -520,12 +520,12 @@ TEST_F(CurveTest, SettingsDialogKeepsFieldsReadBeforeABadOne)
     using coretest::DialogScript;
     DialogScript script;
     script.steps = {[](HWND dlg) {
-                        SetDlgItemText(dlg, 300, "40");
-                        SetDlgItemText(dlg, 301, "bad(");
-                        SendMessage(dlg, WM_COMMAND, IDOK, 0);
-                        // Still open: the bad field refused OK.
-                        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-                    }};
+        SetDlgItemText(dlg, 300, "40");
+        SetDlgItemText(dlg, 301, "bad(");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        // Still open: the bad field refused OK.
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }};
     EXPECT_EQ(script.Run([] { return Spline_EditSettings(); }), IDCANCEL);
     EXPECT_FLOAT_EQ(flSplineDrawStep, 1.0f / 40);
     EXPECT_FLOAT_EQ(flSplineTo3DStep, 0.05f);

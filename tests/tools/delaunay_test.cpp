@@ -21,7 +21,7 @@ namespace {
 using coretest::ModelTest;
 
 class DelaunayTest : public ModelTest {
-protected:
+  protected:
     void SetUp() override
     {
         ModelTest::SetUp();
@@ -73,8 +73,7 @@ protected:
                 if (i == c[0] || i == c[1] || i == c[2])
                     continue;
                 const Node& q = layer->pNode[i];
-                double ax = a.x - q.x, ay = a.y - q.y, bx = b.x - q.x, by = b.y - q.y, dx = d.x - q.x,
-                       dy = d.y - q.y;
+                double ax = a.x - q.x, ay = a.y - q.y, bx = b.x - q.x, by = b.y - q.y, dx = d.x - q.x, dy = d.y - q.y;
                 double det = (ax * ax + ay * ay) * (bx * dy - by * dx) - (bx * bx + by * by) * (ax * dy - ay * dx) +
                              (dx * dx + dy * dy) * (ax * by - ay * bx);
                 EXPECT_LT(det, 1e-3) << "node " << i << " inside the circle";
@@ -102,8 +101,8 @@ TEST_F(DelaunayTest, RandomCloudIsDelaunayAndKeepsEveryNode)
 {
     Layer* l = Layer_Create(1, 0);
     for (int i = 0; i < 200; ++i)
-        Node_Add(l, Random_Float() * 1000.0f, Random_Float() * 1000.0f, 0, NODE_NONE, NODE_NONE, NODE_NONE,
-                 NODE_NONE, 0);
+        Node_Add(l, Random_Float() * 1000.0f, Random_Float() * 1000.0f, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE,
+                 0);
     ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0), DELAUNAY_OK);
     std::set<int> used;
     for (int f = 0; f < l->iNbFacet; ++f)
@@ -184,8 +183,7 @@ TEST_F(DelaunayTest, CoincidentPositionsKeepOneNodeAndCountTheOthers)
 {
     // Nodes 3 and 4 stand over node 1 in the plane, node 6 over node 0 at
     // minus zero; node 2 is selected twice.
-    Layer* l =
-        LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}, {1, 0, 5}, {1, 1, 0}, {-0.0f, 0, 2}});
+    Layer* l = LayerWithPoints(1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 3}, {1, 0, 5}, {1, 1, 0}, {-0.0f, 0, 2}});
     int leftOut = -1;
     ASSERT_EQ(Delaunay_TriangulateLayer(l, 0, 1, 0, 0, &leftOut), DELAUNAY_OK);
     EXPECT_EQ(leftOut, 3);

@@ -42,9 +42,7 @@ class EngineTest : public ToolTest {
 };
 
 const Script kTwoGroups[] = {
-    Call(P, Mark1),
-    Point(G1), Call(G1, Mark2),
-    Call(E, Mark3), End(),
+    Call(P, Mark1), Point(G1), Call(G1, Mark2), Call(E, Mark3), End(),
 };
 
 TEST_F(EngineTest, AWaitingStepThatClosesItsGroupResumesAtTheGroupStart)
@@ -76,9 +74,7 @@ TEST_F(EngineTest, ASecondStartOnlyBeepsAndTheFirstToolKeepsWaiting)
 }
 
 const Script kPrologueWait[] = {
-    UndoMask(P, 0x21), Point(P), Call(P, Mark1),
-    Call(G1, Mark2),
-    Call(E, Mark3), End(),
+    UndoMask(P, 0x21), Point(P), Call(P, Mark1), Call(G1, Mark2), Call(E, Mark3), End(),
 };
 
 TEST_F(EngineTest, EnterWhileWaitingInThePrologueGoesToTheEpilogueWithoutRollback)
@@ -91,8 +87,7 @@ TEST_F(EngineTest, EnterWhileWaitingInThePrologueGoesToTheEpilogueWithoutRollbac
 }
 
 const Script kRefused[] = {
-    Point(G1), Call(G1, Refuse), Call(G1, Mark1),
-    Call(E, Mark3), End(),
+    Point(G1), Call(G1, Refuse), Call(G1, Mark1), Call(E, Mark3), End(),
 };
 
 TEST_F(EngineTest, AHandlerThatRefusesAbandonsTheTool)
@@ -106,8 +101,19 @@ TEST_F(EngineTest, AHandlerThatRefusesAbandonsTheTool)
 
 const Script kBlocks[] = {
     Set(P, &scratch, 2),
-    IfEqual(P, &scratch, 1), Call(P, Mark1), IfLong(P), Call(P, Mark1), EndIf(P), Call(P, Mark1), EndIf(P),
-    IfGreater(P, &scratch, 1), Call(P, Mark2), IfLess(P, &scratch, 5), Call(P, Mark3), EndIf(P), EndIf(P),
+    IfEqual(P, &scratch, 1),
+    Call(P, Mark1),
+    IfLong(P),
+    Call(P, Mark1),
+    EndIf(P),
+    Call(P, Mark1),
+    EndIf(P),
+    IfGreater(P, &scratch, 1),
+    Call(P, Mark2),
+    IfLess(P, &scratch, 5),
+    Call(P, Mark3),
+    EndIf(P),
+    EndIf(P),
     End(),
 };
 
@@ -186,7 +192,10 @@ TEST_F(EngineTest, StepsReachVariablesAndFunctionsThroughTheirOwnReferences)
     static_assert(sizeof(Script{}.variable) == sizeof(void*));
     static_assert(sizeof(Script{}.handler) == sizeof(void*));
     const Script s[] = {
-        Set(P, &scratch, 0x12345678), Copy(P, &counter, &scratch), AddTo(P, &counter, 2), Result(P, &iToolRegister, Seven),
+        Set(P, &scratch, 0x12345678),
+        Copy(P, &counter, &scratch),
+        AddTo(P, &counter, 2),
+        Result(P, &iToolRegister, Seven),
         End(),
     };
     Start(s);
@@ -196,13 +205,19 @@ TEST_F(EngineTest, StepsReachVariablesAndFunctionsThroughTheirOwnReferences)
 }
 
 const Script kJumpTarget[] = {
-    Call(P, Mark2), Point(P), Call(P, Mark3), End(),
+    Call(P, Mark2),
+    Point(P),
+    Call(P, Mark3),
+    End(),
 };
 
 TEST_F(EngineTest, AJumpReplacesTheScriptAndTheInterruptedOneNeverContinues)
 {
     const Script s[] = {
-        Call(P, Mark1), JumpIfNoSelection(P, kJumpTarget), Call(P, Mark1), End(),
+        Call(P, Mark1),
+        JumpIfNoSelection(P, kJumpTarget),
+        Call(P, Mark1),
+        End(),
     };
     Start(s);
     EXPECT_EQ(trace, (std::vector<int>{1, 2}));

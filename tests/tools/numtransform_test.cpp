@@ -16,15 +16,9 @@ using coretest::DialogScript;
 using coretest::ItemText;
 using vtest::ToolTest;
 
-float Value(HWND dlg, int id)
-{
-    return std::strtof(ItemText(dlg, id).c_str(), nullptr);
-}
+float Value(HWND dlg, int id) { return std::strtof(ItemText(dlg, id).c_str(), nullptr); }
 
-void Type(HWND dlg, int id, const char* text)
-{
-    SetDlgItemText(dlg, id, text);
-}
+void Type(HWND dlg, int id, const char* text) { SetDlgItemText(dlg, id, text); }
 
 class NumericTransformTest : public ToolTest {
   protected:
@@ -155,8 +149,9 @@ TEST_F(NumericTransformTest, OneTypedFactorScalesUniformly)
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 1467)));
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
     }};
-    ASSERT_EQ(script.Run([&] { return Numeric_EditHomothetie(&barycentre, &f[0], &f[1], &f[2], &node[0], &node[1],
-                                                             &node[2]); }),
+    ASSERT_EQ(script.Run([&] {
+        return Numeric_EditHomothetie(&barycentre, &f[0], &f[1], &f[2], &node[0], &node[1], &node[2]);
+    }),
               IDOK);
     EXPECT_EQ(barycentre, 0);
     EXPECT_FLOAT_EQ(f[0], 2.0f);

@@ -65,7 +65,8 @@ class LibraryEntryTest : public vtest::ToolTest {
         Model_BlocToLayer(&source, &map, 1);
         std::vector<std::string> names;
         for (int i = 0; i < probe->iNbObject; i++)
-            names.push_back(probe->pObject[i].szName + std::string(probe->pObject[i].iNbNode == probe->iNbNode ? "*" : ""));
+            names.push_back(probe->pObject[i].szName +
+                            std::string(probe->pObject[i].iNbNode == probe->iNbNode ? "*" : ""));
         Layer_Delete(probe);
         return names;
     }

@@ -121,13 +121,13 @@ TEST_F(LibraryFileTest, AHandBuiltEntryReadsBackFieldByField)
     Bytes header(472, 0);
     StoreInt32(&header[0], 472);
     std::memcpy(&header[4], "TABLE", 5);
-    StoreInt32(&header[44], 3);    // metres
-    StoreInt32(&header[48], 6);    // Bloc bytes
+    StoreInt32(&header[44], 3);       // metres
+    StoreInt32(&header[48], 6);       // Bloc bytes
     StoreInt32(&header[52], 0x7777);  // a stale reference: means nothing
-    header[56 + 320] = 4;          // the view kind inside the point of view
+    header[56 + 320] = 4;             // the view kind inside the point of view
     StoreInt32(&header[420], 1);
     StoreInt32(&header[424], 40);
-    StoreInt32(&header[428], 3);   // width: rows of 6 bytes padded to 8
+    StoreInt32(&header[428], 3);  // width: rows of 6 bytes padded to 8
     StoreInt32(&header[432], 2);
     StoreInt16(&header[436], 1);
     StoreInt16(&header[438], 16);
@@ -224,11 +224,8 @@ TEST_F(LibraryFileTest, ATruncatedHeaderEndsTheListQuietlyAndADamagedOneWithAMes
         int field;
         int32_t value;
     } cases[] = {
-        {"header size", 0, 400},
-        {"Bloc past the end", 48, 1000},
-        {"negative Bloc", 48, -5},
-        {"picture without flag", 444, 16},
-        {"flag neither 0 nor 1", 420, 7},
+        {"header size", 0, 400},           {"Bloc past the end", 48, 1000},  {"negative Bloc", 48, -5},
+        {"picture without flag", 444, 16}, {"flag neither 0 nor 1", 420, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -273,11 +273,11 @@ TEST_F(LibraryPanelTest, SearchingEverywhereGoesOnThroughTheOtherLibrariesAndWra
         const char* selected;
         bool beep;
     } cases[] = {
-        {"Banc", "t", "meubles", "Table", false},       // after the selection, in this library
-        {"Table", "ev", "cuisine", "Evier", false},     // in the next library
-        {"Table", "tab", "cuisine", "Tabla", false},    // the first match in sorted order there
-        {"Table", "ch", "meubles", "Chaise", false},    // back round: before the selection
-        {"Table", "zz", "meubles", "Table", true},      // nowhere
+        {"Banc", "t", "meubles", "Table", false},     // after the selection, in this library
+        {"Table", "ev", "cuisine", "Evier", false},   // in the next library
+        {"Table", "tab", "cuisine", "Tabla", false},  // the first match in sorted order there
+        {"Table", "ch", "meubles", "Chaise", false},  // back round: before the selection
+        {"Table", "zz", "meubles", "Table", true},    // nowhere
     };
     Open();
     for (const Case& c : cases) {

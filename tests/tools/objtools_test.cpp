@@ -65,8 +65,8 @@ class ObjectToolTest : public vtest::ToolTest {
         wc.lpfnWndProc = StatusProc;
         wc.lpszClassName = "VTestObjStatus";
         RegisterClass(&wc);
-        hwndStatus = CreateWindowEx(0, "VTestObjStatus", "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr,
-                                    nullptr);
+        hwndStatus =
+            CreateWindowEx(0, "VTestObjStatus", "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
         status.clear();
     }
     void TearDown() override
@@ -93,8 +93,7 @@ class ObjectToolTest : public vtest::ToolTest {
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     // Answers OK to the first dialog that opens while `act` runs.
-    template <typename Act>
-    void AnsweringOk(Act act)
+    template <typename Act> void AnsweringOk(Act act)
     {
         Headless_SetIdleHook(
             [](void*) {
@@ -125,7 +124,7 @@ TEST_F(ObjectToolTest, UnionOfTwoCubesPickedByClicksGoesIntoANewLayerAndUndoTake
 
     Command(492);
     ASSERT_EQ(bToolRunning, 1);
-    Click(0, 0);  // a node of A only
+    Click(0, 0);                              // a node of A only
     AnsweringOk([&] { Click(1.5f, 1.5f); });  // a node of B only
     ASSERT_EQ(iNbLayer, layers + 1);
     Layer* result = pLayerCur;

@@ -49,8 +49,7 @@ class OpDialogTest : public vtest::ToolTest {
         Variable_FreeAll();
         ToolTest::TearDown();
     }
-    template <typename Open>
-    int Run(std::vector<Step> steps, Open open)
+    template <typename Open> int Run(std::vector<Step> steps, Open open)
     {
         DialogScript script;
         script.steps = std::move(steps);
@@ -66,11 +65,9 @@ TEST_F(OpDialogTest, FilletCountsAreClampedOrRefusedAndTheRadiusMustBePositive)
         float storedRadius;
         int storedCount;
     } cases[] = {
-        {"2", "1", IDOK, 2.0f, 2},
-        {"2", "3*4", IDOK, 2.0f, 12},
-        {"2", "0", IDCANCEL, 2.0f, 20},    // read radius stays stored
-        {"0", "5", IDCANCEL, 1.0f, 20},
-        {"-1", "5", IDCANCEL, 1.0f, 20},
+        {"2", "1", IDOK, 2.0f, 2},        {"2", "3*4", IDOK, 2.0f, 12},
+        {"2", "0", IDCANCEL, 2.0f, 20},  // read radius stays stored
+        {"0", "5", IDCANCEL, 1.0f, 20},   {"-1", "5", IDCANCEL, 1.0f, 20},
         {"1/0", "5", IDCANCEL, 1.0f, 20},  // not a finite length
     };
     for (const Case& c : cases) {
@@ -128,15 +125,14 @@ TEST_F(OpDialogTest, DuplicationDistanceAndStepsFollowEachOther)
     int copies = 1, rhythm2 = 0;
     float s1[3] = {3, 4, 0}, s2[3] = {0, 0, 0};
     std::string steps, distance, opened;
-    EXPECT_EQ(Run({[&](HWND dlg) { opened = ItemText(dlg, 302); }, Type(302, "10"),
-                   [&](HWND dlg) { steps = ItemText(dlg, 303) + " " + ItemText(dlg, 304) + " " + ItemText(dlg, 305); },
-                   Type(303, "0"), Type(304, "0"), Type(305, "2"),
-                   [&](HWND dlg) { distance = ItemText(dlg, 302); }, Ok()},
-                  [&] {
-                      return Duplication_EditSettings(&copies, &s1[0], &s1[1], &s1[2], &s2[0], &s2[1], &s2[2],
-                                                      &rhythm2);
-                  }),
-              IDOK);
+    EXPECT_EQ(
+        Run({[&](HWND dlg) { opened = ItemText(dlg, 302); }, Type(302, "10"),
+             [&](HWND dlg) { steps = ItemText(dlg, 303) + " " + ItemText(dlg, 304) + " " + ItemText(dlg, 305); },
+             Type(303, "0"), Type(304, "0"), Type(305, "2"), [&](HWND dlg) { distance = ItemText(dlg, 302); }, Ok()},
+            [&] {
+                return Duplication_EditSettings(&copies, &s1[0], &s1[1], &s1[2], &s2[0], &s2[1], &s2[2], &rhythm2);
+            }),
+        IDOK);
     EXPECT_EQ(std::stof(opened), 5.0f);
     EXPECT_EQ(std::stof(steps.substr(0, steps.find(' '))), 6.0f);
     EXPECT_NE(steps.find(" 8"), std::string::npos) << steps;
@@ -146,9 +142,7 @@ TEST_F(OpDialogTest, DuplicationDistanceAndStepsFollowEachOther)
     Variable_SetMesure(0.0f);
     bool enabled = true;
     Run({[&](HWND dlg) { enabled = IsWindowEnabled(GetDlgItem(dlg, 302)) || IsWindowEnabled(GetDlgItem(dlg, 307)); }},
-        [&] {
-            return Duplication_EditSettings(&copies, &s1[0], &s1[1], &s1[2], &s2[0], &s2[1], &s2[2], &rhythm2);
-        });
+        [&] { return Duplication_EditSettings(&copies, &s1[0], &s1[1], &s1[2], &s2[0], &s2[1], &s2[2], &rhythm2); });
     EXPECT_FALSE(enabled);
 }
 
@@ -157,8 +151,8 @@ TEST_F(OpDialogTest, RevolutionKeepsTheSignOfFacetsAndTheCentreOfAFreeAxis)
     int ortho = 0, steps = 4, links = 1, facet = 4;
     float axis = 0, c1 = 7, c2 = 8, p[6] = {1, 2, 3, 4, 5, 6}, arc = 360, dx = 0, dy = 0, dz = 0;
     auto open = [&] {
-        return Revolution_EditSettings(&ortho, &axis, &c1, &c2, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &arc,
-                                       &steps, &dx, &dy, &dz, &links, &facet);
+        return Revolution_EditSettings(&ortho, &axis, &c1, &c2, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &arc, &steps,
+                                       &dx, &dy, &dz, &links, &facet);
     };
     EXPECT_EQ(Run({Press(323), Ok()}, open), IDOK);
     EXPECT_EQ(facet, -4);
@@ -166,9 +160,9 @@ TEST_F(OpDialogTest, RevolutionKeepsTheSignOfFacetsAndTheCentreOfAFreeAxis)
     EXPECT_EQ(c2, 8.0f);
     bool checked = false, enabled = true;
     Run({[&](HWND dlg) {
-        checked = IsDlgButtonChecked(dlg, 322) == BST_CHECKED;
-        enabled = IsWindowEnabled(GetDlgItem(dlg, 322));
-    }},
+            checked = IsDlgButtonChecked(dlg, 322) == BST_CHECKED;
+            enabled = IsWindowEnabled(GetDlgItem(dlg, 322));
+        }},
         open);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(enabled);
@@ -179,10 +173,10 @@ TEST_F(OpDialogTest, DepthFilterGreysAnAxisAtOnceAndStoresItsValuesAllTheSame)
     float v[6] = {0, 10, -1, 1, 0, 0};
     int on[3] = {1, 1, 0};
     bool yEnabled = true;
-    EXPECT_EQ(Run({Press(305), [&](HWND dlg) { yEnabled = IsWindowEnabled(GetDlgItem(dlg, 303)); },
-                   Type(304, "4"), Ok()},
-                  [&] { return Depth_EditFilter(&v[0], &v[1], &on[0], &v[2], &v[3], &on[1], &v[4], &v[5], &on[2]); }),
-              IDOK);
+    EXPECT_EQ(
+        Run({Press(305), [&](HWND dlg) { yEnabled = IsWindowEnabled(GetDlgItem(dlg, 303)); }, Type(304, "4"), Ok()},
+            [&] { return Depth_EditFilter(&v[0], &v[1], &on[0], &v[2], &v[3], &on[1], &v[4], &v[5], &on[2]); }),
+        IDOK);
     EXPECT_FALSE(yEnabled);
     EXPECT_EQ(on[1], 0);
     EXPECT_EQ(v[3], 4.0f);

@@ -23,11 +23,11 @@ using vtest::HandlerTest;
 
 // What the facets of a body say about the surface they make.
 struct Surface {
-    int vertices = 0;           // nodes used by facets
-    int edges = 0;              // distinct edges of the facets
+    int vertices = 0;  // nodes used by facets
+    int edges = 0;     // distinct edges of the facets
     int facets = 0;
-    bool closed = true;         // every edge met once each way
-    double volume = 0.0;        // by the divergence theorem, positive when the facets face outwards
+    bool closed = true;   // every edge met once each way
+    double volume = 0.0;  // by the divergence theorem, positive when the facets face outwards
 };
 
 // The model's facets face outwards when they run clockwise seen from
@@ -105,12 +105,16 @@ TEST_F(PrimitiveTest, EveryBodyIsAClosedSurfaceFacingOutUnlessHollow)
         double volume;  // of the solid the facets enclose; 0: only the sign is checked
     };
     const Case cases[] = {
-        {"box", [](Layer* l, float a, float b, float c, float d, float e, float f, int) {
+        {"box",
+         [](Layer* l, float a, float b, float c, float d, float e, float f, int) {
              return Biblio_Box(l, a, b, c, d, e, f);
-         }, 0, 48.0},
-        {"pyramid", [](Layer* l, float a, float b, float c, float d, float e, float f, int) {
+         },
+         0, 48.0},
+        {"pyramid",
+         [](Layer* l, float a, float b, float c, float d, float e, float f, int) {
              return Biblio_Pyramid(l, a, b, c, d, e, f);
-         }, 0, 16.0},
+         },
+         0, 16.0},
         {"spheroid", Biblio_Spheroid, 40, 0},
         {"spheroid of one ring", Biblio_Spheroid, 4, 0},
         {"hemispheroid", Biblio_Hemispheroid, 40, 0},
@@ -154,8 +158,9 @@ TEST_F(PrimitiveTest, SpheroidNodesLieOnTheSphere)
     EXPECT_FLOAT_EQ(centre.z, 15.0f);
     for (int k = 1; k < layer0->iNbNode; ++k) {
         const Node& p = layer0->pNode[k];
-        const double r = std::sqrt(double(p.x - centre.x) * (p.x - centre.x) + double(p.y - centre.y) * (p.y - centre.y) +
-                                   double(p.z - centre.z) * (p.z - centre.z));
+        const double r =
+            std::sqrt(double(p.x - centre.x) * (p.x - centre.x) + double(p.y - centre.y) * (p.y - centre.y) +
+                      double(p.z - centre.z) * (p.z - centre.z));
         EXPECT_NEAR(r, 5.0, 1e-5) << k;
     }
 }
@@ -348,11 +353,8 @@ TEST_F(PrimitiveCommandTest, SettingsDialogEditsTheBodiesSettings)
         bool sidesEnabled;  // 3 or 4 sides can be chosen
         int* setting;
     } cases[] = {
-        {553, false, true, nullptr},
-        {554, true, true, &iPrimitivePrecision},
-        {556, false, true, nullptr},
-        {557, true, true, &iNbCircleSegment},
-        {558, true, false, &iNbCircleSegment},
+        {553, false, true, nullptr},          {554, true, true, &iPrimitivePrecision}, {556, false, true, nullptr},
+        {557, true, true, &iNbCircleSegment}, {558, true, false, &iNbCircleSegment},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

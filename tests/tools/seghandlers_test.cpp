@@ -30,8 +30,8 @@ TEST_F(HandlerTest, RectangleByDiagonalWithBothCornersOnOneXStandsInThatPlane)
 
 TEST_F(HandlerTest, IntersectingSplitsOnlyTheSegmentThatHoldsTheCrossing)
 {
-    const int a = NewNode(0, 0), b = NewNode(10, 0);    // holds x = 4
-    const int c = NewNode(4, 2), d = NewNode(4, 6);     // its line meets y = 0 outside it
+    const int a = NewNode(0, 0), b = NewNode(10, 0);  // holds x = 4
+    const int c = NewNode(4, 2), d = NewNode(4, 6);   // its line meets y = 0 outside it
     Vector_Add(layer0, a, b, 0, nullptr, 1, 0);
     Vector_Add(layer0, c, d, 0, nullptr, 1, 0);
     PickNode(a);

@@ -20,24 +20,26 @@ struct Curve {
     bool closed = false;
     int ok = 0;
 
-    Curve(std::initializer_list<std::array<double, 3>> p, double sig, bool isClosed = false,
-          double startSlope = 0, double endSlope = 0)
-        : n(int(p.size())), sigma(sig), closed(isClosed) {
+    Curve(std::initializer_list<std::array<double, 3>> p, double sig, bool isClosed = false, double startSlope = 0,
+          double endSlope = 0)
+        : n(int(p.size())), sigma(sig), closed(isClosed)
+    {
         pts.assign((n + 1) * 3, 0.0);
         int i = 1;
         for (auto& q : p) {
-            for (int k = 0; k < 3; ++k) pts[i * 3 + k] = q[k];
+            for (int k = 0; k < 3; ++k)
+                pts[i * 3 + k] = q[k];
             ++i;
         }
         coef.assign((n + 1) * 3, 7.0);
         work.assign(2 * n + 2, 0.0);
         ok = closed ? Spline_ClosedPrepareDataDbl(n, P(), nullptr, nullptr, D(), work.data(), &s, &sigma)
-                    : Spline_PrepareDataDbl(n, P(), &startSlope, &endSlope, D(), work.data(), &s,
-                                            &sigma);
+                    : Spline_PrepareDataDbl(n, P(), &startSlope, &endSlope, D(), work.data(), &s, &sigma);
     }
     P3* P() { return reinterpret_cast<P3*>(pts.data()); }
     P3* D() { return reinterpret_cast<P3*>(coef.data()); }
-    std::array<double, 3> At(double t) {
+    std::array<double, 3> At(double t)
+    {
         double o[3];
         if (closed)
             Spline_ClosedEval3DNodeDbl(t, o, n, P(), D(), s, sigma, &pos, &acc);
@@ -47,15 +49,19 @@ struct Curve {
     }
 };
 
-void ExpectNear(const std::array<double, 3>& a, const std::array<double, 3>& b, double tol) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
+void ExpectNear(const std::array<double, 3>& a, const std::array<double, 3>& b, double tol)
+{
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
 }
 
-bool Finite(const std::array<double, 3>& a) {
+bool Finite(const std::array<double, 3>& a)
+{
     return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]);
 }
 
-TEST(SplineRemoveDoublePoints, DropsRepeatsAndClosingPoint) {
+TEST(SplineRemoveDoublePoints, DropsRepeatsAndClosingPoint)
+{
     struct Case {
         std::vector<float> in;
         int nOut;
@@ -72,21 +78,25 @@ TEST(SplineRemoveDoublePoints, DropsRepeatsAndClosingPoint) {
         std::copy(c.in.begin(), c.in.end(), buf.begin() + 3);
         Spline_RemoveDoublePoints(reinterpret_cast<float(*)[3]>(buf.data()), &n);
         ASSERT_EQ(n, c.nOut);
-        for (size_t k = 0; k < c.out.size(); ++k) EXPECT_EQ(buf[3 + k], c.out[k]);
+        for (size_t k = 0; k < c.out.size(); ++k)
+            EXPECT_EQ(buf[3 + k], c.out[k]);
     }
 }
 
-TEST(SplineOpen, CollinearPointsStayOnTheLineAtHalfLength) {
+TEST(SplineOpen, CollinearPointsStayOnTheLineAtHalfLength)
+{
     Curve c({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, -1);
     ASSERT_EQ(c.ok, 1);
     EXPECT_DOUBLE_EQ(c.s, 3.0);
     ExpectNear(c.At(0.5), {1.5, 0, 0}, 1e-9);
     // Restart, then continue the walk with growing |t|.
     c.At(0);
-    for (double t = 0.1; t <= 1.0; t += 0.1) ExpectNear(c.At(-t), {3 * t, 0, 0}, 1e-9);
+    for (double t = 0.1; t <= 1.0; t += 0.1)
+        ExpectNear(c.At(-t), {3 * t, 0, 0}, 1e-9);
 }
 
-TEST(SplineOpen, InterpolatesEveryPointAndClampsPastTheEnd) {
+TEST(SplineOpen, InterpolatesEveryPointAndClampsPastTheEnd)
+{
     Curve c({{0, 0, 0}, {1, 2, 0}, {3, 1, 1}, {4, 4, 2}}, -1);
     ASSERT_EQ(c.ok, 1);
     double acc = 0;
@@ -100,7 +110,8 @@ TEST(SplineOpen, InterpolatesEveryPointAndClampsPastTheEnd) {
     ExpectNear(c.At(1.7), {4, 4, 2}, 1e-12);
 }
 
-TEST(SplineOpen, TwoPointsWithEstimatedEndsFollowTheChord) {
+TEST(SplineOpen, TwoPointsWithEstimatedEndsFollowTheChord)
+{
     Curve c({{0, 0, 0}, {2, 2, 0}}, -1);
     ASSERT_EQ(c.ok, 1);
     EXPECT_NEAR(c.s, std::sqrt(8.0), 1e-12);
@@ -109,7 +120,8 @@ TEST(SplineOpen, TwoPointsWithEstimatedEndsFollowTheChord) {
     ExpectNear(c.At(-1), {2, 2, 0}, 1e-12);
 }
 
-TEST(SplineOpen, GivenSlopesSetTheEndTangents) {
+TEST(SplineOpen, GivenSlopesSetTheEndTangents)
+{
     // Both ends leave at 90 degrees: the curve bulges up between the points.
     Curve c({{0, 0, 0}, {1, 0, 0}}, 1, false, 90, -90);
     ASSERT_EQ(c.ok, 1);
@@ -118,7 +130,8 @@ TEST(SplineOpen, GivenSlopesSetTheEndTangents) {
     EXPECT_GT(c.At(-0.5)[1], 0.05);
 }
 
-TEST(SplineOpen, TensionMovesTheCurveFromSmoothTowardsThePolygon) {
+TEST(SplineOpen, TensionMovesTheCurveFromSmoothTowardsThePolygon)
+{
     // Deviation of the middle of the first span from its chord, by tension.
     auto bulge = [](double sigma) {
         Curve c({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, sigma);
@@ -134,21 +147,21 @@ TEST(SplineOpen, TensionMovesTheCurveFromSmoothTowardsThePolygon) {
     EXPECT_GT(tiny, 0.0);
 }
 
-TEST(SplineOpen, LengthOfAStraightTwoSpanCurveIsThePolygonLength) {
+TEST(SplineOpen, LengthOfAStraightTwoSpanCurveIsThePolygonLength)
+{
     Curve c({{0, 0, 0}, {3, 4, 0}, {6, 8, 0}}, -1);
     ASSERT_EQ(c.ok, 1);
     double out[3];
-    double len = Spline_GetCurveLengthAtT(1, out, c.n, c.P(), c.D(), c.s, c.sigma, &c.pos,
-                                          &c.acc, 0, 0, 0.0001);
+    double len = Spline_GetCurveLengthAtT(1, out, c.n, c.P(), c.D(), c.s, c.sigma, &c.pos, &c.acc, 0, 0, 0.0001);
     EXPECT_NEAR(len, 10.0, 1e-3);
     // A reversed interval or a zero step gives the start point and the length so far.
-    double back = Spline_GetCurveLengthAtT(0.2, out, c.n, c.P(), c.D(), c.s, c.sigma, &c.pos,
-                                           &c.acc, 0.5, 1.25, 0.01);
+    double back = Spline_GetCurveLengthAtT(0.2, out, c.n, c.P(), c.D(), c.s, c.sigma, &c.pos, &c.acc, 0.5, 1.25, 0.01);
     EXPECT_EQ(back, 1.25);
     EXPECT_NEAR(out[0], 3.0, 1e-9);
 }
 
-TEST(SplineClosed, SquareIsSymmetricAndCloses) {
+TEST(SplineClosed, SquareIsSymmetricAndCloses)
+{
     Curve c({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, -1, true);
     ASSERT_EQ(c.ok, 1);
     EXPECT_DOUBLE_EQ(c.s, 4.0);
@@ -164,20 +177,21 @@ TEST(SplineClosed, SquareIsSymmetricAndCloses) {
     ExpectNear(c.At(-1), {0, 0, 0}, 1e-9);
     ExpectNear(c.At(1), {0, 0, 0}, 1e-9);
     double out[3];
-    double len = Spline_ClosedGetCurveLengthAtT(1, out, c.n, c.P(), c.D(), c.s, c.sigma, &c.pos,
-                                                &c.acc, 0, 0, 0.0001);
+    double len = Spline_ClosedGetCurveLengthAtT(1, out, c.n, c.P(), c.D(), c.s, c.sigma, &c.pos, &c.acc, 0, 0, 0.0001);
     EXPECT_GT(len, 4.0);
     EXPECT_LT(len, 4.0 * M_PI / (2 * std::sqrt(2.0)) * 1.05);
 }
 
-TEST(SplineClosed, TwoPointsGiveAFiniteLoop) {
+TEST(SplineClosed, TwoPointsGiveAFiniteLoop)
+{
     Curve c({{0, 0, 0}, {2, 0, 0}}, -1, true);
     ASSERT_EQ(c.ok, 1);
     ExpectNear(c.At(0.5), {2, 0, 0}, 1e-9);
     ExpectNear(c.At(1), {0, 0, 0}, 1e-9);
 }
 
-TEST(SplineRefused, BadInputLeavesNoNaN) {
+TEST(SplineRefused, BadInputLeavesNoNaN)
+{
     const double inf = INFINITY, nan = NAN;
     struct Case {
         const char* what;
@@ -210,7 +224,8 @@ TEST(SplineRefused, BadInputLeavesNoNaN) {
     ExpectNear(good.At(-inf), {0, 0, 0}, 0);
 }
 
-TEST(SplineFloat, MatchesTheDoubleFamily) {
+TEST(SplineFloat, MatchesTheDoubleFamily)
+{
     float pf[5][3] = {{0, 0, 0}, {0, 0, 0}, {1, 2, 0}, {3, 1, 1}, {4, 4, 2}};
     float df[5][3], wf[10], sf = 0, sigf = -1, accf = 0;
     int posf = 0;

@@ -22,7 +22,8 @@ TEST_F(StepKeyTest, CircleSidesStayBetweenThreeAndNineThousandNineHundredNinetyN
 {
     struct Case {
         int start, command, expected;
-    } cases[] = {{3, CMD_TOOL_PREVIOUS, 3}, {9999, CMD_TOOL_NEXT, 9999}, {36, CMD_TOOL_NEXT, 37}, {36, CMD_TOOL_PREVIOUS, 35}};
+    } cases[] = {
+        {3, CMD_TOOL_PREVIOUS, 3}, {9999, CMD_TOOL_NEXT, 9999}, {36, CMD_TOOL_NEXT, 37}, {36, CMD_TOOL_PREVIOUS, 35}};
     for (const Case& c : cases) {
         iNbCircleSegment = c.start;
         EXPECT_EQ(Interactive_KeyCircleSegments(nullptr, c.command), 1);
@@ -73,8 +74,11 @@ TEST_F(StepKeyTest, CyclingWalksTheSelectedNodesOfAllLayersInOrderAndWraps)
         int command;
         Layer* layer;
         int node;
-    } walk[] = {{CMD_TOOL_NEXT, layer0, 0}, {CMD_TOOL_NEXT, other, 0}, {CMD_TOOL_NEXT, layer0, 2},
-                {CMD_TOOL_PREVIOUS, other, 0}, {CMD_TOOL_PREVIOUS, layer0, 0}};
+    } walk[] = {{CMD_TOOL_NEXT, layer0, 0},
+                {CMD_TOOL_NEXT, other, 0},
+                {CMD_TOOL_NEXT, layer0, 2},
+                {CMD_TOOL_PREVIOUS, other, 0},
+                {CMD_TOOL_PREVIOUS, layer0, 0}};
     for (const Step& s : walk) {
         Interactive_KeyCycleNode(nullptr, s.command);
         EXPECT_EQ(pPickPoint[0].pLayer, s.layer);

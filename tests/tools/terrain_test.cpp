@@ -112,12 +112,12 @@ TEST_F(TerrainTest, ATensionOfZeroOrBelowIsRefusedByTheDialog)
     NewNode(4, 4, 8);
     DialogScript script;
     script.steps = {[](HWND dlg) {
-                        SetDlgItemText(dlg, 306, "0");
-                        SendMessage(dlg, WM_COMMAND, IDOK, 0);
-                        SetDlgItemText(dlg, 306, "-1");
-                        SendMessage(dlg, WM_COMMAND, IDOK, 0);
-                        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-                    }};
+        SetDlgItemText(dlg, 306, "0");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        SetDlgItemText(dlg, 306, "-1");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }};
     EXPECT_EQ(script.Run([] { return Polygon_Thermoform(1); }), 0);
     EXPECT_EQ(Layer_GetPtr(1), nullptr);
     EXPECT_FLOAT_EQ(flThermoformElasticity, 1.0f);

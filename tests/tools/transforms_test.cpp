@@ -187,10 +187,10 @@ TEST_F(TransformHandlerTest, InPlaceSymmetries)
         float a[3], p[3];
         float node[3], expected[3];
     } cases[] = {
-        {547, {0, 0, 0}, {1, 1, 1}, {3, 2, 7}, {-1, 0, -5}},   // point 3D
-        {548, {0, 0, 0}, {1, 1, 0}, {3, 2, 7}, {-1, 0, 7}},    // point 2D, a top view
-        {549, {0, 0, 0}, {0, 0, 5}, {1, 2, 3}, {-1, -2, 3}},   // axis 3D
-        {550, {0, 0, 9}, {0, 4, 2}, {3, 2, 5}, {-3, 2, 5}},    // plane 2D: x mirrored, z kept
+        {547, {0, 0, 0}, {1, 1, 1}, {3, 2, 7}, {-1, 0, -5}},  // point 3D
+        {548, {0, 0, 0}, {1, 1, 0}, {3, 2, 7}, {-1, 0, 7}},   // point 2D, a top view
+        {549, {0, 0, 0}, {0, 0, 5}, {1, 2, 3}, {-1, -2, 3}},  // axis 3D
+        {550, {0, 0, 9}, {0, 4, 2}, {3, 2, 5}, {-3, 2, 5}},   // plane 2D: x mirrored, z kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

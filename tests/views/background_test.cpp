@@ -50,9 +50,9 @@ TEST_F(BackgroundTest, FillKinds)
         int lightTop, lightBottom;
     };
     const Case cases[] = {
-        {1, 10, 11, 0, 0},      // height 1: the starting lightness of the kind
+        {1, 10, 11, 0, 0},  // height 1: the starting lightness of the kind
         {2, 10, 11, 240, 240},
-        {1, 0, 100, 0, 237},    // dark at the top, nearly 240 at the bottom
+        {1, 0, 100, 0, 237},  // dark at the top, nearly 240 at the bottom
         {2, 0, 100, 240, 3},
     };
     for (const Case& c : cases) {

@@ -153,8 +153,11 @@ TEST_F(BspTest, RandomSceneMatchesThePainter)
         for (int i = 0; i < 40; i++) {
             const float x = Random_Float() * 10 - 5, y = Random_Float() * 10 - 5, z = Random_Float() * 4;
             const float dz = Random_Float() * 2 - 1;
-            AddFacet(facets, {{x - 1.5f, y - 1, z - dz}, {x + 1.5f, y - 1, z + dz}, {x + 1.5f, y + 1, z + dz},
-                              {x - 1.5f, y + 1, z - dz}},
+            AddFacet(facets,
+                     {{x - 1.5f, y - 1, z - dz},
+                      {x + 1.5f, y - 1, z + dz},
+                      {x + 1.5f, y + 1, z + dz},
+                      {x - 1.5f, y + 1, z - dz}},
                      2 + i % 10);
         }
         Project();
@@ -186,7 +189,7 @@ TEST_F(BspTest, PerspectiveSceneWithClippedGroundMatchesThePainter)
     auto build = [&](int mode) {
         Open(SceneView::Perspective, mode);
         const float s = 3;
-        const vtest::P3 v[8] = {{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0},
+        const vtest::P3 v[8] = {{-s, -s, 0},     {s, -s, 0},     {s, s, 0},     {-s, s, 0},
                                 {-s, -s, 2 * s}, {s, -s, 2 * s}, {s, s, 2 * s}, {-s, s, 2 * s}};
         const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
         for (int f = 0; f < 6; f++)

@@ -16,8 +16,8 @@ class CancelTest : public vtest::HeadlessTest {
         vtest::registerLoggingClasses(&log);
         owner = CreateWindowEx(0, "VTestWindow", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                nullptr, nullptr);
-        hwndStatus = CreateWindowEx(0, "VTestWindow", "status", WS_POPUP, 0, 0, 300, 20, nullptr, nullptr, nullptr,
-                                    nullptr);
+        hwndStatus =
+            CreateWindowEx(0, "VTestWindow", "status", WS_POPUP, 0, 0, 300, 20, nullptr, nullptr, nullptr, nullptr);
         bCancel = 0;
         log.clear();
     }
@@ -95,8 +95,9 @@ TEST_F(CancelTest, WindowShowsTheTextAndRemembersCancelUntilTheNextOne)
     DestroyCancel();
 
     using Call = std::tuple<UINT, WPARAM, LPARAM>;
-    EXPECT_EQ(StatusCalls(), (std::vector<Call>{{XSB_SETGAUGE, 1, 1}, {XSB_SETGAUGE, 1, 0}, {XSB_SETGAUGE, 1, 1},
-                                                 {XSB_SETGAUGE, 1, 0}}));
+    EXPECT_EQ(
+        StatusCalls(),
+        (std::vector<Call>{{XSB_SETGAUGE, 1, 1}, {XSB_SETGAUGE, 1, 0}, {XSB_SETGAUGE, 1, 1}, {XSB_SETGAUGE, 1, 0}}));
 }
 
 TEST_F(CancelTest, GaugeWorksWithoutAWindowAndClosingNothingLeavesTheBarAlone)
@@ -108,8 +109,8 @@ TEST_F(CancelTest, GaugeWorksWithoutAWindowAndClosingNothingLeavesTheBarAlone)
     SetCancelPos(-5);
     using Call = std::tuple<UINT, WPARAM, LPARAM>;
     EXPECT_EQ(StatusCalls(), (std::vector<Call>{{XSB_SETGAUGEPOS, 1, MAKELONG(42, 1)},
-                                                 {XSB_SETGAUGEPOS, 1, MAKELONG(100, 1)},
-                                                 {XSB_SETGAUGEPOS, 1, MAKELONG(0, 1)}}));
+                                                {XSB_SETGAUGEPOS, 1, MAKELONG(100, 1)},
+                                                {XSB_SETGAUGEPOS, 1, MAKELONG(0, 1)}}));
 }
 
 TEST_F(CancelTest, ASecondWindowReplacesTheFirst)

@@ -42,8 +42,8 @@ class CommonDialogTest : public vtest::HeadlessTest {
     }
     HWND Child(const char* cls, int id, int y)
     {
-        return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, y, 200, 24, panel,
-                              (HMENU)(intptr_t)id, nullptr, nullptr);
+        return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, y, 200, 24, panel, (HMENU)(intptr_t)id,
+                              nullptr, nullptr);
     }
     static std::string Text(HWND hwnd)
     {
@@ -167,10 +167,12 @@ TEST_F(CommonDialogTest, MenuChoicesReplaceTheSelection)
         int id;
         std::string expected;
     } cases[] = {
-        {edit, 1459, "L=\\M mm"},   {edit, 1473, "L=\\() mm"}, {edit, 1323, "L=\\I mm"},
-        {edit, 578, "L=## mm"},      // a variable id means nothing to the dimension text
+        {edit, 1459, "L=\\M mm"},
+        {edit, 1473, "L=\\() mm"},
+        {edit, 1323, "L=\\I mm"},
+        {edit, 578, "L=## mm"},  // a variable id means nothing to the dimension text
         {other, 578, std::string("L=") + first + " mm"},
-        {other, 1459, "L=## mm"},    // nor a text code to an ordinary edit
+        {other, 1459, "L=## mm"},  // nor a text code to an ordinary edit
     };
     for (const Case& c : cases) {
         SetWindowText(c.target, "L=## mm");
@@ -201,17 +203,17 @@ TEST_F(CommonDialogTest, PlacedDialogStaysInsideTheWorkArea)
     Headless_SetScreenSize(1024, 768);
     RECT work;
     GetWorkAreaRect(&work);
-    HWND dlg = CreateWindowEx(0, "VTestWindow", "dlg", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                              nullptr, nullptr);
+    HWND dlg = CreateWindowEx(0, "VTestWindow", "dlg", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                              nullptr);
     CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE, 20, 60, 40, 20, dlg, (HMENU)1, nullptr, nullptr);
     struct Case {
         POINT cursor;
         POINT topLeft;
     } cases[] = {
-        {{500, 400}, {460, 330}},                                        // centre of OK under the cursor
-        {{1020, 400}, {work.right - 200, 330}},                          // right edge
-        {{5, 5}, {work.left, work.top}},                                 // top left corner
-        {{500, work.bottom - 2}, {460, work.bottom - 100}},              // bottom edge
+        {{500, 400}, {460, 330}},                            // centre of OK under the cursor
+        {{1020, 400}, {work.right - 200, 330}},              // right edge
+        {{5, 5}, {work.left, work.top}},                     // top left corner
+        {{500, work.bottom - 2}, {460, work.bottom - 100}},  // bottom edge
     };
     for (const Case& c : cases) {
         SetCursorPos(c.cursor.x, c.cursor.y);

@@ -110,9 +110,9 @@ TEST_F(CullTest, TransparentFacetsHideNothingAndShortListsAreLeftAlone)
 {
     struct Case {
         const char* name;
-        int squares;        // identical squares stacked, the nearest last
-        bool frontClear;    // the nearest one is transparent
-        bool allClear;      // every one is transparent
+        int squares;      // identical squares stacked, the nearest last
+        bool frontClear;  // the nearest one is transparent
+        bool allClear;    // every one is transparent
         int expectLeft;
         bool reported;
     } cases[] = {

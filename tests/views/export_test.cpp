@@ -44,10 +44,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at)
-{
-    return LoadUInt32(b.data() + at);
-}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return LoadUInt32(b.data() + at); }
 
 struct Box {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -229,8 +226,8 @@ TEST_F(ExportTest, ImpossibleSizesAndPathsLeaveNoFile)
     };
     const std::string missingFolder = "/nonexistent/folder/x.bmp";
     const Case cases[] = {
-        {100000, 100000, nullptr, 1},   // would need 40 GB: refused with a message
-        {INT_MAX, INT_MAX, nullptr, 1},  // would overflow any size computation
+        {100000, 100000, nullptr, 1},        // would need 40 GB: refused with a message
+        {INT_MAX, INT_MAX, nullptr, 1},      // would overflow any size computation
         {64, 48, missingFolder.c_str(), 0},  // cannot be created: silently nothing
     };
     for (const Case& c : cases) {

@@ -125,7 +125,11 @@ TEST_F(GridTest, SnapsToTheGridOrTheSubGrid)
         int sub;
         float want;
     };
-    const Case cases[] = {{1.26f, 1, 1.5f}, {1.26f, 0, 1.0f}, {-9.76f, 1, -10.0f}, {1.25f, 1, 1.5f}, {-0.5f, 0, 0.0f}};  // halves go away from the origin
+    const Case cases[] = {{1.26f, 1, 1.5f},
+                          {1.26f, 0, 1.0f},
+                          {-9.76f, 1, -10.0f},
+                          {1.25f, 1, 1.5f},
+                          {-0.5f, 0, 0.0f}};  // halves go away from the origin
     for (const Case& c : cases) {
         bSubGridVisible = c.sub;
         Node p{};
@@ -149,13 +153,13 @@ TEST_F(GridTest, ClipSegmentToRect)
         int out[4];
     };
     const Case cases[] = {
-        {{0, 0, 110, 60}, 1, {18, 10, 92, 50}},     // diagonal through: inner part, ends in the given order
+        {{0, 0, 110, 60}, 1, {18, 10, 92, 50}},  // diagonal through: inner part, ends in the given order
         {{110, 60, 0, 0}, 1, {92, 50, 18, 10}},
-        {{20, 20, 30, 40}, 1, {20, 20, 30, 40}},    // inside: unchanged
-        {{0, 0, 5, 100}, 0, {}},                    // both left
-        {{0, 60, 200, 70}, 0, {}},                  // both below
+        {{20, 20, 30, 40}, 1, {20, 20, 30, 40}},  // inside: unchanged
+        {{0, 0, 5, 100}, 0, {}},                  // both left
+        {{0, 60, 200, 70}, 0, {}},                // both below
         {{0, 30, 200, 30}, 1, {10, 30, 100, 30}},
-        {{0, 15, 15, 0}, 0, {}},                    // passes the corner outside
+        {{0, 15, 15, 0}, 0, {}},  // passes the corner outside
     };
     for (const Case& c : cases) {
         int x1 = c.in[0], y1 = c.in[1], x2 = c.in[2], y2 = c.in[3];
@@ -260,12 +264,14 @@ TEST_F(GridTest, HitTestFindsTheEdgesAndTheDragKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         for (int k : c.keys)
-            if (k) Headless_KeyDown(k);
+            if (k)
+                Headless_KeyDown(k);
         Headless_RunUntilIdle();
         EXPECT_EQ(Draw_HitTestWorkBox(c.x, c.y), c.result);
         EXPECT_EQ(bOverWorkBox, c.over);
         for (int k : c.keys)
-            if (k) Headless_KeyUp(k);
+            if (k)
+                Headless_KeyUp(k);
         Headless_RunUntilIdle();
     }
 }
@@ -328,8 +334,8 @@ TEST_F(GridTest, DragFeedbackAndGuideLinesEraseThemselves)
 {
     vtest::MessageLog log;
     vtest::registerLoggingClasses(&log);
-    hwndDraw = CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr, nullptr,
-                              nullptr);
+    hwndDraw =
+        CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwndDraw, nullptr);
     Headless_RunUntilIdle();
     HDC dc = GetDC(hwndDraw);
@@ -341,11 +347,23 @@ TEST_F(GridTest, DragFeedbackAndGuideLinesEraseThemselves)
         void (*hide)();
     };
     const Step steps[] = {
-        {"resize", [] { iWorkBoxDrag = WORKBOX_RIGHT; Draw_XorWorkBoxResize(200, 130); },
+        {"resize",
+         [] {
+             iWorkBoxDrag = WORKBOX_RIGHT;
+             Draw_XorWorkBoxResize(200, 130);
+         },
          [] { Draw_XorWorkBoxResize(-1, -1); }},
-        {"move", [] { iWorkBoxDrag = WORKBOX_TOP; Draw_XorWorkBoxMove(150, 60); },
+        {"move",
+         [] {
+             iWorkBoxDrag = WORKBOX_TOP;
+             Draw_XorWorkBoxMove(150, 60);
+         },
          [] { Draw_XorWorkBoxMove(-1, -1); }},
-        {"guides", [] { pickCrossLines = CrossLinesPick{3, 4, 0, 0, 0, nullptr, -1, nullptr, 0}; Draw_XorCrossLines(nullptr, 0); },
+        {"guides",
+         [] {
+             pickCrossLines = CrossLinesPick{3, 4, 0, 0, 0, nullptr, -1, nullptr, 0};
+             Draw_XorCrossLines(nullptr, 0);
+         },
          [] { Draw_XorCrossLines(nullptr, 1); }},
     };
     for (const Step& step : steps) {

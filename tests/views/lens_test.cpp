@@ -29,8 +29,8 @@ class LensTest : public coretest::CameraTest {
         iCurClicView = 0;
         flClicViewAltitude = 0;
         path = std::string(testing::TempDir()) + "velmora_lens_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-               std::to_string((long)getpid()) + ".cvw";
+               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string((long)getpid()) +
+               ".cvw";
         savedChooser = pfnClicViewChooseFile;
     }
     void TearDown() override

@@ -72,8 +72,10 @@ void Runs(const std::vector<int>& lit, int from, int to, std::vector<int>* dashe
             on[size_t(v - from)] = true;
     size_t i = 0;
     // Skip the partial runs at both ends.
-    while (i < on.size() && on[i]) ++i;
-    while (i < on.size() && !on[i]) ++i;
+    while (i < on.size() && on[i])
+        ++i;
+    while (i < on.size() && !on[i])
+        ++i;
     size_t start = i;
     for (size_t j = i; j <= on.size(); ++j) {
         if (j == on.size())
@@ -90,7 +92,8 @@ void Runs(const std::vector<int>& lit, int from, int to, std::vector<int>* dashe
 double Mean(const std::vector<int>& v)
 {
     double s = 0;
-    for (int x : v) s += x;
+    for (int x : v)
+        s += x;
     return v.empty() ? 0 : s / double(v.size());
 }
 
@@ -121,8 +124,12 @@ TEST_F(LineStyleTest, DashesKeepTheirLengthsAndStayPutWhenTheStartMoves)
         // Past the later start the two drawings are the same pixels.
         const int from = int(c.start2) + 6;
         std::vector<int> a, b;
-        for (int v : first) if (v >= from) a.push_back(v);
-        for (int v : second) if (v >= from) b.push_back(v);
+        for (int v : first)
+            if (v >= from)
+                a.push_back(v);
+        for (int v : second)
+            if (v >= from)
+                b.push_back(v);
         EXPECT_EQ(a, b);
         EXPECT_TRUE(std::all_of(second.begin(), second.end(), [&](int v) { return v >= int(c.start2); }));
     }
@@ -315,7 +322,8 @@ TEST(LineStyleFields, TheFirstFieldWithoutANumberEndsThePattern)
         LineStyle s{{1, 2, 3, 4, 5, 6}, 6, 0, 0, 0};
         LineStyle_ReadFields(&s, c.fields.data());
         EXPECT_EQ(s.iNbLength, c.count) << c.what;
-        for (int i = 0; i < 6; i++) EXPECT_EQ(s.flLength[i], c.lengths[size_t(i)]) << c.what << " " << i;
+        for (int i = 0; i < 6; i++)
+            EXPECT_EQ(s.flLength[i], c.lengths[size_t(i)]) << c.what << " " << i;
     }
 }
 
@@ -395,11 +403,13 @@ TEST_F(LayerLinesTest, AnUndoRefusalStopsTheChangesAndGoingOnAsksOnlyOnce)
     Headless_QueueMessageBoxAnswer(IDNO);
     int boxes = Headless_MessageBoxCount();
     EXPECT_EQ(LineAttrs_Apply(LINEATTRS_ALL, &pen, nullptr), 0);
-    for (Layer* l : layers) EXPECT_EQ(l->iPenNumber, 0);
+    for (Layer* l : layers)
+        EXPECT_EQ(l->iPenNumber, 0);
 
     Headless_QueueMessageBoxAnswer(IDYES);
     EXPECT_EQ(LineAttrs_Apply(LINEATTRS_ALL, &pen, nullptr), 3);
-    for (Layer* l : layers) EXPECT_EQ(l->iPenNumber, 5);
+    for (Layer* l : layers)
+        EXPECT_EQ(l->iPenNumber, 5);
     EXPECT_EQ(Headless_MessageBoxCount(), boxes + 2);
     Undo_Free();
 }
@@ -425,7 +435,7 @@ TEST_F(LayerLinesTest, ChoosingTheGroupDropsTheEditsOfSingleLayers)
     coretest::DialogScript script;
     script.steps = {[&](HWND dlg) {
         SetDlgItemText(dlg, 605, "9");  // the current layer's width, then dropped
-        Choose(dlg, 601, 0);              // "Groupe"
+        Choose(dlg, 601, 0);            // "Groupe"
         EXPECT_EQ(GetWindowTextLength(GetDlgItem(dlg, 605)), 0);
         SetDlgItemText(dlg, 609, "35");
         PostMessage(dlg, WM_COMMAND, IDOK, 0);

@@ -99,8 +99,10 @@ TEST_F(MyDrawTest, LineWritesUpToButNotIncludingItsEnd)
         Line(c.x1, c.y1, c.x2, c.y2);
         auto lit = Lit();
         auto want = c.pixels;
-        std::sort(lit.begin(), lit.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
-        std::sort(want.begin(), want.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        std::sort(lit.begin(), lit.end(),
+                  [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        std::sort(want.begin(), want.end(),
+                  [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
         EXPECT_EQ(lit, want);
         EXPECT_EQ(iMyDrawPenX, c.x2);
         EXPECT_EQ(iMyDrawPenY, c.y2);
@@ -130,7 +132,7 @@ TEST_F(MyDrawTest, ClippedLineOutsideWritesNothingButMovesThePen)
 TEST_F(MyDrawTest, NoWriteOutsideTheSurfaceWhateverTheRectangle)
 {
     const RECT huge = {-5000, -5000, 5000, 5000};
-    const int ends[][4] = {{-100, -100, 200, 150}, {63, 47, 64, 48}, {-1, 0, 70, 0},   {10, -30, 10, 100},
+    const int ends[][4] = {{-100, -100, 200, 150}, {63, 47, 64, 48},   {-1, 0, 70, 0},   {10, -30, 10, 100},
                            {0, 47, 63, 47},        {200, 10, 300, 20}, {-7, -3, -7, 60}, {100000, 5, -100000, 40}};
     for (int flag : {0, 1}) {
         for (const auto& e : ends) {

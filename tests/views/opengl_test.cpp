@@ -110,7 +110,13 @@ TEST_F(OpenGLTest, LitCubeWithEdgesMatchesTheReference)
 {
     OpenView(SceneView::Perspective);
     const float h = 3;
-    AddMesh({{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}, {-h, -h, 2 * h}, {h, -h, 2 * h}, {h, h, 2 * h},
+    AddMesh({{-h, -h, 0},
+             {h, -h, 0},
+             {h, h, 0},
+             {-h, h, 0},
+             {-h, -h, 2 * h},
+             {h, -h, 2 * h},
+             {h, h, 2 * h},
              {-h, h, 2 * h}},
             {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}, 20, true);
     for (int f = 0; f < 6; f++)
@@ -234,8 +240,8 @@ TEST_F(OpenGLTest, EdgeColourFollowsTheOutlineFlags)
     const struct {
         uint32_t flags;
         uint32_t edge;  // 0xFFFFFFFF: no edge, the facet's colour
-    } cases[] = {{0, 0xFFFFFFFF}, {POV_OUTLINES, 0x000000}, {POV_OUTLINES | 0x400, 0xFFFFFF},
-                 {POV_OUTLINES | 0x800, 0xFFFFFF}};
+    } cases[] = {
+        {0, 0xFFFFFFFF}, {POV_OUTLINES, 0x000000}, {POV_OUTLINES | 0x400, 0xFFFFFF}, {POV_OUTLINES | 0x800, 0xFFFFFF}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags);
         OpenGL_ReleaseContext();
@@ -353,8 +359,8 @@ TEST_F(OpenGLTest, OrthographicViewsShowTheFaceTowardsTheViewer)
         int kind;
         int face;
         P3 at;
-    } cases[] = {{VIEW_TOP, 1, {2, 1, 2}},   {VIEW_BOTTOM, 0, {2, 1, 0}}, {VIEW_FRONT, 2, {2, 0, 1}},
-                 {VIEW_REAR, 4, {2, 2, 1}},  {VIEW_RIGHT, 3, {3, 1, 1}},  {VIEW_LEFT, 5, {1, 1, 1}}};
+    } cases[] = {{VIEW_TOP, 1, {2, 1, 2}},  {VIEW_BOTTOM, 0, {2, 1, 0}}, {VIEW_FRONT, 2, {2, 0, 1}},
+                 {VIEW_REAR, 4, {2, 2, 1}}, {VIEW_RIGHT, 3, {3, 1, 1}},  {VIEW_LEFT, 5, {1, 1, 1}}};
     const int colours[6] = {20, 60, 100, 140, 180, 220};
     for (int fourViews = 0; fourViews < 2; fourViews++)
         for (const auto& c : cases) {
@@ -392,8 +398,8 @@ TEST_F(OpenGLTest, SettingsDialogAppliesAnglesLiveAndCancelRestoresThem)
     second->flSmoothAngle = 0.25f;
     auto chooseItem = [](HWND dlg, const std::string& text) {
         HWND combo = GetDlgItem(dlg, 1438);
-        const LRESULT at = SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(text.c_str()));
+        const LRESULT at =
+            SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
         ASSERT_NE(at, CB_ERR) << text;
         SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(1438, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));

@@ -33,7 +33,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> Header(int32_t n)
 {
     std::vector<uint8_t> b = {'V', 'M', 'P', 'A', 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 4; i++) b.push_back(uint8_t(uint32_t(n) >> (8 * i)));
+    for (int i = 0; i < 4; i++)
+        b.push_back(uint8_t(uint32_t(n) >> (8 * i)));
     return b;
 }
 
@@ -61,7 +62,8 @@ class PalTest : public vtest::HeadlessTest {
     void TearDown() override
     {
         Pal_FreeAll();
-        for (const std::string& p : files) remove(p.c_str());
+        for (const std::string& p : files)
+            remove(p.c_str());
         HeadlessTest::TearDown();
     }
     std::string File(const char* name)
@@ -114,7 +116,8 @@ TEST_F(PalTest, FileRoundTripKeepsNamesAndEveryEntry)
         for (int e = 0; e < PAL_ENTRIES; e++)
             ASSERT_EQ(Colour(list[i].hPal, e), Colour(pPalette[i].hPal, e)) << i << " " << e;
     EXPECT_EQ(Colour(list[1].hPal, 200), RGB(10, 20, 30));
-    for (int i = 0; i < n; i++) DeleteObject(list[i].hPal);
+    for (int i = 0; i < n; i++)
+        DeleteObject(list[i].hPal);
     free(list);
 
     int boxes = Headless_MessageBoxCount();
@@ -165,7 +168,8 @@ TEST_F(PalTest, PalettesFileMatchesTheLayoutBuiltByHand)
 
     std::string out = File("rewritten.pal");
     ASSERT_EQ(Pal_WriteFile(out.c_str(), list, n), 1);
-    for (int p = 0; p < n; p++) DeleteObject(list[p].hPal);
+    for (int p = 0; p < n; p++)
+        DeleteObject(list[p].hPal);
     free(list);
     FILE* f = fopen(out.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -317,7 +321,8 @@ TEST_F(PalTest, RampColumnWritesOnlyTheColumnOfAFirstColumnIndex)
     PALETTEENTRY blue{0, 0, 255, 0};
     SetPaletteEntries(pal, 3, 1, &blue);
     std::vector<COLORREF> before(256);
-    for (int i = 0; i < 256; i++) before[i] = Colour(pal, i);
+    for (int i = 0; i < 256; i++)
+        before[i] = Colour(pal, i);
 
     EXPECT_EQ(Pal_RampColumn(pal, 0, PAL_RAMP_FULL), 0);
     EXPECT_EQ(Pal_RampColumn(pal, 16, PAL_RAMP_FULL), 0);
@@ -342,8 +347,8 @@ TEST_F(PalTest, RampKindsSetTheLightnessOfEachStep)
     struct Case {
         int kind, k, lightness;
     } cases[] = {
-        {PAL_RAMP_FULL, 1, 14},    {PAL_RAMP_FULL, 16, 226},  {PAL_RAMP_DARK, 1, 7},
-        {PAL_RAMP_DARK, 16, 113},  {PAL_RAMP_LIGHT, 1, 127}, {PAL_RAMP_LIGHT, 16, 233},
+        {PAL_RAMP_FULL, 1, 14},       {PAL_RAMP_FULL, 16, 226},      {PAL_RAMP_DARK, 1, 7},
+        {PAL_RAMP_DARK, 16, 113},     {PAL_RAMP_LIGHT, 1, 127},      {PAL_RAMP_LIGHT, 16, 233},
         {PAL_RAMP_NARROW, 1, bl - 7}, {PAL_RAMP_NARROW, 16, bl + 8},
     };
     for (const Case& c : cases) {
@@ -361,7 +366,8 @@ TEST_F(PalTest, ClipboardCarriesAWholePaletteOrOneColour)
     HPALETTE a = pPalette[0].hPal, b = pPalette[1].hPal;
     ASSERT_EQ(Pal_CopyToClipboard(nullptr, b, 0, PAL_ENTRIES), 1);
     EXPECT_EQ(Pal_PasteFromClipboard(nullptr, a, 0, PAL_ENTRIES), PAL_ENTRIES);
-    for (int i = 0; i < PAL_ENTRIES; i++) ASSERT_EQ(Colour(a, i), Colour(b, i)) << i;
+    for (int i = 0; i < PAL_ENTRIES; i++)
+        ASSERT_EQ(Colour(a, i), Colour(b, i)) << i;
 
     PALETTEENTRY red{250, 1, 2, 0};
     SetPaletteEntries(a, 77, 1, &red);

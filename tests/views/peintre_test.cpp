@@ -152,8 +152,9 @@ TEST_F(PeintreTest, AbandonedOrderingDropsTheList)
         Project();
         ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
         PostMessage(hwnd, WM_COMMAND, 572, 0);
-        const int r = mode == 1 ? FastHide_Render() : mode == 2 ? Peintre_Render(nullptr, &rectDrawWin)
-                                                                 : Bsp_Render(nullptr, &rectDrawWin);
+        const int r = mode == 1   ? FastHide_Render()
+                      : mode == 2 ? Peintre_Render(nullptr, &rectDrawWin)
+                                  : Bsp_Render(nullptr, &rectDrawWin);
         EXPECT_EQ(r, 0);
         EXPECT_EQ(iNbRenderFacet, 0);
         EXPECT_EQ(pRenderFacet, nullptr);

@@ -28,8 +28,8 @@ class PlanTest : public vtest::HeadlessTest {
     {
         HeadlessTest::SetUp();
         vtest::buildTestScene(vtest::SceneView::Top, kW, kH);
-        combo = CreateWindowEx(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 200, nullptr,
-                               nullptr, nullptr, nullptr);
+        combo = CreateWindowEx(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 200, nullptr, nullptr,
+                               nullptr, nullptr);
         item.combo = combo;
     }
     void TearDown() override
@@ -195,8 +195,8 @@ TEST_F(PlanTest, ChosenPlaneIsDrawnInTheCurrentLayerColour)
 {
     vtest::MessageLog log;
     vtest::registerLoggingClasses(&log);
-    hwndDraw = CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr,
-                              nullptr, nullptr);
+    hwndDraw =
+        CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwndDraw, nullptr);
     Headless_RunUntilIdle();
     HDC dc = GetDC(hwndDraw);
@@ -220,12 +220,12 @@ TEST_F(PlanTest, ChosenPlaneIsDrawnInTheCurrentLayerColour)
     const uint32_t colour = (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
     const vtest::Picture pic = vtest::captureDC(dc);
     auto px = [&](int x, int y) { return pic.at(x, y) & 0xFFFFFF; };
-    EXPECT_EQ(px(190, 130), colour);      // first edge, y = 0
-    EXPECT_EQ(px(190, 131), colour);      // three pixels wide
-    EXPECT_EQ(px(160, 100), colour);      // third edge, x = 0
-    EXPECT_EQ(px(190, 100), colour);      // the closing diagonal (x 2.5, y 2.5)
-    EXPECT_EQ(px(100, 160), colour);      // direction segment
-    EXPECT_EQ(px(175, 120), 0xFFFFFFu);   // inside stays empty
+    EXPECT_EQ(px(190, 130), colour);     // first edge, y = 0
+    EXPECT_EQ(px(190, 131), colour);     // three pixels wide
+    EXPECT_EQ(px(160, 100), colour);     // third edge, x = 0
+    EXPECT_EQ(px(190, 100), colour);     // the closing diagonal (x 2.5, y 2.5)
+    EXPECT_EQ(px(100, 160), colour);     // direction segment
+    EXPECT_EQ(px(175, 120), 0xFFFFFFu);  // inside stays empty
     ReleaseDC(hwndDraw, dc);
     DestroyWindow(hwndDraw);
     hwndDraw = nullptr;

@@ -35,8 +35,8 @@ class PovTest : public coretest::CameraTest {
         Pov_AutoPerspective(&povPers, &rectDrawWin);
         // One file per test and process: CTest runs tests side by side.
         path = std::string(testing::TempDir()) + "velmora_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-               std::to_string((long)getpid()) + ".pov";
+               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string((long)getpid()) +
+               ".pov";
     }
     void TearDown() override
     {
@@ -123,7 +123,7 @@ TEST_F(PovTest, AnglesFromPositionsFollowTheEyeAroundTheTarget)
         float dx, dy, dz;
         float azimuth, elevation;
     } cases[] = {
-        {1, 0, 0, 0, 90},        // level with the target: exactly 90
+        {1, 0, 0, 0, 90},  // level with the target: exactly 90
         {0, 1, 1, 90, 45},
         {-1, -1, 2, -135, 35.26439f},  // 225 degrees, kept in -180..180
         {1, -1, -2, -45, 144.73561f},  // 315 degrees, eye below the target
@@ -244,7 +244,8 @@ TEST_F(PovTest, PanShiftsTheTargetByThePixelsAsked)
 TEST_F(PovTest, StoredFormMatchesTheLayoutBuiltByHand)
 {
     Pov pov{};
-    std::strcpy(pov.szName, "Vue de l'entr\xE9" "e");
+    std::strcpy(pov.szName, "Vue de l'entr\xE9"
+                            "e");
     int32_t list[1] = {3};
     pov.iNbLayer = 1;
     pov.pLayerList = list;
@@ -255,23 +256,53 @@ TEST_F(PovTest, StoredFormMatchesTheLayoutBuiltByHand)
         bool isFloat;
     };
     const Field fields[] = {
-        {44, pov.flTarget, 3, true},       {56, &pov.flScreenDistance, 1, true}, {60, &pov.flDistance, 1, true},
-        {64, &pov.flAzimuth, 1, true},     {68, &pov.flElevation, 1, true},      {72, &pov.flRoll, 1, true},
-        {76, pov.flEye, 3, true},          {88, &pov.flSinAz, 1, true},          {92, &pov.flCosAz, 1, true},
-        {96, &pov.flSinEl, 1, true},       {100, &pov.flCosEl, 1, true},         {104, &pov.flSinRoll, 1, true},
-        {108, &pov.flCosRoll, 1, true},    {112, &pov.flCosAzCosEl, 1, true},    {116, &pov.flCosAzSinEl, 1, true},
-        {120, &pov.flSinAzCosEl, 1, true}, {124, &pov.flSinAzSinEl, 1, true},    {128, &pov.flTanHalfH, 1, true},
-        {132, &pov.flTanHalfV, 1, true},   {136, &pov.flHalfAngleH, 1, true},    {140, &pov.flHalfAngleV, 1, true},
-        {144, &pov.flFar, 1, true},        {148, &pov.flNear, 1, true},          {152, pov.iLightIntensity, 4, false},
-        {168, &pov.iAmbient, 1, false},    {172, pov.iLightAngle, 8, false},     {204, &pov.iOutlineWidth, 1, false},
-        {208, &pov.iThresholdLevel, 1, false}, {212, &pov.iBackgroundKind, 1, false},
-        {216, &pov.iHorizonShare, 1, false},   {220, &pov.iBackColor1, 1, false},
-        {224, &pov.iBackColor2, 1, false},     {228, &pov.iUpperRamp, 1, false},
-        {232, &pov.iLowerRamp, 1, false},      {236, &pov.iBackPattern, 1, false},
-        {240, &pov.flZoom, 1, true},       {244, &pov.flPanX, 1, true},          {248, &pov.flPanY, 1, true},
-        {260, &pov.iLayerMode, 1, false},  {264, &pov.iViewKind, 1, false},      {268, &pov.uFlags, 1, false},
-        {272, pov.flLightDir, 12, true},   {320, pov.flMaterial, 4, true},       {336, &pov.iWindowMode, 1, false},
-        {340, &pov.rectWindow, 4, false},  {356, &pov.iRenderMode, 1, false},    {360, &pov.iPalette, 1, false},
+        {44, pov.flTarget, 3, true},
+        {56, &pov.flScreenDistance, 1, true},
+        {60, &pov.flDistance, 1, true},
+        {64, &pov.flAzimuth, 1, true},
+        {68, &pov.flElevation, 1, true},
+        {72, &pov.flRoll, 1, true},
+        {76, pov.flEye, 3, true},
+        {88, &pov.flSinAz, 1, true},
+        {92, &pov.flCosAz, 1, true},
+        {96, &pov.flSinEl, 1, true},
+        {100, &pov.flCosEl, 1, true},
+        {104, &pov.flSinRoll, 1, true},
+        {108, &pov.flCosRoll, 1, true},
+        {112, &pov.flCosAzCosEl, 1, true},
+        {116, &pov.flCosAzSinEl, 1, true},
+        {120, &pov.flSinAzCosEl, 1, true},
+        {124, &pov.flSinAzSinEl, 1, true},
+        {128, &pov.flTanHalfH, 1, true},
+        {132, &pov.flTanHalfV, 1, true},
+        {136, &pov.flHalfAngleH, 1, true},
+        {140, &pov.flHalfAngleV, 1, true},
+        {144, &pov.flFar, 1, true},
+        {148, &pov.flNear, 1, true},
+        {152, pov.iLightIntensity, 4, false},
+        {168, &pov.iAmbient, 1, false},
+        {172, pov.iLightAngle, 8, false},
+        {204, &pov.iOutlineWidth, 1, false},
+        {208, &pov.iThresholdLevel, 1, false},
+        {212, &pov.iBackgroundKind, 1, false},
+        {216, &pov.iHorizonShare, 1, false},
+        {220, &pov.iBackColor1, 1, false},
+        {224, &pov.iBackColor2, 1, false},
+        {228, &pov.iUpperRamp, 1, false},
+        {232, &pov.iLowerRamp, 1, false},
+        {236, &pov.iBackPattern, 1, false},
+        {240, &pov.flZoom, 1, true},
+        {244, &pov.flPanX, 1, true},
+        {248, &pov.flPanY, 1, true},
+        {260, &pov.iLayerMode, 1, false},
+        {264, &pov.iViewKind, 1, false},
+        {268, &pov.uFlags, 1, false},
+        {272, pov.flLightDir, 12, true},
+        {320, pov.flMaterial, 4, true},
+        {336, &pov.iWindowMode, 1, false},
+        {340, &pov.rectWindow, 4, false},
+        {356, &pov.iRenderMode, 1, false},
+        {360, &pov.iPalette, 1, false},
     };
     vtest::RecordBytes want(364);
     want.i32(0, 364).text(4, pov.szName).i32(252, 1);

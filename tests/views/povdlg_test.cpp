@@ -36,8 +36,8 @@ class PovDialogTest : public coretest::CameraTest {
         Pov_AutoPerspective(&povPers, &rectDrawWin);
         iPovShowFlags = POVPART_PYRAMID;
         path = std::string(testing::TempDir()) + "velmora_povdlg_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-               std::to_string((long)getpid()) + ".pov";
+               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string((long)getpid()) +
+               ".pov";
         savedChooser = pfnPovListChooseFile;
     }
     void TearDown() override
@@ -133,7 +133,7 @@ TEST_F(PovDialogTest, ButtonsFollowTheNameAndTheSelection)
         } cases[] = {
             {"Nouveau", -1, true, false, false, false, false, false},
             {"  pers-B ", -1, false, false, false, false, false, false},  // blanks do not count
-            {"pers-b", 0, true, true, true, false, true, true},         // case does count
+            {"pers-b", 0, true, true, true, false, true, true},           // case does count
             {"pers-B", 1, false, false, true, true, true, true},
             {"X", 2, true, true, true, true, false, true},
             {"   ", 2, false, false, true, true, false, true},  // empty: delete and moves untouched
@@ -325,7 +325,8 @@ TEST_F(PovDialogTest, EyeAndTargetButtonsTakeTheLastTwoClickedPoints)
         Click(dlg, 300);  // "Oeil": the point clicked before the last
         Click(dlg, 305);  // "Point visé": the last one
         float v = 0;
-        for (auto [id, want] : {std::pair{301, 1.0f}, {302, 2.0f}, {304, 3.0f}, {306, 4.0f}, {307, 5.0f}, {309, 6.0f}}) {
+        for (auto [id, want] :
+             {std::pair{301, 1.0f}, {302, 2.0f}, {304, 3.0f}, {306, 4.0f}, {307, 5.0f}, {309, 6.0f}}) {
             ASSERT_TRUE(Edit_GetFloat(dlg, id, &v, 1, 0)) << id;
             EXPECT_NEAR(v, want, 1e-4) << id;
         }

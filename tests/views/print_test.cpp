@@ -106,8 +106,8 @@ class PrintTest : public vtest::HeadlessTest {
         pdf = ::testing::TempDir() + "print_view_" + std::to_string(getpid()) + ".pdf";
         std::remove(pdf.c_str());
         vtest::buildTestScene(vtest::SceneView::Top, kWidth, kHeight);
-        hwndMain = CreateWindowEx(0, "VTestPrintMain", "Essai", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                  nullptr, nullptr, nullptr, nullptr);
+        hwndMain = CreateWindowEx(0, "VTestPrintMain", "Essai", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                                  nullptr, nullptr, nullptr);
         ASSERT_NE(Draw_CreateWindow(hwndMain), nullptr);
         Headless_RunUntilIdle();
         // Lines of a millimetre, so that they still show at the reading resolution.
@@ -239,7 +239,7 @@ TEST_F(PrintTest, ScalesFollowTheModeTheResolutionsAndThePreviewShare)
         {0, 1.0f, 600, 1.0f, 600.0f / 65.0f},
         {0, 2.0f, 300, 1.0f, 2 * 300.0f / 65.0f},
         {0, 1.0f, 600, 0.1f, 0.1f * 600.0f / 65.0f},  // the preview is a tenth of the print
-        {0, 0.0f, 600, 1.0f, fit},                     // no manual scale: automatic
+        {0, 0.0f, 600, 1.0f, fit},                    // no manual scale: automatic
         {1, 5.0f, 600, 1.0f, fit},
     };
     for (const Case& c : cases) {
@@ -390,15 +390,20 @@ TEST_F(PrintTest, PaperFormatDialogSwapsLandscapeAndTurnsCustomWhenTyped)
     auto ok = [](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); };
     const Case cases[] = {
         // "A3" then "Paysage".
-        {{156, 267, 0}, {[](HWND d) { coretest::Click(d, 301); }, [](HWND d) { coretest::Click(d, 316); }, ok},
-         {366, 267, PAPER_LANDSCAPE}, 0},
+        {{156, 267, 0},
+         {[](HWND d) { coretest::Click(d, 301); }, [](HWND d) { coretest::Click(d, 316); }, ok},
+         {366, 267, PAPER_LANDSCAPE},
+         0},
         // A landscape A4 is recognised; typing a width makes it custom.
-        {{267, 156, PAPER_LANDSCAPE}, {[](HWND d) { SetDlgItemText(d, 312, "100"); }, ok},
-         {100, 156, PAPER_CUSTOM | PAPER_LANDSCAPE}, 0},
+        {{267, 156, PAPER_LANDSCAPE},
+         {[](HWND d) { SetDlgItemText(d, 312, "100"); }, ok},
+         {100, 156, PAPER_CUSTOM | PAPER_LANDSCAPE},
+         0},
         // Sizes of no standard format open as custom; a bad height beeps first.
-        {{123, 456, 0}, {[](HWND d) { SetDlgItemText(d, 313, "x"); }, ok,
-                         [](HWND d) { SetDlgItemText(d, 313, "457"); }, ok},
-         {123, 457, PAPER_CUSTOM}, 1},
+        {{123, 456, 0},
+         {[](HWND d) { SetDlgItemText(d, 313, "x"); }, ok, [](HWND d) { SetDlgItemText(d, 313, "457"); }, ok},
+         {123, 457, PAPER_CUSTOM},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.iWidth);

@@ -105,10 +105,10 @@ TEST_F(ShadeLevelTest, LevelsFromAmbientLightsAndMaterial)
         float depth;
         float level;
     } cases[] = {
-        {{0, 0, -1}, 0, 5, 15.0f},             // head-on on the eye's side: clamped
-        {{1, 0, 0}, 0, 5, 2.0f},               // light in the facet's plane: ambient only
-        {{0, 0, 1}, 0, 5, 2.0f},               // light from behind the facet
-        {{0, 0, -1}, 0, 0, 2.0f},              // plane through the eye
+        {{0, 0, -1}, 0, 5, 15.0f},  // head-on on the eye's side: clamped
+        {{1, 0, 0}, 0, 5, 2.0f},    // light in the facet's plane: ambient only
+        {{0, 0, 1}, 0, 5, 2.0f},    // light from behind the facet
+        {{0, 0, -1}, 0, 0, 2.0f},   // plane through the eye
         {{0, 0.6f, -0.8f}, 1, 5, 2.0f + 15 * 0.8f * 0.75f},
         {{0, 0.6f, -0.8f}, 2, 5, 2.0f + 15 * 0.8f * 0.5f},
         {{0, 0.6f, -0.8f}, 3, 5, 2.0f + 15 * 0.8f * 0.25f},
@@ -151,7 +151,7 @@ TEST_F(ShadeLevelTest, LightDirectionsFollowTheViewKind)
         int kind;
         float dir[3];
     } cases[] = {
-        {1, {0, 0, -1}}, {2, {0, 1, 0}}, {3, {0, 1, 0}},  {5, {0, 0, 1}},
+        {1, {0, 0, -1}}, {2, {0, 1, 0}}, {3, {0, 1, 0}}, {5, {0, 0, 1}},
         {6, {0, 0, 1}},  {7, {0, 1, 0}}, {8, {0, 1, 0}}, {42, {0, 0, 1}},
     };
     for (const auto& c : cases) {

@@ -126,7 +126,7 @@ TEST(LightsWheel, PointerDirectionGivesTheAngle)
     struct {
         int dx, dy, angle;
     } const cases[] = {
-        {10, 0, 0},    {10, 10, 45},   {0, 10, 90},   {-10, 10, 135}, {-10, 0, 180},
+        {10, 0, 0},      {10, 10, 45},  {0, 10, 90},    {-10, 10, 135}, {-10, 0, 180},
         {-10, -10, 225}, {0, -10, 270}, {10, -10, 315}, {0, 0, 0},      {10, 1, 5},
     };
     for (const auto& c : cases)
@@ -139,8 +139,8 @@ TEST(LightsWheel, MarkerColourFollowsTheIntensity)
         int intensity;
         COLORREF colour;
     } const cases[] = {
-        {0, RGB(0, 0, 0)},        {5, RGB(155, 139, 0)},    {8, RGB(215, 193, 31)},
-        {10, RGB(255, 255, 95)},  {15, RGB(255, 255, 255)}, {99, RGB(255, 255, 255)},
+        {0, RGB(0, 0, 0)},       {5, RGB(155, 139, 0)},    {8, RGB(215, 193, 31)},
+        {10, RGB(255, 255, 95)}, {15, RGB(255, 255, 255)}, {99, RGB(255, 255, 255)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Sources_MarkerColor(c.intensity), c.colour) << c.intensity;

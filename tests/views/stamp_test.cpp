@@ -28,8 +28,8 @@ class StampTest : public vtest::HeadlessTest {
         bBeep = 1;
         flZoomInFactor = 2.0f;
         ASSERT_TRUE(Stamp_RegisterClass());
-        stamp = CreateWindowEx(0, "VelmoraStampClass", "", WS_POPUP | WS_VISIBLE, 600, 400, 200, 150, nullptr,
-                               nullptr, nullptr, nullptr);
+        stamp = CreateWindowEx(0, "VelmoraStampClass", "", WS_POPUP | WS_VISIBLE, 600, 400, 200, 150, nullptr, nullptr,
+                               nullptr, nullptr);
         ASSERT_NE(stamp, nullptr);
         Model_InitViewHistory(8);
         Model_PushViewHistory();

@@ -92,8 +92,7 @@ TEST_F(StdDlgTest, EachTypeShowsAndStoresItsValue)
 
     DialogScript real;
     real.steps = {Answer("0.25")};
-    EXPECT_EQ(real.Run([&] { return StdDlg_EditValue(-1, nullptr, nullptr, 2, &ratio, 0, 0.00001f, FLT_MAX); }),
-              IDOK);
+    EXPECT_EQ(real.Run([&] { return StdDlg_EditValue(-1, nullptr, nullptr, 2, &ratio, 0, 0.00001f, FLT_MAX); }), IDOK);
     EXPECT_FLOAT_EQ(ratio, 0.25f);
 
     DialogScript check;

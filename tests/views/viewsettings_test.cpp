@@ -81,7 +81,10 @@ std::function<void(HWND)> Pick(int target)
         Headless_MouseUp(0);
     };
 }
-std::function<void(HWND)> Ok() { return [](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); }; }
+std::function<void(HWND)> Ok()
+{
+    return [](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); };
+}
 
 class ViewSettingsTest : public vtest::HeadlessTest {
   protected:
@@ -164,26 +167,35 @@ TEST_F(ViewSettingsTest, EachControlChangesTheWindowAsItsPictureShows)
         std::vector<std::function<void(HWND)>> steps;
     };
     const std::vector<Case> cases = {
-        {"views/settings_background_colour.png", Background, vtest::SceneView::Top,
-         {Click(502), Pick(40), Ok()}},
-        {"views/settings_background_two_colours.png", Background, vtest::SceneView::Top,
+        {"views/settings_background_colour.png", Background, vtest::SceneView::Top, {Click(502), Pick(40), Ok()}},
+        {"views/settings_background_two_colours.png",
+         Background,
+         vtest::SceneView::Top,
          {Choose(501, 1), Click(503), Pick(70), Slide(504, 70), Ok()}},
-        {"views/settings_background_horizon.png", Background, vtest::SceneView::Top,
+        {"views/settings_background_horizon.png",
+         Background,
+         vtest::SceneView::Top,
          {Choose(501, 2), Click(502), Pick(130), Click(507), Click(508), Ok()}},
-        {"views/settings_background_clipboard.png", Background, vtest::SceneView::Top,
-         {Choose(501, 4), Ok()}},
-        {"views/settings_background_clipboard_stretched.png", Background, vtest::SceneView::Top,
+        {"views/settings_background_clipboard.png", Background, vtest::SceneView::Top, {Choose(501, 4), Ok()}},
+        {"views/settings_background_clipboard_stretched.png",
+         Background,
+         vtest::SceneView::Top,
          {Choose(501, 5), Ok()}},
         {"views/settings_grid_steps.png", Grid, vtest::SceneView::Top, {Type(301, "2"), Type(302, "5"), Ok()}},
-        {"views/settings_grid_secondary.png", Grid, vtest::SceneView::Top,
+        {"views/settings_grid_secondary.png",
+         Grid,
+         vtest::SceneView::Top,
          {Check(318, true), Type(319, "4"), Click(323), Pick(56), Ok()}},
-        {"views/settings_grid_area.png", Grid, vtest::SceneView::Top,
+        {"views/settings_grid_area.png",
+         Grid,
+         vtest::SceneView::Top,
          {Type(311, "-4"), Type(314, "12"), Type(312, "-8"), Type(315, "-6"), Ok()}},
         {"views/settings_grid_hidden.png", Grid, vtest::SceneView::Top, {Check(300, false), Ok()}},
         {"views/settings_grid_colour.png", Grid, vtest::SceneView::Top, {Click(322), Pick(100), Ok()}},
-        {"views/settings_grid_cube.png", Grid, vtest::SceneView::Perspective,
-         {Check(324, true), Type(307, "3"), Ok()}},
-        {"views/settings_axes_colours.png", Axes, vtest::SceneView::Top,
+        {"views/settings_grid_cube.png", Grid, vtest::SceneView::Perspective, {Check(324, true), Type(307, "3"), Ok()}},
+        {"views/settings_axes_colours.png",
+         Axes,
+         vtest::SceneView::Top,
          {Click(300), Pick(6), Click(301), Pick(7), Ok()}},
     };
     PictureOnClipboard();
@@ -312,8 +324,7 @@ TEST_F(ViewSettingsTest, TooManyCellsAreOfferedAStepOfATenth)
     for (int answer : {IDNO, IDYES}) {
         int stayedOpen = 0;
         DialogScript script;
-        script.steps = {Type(301, "0.01"), Type(314, "20"), Ok(),
-                        [&](HWND) { stayedOpen = 1; },
+        script.steps = {Type(301, "0.01"), Type(314, "20"), Ok(), [&](HWND) { stayedOpen = 1; },
                         [](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDCANCEL, 0); }};
         Headless_QueueMessageBoxAnswer(answer);
         const int boxes = Headless_MessageBoxCount();

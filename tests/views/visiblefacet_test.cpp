@@ -75,9 +75,9 @@ TEST_F(VisibleFacetTest, PerspectiveDropsFacetsBehindTheEyeAndClipsThoseAcrossIt
 {
     Open(SceneView::Perspective, 1);
     auto at = [](float t, float side) { return Along(t, side); };
-    AddSquare(facets, 0, 0, 0, 1, 1);                                      // in view
-    AddFacet(facets, {at(-5, -1), at(-5, 1), at(-6, 0)}, 2);               // behind the eye
-    AddFacet(facets, {at(20, 0), at(-5, -1), at(-5, 1)}, 3);               // one node in front
+    AddSquare(facets, 0, 0, 0, 1, 1);                         // in view
+    AddFacet(facets, {at(-5, -1), at(-5, 1), at(-6, 0)}, 2);  // behind the eye
+    AddFacet(facets, {at(20, 0), at(-5, -1), at(-5, 1)}, 3);  // one node in front
     Project();
     ASSERT_EQ(facets->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
 
@@ -136,8 +136,8 @@ TEST_F(VisibleFacetTest, BoxMeetsRectCountsTouchingEdges)
         int box[4];
         int meets;
     } cases[] = {
-        {{0, 0, 9, 9}, 0},     {{0, 0, 10, 10}, 1},   {{20, 20, 30, 30}, 1}, {{21, 10, 30, 20}, 0},
-        {{12, 12, 14, 14}, 1}, {{0, 15, 30, 16}, 1},  {{15, 21, 16, 30}, 0},
+        {{0, 0, 9, 9}, 0},     {{0, 0, 10, 10}, 1},  {{20, 20, 30, 30}, 1}, {{21, 10, 30, 20}, 0},
+        {{12, 12, 14, 14}, 1}, {{0, 15, 30, 16}, 1}, {{15, 21, 16, 30}, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Facet_BoxMeetsRect(&r, c.box), c.meets) << c.box[0] << "," << c.box[1];
@@ -253,8 +253,8 @@ TEST_F(VisibleFacetTest, OutlinesFollowTheirColourSetting)
 TEST_F(VisibleFacetTest, WireframePlusFacetsShowsReversedFacetsAndEdges)
 {
     Open(SceneView::Top, 10);
-    AddSquare(facets, -3, 0, 0, 2, 3);                                            // faces up, to the viewer
-    AddFacet(facets, {{1, -2, 0}, {1, 2, 0}, {5, 2, 0}, {5, -2, 0}}, 3);          // faces down
+    AddSquare(facets, -3, 0, 0, 2, 3);                                    // faces up, to the viewer
+    AddFacet(facets, {{1, -2, 0}, {1, 2, 0}, {5, 2, 0}, {5, -2, 0}}, 3);  // faces down
     Project();
     ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
     const int savedFlags = iWireFacetFlags;

@@ -10,8 +10,10 @@
 #include "platform/headless.h"
 #include "platform/services/services.h"
 
-VEXTERN_C BOOL Headless_SaveScreenshot(const char* path) {
-    if (!path || !*path) return FALSE;
+VEXTERN_C BOOL Headless_SaveScreenshot(const char* path)
+{
+    if (!path || !*path)
+        return FALSE;
     HDC dc = GetDC(nullptr);
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
@@ -20,10 +22,13 @@ VEXTERN_C BOOL Headless_SaveScreenshot(const char* path) {
         pixels.assign(static_cast<size_t>(w) * h, 0);
         ok = vplat::gdiReadPixels(dc, 0, 0, w, h, pixels.data());
     }
-    if (dc) ReleaseDC(nullptr, dc);
-    if (!ok) return FALSE;
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    if (!ok)
+        return FALSE;
     FILE* f = std::fopen(vplat::systemPath(path).c_str(), "wb");
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {

@@ -27,24 +27,30 @@ namespace vplat {
 
 namespace {
 
-std::string& failureText() {
+std::string& failureText()
+{
     static std::string text;
     return text;
 }
 
-std::string programPath() {
+std::string programPath()
+{
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return "velmora";
+    if (n <= 0)
+        return "velmora";
     path[n] = '\0';
     return path;
 }
 
-bool sameClassName(const Window* w, const char* name) {
-    if (!w->cls) return false;
+bool sameClassName(const Window* w, const char* name)
+{
+    if (!w->cls)
+        return false;
     const std::string& a = w->cls->name;
     const size_t n = std::strlen(name);
-    if (a.size() != n) return false;
+    if (a.size() != n)
+        return false;
     for (size_t i = 0; i < n; ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(name[i])))
             return false;
@@ -71,9 +77,11 @@ struct XlibCalls {
     GetWindowProperty getWindowProperty = nullptr;
     Free free = nullptr;
 
-    XlibCalls() {
+    XlibCalls()
+    {
         void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return;
+        if (!lib)
+            return;
         setTransientFor = reinterpret_cast<SetTransientFor>(dlsym(lib, "XSetTransientForHint"));
         bell = reinterpret_cast<Bell>(dlsym(lib, "XBell"));
         flush = reinterpret_cast<Flush>(dlsym(lib, "XFlush"));
@@ -84,12 +92,14 @@ struct XlibCalls {
     }
 };
 
-const XlibCalls& xlib() {
+const XlibCalls& xlib()
+{
     static XlibCalls calls;
     return calls;
 }
 
-bool x11Info(SDL_Window* win, SDL_SysWMinfo* info) {
+bool x11Info(SDL_Window* win, SDL_SysWMinfo* info)
+{
     SDL_VERSION(&info->version);
     return win && SDL_GetWindowWMInfo(win, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
 }
@@ -97,14 +107,18 @@ bool x11Info(SDL_Window* win, SDL_SysWMinfo* info) {
 // Whether a window manager runs on the window's X display: one that follows
 // the desktop conventions names its check window on the root. Without one a
 // request to maximise is never answered. Other displays are assumed managed.
-bool managedDisplay(SDL_Window* win) {
+bool managedDisplay(SDL_Window* win)
+{
     SDL_SysWMinfo info;
     const XlibCalls& x = xlib();
-    if (!x11Info(win, &info)) return true;
-    if (!x.internAtom || !x.defaultRootWindow || !x.getWindowProperty || !x.free) return true;
+    if (!x11Info(win, &info))
+        return true;
+    if (!x.internAtom || !x.defaultRootWindow || !x.getWindowProperty || !x.free)
+        return true;
     void* display = info.info.x11.display;
     const unsigned long check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", 1);
-    if (!check) return false;
+    if (!check)
+        return false;
     constexpr unsigned long kWindowType = 33;  // XA_WINDOW
     unsigned long type = 0, count = 0, after = 0;
     int format = 0;
@@ -112,15 +126,18 @@ bool managedDisplay(SDL_Window* win) {
     const int status = x.getWindowProperty(display, x.defaultRootWindow(display), check, 0, 1, 0, kWindowType, &type,
                                            &format, &count, &after, &data);
     const bool found = status == 0 && count == 1 && format == 32 && data;
-    if (data) x.free(data);
+    if (data)
+        x.free(data);
     return found;
 }
 
 class SdlBackend final : public Backend {
   public:
-    ~SdlBackend() override {
+    ~SdlBackend() override
+    {
         for (auto& [handle, cursor] : cursors_) {
-            if (cursor) SDL_FreeCursor(cursor);
+            if (cursor)
+                SDL_FreeCursor(cursor);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -129,21 +146,26 @@ class SdlBackend final : public Backend {
 
     int screenWidth() const override { return screenBounds().w; }
     int screenHeight() const override { return screenBounds().h; }
-    RECT workArea() const override {
+    RECT workArea() const override
+    {
         SDL_Rect r{0, 0, screenWidth(), screenHeight()};
-        if (SDL_GetDisplayUsableBounds(0, &r) != 0) r = screenBounds();
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0)
+            r = screenBounds();
         return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
     }
     int bitsPerPixel() const override { return 32; }
 
-    bool nativeFrame(DWORD style, DWORD /*exStyle*/) const override {
+    bool nativeFrame(DWORD style, DWORD /*exStyle*/) const override
+    {
         return (style & WS_CHILD) == 0 && (style & WS_CAPTION) == WS_CAPTION;
     }
 
-    void topLevelCreated(Window* w) override {
+    void topLevelCreated(Window* w) override
+    {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (nativeFrame(w->style, w->exStyle)) {
-            if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+            if (w->style & WS_THICKFRAME)
+                flags |= SDL_WINDOW_RESIZABLE;
         } else {
             flags |= SDL_WINDOW_BORDERLESS;
             // Menus, tooltips and drop-down lists sit above everything at an
@@ -155,8 +177,10 @@ class SdlBackend final : public Backend {
             else if (w->exStyle & WS_EX_TOOLWINDOW)
                 flags |= SDL_WINDOW_UTILITY;
         }
-        if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        if (w->style & WS_MAXIMIZE) flags |= SDL_WINDOW_MAXIMIZED;
+        if (w->exStyle & WS_EX_TOPMOST)
+            flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (w->style & WS_MAXIMIZE)
+            flags |= SDL_WINDOW_MAXIMIZED;
         const int width = std::max(1, static_cast<int>(w->rect.right - w->rect.left));
         const int height = std::max(1, static_cast<int>(w->rect.bottom - w->rect.top));
         const std::string title = cp1252ToUtf8(w->text);
@@ -167,22 +191,28 @@ class SdlBackend final : public Backend {
         }
         w->native = win;
         windows_[SDL_GetWindowID(win)] = w;
-        if (w->owner) setTransientFor(w, w->owner);
+        if (w->owner)
+            setTransientFor(w, w->owner);
     }
 
-    void topLevelDestroyed(Window* w) override {
+    void topLevelDestroyed(Window* w) override
+    {
         auto* win = static_cast<SDL_Window*>(w->native);
-        if (!win) return;
+        if (!win)
+            return;
         windows_.erase(SDL_GetWindowID(win));
         pending_.erase(w);
-        if (lastRaised_ == w) lastRaised_ = nullptr;
+        if (lastRaised_ == w)
+            lastRaised_ = nullptr;
         SDL_DestroyWindow(win);
         w->native = nullptr;
     }
 
-    void topLevelShown(Window* w, bool visible) override {
+    void topLevelShown(Window* w, bool visible) override
+    {
         auto* win = static_cast<SDL_Window*>(w->native);
-        if (!win) return;
+        if (!win)
+            return;
         if (visible) {
             syncGeometry(w);
             // The title is set after the native window exists (WM_NCCREATE).
@@ -201,18 +231,23 @@ class SdlBackend final : public Backend {
         }
     }
 
-    void topLevelMoved(Window* w) override {
-        if (!inNativeChange_) syncGeometry(w);
+    void topLevelMoved(Window* w) override
+    {
+        if (!inNativeChange_)
+            syncGeometry(w);
     }
 
-    void topLevelRestacked() override {
+    void topLevelRestacked() override
+    {
         // Raising on X11 also asks the window manager for the focus, so only
         // the topmost ordinary window is raised, once: menus, tooltips,
         // floating bars and topmost windows stay above it on their own.
-        constexpr Uint32 kAbove = SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP | SDL_WINDOW_UTILITY | SDL_WINDOW_ALWAYS_ON_TOP;
+        constexpr Uint32 kAbove =
+            SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP | SDL_WINDOW_UTILITY | SDL_WINDOW_ALWAYS_ON_TOP;
         for (Window* w : topLevelWindows()) {
             auto* win = static_cast<SDL_Window*>(w->native);
-            if (!win || !w->visibleFlag() || (SDL_GetWindowFlags(win) & kAbove)) continue;
+            if (!win || !w->visibleFlag() || (SDL_GetWindowFlags(win) & kAbove))
+                continue;
             if (w != lastRaised_) {
                 SDL_RaiseWindow(win);
                 lastRaised_ = w;
@@ -221,22 +256,28 @@ class SdlBackend final : public Backend {
         }
     }
 
-    void topLevelActivated(Window* w) override {
+    void topLevelActivated(Window* w) override
+    {
         auto* win = static_cast<SDL_Window*>(w->native);
-        if (win && !managedDisplay(win) && (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) SDL_SetWindowInputFocus(win);
+        if (win && !managedDisplay(win) && (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN))
+            SDL_SetWindowInputFocus(win);
     }
 
-    void topLevelTitle(Window* w) override {
+    void topLevelTitle(Window* w) override
+    {
         if (w->native)
             SDL_SetWindowTitle(static_cast<SDL_Window*>(w->native), cp1252ToUtf8(w->text).c_str());
     }
 
-    void topLevelMaximize(Window* w, bool maximize) override {
+    void topLevelMaximize(Window* w, bool maximize) override
+    {
         auto* win = static_cast<SDL_Window*>(w->native);
-        if (!win) return;
+        if (!win)
+            return;
         // On a bare X server nobody would answer the request, and the window
         // is sized to the maximised place like any other move.
-        if (!managedDisplay(win)) return;
+        if (!managedDisplay(win))
+            return;
         if (maximize)
             SDL_MaximizeWindow(win);
         else
@@ -246,8 +287,10 @@ class SdlBackend final : public Backend {
     // Drawing marks surfaces dirty one primitive at a time; the screen is
     // updated at most every few milliseconds while the program draws, and
     // always before it waits for input.
-    void present(Window* w, const RECT& dirty) override {
-        if (!w->native || dirty.right <= dirty.left || dirty.bottom <= dirty.top) return;
+    void present(Window* w, const RECT& dirty) override
+    {
+        if (!w->native || dirty.right <= dirty.left || dirty.bottom <= dirty.top)
+            return;
         auto [it, fresh] = pending_.try_emplace(w, dirty);
         if (!fresh) {
             RECT& r = it->second;
@@ -256,10 +299,12 @@ class SdlBackend final : public Backend {
             r.right = std::max(r.right, dirty.right);
             r.bottom = std::max(r.bottom, dirty.bottom);
         }
-        if (SDL_GetTicks64() - lastFlush_ >= 15) flush();
+        if (SDL_GetTicks64() - lastFlush_ >= 15)
+            flush();
     }
 
-    bool waitEvents(DWORD timeoutMs) override {
+    bool waitEvents(DWORD timeoutMs) override
+    {
         flush();
         SDL_Event e;
         int got = 0;
@@ -267,15 +312,18 @@ class SdlBackend final : public Backend {
             got = SDL_WaitEvent(&e);
         else
             got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<DWORD>(timeoutMs, INT_MAX)));
-        if (got) handle(e);
+        if (got)
+            handle(e);
         pollEvents();
         return true;
     }
 
-    void pollEvents() override {
+    void pollEvents() override
+    {
         flush();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
+        while (SDL_PollEvent(&e))
+            handle(e);
         const bool active = SDL_GetKeyboardFocus() != nullptr;
         if (active != appActive_) {
             appActive_ = active;
@@ -285,7 +333,8 @@ class SdlBackend final : public Backend {
 
     uint64_t tickCount() override { return SDL_GetTicks64(); }
 
-    SYSTEMTIME localTime() override {
+    SYSTEMTIME localTime() override
+    {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
         tm t{};
@@ -304,15 +353,18 @@ class SdlBackend final : public Backend {
 
     void sleep(DWORD ms) override { SDL_Delay(ms); }
 
-    void setCursor(HCURSOR cursor) override {
+    void setCursor(HCURSOR cursor) override
+    {
         if (!cursor) {
             SDL_ShowCursor(SDL_DISABLE);
             return;
         }
         SDL_ShowCursor(SDL_ENABLE);
         auto it = cursors_.find(cursor);
-        if (it == cursors_.end()) it = cursors_.emplace(cursor, makeCursor(cursor)).first;
-        if (it->second) SDL_SetCursor(it->second);
+        if (it == cursors_.end())
+            it = cursors_.emplace(cursor, makeCursor(cursor)).first;
+        if (it->second)
+            SDL_SetCursor(it->second);
     }
 
     void warpPointer(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
@@ -320,46 +372,57 @@ class SdlBackend final : public Backend {
     // Menus and drag loops follow the pointer outside the program's windows.
     void grabPointer(bool grab) override { SDL_CaptureMouse(grab ? SDL_TRUE : SDL_FALSE); }
 
-    void beep(UINT) override {
+    void beep(UINT) override
+    {
         SDL_SysWMinfo info;
         for (Window* w : topLevelWindows()) {
             if (x11Info(static_cast<SDL_Window*>(w->native), &info) && xlib().bell) {
                 xlib().bell(info.info.x11.display, 0);
-                if (xlib().flush) xlib().flush(info.info.x11.display);
+                if (xlib().flush)
+                    xlib().flush(info.info.x11.display);
                 return;
             }
         }
     }
 
   private:
-    void flush() {
+    void flush()
+    {
         lastFlush_ = SDL_GetTicks64();
-        for (auto& [w, r] : pending_) blit(w, r);
+        for (auto& [w, r] : pending_)
+            blit(w, r);
         pending_.clear();
     }
 
-    static void blit(Window* w, const RECT& dirty) {
+    static void blit(Window* w, const RECT& dirty)
+    {
         auto* win = static_cast<SDL_Window*>(w->native);
-        if (!win || !w->surface || !(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) return;
+        if (!win || !w->surface || !(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN))
+            return;
         SDL_Surface* target = SDL_GetWindowSurface(win);
-        if (!target) return;
+        if (!target)
+            return;
         const Surface& src = *w->surface;
         const int left = std::max<LONG>(dirty.left, 0);
         const int top = std::max<LONG>(dirty.top, 0);
         const int right = std::min({static_cast<int>(dirty.right), src.width, target->w});
         const int bottom = std::min({static_cast<int>(dirty.bottom), src.height, target->h});
-        if (right <= left || bottom <= top) return;
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        if (right <= left || bottom <= top)
+            return;
+        if (SDL_MUSTLOCK(target))
+            SDL_LockSurface(target);
         auto* dst = static_cast<Uint8*>(target->pixels) + static_cast<size_t>(top) * target->pitch +
                     static_cast<size_t>(left) * target->format->BytesPerPixel;
         SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, src.row(top) + left, src.width * 4,
                           target->format->format, dst, target->pitch);
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (SDL_MUSTLOCK(target))
+            SDL_UnlockSurface(target);
         SDL_Rect r{left, top, right - left, bottom - top};
         SDL_UpdateWindowSurfaceRects(win, &r, 1);
     }
 
-    SDL_Rect screenBounds() const {
+    SDL_Rect screenBounds() const
+    {
         SDL_Rect r{0, 0, 1024, 768};
         SDL_GetDisplayBounds(0, &r);
         return r;
@@ -369,12 +432,15 @@ class SdlBackend final : public Backend {
 
     // Menus (#32768), combo drop-down lists and other owned, topmost pop-ups
     // that close as soon as the user clicks elsewhere.
-    static bool isTransientPopup(const Window* w) {
-        if (sameClassName(w, "#32768") || sameClassName(w, "ComboLBox")) return true;
+    static bool isTransientPopup(const Window* w)
+    {
+        if (sameClassName(w, "#32768") || sameClassName(w, "ComboLBox"))
+            return true;
         return (w->style & WS_POPUP) && (w->exStyle & WS_EX_TOPMOST) && (w->exStyle & WS_EX_TOOLWINDOW);
     }
 
-    void setTransientFor(Window* w, Window* owner) {
+    void setTransientFor(Window* w, Window* owner)
+    {
         SDL_SysWMinfo info, ownerInfo;
         if (!xlib().setTransientFor || !x11Info(static_cast<SDL_Window*>(w->native), &info) ||
             !x11Info(static_cast<SDL_Window*>(topLevelOf(owner)->native), &ownerInfo))
@@ -382,148 +448,159 @@ class SdlBackend final : public Backend {
         xlib().setTransientFor(info.info.x11.display, info.info.x11.window, ownerInfo.info.x11.window);
     }
 
-    void syncGeometry(Window* w) {
+    void syncGeometry(Window* w)
+    {
         auto* win = static_cast<SDL_Window*>(w->native);
-        if (!win || (SDL_GetWindowFlags(win) & SDL_WINDOW_MAXIMIZED)) return;
+        if (!win || (SDL_GetWindowFlags(win) & SDL_WINDOW_MAXIMIZED))
+            return;
         const int width = std::max(1, static_cast<int>(w->rect.right - w->rect.left));
         const int height = std::max(1, static_cast<int>(w->rect.bottom - w->rect.top));
         int x = 0, y = 0, cw = 0, ch = 0;
         SDL_GetWindowPosition(win, &x, &y);
         SDL_GetWindowSize(win, &cw, &ch);
-        if (cw != width || ch != height) SDL_SetWindowSize(win, width, height);
-        if (x != w->rect.left || y != w->rect.top) SDL_SetWindowPosition(win, w->rect.left, w->rect.top);
+        if (cw != width || ch != height)
+            SDL_SetWindowSize(win, width, height);
+        if (x != w->rect.left || y != w->rect.top)
+            SDL_SetWindowPosition(win, w->rect.left, w->rect.top);
     }
 
-    static SDL_Cursor* makeCursor(HCURSOR cursor) {
+    static SDL_Cursor* makeCursor(HCURSOR cursor)
+    {
         int width = 0, height = 0;
         POINT hot{0, 0};
         std::vector<uint32_t> argb;
-        if (!systemCursorId(cursor) && cursorPicture(cursor, &width, &height, &hot, &argb) &&
-            width > 0 && height > 0 && argb.size() == static_cast<size_t>(width) * height) {
-            SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
-                                                                      SDL_PIXELFORMAT_ARGB8888);
+        if (!systemCursorId(cursor) && cursorPicture(cursor, &width, &height, &hot, &argb) && width > 0 && height > 0 &&
+            argb.size() == static_cast<size_t>(width) * height) {
+            SDL_Surface* picture =
+                SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
             SDL_Cursor* made = picture ? SDL_CreateColorCursor(picture, hot.x, hot.y) : nullptr;
-            if (picture) SDL_FreeSurface(picture);
-            if (made) return made;
+            if (picture)
+                SDL_FreeSurface(picture);
+            if (made)
+                return made;
         }
         return SDL_CreateSystemCursor(systemCursorFor(cursor));
     }
 
-    static SDL_SystemCursor systemCursorFor(HCURSOR cursor) {
+    static SDL_SystemCursor systemCursorFor(HCURSOR cursor)
+    {
         switch (systemCursorId(cursor)) {
-            case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
-            case 32514: return SDL_SYSTEM_CURSOR_WAIT;
-            case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-            case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
-            case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
-            case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
-            case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
-            case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
-            case 32648: return SDL_SYSTEM_CURSOR_NO;
-            case 32649: return SDL_SYSTEM_CURSOR_HAND;
-            case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
-            default: return SDL_SYSTEM_CURSOR_ARROW;
+        case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+        case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+        case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+        case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+        case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+        case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+        case 32648: return SDL_SYSTEM_CURSOR_NO;
+        case 32649: return SDL_SYSTEM_CURSOR_HAND;
+        case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+        default: return SDL_SYSTEM_CURSOR_ARROW;
         }
     }
 
-    Window* windowOf(Uint32 id) {
+    Window* windowOf(Uint32 id)
+    {
         auto it = windows_.find(id);
         return it == windows_.end() ? nullptr : it->second;
     }
 
-    POINT toScreen(Window* w, int x, int y) const {
-        return POINT{w->rect.left + x, w->rect.top + y};
-    }
+    POINT toScreen(Window* w, int x, int y) const { return POINT{w->rect.left + x, w->rect.top + y}; }
 
-    void handle(const SDL_Event& e) {
+    void handle(const SDL_Event& e)
+    {
         switch (e.type) {
-            case SDL_MOUSEMOTION:
-                if (Window* w = windowOf(e.motion.windowID)) {
-                    pointer_ = toScreen(w, e.motion.x, e.motion.y);
-                    Input_MouseMove(pointer_.x, pointer_.y);
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (Window* w = windowOf(e.button.windowID)) {
-                    const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                                       : e.button.button == SDL_BUTTON_RIGHT ? 1
-                                       : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                              : -1;
-                    if (button < 0) break;
-                    pointer_ = toScreen(w, e.button.x, e.button.y);
-                    Input_MouseMove(pointer_.x, pointer_.y);
-                    Input_MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, pointer_.x, pointer_.y);
-                }
-                break;
-            case SDL_MOUSEWHEEL: {
-                int steps = e.wheel.y;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-                if (steps) Input_MouseWheel(steps * WHEEL_DELTA, pointer_.x, pointer_.y);
-                break;
+        case SDL_MOUSEMOTION:
+            if (Window* w = windowOf(e.motion.windowID)) {
+                pointer_ = toScreen(w, e.motion.x, e.motion.y);
+                Input_MouseMove(pointer_.x, pointer_.y);
             }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (const int vk = sdlVirtualKey(e.key.keysym))
-                    Input_Key(vk, e.type == SDL_KEYDOWN, static_cast<int>(e.key.keysym.scancode));
-                break;
-            case SDL_TEXTINPUT:
-                // Plain ASCII characters come from the keys themselves (the
-                // core translates key presses); only the others arrive here.
-                for (char c : utf8ToCp1252(e.text.text)) {
-                    if (static_cast<unsigned char>(c) >= 0x80) Input_Char(static_cast<BYTE>(c));
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                windowEvent(e.window);
-                break;
-            default:
-                break;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (Window* w = windowOf(e.button.windowID)) {
+                const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                                   : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                                   : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                          : -1;
+                if (button < 0)
+                    break;
+                pointer_ = toScreen(w, e.button.x, e.button.y);
+                Input_MouseMove(pointer_.x, pointer_.y);
+                Input_MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, pointer_.x, pointer_.y);
+            }
+            break;
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                steps = -steps;
+            if (steps)
+                Input_MouseWheel(steps * WHEEL_DELTA, pointer_.x, pointer_.y);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (const int vk = sdlVirtualKey(e.key.keysym))
+                Input_Key(vk, e.type == SDL_KEYDOWN, static_cast<int>(e.key.keysym.scancode));
+            break;
+        case SDL_TEXTINPUT:
+            // Plain ASCII characters come from the keys themselves (the
+            // core translates key presses); only the others arrive here.
+            for (char c : utf8ToCp1252(e.text.text)) {
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    Input_Char(static_cast<BYTE>(c));
+            }
+            break;
+        case SDL_WINDOWEVENT: windowEvent(e.window); break;
+        default: break;
         }
     }
 
-    void windowEvent(const SDL_WindowEvent& e) {
+    void windowEvent(const SDL_WindowEvent& e)
+    {
         Window* w = windowOf(e.windowID);
-        if (!w) return;
+        if (!w)
+            return;
         inNativeChange_ = true;
         switch (e.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                Input_NativeClose(w);
+        case SDL_WINDOWEVENT_CLOSE: Input_NativeClose(w); break;
+        // Without a window manager the focus moves only when SDL maps a
+        // window or the core activates one: the core's activation holds.
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!managedDisplay(static_cast<SDL_Window*>(w->native)))
                 break;
-            // Without a window manager the focus moves only when SDL maps a
-            // window or the core activates one: the core's activation holds.
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (!managedDisplay(static_cast<SDL_Window*>(w->native))) break;
-                lastRaised_ = w;  // the window manager brought it to the front
-                Input_NativeActivate(w, true);
+            lastRaised_ = w;  // the window manager brought it to the front
+            Input_NativeActivate(w, true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!managedDisplay(static_cast<SDL_Window*>(w->native)))
                 break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                if (!managedDisplay(static_cast<SDL_Window*>(w->native))) break;
-                Input_NativeActivate(w, false);
-                break;
-            case SDL_WINDOWEVENT_MOVED:
-                if (e.data1 != w->rect.left || e.data2 != w->rect.top) Input_NativeMoved(w, e.data1, e.data2);
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (e.data1 != w->rect.right - w->rect.left || e.data2 != w->rect.bottom - w->rect.top)
-                    Input_NativeResized(w, e.data1, e.data2);
-                break;
-            case SDL_WINDOWEVENT_LEAVE: {
-                // The core learns that the pointer left (WM_MOUSELEAVE) from a
-                // move to wherever it went.
-                int x = 0, y = 0;
-                SDL_GetGlobalMouseState(&x, &y);
-                if (x != pointer_.x || y != pointer_.y) {
-                    pointer_ = POINT{x, y};
-                    Input_MouseMove(x, y);
-                }
-                break;
+            Input_NativeActivate(w, false);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (e.data1 != w->rect.left || e.data2 != w->rect.top)
+                Input_NativeMoved(w, e.data1, e.data2);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (e.data1 != w->rect.right - w->rect.left || e.data2 != w->rect.bottom - w->rect.top)
+                Input_NativeResized(w, e.data1, e.data2);
+            break;
+        case SDL_WINDOWEVENT_LEAVE: {
+            // The core learns that the pointer left (WM_MOUSELEAVE) from a
+            // move to wherever it went.
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            if (x != pointer_.x || y != pointer_.y) {
+                pointer_ = POINT{x, y};
+                Input_MouseMove(x, y);
             }
-            case SDL_WINDOWEVENT_EXPOSED:
-                Input_NativeExposed(w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
-                break;
-            default:
-                break;
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+            Input_NativeExposed(w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
+            break;
+        default: break;
         }
         inNativeChange_ = false;
     }
@@ -542,7 +619,8 @@ class SdlBackend final : public Backend {
 
 const std::string& sdlBackendFailure() { return failureText(); }
 
-Backend* createSdlBackend() {
+Backend* createSdlBackend()
+{
     const char* display = std::getenv("DISPLAY");
     const std::string hint = " To run without one: xvfb-run -a " + programPath();
     if (!display || !*display) {
@@ -560,8 +638,8 @@ Backend* createSdlBackend() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        failureText() = std::string("velmora: cannot open the display \"") + display + "\" (" + SDL_GetError() + ")." +
-                        hint;
+        failureText() =
+            std::string("velmora: cannot open the display \"") + display + "\" (" + SDL_GetError() + ")." + hint;
         std::fprintf(stderr, "%s\n", failureText().c_str());
         return nullptr;
     }
