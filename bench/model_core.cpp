@@ -206,14 +206,4 @@ BENCHMARK(BM_AddOneByOneBaselineVector)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    Platform_Init("headless");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Layer_FreeTable();
-    return 0;
-}
+#include "bench/model_main.h"
