@@ -42,6 +42,7 @@ struct BspNode {
     VisibleFacet entry;
     int32_t front;
     int32_t back;
+    bool eyeInFront;  // the eye on the positive side of the node's plane: its back side is drawn first
 };
 
 Layer* WorkLayer() { return pLayer && iLastLayer >= 1 ? pLayer[1] : nullptr; }
@@ -172,42 +173,57 @@ int Bsp_InitWorkLayer(void)
     return 1;
 }
 
+namespace {
+
+// Room the work layer's arrays really hold. The projection may have swapped
+// the view cache for one sized to the node count: trust only the blocks.
+int NodeRoom(const Layer* w)
+{
+    return std::min(
+        {AllocPtr_Capacity(w->pCameraCache) / 12, w->iMaxNode, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node)});
+}
+
+int FacetRoom(const Layer* w) { return std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet)); }
+
+// Slots are written before they are counted: the arrays grow unzeroed.
+bool GrowNodes(Layer* w, long cap)
+{
+    if (cap > INT32_MAX / 24)
+        return false;
+    if (!ALLOCRESERVE(&w->pNode, (int)cap * (int)sizeof(Node)) || !ALLOCRESERVE(&w->pCameraCache, (int)cap * 12))
+        return false;
+    w->iMaxNode = (int)cap;
+    return true;
+}
+
+bool GrowFacets(Layer* w, long cap)
+{
+    if (cap * (long)sizeof(Facet) > INT32_MAX)
+        return false;
+    if (!ALLOCRESERVE(&w->pFacet, (int)cap * (int)sizeof(Facet)))
+        return false;
+    w->iMaxFacet = (int)cap;
+    return true;
+}
+
+long WholeSteps(long n) { return (n + kWorkStep - 1) / kWorkStep * kWorkStep; }
+
+}  // namespace
+
 int Bsp_ReserveWorkLayer(int n)
 {
     Layer* w = WorkLayer();
     if (!w || n < 0)
         return 0;
-    // The projection may have swapped the view cache for one sized to the
-    // node count: trust only what the block really holds.
-    const int cacheRoom = AllocPtr_Capacity(w->pCameraCache) / 12;
-    const int nodeRoom = std::min(w->iMaxNode, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node));
-    const int room = std::min(cacheRoom, nodeRoom);
-    if (room - w->iNbNode < n) {
-        // Whole steps, and at least half the room again: long passes cut
-        // many facets, and a fixed step would copy the arrays over and over.
-        int grow = std::max(kWorkStep, (room / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
-        if (room - w->iNbNode + grow < n)
-            grow = ((n - (room - w->iNbNode) + kWorkStep - 1) / kWorkStep) * kWorkStep;
-        const long want = (long)room + grow;
-        if (want > INT32_MAX / 24)
-            return 0;
-        const int cap = (int)want;
-        if (!Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), cap * (int)sizeof(Node)) ||
-            !Resize(&w->pCameraCache, w->iNbNode * 12, cap * 12))
-            return 0;
-        w->iMaxNode = cap;
-    }
-    const int facetRoom = std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet));
-    if (facetRoom - w->iNbFacet < 2) {
-        const long want =
-            (long)facetRoom + std::max(kWorkStep, (facetRoom / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
-        if (want * (long)sizeof(Facet) > INT32_MAX)
-            return 0;
-        const int cap = (int)want;
-        if (!Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), cap * (int)sizeof(Facet)))
-            return 0;
-        w->iMaxFacet = cap;
-    }
+    const int room = NodeRoom(w);
+    // Whole steps, and at least the room again: long passes cut many facets,
+    // and a small step would copy the arrays over and over.
+    if (room - w->iNbNode < n &&
+        !GrowNodes(w, room + std::max({(long)kWorkStep, WholeSteps(room), WholeSteps(n - (room - w->iNbNode))})))
+        return 0;
+    const int facetRoom = FacetRoom(w);
+    if (facetRoom - w->iNbFacet < 2 && !GrowFacets(w, facetRoom + std::max<long>(kWorkStep, WholeSteps(facetRoom))))
+        return 0;
     return 1;
 }
 
@@ -732,31 +748,94 @@ void Bsp_ShuffleList(void)
 
 namespace {
 
+// An entry of the range being built, with what the side test reads first: the
+// view position of its facet's first node and its radius. Most facets are
+// classified from these alone, read in order, without reaching the facet, its
+// node list and the layer's view coordinates. The entry's int16 field holds
+// the side while a node is being chosen.
+struct Item {
+    VisibleFacet e;
+    float p0[3];
+    float radius;
+};
+
+std::vector<Item> items;
 std::vector<BspNode> nodes;
 int iBestDepth = 0;
 
+// What the last pass made per facet it ordered: work-layer nodes, work-layer
+// facets and list entries. A pass over the same scene, or one like it,
+// reserves that much at once rather than growing its arrays step by step.
+struct PassYield {
+    float nodes = 0, facets = 0, entries = 1;
+};
+PassYield lastYield;
+
+long Expected(int size, float perFacet) { return (long)std::min((double)size * perFacet, (double)INT32_MAX / 128); }
+
 const Facet& FacetOf(const VisibleFacet& e) { return e.pLayer->pFacet[e.iFacet]; }
 
-// Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
-// stops at the first node off the plane.
-int FacetSide(const VisibleFacet& e, const float* n, float d, bool firstOnly)
+inline float PlaneDistance(const float* n, const float* p, float d)
 {
-    const Facet& f = FacetOf(e);
+    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+}
+
+// Takes the first node and the radius from the item's facet (after a cut
+// re-pointed it, or when the item is made).
+void Probe(Item& it)
+{
+    const Facet& f = FacetOf(it.e);
+    const int32_t* r = Refs(&f);
+    if (r && NbRefs(&f) > 0) {
+        std::memcpy(it.p0, View(it.e.pLayer, r[0]), sizeof it.p0);
+    } else {
+        // Never off the plane: the full test below finds no node either.
+        it.p0[0] = it.p0[1] = it.p0[2] = NAN;
+    }
+    it.radius = f.flNear;
+}
+
+// Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
+// stops at the first node off the plane. A first node farther from the plane
+// than the facet's radius decides for the whole facet.
+int FacetSide(const Item& it, const float* n, float d, bool firstOnly)
+{
+    const float d0 = PlaneDistance(n, it.p0, d);
+    int mask = 0;
+    if (std::fabs(d0) >= flSideTolerance) {
+        mask = d0 > 0 ? 1 : 2;
+        if (std::fabs(d0) >= it.radius || firstOnly)
+            return mask;
+    }
+    const Facet& f = FacetOf(it.e);
     const int count = NbRefs(&f);
     const int32_t* r = Refs(&f);
-    int mask = 0;
-    for (int i = 0; r && i < count; i++) {
-        const float* p = View(e.pLayer, r[i]);
-        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+    for (int i = 1; r && i < count; i++) {
+        const float dist = PlaneDistance(n, View(it.e.pLayer, r[i]), d);
         if (std::fabs(dist) < flSideTolerance)
             continue;
         mask |= dist > 0 ? 1 : 2;
-        if (i == 0 && std::fabs(dist) >= f.flNear)
-            break;
         if (firstOnly || mask == 3)
             break;
     }
     return mask;
+}
+
+// Cuts item i in two by the plane (node sides in pNodeSide): the item keeps
+// the front fragment, the back fragment is appended after *end as a new item.
+int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* rect)
+{
+    VisibleFacet back{};
+    if (Bsp_CutEntry(&items[(size_t)i].e, &back, count, n, d, rect) != 0)
+        return -1;
+    Probe(items[(size_t)i]);
+    const size_t at = (size_t)*end + 1;
+    if (at >= items.size())
+        items.resize(at + 1);
+    items[at].e = back;
+    Probe(items[at]);
+    *end = (int)at;
+    return 0;
 }
 
 }  // namespace
@@ -764,25 +843,27 @@ int FacetSide(const VisibleFacet& e, const float* n, float d, bool firstOnly)
 // Split count of a candidate splitter over start..end, or -1 when rejected.
 static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, int* fragSplits, int quick, int limit)
 {
-    const Facet& c = FacetOf(pRenderFacet[cand]);
+    const Facet& c = FacetOf(items[(size_t)cand].e);
+    const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
+    const float d = c.flD;
     const Layer* w = WorkLayer();
     int splits = 0, frag = 0, front = 0, back = 0;
+    Item* it = items.data();
     for (int i = start; i <= end; i++) {
         if (i == cand)
             continue;
-        VisibleFacet& e = pRenderFacet[i];
-        const int m = FacetSide(e, c.flNormal, c.flD, false);
+        const int m = FacetSide(it[i], n, d, false);
         if (m == 3) {
             if (quick)
                 return -1;
             if (++splits > limit)
                 return -1;
-            if (e.pLayer == w)
+            if (it[i].e.pLayer == w)
                 frag++;
             continue;
         }
         int side = m == 1 ? 0 : m == 2 ? 1 : (front >= back ? 0 : 1);
-        e.sLevel = (int16_t)side;
+        it[i].e.sLevel = (int16_t)side;
         (side ? back : front)++;
     }
     *imbalance = std::abs(back - front);
@@ -803,37 +884,39 @@ static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sid
         // Back fragments appended by the splits below already know their side.
         const int scanEnd = *end;
         for (int i = start; i <= scanEnd; i++) {
-            VisibleFacet& e = pRenderFacet[i];
-            const int m = FacetSide(e, n, d, winnerSplits == 0);
+            const int m = FacetSide(items[(size_t)i], n, d, winnerSplits == 0);
             if (m == 3) {
+                const VisibleFacet e = items[(size_t)i].e;
                 const Facet& f = FacetOf(e);
+                const int count = NbRefs(&f);
                 Bsp_ClassifyFacet(e.pLayer, &f, n, d);
-                if (Bsp_SplitFacet(i, NbRefs(&f), end, n, d, BSP_SPLIT_TWO, rect) != 0) {
+                if (SplitItem(i, count, end, n, d, rect) != 0) {
                     LineErrorBox("BSP", __LINE__);
                     return -1;
                 }
-                pRenderFacet[i].sLevel = 0;
+                items[(size_t)i].e.sLevel = 0;
                 front++;
                 back++;
                 continue;
             }
             const int side = m == 1 ? 0 : m == 2 ? 1 : (front <= back ? 0 : 1);
-            e.sLevel = (int16_t)side;
+            items[(size_t)i].e.sLevel = (int16_t)side;
             (side ? back : front)++;
         }
     }
+    Item* it = items.data();
     int i = start, j = *end;
     while (true) {
-        while (i <= j && pRenderFacet[i].sLevel == 0)
+        while (i <= j && it[i].e.sLevel == 0)
             i++;
-        while (j >= i && pRenderFacet[j].sLevel != 0)
+        while (j >= i && it[j].e.sLevel != 0)
             j--;
         if (i >= j)
             break;
-        std::swap(pRenderFacet[i], pRenderFacet[j]);
+        std::swap(it[i], it[j]);
     }
     for (int k = start; k <= *end; k++)
-        pRenderFacet[k].sLevel = 0;
+        it[k].e.sLevel = 0;
     return i;
 }
 
@@ -876,15 +959,16 @@ static int Bsp_ChooseSplitter(int start, int* end, BspNode* node, const RECT* re
         bestSplits = 1;
         last = -1;
     }
-    node->entry = pRenderFacet[best];
+    node->entry = items[(size_t)best].e;
     node->entry.sLevel = 0;
     node->front = node->back = -1;
+    node->eyeInFront = FacetOf(node->entry).flD >= 0.0f;
     const bool sidesValid = last == best;
-    pRenderFacet[best] = pRenderFacet[*end];
+    items[(size_t)best] = items[(size_t)*end];
     (*end)--;
     if (*end == start && bestSplits == 0 && sidesValid) {
-        if (pRenderFacet[start].sLevel == 1) {
-            pRenderFacet[start].sLevel = 0;
+        if (items[(size_t)start].e.sLevel == 1) {
+            items[(size_t)start].e.sLevel = 0;
             return start;
         }
         return start + 1;
@@ -909,12 +993,12 @@ void DrawOutline(HDC dc, const VisibleFacet& e)
 
 }  // namespace
 
-// 0 done, 254 abandoned, 255 failure.
+// Builds the tree over `items`. 0 done, 254 abandoned, 255 failure.
 static int Bsp_BuildTree(HDC dc, const RECT* rect)
 {
     std::vector<Task> stack;
     stack.reserve(200);
-    stack.push_back({0, iNbRenderFacet - 1, -1, false});
+    stack.push_back({0, (int)items.size() - 1, -1, false});
     int depth = 0;
     Bsp_AbortPacer pacer;
     while (!stack.empty()) {
@@ -922,10 +1006,8 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         stack.pop_back();
         if (task.end < task.start)
             continue;
-        if (pacer.Due() && CheckUserAbort()) {
-            iNbRenderFacet = std::min(iNbRenderFacet, task.end + 1);
+        if (pacer.Due() && CheckUserAbort())
             return 254;
-        }
         depth = std::max(depth, (int)stack.size() + 1);
         const int index = (int)nodes.size();
         nodes.push_back({});
@@ -933,22 +1015,20 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         int end = task.end;
         int firstBack = end + 1;
         if (task.start == task.end) {
-            node.entry = pRenderFacet[task.start];
+            node.entry = items[(size_t)task.start].e;
             node.entry.sLevel = 0;
             node.front = node.back = -1;
             end = task.start - 1;
             firstBack = task.start;
         } else {
             firstBack = Bsp_ChooseSplitter(task.start, &end, &node, rect);
-            if (firstBack < 0) {
-                iNbRenderFacet = std::min(iNbRenderFacet, end + 1);
+            if (firstBack < 0)
                 return 255;
-            }
             DrawOutline(dc, node.entry);
         }
-        nodes[index] = node;
+        nodes[(size_t)index] = node;
         if (task.parent >= 0)
-            (task.front ? nodes[task.parent].front : nodes[task.parent].back) = index;
+            (task.front ? nodes[(size_t)task.parent].front : nodes[(size_t)task.parent].back) = index;
         if (task.start == task.end)
             continue;
         // The back range sits at the end of the list, where splits append:
@@ -968,26 +1048,23 @@ static int Bsp_TraverseTree(void)
     if (!Bsp_ReserveList((int)nodes.size()))
         return 0;
     int out = 0;
-    // Frames: node index, and whether the node itself is due (after its far side).
-    std::vector<std::pair<int, bool>> stack;
-    stack.reserve((size_t)iBestDepth * 2 + 2);
-    stack.push_back({0, false});
-    while (!stack.empty()) {
-        auto [k, due] = stack.back();
-        stack.pop_back();
-        if (k < 0)
-            continue;
-        const BspNode& n = nodes[(size_t)k];
-        if (due) {
-            pRenderFacet[out++] = n.entry;
-            continue;
+    // Nodes whose far side is done, the node itself and its near side due.
+    std::vector<int> stack;
+    stack.reserve((size_t)iBestDepth + 2);
+    int k = 0;
+    while (true) {
+        // Down the far sides; each node waits on the stack.
+        while (k >= 0) {
+            stack.push_back(k);
+            const BspNode& n = nodes[(size_t)k];
+            k = n.eyeInFront ? n.back : n.front;
         }
-        const bool eyeInFront = FacetOf(n.entry).flD >= 0.0f;
-        const int farSide = eyeInFront ? n.back : n.front;
-        const int nearSide = eyeInFront ? n.front : n.back;
-        stack.push_back({nearSide, false});
-        stack.push_back({k, true});
-        stack.push_back({farSide, false});
+        if (stack.empty())
+            break;
+        const BspNode& n = nodes[(size_t)stack.back()];
+        stack.pop_back();
+        pRenderFacet[out++] = n.entry;
+        k = n.eyeInFront ? n.front : n.back;
     }
     iNbRenderFacet = out;
     return 1;
@@ -1004,8 +1081,21 @@ int Bsp_Render(HDC dc, const RECT* rect)
         success = 0;
         Bsp_FacetRadii(0, iNbRenderFacet);
         Bsp_ShuffleList();
+        const int size = iNbRenderFacet;
+        Layer* w = WorkLayer();
+        if (w && NodeRoom(w) < w->iNbNode + Expected(size, lastYield.nodes))
+            GrowNodes(w, WholeSteps(w->iNbNode + Expected(size, lastYield.nodes)));
+        if (w && FacetRoom(w) < w->iNbFacet + Expected(size, lastYield.facets))
+            GrowFacets(w, WholeSteps(w->iNbFacet + Expected(size, lastYield.facets)));
+        items.reserve((size_t)std::max((long)size, Expected(size, lastYield.entries)));
+        items.resize((size_t)size);
+        for (int i = 0; i < iNbRenderFacet; i++) {
+            items[(size_t)i].e = pRenderFacet[i];
+            Probe(items[(size_t)i]);
+        }
         nodes.clear();
-        nodes.reserve((size_t)(iNbRenderFacet * 1.2));
+        nodes.reserve((size_t)std::max((long)(size * 1.2), Expected(size, lastYield.entries)));
+        const int nodesBefore = w ? w->iNbNode : 0, facetsBefore = w ? w->iNbFacet : 0;
         const bool ortho = Model_IsOrthoView(iLastShow) != 0;
         if (ortho)
             pCurPov = &povWork;
@@ -1018,11 +1108,18 @@ int Bsp_Render(HDC dc, const RECT* rect)
             Bsp_ResetRenderCache();
         } else {
             success = Bsp_TraverseTree();
+            if (w) {
+                lastYield.nodes = (float)(w->iNbNode - nodesBefore) / (float)size;
+                lastYield.facets = (float)(w->iNbFacet - facetsBefore) / (float)size;
+            }
+            lastYield.entries = (float)iNbRenderFacet / (float)size;
             if (success && pCurPov && (pCurPov->uFlags & POV_LIGHTING)) {
                 Shade_UpdateLightDirections();
                 Shade_AllFacets();
             }
         }
+        items.clear();
+        items.shrink_to_fit();
         nodes.clear();
         nodes.shrink_to_fit();
     }
