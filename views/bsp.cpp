@@ -748,18 +748,64 @@ void Bsp_ShuffleList(void)
 
 namespace {
 
-// An entry of the range being built, with what the side test reads first: the
-// view position of its facet's first node and its radius. Most facets are
-// classified from these alone, read in order, without reaching the facet, its
-// node list and the layer's view coordinates. The entry's int16 field holds
-// the side while a node is being chosen.
-struct Item {
-    VisibleFacet e;
+// The entries being built, in three parallel arrays moved together. What the
+// side test reads first, for every entry of a range and every candidate, is
+// packed apart (the view position of the facet's first node and its radius),
+// with the side given by the last test in an array of its own; the entry
+// itself and the view positions of its other nodes (when it has at most four)
+// are read only when the first node does not decide. The facets, their node
+// lists and the layers' view coordinates lie all over memory; these are read
+// in order.
+struct Probe {
     float p0[3];
     float radius;
 };
 
-std::vector<Item> items;
+struct Item {
+    VisibleFacet e;
+    float p[3][3];  // nodes 1..3
+    int count;      // nodes of the facet when at most four, else 0: read from the facet
+};
+
+struct Items {
+    std::vector<Probe> probe;
+    std::vector<Item> item;
+    std::vector<uint8_t> side;  // 0 front, 1 back
+
+    size_t size() const { return item.size(); }
+    void resize(size_t n)
+    {
+        probe.resize(n);
+        item.resize(n);
+        side.resize(n);
+    }
+    void reserve(size_t n)
+    {
+        probe.reserve(n);
+        item.reserve(n);
+        side.reserve(n);
+    }
+    void release()
+    {
+        probe = {};
+        item = {};
+        side = {};
+    }
+    void move(size_t to, size_t from)
+    {
+        probe[to] = probe[from];
+        item[to] = item[from];
+        side[to] = side[from];
+    }
+    void swap(size_t i, size_t j)
+    {
+        std::swap(probe[i], probe[j]);
+        std::swap(item[i], item[j]);
+        std::swap(side[i], side[j]);
+    }
+};
+
+Items items;
 std::vector<BspNode> nodes;
 int iBestDepth = 0;
 
@@ -780,38 +826,45 @@ inline float PlaneDistance(const float* n, const float* p, float d)
     return n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
 }
 
-// Takes the first node and the radius from the item's facet (after a cut
-// re-pointed it, or when the item is made).
-void Probe(Item& it)
+// Takes the nodes and the radius from entry i's facet (after a cut
+// re-pointed it, or when the entry is added).
+void Load(size_t i)
 {
+    Probe& pr = items.probe[i];
+    Item& it = items.item[i];
     const Facet& f = FacetOf(it.e);
     const int32_t* r = Refs(&f);
-    if (r && NbRefs(&f) > 0) {
-        std::memcpy(it.p0, View(it.e.pLayer, r[0]), sizeof it.p0);
+    const int n = r ? NbRefs(&f) : 0;
+    if (n > 0) {
+        std::memcpy(pr.p0, View(it.e.pLayer, r[0]), sizeof pr.p0);
+        it.count = n <= 4 ? n : 0;
+        for (int k = 1; k < it.count; k++)
+            std::memcpy(it.p[k - 1], View(it.e.pLayer, r[k]), sizeof it.p[k - 1]);
     } else {
-        // Never off the plane: the full test below finds no node either.
-        it.p0[0] = it.p0[1] = it.p0[2] = NAN;
+        // Never off the plane: the rest of the test finds no node either.
+        pr.p0[0] = pr.p0[1] = pr.p0[2] = NAN;
+        it.count = 1;
     }
-    it.radius = f.flNear;
+    pr.radius = f.flNear;
 }
 
-// Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
-// stops at the first node off the plane. A first node farther from the plane
-// than the facet's radius decides for the whole facet.
-int FacetSide(const Item& it, const float* n, float d, bool firstOnly)
+// The rest of the side test, past a first node that did not decide: the
+// other nodes, from the item or from the facet. `mask` holds the first
+// node's side, if it is off the plane.
+__attribute__((noinline)) int FacetSideRest(size_t index, const float* n, float d, bool firstOnly, int mask)
 {
-    const float d0 = PlaneDistance(n, it.p0, d);
-    int mask = 0;
-    if (std::fabs(d0) >= flSideTolerance) {
-        mask = d0 > 0 ? 1 : 2;
-        if (std::fabs(d0) >= it.radius || firstOnly)
-            return mask;
+    const Item& it = items.item[index];
+    const Layer* layer = nullptr;
+    const int32_t* r = nullptr;
+    int count = it.count;
+    if (count == 0) {
+        const Facet& f = FacetOf(it.e);
+        layer = it.e.pLayer;
+        r = Refs(&f);
+        count = NbRefs(&f);
     }
-    const Facet& f = FacetOf(it.e);
-    const int count = NbRefs(&f);
-    const int32_t* r = Refs(&f);
-    for (int i = 1; r && i < count; i++) {
-        const float dist = PlaneDistance(n, View(it.e.pLayer, r[i]), d);
+    for (int i = 1; i < count; i++) {
+        const float dist = PlaneDistance(n, r ? View(layer, r[i]) : it.p[i - 1], d);
         if (std::fabs(dist) < flSideTolerance)
             continue;
         mask |= dist > 0 ? 1 : 2;
@@ -821,19 +874,37 @@ int FacetSide(const Item& it, const float* n, float d, bool firstOnly)
     return mask;
 }
 
-// Cuts item i in two by the plane (node sides in pNodeSide): the item keeps
-// the front fragment, the back fragment is appended after *end as a new item.
+// Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
+// stops at the first node off the plane. A first node farther from the plane
+// than the facet's radius decides for the whole facet: most facets, told
+// apart here without a branch on their side.
+inline int FacetSide(size_t index, const float* n, float d, bool firstOnly)
+{
+    const Probe& it = items.probe[index];
+    const float d0 = PlaneDistance(n, it.p0, d);
+    const float a = std::fabs(d0);
+    const int mask = a >= flSideTolerance ? 2 - (d0 > 0) : 0;
+    if (__builtin_expect(mask != 0 && (a >= it.radius || firstOnly), 1))
+        return mask;
+    return FacetSideRest(index, n, d, firstOnly, mask);
+}
+
+// Cuts entry i in two by the plane (node sides in pNodeSide): the entry keeps
+// the front fragment (side 0), the back fragment is appended after *end as a
+// new entry (side 1).
 int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* rect)
 {
     VisibleFacet back{};
-    if (Bsp_CutEntry(&items[(size_t)i].e, &back, count, n, d, rect) != 0)
+    if (Bsp_CutEntry(&items.item[(size_t)i].e, &back, count, n, d, rect) != 0)
         return -1;
-    Probe(items[(size_t)i]);
+    Load((size_t)i);
+    items.side[(size_t)i] = 0;
     const size_t at = (size_t)*end + 1;
     if (at >= items.size())
         items.resize(at + 1);
-    items[at].e = back;
-    Probe(items[at]);
+    items.item[at].e = back;
+    items.side[at] = 1;
+    Load(at);
     *end = (int)at;
     return 0;
 }
@@ -843,28 +914,30 @@ int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* r
 // Split count of a candidate splitter over start..end, or -1 when rejected.
 static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, int* fragSplits, int quick, int limit)
 {
-    const Facet& c = FacetOf(items[(size_t)cand].e);
+    const Facet& c = FacetOf(items.item[(size_t)cand].e);
     const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
     const float d = c.flD;
     const Layer* w = WorkLayer();
     int splits = 0, frag = 0, front = 0, back = 0;
-    Item* it = items.data();
+    uint8_t* sides = items.side.data();
     for (int i = start; i <= end; i++) {
         if (i == cand)
             continue;
-        const int m = FacetSide(it[i], n, d, false);
+        const int m = FacetSide((size_t)i, n, d, false);
         if (m == 3) {
             if (quick)
                 return -1;
             if (++splits > limit)
                 return -1;
-            if (it[i].e.pLayer == w)
+            if (items.item[(size_t)i].e.pLayer == w)
                 frag++;
             continue;
         }
-        int side = m == 1 ? 0 : m == 2 ? 1 : (front >= back ? 0 : 1);
-        it[i].e.sLevel = (int16_t)side;
-        (side ? back : front)++;
+        // Front 0, back 1; a facet with no side joins the smaller side, the front on a tie.
+        const int side = (m == 2) | ((m == 0) & (front < back));
+        sides[i] = (uint8_t)side;
+        back += side;
+        front += 1 - side;
     }
     *imbalance = std::abs(back - front);
     *fragSplits = frag;
@@ -884,9 +957,9 @@ static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sid
         // Back fragments appended by the splits below already know their side.
         const int scanEnd = *end;
         for (int i = start; i <= scanEnd; i++) {
-            const int m = FacetSide(items[(size_t)i], n, d, winnerSplits == 0);
+            const int m = FacetSide((size_t)i, n, d, winnerSplits == 0);
             if (m == 3) {
-                const VisibleFacet e = items[(size_t)i].e;
+                const VisibleFacet e = items.item[(size_t)i].e;
                 const Facet& f = FacetOf(e);
                 const int count = NbRefs(&f);
                 Bsp_ClassifyFacet(e.pLayer, &f, n, d);
@@ -894,29 +967,28 @@ static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sid
                     LineErrorBox("BSP", __LINE__);
                     return -1;
                 }
-                items[(size_t)i].e.sLevel = 0;
                 front++;
                 back++;
                 continue;
             }
-            const int side = m == 1 ? 0 : m == 2 ? 1 : (front <= back ? 0 : 1);
-            items[(size_t)i].e.sLevel = (int16_t)side;
-            (side ? back : front)++;
+            // A facet with no side joins the smaller side, the front on a tie.
+            const int side = (m == 2) | ((m == 0) & (front > back));
+            items.side[(size_t)i] = (uint8_t)side;
+            back += side;
+            front += 1 - side;
         }
     }
-    Item* it = items.data();
+    const uint8_t* sides = items.side.data();
     int i = start, j = *end;
     while (true) {
-        while (i <= j && it[i].e.sLevel == 0)
+        while (i <= j && sides[i] == 0)
             i++;
-        while (j >= i && it[j].e.sLevel != 0)
+        while (j >= i && sides[j] != 0)
             j--;
         if (i >= j)
             break;
-        std::swap(it[i], it[j]);
+        items.swap((size_t)i, (size_t)j);
     }
-    for (int k = start; k <= *end; k++)
-        it[k].e.sLevel = 0;
     return i;
 }
 
@@ -959,19 +1031,15 @@ static int Bsp_ChooseSplitter(int start, int* end, BspNode* node, const RECT* re
         bestSplits = 1;
         last = -1;
     }
-    node->entry = items[(size_t)best].e;
+    node->entry = items.item[(size_t)best].e;
     node->entry.sLevel = 0;
     node->front = node->back = -1;
     node->eyeInFront = FacetOf(node->entry).flD >= 0.0f;
     const bool sidesValid = last == best;
-    items[(size_t)best] = items[(size_t)*end];
+    items.move((size_t)best, (size_t)*end);
     (*end)--;
     if (*end == start && bestSplits == 0 && sidesValid) {
-        if (items[(size_t)start].e.sLevel == 1) {
-            items[(size_t)start].e.sLevel = 0;
-            return start;
-        }
-        return start + 1;
+        return items.side[(size_t)start] == 1 ? start : start + 1;
     }
     return Bsp_PartitionRange(start, end, *node, sidesValid, bestSplits, rect);
 }
@@ -1015,7 +1083,7 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         int end = task.end;
         int firstBack = end + 1;
         if (task.start == task.end) {
-            node.entry = items[(size_t)task.start].e;
+            node.entry = items.item[(size_t)task.start].e;
             node.entry.sLevel = 0;
             node.front = node.back = -1;
             end = task.start - 1;
@@ -1090,8 +1158,8 @@ int Bsp_Render(HDC dc, const RECT* rect)
         items.reserve((size_t)std::max((long)size, Expected(size, lastYield.entries)));
         items.resize((size_t)size);
         for (int i = 0; i < iNbRenderFacet; i++) {
-            items[(size_t)i].e = pRenderFacet[i];
-            Probe(items[(size_t)i]);
+            items.item[(size_t)i].e = pRenderFacet[i];
+            Load((size_t)i);
         }
         nodes.clear();
         nodes.reserve((size_t)std::max((long)(size * 1.2), Expected(size, lastYield.entries)));
@@ -1118,8 +1186,7 @@ int Bsp_Render(HDC dc, const RECT* rect)
                 Shade_AllFacets();
             }
         }
-        items.clear();
-        items.shrink_to_fit();
+        items.release();
         nodes.clear();
         nodes.shrink_to_fit();
     }
