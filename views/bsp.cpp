@@ -748,59 +748,55 @@ void Bsp_ShuffleList(void)
 
 namespace {
 
-// The entries being built, in three parallel arrays moved together. What the
-// side test reads first, for every entry of a range and every candidate, is
-// packed apart (the view position of the facet's first node and its radius),
-// with the side given by the last test in an array of its own; the entry
-// itself and the view positions of its other nodes (when it has at most four)
-// are read only when the first node does not decide. The facets, their node
-// lists and the layers' view coordinates lie all over memory; these are read
-// in order.
-struct Probe {
-    float p0[3];
-    float radius;
-};
+// The entries being built, in three parallel arrays moved together. The side
+// test runs for every entry of a range and every candidate plane: what it
+// reads is packed apart, in order (the view positions of the facet's first
+// four nodes, lane by lane, and its radius), rather than reached through the
+// facets, their node lists and the layers' view coordinates, which lie all
+// over memory. The side given by the last test has an array of its own.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
-struct Item {
-    VisibleFacet e;
-    float p[3][3];  // nodes 1..3
-    int count;      // nodes of the facet when at most four, else 0: read from the facet
+struct Probe {
+    Float4 x, y, z;  // nodes 0..3; a triangle repeats its first node
+    float radius;
+    int count;  // nodes of the facet when at most four, else 0: the others are read from the facet
 };
 
 struct Items {
     std::vector<Probe> probe;
-    std::vector<Item> item;
+    std::vector<VisibleFacet> entry;
     std::vector<uint8_t> side;  // 0 front, 1 back
 
-    size_t size() const { return item.size(); }
+    size_t size() const { return entry.size(); }
     void resize(size_t n)
     {
         probe.resize(n);
-        item.resize(n);
+        entry.resize(n);
         side.resize(n);
     }
     void reserve(size_t n)
     {
         probe.reserve(n);
-        item.reserve(n);
+        entry.reserve(n);
         side.reserve(n);
     }
     void release()
     {
         probe = {};
-        item = {};
+        entry = {};
         side = {};
     }
     void move(size_t to, size_t from)
     {
         probe[to] = probe[from];
-        item[to] = item[from];
+        entry[to] = entry[from];
         side[to] = side[from];
     }
     void swap(size_t i, size_t j)
     {
         std::swap(probe[i], probe[j]);
-        std::swap(item[i], item[j]);
+        std::swap(entry[i], entry[j]);
         std::swap(side[i], side[j]);
     }
 };
@@ -831,40 +827,49 @@ inline float PlaneDistance(const float* n, const float* p, float d)
 void Load(size_t i)
 {
     Probe& pr = items.probe[i];
-    Item& it = items.item[i];
-    const Facet& f = FacetOf(it.e);
+    const VisibleFacet& e = items.entry[i];
+    const Facet& f = FacetOf(e);
     const int32_t* r = Refs(&f);
     const int n = r ? NbRefs(&f) : 0;
-    if (n > 0) {
-        std::memcpy(pr.p0, View(it.e.pLayer, r[0]), sizeof pr.p0);
-        it.count = n <= 4 ? n : 0;
-        for (int k = 1; k < it.count; k++)
-            std::memcpy(it.p[k - 1], View(it.e.pLayer, r[k]), sizeof it.p[k - 1]);
-    } else {
-        // Never off the plane: the rest of the test finds no node either.
-        pr.p0[0] = pr.p0[1] = pr.p0[2] = NAN;
-        it.count = 1;
+    pr.count = n <= 4 ? n : 0;
+    for (int k = 0; k < 4; k++) {
+        if (n > 0) {
+            const float* v = View(e.pLayer, r[k < n ? k : 0]);
+            pr.x[k] = v[0];
+            pr.y[k] = v[1];
+            pr.z[k] = v[2];
+        } else {
+            // Never off the plane.
+            pr.x[k] = pr.y[k] = pr.z[k] = NAN;
+        }
     }
     pr.radius = f.flNear;
 }
 
-// The rest of the side test, past a first node that did not decide: the
-// other nodes, from the item or from the facet. `mask` holds the first
-// node's side, if it is off the plane.
+// The side test node by node, past a first node that did not decide: for
+// the first node off the plane only, or for a facet of more than four nodes.
+// `mask` holds the first node's side, if it is off the plane.
 __attribute__((noinline)) int FacetSideRest(size_t index, const float* n, float d, bool firstOnly, int mask)
 {
-    const Item& it = items.item[index];
+    const Probe& pr = items.probe[index];
     const Layer* layer = nullptr;
     const int32_t* r = nullptr;
-    int count = it.count;
+    int count = pr.count;
     if (count == 0) {
-        const Facet& f = FacetOf(it.e);
-        layer = it.e.pLayer;
+        const VisibleFacet& e = items.entry[index];
+        const Facet& f = FacetOf(e);
+        layer = e.pLayer;
         r = Refs(&f);
         count = NbRefs(&f);
     }
     for (int i = 1; i < count; i++) {
-        const float dist = PlaneDistance(n, r ? View(layer, r[i]) : it.p[i - 1], d);
+        float here[3];
+        if (!r) {
+            here[0] = pr.x[i];
+            here[1] = pr.y[i];
+            here[2] = pr.z[i];
+        }
+        const float dist = PlaneDistance(n, r ? View(layer, r[i]) : here, d);
         if (std::fabs(dist) < flSideTolerance)
             continue;
         mask |= dist > 0 ? 1 : 2;
@@ -876,17 +881,25 @@ __attribute__((noinline)) int FacetSideRest(size_t index, const float* n, float 
 
 // Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
 // stops at the first node off the plane. A first node farther from the plane
-// than the facet's radius decides for the whole facet: most facets, told
-// apart here without a branch on their side.
-inline int FacetSide(size_t index, const float* n, float d, bool firstOnly)
+// than the facet's radius decides for the whole facet; otherwise the sides of
+// a facet's four nodes are taken at once. `tolerance` is flSideTolerance,
+// held by the caller.
+inline int FacetSide(size_t index, const float* n, float d, bool firstOnly, float tolerance)
 {
-    const Probe& it = items.probe[index];
-    const float d0 = PlaneDistance(n, it.p0, d);
+    const Probe& pr = items.probe[index];
+    // Lane by lane, the same operations in the same order as PlaneDistance.
+    const Float4 dist = n[0] * pr.x + n[1] * pr.y + n[2] * pr.z + d;
+    const float d0 = dist[0];
     const float a = std::fabs(d0);
-    const int mask = a >= flSideTolerance ? 2 - (d0 > 0) : 0;
-    if (__builtin_expect(mask != 0 && (a >= it.radius || firstOnly), 1))
+    const int mask = a >= tolerance ? 2 - (d0 > 0) : 0;
+    if (mask != 0 && (a >= pr.radius || firstOnly))
         return mask;
-    return FacetSideRest(index, n, d, firstOnly, mask);
+    if (firstOnly || pr.count == 0)
+        return FacetSideRest(index, n, d, firstOnly, mask);
+    // 1 front, 2 back, 0 on the plane, for each node.
+    const Int4 off = (dist >= tolerance) | (dist <= -tolerance);
+    const Int4 bits = off & (2 + (dist > 0));
+    return bits[0] | bits[1] | bits[2] | bits[3];
 }
 
 // Cuts entry i in two by the plane (node sides in pNodeSide): the entry keeps
@@ -895,14 +908,14 @@ inline int FacetSide(size_t index, const float* n, float d, bool firstOnly)
 int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* rect)
 {
     VisibleFacet back{};
-    if (Bsp_CutEntry(&items.item[(size_t)i].e, &back, count, n, d, rect) != 0)
+    if (Bsp_CutEntry(&items.entry[(size_t)i], &back, count, n, d, rect) != 0)
         return -1;
     Load((size_t)i);
     items.side[(size_t)i] = 0;
     const size_t at = (size_t)*end + 1;
     if (at >= items.size())
         items.resize(at + 1);
-    items.item[at].e = back;
+    items.entry[at] = back;
     items.side[at] = 1;
     Load(at);
     *end = (int)at;
@@ -914,22 +927,23 @@ int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* r
 // Split count of a candidate splitter over start..end, or -1 when rejected.
 static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, int* fragSplits, int quick, int limit)
 {
-    const Facet& c = FacetOf(items.item[(size_t)cand].e);
+    const Facet& c = FacetOf(items.entry[(size_t)cand]);
     const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
     const float d = c.flD;
     const Layer* w = WorkLayer();
+    const float tolerance = flSideTolerance;
     int splits = 0, frag = 0, front = 0, back = 0;
     uint8_t* sides = items.side.data();
     for (int i = start; i <= end; i++) {
         if (i == cand)
             continue;
-        const int m = FacetSide((size_t)i, n, d, false);
+        const int m = FacetSide((size_t)i, n, d, false, tolerance);
         if (m == 3) {
             if (quick)
                 return -1;
             if (++splits > limit)
                 return -1;
-            if (items.item[(size_t)i].e.pLayer == w)
+            if (items.entry[(size_t)i].pLayer == w)
                 frag++;
             continue;
         }
@@ -953,13 +967,14 @@ static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sid
     const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
     const float d = c.flD;
     if (winnerSplits > 0 || !sidesValid) {
+        const float tolerance = flSideTolerance;
         int front = 0, back = 0;
         // Back fragments appended by the splits below already know their side.
         const int scanEnd = *end;
         for (int i = start; i <= scanEnd; i++) {
-            const int m = FacetSide((size_t)i, n, d, winnerSplits == 0);
+            const int m = FacetSide((size_t)i, n, d, winnerSplits == 0, tolerance);
             if (m == 3) {
-                const VisibleFacet e = items.item[(size_t)i].e;
+                const VisibleFacet e = items.entry[(size_t)i];
                 const Facet& f = FacetOf(e);
                 const int count = NbRefs(&f);
                 Bsp_ClassifyFacet(e.pLayer, &f, n, d);
@@ -1031,7 +1046,7 @@ static int Bsp_ChooseSplitter(int start, int* end, BspNode* node, const RECT* re
         bestSplits = 1;
         last = -1;
     }
-    node->entry = items.item[(size_t)best].e;
+    node->entry = items.entry[(size_t)best];
     node->entry.sLevel = 0;
     node->front = node->back = -1;
     node->eyeInFront = FacetOf(node->entry).flD >= 0.0f;
@@ -1083,7 +1098,7 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         int end = task.end;
         int firstBack = end + 1;
         if (task.start == task.end) {
-            node.entry = items.item[(size_t)task.start].e;
+            node.entry = items.entry[(size_t)task.start];
             node.entry.sLevel = 0;
             node.front = node.back = -1;
             end = task.start - 1;
@@ -1158,7 +1173,7 @@ int Bsp_Render(HDC dc, const RECT* rect)
         items.reserve((size_t)std::max((long)size, Expected(size, lastYield.entries)));
         items.resize((size_t)size);
         for (int i = 0; i < iNbRenderFacet; i++) {
-            items.item[(size_t)i].e = pRenderFacet[i];
+            items.entry[(size_t)i] = pRenderFacet[i];
             Load((size_t)i);
         }
         nodes.clear();
