@@ -42,6 +42,7 @@ struct BspNode {
     VisibleFacet entry;
     int32_t front;
     int32_t back;
+    bool eyeInFront;  // the eye on the positive side of the node's plane: its back side is drawn first
 };
 
 Layer* WorkLayer() { return pLayer && iLastLayer >= 1 ? pLayer[1] : nullptr; }
@@ -172,42 +173,57 @@ int Bsp_InitWorkLayer(void)
     return 1;
 }
 
+namespace {
+
+// Room the work layer's arrays really hold. The projection may have swapped
+// the view cache for one sized to the node count: trust only the blocks.
+int NodeRoom(const Layer* w)
+{
+    return std::min(
+        {AllocPtr_Capacity(w->pCameraCache) / 12, w->iMaxNode, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node)});
+}
+
+int FacetRoom(const Layer* w) { return std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet)); }
+
+// Slots are written before they are counted: the arrays grow unzeroed.
+bool GrowNodes(Layer* w, long cap)
+{
+    if (cap > INT32_MAX / 24)
+        return false;
+    if (!ALLOCRESERVE(&w->pNode, (int)cap * (int)sizeof(Node)) || !ALLOCRESERVE(&w->pCameraCache, (int)cap * 12))
+        return false;
+    w->iMaxNode = (int)cap;
+    return true;
+}
+
+bool GrowFacets(Layer* w, long cap)
+{
+    if (cap * (long)sizeof(Facet) > INT32_MAX)
+        return false;
+    if (!ALLOCRESERVE(&w->pFacet, (int)cap * (int)sizeof(Facet)))
+        return false;
+    w->iMaxFacet = (int)cap;
+    return true;
+}
+
+long WholeSteps(long n) { return (n + kWorkStep - 1) / kWorkStep * kWorkStep; }
+
+}  // namespace
+
 int Bsp_ReserveWorkLayer(int n)
 {
     Layer* w = WorkLayer();
     if (!w || n < 0)
         return 0;
-    // The projection may have swapped the view cache for one sized to the
-    // node count: trust only what the block really holds.
-    const int cacheRoom = AllocPtr_Capacity(w->pCameraCache) / 12;
-    const int nodeRoom = std::min(w->iMaxNode, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node));
-    const int room = std::min(cacheRoom, nodeRoom);
-    if (room - w->iNbNode < n) {
-        // Whole steps, and at least half the room again: long passes cut
-        // many facets, and a fixed step would copy the arrays over and over.
-        int grow = std::max(kWorkStep, (room / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
-        if (room - w->iNbNode + grow < n)
-            grow = ((n - (room - w->iNbNode) + kWorkStep - 1) / kWorkStep) * kWorkStep;
-        const long want = (long)room + grow;
-        if (want > INT32_MAX / 24)
-            return 0;
-        const int cap = (int)want;
-        if (!Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), cap * (int)sizeof(Node)) ||
-            !Resize(&w->pCameraCache, w->iNbNode * 12, cap * 12))
-            return 0;
-        w->iMaxNode = cap;
-    }
-    const int facetRoom = std::min(w->iMaxFacet, AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet));
-    if (facetRoom - w->iNbFacet < 2) {
-        const long want =
-            (long)facetRoom + std::max(kWorkStep, (facetRoom / 2 + kWorkStep - 1) / kWorkStep * kWorkStep);
-        if (want * (long)sizeof(Facet) > INT32_MAX)
-            return 0;
-        const int cap = (int)want;
-        if (!Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), cap * (int)sizeof(Facet)))
-            return 0;
-        w->iMaxFacet = cap;
-    }
+    const int room = NodeRoom(w);
+    // Whole steps, and at least the room again: long passes cut many facets,
+    // and a small step would copy the arrays over and over.
+    if (room - w->iNbNode < n &&
+        !GrowNodes(w, room + std::max({(long)kWorkStep, WholeSteps(room), WholeSteps(n - (room - w->iNbNode))})))
+        return 0;
+    const int facetRoom = FacetRoom(w);
+    if (facetRoom - w->iNbFacet < 2 && !GrowFacets(w, facetRoom + std::max<long>(kWorkStep, WholeSteps(facetRoom))))
+        return 0;
     return 1;
 }
 
@@ -732,31 +748,178 @@ void Bsp_ShuffleList(void)
 
 namespace {
 
+// The entries being built, in three parallel arrays moved together. The side
+// test runs for every entry of a range and every candidate plane: what it
+// reads is packed apart, in order (the view positions of the facet's first
+// four nodes, lane by lane, and its radius), rather than reached through the
+// facets, their node lists and the layers' view coordinates, which lie all
+// over memory. The side given by the last test has an array of its own.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+struct Probe {
+    Float4 x, y, z;  // nodes 0..3; a triangle repeats its first node
+    float radius;
+    int count;  // nodes of the facet when at most four, else 0: the others are read from the facet
+};
+
+struct Items {
+    std::vector<Probe> probe;
+    std::vector<VisibleFacet> entry;
+    std::vector<uint8_t> side;  // 0 front, 1 back
+
+    size_t size() const { return entry.size(); }
+    void resize(size_t n)
+    {
+        probe.resize(n);
+        entry.resize(n);
+        side.resize(n);
+    }
+    void reserve(size_t n)
+    {
+        probe.reserve(n);
+        entry.reserve(n);
+        side.reserve(n);
+    }
+    void release()
+    {
+        probe = {};
+        entry = {};
+        side = {};
+    }
+    void move(size_t to, size_t from)
+    {
+        probe[to] = probe[from];
+        entry[to] = entry[from];
+        side[to] = side[from];
+    }
+    void swap(size_t i, size_t j)
+    {
+        std::swap(probe[i], probe[j]);
+        std::swap(entry[i], entry[j]);
+        std::swap(side[i], side[j]);
+    }
+};
+
+Items items;
 std::vector<BspNode> nodes;
 int iBestDepth = 0;
 
+// What the last pass made per facet it ordered: work-layer nodes, work-layer
+// facets and list entries. A pass over the same scene, or one like it,
+// reserves that much at once rather than growing its arrays step by step.
+struct PassYield {
+    float nodes = 0, facets = 0, entries = 1;
+};
+PassYield lastYield;
+
+long Expected(int size, float perFacet) { return (long)std::min((double)size * perFacet, (double)INT32_MAX / 128); }
+
 const Facet& FacetOf(const VisibleFacet& e) { return e.pLayer->pFacet[e.iFacet]; }
 
-// Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
-// stops at the first node off the plane.
-int FacetSide(const VisibleFacet& e, const float* n, float d, bool firstOnly)
+inline float PlaneDistance(const float* n, const float* p, float d)
 {
+    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+}
+
+// Takes the nodes and the radius from entry i's facet (after a cut
+// re-pointed it, or when the entry is added).
+void Load(size_t i)
+{
+    Probe& pr = items.probe[i];
+    const VisibleFacet& e = items.entry[i];
     const Facet& f = FacetOf(e);
-    const int count = NbRefs(&f);
     const int32_t* r = Refs(&f);
-    int mask = 0;
-    for (int i = 0; r && i < count; i++) {
-        const float* p = View(e.pLayer, r[i]);
-        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+    const int n = r ? NbRefs(&f) : 0;
+    pr.count = n <= 4 ? n : 0;
+    for (int k = 0; k < 4; k++) {
+        if (n > 0) {
+            const float* v = View(e.pLayer, r[k < n ? k : 0]);
+            pr.x[k] = v[0];
+            pr.y[k] = v[1];
+            pr.z[k] = v[2];
+        } else {
+            // Never off the plane.
+            pr.x[k] = pr.y[k] = pr.z[k] = NAN;
+        }
+    }
+    pr.radius = f.flNear;
+}
+
+// The side test node by node, past a first node that did not decide: for
+// the first node off the plane only, or for a facet of more than four nodes.
+// `mask` holds the first node's side, if it is off the plane.
+__attribute__((noinline)) int FacetSideRest(size_t index, const float* n, float d, bool firstOnly, int mask)
+{
+    const Probe& pr = items.probe[index];
+    const Layer* layer = nullptr;
+    const int32_t* r = nullptr;
+    int count = pr.count;
+    if (count == 0) {
+        const VisibleFacet& e = items.entry[index];
+        const Facet& f = FacetOf(e);
+        layer = e.pLayer;
+        r = Refs(&f);
+        count = NbRefs(&f);
+    }
+    for (int i = 1; i < count; i++) {
+        float here[3];
+        if (!r) {
+            here[0] = pr.x[i];
+            here[1] = pr.y[i];
+            here[2] = pr.z[i];
+        }
+        const float dist = PlaneDistance(n, r ? View(layer, r[i]) : here, d);
         if (std::fabs(dist) < flSideTolerance)
             continue;
         mask |= dist > 0 ? 1 : 2;
-        if (i == 0 && std::fabs(dist) >= f.flNear)
-            break;
         if (firstOnly || mask == 3)
             break;
     }
     return mask;
+}
+
+// Side of one facet against a plane: bit 1 front, bit 2 back. `firstOnly`
+// stops at the first node off the plane. A first node farther from the plane
+// than the facet's radius decides for the whole facet; otherwise the sides of
+// a facet's four nodes are taken at once. `tolerance` is flSideTolerance,
+// held by the caller.
+inline int FacetSide(size_t index, const float* n, float d, bool firstOnly, float tolerance)
+{
+    const Probe& pr = items.probe[index];
+    // Lane by lane, the same operations in the same order as PlaneDistance.
+    const Float4 dist = n[0] * pr.x + n[1] * pr.y + n[2] * pr.z + d;
+    const float d0 = dist[0];
+    const float a = std::fabs(d0);
+    const int mask = a >= tolerance ? 2 - (d0 > 0) : 0;
+    if (mask != 0 && (a >= pr.radius || firstOnly))
+        return mask;
+    if (firstOnly || pr.count == 0)
+        return FacetSideRest(index, n, d, firstOnly, mask);
+    // 1 front, 2 back, 0 on the plane, for each node.
+    const Int4 off = (dist >= tolerance) | (dist <= -tolerance);
+    const Int4 bits = off & (2 + (dist > 0));
+    return bits[0] | bits[1] | bits[2] | bits[3];
+}
+
+// Cuts entry i in two by the plane (node sides in pNodeSide): the entry keeps
+// the front fragment (side 0), the back fragment is appended after *end as a
+// new entry (side 1).
+int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* rect)
+{
+    VisibleFacet back{};
+    if (Bsp_CutEntry(&items.entry[(size_t)i], &back, count, n, d, rect) != 0)
+        return -1;
+    Load((size_t)i);
+    items.side[(size_t)i] = 0;
+    const size_t at = (size_t)*end + 1;
+    if (at >= items.size())
+        items.resize(at + 1);
+    items.entry[at] = back;
+    items.side[at] = 1;
+    Load(at);
+    *end = (int)at;
+    return 0;
 }
 
 }  // namespace
@@ -764,26 +927,31 @@ int FacetSide(const VisibleFacet& e, const float* n, float d, bool firstOnly)
 // Split count of a candidate splitter over start..end, or -1 when rejected.
 static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, int* fragSplits, int quick, int limit)
 {
-    const Facet& c = FacetOf(pRenderFacet[cand]);
+    const Facet& c = FacetOf(items.entry[(size_t)cand]);
+    const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
+    const float d = c.flD;
     const Layer* w = WorkLayer();
+    const float tolerance = flSideTolerance;
     int splits = 0, frag = 0, front = 0, back = 0;
+    uint8_t* sides = items.side.data();
     for (int i = start; i <= end; i++) {
         if (i == cand)
             continue;
-        VisibleFacet& e = pRenderFacet[i];
-        const int m = FacetSide(e, c.flNormal, c.flD, false);
+        const int m = FacetSide((size_t)i, n, d, false, tolerance);
         if (m == 3) {
             if (quick)
                 return -1;
             if (++splits > limit)
                 return -1;
-            if (e.pLayer == w)
+            if (items.entry[(size_t)i].pLayer == w)
                 frag++;
             continue;
         }
-        int side = m == 1 ? 0 : m == 2 ? 1 : (front >= back ? 0 : 1);
-        e.sLevel = (int16_t)side;
-        (side ? back : front)++;
+        // Front 0, back 1; a facet with no side joins the smaller side, the front on a tie.
+        const int side = (m == 2) | ((m == 0) & (front < back));
+        sides[i] = (uint8_t)side;
+        back += side;
+        front += 1 - side;
     }
     *imbalance = std::abs(back - front);
     *fragSplits = frag;
@@ -799,41 +967,43 @@ static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sid
     const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
     const float d = c.flD;
     if (winnerSplits > 0 || !sidesValid) {
+        const float tolerance = flSideTolerance;
         int front = 0, back = 0;
         // Back fragments appended by the splits below already know their side.
         const int scanEnd = *end;
         for (int i = start; i <= scanEnd; i++) {
-            VisibleFacet& e = pRenderFacet[i];
-            const int m = FacetSide(e, n, d, winnerSplits == 0);
+            const int m = FacetSide((size_t)i, n, d, winnerSplits == 0, tolerance);
             if (m == 3) {
+                const VisibleFacet e = items.entry[(size_t)i];
                 const Facet& f = FacetOf(e);
+                const int count = NbRefs(&f);
                 Bsp_ClassifyFacet(e.pLayer, &f, n, d);
-                if (Bsp_SplitFacet(i, NbRefs(&f), end, n, d, BSP_SPLIT_TWO, rect) != 0) {
+                if (SplitItem(i, count, end, n, d, rect) != 0) {
                     LineErrorBox("BSP", __LINE__);
                     return -1;
                 }
-                pRenderFacet[i].sLevel = 0;
                 front++;
                 back++;
                 continue;
             }
-            const int side = m == 1 ? 0 : m == 2 ? 1 : (front <= back ? 0 : 1);
-            e.sLevel = (int16_t)side;
-            (side ? back : front)++;
+            // A facet with no side joins the smaller side, the front on a tie.
+            const int side = (m == 2) | ((m == 0) & (front > back));
+            items.side[(size_t)i] = (uint8_t)side;
+            back += side;
+            front += 1 - side;
         }
     }
+    const uint8_t* sides = items.side.data();
     int i = start, j = *end;
     while (true) {
-        while (i <= j && pRenderFacet[i].sLevel == 0)
+        while (i <= j && sides[i] == 0)
             i++;
-        while (j >= i && pRenderFacet[j].sLevel != 0)
+        while (j >= i && sides[j] != 0)
             j--;
         if (i >= j)
             break;
-        std::swap(pRenderFacet[i], pRenderFacet[j]);
+        items.swap((size_t)i, (size_t)j);
     }
-    for (int k = start; k <= *end; k++)
-        pRenderFacet[k].sLevel = 0;
     return i;
 }
 
@@ -876,18 +1046,15 @@ static int Bsp_ChooseSplitter(int start, int* end, BspNode* node, const RECT* re
         bestSplits = 1;
         last = -1;
     }
-    node->entry = pRenderFacet[best];
+    node->entry = items.entry[(size_t)best];
     node->entry.sLevel = 0;
     node->front = node->back = -1;
+    node->eyeInFront = FacetOf(node->entry).flD >= 0.0f;
     const bool sidesValid = last == best;
-    pRenderFacet[best] = pRenderFacet[*end];
+    items.move((size_t)best, (size_t)*end);
     (*end)--;
     if (*end == start && bestSplits == 0 && sidesValid) {
-        if (pRenderFacet[start].sLevel == 1) {
-            pRenderFacet[start].sLevel = 0;
-            return start;
-        }
-        return start + 1;
+        return items.side[(size_t)start] == 1 ? start : start + 1;
     }
     return Bsp_PartitionRange(start, end, *node, sidesValid, bestSplits, rect);
 }
@@ -909,12 +1076,12 @@ void DrawOutline(HDC dc, const VisibleFacet& e)
 
 }  // namespace
 
-// 0 done, 254 abandoned, 255 failure.
+// Builds the tree over `items`. 0 done, 254 abandoned, 255 failure.
 static int Bsp_BuildTree(HDC dc, const RECT* rect)
 {
     std::vector<Task> stack;
     stack.reserve(200);
-    stack.push_back({0, iNbRenderFacet - 1, -1, false});
+    stack.push_back({0, (int)items.size() - 1, -1, false});
     int depth = 0;
     Bsp_AbortPacer pacer;
     while (!stack.empty()) {
@@ -922,10 +1089,8 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         stack.pop_back();
         if (task.end < task.start)
             continue;
-        if (pacer.Due() && CheckUserAbort()) {
-            iNbRenderFacet = std::min(iNbRenderFacet, task.end + 1);
+        if (pacer.Due() && CheckUserAbort())
             return 254;
-        }
         depth = std::max(depth, (int)stack.size() + 1);
         const int index = (int)nodes.size();
         nodes.push_back({});
@@ -933,22 +1098,20 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         int end = task.end;
         int firstBack = end + 1;
         if (task.start == task.end) {
-            node.entry = pRenderFacet[task.start];
+            node.entry = items.entry[(size_t)task.start];
             node.entry.sLevel = 0;
             node.front = node.back = -1;
             end = task.start - 1;
             firstBack = task.start;
         } else {
             firstBack = Bsp_ChooseSplitter(task.start, &end, &node, rect);
-            if (firstBack < 0) {
-                iNbRenderFacet = std::min(iNbRenderFacet, end + 1);
+            if (firstBack < 0)
                 return 255;
-            }
             DrawOutline(dc, node.entry);
         }
-        nodes[index] = node;
+        nodes[(size_t)index] = node;
         if (task.parent >= 0)
-            (task.front ? nodes[task.parent].front : nodes[task.parent].back) = index;
+            (task.front ? nodes[(size_t)task.parent].front : nodes[(size_t)task.parent].back) = index;
         if (task.start == task.end)
             continue;
         // The back range sits at the end of the list, where splits append:
@@ -968,26 +1131,23 @@ static int Bsp_TraverseTree(void)
     if (!Bsp_ReserveList((int)nodes.size()))
         return 0;
     int out = 0;
-    // Frames: node index, and whether the node itself is due (after its far side).
-    std::vector<std::pair<int, bool>> stack;
-    stack.reserve((size_t)iBestDepth * 2 + 2);
-    stack.push_back({0, false});
-    while (!stack.empty()) {
-        auto [k, due] = stack.back();
-        stack.pop_back();
-        if (k < 0)
-            continue;
-        const BspNode& n = nodes[(size_t)k];
-        if (due) {
-            pRenderFacet[out++] = n.entry;
-            continue;
+    // Nodes whose far side is done, the node itself and its near side due.
+    std::vector<int> stack;
+    stack.reserve((size_t)iBestDepth + 2);
+    int k = 0;
+    while (true) {
+        // Down the far sides; each node waits on the stack.
+        while (k >= 0) {
+            stack.push_back(k);
+            const BspNode& n = nodes[(size_t)k];
+            k = n.eyeInFront ? n.back : n.front;
         }
-        const bool eyeInFront = FacetOf(n.entry).flD >= 0.0f;
-        const int farSide = eyeInFront ? n.back : n.front;
-        const int nearSide = eyeInFront ? n.front : n.back;
-        stack.push_back({nearSide, false});
-        stack.push_back({k, true});
-        stack.push_back({farSide, false});
+        if (stack.empty())
+            break;
+        const BspNode& n = nodes[(size_t)stack.back()];
+        stack.pop_back();
+        pRenderFacet[out++] = n.entry;
+        k = n.eyeInFront ? n.front : n.back;
     }
     iNbRenderFacet = out;
     return 1;
@@ -1004,8 +1164,21 @@ int Bsp_Render(HDC dc, const RECT* rect)
         success = 0;
         Bsp_FacetRadii(0, iNbRenderFacet);
         Bsp_ShuffleList();
+        const int size = iNbRenderFacet;
+        Layer* w = WorkLayer();
+        if (w && NodeRoom(w) < w->iNbNode + Expected(size, lastYield.nodes))
+            GrowNodes(w, WholeSteps(w->iNbNode + Expected(size, lastYield.nodes)));
+        if (w && FacetRoom(w) < w->iNbFacet + Expected(size, lastYield.facets))
+            GrowFacets(w, WholeSteps(w->iNbFacet + Expected(size, lastYield.facets)));
+        items.reserve((size_t)std::max((long)size, Expected(size, lastYield.entries)));
+        items.resize((size_t)size);
+        for (int i = 0; i < iNbRenderFacet; i++) {
+            items.entry[(size_t)i] = pRenderFacet[i];
+            Load((size_t)i);
+        }
         nodes.clear();
-        nodes.reserve((size_t)(iNbRenderFacet * 1.2));
+        nodes.reserve((size_t)std::max((long)(size * 1.2), Expected(size, lastYield.entries)));
+        const int nodesBefore = w ? w->iNbNode : 0, facetsBefore = w ? w->iNbFacet : 0;
         const bool ortho = Model_IsOrthoView(iLastShow) != 0;
         if (ortho)
             pCurPov = &povWork;
@@ -1018,11 +1191,17 @@ int Bsp_Render(HDC dc, const RECT* rect)
             Bsp_ResetRenderCache();
         } else {
             success = Bsp_TraverseTree();
+            if (w) {
+                lastYield.nodes = (float)(w->iNbNode - nodesBefore) / (float)size;
+                lastYield.facets = (float)(w->iNbFacet - facetsBefore) / (float)size;
+            }
+            lastYield.entries = (float)iNbRenderFacet / (float)size;
             if (success && pCurPov && (pCurPov->uFlags & POV_LIGHTING)) {
                 Shade_UpdateLightDirections();
                 Shade_AllFacets();
             }
         }
+        items.release();
         nodes.clear();
         nodes.shrink_to_fit();
     }
