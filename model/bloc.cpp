@@ -95,6 +95,8 @@ constexpr bool kStoredAsInMemory = std::endian::native == std::endian::little;
 static_assert(offsetof(Facet, flD) == 40 && offsetof(Facet, iNode) == 44 && sizeof(Facet::iNode) == 16,
               "the head of a facet is laid out as its stored record");
 constexpr size_t kFacetHead = 60;
+static_assert(offsetof(Node, x) == 0 && offsetof(Node, y) == 4 && offsetof(Node, z) == 8,
+              "a node's coordinates are laid out as its stored record");
 
 // The stored record of a facet (Facet_ToStored's bytes).
 inline void StoreFacet(const Facet& f, uint8_t* out)
@@ -271,11 +273,18 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
     static const Node kNoNode = {};
     // A whole layer's nodes and segments go to memory in one piece each.
     uint8_t* whole = selection ? nullptr : w.Claim(size_t(nodes) * BLOC_NODE_SIZE);
+    const Node* nodeArray = layer->pNode;
     for (int i = 0; whole && i < nodes; i++) {
-        const Node& n = layer->pNode[i];
-        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE, n.x);
-        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE + 4, n.y);
-        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE + 8, n.z);
+        const Node& n = nodeArray[i];
+        uint8_t* at = whole + size_t(i) * BLOC_NODE_SIZE;
+        if constexpr (kStoredAsInMemory) {
+            // x, y and z lie in order at the head of a node.
+            std::memcpy(at, &n.x, BLOC_NODE_SIZE);
+        } else {
+            StoreFloat(at, n.x);
+            StoreFloat(at + 4, n.y);
+            StoreFloat(at + 8, n.z);
+        }
     }
     for (int i = 0; !whole && i < nodes; i++) {
         int index = selection ? layer->pSelection[i] : i;
@@ -327,7 +336,22 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
     written = 0;
     std::vector<int32_t> refs;
     bool listsCounted = selection;
-    for (int i = 0; i < layer->iNbFacet; i++) {
+    // A whole layer's facets up to the first with an own list go to memory
+    // in one run: each is its stored record as it is, and the sizing left
+    // room for every facet's record.
+    int first = 0;
+    if (uint8_t* at = selection ? nullptr : w.Claim(0)) {
+        const Facet* facets = layer->pFacet;
+        const int run = int(std::min<size_t>(size_t(layer->iNbFacet), size_t(w.end - at) / FACET_STORED_SIZE));
+        while (first < run && !(facets[first].uFlags & FACET_OWN_LIST)) {
+            StoreFacet(facets[first], at);
+            at += FACET_STORED_SIZE;
+            first++;
+        }
+        w.Claim(size_t(first) * FACET_STORED_SIZE);
+        written = first;
+    }
+    for (int i = first; i < layer->iNbFacet; i++) {
         const Facet& f = layer->pFacet[i];
         if (selection && !(f.uFlags & FACET_WORK_MARK))
             continue;
