@@ -15,6 +15,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
@@ -589,6 +593,47 @@ struct NodeBox {
     }
 };
 
+// Nodes from their stored records, moved by d and measured into box.
+void LoadNodes(Node* added, const uint8_t* rec, int nbNode, const float* d, NodeBox& box)
+{
+#if defined(__SSE2__)
+    if constexpr (kStoredAsInMemory) {
+        // A node's three coordinates in one register: the greatest and least
+        // go lane by lane, each lane in the order of the nodes, as the
+        // scalar comparisons would (maxps keeps its second operand for a
+        // number that is no number and for equal values).
+        const __m128 shift = _mm_setr_ps(d[0], d[1], d[2], 0);
+        const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        __m128 hi = _mm_set1_ps(-FLT_MAX), lo = _mm_set1_ps(FLT_MAX);
+        auto add = [&](Node& n, __m128 v) {
+            v = _mm_and_ps(_mm_add_ps(v, shift), keep);  // sx of 0 in the fourth lane
+            _mm_storeu_ps(&n.x, v);
+            n.sy = 0;
+            n.uFlags = 0;
+            hi = _mm_max_ps(v, hi);
+            lo = _mm_min_ps(v, lo);
+        };
+        // Four bytes past each record are read with it, but for the last.
+        for (int i = 0; i + 1 < nbNode; i++, rec += BLOC_NODE_SIZE)
+            add(added[i], _mm_loadu_ps(reinterpret_cast<const float*>(rec)));
+        float last[4] = {0, 0, 0, 0};
+        std::memcpy(last, rec, BLOC_NODE_SIZE);
+        add(added[nbNode - 1], _mm_loadu_ps(last));
+        float h[4], l[4];
+        _mm_storeu_ps(h, hi);
+        _mm_storeu_ps(l, lo);
+        std::memcpy(box.mx, h, sizeof box.mx);
+        std::memcpy(box.mn, l, sizeof box.mn);
+        return;
+    }
+#endif
+    for (int i = 0; i < nbNode; i++, rec += BLOC_NODE_SIZE) {
+        const float x = LoadFloat(rec) + d[0], y = LoadFloat(rec + 4) + d[1], z = LoadFloat(rec + 8) + d[2];
+        added[i] = Node{x, y, z, 0, 0, 0};
+        box.Add(x, y, z);
+    }
+}
+
 // Scales, fits and turns the nodes of a memory read as its options ask.
 void PlaceNodes(Node* added, int nbNode, const BlocSource& src)
 {
@@ -707,15 +752,10 @@ bool ReadSection(BlocReader& in, const BlocSource& src, const BlocLayerMap* map,
         ALLOCPTR(&l->pCameraCache, 0, 0);
     Node* added = l->pNode + base;
     // Without the placement the translation is added as the nodes come in.
-    const float dx = transform ? 0.0f : src.dX, dy = transform ? 0.0f : src.dY, dz = transform ? 0.0f : src.dZ;
+    const float shift[3] = {transform ? 0.0f : src.dX, transform ? 0.0f : src.dY, transform ? 0.0f : src.dZ};
     NodeBox box;
-    const uint8_t* rec = in.p;
-    for (int i = 0; i < nbNode; i++, rec += BLOC_NODE_SIZE) {
-        const float x = LoadFloat(rec) + dx, y = LoadFloat(rec + 4) + dy, z = LoadFloat(rec + 8) + dz;
-        added[i] = Node{x, y, z, 0, 0, 0};
-        box.Add(x, y, z);
-    }
-    in.p = rec;
+    LoadNodes(added, in.p, nbNode, shift, box);
+    in.p += size_t(nbNode) * BLOC_NODE_SIZE;
     if (transform)
         PlaceNodes(added, nbNode, src);
     l->iNbNode = base + nbNode;
