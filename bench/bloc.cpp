@@ -1,6 +1,7 @@
 // Writing and reading a Bloc of 1,000,000 nodes, 2,000,000 segments and
-// 500,000 facets, beside a memcpy of as many bytes; and registering a
-// 1,000,000-node layer for undo, beside a memcpy of its arrays.
+// 500,000 facets, apart and one after the other, beside a memcpy of as many
+// bytes; and registering a 1,000,000-node layer for undo, beside a memcpy of
+// its arrays.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -101,7 +102,37 @@ void BM_BlocRead(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
 }
 
-// The bound both rates are read against: copying the Bloc's bytes.
+// Writing a Bloc and reading it back, the pair whose rate is read against
+// memcpy's: bytes_per_second counts the Bloc's bytes once.
+void BM_BlocWriteThenRead(benchmark::State& state)
+{
+    Model& m = TheModel();
+    Layer* dest = Layer_GetPtr(1);
+    if (!dest)
+        dest = Layer_Create(1, 0);
+    Layer_HandleDispose(dest);
+    const BlocLayerMap map[] = {(1u << 16) | BLOC_MAP_ALL};
+    BlocSource src;
+    BlocSource_Init(&src);
+    for (auto _ : state) {
+        m.source->uFlags |= LAYER_BLOC_MARK;
+        void* bloc = nullptr;
+        Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0);
+        src.pMemory = bloc;
+        benchmark::DoNotOptimize(Model_BlocToLayer(&src, map, 1));
+        state.PauseTiming();
+        if (dest->iNbNode != kNodes || dest->iNbVector != kSegments || dest->iNbFacet != kFacets) {
+            state.SkipWithError("the read did not fill an empty layer");
+            break;
+        }
+        Model_FreeBloc(bloc);
+        Layer_HandleDispose(dest);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
+}
+
+// The bound the rates are read against: copying the Bloc's bytes.
 void BM_BlocMemcpy(benchmark::State& state)
 {
     Model& m = TheModel();
@@ -148,6 +179,7 @@ void BM_UndoMemcpy(benchmark::State& state)
 
 BENCHMARK(BM_BlocWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocWriteThenRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRegisterLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoMemcpy)->Unit(benchmark::kMillisecond);
