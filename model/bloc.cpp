@@ -766,12 +766,18 @@ bool ReadSection(BlocReader& in, const BlocSource& src, const BlocLayerMap* map,
             Selection_AddNode(l, base + i, 1, 0, 0);
     }
 
+    // A count of records that are all there, added to the layer's total for
+    // every copy.
+    auto readCount = [&in, d, k](int32_t* count, size_t size, int64_t& total) {
+        if (!in.ReadCount(count, size))
+            return false;
+        total += k * *count;
+        return !d->TooLarge();
+    };
+
     // Segments.
     int32_t count;
-    if (!in.ReadCount(&count, BLOC_VECTOR_SIZE))
-        return refuse();
-    d->vectors += k * count;
-    if (d->TooLarge())
+    if (!readCount(&count, BLOC_VECTOR_SIZE, d->vectors))
         return refuse();
     if (count > 0) {
         if (!EnsureRoom(&l->pVector, int64_t(l->iNbVector) + count, int64_t(l->iNbVector) + k * count))
@@ -785,10 +791,7 @@ bool ReadSection(BlocReader& in, const BlocSource& src, const BlocLayerMap* map,
 
     // Facets. The count was checked against whole records; own lists may
     // eat the room of the later ones, which is checked where a list is met.
-    if (!in.ReadCount(&count, BLOC_FACET_SIZE))
-        return refuse();
-    d->facets += k * count;
-    if (d->TooLarge())
+    if (!readCount(&count, BLOC_FACET_SIZE, d->facets))
         return refuse();
     if (count > 0) {
         if (!EnsureRoom(&l->pFacet, int64_t(l->iNbFacet) + count, int64_t(l->iNbFacet) + k * count))
