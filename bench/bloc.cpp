@@ -1,6 +1,7 @@
 // Writing and reading a Bloc of 1,000,000 nodes, 2,000,000 segments and
-// 500,000 facets, beside a memcpy of as many bytes; and registering a
-// 1,000,000-node layer for undo, beside a memcpy of its arrays.
+// 500,000 facets, apart and one after the other, beside a memcpy of as many
+// bytes; and registering a 1,000,000-node layer for undo, beside a memcpy of
+// its arrays.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -39,6 +40,8 @@ Layer* BuildLayer(int num)
     return l;
 }
 
+const BlocLayerMap kIntoLayerOne[] = {(1u << 16) | BLOC_MAP_ALL};
+
 struct Model {
     Model()
     {
@@ -48,6 +51,20 @@ struct Model {
         source = BuildLayer(0);
         source->uFlags |= LAYER_BLOC_MARK;
         size = Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0);
+        // One more write, and a read into layer 1, both freed again: the
+        // heap keeps what the program frees, so the measured runs reuse
+        // memory, as a session's later copies and pastes do, instead of
+        // faulting fresh pages in on their first round.
+        source->uFlags |= LAYER_BLOC_MARK;
+        void* spare = nullptr;
+        Model_LayerToBloc(&spare, 0, INVALID_HANDLE_VALUE, nullptr, 0);
+        Layer* dest = Layer_Create(1, 0);
+        BlocSource src;
+        BlocSource_Init(&src);
+        src.pMemory = bloc;
+        Model_BlocToLayer(&src, kIntoLayerOne, 1);
+        Model_FreeBloc(spare);
+        Layer_HandleDispose(dest);
     }
     Layer* source = nullptr;
     void* bloc = nullptr;
@@ -74,34 +91,71 @@ void BM_BlocWrite(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
 }
 
-void BM_BlocRead(benchmark::State& state)
+// Each run of a read benchmark reads into the same emptied layer 1: a layer
+// left from an earlier run would make every read an append to a larger
+// layer than the one measured.
+Layer* EmptyDestination()
 {
-    Model& m = TheModel();
-    // Each run of the benchmark reads into the same emptied layer 1: a layer
-    // left from an earlier run would make every read an append to a larger
-    // layer than the one measured.
     Layer* dest = Layer_GetPtr(1);
     if (!dest)
         dest = Layer_Create(1, 0);
     Layer_HandleDispose(dest);
-    const BlocLayerMap map[] = {(1u << 16) | BLOC_MAP_ALL};
+    return dest;
+}
+
+// False, with the benchmark stopped, when a read did not fill the empty
+// destination with the whole model.
+bool FilledWhole(benchmark::State& state, const Layer* dest)
+{
+    if (dest->iNbNode == kNodes && dest->iNbVector == kSegments && dest->iNbFacet == kFacets)
+        return true;
+    state.SkipWithError("the read did not fill an empty layer");
+    return false;
+}
+
+void BM_BlocRead(benchmark::State& state)
+{
+    Model& m = TheModel();
+    Layer* dest = EmptyDestination();
     BlocSource src;
     BlocSource_Init(&src);
     src.pMemory = m.bloc;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Model_BlocToLayer(&src, map, 1));
+        benchmark::DoNotOptimize(Model_BlocToLayer(&src, kIntoLayerOne, 1));
         state.PauseTiming();
-        if (dest->iNbNode != kNodes || dest->iNbVector != kSegments || dest->iNbFacet != kFacets) {
-            state.SkipWithError("the read did not fill an empty layer");
+        if (!FilledWhole(state, dest))
             break;
-        }
         Layer_HandleDispose(dest);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
 }
 
-// The bound both rates are read against: copying the Bloc's bytes.
+// Writing a Bloc and reading it back, the pair whose rate is read against
+// memcpy's: bytes_per_second counts the Bloc's bytes once.
+void BM_BlocWriteThenRead(benchmark::State& state)
+{
+    Model& m = TheModel();
+    Layer* dest = EmptyDestination();
+    BlocSource src;
+    BlocSource_Init(&src);
+    for (auto _ : state) {
+        m.source->uFlags |= LAYER_BLOC_MARK;
+        void* bloc = nullptr;
+        Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0);
+        src.pMemory = bloc;
+        benchmark::DoNotOptimize(Model_BlocToLayer(&src, kIntoLayerOne, 1));
+        state.PauseTiming();
+        Model_FreeBloc(bloc);
+        if (!FilledWhole(state, dest))
+            break;
+        Layer_HandleDispose(dest);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * m.size);
+}
+
+// The bound the rates are read against: copying the Bloc's bytes.
 void BM_BlocMemcpy(benchmark::State& state)
 {
     Model& m = TheModel();
@@ -148,6 +202,7 @@ void BM_UndoMemcpy(benchmark::State& state)
 
 BENCHMARK(BM_BlocWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocWriteThenRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRegisterLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoMemcpy)->Unit(benchmark::kMillisecond);

@@ -1,19 +1,23 @@
 // The Bloc writer and reader. The reader takes bytes from outside (clipboard,
-// documents, libraries), so it reads in two passes: the first checks every
-// count and size against what it has read without touching the model, the
-// second appends and checks the node indices of the records as it reads
-// them; should the second fail half way (a bad index, memory, Cancel), what
-// it appended is taken back, so a Bloc goes in whole or not at all.
+// documents, libraries) and reads them in one pass, checking every count,
+// size and node index against what it has read as it appends; should it
+// fail half way (a fault of the Bloc, memory, Cancel), what it appended is
+// taken back, so a Bloc goes in whole or not at all.
 #include "model/bloc.h"
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <climits>
 #include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/alloc.h"
 #include "model/extrema.h"
@@ -95,6 +99,8 @@ constexpr bool kStoredAsInMemory = std::endian::native == std::endian::little;
 static_assert(offsetof(Facet, flD) == 40 && offsetof(Facet, iNode) == 44 && sizeof(Facet::iNode) == 16,
               "the head of a facet is laid out as its stored record");
 constexpr size_t kFacetHead = 60;
+static_assert(offsetof(Node, x) == 0 && offsetof(Node, y) == 4 && offsetof(Node, z) == 8,
+              "a node's coordinates are laid out as its stored record");
 
 // The stored record of a facet (Facet_ToStored's bytes).
 inline void StoreFacet(const Facet& f, uint8_t* out)
@@ -110,11 +116,33 @@ inline void StoreFacet(const Facet& f, uint8_t* out)
     }
 }
 
+// The memory form of a facet on 64 bits: the head, a gap, the list and
+// source pointers, the source index and a gap.
+constexpr bool kFacet64 = sizeof(Facet) == 88 && offsetof(Facet, pNodeList) == 64 &&
+                          offsetof(Facet, pSourceLayer) == 72 && offsetof(Facet, iSourceFacet) == 80;
+
 // A facet from its stored record (Facet_FromStored's fields).
 inline void LoadFacet(Facet& f, const uint8_t* in)
 {
     if constexpr (!kStoredAsInMemory) {
         Facet_FromStored(&f, in);
+    } else if constexpr (kFacet64) {
+        // In 16-byte pieces, every byte of the record written once: a
+        // memset then a memcpy of the record became string instructions
+        // that cost more than the copy itself.
+        uint8_t* out = reinterpret_cast<uint8_t*>(&f);
+        std::memcpy(out, in, 16);
+        std::memcpy(out + 16, in + 16, 16);
+        std::memcpy(out + 32, in + 32, 16);
+        std::memcpy(out + 48, in + 48, 12);
+        const uint64_t none = 0;
+        std::memcpy(out + 60, &none, 4);
+        std::memcpy(out + 64, &none, 8);
+        std::memcpy(out + 72, &none, 8);
+        const uint64_t source = LoadUInt32(in + 64);  // and the gap after it
+        std::memcpy(out + 80, &source, 8);
+        if (f.uFlags & FACET_OWN_LIST)
+            f.iNode[1] = f.iNode[2] = f.iNode[3] = 0;
     } else {
         std::memset(&f, 0, sizeof f);
         std::memcpy(&f, in, kFacetHead);
@@ -249,11 +277,18 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
     static const Node kNoNode = {};
     // A whole layer's nodes and segments go to memory in one piece each.
     uint8_t* whole = selection ? nullptr : w.Claim(size_t(nodes) * BLOC_NODE_SIZE);
+    const Node* nodeArray = layer->pNode;
     for (int i = 0; whole && i < nodes; i++) {
-        const Node& n = layer->pNode[i];
-        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE, n.x);
-        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE + 4, n.y);
-        StoreFloat(whole + size_t(i) * BLOC_NODE_SIZE + 8, n.z);
+        const Node& n = nodeArray[i];
+        uint8_t* at = whole + size_t(i) * BLOC_NODE_SIZE;
+        if constexpr (kStoredAsInMemory) {
+            // x, y and z lie in order at the head of a node.
+            std::memcpy(at, &n.x, BLOC_NODE_SIZE);
+        } else {
+            StoreFloat(at, n.x);
+            StoreFloat(at + 4, n.y);
+            StoreFloat(at + 8, n.z);
+        }
     }
     for (int i = 0; !whole && i < nodes; i++) {
         int index = selection ? layer->pSelection[i] : i;
@@ -305,7 +340,22 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
     written = 0;
     std::vector<int32_t> refs;
     bool listsCounted = selection;
-    for (int i = 0; i < layer->iNbFacet; i++) {
+    // A whole layer's facets up to the first with an own list go to memory
+    // in one run: each is its stored record as it is, and the sizing left
+    // room for every facet's record.
+    int first = 0;
+    if (uint8_t* at = selection ? nullptr : w.Claim(0)) {
+        const Facet* facets = layer->pFacet;
+        const int run = int(std::min<size_t>(size_t(layer->iNbFacet), size_t(w.end - at) / FACET_STORED_SIZE));
+        while (first < run && !(facets[first].uFlags & FACET_OWN_LIST)) {
+            StoreFacet(facets[first], at);
+            at += FACET_STORED_SIZE;
+            first++;
+        }
+        w.Claim(size_t(first) * FACET_STORED_SIZE);
+        written = first;
+    }
+    for (int i = first; i < layer->iNbFacet; i++) {
         const Facet& f = layer->pFacet[i];
         if (selection && !(f.uFlags & FACET_WORK_MARK))
             continue;
@@ -364,23 +414,27 @@ bool WriteLayer(Layer* layer, int mode, const std::vector<int>& position, BlocWr
 
 // ---- reading ------------------------------------------------------------------------------
 
-// Where one section of the Bloc goes and what it holds.
-struct Section {
-    int number;
-    const uint8_t* start;  // the section's node count
-    int nbNode, nbVector, nbFacet;
-    int destNumber;
-};
-
+// A layer the Bloc writes into, with what it held before the read.
 struct Destination {
     int number;
-    Layer* layer;  // null until created in the second pass
+    Layer* layer;
     bool created = false;
+    // What the layer will hold once every section read so far is in, for
+    // every copy the caller asked room for.
     int64_t nodes = 0, vectors = 0, facets = 0, selection = 0;
     // What the layer held before the read, to take the read back.
     int32_t nbNode = 0, nbVector = 0, nbFacet = 0, nbObject = 0, nbSelection = 0, nbCotation = 0;
     uint32_t flags = 0;
     float box[4][3] = {};  // the world extents, which a read of one copy recomputes
+
+    // A layer's node indices must stay within the 30 bits of a facet
+    // reference and its arrays within the allocator's sizes.
+    bool TooLarge() const
+    {
+        return nodes > int64_t(FACET_NODE_MASK) || nodes * int64_t(sizeof(Node)) > INT_MAX ||
+               vectors * int64_t(sizeof(Vector)) > INT_MAX || facets * int64_t(sizeof(Facet)) > INT_MAX ||
+               selection * 4 > INT_MAX;
+    }
 };
 
 int DestinationOf(int number, const BlocLayerMap* map, int nbLayer)
@@ -402,73 +456,34 @@ bool Usable(int number)
     return number >= 0 && Layer_GetPtr(number) != nullptr;
 }
 
-// First pass: nothing is changed. Returns 0 and sets *beep for a bad layer
-// count (the plain refusal), 0 for any other fault.
-bool CheckBloc(BlocReader in, const BlocSource& src, const BlocLayerMap* map, bool memory,
-               std::vector<Section>& sections, const uint8_t** blocEnd, bool* beep)
+// The destination numbered `number`, its layer made and its state kept the
+// first time a section goes there; null when the layer cannot be made.
+Destination* DestinationFor(std::vector<Destination>& dests, int number)
 {
-    int32_t nbLayer;
-    if (!in.ReadInt32(&nbLayer) || nbLayer < 1 || nbLayer > BLOC_MAX_LAYERS) {
-        *beep = true;
-        return false;
+    for (Destination& d : dests)
+        if (d.number == number)
+            return &d;
+    Destination d{number, Layer_GetPtr(number)};
+    if (!d.layer) {
+        d.layer = Layer_Create(number, 0);
+        d.created = d.layer != nullptr;
     }
-    if (!in.Skip(size_t(nbLayer) * 4))
-        return false;
-    for (int s = 0; s < nbLayer; s++) {
-        Section sec{};
-        int32_t v;
-        if (!in.ReadInt32(&v))
-            return false;
-        sec.number = v;
-        sec.destNumber = DestinationOf(v, map, nbLayer);
-        if (!Usable(sec.destNumber))
-            return false;
-        // The internal layers are the program's own scratch: a Bloc from
-        // outside reaches one only where the caller's map sends it.
-        if (!map && v >= LAYER_FIRST_INTERNAL_NUM && v < LAYER_FIRST_INTERNAL_NUM + LAYER_NB_INTERNAL)
-            return false;
-        sec.start = in.p;
-        if (!in.ReadCount(&v, BLOC_NODE_SIZE) || v < 1)
-            return false;
-        sec.nbNode = v;
-        if (memory && src.bTransform && src.iRefNode >= v)
-            return false;
-        in.Skip(size_t(v) * BLOC_NODE_SIZE);
-
-        if (!in.ReadCount(&v, BLOC_VECTOR_SIZE))
-            return false;
-        sec.nbVector = v;
-        // ReadCount has checked that the records are all there; their ends
-        // are checked as they are read (ApplySection).
-        in.Skip(size_t(sec.nbVector) * BLOC_VECTOR_SIZE);
-
-        if (!in.ReadCount(&v, BLOC_FACET_SIZE))
-            return false;
-        sec.nbFacet = v;
-        // The records' extent only: their references are checked as they
-        // are read (ApplySection).
-        for (int i = 0; i < sec.nbFacet; i++) {
-            // The count was checked against whole records; own lists may
-            // have eaten the room of the later ones.
-            if (in.Left() < FACET_STORED_SIZE)
-                return false;
-            const uint8_t* rec = in.p;
-            in.p += FACET_STORED_SIZE;
-            if (!(rec[0] & FACET_OWN_LIST))
-                continue;
-            int32_t n = LoadInt32(rec + 44);
-            if (n < 3 || n > FACET_MAX_NODES || size_t(n) > in.Left() / 4)
-                return false;
-            in.p += size_t(n) * 4;
-        }
-        if (!Object_CheckBloc(&in, sec.nbNode))
-            return false;
-        if (!cotations->check(&in, sec.nbNode))
-            return false;
-        sections.push_back(sec);
-    }
-    *blocEnd = in.p;
-    return true;
+    if (!d.layer)
+        return nullptr;
+    const Layer& l = *d.layer;
+    d.nodes = d.nbNode = l.iNbNode;
+    d.vectors = d.nbVector = l.iNbVector;
+    d.facets = d.nbFacet = l.iNbFacet;
+    d.selection = d.nbSelection = l.iNbSelection;
+    d.nbObject = l.iNbObject;
+    d.nbCotation = l.iNbCotation;
+    d.flags = l.uFlags;
+    std::memcpy(d.box[0], l.flMax, sizeof d.box[0]);
+    std::memcpy(d.box[1], l.flMin, sizeof d.box[1]);
+    std::memcpy(d.box[2], l.flSize, sizeof d.box[2]);
+    std::memcpy(d.box[3], l.flCenter, sizeof d.box[3]);
+    dests.push_back(d);
+    return &dests.back();
 }
 
 // Room for `need` elements; grows to `growTo` when the block is too small.
@@ -492,8 +507,6 @@ void Rollback(std::vector<Destination>& dests)
     for (auto it = dests.rbegin(); it != dests.rend(); ++it) {
         Destination& d = *it;
         Layer* l = d.layer;
-        if (!l)
-            continue;
         if (d.created) {
             Layer_Delete(l);
             continue;
@@ -540,176 +553,319 @@ void RotateAbout(Node* nodes, int count, const float* angle, const float* centre
     RotateInPlane(nodes, count, angle[2], &Node::x, &Node::y, centre[0], centre[1]);
 }
 
-// Second pass over a Bloc that CheckBloc accepted: false on failure, and
-// with *malformed set when a segment or facet names a node outside its
-// section (looked at here, where the bytes are read anyway).
-bool ApplySection(const Section& sec, Destination& d, BlocReader& in, const BlocSource& src, bool memory, int copies,
-                  bool* malformed)
+// A 32-bit word of a record: one load where the stored order is the
+// machine's, which lets the compiler read several records at once.
+inline uint32_t Word(const uint8_t* p)
 {
-    Layer* l = d.layer;
-    int base = l->iNbNode;
-    int64_t k = std::max(copies, 1);
-    in.p = sec.start;
-    in.Skip(4);
+    if constexpr (kStoredAsInMemory) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    } else {
+        return LoadUInt32(p);
+    }
+}
+
+// The greatest and least coordinates of nodes as they come in, each
+// compared in the order of the nodes exactly as the layer's extents are
+// (the first of equal values stays), so that a layer read whole gets them
+// without a second pass over its nodes.
+struct NodeBox {
+    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+
+    void Add(float x, float y, float z)
+    {
+        mx[0] = x > mx[0] ? x : mx[0];
+        mx[1] = y > mx[1] ? y : mx[1];
+        mx[2] = z > mx[2] ? z : mx[2];
+        mn[0] = x < mn[0] ? x : mn[0];
+        mn[1] = y < mn[1] ? y : mn[1];
+        mn[2] = z < mn[2] ? z : mn[2];
+    }
+    void Store(Layer* l) const
+    {
+        for (int k = 0; k < 3; k++) {
+            l->flMax[k] = mx[k];
+            l->flMin[k] = mn[k];
+            l->flSize[k] = mx[k] - mn[k];
+            l->flCenter[k] = (mx[k] + mn[k]) * 0.5f;
+        }
+    }
+};
+
+// Nodes from their stored records, moved by d and measured into box.
+void LoadNodes(Node* added, const uint8_t* rec, int nbNode, const float* d, NodeBox& box)
+{
+#if defined(__SSE2__)
+    if constexpr (kStoredAsInMemory) {
+        // A node's three coordinates in one register: the greatest and least
+        // go lane by lane, each lane in the order of the nodes, as the
+        // scalar comparisons would (maxps keeps its second operand for a
+        // number that is no number and for equal values).
+        const __m128 shift = _mm_setr_ps(d[0], d[1], d[2], 0);
+        const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        __m128 hi = _mm_set1_ps(-FLT_MAX), lo = _mm_set1_ps(FLT_MAX);
+        auto add = [&](Node& n, __m128 v) {
+            v = _mm_and_ps(_mm_add_ps(v, shift), keep);  // sx of 0 in the fourth lane
+            _mm_storeu_ps(&n.x, v);
+            n.sy = 0;
+            n.uFlags = 0;
+            hi = _mm_max_ps(v, hi);
+            lo = _mm_min_ps(v, lo);
+        };
+        // Four bytes past each record are read with it, but for the last.
+        for (int i = 0; i + 1 < nbNode; i++, rec += BLOC_NODE_SIZE)
+            add(added[i], _mm_loadu_ps(reinterpret_cast<const float*>(rec)));
+        float last[4] = {0, 0, 0, 0};
+        std::memcpy(last, rec, BLOC_NODE_SIZE);
+        add(added[nbNode - 1], _mm_loadu_ps(last));
+        float h[4], l[4];
+        _mm_storeu_ps(h, hi);
+        _mm_storeu_ps(l, lo);
+        std::memcpy(box.mx, h, sizeof box.mx);
+        std::memcpy(box.mn, l, sizeof box.mn);
+        return;
+    }
+#endif
+    for (int i = 0; i < nbNode; i++, rec += BLOC_NODE_SIZE) {
+        const float x = LoadFloat(rec) + d[0], y = LoadFloat(rec + 4) + d[1], z = LoadFloat(rec + 8) + d[2];
+        added[i] = Node{x, y, z, 0, 0, 0};
+        box.Add(x, y, z);
+    }
+}
+
+// Scales, fits and turns the nodes of a memory read as its options ask.
+void PlaceNodes(Node* added, int nbNode, const BlocSource& src)
+{
+    float ref[3] = {0, 0, 0};
+    if (src.iRefNode >= 0) {
+        ref[0] = added[src.iRefNode].x;
+        ref[1] = added[src.iRefNode].y;
+        ref[2] = added[src.iRefNode].z;
+    }
+    float u = 1;
+    if (src.iUnit != iWorldUnitCode) {
+        float model = Metrics_CalculCurrentModelUnitToCm(iWorldUnitCode);
+        if (model > 0)
+            u = Metrics_CalculCurrentModelUnitToCm(src.iUnit) / model;
+    }
+    float extent[3] = {1, 1, 1};
+    if (src.bFit) {
+        float lo[3] = {added[0].x, added[0].y, added[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
+        for (int i = 1; i < nbNode; i++) {
+            const float p[3] = {added[i].x, added[i].y, added[i].z};
+            for (int a = 0; a < 3; a++) {
+                lo[a] = std::min(lo[a], p[a]);
+                hi[a] = std::max(hi[a], p[a]);
+            }
+        }
+        for (int a = 0; a < 3; a++) {
+            extent[a] = std::fabs(hi[a] - lo[a]);
+            if (extent[a] == 0)
+                extent[a] = 1;
+            extent[a] *= u;
+        }
+    }
+    const float delta[3] = {src.dX, src.dY, src.dZ};
+    for (int i = 0; i < nbNode; i++) {
+        float* p[3] = {&added[i].x, &added[i].y, &added[i].z};
+        for (int a = 0; a < 3; a++)
+            *p[a] = (*p[a] - ref[a]) * src.flScale[a] * u / extent[a] + delta[a];
+    }
+    RotateAbout(added, nbNode, src.flAngle, src.iRefNode >= 0 ? delta : src.flCenter);
+}
+
+// Loops over whole arrays that the compiler turns into wide instructions
+// get a version for processors with 256-bit integer instructions, chosen
+// once at load time.
+#if defined(__x86_64__) && defined(__linux__) && (!defined(__clang__) || __clang_major__ >= 14)
+#define BLOC_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define BLOC_WIDE_LOOP
+#endif
+
+// Appends the segments of a section, `count` records whose room is checked;
+// false when one names a node outside the section or both its ends alike.
+BLOC_WIDE_LOOP bool ReadSegments(Layer* l, const uint8_t* rec, int count, int nbNode, int base)
+{
+    Vector* out = l->pVector + l->iNbVector;
+    const uint32_t shift = uint32_t(base);
+    // Reduced over the whole array rather than tested per record: the loop
+    // keeps no branch and reads several records at once.
+    uint32_t top = 0, same = 0;
+    for (int i = 0; i < count; i++) {
+        const uint8_t* r = rec + size_t(i) * BLOC_VECTOR_SIZE;
+        const uint32_t ra = Word(r), rb = Word(r + 4);
+        const uint32_t lo = std::min(ra, rb), hi = std::max(ra, rb);
+        top = std::max(top, hi);
+        same |= uint32_t(ra == rb);
+        // Unsigned: the ends of a bad record are dropped with it, and good
+        // ones are below 2^30 either way.
+        out[i].a = int32_t(lo + shift);
+        out[i].b = int32_t(hi + shift);
+        out[i].uFlags = Word(r + 8);
+    }
+    return top < uint32_t(nbNode) && !same;
+}
+
+// One section read and appended; the reader is left after it. False on
+// failure, with *malformed set when the fault is the Bloc's (a count, a
+// size or an index that does not fit): what the section appended stays for
+// the caller to take back.
+bool ReadSection(BlocReader& in, const BlocSource& src, const BlocLayerMap* map, int nbLayer, bool memory, int copies,
+                 std::vector<Destination>& dests, bool* malformed)
+{
+    auto refuse = [malformed]() {
+        *malformed = true;
+        return false;
+    };
+    int32_t number, nbNode;
+    if (!in.ReadInt32(&number))
+        return refuse();
+    const int destNumber = DestinationOf(number, map, nbLayer);
+    if (!Usable(destNumber))
+        return refuse();
+    // The internal layers are the program's own scratch: a Bloc from
+    // outside reaches one only where the caller's map sends it.
+    if (!map && number >= LAYER_FIRST_INTERNAL_NUM && number < LAYER_FIRST_INTERNAL_NUM + LAYER_NB_INTERNAL)
+        return refuse();
+    if (!in.ReadCount(&nbNode, BLOC_NODE_SIZE) || nbNode < 1)
+        return refuse();
+    const bool transform = memory && src.bTransform;
+    if (transform && src.iRefNode >= nbNode)
+        return refuse();
+    Destination* d = DestinationFor(dests, destNumber);
+    if (!d)
+        return false;
+    const int64_t k = std::max(copies, 1);
+    d->nodes += k * nbNode;
+    d->selection += nbNode;
+    if (d->TooLarge())
+        return refuse();
+    Layer* l = d->layer;
+    const int base = l->iNbNode;
 
     // Nodes.
-    if (!EnsureRoom(&l->pNode, int64_t(base) + sec.nbNode, int64_t(base) + k * sec.nbNode))
+    if (!EnsureRoom(&l->pNode, int64_t(base) + nbNode, int64_t(base) + k * nbNode))
         return false;
     if (l->pCameraCache)
         ALLOCPTR(&l->pCameraCache, 0, 0);
     Node* added = l->pNode + base;
-    const bool transform = memory && src.bTransform;
     // Without the placement the translation is added as the nodes come in.
-    const float dx = transform ? 0.0f : src.dX, dy = transform ? 0.0f : src.dY, dz = transform ? 0.0f : src.dZ;
-    const uint8_t* rec = in.p;
-    for (int i = 0; i < sec.nbNode; i++, rec += BLOC_NODE_SIZE) {
-        Node& n = added[i];
-        n.x = LoadFloat(rec) + dx;
-        n.y = LoadFloat(rec + 4) + dy;
-        n.z = LoadFloat(rec + 8) + dz;
-        n.sx = n.sy = 0;
-        n.uFlags = 0;
-    }
-    in.p = rec;
-    if (transform) {
-        float ref[3] = {0, 0, 0};
-        if (src.iRefNode >= 0) {
-            ref[0] = added[src.iRefNode].x;
-            ref[1] = added[src.iRefNode].y;
-            ref[2] = added[src.iRefNode].z;
-        }
-        float u = 1;
-        if (src.iUnit != iWorldUnitCode) {
-            float model = Metrics_CalculCurrentModelUnitToCm(iWorldUnitCode);
-            if (model > 0)
-                u = Metrics_CalculCurrentModelUnitToCm(src.iUnit) / model;
-        }
-        float extent[3] = {1, 1, 1};
-        if (src.bFit) {
-            float lo[3] = {added[0].x, added[0].y, added[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
-            for (int i = 1; i < sec.nbNode; i++) {
-                const float p[3] = {added[i].x, added[i].y, added[i].z};
-                for (int a = 0; a < 3; a++) {
-                    lo[a] = std::min(lo[a], p[a]);
-                    hi[a] = std::max(hi[a], p[a]);
-                }
-            }
-            for (int a = 0; a < 3; a++) {
-                extent[a] = std::fabs(hi[a] - lo[a]);
-                if (extent[a] == 0)
-                    extent[a] = 1;
-                extent[a] *= u;
-            }
-        }
-        const float delta[3] = {src.dX, src.dY, src.dZ};
-        for (int i = 0; i < sec.nbNode; i++) {
-            float* p[3] = {&added[i].x, &added[i].y, &added[i].z};
-            for (int a = 0; a < 3; a++)
-                *p[a] = (*p[a] - ref[a]) * src.flScale[a] * u / extent[a] + delta[a];
-        }
-        RotateAbout(added, sec.nbNode, src.flAngle, src.iRefNode >= 0 ? delta : src.flCenter);
-    }
-    l->iNbNode = base + sec.nbNode;
+    const float shift[3] = {transform ? 0.0f : src.dX, transform ? 0.0f : src.dY, transform ? 0.0f : src.dZ};
+    NodeBox box;
+    LoadNodes(added, in.p, nbNode, shift, box);
+    in.p += size_t(nbNode) * BLOC_NODE_SIZE;
+    if (transform)
+        PlaceNodes(added, nbNode, src);
+    l->iNbNode = base + nbNode;
     if (memory && src.bSelect) {
-        if (!Selection_AddNodeNb(l, sec.nbNode))
+        if (!Selection_AddNodeNb(l, nbNode))
             return false;
-        for (int i = 0; i < sec.nbNode; i++)
+        for (int i = 0; i < nbNode; i++)
             Selection_AddNode(l, base + i, 1, 0, 0);
     }
 
+    // A count of records that are all there, added to the layer's total for
+    // every copy.
+    auto readCount = [&in, d, k](int32_t* count, size_t size, int64_t& total) {
+        if (!in.ReadCount(count, size))
+            return false;
+        total += k * *count;
+        return !d->TooLarge();
+    };
+
     // Segments.
-    if (int32_t count = LoadInt32(in.p); in.Skip(4) && count > 0) {
+    int32_t count;
+    if (!readCount(&count, BLOC_VECTOR_SIZE, d->vectors))
+        return refuse();
+    if (count > 0) {
         if (!EnsureRoom(&l->pVector, int64_t(l->iNbVector) + count, int64_t(l->iNbVector) + k * count))
             return false;
-        // Vector_FromStored's fields, read in place into a local cursor: the
-        // layer's count and array are written once, not reloaded per record.
-        Vector* out = l->pVector + l->iNbVector;
-        const uint8_t* rec = in.p;
-        const uint32_t nbNode = uint32_t(sec.nbNode);
-        uint32_t bad = 0;
-        const uint32_t shift = uint32_t(base);
-        for (int i = 0; i < count; i++, rec += BLOC_VECTOR_SIZE) {
-            uint32_t ra = LoadUInt32(rec), rb = LoadUInt32(rec + 4);
-            bad |= uint32_t(ra >= nbNode) | uint32_t(rb >= nbNode) | uint32_t(ra == rb);
-            // Unsigned: the ends of a bad record are dropped with it, and
-            // good ones are below 2^30 either way.
-            uint32_t lo = std::min(ra, rb) + shift, hi = std::max(ra, rb) + shift;
-            out[i].a = int32_t(lo);
-            out[i].b = int32_t(hi);
-            out[i].uFlags = LoadUInt32(rec + 8);
-        }
-        if (bad) {
-            *malformed = true;
-            return false;
-        }
-        in.p = rec;
+        if (!ReadSegments(l, in.p, count, nbNode, base))
+            return refuse();
+        in.p += size_t(count) * BLOC_VECTOR_SIZE;
         l->iNbVector += count;
         l->uFlags |= LAYER_SEGMENTS_CHANGED;
     }
 
-    // Facets.
-    if (int32_t count = LoadInt32(in.p); in.Skip(4) && count > 0) {
+    // Facets. The count was checked against whole records; own lists may
+    // eat the room of the later ones, which is checked where a list is met.
+    if (!readCount(&count, BLOC_FACET_SIZE, d->facets))
+        return refuse();
+    if (count > 0) {
         if (!EnsureRoom(&l->pFacet, int64_t(l->iNbFacet) + count, int64_t(l->iNbFacet) + k * count))
             return false;
         Facet* out = l->pFacet + l->iNbFacet;
         const uint8_t* p = in.p;
-        const uint32_t nbNode = uint32_t(sec.nbNode);
+        const uint32_t limit = uint32_t(nbNode), shift = uint32_t(base);
         uint32_t bad = 0;
         for (int i = 0; i < count; i++) {
             Facet& f = out[i];
             LoadFacet(f, p);
             p += FACET_STORED_SIZE;
             if (f.uFlags & FACET_OWN_LIST) {
-                int n = f.iNode[0];
+                const int n = f.iNode[0];
+                const size_t rest = size_t(count - i - 1) * FACET_STORED_SIZE;
+                if (n < 3 || n > FACET_MAX_NODES || size_t(in.end - p) < size_t(n) * 4 + rest) {
+                    l->iNbFacet += i;  // what came in whole, for the rollback to free
+                    return refuse();
+                }
                 if (!ALLOCPTR(&f.pNodeList, 0, n * 4)) {
-                    l->iNbFacet += i;  // what came in so far, for the rollback to free
+                    l->iNbFacet += i;
                     return false;
                 }
                 for (int j = 0; j < n; j++, p += 4) {
-                    uint32_t r = LoadUInt32(p);
-                    bad |= (r & FACET_NODE_MASK) >= nbNode;
-                    f.pNodeList[j] = int32_t(r + uint32_t(base));
+                    const uint32_t r = Word(p);
+                    bad |= (r & FACET_NODE_MASK) >= limit;
+                    f.pNodeList[j] = int32_t(r + shift);
                 }
-                if (bad) {
-                    l->iNbFacet += i + 1;
-                    *malformed = true;
-                    return false;
-                }
-            } else {
-                // The fourth slot of a triangle is not a reference.
-                uint32_t fourth = (f.uFlags & FACET_TRIANGLE) ? 0 : uint32_t(f.iNode[3]);
-                bad |= ((uint32_t(f.iNode[0]) & FACET_NODE_MASK) >= nbNode) |
-                       ((uint32_t(f.iNode[1]) & FACET_NODE_MASK) >= nbNode) |
-                       ((uint32_t(f.iNode[2]) & FACET_NODE_MASK) >= nbNode) | ((fourth & FACET_NODE_MASK) >= nbNode);
-                for (int k = 0; k < 4; k++)
-                    if (k < 3 || !(f.uFlags & FACET_TRIANGLE))
-                        f.iNode[k] = int32_t(uint32_t(f.iNode[k]) + uint32_t(base));
+                continue;
             }
+            // The fourth slot of a triangle is not a reference.
+            const bool quad = !(f.uFlags & FACET_TRIANGLE);
+            const uint32_t fourth = quad ? uint32_t(f.iNode[3]) : 0;
+            bad |= ((uint32_t(f.iNode[0]) & FACET_NODE_MASK) >= limit) |
+                   ((uint32_t(f.iNode[1]) & FACET_NODE_MASK) >= limit) |
+                   ((uint32_t(f.iNode[2]) & FACET_NODE_MASK) >= limit) | ((fourth & FACET_NODE_MASK) >= limit);
+            f.iNode[0] = int32_t(uint32_t(f.iNode[0]) + shift);
+            f.iNode[1] = int32_t(uint32_t(f.iNode[1]) + shift);
+            f.iNode[2] = int32_t(uint32_t(f.iNode[2]) + shift);
+            f.iNode[3] = int32_t(uint32_t(f.iNode[3]) + (quad ? shift : 0));
         }
-        if (bad) {
-            // Every record came in whole: the rollback frees their lists.
-            l->iNbFacet += count;
-            *malformed = true;
-            return false;
-        }
-        in.p = p;
+        // Every record came in whole: the rollback frees their lists.
         l->iNbFacet += count;
+        if (bad)
+            return refuse();
+        in.p = p;
         l->uFlags |= LAYER_FACETS_CHANGED;
         Model_ResetRenderCache();
     }
 
-    if (src.bSkipObjects) {
-        Object_CheckBloc(&in, sec.nbNode);
-    } else if (!Object_BlocToLayer(l, &in, base, memory ? 1 : 0)) {
+    // Objects and dimensions are checked before they go in: their readers
+    // count on sound sections.
+    BlocReader checked = in;
+    if (!Object_CheckBloc(&checked, nbNode))
+        return refuse();
+    if (src.bSkipObjects)
+        in = checked;
+    else if (!Object_BlocToLayer(l, &in, base, memory ? 1 : 0))
         return false;
-    }
-    if (src.bSkipCotations) {
-        cotations->check(&in, sec.nbNode);
-    } else if (!cotations->blocToLayer(l, &in, base)) {
+    checked = in;
+    if (!cotations->check(&checked, nbNode))
+        return refuse();
+    if (src.bSkipCotations)
+        in = checked;
+    else if (!cotations->blocToLayer(l, &in, base))
         return false;
-    }
+
     if (copies == 1) {
-        Model_CalculLayerWorldExtrema(l);
+        // Nodes placed after they came in, or joined to others, are
+        // measured again.
+        if (base == 0 && !transform)
+            box.Store(l);
+        else
+            Model_CalculLayerWorldExtrema(l);
         Layer_ShowNodeCount();
     }
     return true;
@@ -1102,85 +1258,25 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
         in.end = in.p + fileBytes.size();
     }
 
-    std::vector<Section> sections;
-    bool beep = false;
-    const uint8_t* blocEnd = nullptr;
-    if (!CheckBloc(in, src, map, memory, sections, &blocEnd, &beep)) {
+    // A bad layer count is refused plainly, before anything is read.
+    const uint8_t* start = in.p;
+    int32_t nbLayer;
+    if (!in.ReadInt32(&nbLayer) || nbLayer < 1 || nbLayer > BLOC_MAX_LAYERS) {
         if (!memory)
             Utils_FileSeek(src.hFile, fileStart);
-        if (beep) {
-            ErrorBeep(0, __FILE__, __LINE__);
-            return 0;
-        }
-        return LineErrorBox(__FILE__, __LINE__);
+        ErrorBeep(0, __FILE__, __LINE__);
+        return 0;
     }
-
-    // Totals per destination: a layer's node indices must stay within the
-    // 30 bits of a facet reference and its arrays within the allocator's sizes.
+    bool ok = in.Skip(size_t(nbLayer) * 4), malformed = !ok;
     std::vector<Destination> dests;
-    std::vector<size_t> destOf(sections.size());
-    int64_t k = std::max(copies, 1);
-    for (size_t i = 0; i < sections.size(); i++) {
-        const Section& s = sections[i];
-        size_t d = 0;
-        while (d < dests.size() && dests[d].number != s.destNumber)
-            d++;
-        if (d == dests.size()) {
-            dests.push_back({});
-            dests[d].number = s.destNumber;
-            if (Layer* l = Layer_GetPtr(s.destNumber)) {
-                dests[d].nodes = l->iNbNode;
-                dests[d].vectors = l->iNbVector;
-                dests[d].facets = l->iNbFacet;
-                dests[d].selection = l->iNbSelection;
-            }
-        }
-        destOf[i] = d;
-        Destination& t = dests[d];
-        t.nodes += k * s.nbNode;
-        t.vectors += k * s.nbVector;
-        t.facets += k * s.nbFacet;
-        t.selection += s.nbNode;
-        if (t.nodes > int64_t(FACET_NODE_MASK) || t.nodes * int64_t(sizeof(Node)) > INT_MAX ||
-            t.vectors * int64_t(sizeof(Vector)) > INT_MAX || t.facets * int64_t(sizeof(Facet)) > INT_MAX ||
-            t.selection * 4 > INT_MAX)
-            return LineErrorBox(__FILE__, __LINE__);
-    }
-
     Object_NameCacheScope(1);
-    bool ok = true, malformed = false;
-    int64_t readSize = in.end - in.p;
-    for (size_t i = 0; ok && i < sections.size(); i++) {
-        const Section& s = sections[i];
-        Destination& d = dests[destOf[i]];
-        if (!d.layer) {
-            d.layer = Layer_GetPtr(s.destNumber);
-            if (!d.layer) {
-                d.layer = Layer_Create(s.destNumber, 0);
-                d.created = d.layer != nullptr;
-            }
-            if (!d.layer) {
-                ok = false;
-                break;
-            }
-            d.nbNode = d.layer->iNbNode;
-            d.nbVector = d.layer->iNbVector;
-            d.nbFacet = d.layer->iNbFacet;
-            d.nbObject = d.layer->iNbObject;
-            d.nbSelection = d.layer->iNbSelection;
-            d.nbCotation = d.layer->iNbCotation;
-            d.flags = d.layer->uFlags;
-            std::memcpy(d.box[0], d.layer->flMax, sizeof d.box[0]);
-            std::memcpy(d.box[1], d.layer->flMin, sizeof d.box[1]);
-            std::memcpy(d.box[2], d.layer->flSize, sizeof d.box[2]);
-            std::memcpy(d.box[3], d.layer->flCenter, sizeof d.box[3]);
-        }
-        if (!memory && gauge.Step(readSize + (s.start - in.p), readSize * 2)) {
+    const int64_t readSize = in.end - start;
+    for (int s = 0; ok && s < nbLayer; s++) {
+        if (!memory && gauge.Step(readSize + (in.p - start), readSize * 2)) {
             ok = false;
             break;
         }
-        BlocReader cursor = in;
-        ok = ApplySection(s, d, cursor, src, memory, copies, &malformed);
+        ok = ReadSection(in, src, map, nbLayer, memory, copies, dests, &malformed);
     }
     Object_NameCacheScope(0);
     gauge.Close();
@@ -1192,6 +1288,6 @@ extern "C" int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* m
     }
     // Leave the file just after the Bloc for the chunks that follow.
     if (!memory)
-        Utils_FileSeek(src.hFile, fileStart + (blocEnd - in.p));
+        Utils_FileSeek(src.hFile, fileStart + (in.p - start));
     return 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/bloc.h"
+#include "model/extrema.h"
 #include "model/facet.h"
 #include "model/metrics.h"
 #include "model/object.h"
@@ -488,9 +489,10 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A bad index is seen while the section is read: the layer the section made
-// goes again, and the one before it keeps its extents.
-TEST_F(BlocTest, BadIndexInASectionForANewLayerTakesTheLayerBack)
+// A fault is seen while the section is read, after a sound one went in:
+// the layer the section made goes again, and the one before it keeps its
+// extents.
+TEST_F(BlocTest, AFaultInASectionForANewLayerTakesTheLayerBack)
 {
     Layer* existing = Square(0);
     const std::vector<uint8_t> sound = Bytes(WriteMarked());
@@ -498,7 +500,11 @@ TEST_F(BlocTest, BadIndexInASectionForANewLayerTakesTheLayerBack)
     existing->flMax[0] = 123;
     existing->flMin[1] = -45;
     existing->flCenter[2] = 6;
-    const Damage damages[] = {{"segment end past the nodes", 68, 4}, {"facet node past the nodes", 120 + 52, 9}};
+    const Damage damages[] = {{"segment end past the nodes", 68, 4},
+                              {"facet node past the nodes", 120 + 52, 9},
+                              {"own list too long", 120, 4},
+                              {"object node past the nodes", 192 + 84, 4},
+                              {"object record size", 192, 80}};
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         // Section one appends to layer 0, section two would make layer 5.
@@ -519,6 +525,55 @@ TEST_F(BlocTest, BadIndexInASectionForANewLayerTakesTheLayerBack)
         EXPECT_EQ(existing->flMin[1], -45);
         EXPECT_EQ(existing->flCenter[2], 6);
         EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    }
+}
+
+// The extents a read gives a layer are those of all its nodes, bit for
+// bit: of equal values (0 and -0) the first stays, and a coordinate that is
+// no number is passed over.
+TEST_F(BlocTest, ReadLayersGetTheExtentsOfAllTheirNodes)
+{
+    const float nan = std::nanf("");
+    const float nodes[][3] = {{-0.0f, 0.0f, 5}, {0.0f, -0.0f, nan}, {-3, 2, -0.0f}};
+    std::vector<uint8_t> b(16);
+    StoreInt32(&b[0], 1);
+    StoreInt32(&b[4], 4);
+    StoreInt32(&b[8], 4);
+    StoreInt32(&b[12], 3);
+    for (const auto& n : nodes)
+        for (float c : n) {
+            b.resize(b.size() + 4);
+            StoreFloat(&b[b.size() - 4], c);
+        }
+    b.resize(b.size() + 16, 0);  // no segment, facet, object or dimension
+    const struct {
+        const char* what;
+        bool nodesBefore;
+        float dx;
+    } cases[] = {// Moved by -0, which keeps the sign of every zero.
+                 {"into an empty layer", false, -0.0f},
+                 {"after nodes", true, -0.0f},
+                 {"moved", false, 2.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layer_FreeTable();
+        ASSERT_EQ(Layer_InitTable(), 1);
+        if (c.nodesBefore)
+            Node_Add(Layer_Create(4, 0), 1, -20, 9, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        BlocSource src = FromMemory(FromBytes(b));
+        src.dX = c.dx;
+        ASSERT_EQ(Model_BlocToLayer(&src, nullptr, 1), 1);
+        Layer* l = Layer_GetPtr(4);
+        float read[4][3];
+        std::memcpy(read[0], l->flMax, sizeof read[0]);
+        std::memcpy(read[1], l->flMin, sizeof read[1]);
+        std::memcpy(read[2], l->flSize, sizeof read[2]);
+        std::memcpy(read[3], l->flCenter, sizeof read[3]);
+        Model_CalculLayerWorldExtrema(l);
+        EXPECT_EQ(std::memcmp(read[0], l->flMax, sizeof read[0]), 0);
+        EXPECT_EQ(std::memcmp(read[1], l->flMin, sizeof read[1]), 0);
+        EXPECT_EQ(std::memcmp(read[2], l->flSize, sizeof read[2]), 0);
+        EXPECT_EQ(std::memcmp(read[3], l->flCenter, sizeof read[3]), 0);
     }
 }
 
