@@ -20,6 +20,13 @@ Region polygonRegionF(const std::vector<std::vector<PointF>>& polys, int fillMod
                       int rowMax = kScanLimit);
 // The device rows any view of the DC can draw on.
 void deviceRows(DcObj& dc, int* rowMin, int* rowMax);
+
+// Fills integer outlines (device coordinates) with the DC's brush and binary
+// raster operation on every view, each pixel once: the pixels polygonRegion
+// gives for the same outlines, without making the region.
+void fillPolygons(DcObj& dc, const POINT* pts, const INT* counts, int polys);
+// The points in device coordinates, in a buffer kept for the next call.
+const POINT* devicePoints(DcObj& dc, const POINT* pts, size_t count);
 // Erodes a region by `n` pixels (4-neighbourhood): what stays inside an outline.
 Region erode(const Region& r, int n);
 // The pixels of a wide pen along polylines (device coordinates), round caps and joins.
