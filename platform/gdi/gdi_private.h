@@ -207,6 +207,10 @@ struct View {
 // surfaces dirty once drawing is done.
 std::vector<View> viewsOf(DcObj& dc);
 void flushViews(std::vector<View>& views);
+// The one view of a memory DC without a clip, made without the clip region
+// and the list viewsOf builds (its `clip` stays empty: the box says it all).
+// False for any other DC.
+bool plainMemoryView(DcObj& dc, View* out);
 // Set by the window-DC module: views of window and screen DCs.
 using WindowViewsFn = std::vector<View> (*)(DcObj& dc);
 void setWindowViews(WindowViewsFn fn);

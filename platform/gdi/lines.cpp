@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "platform/gdi/gdi_private.h"
 #include "platform/gdi/shapes.h"
@@ -156,7 +157,12 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
     if (!pen || pen->kind() == PS_NULL)
         return;
     int rop = dc.s.rop2;
-    auto views = viewsOf(dc);
+    View single;
+    std::vector<View> list;
+    const bool plain = plainMemoryView(dc, &single);
+    if (!plain)
+        list = viewsOf(dc);
+    const std::span<View> views = plain ? std::span<View>(&single, 1) : std::span<View>(list);
     if (views.empty())
         return;
     uint32_t color = penColor(dc, *pen);
@@ -166,7 +172,7 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
         Region rgn = wideOutline(lines, closed, pen->width, r0, r1);
         for (View& v : views)
             paintRegion(v, rgn, solidSource(v.t, color), rop);
-        flushViews(views);
+        flushViews(list);
         return;
     }
     uint32_t bk = resolveColor(dc, dc.s.bk);
@@ -175,6 +181,33 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
         uint32_t fg = physFromRgb(v.t, color), bg = physFromRgb(v.t, bk);
         DashState dash;
         dashFor(pen->kind(), &dash);
+        if (!dash.pattern && rop == R2_COPYPEN && v.clipIsRect && v.t.bpp == 32) {
+            // The common solid line into a plain picture: pixels written in
+            // place, the walk already confined to the clip's columns or rows.
+            const RECT box = v.clipBox;
+            RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (const auto& pts : lines) {
+                const size_t n = pts.size();
+                const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
+                for (size_t i = 0; i < segs; ++i) {
+                    const POINT a = pts[i], b = pts[(i + 1) % n];
+                    walkLine(
+                        a.x + v.dx, a.y + v.dy, b.x + v.dx, b.y + v.dy, box.left, box.right, box.top, box.bottom,
+                        [&](int x, int y) {
+                            if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+                                return;
+                            reinterpret_cast<uint32_t*>(v.t.row(y))[x] = fg;
+                            drawn.left = std::min<LONG>(drawn.left, x);
+                            drawn.right = std::max<LONG>(drawn.right, x + 1);
+                            drawn.top = std::min<LONG>(drawn.top, y);
+                            drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+                        },
+                        [](int64_t) {});
+                }
+            }
+            v.touch(drawn.left, drawn.top, drawn.right, drawn.bottom);
+            continue;
+        }
         for (const auto& pts : lines) {
             size_t n = pts.size();
             if (n < 2)
@@ -197,7 +230,7 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
             }
         }
     }
-    flushViews(views);
+    flushViews(list);
 }
 
 }  // namespace vplat::gdi

@@ -228,13 +228,8 @@ void fillPolygons(DcObj& dc, const POINT* pts, const INT* counts, int polys)
     Scratch& s = scratch();
     const bool winding = dc.s.fillMode == WINDING;
     const int rop = dc.s.rop2;
-    // A memory DC without a clip draws into one rectangle: its view needs no
-    // region, nor the list viewsOf would make for every polygon.
-    if (dc.kind == DcKind::Memory && !dc.s.hasClip) {
-        if (!dc.s.bitmap)
-            return;
-        View v;
-        v.t = targetOf(*dc.s.bitmap);
+    // A memory DC without a clip draws into one rectangle, the case to be quick in.
+    if (View v; plainMemoryView(dc, &v)) {
         Source src;
         if (!brushSource(dc, *brush, v, &src))
             return;

@@ -245,6 +245,17 @@ std::vector<View> viewsOf(DcObj& dc)
     return out;
 }
 
+bool plainMemoryView(DcObj& dc, View* out)
+{
+    if (dc.kind != DcKind::Memory || dc.s.hasClip || !dc.s.bitmap)
+        return false;
+    out->t = targetOf(*dc.s.bitmap);
+    out->dx = out->dy = 0;
+    out->clipBox = {0, 0, out->t.width, out->t.height};
+    out->clipIsRect = true;
+    return true;
+}
+
 bool dcTargetSize(DcObj& dc, int* w, int* h)
 {
     if (dc.kind == DcKind::Memory) {
