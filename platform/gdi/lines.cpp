@@ -151,7 +151,7 @@ Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, in
     return polygonRegionF(polys, WINDING, rowMin, rowMax);
 }
 
-void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed)
+void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
 {
     const PenObj* pen = dc.s.pen.get();
     if (!pen || pen->kind() == PS_NULL)
@@ -169,7 +169,9 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
     if (pen->width > 1) {
         int r0, r1;
         deviceRows(dc, &r0, &r1);
-        Region rgn = wideOutline(lines, closed, pen->width, r0, r1);
+        std::vector<std::vector<POINT>> outlines;
+        lines.each([&](const POINT* p, size_t n) { outlines.emplace_back(p, p + n); });
+        Region rgn = wideOutline(outlines, closed, pen->width, r0, r1);
         for (View& v : views)
             paintRegion(v, rgn, solidSource(v.t, color), rop);
         flushViews(list);
@@ -186,8 +188,7 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
             // place, the walk already confined to the clip's columns or rows.
             const RECT box = v.clipBox;
             RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            for (const auto& pts : lines) {
-                const size_t n = pts.size();
+            lines.each([&](const POINT* pts, size_t n) {
                 const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
                 for (size_t i = 0; i < segs; ++i) {
                     const POINT a = pts[i], b = pts[(i + 1) % n];
@@ -204,14 +205,13 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
                         },
                         [](int64_t) {});
                 }
-            }
+            });
             v.touch(drawn.left, drawn.top, drawn.right, drawn.bottom);
             continue;
         }
-        for (const auto& pts : lines) {
-            size_t n = pts.size();
+        lines.each([&](const POINT* pts, size_t n) {
             if (n < 2)
-                continue;
+                return;
             dash.reset();
             size_t segs = closed ? n : n - 1;
             for (size_t i = 0; i < segs; ++i) {
@@ -228,9 +228,20 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
                     },
                     [&](int64_t n) { dash.advance(n); });
             }
-        }
+        });
     }
     flushViews(list);
+}
+
+void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed)
+{
+    std::vector<POINT> pts;
+    std::vector<uint32_t> counts;
+    for (const auto& l : lines) {
+        pts.insert(pts.end(), l.begin(), l.end());
+        counts.push_back(static_cast<uint32_t>(l.size()));
+    }
+    strokePolylines(dc, Polylines{pts.data(), counts.data(), counts.size()}, closed);
 }
 
 }  // namespace vplat::gdi
@@ -255,9 +266,10 @@ VAPI BOOL LineTo(HDC hdc, int x, int y)
     DcObj* dc = findDc(hdc);
     if (!dc)
         return FALSE;
-    std::vector<std::vector<POINT>> l{{{dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)}, {dc->devX(x), dc->devY(y)}}};
+    const POINT ends[2] = {{dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)}, {dc->devX(x), dc->devY(y)}};
+    const uint32_t two = 2;
     dc->s.cur = {x, y};
-    strokePolylines(*dc, l, false);
+    strokePolylines(*dc, Polylines{ends, &two, 1}, false);
     return TRUE;
 }
 
@@ -266,10 +278,8 @@ VAPI BOOL Polyline(HDC hdc, const POINT* pts, int count)
     DcObj* dc = findDc(hdc);
     if (!dc || !pts || count < 2)
         return FALSE;
-    std::vector<std::vector<POINT>> l(1);
-    for (int i = 0; i < count; ++i)
-        l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
-    strokePolylines(*dc, l, false);
+    const uint32_t n = static_cast<uint32_t>(count);
+    strokePolylines(*dc, Polylines{devicePoints(*dc, pts, n), &n, 1}, false);
     return TRUE;
 }
 
@@ -278,15 +288,13 @@ VAPI BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n)
     DcObj* dc = findDc(hdc);
     if (!dc || !pts || !counts)
         return FALSE;
-    std::vector<std::vector<POINT>> l(n);
-    size_t k = 0;
+    size_t total = 0;
     for (DWORD i = 0; i < n; ++i) {
         if (counts[i] < 2)
             return FALSE;
-        for (DWORD j = 0; j < counts[i]; ++j, ++k)
-            l[i].push_back({dc->devX(pts[k].x), dc->devY(pts[k].y)});
+        total += counts[i];
     }
-    strokePolylines(*dc, l, false);
+    strokePolylines(*dc, Polylines{devicePoints(*dc, pts, total), counts, n}, false);
     return TRUE;
 }
 

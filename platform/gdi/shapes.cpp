@@ -254,16 +254,9 @@ VAPI BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys)
     // is allocated for them.
     const POINT* device = devicePoints(*dc, pts, total);
     fillPolygons(*dc, device, counts, polys);
-    const PenObj* pen = dc->s.pen.get();
-    if (pen && pen->kind() != PS_NULL) {
-        std::vector<std::vector<POINT>> outlines(static_cast<size_t>(polys));
-        const POINT* p = device;
-        for (int i = 0; i < polys; ++i) {
-            outlines[static_cast<size_t>(i)].assign(p, p + counts[i]);
-            p += counts[i];
-        }
-        strokePolylines(*dc, outlines, true);
-    }
+    // The counts were checked positive: read as unsigned they are the same.
+    strokePolylines(*dc, Polylines{device, reinterpret_cast<const uint32_t*>(counts), static_cast<size_t>(polys)},
+                    true);
     return TRUE;
 }
 

@@ -31,7 +31,21 @@ const POINT* devicePoints(DcObj& dc, const POINT* pts, size_t count);
 Region erode(const Region& r, int n);
 // The pixels of a wide pen along polylines (device coordinates), round caps and joins.
 Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, int width, int rowMin, int rowMax);
+// Polylines (device coordinates) one after the other in `pts`, counts[i]
+// points each.
+struct Polylines {
+    const POINT* pts;
+    const uint32_t* counts;
+    size_t lines;
+    template <class Fn> void each(Fn fn) const
+    {
+        const POINT* p = pts;
+        for (size_t i = 0; i < lines; p += counts[i], ++i)
+            fn(p, static_cast<size_t>(counts[i]));
+    }
+};
 // Draws polylines (device coordinates) with the DC's pen on every view.
+void strokePolylines(DcObj& dc, const Polylines& lines, bool closed);
 void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed);
 // Fills a closed shape (device coordinates) with the brush, inside an
 // outline of the pen's width in the pen's colour.
