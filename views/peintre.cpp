@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PEINTRE_WIDE_SCAN 1
+#endif
 
 #include "model/extrema.h"
 #include "model/facet.h"
@@ -257,6 +261,50 @@ int Classify(const VisibleFacet& e, const float* n, float d)
 
 namespace {
 
+#if defined(PEINTRE_WIDE_SCAN)
+// Ordering::Next 16 entries at a time, on processors with AVX2: that scan is
+// most of the ordering's time at a hundred thousand facets. The first
+// position from q on that ends the scan or passes the tests, as Next gives it
+// (*found), or where fewer than 16 entries are left.
+__attribute__((target("avx2"))) int WideScan(const float* far, const int16_t* x0, const int16_t* x1, const int16_t* y0,
+                                             const int16_t* y1, int off, int q, int count, int settled, float pNear,
+                                             const int16_t* pBox, bool* found, bool* ends)
+{
+    const __m256 nearV = _mm256_set1_ps(pNear);
+    const __m256i px0 = _mm256_set1_epi16(pBox[0]), px1 = _mm256_set1_epi16(pBox[1]);
+    const __m256i py0 = _mm256_set1_epi16(pBox[2]), py1 = _mm256_set1_epi16(pBox[3]);
+    *found = false;
+    for (; q + 16 <= count; q += 16) {
+        const size_t k = (size_t)(q + off);
+        // Greater-than comparisons false for NaN, as _mm_cmpgt_ps.
+        const int deep = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(far + k), nearV, _CMP_GT_OS)) |
+                         _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(far + k + 8), nearV, _CMP_GT_OS)) << 8;
+        const __m256i bx0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0 + k));
+        const __m256i bx1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1 + k));
+        const __m256i by0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y0 + k));
+        const __m256i by1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y1 + k));
+        const __m256i apart =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi16(px0, bx1), _mm256_cmpgt_epi16(bx0, px1)),
+                            _mm256_or_si256(_mm256_cmpgt_epi16(py0, by1), _mm256_cmpgt_epi16(by0, py1)));
+        // Packing keeps each 128-bit half apart: lanes 0-7 land in bits 0-7, lanes 8-15 in bits 16-23.
+        const unsigned m = (unsigned)_mm256_movemask_epi8(_mm256_packs_epi16(apart, _mm256_setzero_si256()));
+        const int separate = (int)((m & 0xFFu) | ((m >> 8) & 0xFF00u));
+        int past = 0xFFFF;  // lanes at or past `settled`
+        if (q < settled)
+            past = settled - q >= 16 ? 0 : (0xFFFF << (settled - q)) & 0xFFFF;
+        const int candidate = deep & ~separate & 0xFFFF;
+        const int stop = ~deep & past & 0xFFFF;
+        if (candidate | stop) {
+            const int lane = __builtin_ctz((unsigned)(candidate | stop));
+            *ends = (stop >> lane) & 1;
+            *found = true;
+            return q + lane;
+        }
+    }
+    return q;
+}
+#endif
+
 // The entries not yet emitted, as list positions p .. count - 1, over arrays
 // with free room in front: far depths and screen boxes apart, so that the
 // scans for facets P may hide read narrow arrays in order; the fragments of
@@ -352,6 +400,16 @@ struct Ordering {
     {
         int q = from;
         *ends = false;
+#if defined(PEINTRE_WIDE_SCAN)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) {
+            bool found;
+            q = WideScan(far.data(), x0.data(), x1.data(), y0.data(), y1.data(), off, q, count, settled, pNear, pBox,
+                         &found, ends);
+            if (found)
+                return q;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128 nearV = _mm_set1_ps(pNear);
         const __m128i px0 = _mm_set1_epi16(pBox[0]), px1 = _mm_set1_epi16(pBox[1]);

@@ -305,6 +305,34 @@ struct Tools {
     }
 };
 
+// The list runs in depth order, all over the facet and node arrays: the
+// facet `ahead` entries on is asked for now, the nodes of the one half as far
+// (its facet asked for already). Inlined: as a function of its own it would
+// look free of effects to the compiler and be dropped.
+[[gnu::always_inline]] inline void PrefetchAhead(int e)
+{
+    constexpr int ahead = 16;
+    if (e + ahead < iNbRenderFacet) {
+        const VisibleFacet& v = pRenderFacet[e + ahead];
+        if (v.pLayer && v.pLayer->pFacet && v.iFacet >= 0 && v.iFacet < v.pLayer->iNbFacet)
+            __builtin_prefetch(&v.pLayer->pFacet[v.iFacet]);
+    }
+    if (e + ahead / 2 < iNbRenderFacet) {
+        const VisibleFacet& v = pRenderFacet[e + ahead / 2];
+        const Layer* l = v.pLayer;
+        if (!l || !l->pFacet || !l->pNode || v.iFacet < 0 || v.iFacet >= l->iNbFacet)
+            return;
+        const Facet& f = l->pFacet[v.iFacet];
+        if (f.uFlags & FACET_OWN_LIST)
+            return;
+        for (int k = 0; k < 4; k++) {
+            const int32_t node = f.iNode[k] & (int32_t)FACET_NODE_MASK;
+            if (node < l->iNbNode)
+                __builtin_prefetch(&l->pNode[node]);
+        }
+    }
+}
+
 }  // namespace
 
 int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
@@ -367,6 +395,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
                 break;
             }
         }
+        PrefetchAhead(e);
         const VisibleFacet& entry = pRenderFacet[e];
         const Layer* layer = entry.pLayer;
         if (!layer || entry.iFacet < 0 || entry.iFacet >= layer->iNbFacet || !layer->pFacet || !layer->pNode)

@@ -3,6 +3,7 @@
 // every primitive goes through. Only platform/gdi includes it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -206,6 +207,10 @@ struct View {
 // surfaces dirty once drawing is done.
 std::vector<View> viewsOf(DcObj& dc);
 void flushViews(std::vector<View>& views);
+// The one view of a memory DC without a clip, made without the clip region
+// and the list viewsOf builds (its `clip` stays empty: the box says it all).
+// False for any other DC.
+bool plainMemoryView(DcObj& dc, View* out);
 // Set by the window-DC module: views of window and screen DCs.
 using WindowViewsFn = std::vector<View> (*)(DcObj& dc);
 void setWindowViews(WindowViewsFn fn);
@@ -238,6 +243,29 @@ bool brushSource(DcObj& dc, const BrushObj& b, const View& v, Source* out);
 uint32_t penColor(DcObj& dc, const PenObj& p);
 
 // Span painting in target coordinates, clipped to the view.
+// writeSpan writes [a, b) of row y as it stands: the caller has clipped it.
+void writeSpan(const PixelTarget& t, int y, int a, int b, const Source& src, int rop2);
+// Calls fn(a, b) for the parts of [x1, x2) on row y (target coordinates) inside the clip.
+template <class Fn> void clipRow(const View& v, int y, int x1, int x2, Fn fn)
+{
+    if (y < v.clipBox.top || y >= v.clipBox.bottom)
+        return;
+    if (v.clipIsRect) {
+        int a = std::max<int>(x1, v.clipBox.left), b = std::min<int>(x2, v.clipBox.right);
+        if (a < b)
+            fn(a, b);
+        return;
+    }
+    const auto& bands = v.clip.bands();
+    auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int yy, const Band& bd) { return yy < bd.y2; });
+    if (it == bands.end() || it->y1 > y)
+        return;
+    for (const Span& s : it->spans) {
+        int a = std::max(x1, s.x1), b = std::min(x2, s.x2);
+        if (a < b)
+            fn(a, b);
+    }
+}
 void paintSpan(View& v, int y, int x1, int x2, const Source& src, int rop2);
 void paintRegion(View& v, const Region& deviceRgn, const Source& src, int rop2);
 void plot(View& v, int x, int y, uint32_t phys, int rop2);

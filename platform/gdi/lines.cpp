@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "platform/gdi/gdi_private.h"
 #include "platform/gdi/shapes.h"
@@ -150,23 +151,30 @@ Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, in
     return polygonRegionF(polys, WINDING, rowMin, rowMax);
 }
 
-void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed)
+void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
 {
     const PenObj* pen = dc.s.pen.get();
     if (!pen || pen->kind() == PS_NULL)
         return;
     int rop = dc.s.rop2;
-    auto views = viewsOf(dc);
+    View single;
+    std::vector<View> list;
+    const bool plain = plainMemoryView(dc, &single);
+    if (!plain)
+        list = viewsOf(dc);
+    const std::span<View> views = plain ? std::span<View>(&single, 1) : std::span<View>(list);
     if (views.empty())
         return;
     uint32_t color = penColor(dc, *pen);
     if (pen->width > 1) {
         int r0, r1;
         deviceRows(dc, &r0, &r1);
-        Region rgn = wideOutline(lines, closed, pen->width, r0, r1);
+        std::vector<std::vector<POINT>> outlines;
+        lines.each([&](const POINT* p, size_t n) { outlines.emplace_back(p, p + n); });
+        Region rgn = wideOutline(outlines, closed, pen->width, r0, r1);
         for (View& v : views)
             paintRegion(v, rgn, solidSource(v.t, color), rop);
-        flushViews(views);
+        flushViews(list);
         return;
     }
     uint32_t bk = resolveColor(dc, dc.s.bk);
@@ -175,10 +183,35 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
         uint32_t fg = physFromRgb(v.t, color), bg = physFromRgb(v.t, bk);
         DashState dash;
         dashFor(pen->kind(), &dash);
-        for (const auto& pts : lines) {
-            size_t n = pts.size();
+        if (!dash.pattern && rop == R2_COPYPEN && v.clipIsRect && v.t.bpp == 32) {
+            // The common solid line into a plain picture: pixels written in
+            // place, the walk already confined to the clip's columns or rows.
+            const RECT box = v.clipBox;
+            RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            lines.each([&](const POINT* pts, size_t n) {
+                const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
+                for (size_t i = 0; i < segs; ++i) {
+                    const POINT a = pts[i], b = pts[(i + 1) % n];
+                    walkLine(
+                        a.x + v.dx, a.y + v.dy, b.x + v.dx, b.y + v.dy, box.left, box.right, box.top, box.bottom,
+                        [&](int x, int y) {
+                            if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+                                return;
+                            reinterpret_cast<uint32_t*>(v.t.row(y))[x] = fg;
+                            drawn.left = std::min<LONG>(drawn.left, x);
+                            drawn.right = std::max<LONG>(drawn.right, x + 1);
+                            drawn.top = std::min<LONG>(drawn.top, y);
+                            drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+                        },
+                        [](int64_t) {});
+                }
+            });
+            v.touch(drawn.left, drawn.top, drawn.right, drawn.bottom);
+            continue;
+        }
+        lines.each([&](const POINT* pts, size_t n) {
             if (n < 2)
-                continue;
+                return;
             dash.reset();
             size_t segs = closed ? n : n - 1;
             for (size_t i = 0; i < segs; ++i) {
@@ -195,9 +228,20 @@ void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bo
                     },
                     [&](int64_t n) { dash.advance(n); });
             }
-        }
+        });
     }
-    flushViews(views);
+    flushViews(list);
+}
+
+void strokePolylines(DcObj& dc, const std::vector<std::vector<POINT>>& lines, bool closed)
+{
+    std::vector<POINT> pts;
+    std::vector<uint32_t> counts;
+    for (const auto& l : lines) {
+        pts.insert(pts.end(), l.begin(), l.end());
+        counts.push_back(static_cast<uint32_t>(l.size()));
+    }
+    strokePolylines(dc, Polylines{pts.data(), counts.data(), counts.size()}, closed);
 }
 
 }  // namespace vplat::gdi
@@ -222,9 +266,10 @@ VAPI BOOL LineTo(HDC hdc, int x, int y)
     DcObj* dc = findDc(hdc);
     if (!dc)
         return FALSE;
-    std::vector<std::vector<POINT>> l{{{dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)}, {dc->devX(x), dc->devY(y)}}};
+    const POINT ends[2] = {{dc->devX(dc->s.cur.x), dc->devY(dc->s.cur.y)}, {dc->devX(x), dc->devY(y)}};
+    const uint32_t two = 2;
     dc->s.cur = {x, y};
-    strokePolylines(*dc, l, false);
+    strokePolylines(*dc, Polylines{ends, &two, 1}, false);
     return TRUE;
 }
 
@@ -233,10 +278,8 @@ VAPI BOOL Polyline(HDC hdc, const POINT* pts, int count)
     DcObj* dc = findDc(hdc);
     if (!dc || !pts || count < 2)
         return FALSE;
-    std::vector<std::vector<POINT>> l(1);
-    for (int i = 0; i < count; ++i)
-        l[0].push_back({dc->devX(pts[i].x), dc->devY(pts[i].y)});
-    strokePolylines(*dc, l, false);
+    const uint32_t n = static_cast<uint32_t>(count);
+    strokePolylines(*dc, Polylines{devicePoints(*dc, pts, n), &n, 1}, false);
     return TRUE;
 }
 
@@ -245,15 +288,13 @@ VAPI BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n)
     DcObj* dc = findDc(hdc);
     if (!dc || !pts || !counts)
         return FALSE;
-    std::vector<std::vector<POINT>> l(n);
-    size_t k = 0;
+    size_t total = 0;
     for (DWORD i = 0; i < n; ++i) {
         if (counts[i] < 2)
             return FALSE;
-        for (DWORD j = 0; j < counts[i]; ++j, ++k)
-            l[i].push_back({dc->devX(pts[k].x), dc->devY(pts[k].y)});
+        total += counts[i];
     }
-    strokePolylines(*dc, l, false);
+    strokePolylines(*dc, Polylines{devicePoints(*dc, pts, total), counts, n}, false);
     return TRUE;
 }
 

@@ -245,6 +245,17 @@ std::vector<View> viewsOf(DcObj& dc)
     return out;
 }
 
+bool plainMemoryView(DcObj& dc, View* out)
+{
+    if (dc.kind != DcKind::Memory || dc.s.hasClip || !dc.s.bitmap)
+        return false;
+    out->t = targetOf(*dc.s.bitmap);
+    out->dx = out->dy = 0;
+    out->clipBox = {0, 0, out->t.width, out->t.height};
+    out->clipIsRect = true;
+    return true;
+}
+
 bool dcTargetSize(DcObj& dc, int* w, int* h)
 {
     if (dc.kind == DcKind::Memory) {
@@ -335,17 +346,41 @@ bool brushSource(DcObj& dc, const BrushObj& b, const View& v, Source* out)
 
 // ---- span painting ---------------------------------------------------------------
 
-static void writeSpan(const PixelTarget& t, int y, int a, int b, const Source& src, int rop2)
+void writeSpan(const PixelTarget& t, int y, int a, int b, const Source& src, int rop2)
 {
     if (a >= b)
         return;
     uint32_t m = t.mask();
-    if (src.solid && t.bpp == 32) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(t.row(y));
-        if (rop2 == R2_COPYPEN) {
-            std::fill(row + a, row + b, src.phys);
+    if (src.solid && rop2 == R2_COPYPEN) {
+        // One colour copied: whole runs of pixels at once.
+        uint8_t* row = t.row(y);
+        switch (t.bpp) {
+        case 8: std::memset(row + a, static_cast<int>(src.phys & 0xFF), static_cast<size_t>(b - a)); return;
+        case 16: {
+            uint16_t* p = reinterpret_cast<uint16_t*>(row);
+            std::fill(p + a, p + b, static_cast<uint16_t>(src.phys & 0x7FFF));
             return;
         }
+        case 24: {
+            const uint8_t c0 = static_cast<uint8_t>(src.phys), c1 = static_cast<uint8_t>(src.phys >> 8),
+                          c2 = static_cast<uint8_t>(src.phys >> 16);
+            for (uint8_t *p = row + 3 * static_cast<size_t>(a), *e = row + 3 * static_cast<size_t>(b); p < e; p += 3) {
+                p[0] = c0;
+                p[1] = c1;
+                p[2] = c2;
+            }
+            return;
+        }
+        case 32: {
+            uint32_t* p = reinterpret_cast<uint32_t*>(row);
+            std::fill(p + a, p + b, src.phys);
+            return;
+        }
+        default: break;
+        }
+    }
+    if (src.solid && t.bpp == 32) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(t.row(y));
         for (int x = a; x < b; ++x)
             row[x] = applyRop2(rop2, src.phys, row[x] & m) & m;
         return;
@@ -360,28 +395,6 @@ static void writeSpan(const PixelTarget& t, int y, int a, int b, const Source& s
             p = src.at(x, y);
         }
         setPhys(t, x, y, rop2 == R2_COPYPEN ? p : applyRop2(rop2, p, getPhys(t, x, y)) & m);
-    }
-}
-
-// Calls fn(a, b) for the parts of [x1, x2) on row y (target coordinates) inside the clip.
-template <class Fn> static void clipRow(const View& v, int y, int x1, int x2, Fn fn)
-{
-    if (y < v.clipBox.top || y >= v.clipBox.bottom)
-        return;
-    if (v.clipIsRect) {
-        int a = std::max<int>(x1, v.clipBox.left), b = std::min<int>(x2, v.clipBox.right);
-        if (a < b)
-            fn(a, b);
-        return;
-    }
-    const auto& bands = v.clip.bands();
-    auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int yy, const Band& bd) { return yy < bd.y2; });
-    if (it == bands.end() || it->y1 > y)
-        return;
-    for (const Span& s : it->spans) {
-        int a = std::max(x1, s.x1), b = std::min(x2, s.x2);
-        if (a < b)
-            fn(a, b);
     }
 }
 

@@ -244,24 +244,19 @@ VAPI BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys)
     DcObj* dc = findDc(hdc);
     if (!dc || !pts || !counts || polys <= 0)
         return FALSE;
-    std::vector<std::vector<POINT>> outlines(static_cast<size_t>(polys));
-    size_t k = 0;
+    size_t total = 0;
     for (int i = 0; i < polys; ++i) {
         if (counts[i] < 2)
             return FALSE;
-        for (int j = 0; j < counts[i]; ++j, ++k)
-            outlines[static_cast<size_t>(i)].push_back({dc->devX(pts[k].x), dc->devY(pts[k].y)});
+        total += static_cast<size_t>(counts[i]);
     }
-    std::vector<INT> cnt(counts, counts + polys);
-    std::vector<POINT> flat;
-    for (auto& o : outlines)
-        flat.insert(flat.end(), o.begin(), o.end());
-    int r0, r1;
-    deviceRows(*dc, &r0, &r1);
-    Region fill = polygonRegion(flat.data(), cnt.data(), polys, dc->s.fillMode, r0, r1);
-    if (dc->s.brush && dc->s.brush->style != BS_NULL)
-        fillRegionWithBrush(*dc, fill, *dc->s.brush, dc->s.rop2);
-    strokePolylines(*dc, outlines, true);
+    // Polygons come by the thousand from the hidden-surface views: nothing
+    // is allocated for them.
+    const POINT* device = devicePoints(*dc, pts, total);
+    fillPolygons(*dc, device, counts, polys);
+    // The counts were checked positive: read as unsigned they are the same.
+    strokePolylines(*dc, Polylines{device, reinterpret_cast<const uint32_t*>(counts), static_cast<size_t>(polys)},
+                    true);
     return TRUE;
 }
 
