@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "model/alloc.h"
 #include "model/extrema.h"
@@ -60,12 +61,11 @@ void CameraPoint(const Layer* layer, int k, int cached, float* out)
     Pov_WorldToCamera(pCurPov, p, out);
 }
 
-constexpr int kLanes = 4;
 // A cut is a long chain of dependent steps, one plane after the other: the
-// groups of four segments are cut kGroups at a time, step by step, which gives
-// the processor that many independent chains to run at once.
-constexpr int kGroups = 4;
-constexpr int kBlock = kLanes * kGroups;
+// segments are cut kBlock at a time, step by step, in groups as wide as the
+// vectors, which gives the processor that many independent chains to run at
+// once.
+constexpr int kBlock = 16;
 
 // A segment with an end outside the pyramid: its ends (for one end out, the
 // inside one first) and the index of its first point in the list of points.
@@ -73,11 +73,215 @@ struct PartlyOut {
     int a, b, pos;
 };
 
+// What the cuts read: the camera points, the view and the list of points.
+struct CutView {
+    const Layer* layer;
+    const Pov* pov;
+    int cached;
+    float* points;
+    float cx, cy, F, fixedScale;
+    bool parallel;
+};
+
+// The box of the points a block makes, lane by lane, merged into a
+// ScreenFloatBox at the end of a batch.
+template <int W> struct LaneBox {
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    F minX, maxX, minY, maxY, probe;
+    M any;
+};
+
+template <int W> [[gnu::always_inline]] inline void LaneBoxInit(LaneBox<W>& b)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const typename Lanes<W>::F zero = {};
+    b.minX = b.minY = zero + inf;
+    b.maxX = b.maxY = zero - inf;
+    b.probe = zero;
+    b.any = typename Lanes<W>::M{};
+}
+
+template <int W> [[gnu::always_inline]] inline void LaneBoxMerge(const LaneBox<W>& b, ScreenFloatBox* box)
+{
+    for (int lane = 0; lane < W; lane++) {
+        box->minX = b.minX[lane] < box->minX ? b.minX[lane] : box->minX;
+        box->maxX = b.maxX[lane] > box->maxX ? b.maxX[lane] : box->maxX;
+        box->minY = b.minY[lane] < box->minY ? b.minY[lane] : box->minY;
+        box->maxY = b.maxY[lane] > box->maxY ? b.maxY[lane] : box->maxY;
+        box->probe += b.probe[lane];
+        box->any |= b.any[lane] & 1;
+    }
+}
+
+template <int W>
+[[gnu::always_inline]] inline void Load(const CutView& view, const PartlyOut* group, typename Lanes<W>::F* a,
+                                        typename Lanes<W>::F* b)
+{
+    for (int lane = 0; lane < W; lane++) {
+        float pa[3], pb[3];
+        CameraPoint(view.layer, group[lane].a, view.cached, pa);
+        CameraPoint(view.layer, group[lane].b, view.cached, pb);
+        for (int k = 0; k < 3; k++) {
+            a[k][lane] = pa[k];
+            b[k][lane] = pb[k];
+        }
+    }
+}
+
+// Screen point of camera points c into the list at point of each segment of
+// the group, and into the box where on: Pov_ProjectionScale's rare cases (a
+// depth of 0, an infinite or no scale) lane by lane.
+template <int W>
+[[gnu::always_inline]] inline void ProjectStore(const CutView& view, const typename Lanes<W>::F* c,
+                                                const PartlyOut* group, int point, typename Lanes<W>::M on,
+                                                LaneBox<W>& box)
+{
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    const F zero = {};
+    F s;
+    if (view.parallel) {
+        s = zero + view.fixedScale;
+    } else {
+        s = view.F / c[2];
+        const M rare = (c[2] == zero) | ~((s - s) == zero);
+        for (int lane = 0; lane < W; lane++)
+            if (rare[lane])
+                s[lane] = Pov_ProjectionScale(view.pov, c[2][lane]);
+    }
+    const F sx = view.cx + s * c[0], sy = view.cy - s * c[1];
+    for (int lane = 0; lane < W; lane++) {
+        float* p = view.points + 2 * ((size_t)group[lane].pos + point);
+        p[0] = sx[lane];
+        p[1] = sy[lane];
+    }
+    box.minX = on & (sx < box.minX) ? sx : box.minX;
+    box.maxX = on & (sx > box.maxX) ? sx : box.maxX;
+    box.minY = on & (sy < box.minY) ? sy : box.minY;
+    box.maxY = on & (sy > box.maxY) ? sy : box.maxY;
+    box.probe += on ? (sx - sx) + (sy - sy) : zero;
+    box.any |= on;
+}
+
+// The outside end (b) is moved onto every plane it lies beyond, along the
+// line from the inside end; a parallel view applies no plane. list holds a
+// whole number of blocks.
+template <int W>
+[[gnu::always_inline]] inline void CutOneOut(const CutView& view, const PartlyOut* list, int count,
+                                             ScreenFloatBox* shown)
+{
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    constexpr int kGroups = kBlock / W;
+    const F zero = {};
+    LaneBox<W> box;
+    LaneBoxInit(box);
+    for (int g = 0; g < count; g += kBlock) {
+        const PartlyOut* block = list + g;
+        F in[kGroups][3], out[kGroups][3];
+        for (int q = 0; q < kGroups; q++)
+            Load<W>(view, block + q * W, in[q], out[q]);
+        if (!view.parallel) {
+            for (int plane : kPlaneOrder) {
+                const float* n = flViewPyramid + 3 * plane;
+                for (int q = 0; q < kGroups; q++) {
+                    const F go = n[0] * out[q][0] + n[1] * out[q][1] + n[2] * out[q][2];
+                    const F gi = n[0] * in[q][0] + n[1] * in[q][1] + n[2] * in[q][2];
+                    const F denom = go - gi;
+                    const M beyond = (go > zero) & (denom > zero);
+                    // Lanes left alone would divide by zero: their quotient is not used.
+                    const F t = go / (beyond ? denom : zero + 1.0f);
+                    for (int k = 0; k < 3; k++)
+                        out[q][k] = beyond ? out[q][k] + t * (in[q][k] - out[q][k]) : out[q][k];
+                }
+            }
+        }
+        for (int q = 0; q < kGroups; q++)
+            ProjectStore<W>(view, out[q], block + q * W, 1, ~M{}, box);
+    }
+    LaneBoxMerge(box, shown);
+}
+
+// ClipBothEnds under masks; the points of the segments found wholly outside
+// a plane are written but left out of the box, and their positions given in
+// dropped. list holds a whole number of blocks, of which the first count
+// segments are real. Returns the number dropped.
+template <int W>
+[[gnu::always_inline]] inline int CutBothOut(const CutView& view, const PartlyOut* list, int count, int* dropped,
+                                             ScreenFloatBox* shown)
+{
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    constexpr int kGroups = kBlock / W;
+    const F zero = {};
+    LaneBox<W> box;
+    LaneBoxInit(box);
+    int nbDropped = 0;
+    for (int g = 0; g < count; g += kBlock) {
+        const PartlyOut* block = list + g;
+        F p1[kGroups][3], p2[kGroups][3];
+        M outside[kGroups];
+        for (int q = 0; q < kGroups; q++) {
+            Load<W>(view, block + q * W, p1[q], p2[q]);
+            outside[q] = M{};
+        }
+        for (int plane : kPlaneOrder) {
+            const float* n = flViewPyramid + 3 * plane;
+            for (int q = 0; q < kGroups; q++) {
+                const F d[3] = {p1[q][0] - p2[q][0], p1[q][1] - p2[q][1], p1[q][2] - p2[q][2]};
+                const F g = n[0] * p1[q][0] + n[1] * p1[q][1] + n[2] * p1[q][2];
+                const F e = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+                const M firstOut = g >= zero;
+                outside[q] |= firstOut & ((e <= zero) | (e <= g));
+                const M moveFirst = firstOut & ~outside[q];
+                const M moveSecond = ~firstOut & (e < zero) & (e < g);
+                const F t = g / ((moveFirst | moveSecond) ? e : zero + 1.0f);
+                for (int k = 0; k < 3; k++) {
+                    const F cut = p1[q][k] - t * d[k];
+                    p1[q][k] = moveFirst ? cut : p1[q][k];
+                    p2[q][k] = moveSecond ? cut : p2[q][k];
+                }
+            }
+        }
+        for (int q = 0; q < kGroups; q++) {
+            ProjectStore<W>(view, p1[q], block + q * W, 0, ~outside[q], box);
+            ProjectStore<W>(view, p2[q], block + q * W, 1, ~outside[q], box);
+            for (int lane = 0; lane < W && g + q * W + lane < count; lane++)
+                if (outside[q][lane])
+                    dropped[nbDropped++] = block[q * W + lane].pos;
+        }
+    }
+    LaneBoxMerge(box, shown);
+    return nbDropped;
+}
+
+FLOAT4_WIDE_TARGET void CutOneOutWide(const CutView& view, const PartlyOut* list, int count, ScreenFloatBox* shown)
+{
+    CutOneOut<8>(view, list, count, shown);
+}
+
+void CutOneOutNarrow(const CutView& view, const PartlyOut* list, int count, ScreenFloatBox* shown)
+{
+    CutOneOut<4>(view, list, count, shown);
+}
+
+FLOAT4_WIDE_TARGET int CutBothOutWide(const CutView& view, const PartlyOut* list, int count, int* dropped,
+                                      ScreenFloatBox* shown)
+{
+    return CutBothOut<8>(view, list, count, dropped, shown);
+}
+
+int CutBothOutNarrow(const CutView& view, const PartlyOut* list, int count, int* dropped, ScreenFloatBox* shown)
+{
+    return CutBothOut<4>(view, list, count, dropped, shown);
+}
+
 // The segments with an end outside the pyramid wait in short batches and are
-// cut in groups of four lanes, every plane applied under a mask: which planes an end
-// lies beyond changes from segment to segment at random, and a branch per
-// plane would be mispredicted half the time. The arithmetic is lane for lane
-// that of one segment, so the points are those of a segment cut alone.
+// cut in blocks, every plane applied under a mask: which planes an end lies
+// beyond changes from segment to segment at random, and a branch per plane
+// would be mispredicted half the time. The arithmetic is lane for lane that
+// of one segment, so the points are those of a segment cut alone.
 // Every segment gets its two points in the list as it comes; a segment with
 // both ends out that turns out wholly outside is taken out of the list when
 // its batch is cut, which only moves the points written since.
@@ -85,186 +289,72 @@ class PartlyOutBatches {
   public:
     static constexpr int kSize = 256;
 
-    PartlyOutBatches(const Layer* layer, int cached, float* points, float cx, float cy)
-        : layer_(layer), pov_(pCurPov), cached_(cached), points_(points), cx_(cx), cy_(cy)
+    PartlyOutBatches(const Layer* layer, int cached, float* points, float cx, float cy, ScreenFloatBox* shown)
+        : shown_(shown)
     {
-        parallel_ = (pov_->uFlags & POV_PARALLEL) != 0;
-        F_ = pov_->flScreenDistance;
-        fixedScale_ = Pov_ProjectionScale(pov_, pov_->flDistance);
+        const Pov* pov = pCurPov;
+        view_ = CutView{layer,
+                        pov,
+                        cached,
+                        points,
+                        cx,
+                        cy,
+                        pov->flScreenDistance,
+                        Pov_ProjectionScale(pov, pov->flDistance),
+                        (pov->uFlags & POV_PARALLEL) != 0};
     }
 
-    // The next segment with one end out, and with both ends out; each only
-    // counts once told so.
-    PartlyOut& NextOneOut() { return oneOut_[nbOneOut_]; }
-    PartlyOut& NextBothOut() { return bothOut_[nbBothOut_]; }
+    // The lists the caller fills, kSize segments at most each before a Flush.
+    PartlyOut* OneOut() { return oneOut_; }
+    PartlyOut* BothOut() { return bothOut_; }
 
-    // Takes the segments last given, as told. count is the number of points
-    // in the list; the number once segments found outside are taken out is
-    // returned.
-    int Keep(bool oneOut, bool bothOut, int count)
+    // Cuts the segments of the lists. count is the number of points in the
+    // list of points; the number once segments found outside are taken out
+    // is returned.
+    int Flush(int nbOneOut, int nbBothOut, int count)
     {
-        nbOneOut_ += oneOut ? 1 : 0;
-        nbBothOut_ += bothOut ? 1 : 0;
-        if (nbOneOut_ == kSize || nbBothOut_ == kSize)
-            return Flush(count);
-        return count;
-    }
-
-    int Flush(int count)
-    {
-        for (int g = 0; g < nbOneOut_; g += kBlock)
-            CutOneOut(Block(oneOut_, nbOneOut_, g));
-        int nbDropped = 0;
-        for (int g = 0; g < nbBothOut_; g += kBlock) {
-            Mask4 dropped[kGroups];
-            CutBothOut(Block(bothOut_, nbBothOut_, g), dropped);
-            for (int k = 0; k < kBlock && g + k < nbBothOut_; k++)
-                if (dropped[k / kLanes][k % kLanes])
-                    dropped_[nbDropped++] = bothOut_[g + k].pos;
+        const bool wide = Float4_WideLanes();
+        if (nbOneOut > 0) {
+            Pad(oneOut_, nbOneOut);
+            if (wide)
+                CutOneOutWide(view_, oneOut_, nbOneOut, shown_);
+            else
+                CutOneOutNarrow(view_, oneOut_, nbOneOut, shown_);
         }
-        nbOneOut_ = nbBothOut_ = 0;
+        int nbDropped = 0;
+        if (nbBothOut > 0) {
+            Pad(bothOut_, nbBothOut);
+            nbDropped = wide ? CutBothOutWide(view_, bothOut_, nbBothOut, dropped_, shown_)
+                             : CutBothOutNarrow(view_, bothOut_, nbBothOut, dropped_, shown_);
+        }
         return nbDropped > 0 ? TakeOut(nbDropped, count) : count;
     }
 
   private:
-    // The block of segments from g on; a short last block repeats its last segment.
-    static const PartlyOut* Block(PartlyOut* list, int count, int g)
+    // A short last block repeats the last segment.
+    static void Pad(PartlyOut* list, int count)
     {
-        for (int k = count; k < g + kBlock; k++)
+        for (int k = count; k % kBlock != 0; k++)
             list[k] = list[count - 1];
-        return list + g;
-    }
-
-    void Load(const PartlyOut* group, Float4* a, Float4* b) const
-    {
-        float pa[kLanes][3], pb[kLanes][3];
-        for (int lane = 0; lane < kLanes; lane++) {
-            CameraPoint(layer_, group[lane].a, cached_, pa[lane]);
-            CameraPoint(layer_, group[lane].b, cached_, pb[lane]);
-        }
-        for (int k = 0; k < 3; k++) {
-            a[k] = Float4{pa[0][k], pa[1][k], pa[2][k], pa[3][k]};
-            b[k] = Float4{pb[0][k], pb[1][k], pb[2][k], pb[3][k]};
-        }
-    }
-
-    // Screen point of camera points: Pov_ProjectionScale's rare cases (a
-    // depth of 0, an infinite or no scale) lane by lane.
-    void Project(const Float4* c, Float4* sx, Float4* sy) const
-    {
-        Float4 s;
-        if (parallel_) {
-            s = Float4_Splat(fixedScale_);
-        } else {
-            const Float4 zero = Float4_Splat(0.0f);
-            s = Float4_Splat(F_) / c[2];
-            const Mask4 rare = (c[2] == zero) | ~((s - s) == zero);
-            for (int lane = 0; lane < kLanes; lane++)
-                if (rare[lane])
-                    s[lane] = Pov_ProjectionScale(pov_, c[2][lane]);
-        }
-        *sx = Float4_Splat(cx_) + s * c[0];
-        *sy = Float4_Splat(cy_) - s * c[1];
-    }
-
-    void Store(const PartlyOut* group, int point, Float4 sx, Float4 sy)
-    {
-        for (int lane = 0; lane < kLanes; lane++) {
-            float* p = points_ + 2 * ((size_t)group[lane].pos + point);
-            p[0] = sx[lane];
-            p[1] = sy[lane];
-        }
-    }
-
-    // The outside end (b) is moved onto every plane it lies beyond, along the
-    // line from the inside end; a parallel view applies no plane.
-    void CutOneOut(const PartlyOut* block)
-    {
-        Float4 in[kGroups][3], out[kGroups][3];
-        for (int q = 0; q < kGroups; q++)
-            Load(block + q * kLanes, in[q], out[q]);
-        if (!parallel_) {
-            const Float4 zero = Float4_Splat(0.0f);
-            for (int plane : kPlaneOrder) {
-                const float* n = flViewPyramid + 3 * plane;
-                const Float4 n0 = Float4_Splat(n[0]), n1 = Float4_Splat(n[1]), n2 = Float4_Splat(n[2]);
-                for (int q = 0; q < kGroups; q++) {
-                    const Float4 go = n0 * out[q][0] + n1 * out[q][1] + n2 * out[q][2];
-                    const Float4 gi = n0 * in[q][0] + n1 * in[q][1] + n2 * in[q][2];
-                    const Float4 denom = go - gi;
-                    const Mask4 beyond = (go > zero) & (denom > zero);
-                    // Lanes left alone would divide by zero: their quotient is not used.
-                    const Float4 t = go / Float4_Select(beyond, denom, Float4_Splat(1.0f));
-                    for (int k = 0; k < 3; k++)
-                        out[q][k] = Float4_Select(beyond, out[q][k] + t * (in[q][k] - out[q][k]), out[q][k]);
-                }
-            }
-        }
-        for (int q = 0; q < kGroups; q++) {
-            Float4 sx, sy;
-            Project(out[q], &sx, &sy);
-            Store(block + q * kLanes, 1, sx, sy);
-        }
-    }
-
-    // ClipBothEnds under masks; the lanes found wholly outside a plane.
-    void CutBothOut(const PartlyOut* block, Mask4* outside)
-    {
-        Float4 p1[kGroups][3], p2[kGroups][3];
-        for (int q = 0; q < kGroups; q++) {
-            Load(block + q * kLanes, p1[q], p2[q]);
-            outside[q] = Mask4{0, 0, 0, 0};
-        }
-        const Float4 zero = Float4_Splat(0.0f);
-        for (int plane : kPlaneOrder) {
-            const float* n = flViewPyramid + 3 * plane;
-            const Float4 n0 = Float4_Splat(n[0]), n1 = Float4_Splat(n[1]), n2 = Float4_Splat(n[2]);
-            for (int q = 0; q < kGroups; q++) {
-                const Float4 d[3] = {p1[q][0] - p2[q][0], p1[q][1] - p2[q][1], p1[q][2] - p2[q][2]};
-                const Float4 g = n0 * p1[q][0] + n1 * p1[q][1] + n2 * p1[q][2];
-                const Float4 e = n0 * d[0] + n1 * d[1] + n2 * d[2];
-                const Mask4 firstOut = g >= zero;
-                outside[q] |= firstOut & ((e <= zero) | (e <= g));
-                const Mask4 moveFirst = firstOut & ~outside[q];
-                const Mask4 moveSecond = ~firstOut & (e < zero) & (e < g);
-                const Float4 t = g / Float4_Select(moveFirst | moveSecond, e, Float4_Splat(1.0f));
-                for (int k = 0; k < 3; k++) {
-                    const Float4 cut = p1[q][k] - t * d[k];
-                    p1[q][k] = Float4_Select(moveFirst, cut, p1[q][k]);
-                    p2[q][k] = Float4_Select(moveSecond, cut, p2[q][k]);
-                }
-            }
-        }
-        for (int q = 0; q < kGroups; q++) {
-            Float4 sx, sy;
-            Project(p1[q], &sx, &sy);
-            Store(block + q * kLanes, 0, sx, sy);
-            Project(p2[q], &sx, &sy);
-            Store(block + q * kLanes, 1, sx, sy);
-        }
     }
 
     // Takes the segments at the given points out of the list written since
     // the last batch; returns the new number of points.
     int TakeOut(int nbDropped, int count)
     {
+        float* points = view_.points;
         int write = dropped_[0];
         for (int k = 0; k < nbDropped; k++) {
             const int from = dropped_[k] + 2;
             const int to = k + 1 < nbDropped ? dropped_[k + 1] : count;
-            memmove(points_ + 2 * (size_t)write, points_ + 2 * (size_t)from, (size_t)(to - from) * 2 * sizeof(float));
+            memmove(points + 2 * (size_t)write, points + 2 * (size_t)from, (size_t)(to - from) * 2 * sizeof(float));
             write += to - from;
         }
         return write;
     }
 
-    const Layer* layer_;
-    const Pov* pov_;
-    int cached_;
-    float* points_;
-    float cx_, cy_, F_ = 0.0f, fixedScale_ = 0.0f;
-    bool parallel_ = false;
-    int nbOneOut_ = 0, nbBothOut_ = 0;
+    CutView view_;
+    ScreenFloatBox* shown_;
     PartlyOut oneOut_[kSize + kBlock - 1], bothOut_[kSize + kBlock - 1];
     int dropped_[kSize];
 };
@@ -317,6 +407,13 @@ int Model_ClipWorldSegmentToView(float* x1, float* y1, float* z1, float* x2, flo
 
 int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
 {
+    ScreenFloatBox unused;
+    ScreenFloatBox_Init(&unused);
+    return Model_ClipLayerSegmentsBox(layer, rect, &unused);
+}
+
+int Model_ClipLayerSegmentsBox(Layer* layer, const RECT* rect, ScreenFloatBox* shown)
+{
     layer->iNbExtraPoint = 0;
     if (layer->iNbVector <= 0 || !layer->pVector) {
         if (layer->pExtraPoint)
@@ -340,33 +437,50 @@ int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
     const float cy = (float)((rect->top + rect->bottom) / 2);
     float* out = layer->pExtraPoint;
     int count = 0;
-    PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy);
+    PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy, shown);
+    // The counts stay in registers: kept in the batches, each segment would
+    // wait for the store of the one before.
+    PartlyOut* const oneOut = batches.OneOut();
+    PartlyOut* const bothOut = batches.BothOut();
+    int nbOneOut = 0, nbBothOut = 0;
     const Node* node = layer->pNode;
     const Vector* vector = layer->pVector;
     const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
     for (int i = 0; i < nbVector; i++) {
         const int a = vector[i].a, b = vector[i].b;
-        if (a < 0 || b < 0 || a >= nbNode || b >= nbNode)
+        if ((unsigned)a >= (unsigned)nbNode || (unsigned)b >= (unsigned)nbNode)
             continue;
         const uint32_t fa = node[a].uFlags, fb = node[b].uFlags;
-        const bool outA = fa & NODE_HIDDEN, outB = fb & NODE_HIDDEN;
         if ((fa & fb & (NODE_HIDDEN | NODE_OUT_OF_DEPTH)) == (NODE_HIDDEN | NODE_OUT_OF_DEPTH))
             continue;
+        const uint32_t outA = fa & NODE_HIDDEN, outB = fb & NODE_HIDDEN;
         // The points as they stand: right for both ends inside and for the
         // inside end of a segment with one end out, written over by the
-        // batches otherwise. No branch on which case it is.
-        const int flip = -(int)(outA && !outB);
+        // batches otherwise. No branch on which case it is: both screen
+        // points are read at once and swapped under a mask when only the
+        // first end is out.
+        const int flip = -(int)(outA & (outB ^ 1u));
         const int first = a ^ ((a ^ b) & flip), second = b ^ ((a ^ b) & flip);
-        batches.NextOneOut() = PartlyOut{first, second, count};
-        batches.NextBothOut() = PartlyOut{a, b, count};
+        oneOut[nbOneOut] = PartlyOut{first, second, count};
+        bothOut[nbBothOut] = PartlyOut{a, b, count};
+        uint64_t pa, pb;
+        memcpy(&pa, &node[a].sx, sizeof pa);
+        memcpy(&pb, &node[b].sx, sizeof pb);
+        const uint64_t swap = (pa ^ pb) & (uint64_t)(int64_t)flip;
+        pa ^= swap;
+        pb ^= swap;
         float* p = out + 2 * (size_t)count;
-        p[0] = node[first].sx;
-        p[1] = node[first].sy;
-        p[2] = node[second].sx;
-        p[3] = node[second].sy;
-        count = batches.Keep(outA != outB, outA && outB, count + 2);
+        memcpy(p, &pa, sizeof pa);
+        memcpy(p + 2, &pb, sizeof pb);
+        count += 2;
+        nbOneOut += (int)(outA ^ outB);
+        nbBothOut += (int)(outA & outB);
+        if (nbOneOut == PartlyOutBatches::kSize || nbBothOut == PartlyOutBatches::kSize) {
+            count = batches.Flush(nbOneOut, nbBothOut, count);
+            nbOneOut = nbBothOut = 0;
+        }
     }
-    count = batches.Flush(count);
+    count = batches.Flush(nbOneOut, nbBothOut, count);
 
     if (count == 0) {
         ALLOCPTR(&layer->pExtraPoint, 0, 0);
