@@ -4,6 +4,7 @@
 #include "model/clip.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +13,10 @@
 #include "model/float4.h"
 #include "model/modelview.h"
 #include "model/camera.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -67,10 +72,13 @@ void CameraPoint(const Layer* layer, int k, int cached, float* out)
 // once.
 constexpr int kBlock = 16;
 
-// A segment with an end outside the pyramid: its ends (for one end out, the
-// inside one first) and the index of its first point in the list of points.
+// Segments with an end outside the pyramid, side by side: their ends (for
+// one end out, the inside one first) and the index of their first point in
+// the list of points. A batch holds up to kSize, with room for the padding
+// of its last block and for the eight segments the wide loop adds at once.
 struct PartlyOut {
-    int a, b, pos;
+    static constexpr int kSize = 256, kRoom = kSize + kBlock + 8;
+    int a[kRoom], b[kRoom], pos[kRoom];
 };
 
 // What the cuts read: the camera points, the view and the list of points.
@@ -115,13 +123,13 @@ template <int W> [[gnu::always_inline]] inline void LaneBoxMerge(const LaneBox<W
 }
 
 template <int W>
-[[gnu::always_inline]] inline void Load(const CutView& view, const PartlyOut* group, typename Lanes<W>::F* a,
+[[gnu::always_inline]] inline void Load(const CutView& view, const PartlyOut& list, int group, typename Lanes<W>::F* a,
                                         typename Lanes<W>::F* b)
 {
     for (int lane = 0; lane < W; lane++) {
         float pa[3], pb[3];
-        CameraPoint(view.layer, group[lane].a, view.cached, pa);
-        CameraPoint(view.layer, group[lane].b, view.cached, pb);
+        CameraPoint(view.layer, list.a[group + lane], view.cached, pa);
+        CameraPoint(view.layer, list.b[group + lane], view.cached, pb);
         for (int k = 0; k < 3; k++) {
             a[k][lane] = pa[k];
             b[k][lane] = pb[k];
@@ -134,8 +142,8 @@ template <int W>
 // depth of 0, an infinite or no scale) lane by lane.
 template <int W>
 [[gnu::always_inline]] inline void ProjectStore(const CutView& view, const typename Lanes<W>::F* c,
-                                                const PartlyOut* group, int point, typename Lanes<W>::M on,
-                                                LaneBox<W>& box)
+                                                const PartlyOut& list, int group, int point,
+                                                const typename Lanes<W>::M& on, LaneBox<W>& box)
 {
     typedef typename Lanes<W>::F F;
     typedef typename Lanes<W>::M M;
@@ -152,14 +160,14 @@ template <int W>
     }
     const F sx = view.cx + s * c[0], sy = view.cy - s * c[1];
     for (int lane = 0; lane < W; lane++) {
-        float* p = view.points + 2 * ((size_t)group[lane].pos + point);
+        float* p = view.points + 2 * ((size_t)list.pos[group + lane] + point);
         p[0] = sx[lane];
         p[1] = sy[lane];
     }
-    box.minX = on & (sx < box.minX) ? sx : box.minX;
-    box.maxX = on & (sx > box.maxX) ? sx : box.maxX;
-    box.minY = on & (sy < box.minY) ? sy : box.minY;
-    box.maxY = on & (sy > box.maxY) ? sy : box.maxY;
+    box.minX = (on & (sx < box.minX)) ? sx : box.minX;
+    box.maxX = (on & (sx > box.maxX)) ? sx : box.maxX;
+    box.minY = (on & (sy < box.minY)) ? sy : box.minY;
+    box.maxY = (on & (sy > box.maxY)) ? sy : box.maxY;
     box.probe += on ? (sx - sx) + (sy - sy) : zero;
     box.any |= on;
 }
@@ -168,7 +176,7 @@ template <int W>
 // line from the inside end; a parallel view applies no plane. list holds a
 // whole number of blocks.
 template <int W>
-[[gnu::always_inline]] inline void CutOneOut(const CutView& view, const PartlyOut* list, int count,
+[[gnu::always_inline]] inline void CutOneOut(const CutView& view, const PartlyOut& list, int count,
                                              ScreenFloatBox* shown)
 {
     typedef typename Lanes<W>::F F;
@@ -178,10 +186,9 @@ template <int W>
     LaneBox<W> box;
     LaneBoxInit(box);
     for (int g = 0; g < count; g += kBlock) {
-        const PartlyOut* block = list + g;
         F in[kGroups][3], out[kGroups][3];
         for (int q = 0; q < kGroups; q++)
-            Load<W>(view, block + q * W, in[q], out[q]);
+            Load<W>(view, list, g + q * W, in[q], out[q]);
         if (!view.parallel) {
             for (int plane : kPlaneOrder) {
                 const float* n = flViewPyramid + 3 * plane;
@@ -198,7 +205,7 @@ template <int W>
             }
         }
         for (int q = 0; q < kGroups; q++)
-            ProjectStore<W>(view, out[q], block + q * W, 1, ~M{}, box);
+            ProjectStore<W>(view, out[q], list, g + q * W, 1, ~M{}, box);
     }
     LaneBoxMerge(box, shown);
 }
@@ -208,7 +215,7 @@ template <int W>
 // dropped. list holds a whole number of blocks, of which the first count
 // segments are real. Returns the number dropped.
 template <int W>
-[[gnu::always_inline]] inline int CutBothOut(const CutView& view, const PartlyOut* list, int count, int* dropped,
+[[gnu::always_inline]] inline int CutBothOut(const CutView& view, const PartlyOut& list, int count, int* dropped,
                                              ScreenFloatBox* shown)
 {
     typedef typename Lanes<W>::F F;
@@ -219,11 +226,10 @@ template <int W>
     LaneBoxInit(box);
     int nbDropped = 0;
     for (int g = 0; g < count; g += kBlock) {
-        const PartlyOut* block = list + g;
         F p1[kGroups][3], p2[kGroups][3];
         M outside[kGroups];
         for (int q = 0; q < kGroups; q++) {
-            Load<W>(view, block + q * W, p1[q], p2[q]);
+            Load<W>(view, list, g + q * W, p1[q], p2[q]);
             outside[q] = M{};
         }
         for (int plane : kPlaneOrder) {
@@ -245,34 +251,34 @@ template <int W>
             }
         }
         for (int q = 0; q < kGroups; q++) {
-            ProjectStore<W>(view, p1[q], block + q * W, 0, ~outside[q], box);
-            ProjectStore<W>(view, p2[q], block + q * W, 1, ~outside[q], box);
+            ProjectStore<W>(view, p1[q], list, g + q * W, 0, ~outside[q], box);
+            ProjectStore<W>(view, p2[q], list, g + q * W, 1, ~outside[q], box);
             for (int lane = 0; lane < W && g + q * W + lane < count; lane++)
                 if (outside[q][lane])
-                    dropped[nbDropped++] = block[q * W + lane].pos;
+                    dropped[nbDropped++] = list.pos[g + q * W + lane];
         }
     }
     LaneBoxMerge(box, shown);
     return nbDropped;
 }
 
-FLOAT4_WIDE_TARGET void CutOneOutWide(const CutView& view, const PartlyOut* list, int count, ScreenFloatBox* shown)
+FLOAT4_WIDE_TARGET void CutOneOutWide(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
 {
     CutOneOut<8>(view, list, count, shown);
 }
 
-void CutOneOutNarrow(const CutView& view, const PartlyOut* list, int count, ScreenFloatBox* shown)
+void CutOneOutNarrow(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
 {
     CutOneOut<4>(view, list, count, shown);
 }
 
-FLOAT4_WIDE_TARGET int CutBothOutWide(const CutView& view, const PartlyOut* list, int count, int* dropped,
+FLOAT4_WIDE_TARGET int CutBothOutWide(const CutView& view, const PartlyOut& list, int count, int* dropped,
                                       ScreenFloatBox* shown)
 {
     return CutBothOut<8>(view, list, count, dropped, shown);
 }
 
-int CutBothOutNarrow(const CutView& view, const PartlyOut* list, int count, int* dropped, ScreenFloatBox* shown)
+int CutBothOutNarrow(const CutView& view, const PartlyOut& list, int count, int* dropped, ScreenFloatBox* shown)
 {
     return CutBothOut<4>(view, list, count, dropped, shown);
 }
@@ -287,7 +293,7 @@ int CutBothOutNarrow(const CutView& view, const PartlyOut* list, int count, int*
 // its batch is cut, which only moves the points written since.
 class PartlyOutBatches {
   public:
-    static constexpr int kSize = 256;
+    static constexpr int kSize = PartlyOut::kSize;
 
     PartlyOutBatches(const Layer* layer, int cached, float* points, float cx, float cy, ScreenFloatBox* shown)
         : shown_(shown)
@@ -305,8 +311,8 @@ class PartlyOutBatches {
     }
 
     // The lists the caller fills, kSize segments at most each before a Flush.
-    PartlyOut* OneOut() { return oneOut_; }
-    PartlyOut* BothOut() { return bothOut_; }
+    PartlyOut& OneOut() { return oneOut_; }
+    PartlyOut& BothOut() { return bothOut_; }
 
     // Cuts the segments of the lists. count is the number of points in the
     // list of points; the number once segments found outside are taken out
@@ -332,10 +338,13 @@ class PartlyOutBatches {
 
   private:
     // A short last block repeats the last segment.
-    static void Pad(PartlyOut* list, int count)
+    static void Pad(PartlyOut& list, int count)
     {
-        for (int k = count; k % kBlock != 0; k++)
-            list[k] = list[count - 1];
+        for (int k = count; k % kBlock != 0; k++) {
+            list.a[k] = list.a[count - 1];
+            list.b[k] = list.b[count - 1];
+            list.pos[k] = list.pos[count - 1];
+        }
     }
 
     // Takes the segments at the given points out of the list written since
@@ -355,9 +364,198 @@ class PartlyOutBatches {
 
     CutView view_;
     ScreenFloatBox* shown_;
-    PartlyOut oneOut_[kSize + kBlock - 1], bothOut_[kSize + kBlock - 1];
+    PartlyOut oneOut_, bothOut_;
     int dropped_[kSize];
 };
+
+// One segment of the walk over a layer's segments: its two points written
+// as they stand (right for both ends inside and for the inside end of a
+// segment with one end out, written over by the batches otherwise) and the
+// segment added to the batch its ends call for. No branch on which case it
+// is: both screen points are read at once and swapped under a mask when only
+// the first end is out. The counts are the caller's locals, kept in
+// registers: in memory, each segment would wait for the store of the one
+// before.
+[[gnu::always_inline]] inline void WalkSegment(const Node* node, int nbNode, int a, int b, float* out,
+                                               PartlyOutBatches& batches, int& count, int& nbOneOut, int& nbBothOut)
+{
+    if ((unsigned)a >= (unsigned)nbNode || (unsigned)b >= (unsigned)nbNode)
+        return;
+    const uint32_t fa = node[a].uFlags, fb = node[b].uFlags;
+    if ((fa & fb & (NODE_HIDDEN | NODE_OUT_OF_DEPTH)) == (NODE_HIDDEN | NODE_OUT_OF_DEPTH))
+        return;
+    const uint32_t outA = fa & NODE_HIDDEN, outB = fb & NODE_HIDDEN;
+    const int flip = -(int)(outA & (outB ^ 1u));
+    const int first = a ^ ((a ^ b) & flip), second = b ^ ((a ^ b) & flip);
+    PartlyOut& oneOut = batches.OneOut();
+    PartlyOut& bothOut = batches.BothOut();
+    oneOut.a[nbOneOut] = first;
+    oneOut.b[nbOneOut] = second;
+    oneOut.pos[nbOneOut] = count;
+    bothOut.a[nbBothOut] = a;
+    bothOut.b[nbBothOut] = b;
+    bothOut.pos[nbBothOut] = count;
+    uint64_t pa, pb;
+    memcpy(&pa, &node[a].sx, sizeof pa);
+    memcpy(&pb, &node[b].sx, sizeof pb);
+    const uint64_t swap = (pa ^ pb) & (uint64_t)(int64_t)flip;
+    pa ^= swap;
+    pb ^= swap;
+    float* p = out + 2 * (size_t)count;
+    memcpy(p, &pa, sizeof pa);
+    memcpy(p + 2, &pb, sizeof pb);
+    count += 2;
+    nbOneOut += (int)(outA ^ outB);
+    nbBothOut += (int)(outA & outB);
+    if (nbOneOut == PartlyOut::kSize || nbBothOut == PartlyOut::kSize) {
+        count = batches.Flush(nbOneOut, nbBothOut, count);
+        nbOneOut = nbBothOut = 0;
+    }
+}
+
+// The walk over the segments, one at a time; returns the number of points.
+int WalkSegments(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    const Node* node = layer->pNode;
+    const Vector* vector = layer->pVector;
+    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
+    int count = 0, nbOneOut = 0, nbBothOut = 0;
+    for (int i = 0; i < nbVector; i++)
+        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
+    return batches.Flush(nbOneOut, nbBothOut, count);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// For each mask of eight lanes, the lanes set, in order, one a byte: what
+// packs the lanes a mask keeps at the start of a vector.
+struct PackTable {
+    uint64_t lanes[256];
+    constexpr PackTable() : lanes()
+    {
+        for (int m = 0; m < 256; m++) {
+            int k = 0;
+            for (int bit = 0; bit < 8; bit++)
+                if (m & (1 << bit))
+                    lanes[m] |= (uint64_t)bit << (8 * k++);
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// The screen point of a node as the 64 bits it takes.
+inline long long ScreenBits(const Node* node, int k)
+{
+    long long bits;
+    memcpy(&bits, &node[k].sx, sizeof bits);
+    return bits;
+}
+
+FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
+{
+    const __m256i lanes = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128((long long)kPack.lanes[mask]));
+    _mm256_storeu_si256((__m256i*)to, _mm256_permutevar8x32_epi32(v, lanes));
+}
+
+// The same walk eight segments a step: the ends read and the flags and
+// screen points gathered side by side, the points written at once and the
+// segments packed into the batches. A step with an end out of range or a
+// segment wholly out of depth is left to the walk one at a time, which gives
+// the same points and batches.
+FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    const Node* node = layer->pNode;
+    const Vector* vector = layer->pVector;
+    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
+    PartlyOut& oneOut = batches.OneOut();
+    PartlyOut& bothOut = batches.BothOut();
+    int count = 0, nbOneOut = 0, nbBothOut = 0;
+    static_assert(sizeof(Vector) == 12 && sizeof(Node) == 24, "the gathers below step over whole records");
+    const __m256i limit = _mm256_set1_epi32(nbNode), none = _mm256_set1_epi32(-1);
+    const __m256i hidden = _mm256_set1_epi32(NODE_HIDDEN), behind = _mm256_set1_epi32(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+    const __m256i pickA = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5), pickB = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
+    const __m256i steps = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+    int i = 0;
+    // The gathers index nodes by 32-bit offsets.
+    const int stop = nbNode <= INT32_MAX / 6 ? nbVector : 0;
+    for (; i + 8 <= stop; i += 8) {
+        const int* v = &vector[i].a;
+        const __m256i v0 = _mm256_loadu_si256((const __m256i*)v);
+        const __m256i v1 = _mm256_loadu_si256((const __m256i*)(v + 8));
+        const __m256i v2 = _mm256_loadu_si256((const __m256i*)(v + 16));
+        const __m256i a =
+            _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x92), v2, 0x24), pickA);
+        const __m256i b =
+            _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x24), v2, 0x49), pickB);
+        const __m256i valid =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(limit, a), _mm256_cmpgt_epi32(a, none)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(limit, b), _mm256_cmpgt_epi32(b, none)));
+        __m256i fa = _mm256_setzero_si256(), fb = fa;
+        int irregular = _mm256_movemask_ps(_mm256_castsi256_ps(valid)) != 0xFF;
+        const Vector* q = vector + i;
+        if (!irregular) {
+            fa = _mm256_setr_epi32((int)node[q[0].a].uFlags, (int)node[q[1].a].uFlags, (int)node[q[2].a].uFlags,
+                                   (int)node[q[3].a].uFlags, (int)node[q[4].a].uFlags, (int)node[q[5].a].uFlags,
+                                   (int)node[q[6].a].uFlags, (int)node[q[7].a].uFlags);
+            fb = _mm256_setr_epi32((int)node[q[0].b].uFlags, (int)node[q[1].b].uFlags, (int)node[q[2].b].uFlags,
+                                   (int)node[q[3].b].uFlags, (int)node[q[4].b].uFlags, (int)node[q[5].b].uFlags,
+                                   (int)node[q[6].b].uFlags, (int)node[q[7].b].uFlags);
+            const __m256i both = _mm256_and_si256(_mm256_and_si256(fa, fb), behind);
+            irregular = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(both, behind))) != 0;
+        }
+        if (irregular) {
+            for (int k = i; k < i + 8; k++)
+                WalkSegment(node, nbNode, vector[k].a, vector[k].b, out, batches, count, nbOneOut, nbBothOut);
+            continue;
+        }
+        const __m256i outA = _mm256_cmpeq_epi32(_mm256_and_si256(fa, hidden), hidden);
+        const __m256i outB = _mm256_cmpeq_epi32(_mm256_and_si256(fb, hidden), hidden);
+        const __m256i flip = _mm256_andnot_si256(outB, outA);
+        const __m256i first = _mm256_blendv_epi8(a, b, flip), second = _mm256_blendv_epi8(b, a, flip);
+        float* p = out + 2 * (size_t)count;
+        for (int half = 0; half < 2; half++) {
+            const __m128i f = half ? _mm256_extracti128_si256(flip, 1) : _mm256_castsi256_si128(flip);
+            const Vector* h = q + 4 * half;
+            const __m256i pa = _mm256_setr_epi64x(ScreenBits(node, h[0].a), ScreenBits(node, h[1].a),
+                                                  ScreenBits(node, h[2].a), ScreenBits(node, h[3].a));
+            const __m256i pb = _mm256_setr_epi64x(ScreenBits(node, h[0].b), ScreenBits(node, h[1].b),
+                                                  ScreenBits(node, h[2].b), ScreenBits(node, h[3].b));
+            const __m256i swap = _mm256_cvtepi32_epi64(f);
+            const __m256i p0 = _mm256_blendv_epi8(pa, pb, swap), p1 = _mm256_blendv_epi8(pb, pa, swap);
+            const __m256i lo = _mm256_unpacklo_epi64(p0, p1), hi = _mm256_unpackhi_epi64(p0, p1);
+            _mm256_storeu_si256((__m256i*)(p + 16 * half), _mm256_permute2x128_si256(lo, hi, 0x20));
+            _mm256_storeu_si256((__m256i*)(p + 16 * half + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+        }
+        const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(count), steps);
+        const int one = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(outA, outB)));
+        const int two = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(outA, outB)));
+        PackStore(oneOut.a + nbOneOut, first, one);
+        PackStore(oneOut.b + nbOneOut, second, one);
+        PackStore(oneOut.pos + nbOneOut, pos, one);
+        PackStore(bothOut.a + nbBothOut, a, two);
+        PackStore(bothOut.b + nbBothOut, b, two);
+        PackStore(bothOut.pos + nbBothOut, pos, two);
+        nbOneOut += __builtin_popcount((unsigned)one);
+        nbBothOut += __builtin_popcount((unsigned)two);
+        count += 16;
+        if (nbOneOut > PartlyOut::kSize - 8 || nbBothOut > PartlyOut::kSize - 8) {
+            count = batches.Flush(nbOneOut, nbBothOut, count);
+            nbOneOut = nbBothOut = 0;
+        }
+    }
+    for (; i < nbVector; i++)
+        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
+    return batches.Flush(nbOneOut, nbBothOut, count);
+}
+
+#else
+
+int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    return WalkSegments(layer, batches, out);
+}
+
+#endif
 
 }  // namespace
 
@@ -436,51 +634,8 @@ int Model_ClipLayerSegmentsBox(Layer* layer, const RECT* rect, ScreenFloatBox* s
     const float cx = (float)((rect->left + rect->right) / 2);
     const float cy = (float)((rect->top + rect->bottom) / 2);
     float* out = layer->pExtraPoint;
-    int count = 0;
     PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy, shown);
-    // The counts stay in registers: kept in the batches, each segment would
-    // wait for the store of the one before.
-    PartlyOut* const oneOut = batches.OneOut();
-    PartlyOut* const bothOut = batches.BothOut();
-    int nbOneOut = 0, nbBothOut = 0;
-    const Node* node = layer->pNode;
-    const Vector* vector = layer->pVector;
-    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
-    for (int i = 0; i < nbVector; i++) {
-        const int a = vector[i].a, b = vector[i].b;
-        if ((unsigned)a >= (unsigned)nbNode || (unsigned)b >= (unsigned)nbNode)
-            continue;
-        const uint32_t fa = node[a].uFlags, fb = node[b].uFlags;
-        if ((fa & fb & (NODE_HIDDEN | NODE_OUT_OF_DEPTH)) == (NODE_HIDDEN | NODE_OUT_OF_DEPTH))
-            continue;
-        const uint32_t outA = fa & NODE_HIDDEN, outB = fb & NODE_HIDDEN;
-        // The points as they stand: right for both ends inside and for the
-        // inside end of a segment with one end out, written over by the
-        // batches otherwise. No branch on which case it is: both screen
-        // points are read at once and swapped under a mask when only the
-        // first end is out.
-        const int flip = -(int)(outA & (outB ^ 1u));
-        const int first = a ^ ((a ^ b) & flip), second = b ^ ((a ^ b) & flip);
-        oneOut[nbOneOut] = PartlyOut{first, second, count};
-        bothOut[nbBothOut] = PartlyOut{a, b, count};
-        uint64_t pa, pb;
-        memcpy(&pa, &node[a].sx, sizeof pa);
-        memcpy(&pb, &node[b].sx, sizeof pb);
-        const uint64_t swap = (pa ^ pb) & (uint64_t)(int64_t)flip;
-        pa ^= swap;
-        pb ^= swap;
-        float* p = out + 2 * (size_t)count;
-        memcpy(p, &pa, sizeof pa);
-        memcpy(p + 2, &pb, sizeof pb);
-        count += 2;
-        nbOneOut += (int)(outA ^ outB);
-        nbBothOut += (int)(outA & outB);
-        if (nbOneOut == PartlyOutBatches::kSize || nbBothOut == PartlyOutBatches::kSize) {
-            count = batches.Flush(nbOneOut, nbBothOut, count);
-            nbOneOut = nbBothOut = 0;
-        }
-    }
-    count = batches.Flush(nbOneOut, nbBothOut, count);
+    const int count = Float4_WideLanes() ? WalkSegmentsWide(layer, batches, out) : WalkSegments(layer, batches, out);
 
     if (count == 0) {
         ALLOCPTR(&layer->pExtraPoint, 0, 0);

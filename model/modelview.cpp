@@ -335,10 +335,10 @@ template <int W>
         const M inside = ~(w < p.pyramidLow) & ~(w > p.pyramidHigh) & (-uh <= u) & (u <= uh) & (-vh <= v) & (v <= vh);
         const M out = ~inside;
         const M on = ~depthHidden & inside;
-        minX = on & (sx < minX) ? sx : minX;
-        maxX = on & (sx > maxX) ? sx : maxX;
-        minY = on & (sy < minY) ? sy : minY;
-        maxY = on & (sy > maxY) ? sy : maxY;
+        minX = (on & (sx < minX)) ? sx : minX;
+        maxX = (on & (sx > maxX)) ? sx : maxX;
+        minY = (on & (sy < minY)) ? sy : minY;
+        maxY = (on & (sy > maxY)) ? sy : maxY;
         probe += on ? (sx - sx) + (sy - sy) : zero;
         any |= on;
         outside -= out;
