@@ -42,6 +42,30 @@ class ClipTest : public coretest::CameraTest {
         Node_Add(layer, x1, y1, z1, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
         Node_Add(layer, x2, y2, z2, a, NODE_NONE, NODE_NONE, NODE_NONE, 0);
     }
+    // Nodes around the pyramid and partly behind the eye (z > 10), random
+    // segments between them; onAxes puts some nodes on the axes (coordinates
+    // of 0 and -0).
+    void RandomScene(uint64_t seed, int nbNode, int nbVector, bool onAxes)
+    {
+        Random_Seed(seed);
+        ASSERT_TRUE(Node_AddNb(layer, nbNode));
+        for (int i = 0; i < nbNode; i++) {
+            Node& n = layer->pNode[i];
+            n = Node{};
+            n.x = onAxes && i % 7 == 0 ? (i % 2 ? -0.0f : 0.0f) : Random_Float() * 40.0f - 20.0f;
+            n.y = onAxes && i % 11 == 0 ? 0.0f : Random_Float() * 40.0f - 20.0f;
+            n.z = Random_Float() * 20.0f - 5.0f;
+        }
+        layer->iNbNode = nbNode;
+        ASSERT_TRUE(Vector_AddNb(layer, nbVector));
+        for (int i = 0; i < nbVector; i++) {
+            int a = Random_Int(nbNode), b = Random_Int(nbNode);
+            if (a == b)
+                b = (a + 1) % nbNode;
+            layer->pVector[i] = Vector{a < b ? a : b, a < b ? b : a, 0};
+        }
+        layer->iNbVector = nbVector;
+    }
 };
 
 TEST_F(ClipTest, SegmentsAgainstThePyramid)
@@ -128,26 +152,8 @@ TEST_F(ClipTest, SegmentsAllOutsideOnOneSideLeaveNoList)
 // cut one at a time, in order.
 TEST_F(ClipTest, SegmentsCutTogetherGiveWhatEachGivesAlone)
 {
-    Random_Seed(7);
-    const int nbNode = 1200, nbVector = 3000;
-    ASSERT_TRUE(Node_AddNb(layer, nbNode));
-    for (int i = 0; i < nbNode; i++) {
-        // Around the pyramid and partly behind the eye (z > 10).
-        Node& n = layer->pNode[i];
-        n = Node{};
-        n.x = Random_Float() * 40.0f - 20.0f;
-        n.y = Random_Float() * 40.0f - 20.0f;
-        n.z = Random_Float() * 20.0f - 5.0f;
-    }
-    layer->iNbNode = nbNode;
-    ASSERT_TRUE(Vector_AddNb(layer, nbVector));
-    for (int i = 0; i < nbVector; i++) {
-        int a = Random_Int(nbNode), b = Random_Int(nbNode);
-        if (a == b)
-            b = (a + 1) % nbNode;
-        layer->pVector[i] = Vector{a < b ? a : b, a < b ? b : a, 0};
-    }
-    layer->iNbVector = nbVector;
+    const int nbVector = 3000;
+    RandomScene(7, 1200, nbVector, false);
     Model_Calcul(5, &rectDrawWin);
     ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
     const std::vector<float> together(layer->pExtraPoint, layer->pExtraPoint + 2 * layer->iNbExtraPoint);
@@ -205,36 +211,13 @@ class ProjectionTest : public ClipTest {
         Float4_SetWideLanes(true);
         ClipTest::TearDown();
     }
-    // Nodes around and partly behind the eye, some on the axes (coordinates
-    // of 0 and -0), random segments between them.
-    void RandomScene(int nbNode, int nbVector)
-    {
-        Random_Seed(11);
-        ASSERT_TRUE(Node_AddNb(layer, nbNode));
-        for (int i = 0; i < nbNode; i++) {
-            Node& n = layer->pNode[i];
-            n = Node{};
-            n.x = i % 7 == 0 ? (i % 2 ? -0.0f : 0.0f) : Random_Float() * 40.0f - 20.0f;
-            n.y = i % 11 == 0 ? 0.0f : Random_Float() * 40.0f - 20.0f;
-            n.z = Random_Float() * 20.0f - 5.0f;
-        }
-        layer->iNbNode = nbNode;
-        ASSERT_TRUE(Vector_AddNb(layer, nbVector));
-        for (int i = 0; i < nbVector; i++) {
-            int a = Random_Int(nbNode), b = Random_Int(nbNode);
-            if (a == b)
-                b = (a + 1) % nbNode;
-            layer->pVector[i] = Vector{a < b ? a : b, a < b ? b : a, 0};
-        }
-        layer->iNbVector = nbVector;
-    }
 };
 
 // The loops over nodes and segments run four or eight lanes a step depending
 // on the processor; what they leave must not depend on which ran.
 TEST_F(ProjectionTest, BothLaneWidthsLeaveTheSameBytes)
 {
-    RandomScene(1203, 3001);
+    RandomScene(11, 1203, 3001, true);
     Float4_SetWideLanes(false);
     Model_Calcul(5, &rectDrawWin);
     ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
@@ -248,7 +231,7 @@ TEST_F(ProjectionTest, BothLaneWidthsLeaveTheSameBytes)
 // must be the box Model_CalculLayerScreenExtrema finds from the points.
 TEST_F(ProjectionTest, ScreenBoxIsThatOfThePointsShown)
 {
-    RandomScene(1203, 3001);
+    RandomScene(11, 1203, 3001, true);
     struct Case {
         const char* name;
         int view;
