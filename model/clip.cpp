@@ -126,6 +126,19 @@ template <int W>
 [[gnu::always_inline]] inline void Load(const CutView& view, const PartlyOut& list, int group, typename Lanes<W>::F* a,
                                         typename Lanes<W>::F* b)
 {
+    // Every node in the cache, as after a projection: no test per point.
+    if (view.cached >= view.layer->iNbNode) {
+        const float* cache = view.layer->pCameraCache;
+        for (int lane = 0; lane < W; lane++) {
+            const float* pa = cache + 3 * (size_t)list.a[group + lane];
+            const float* pb = cache + 3 * (size_t)list.b[group + lane];
+            for (int k = 0; k < 3; k++) {
+                a[k][lane] = pa[k];
+                b[k][lane] = pb[k];
+            }
+        }
+        return;
+    }
     for (int lane = 0; lane < W; lane++) {
         float pa[3], pb[3];
         CameraPoint(view.layer, list.a[group + lane], view.cached, pa);
