@@ -587,7 +587,7 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
         return;
     HWND combo = notify->item->combo;
     switch (notify->code) {
-    case 104: {
+    case XNOTIFY_ITEM_REFRESH: {
         // The closed box always shows the user's own file name.
         const std::string own = UserFileName();
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
@@ -595,7 +595,7 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
         SendMessage(combo, CB_SETCURSEL, 0, 0);
         break;
     }
-    case 110: {
+    case XNOTIFY_COMBO_DROPDOWN: {
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         WIN32_FIND_DATA found{};
         HANDLE search = FindFirstFile("*.ENV", &found);
@@ -608,7 +608,7 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
         FindClose(search);
         break;
     }
-    case 109: {
+    case XNOTIFY_COMBO_CHANGED: {
         // The command runs later, from the loop: the name must outlive this call.
         static char chosen[MAX_PATH];
         const LRESULT sel = SendMessage(combo, CB_GETCURSEL, 0, 0);
