@@ -1,6 +1,13 @@
 // Projection of every node (Model_ProjectAll) in an orthographic view and in
 // the perspective view with clipping, beside a plain loop that applies one
 // 4 x 4 transform with the perspective divide to the same nodes.
+// The perspective side computes, for every node, its camera point (kept in
+// the layer's cache), its screen point, its depth and pyramid flags, the
+// layer's camera and screen boxes, and the list of visible segment parts
+// (every segment drawn, those crossing the pyramid cut); it runs eight lanes
+// a step where the processor has AVX2, and the _Narrow run gives the four-lane
+// form every x86-64 has. The orthographic side computes the screen points,
+// flags and screen box.
 #include <benchmark/benchmark.h>
 
 #include "bench/camera_setup.h"
@@ -8,6 +15,7 @@
 #include <cstring>
 
 #include "model/extrema.h"
+#include "model/float4.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -78,7 +86,15 @@ void BM_ProjectAllPerspective(benchmark::State& state)
     for (int i = 0; i < layer->iNbNode; i++)
         hidden += (layer->pNode[i].uFlags & NODE_HIDDEN) ? 1 : 0;
     state.counters["hidden_nodes"] = hidden;
+    state.counters["lanes"] = Float4_WideLanes() ? 8 : 4;
     state.SetItemsProcessed(state.iterations() * layer->iNbNode);
+}
+
+void BM_ProjectAllPerspectiveNarrow(benchmark::State& state)
+{
+    const bool wide = Float4_SetWideLanes(false);
+    BM_ProjectAllPerspective(state);
+    Float4_SetWideLanes(wide);
 }
 
 // The baseline: world to screen through one 4 x 4 matrix and the divide,
@@ -119,5 +135,6 @@ void BM_PlainTransformLoop(benchmark::State& state)
 BENCHMARK(BM_PlainTransformLoop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllOrthographic)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllPerspective)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectAllPerspectiveNarrow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,13 +4,19 @@
 #include "model/clip.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/float4.h"
 #include "model/modelview.h"
 #include "model/camera.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -60,187 +66,297 @@ void CameraPoint(const Layer* layer, int k, int cached, float* out)
     Pov_WorldToCamera(pCurPov, p, out);
 }
 
-constexpr int kLanes = 4;
 // A cut is a long chain of dependent steps, one plane after the other: the
-// groups of four segments are cut kGroups at a time, step by step, which gives
-// the processor that many independent chains to run at once.
-constexpr int kGroups = 4;
-constexpr int kBlock = kLanes * kGroups;
+// segments are cut kBlock at a time, step by step, in groups as wide as the
+// vectors, which gives the processor that many independent chains to run at
+// once.
+constexpr int kBlock = 16;
 
-// A segment with an end outside the pyramid: its ends (for one end out, the
-// inside one first) and the index of its first point in the list of points.
+// Segments with an end outside the pyramid, side by side: their ends (for
+// one end out, the inside one first) and the index of their first point in
+// the list of points. A batch holds up to kSize, with room for the padding
+// of its last block and for the eight segments the wide loop adds at once.
 struct PartlyOut {
-    int a, b, pos;
+    static constexpr int kSize = 256, kRoom = kSize + kBlock + 8;
+    int a[kRoom], b[kRoom], pos[kRoom];
 };
 
+// What the cuts read: the camera points, the view and the list of points.
+struct CutView {
+    const Layer* layer;
+    const Pov* pov;
+    int cached;
+    float* points;
+    float cx, cy, F, fixedScale;
+    bool parallel;
+};
+
+// The box of the points a block makes, lane by lane, merged into a
+// ScreenFloatBox at the end of a batch.
+template <int W> struct LaneBox {
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    F minX, maxX, minY, maxY, probe;
+    M any;
+};
+
+template <int W> [[gnu::always_inline]] inline void LaneBoxInit(LaneBox<W>& b)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const typename Lanes<W>::F zero = {};
+    b.minX = b.minY = zero + inf;
+    b.maxX = b.maxY = zero - inf;
+    b.probe = zero;
+    b.any = typename Lanes<W>::M{};
+}
+
+template <int W> [[gnu::always_inline]] inline void LaneBoxMerge(const LaneBox<W>& b, ScreenFloatBox* box)
+{
+    for (int lane = 0; lane < W; lane++) {
+        box->minX = b.minX[lane] < box->minX ? b.minX[lane] : box->minX;
+        box->maxX = b.maxX[lane] > box->maxX ? b.maxX[lane] : box->maxX;
+        box->minY = b.minY[lane] < box->minY ? b.minY[lane] : box->minY;
+        box->maxY = b.maxY[lane] > box->maxY ? b.maxY[lane] : box->maxY;
+        box->probe += b.probe[lane];
+        box->any |= b.any[lane] & 1;
+    }
+}
+
+template <int W>
+[[gnu::always_inline]] inline void Load(const CutView& view, const PartlyOut& list, int group, typename Lanes<W>::F* a,
+                                        typename Lanes<W>::F* b)
+{
+    // Every node in the cache, as after a projection: no test per point.
+    if (view.cached >= view.layer->iNbNode) {
+        const float* cache = view.layer->pCameraCache;
+        for (int lane = 0; lane < W; lane++) {
+            const float* pa = cache + 3 * (size_t)list.a[group + lane];
+            const float* pb = cache + 3 * (size_t)list.b[group + lane];
+            for (int k = 0; k < 3; k++) {
+                a[k][lane] = pa[k];
+                b[k][lane] = pb[k];
+            }
+        }
+        return;
+    }
+    for (int lane = 0; lane < W; lane++) {
+        float pa[3], pb[3];
+        CameraPoint(view.layer, list.a[group + lane], view.cached, pa);
+        CameraPoint(view.layer, list.b[group + lane], view.cached, pb);
+        for (int k = 0; k < 3; k++) {
+            a[k][lane] = pa[k];
+            b[k][lane] = pb[k];
+        }
+    }
+}
+
+// Screen point of camera points c into the list at point of each segment of
+// the group, and into the box where on: Pov_ProjectionScale's rare cases (a
+// depth of 0, an infinite or no scale) lane by lane.
+template <int W>
+[[gnu::always_inline]] inline void ProjectStore(const CutView& view, const typename Lanes<W>::F* c,
+                                                const PartlyOut& list, int group, int point,
+                                                const typename Lanes<W>::M& on, LaneBox<W>& box)
+{
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    const F zero = {};
+    F s;
+    if (view.parallel) {
+        s = zero + view.fixedScale;
+    } else {
+        s = view.F / c[2];
+        const M rare = (c[2] == zero) | ~((s - s) == zero);
+        for (int lane = 0; lane < W; lane++)
+            if (rare[lane])
+                s[lane] = Pov_ProjectionScale(view.pov, c[2][lane]);
+    }
+    const F sx = view.cx + s * c[0], sy = view.cy - s * c[1];
+    for (int lane = 0; lane < W; lane++) {
+        float* p = view.points + 2 * ((size_t)list.pos[group + lane] + point);
+        p[0] = sx[lane];
+        p[1] = sy[lane];
+    }
+    box.minX = (on & (sx < box.minX)) ? sx : box.minX;
+    box.maxX = (on & (sx > box.maxX)) ? sx : box.maxX;
+    box.minY = (on & (sy < box.minY)) ? sy : box.minY;
+    box.maxY = (on & (sy > box.maxY)) ? sy : box.maxY;
+    box.probe += on ? (sx - sx) + (sy - sy) : zero;
+    box.any |= on;
+}
+
+// The outside end (b) is moved onto every plane it lies beyond, along the
+// line from the inside end; a parallel view applies no plane. list holds a
+// whole number of blocks.
+template <int W>
+[[gnu::always_inline]] inline void CutOneOut(const CutView& view, const PartlyOut& list, int count,
+                                             ScreenFloatBox* shown)
+{
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    constexpr int kGroups = kBlock / W;
+    const F zero = {};
+    LaneBox<W> box;
+    LaneBoxInit(box);
+    for (int g = 0; g < count; g += kBlock) {
+        F in[kGroups][3], out[kGroups][3];
+        for (int q = 0; q < kGroups; q++)
+            Load<W>(view, list, g + q * W, in[q], out[q]);
+        if (!view.parallel) {
+            for (int plane : kPlaneOrder) {
+                const float* n = flViewPyramid + 3 * plane;
+                for (int q = 0; q < kGroups; q++) {
+                    const F go = n[0] * out[q][0] + n[1] * out[q][1] + n[2] * out[q][2];
+                    const F gi = n[0] * in[q][0] + n[1] * in[q][1] + n[2] * in[q][2];
+                    const F denom = go - gi;
+                    const M beyond = (go > zero) & (denom > zero);
+                    // Lanes left alone would divide by zero: their quotient is not used.
+                    const F t = go / (beyond ? denom : zero + 1.0f);
+                    for (int k = 0; k < 3; k++)
+                        out[q][k] = beyond ? out[q][k] + t * (in[q][k] - out[q][k]) : out[q][k];
+                }
+            }
+        }
+        for (int q = 0; q < kGroups; q++)
+            ProjectStore<W>(view, out[q], list, g + q * W, 1, ~M{}, box);
+    }
+    LaneBoxMerge(box, shown);
+}
+
+// ClipBothEnds under masks; the points of the segments found wholly outside
+// a plane are written but left out of the box, and their positions given in
+// dropped. list holds a whole number of blocks, of which the first count
+// segments are real. Returns the number dropped.
+template <int W>
+[[gnu::always_inline]] inline int CutBothOut(const CutView& view, const PartlyOut& list, int count, int* dropped,
+                                             ScreenFloatBox* shown)
+{
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    constexpr int kGroups = kBlock / W;
+    const F zero = {};
+    LaneBox<W> box;
+    LaneBoxInit(box);
+    int nbDropped = 0;
+    for (int g = 0; g < count; g += kBlock) {
+        F p1[kGroups][3], p2[kGroups][3];
+        M outside[kGroups];
+        for (int q = 0; q < kGroups; q++) {
+            Load<W>(view, list, g + q * W, p1[q], p2[q]);
+            outside[q] = M{};
+        }
+        for (int plane : kPlaneOrder) {
+            const float* n = flViewPyramid + 3 * plane;
+            for (int q = 0; q < kGroups; q++) {
+                const F d[3] = {p1[q][0] - p2[q][0], p1[q][1] - p2[q][1], p1[q][2] - p2[q][2]};
+                const F g = n[0] * p1[q][0] + n[1] * p1[q][1] + n[2] * p1[q][2];
+                const F e = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+                const M firstOut = g >= zero;
+                outside[q] |= firstOut & ((e <= zero) | (e <= g));
+                const M moveFirst = firstOut & ~outside[q];
+                const M moveSecond = ~firstOut & (e < zero) & (e < g);
+                const F t = g / ((moveFirst | moveSecond) ? e : zero + 1.0f);
+                for (int k = 0; k < 3; k++) {
+                    const F cut = p1[q][k] - t * d[k];
+                    p1[q][k] = moveFirst ? cut : p1[q][k];
+                    p2[q][k] = moveSecond ? cut : p2[q][k];
+                }
+            }
+        }
+        for (int q = 0; q < kGroups; q++) {
+            ProjectStore<W>(view, p1[q], list, g + q * W, 0, ~outside[q], box);
+            ProjectStore<W>(view, p2[q], list, g + q * W, 1, ~outside[q], box);
+            for (int lane = 0; lane < W && g + q * W + lane < count; lane++)
+                if (outside[q][lane])
+                    dropped[nbDropped++] = list.pos[g + q * W + lane];
+        }
+    }
+    LaneBoxMerge(box, shown);
+    return nbDropped;
+}
+
+FLOAT4_WIDE_TARGET void CutOneOutWide(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
+{
+    CutOneOut<8>(view, list, count, shown);
+}
+
+void CutOneOutNarrow(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
+{
+    CutOneOut<4>(view, list, count, shown);
+}
+
+FLOAT4_WIDE_TARGET int CutBothOutWide(const CutView& view, const PartlyOut& list, int count, int* dropped,
+                                      ScreenFloatBox* shown)
+{
+    return CutBothOut<8>(view, list, count, dropped, shown);
+}
+
+int CutBothOutNarrow(const CutView& view, const PartlyOut& list, int count, int* dropped, ScreenFloatBox* shown)
+{
+    return CutBothOut<4>(view, list, count, dropped, shown);
+}
+
 // The segments with an end outside the pyramid wait in short batches and are
-// cut in groups of four lanes, every plane applied under a mask: which planes an end
-// lies beyond changes from segment to segment at random, and a branch per
-// plane would be mispredicted half the time. The arithmetic is lane for lane
-// that of one segment, so the points are those of a segment cut alone.
+// cut in blocks, every plane applied under a mask: which planes an end lies
+// beyond changes from segment to segment at random, and a branch per plane
+// would be mispredicted half the time. The arithmetic is lane for lane that
+// of one segment, so the points are those of a segment cut alone.
 // Every segment gets its two points in the list as it comes; a segment with
 // both ends out that turns out wholly outside is taken out of the list when
 // its batch is cut, which only moves the points written since.
 class PartlyOutBatches {
   public:
-    static constexpr int kSize = 256;
+    static constexpr int kSize = PartlyOut::kSize;
 
-    PartlyOutBatches(const Layer* layer, int cached, float* points, float cx, float cy)
-        : layer_(layer), pov_(pCurPov), cached_(cached), points_(points), cx_(cx), cy_(cy)
+    PartlyOutBatches(const Layer* layer, int cached, float* points, float cx, float cy, ScreenFloatBox* shown)
+        : shown_(shown)
     {
-        parallel_ = (pov_->uFlags & POV_PARALLEL) != 0;
-        F_ = pov_->flScreenDistance;
-        fixedScale_ = Pov_ProjectionScale(pov_, pov_->flDistance);
+        const Pov* pov = pCurPov;
+        view_ = CutView{layer,
+                        pov,
+                        cached,
+                        points,
+                        cx,
+                        cy,
+                        pov->flScreenDistance,
+                        Pov_ProjectionScale(pov, pov->flDistance),
+                        (pov->uFlags & POV_PARALLEL) != 0};
     }
 
-    // The next segment with one end out, and with both ends out; each only
-    // counts once told so.
-    PartlyOut& NextOneOut() { return oneOut_[nbOneOut_]; }
-    PartlyOut& NextBothOut() { return bothOut_[nbBothOut_]; }
+    // The lists the caller fills, kSize segments at most each before a Flush.
+    PartlyOut& OneOut() { return oneOut_; }
+    PartlyOut& BothOut() { return bothOut_; }
 
-    // Takes the segments last given, as told. count is the number of points
-    // in the list; the number once segments found outside are taken out is
-    // returned.
-    int Keep(bool oneOut, bool bothOut, int count)
+    // Cuts the segments of the lists. count is the number of points in the
+    // list of points; the number once segments found outside are taken out
+    // is returned.
+    int Flush(int nbOneOut, int nbBothOut, int count)
     {
-        nbOneOut_ += oneOut ? 1 : 0;
-        nbBothOut_ += bothOut ? 1 : 0;
-        if (nbOneOut_ == kSize || nbBothOut_ == kSize)
-            return Flush(count);
-        return count;
-    }
-
-    int Flush(int count)
-    {
-        for (int g = 0; g < nbOneOut_; g += kBlock)
-            CutOneOut(Block(oneOut_, nbOneOut_, g));
-        int nbDropped = 0;
-        for (int g = 0; g < nbBothOut_; g += kBlock) {
-            Mask4 dropped[kGroups];
-            CutBothOut(Block(bothOut_, nbBothOut_, g), dropped);
-            for (int k = 0; k < kBlock && g + k < nbBothOut_; k++)
-                if (dropped[k / kLanes][k % kLanes])
-                    dropped_[nbDropped++] = bothOut_[g + k].pos;
+        const bool wide = Float4_WideLanes();
+        if (nbOneOut > 0) {
+            Pad(oneOut_, nbOneOut);
+            if (wide)
+                CutOneOutWide(view_, oneOut_, nbOneOut, shown_);
+            else
+                CutOneOutNarrow(view_, oneOut_, nbOneOut, shown_);
         }
-        nbOneOut_ = nbBothOut_ = 0;
+        int nbDropped = 0;
+        if (nbBothOut > 0) {
+            Pad(bothOut_, nbBothOut);
+            nbDropped = wide ? CutBothOutWide(view_, bothOut_, nbBothOut, dropped_, shown_)
+                             : CutBothOutNarrow(view_, bothOut_, nbBothOut, dropped_, shown_);
+        }
         return nbDropped > 0 ? TakeOut(nbDropped, count) : count;
     }
 
   private:
-    // The block of segments from g on; a short last block repeats its last segment.
-    static const PartlyOut* Block(PartlyOut* list, int count, int g)
+    // A short last block repeats the last segment.
+    static void Pad(PartlyOut& list, int count)
     {
-        for (int k = count; k < g + kBlock; k++)
-            list[k] = list[count - 1];
-        return list + g;
-    }
-
-    void Load(const PartlyOut* group, Float4* a, Float4* b) const
-    {
-        float pa[kLanes][3], pb[kLanes][3];
-        for (int lane = 0; lane < kLanes; lane++) {
-            CameraPoint(layer_, group[lane].a, cached_, pa[lane]);
-            CameraPoint(layer_, group[lane].b, cached_, pb[lane]);
-        }
-        for (int k = 0; k < 3; k++) {
-            a[k] = Float4{pa[0][k], pa[1][k], pa[2][k], pa[3][k]};
-            b[k] = Float4{pb[0][k], pb[1][k], pb[2][k], pb[3][k]};
-        }
-    }
-
-    // Screen point of camera points: Pov_ProjectionScale's rare cases (a
-    // depth of 0, an infinite or no scale) lane by lane.
-    void Project(const Float4* c, Float4* sx, Float4* sy) const
-    {
-        Float4 s;
-        if (parallel_) {
-            s = Float4_Splat(fixedScale_);
-        } else {
-            const Float4 zero = Float4_Splat(0.0f);
-            s = Float4_Splat(F_) / c[2];
-            const Mask4 rare = (c[2] == zero) | ~((s - s) == zero);
-            for (int lane = 0; lane < kLanes; lane++)
-                if (rare[lane])
-                    s[lane] = Pov_ProjectionScale(pov_, c[2][lane]);
-        }
-        *sx = Float4_Splat(cx_) + s * c[0];
-        *sy = Float4_Splat(cy_) - s * c[1];
-    }
-
-    void Store(const PartlyOut* group, int point, Float4 sx, Float4 sy)
-    {
-        for (int lane = 0; lane < kLanes; lane++) {
-            float* p = points_ + 2 * ((size_t)group[lane].pos + point);
-            p[0] = sx[lane];
-            p[1] = sy[lane];
-        }
-    }
-
-    // The outside end (b) is moved onto every plane it lies beyond, along the
-    // line from the inside end; a parallel view applies no plane.
-    void CutOneOut(const PartlyOut* block)
-    {
-        Float4 in[kGroups][3], out[kGroups][3];
-        for (int q = 0; q < kGroups; q++)
-            Load(block + q * kLanes, in[q], out[q]);
-        if (!parallel_) {
-            const Float4 zero = Float4_Splat(0.0f);
-            for (int plane : kPlaneOrder) {
-                const float* n = flViewPyramid + 3 * plane;
-                const Float4 n0 = Float4_Splat(n[0]), n1 = Float4_Splat(n[1]), n2 = Float4_Splat(n[2]);
-                for (int q = 0; q < kGroups; q++) {
-                    const Float4 go = n0 * out[q][0] + n1 * out[q][1] + n2 * out[q][2];
-                    const Float4 gi = n0 * in[q][0] + n1 * in[q][1] + n2 * in[q][2];
-                    const Float4 denom = go - gi;
-                    const Mask4 beyond = (go > zero) & (denom > zero);
-                    // Lanes left alone would divide by zero: their quotient is not used.
-                    const Float4 t = go / Float4_Select(beyond, denom, Float4_Splat(1.0f));
-                    for (int k = 0; k < 3; k++)
-                        out[q][k] = Float4_Select(beyond, out[q][k] + t * (in[q][k] - out[q][k]), out[q][k]);
-                }
-            }
-        }
-        for (int q = 0; q < kGroups; q++) {
-            Float4 sx, sy;
-            Project(out[q], &sx, &sy);
-            Store(block + q * kLanes, 1, sx, sy);
-        }
-    }
-
-    // ClipBothEnds under masks; the lanes found wholly outside a plane.
-    void CutBothOut(const PartlyOut* block, Mask4* outside)
-    {
-        Float4 p1[kGroups][3], p2[kGroups][3];
-        for (int q = 0; q < kGroups; q++) {
-            Load(block + q * kLanes, p1[q], p2[q]);
-            outside[q] = Mask4{0, 0, 0, 0};
-        }
-        const Float4 zero = Float4_Splat(0.0f);
-        for (int plane : kPlaneOrder) {
-            const float* n = flViewPyramid + 3 * plane;
-            const Float4 n0 = Float4_Splat(n[0]), n1 = Float4_Splat(n[1]), n2 = Float4_Splat(n[2]);
-            for (int q = 0; q < kGroups; q++) {
-                const Float4 d[3] = {p1[q][0] - p2[q][0], p1[q][1] - p2[q][1], p1[q][2] - p2[q][2]};
-                const Float4 g = n0 * p1[q][0] + n1 * p1[q][1] + n2 * p1[q][2];
-                const Float4 e = n0 * d[0] + n1 * d[1] + n2 * d[2];
-                const Mask4 firstOut = g >= zero;
-                outside[q] |= firstOut & ((e <= zero) | (e <= g));
-                const Mask4 moveFirst = firstOut & ~outside[q];
-                const Mask4 moveSecond = ~firstOut & (e < zero) & (e < g);
-                const Float4 t = g / Float4_Select(moveFirst | moveSecond, e, Float4_Splat(1.0f));
-                for (int k = 0; k < 3; k++) {
-                    const Float4 cut = p1[q][k] - t * d[k];
-                    p1[q][k] = Float4_Select(moveFirst, cut, p1[q][k]);
-                    p2[q][k] = Float4_Select(moveSecond, cut, p2[q][k]);
-                }
-            }
-        }
-        for (int q = 0; q < kGroups; q++) {
-            Float4 sx, sy;
-            Project(p1[q], &sx, &sy);
-            Store(block + q * kLanes, 0, sx, sy);
-            Project(p2[q], &sx, &sy);
-            Store(block + q * kLanes, 1, sx, sy);
+        for (int k = count; k % kBlock != 0; k++) {
+            list.a[k] = list.a[count - 1];
+            list.b[k] = list.b[count - 1];
+            list.pos[k] = list.pos[count - 1];
         }
     }
 
@@ -248,26 +364,211 @@ class PartlyOutBatches {
     // the last batch; returns the new number of points.
     int TakeOut(int nbDropped, int count)
     {
+        float* points = view_.points;
         int write = dropped_[0];
         for (int k = 0; k < nbDropped; k++) {
             const int from = dropped_[k] + 2;
             const int to = k + 1 < nbDropped ? dropped_[k + 1] : count;
-            memmove(points_ + 2 * (size_t)write, points_ + 2 * (size_t)from, (size_t)(to - from) * 2 * sizeof(float));
+            memmove(points + 2 * (size_t)write, points + 2 * (size_t)from, (size_t)(to - from) * 2 * sizeof(float));
             write += to - from;
         }
         return write;
     }
 
-    const Layer* layer_;
-    const Pov* pov_;
-    int cached_;
-    float* points_;
-    float cx_, cy_, F_ = 0.0f, fixedScale_ = 0.0f;
-    bool parallel_ = false;
-    int nbOneOut_ = 0, nbBothOut_ = 0;
-    PartlyOut oneOut_[kSize + kBlock - 1], bothOut_[kSize + kBlock - 1];
+    CutView view_;
+    ScreenFloatBox* shown_;
+    PartlyOut oneOut_, bothOut_;
     int dropped_[kSize];
 };
+
+// One segment of the walk over a layer's segments: its two points written
+// as they stand (right for both ends inside and for the inside end of a
+// segment with one end out, written over by the batches otherwise) and the
+// segment added to the batch its ends call for. No branch on which case it
+// is: both screen points are read at once and swapped under a mask when only
+// the first end is out. The counts are the caller's locals, kept in
+// registers: in memory, each segment would wait for the store of the one
+// before.
+[[gnu::always_inline]] inline void WalkSegment(const Node* node, int nbNode, int a, int b, float* out,
+                                               PartlyOutBatches& batches, int& count, int& nbOneOut, int& nbBothOut)
+{
+    if ((unsigned)a >= (unsigned)nbNode || (unsigned)b >= (unsigned)nbNode)
+        return;
+    const uint32_t fa = node[a].uFlags, fb = node[b].uFlags;
+    if ((fa & fb & (NODE_HIDDEN | NODE_OUT_OF_DEPTH)) == (NODE_HIDDEN | NODE_OUT_OF_DEPTH))
+        return;
+    const uint32_t outA = fa & NODE_HIDDEN, outB = fb & NODE_HIDDEN;
+    const int flip = -(int)(outA & (outB ^ 1u));
+    const int first = a ^ ((a ^ b) & flip), second = b ^ ((a ^ b) & flip);
+    PartlyOut& oneOut = batches.OneOut();
+    PartlyOut& bothOut = batches.BothOut();
+    oneOut.a[nbOneOut] = first;
+    oneOut.b[nbOneOut] = second;
+    oneOut.pos[nbOneOut] = count;
+    bothOut.a[nbBothOut] = a;
+    bothOut.b[nbBothOut] = b;
+    bothOut.pos[nbBothOut] = count;
+    uint64_t pa, pb;
+    memcpy(&pa, &node[a].sx, sizeof pa);
+    memcpy(&pb, &node[b].sx, sizeof pb);
+    const uint64_t swap = (pa ^ pb) & (uint64_t)(int64_t)flip;
+    pa ^= swap;
+    pb ^= swap;
+    float* p = out + 2 * (size_t)count;
+    memcpy(p, &pa, sizeof pa);
+    memcpy(p + 2, &pb, sizeof pb);
+    count += 2;
+    nbOneOut += (int)(outA ^ outB);
+    nbBothOut += (int)(outA & outB);
+    if (nbOneOut == PartlyOut::kSize || nbBothOut == PartlyOut::kSize) {
+        count = batches.Flush(nbOneOut, nbBothOut, count);
+        nbOneOut = nbBothOut = 0;
+    }
+}
+
+// The walk over the segments, one at a time; returns the number of points.
+int WalkSegments(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    const Node* node = layer->pNode;
+    const Vector* vector = layer->pVector;
+    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
+    int count = 0, nbOneOut = 0, nbBothOut = 0;
+    for (int i = 0; i < nbVector; i++)
+        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
+    return batches.Flush(nbOneOut, nbBothOut, count);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// For each mask of eight lanes, the lanes set, in order, one a byte: what
+// packs the lanes a mask keeps at the start of a vector.
+struct PackTable {
+    uint64_t lanes[256];
+    constexpr PackTable() : lanes()
+    {
+        for (int m = 0; m < 256; m++) {
+            int k = 0;
+            for (int bit = 0; bit < 8; bit++)
+                if (m & (1 << bit))
+                    lanes[m] |= (uint64_t)bit << (8 * k++);
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// The screen point of a node as the 64 bits it takes.
+inline long long ScreenBits(const Node* node, int k)
+{
+    long long bits;
+    memcpy(&bits, &node[k].sx, sizeof bits);
+    return bits;
+}
+
+FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
+{
+    const __m256i lanes = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128((long long)kPack.lanes[mask]));
+    _mm256_storeu_si256((__m256i*)to, _mm256_permutevar8x32_epi32(v, lanes));
+}
+
+// The same walk eight segments a step: the ends read and the flags and
+// screen points gathered side by side, the points written at once and the
+// segments packed into the batches. A step with an end out of range or a
+// segment wholly out of depth is left to the walk one at a time, which gives
+// the same points and batches.
+FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    const Node* node = layer->pNode;
+    const Vector* vector = layer->pVector;
+    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
+    PartlyOut& oneOut = batches.OneOut();
+    PartlyOut& bothOut = batches.BothOut();
+    int count = 0, nbOneOut = 0, nbBothOut = 0;
+    static_assert(sizeof(Vector) == 12 && sizeof(Node) == 24, "the gathers below step over whole records");
+    const __m256i limit = _mm256_set1_epi32(nbNode), none = _mm256_set1_epi32(-1);
+    const __m256i hidden = _mm256_set1_epi32(NODE_HIDDEN), behind = _mm256_set1_epi32(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+    const __m256i pickA = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5), pickB = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
+    const __m256i steps = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+    int i = 0;
+    // The gathers index nodes by 32-bit offsets.
+    const int stop = nbNode <= INT32_MAX / 6 ? nbVector : 0;
+    for (; i + 8 <= stop; i += 8) {
+        const int* v = &vector[i].a;
+        const __m256i v0 = _mm256_loadu_si256((const __m256i*)v);
+        const __m256i v1 = _mm256_loadu_si256((const __m256i*)(v + 8));
+        const __m256i v2 = _mm256_loadu_si256((const __m256i*)(v + 16));
+        const __m256i a =
+            _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x92), v2, 0x24), pickA);
+        const __m256i b =
+            _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(v0, v1, 0x24), v2, 0x49), pickB);
+        const __m256i valid =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(limit, a), _mm256_cmpgt_epi32(a, none)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(limit, b), _mm256_cmpgt_epi32(b, none)));
+        __m256i fa = _mm256_setzero_si256(), fb = fa;
+        int irregular = _mm256_movemask_ps(_mm256_castsi256_ps(valid)) != 0xFF;
+        const Vector* q = vector + i;
+        if (!irregular) {
+            fa = _mm256_setr_epi32((int)node[q[0].a].uFlags, (int)node[q[1].a].uFlags, (int)node[q[2].a].uFlags,
+                                   (int)node[q[3].a].uFlags, (int)node[q[4].a].uFlags, (int)node[q[5].a].uFlags,
+                                   (int)node[q[6].a].uFlags, (int)node[q[7].a].uFlags);
+            fb = _mm256_setr_epi32((int)node[q[0].b].uFlags, (int)node[q[1].b].uFlags, (int)node[q[2].b].uFlags,
+                                   (int)node[q[3].b].uFlags, (int)node[q[4].b].uFlags, (int)node[q[5].b].uFlags,
+                                   (int)node[q[6].b].uFlags, (int)node[q[7].b].uFlags);
+            const __m256i both = _mm256_and_si256(_mm256_and_si256(fa, fb), behind);
+            irregular = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(both, behind))) != 0;
+        }
+        if (irregular) {
+            for (int k = i; k < i + 8; k++)
+                WalkSegment(node, nbNode, vector[k].a, vector[k].b, out, batches, count, nbOneOut, nbBothOut);
+            continue;
+        }
+        const __m256i outA = _mm256_cmpeq_epi32(_mm256_and_si256(fa, hidden), hidden);
+        const __m256i outB = _mm256_cmpeq_epi32(_mm256_and_si256(fb, hidden), hidden);
+        const __m256i flip = _mm256_andnot_si256(outB, outA);
+        const __m256i first = _mm256_blendv_epi8(a, b, flip), second = _mm256_blendv_epi8(b, a, flip);
+        float* p = out + 2 * (size_t)count;
+        for (int half = 0; half < 2; half++) {
+            const __m128i f = half ? _mm256_extracti128_si256(flip, 1) : _mm256_castsi256_si128(flip);
+            const Vector* h = q + 4 * half;
+            const __m256i pa = _mm256_setr_epi64x(ScreenBits(node, h[0].a), ScreenBits(node, h[1].a),
+                                                  ScreenBits(node, h[2].a), ScreenBits(node, h[3].a));
+            const __m256i pb = _mm256_setr_epi64x(ScreenBits(node, h[0].b), ScreenBits(node, h[1].b),
+                                                  ScreenBits(node, h[2].b), ScreenBits(node, h[3].b));
+            const __m256i swap = _mm256_cvtepi32_epi64(f);
+            const __m256i p0 = _mm256_blendv_epi8(pa, pb, swap), p1 = _mm256_blendv_epi8(pb, pa, swap);
+            const __m256i lo = _mm256_unpacklo_epi64(p0, p1), hi = _mm256_unpackhi_epi64(p0, p1);
+            _mm256_storeu_si256((__m256i*)(p + 16 * half), _mm256_permute2x128_si256(lo, hi, 0x20));
+            _mm256_storeu_si256((__m256i*)(p + 16 * half + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+        }
+        const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(count), steps);
+        const int one = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(outA, outB)));
+        const int two = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(outA, outB)));
+        PackStore(oneOut.a + nbOneOut, first, one);
+        PackStore(oneOut.b + nbOneOut, second, one);
+        PackStore(oneOut.pos + nbOneOut, pos, one);
+        PackStore(bothOut.a + nbBothOut, a, two);
+        PackStore(bothOut.b + nbBothOut, b, two);
+        PackStore(bothOut.pos + nbBothOut, pos, two);
+        nbOneOut += __builtin_popcount((unsigned)one);
+        nbBothOut += __builtin_popcount((unsigned)two);
+        count += 16;
+        if (nbOneOut > PartlyOut::kSize - 8 || nbBothOut > PartlyOut::kSize - 8) {
+            count = batches.Flush(nbOneOut, nbBothOut, count);
+            nbOneOut = nbBothOut = 0;
+        }
+    }
+    for (; i < nbVector; i++)
+        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
+    return batches.Flush(nbOneOut, nbBothOut, count);
+}
+
+#else
+
+int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    return WalkSegments(layer, batches, out);
+}
+
+#endif
 
 }  // namespace
 
@@ -317,6 +618,13 @@ int Model_ClipWorldSegmentToView(float* x1, float* y1, float* z1, float* x2, flo
 
 int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
 {
+    ScreenFloatBox unused;
+    ScreenFloatBox_Init(&unused);
+    return Model_ClipLayerSegmentsBox(layer, rect, &unused);
+}
+
+int Model_ClipLayerSegmentsBox(Layer* layer, const RECT* rect, ScreenFloatBox* shown)
+{
     layer->iNbExtraPoint = 0;
     if (layer->iNbVector <= 0 || !layer->pVector) {
         if (layer->pExtraPoint)
@@ -339,34 +647,8 @@ int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
     const float cx = (float)((rect->left + rect->right) / 2);
     const float cy = (float)((rect->top + rect->bottom) / 2);
     float* out = layer->pExtraPoint;
-    int count = 0;
-    PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy);
-    const Node* node = layer->pNode;
-    const Vector* vector = layer->pVector;
-    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
-    for (int i = 0; i < nbVector; i++) {
-        const int a = vector[i].a, b = vector[i].b;
-        if (a < 0 || b < 0 || a >= nbNode || b >= nbNode)
-            continue;
-        const uint32_t fa = node[a].uFlags, fb = node[b].uFlags;
-        const bool outA = fa & NODE_HIDDEN, outB = fb & NODE_HIDDEN;
-        if ((fa & fb & (NODE_HIDDEN | NODE_OUT_OF_DEPTH)) == (NODE_HIDDEN | NODE_OUT_OF_DEPTH))
-            continue;
-        // The points as they stand: right for both ends inside and for the
-        // inside end of a segment with one end out, written over by the
-        // batches otherwise. No branch on which case it is.
-        const int flip = -(int)(outA && !outB);
-        const int first = a ^ ((a ^ b) & flip), second = b ^ ((a ^ b) & flip);
-        batches.NextOneOut() = PartlyOut{first, second, count};
-        batches.NextBothOut() = PartlyOut{a, b, count};
-        float* p = out + 2 * (size_t)count;
-        p[0] = node[first].sx;
-        p[1] = node[first].sy;
-        p[2] = node[second].sx;
-        p[3] = node[second].sy;
-        count = batches.Keep(outA != outB, outA && outB, count + 2);
-    }
-    count = batches.Flush(count);
+    PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy, shown);
+    const int count = Float4_WideLanes() ? WalkSegmentsWide(layer, batches, out) : WalkSegments(layer, batches, out);
 
     if (count == 0) {
         ALLOCPTR(&layer->pExtraPoint, 0, 0);

@@ -2,6 +2,7 @@
 // for single segments and for the visible parts of a partly visible layer.
 #pragma once
 
+#include "model/extrema.h"
 #include "model/types.h"
 #include "platform/windows.h"
 
@@ -15,6 +16,9 @@ int Model_ClipSegmentToView(float* x1, float* y1, float* z1, float* x2, float* y
 int Model_ClipWorldSegmentToView(float* x1, float* y1, float* z1, float* x2, float* y2, float* z2);
 // Rebuilds the layer's list of visible segment parts (pExtraPoint); 0 when it has no segments.
 int Model_ClipLayerSegments(Layer* layer, const RECT* rect);
+// The same, adding to *shown the points it makes that are not those of a
+// shown node: with the box of the shown nodes it gives the layer's screen box.
+int Model_ClipLayerSegmentsBox(Layer* layer, const RECT* rect, ScreenFloatBox* shown);
 
 #ifdef __cplusplus
 }

@@ -487,6 +487,32 @@ void Model_CalculLayerScreenExtrema(Layer* layer)
     layer->iScreenBox[3] = box.bottom;
 }
 
+void ScreenFloatBox_Init(ScreenFloatBox* box)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    *box = ScreenFloatBox{inf, -inf, inf, -inf, 0.0f, 0};
+}
+
+int Model_SetLayerScreenBox(Layer* layer, const ScreenFloatBox* shown)
+{
+    if (shown->probe != shown->probe)
+        return 0;
+    IntBox box;
+    if (shown->any) {
+        box.Add(shown->minX, shown->minY);
+        box.Add(shown->maxX, shown->maxY);
+    }
+    if (!box.any) {
+        layer->iScreenBox[0] = INT_MAX;
+        return 1;
+    }
+    layer->iScreenBox[0] = box.left;
+    layer->iScreenBox[1] = box.right;
+    layer->iScreenBox[2] = box.top;
+    layer->iScreenBox[3] = box.bottom;
+    return 1;
+}
+
 void Model_CalculLayerExtrema(Layer* layer)
 {
     Model_CalculLayerWorldExtrema(layer);

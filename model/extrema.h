@@ -56,6 +56,19 @@ int Model_CalculSelectionScreenExtrema(RECT* out);
 int Model_CalculGroupExtrema(float* box);
 int Model_CalculSelectionWorldExtrema(float* box);
 
+// The box of screen points as floats, kept while the points are made (x and
+// y of the points a layer shows). probe turns to no number once a point has
+// no number or an infinite coordinate.
+typedef struct ScreenFloatBox {
+    float minX, maxX, minY, maxY, probe;
+    int any;
+} ScreenFloatBox;
+void ScreenFloatBox_Init(ScreenFloatBox* box);
+// Gives a layer the screen box Model_CalculLayerScreenExtrema would find for
+// points whose float box is box; 0, leaving the layer as it is, when the probe
+// says the points must be taken one by one.
+int Model_SetLayerScreenBox(Layer* layer, const ScreenFloatBox* box);
+
 int Model_IsInViewPyramid(const float* cam);
 int Model_ClassifyLayerInViewPyramid(Layer* layer, const RECT* pyramid, float cx, float cy);
 

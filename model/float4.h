@@ -21,3 +21,25 @@ inline bool Mask4_Any(Mask4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 inline Float4 Float4_Min(Float4 a, Float4 b) { return Float4_Select(a < b, a, b); }
 
 inline Float4 Float4_Max(Float4 a, Float4 b) { return Float4_Select(a > b, a, b); }
+
+// The same idea at any width, for the loops that run eight lanes a step on a
+// processor with AVX2 and four otherwise. Bodies written with these types
+// use only the operators of the vector extensions (a scalar operand counts
+// in every lane, a ? b : c selects lane by lane), so that no function takes
+// or returns a wide vector.
+template <int W> struct Lanes {
+    typedef float F __attribute__((vector_size(4 * W)));
+    typedef int32_t M __attribute__((vector_size(4 * W)));
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+#define FLOAT4_WIDE_TARGET __attribute__((target("avx2")))
+#else
+#define FLOAT4_WIDE_TARGET
+#endif
+
+// Whether the eight-lane loops run: AVX2 is there and they were not turned
+// off. Both widths give the same bits; tests turn the wide one off to check.
+bool Float4_WideLanes();
+// Returns the previous setting; asking for wide lanes without AVX2 does nothing.
+bool Float4_SetWideLanes(bool on);

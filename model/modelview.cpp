@@ -225,10 +225,24 @@ inline bool DepthHidden(float w, float nearLimit, float farLimit)
     return w <= 0.0f || w <= nearLimit || (farLimit != 0.0f && w >= farLimit);
 }
 
+// The screen box of the points a layer shows, grown without a branch: in a
+// view that cuts through the model, shown and hidden nodes follow each other
+// at random.
+inline void AddShown(ScreenFloatBox& box, float x, float y, bool on)
+{
+    box.minX = on && x < box.minX ? x : box.minX;
+    box.maxX = on && x > box.maxX ? x : box.maxX;
+    box.minY = on && y < box.minY ? y : box.minY;
+    box.maxY = on && y > box.maxY ? y : box.maxY;
+    box.probe += on ? (x - x) + (y - y) : 0.0f;
+    box.any |= on ? 1 : 0;
+}
+
 // The loop of the projection over the nodes of a layer, made once for each
 // kind of view so that its body holds no test of the kind: the screen points,
-// the depth flags and the pyramid marks from the camera points, which it
-// computes into the cache (kCompute) or reads from it.
+// the depth flags, the pyramid marks and the screen box of the shown nodes
+// from the camera points, which it computes into the cache (kCompute) or reads
+// from it.
 struct NodePass {
     CameraTransform camera;
     const Pov* pov;
@@ -240,6 +254,8 @@ struct NodePass {
     float depthLow, depthHigh, pyramidLow, pyramidHigh;
     int outside = 0;      // nodes outside the view pyramid
     int pyramidOnly = 0;  // of them, those the depth test alone leaves shown
+    bool lanes = false;   // some camera points came from the lane loop
+    ScreenFloatBox shown;
 
     NodePass(const Pov* p, bool perspective, float centreX, float centreY)
         : camera(p), pov(p), cx(centreX), cy(centreY), F(p->flScreenDistance),
@@ -252,102 +268,173 @@ struct NodePass {
         // w <= 0 or w <= near; w < 0 or (near != 0 and w < near).
         depthLow = pyramidLow = nearLimit > 0.0f ? nearLimit : 0.0f;
         depthHigh = pyramidHigh = farLimit != 0.0f ? farLimit : none;
+        ScreenFloatBox_Init(&shown);
     }
 
     template <bool kPerspective, bool kParallel, bool kCompute>
-    void Run(Node* node, float* cache, int begin, int end, CameraBox& box)
-    {
-        int i = begin;
-        if (kPerspective && !kParallel && kCompute)
-            i = RunFour(node, cache, begin, end, box);
-        for (; i < end; i++) {
-            float* c = cache + 3 * (size_t)i;
-            if (kCompute) {
-                camera.Apply(node[i], c);
-                box.Add(c);
-            }
-            const float u = c[0], v = c[1], w = c[2];
-            float s;
-            if (kParallel)
-                s = fixedScale;
-            else if (w != 0.0f)
-                s = F / w;
-            else
-                s = Pov_ProjectionScale(pov, w);
-            node[i].sx = cx + s * u;
-            node[i].sy = kPerspective ? cy - s * v : cy - s * vRatio * v;
-            // Without branches on the tests: in a view that cuts through the
-            // model, shown and hidden nodes follow each other at random.
-            const uint32_t depthHidden = (uint32_t)(w <= depthLow) | (uint32_t)(w >= depthHigh);
-            uint32_t f = node[i].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
-            f |= depthHidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
-            if (kPerspective) {
-                // The test of Model_IsInViewPyramid, kept inline for large layers.
-                const float uh = w * th, vh = w * tv;
-                const uint32_t inside = (uint32_t) !(w < pyramidLow) & (uint32_t) !(w > pyramidHigh) &
-                                        (uint32_t)(-uh <= u) & (uint32_t)(u <= uh) & (uint32_t)(-vh <= v) &
-                                        (uint32_t)(v <= vh);
-                const uint32_t out = inside ^ 1u;
-                f |= out * (uint32_t)NODE_HIDDEN;
-                outside += (int)out;
-                pyramidOnly += (int)(out & (depthHidden ^ 1u));
-            }
-            node[i].uFlags = f;
-        }
-    }
-
-    // The perspective loop computing the camera points, four nodes a step,
-    // each lane doing the arithmetic of the loop above; returns where it
-    // stopped.
-    int RunFour(Node* node, float* cache, int begin, int end, CameraBox& box)
-    {
-        auto splat = Float4_Splat;
-        const CameraTransform& t = camera;
-        const Float4 zero = splat(0.0f);
-        int i = begin;
-        for (; i + 4 <= end; i += 4) {
-            Node* q = node + i;
-            const Float4 x = {q[0].x, q[1].x, q[2].x, q[3].x};
-            const Float4 y = {q[0].y, q[1].y, q[2].y, q[3].y};
-            const Float4 z = {q[0].z, q[1].z, q[2].z, q[3].z};
-            const Float4 dx = x - splat(t.tx), dy = y - splat(t.ty), dz = z - splat(t.tz);
-            const Float4 c0 = dy * splat(t.ca) - dx * splat(t.sa);
-            const Float4 c1 = dz * splat(t.se) - (dy * splat(t.saCe) + dx * splat(t.caCe));
-            const Float4 c2 = -dx * splat(t.caSe) - dy * splat(t.saSe) - dz * splat(t.ce);
-            const Float4 u = splat(t.cr) * c0 - splat(t.sr) * c1;
-            const Float4 v = splat(t.sr) * c0 + splat(t.cr) * c1;
-            const Float4 w = splat(t.D) + c2;
-            float* c = cache + 3 * (size_t)i;
-            for (int lane = 0; lane < 4; lane++) {
-                c[3 * lane] = u[lane];
-                c[3 * lane + 1] = v[lane];
-                c[3 * lane + 2] = w[lane];
-            }
-            box.AddFour(u, v, w);
-            Float4 s = splat(F) / w;
-            const Mask4 level = w == zero;
-            if (Mask4_Any(level))
-                for (int lane = 0; lane < 4; lane++)
-                    if (level[lane])
-                        s[lane] = Pov_ProjectionScale(pov, w[lane]);
-            const Float4 sx = splat(cx) + s * u, sy = splat(cy) - s * v;
-            const Mask4 depthHidden = (w <= splat(depthLow)) | (w >= splat(depthHigh));
-            const Float4 uh = w * splat(th), vh = w * splat(tv);
-            const Mask4 inside =
-                ~(w < splat(pyramidLow)) & ~(w > splat(pyramidHigh)) & (-uh <= u) & (u <= uh) & (-vh <= v) & (v <= vh);
-            for (int lane = 0; lane < 4; lane++) {
-                const uint32_t hidden = (uint32_t)depthHidden[lane] & 1u, out = ~(uint32_t)inside[lane] & 1u;
-                q[lane].sx = sx[lane];
-                q[lane].sy = sy[lane];
-                q[lane].uFlags = (q[lane].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH)) |
-                                 hidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH) | out * (uint32_t)NODE_HIDDEN;
-                outside += (int)out;
-                pyramidOnly += (int)(out & (hidden ^ 1u));
-            }
-        }
-        return i;
-    }
+    void Run(Node* node, float* cache, int begin, int end, CameraBox& box);
 };
+
+// The perspective loop computing the camera points, W nodes a step, each lane
+// doing the arithmetic of NodePass::Run; returns where it stopped. The boxes
+// are kept lane by lane and merged at the end: the same values whatever the
+// order, the camera box only telling 0 from -0 apart, which the caller
+// settles.
+template <int W>
+[[gnu::always_inline]] inline int PerspectiveLanes(NodePass& p, Node* node, float* cache, int begin, int end,
+                                                   CameraBox& box)
+{
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    const CameraTransform& t = p.camera;
+    const float inf = std::numeric_limits<float>::infinity();
+    const F zero = F{};
+    F maxU = zero - FLT_MAX, maxV = maxU, maxW = maxU, minU = zero + FLT_MAX, minV = minU, minW = minU;
+    F minX = zero + inf, minY = minX, maxX = zero - inf, maxY = maxX, probe = zero;
+    M any = M{}, outside = M{}, pyramidOnly = M{};
+    int i = begin;
+    for (; i + W <= end; i += W) {
+        Node* q = node + i;
+        F x, y, z;
+        for (int lane = 0; lane < W; lane++) {
+            x[lane] = q[lane].x;
+            y[lane] = q[lane].y;
+            z[lane] = q[lane].z;
+        }
+        const F dx = x - t.tx, dy = y - t.ty, dz = z - t.tz;
+        const F c0 = dy * t.ca - dx * t.sa;
+        const F c1 = dz * t.se - (dy * t.saCe + dx * t.caCe);
+        const F c2 = -dx * t.caSe - dy * t.saSe - dz * t.ce;
+        const F u = t.cr * c0 - t.sr * c1;
+        const F v = t.sr * c0 + t.cr * c1;
+        const F w = t.D + c2;
+        float* c = cache + 3 * (size_t)i;
+        for (int lane = 0; lane < W; lane++) {
+            c[3 * lane] = u[lane];
+            c[3 * lane + 1] = v[lane];
+            c[3 * lane + 2] = w[lane];
+        }
+        maxU = u > maxU ? u : maxU;
+        maxV = v > maxV ? v : maxV;
+        maxW = w > maxW ? w : maxW;
+        minU = u < minU ? u : minU;
+        minV = v < minV ? v : minV;
+        minW = w < minW ? w : minW;
+        F s = p.F / w;
+        const M level = w == zero;
+        int anyLevel = 0;
+        for (int lane = 0; lane < W; lane++)
+            anyLevel |= level[lane];
+        if (anyLevel)
+            for (int lane = 0; lane < W; lane++)
+                if (level[lane])
+                    s[lane] = Pov_ProjectionScale(p.pov, w[lane]);
+        const F sx = p.cx + s * u, sy = p.cy - s * v;
+        const M depthHidden = (w <= p.depthLow) | (w >= p.depthHigh);
+        const F uh = w * p.th, vh = w * p.tv;
+        const M inside = ~(w < p.pyramidLow) & ~(w > p.pyramidHigh) & (-uh <= u) & (u <= uh) & (-vh <= v) & (v <= vh);
+        const M out = ~inside;
+        const M on = ~depthHidden & inside;
+        minX = (on & (sx < minX)) ? sx : minX;
+        maxX = (on & (sx > maxX)) ? sx : maxX;
+        minY = (on & (sy < minY)) ? sy : minY;
+        maxY = (on & (sy > maxY)) ? sy : maxY;
+        probe += on ? (sx - sx) + (sy - sy) : zero;
+        any |= on;
+        outside -= out;
+        pyramidOnly -= out & ~depthHidden;
+        for (int lane = 0; lane < W; lane++) {
+            const uint32_t hidden = (uint32_t)depthHidden[lane] & (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+            q[lane].sx = sx[lane];
+            q[lane].sy = sy[lane];
+            q[lane].uFlags = (q[lane].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH)) | hidden |
+                             ((uint32_t)out[lane] & (uint32_t)NODE_HIDDEN);
+        }
+    }
+    if (i == begin)
+        return i;
+    p.lanes = true;
+    ScreenFloatBox& b = p.shown;
+    for (int lane = 0; lane < W; lane++) {
+        const float mx[3] = {maxU[lane], maxV[lane], maxW[lane]}, mn[3] = {minU[lane], minV[lane], minW[lane]};
+        for (int k = 0; k < 3; k++) {
+            box.mx[k] = mx[k] > box.mx[k] ? mx[k] : box.mx[k];
+            box.mn[k] = mn[k] < box.mn[k] ? mn[k] : box.mn[k];
+        }
+        b.minX = minX[lane] < b.minX ? minX[lane] : b.minX;
+        b.maxX = maxX[lane] > b.maxX ? maxX[lane] : b.maxX;
+        b.minY = minY[lane] < b.minY ? minY[lane] : b.minY;
+        b.maxY = maxY[lane] > b.maxY ? maxY[lane] : b.maxY;
+        b.probe += probe[lane];
+        b.any |= any[lane] & 1;
+        p.outside += outside[lane];
+        p.pyramidOnly += pyramidOnly[lane];
+    }
+    return i;
+}
+
+FLOAT4_WIDE_TARGET int PerspectiveLanesWide(NodePass& p, Node* node, float* cache, int begin, int end, CameraBox& box)
+{
+    return PerspectiveLanes<8>(p, node, cache, begin, end, box);
+}
+
+int PerspectiveLanesNarrow(NodePass& p, Node* node, float* cache, int begin, int end, CameraBox& box)
+{
+    return PerspectiveLanes<4>(p, node, cache, begin, end, box);
+}
+
+template <bool kPerspective, bool kParallel, bool kCompute>
+void NodePass::Run(Node* node, float* cache, int begin, int end, CameraBox& box)
+{
+    int i = begin;
+    if (kPerspective && !kParallel && kCompute)
+        i = Float4_WideLanes() ? PerspectiveLanesWide(*this, node, cache, begin, end, box)
+                               : PerspectiveLanesNarrow(*this, node, cache, begin, end, box);
+    for (; i < end; i++) {
+        float* c = cache + 3 * (size_t)i;
+        if (kCompute) {
+            camera.Apply(node[i], c);
+            box.Add(c);
+        }
+        const float u = c[0], v = c[1], w = c[2];
+        float s;
+        if (kParallel)
+            s = fixedScale;
+        else if (w != 0.0f)
+            s = F / w;
+        else
+            s = Pov_ProjectionScale(pov, w);
+        const float sx = cx + s * u, sy = kPerspective ? cy - s * v : cy - s * vRatio * v;
+        node[i].sx = sx;
+        node[i].sy = sy;
+        // Without branches on the tests, as the box above.
+        const uint32_t depthHidden = (uint32_t)(w <= depthLow) | (uint32_t)(w >= depthHigh);
+        uint32_t f = node[i].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+        f |= depthHidden * (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+        if (kPerspective) {
+            // The test of Model_IsInViewPyramid, kept inline for large layers.
+            const float uh = w * th, vh = w * tv;
+            const uint32_t inside = (uint32_t) !(w < pyramidLow) & (uint32_t) !(w > pyramidHigh) &
+                                    (uint32_t)(-uh <= u) & (uint32_t)(u <= uh) & (uint32_t)(-vh <= v) &
+                                    (uint32_t)(v <= vh);
+            const uint32_t out = inside ^ 1u;
+            f |= out * (uint32_t)NODE_HIDDEN;
+            outside += (int)out;
+            pyramidOnly += (int)(out & (depthHidden ^ 1u));
+        }
+        node[i].uFlags = f;
+        AddShown(shown, sx, sy, !(f & NODE_HIDDEN));
+    }
+}
+
+// The camera box of the first n camera points taken one by one: a box merged
+// from lanes may hold 0 where the points in order give -0, or the other way.
+void SequentialCameraBox(const float* cache, int n, CameraBox& box)
+{
+    box = CameraBox();
+    for (int i = 0; i < n; i++)
+        box.Add(cache + 3 * (size_t)i);
+}
 
 // Projects the camera points of a layer. The camera points, the box, the
 // screen points, the depth flags and the pyramid test are made in one pass
@@ -356,8 +443,10 @@ struct NodePass {
 // nodes outside the pyramid as it goes and takes the marks back in the rare
 // case the classification then says they were not wanted. A perspective layer
 // that might still turn out wholly out of depth gets its camera points first,
-// only as far as the first node that rules this out.
-void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT* rect)
+// only as far as the first node that rules this out. Returns whether *screen
+// holds the float box of every point the layer then shows (nodes and clipped
+// points).
+bool ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT* rect, ScreenFloatBox* screen)
 {
     const Pov* pov = pCurPov;
     const int n = layer->iNbNode;
@@ -387,7 +476,7 @@ void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
     }
     if (ready == n && perspective && OutOfDepth(layer, nearLimit, farLimit)) {
         SetClip(layer, LAYER_CLIP_OUTSIDE);
-        return;
+        return false;
     }
 
     NodePass pass(pov, perspective, cx, cy);
@@ -403,11 +492,18 @@ void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
         pass.Run<false, true, true>(node, cache, ready, n, box);
     }
     const int outside = pass.outside, pyramidOnly = pass.pyramidOnly;
-    if (ready < n)
+    if (ready < n) {
+        if (pass.lanes)
+            for (int k = 0; k < 3; k++)
+                if (box.mx[k] == 0.0f || box.mn[k] == 0.0f)
+                    SequentialCameraBox(cache, n, box);
         box.Store(layer);
+    }
+    *screen = pass.shown;
+    const bool noExtra = !layer->pExtraPoint || layer->iNbExtraPoint == 0;
     if (!perspective) {
         SetClip(layer, 0);
-        return;
+        return noExtra;
     }
     // Only reached with a camera box that leaves some node in depth.
     const int kind = Model_ClassifyLayerInViewPyramid(layer, &rectViewPyramid, cx, cy);
@@ -420,22 +516,28 @@ void ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
     case 0:
         FreeExtraPoints(layer);
         SetClip(layer, 0);
-        break;
+        return pyramidOnly == 0;
     case 1:
         layer->iNbExtraPoint = 0;
         SetClip(layer, LAYER_CLIP_OUTSIDE);
-        break;
+        return false;
     default:
         SetClip(layer, LAYER_CLIP_CROSSING);
-        if (outside == 0)
+        if (outside == 0) {
             SetClip(layer, 0);
-        else if (pov->iRenderMode == 0 || (flags & CALC_CLIP_SEGMENTS))
-            Model_ClipLayerSegments(layer, rect);
-        break;
+            return noExtra;
+        }
+        if (pov->iRenderMode == 0 || (flags & CALC_CLIP_SEGMENTS)) {
+            Model_ClipLayerSegmentsBox(layer, rect, screen);
+            return true;
+        }
+        return noExtra;
     }
 }
 
-void ProjectOrthoLayer(Layer* layer, float cx, float cy)
+// The orthographic projection, every node shown; returns whether *screen
+// holds the float box of every point the layer shows.
+bool ProjectOrthoLayer(Layer* layer, float cx, float cy, ScreenFloatBox* screen)
 {
     const Pov* pov = pCurPov;
     int h, sign, v;
@@ -443,12 +545,31 @@ void ProjectOrthoLayer(Layer* layer, float cx, float cy)
     const float sh = Sh(pov) * (float)sign, sv = Sv(pov);
     const float px = cx + pov->flPanX, py = cy + pov->flPanY;
     Node* node = layer->pNode;
+    ScreenFloatBox box;
+    ScreenFloatBox_Init(&box);
     for (int i = 0, n = layer->iNbNode; i < n; i++) {
         const float p[3] = {node[i].x, node[i].y, node[i].z};
-        node[i].sx = px + sh * p[h];
-        node[i].sy = py - sv * p[v];
+        const float sx = px + sh * p[h], sy = py - sv * p[v];
+        node[i].sx = sx;
+        node[i].sy = sy;
         node[i].uFlags &= ~(uint32_t)NODE_HIDDEN;
+        AddShown(box, sx, sy, true);
     }
+    *screen = box;
+    return !layer->pExtraPoint || layer->iNbExtraPoint == 0;
+}
+
+// The screen box of a layer just projected, from the box the projection kept
+// when it holds every point shown, else taken again from the points.
+void FinishScreenBox(Layer* layer, const ScreenFloatBox* screen)
+{
+    if ((layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
+        return;
+    // The second layer's box is that of its facets.
+    const bool facets = iLastLayer >= 1 && layer == pLayer[1];
+    if (screen && !facets && Model_SetLayerScreenBox(layer, screen))
+        return;
+    Model_CalculLayerScreenExtrema(layer);
 }
 
 // --- folding -------------------------------------------------------------------
@@ -714,20 +835,26 @@ void Model_ProjectAll(int flags, float cx, float cy, int camera, const RECT* rec
         const float F = pov->flScreenDistance;
         rectViewPyramid = RECT{Model_TruncToInt(cx - F * pov->flTanHalfH), Model_TruncToInt(cy - F * pov->flTanHalfV),
                                Model_TruncToInt(cx + F * pov->flTanHalfH), Model_TruncToInt(cy + F * pov->flTanHalfV)};
-        for (int i = 0; i <= iLastLayer; i++) {
-            Layer* layer = pLayer[i];
-            if (Usable(layer) && layer->pCameraCache)
-                ProjectCameraLayer(layer, flags, cx, cy, rect);
-        }
-    } else {
-        for (int i = 0; i <= iLastLayer; i++) {
-            Layer* layer = pLayer[i];
-            if (Usable(layer))
-                ProjectOrthoLayer(layer, cx, cy);
+    }
+    // Each layer gets its screen box as soon as it is projected, while its
+    // points are still in the cache.
+    for (int i = 0; i <= iLastLayer; i++) {
+        Layer* layer = pLayer[i];
+        ScreenFloatBox screen;
+        if (!Usable(layer)) {
+            if (layer && Layer_Ok(layer) && layer->iNbNode > 0)
+                Model_CalculLayerScreenExtrema(layer);
+        } else if (camera && !layer->pCameraCache) {
+            Model_CalculLayerScreenExtrema(layer);
+        } else if (camera) {
+            const bool kept = ProjectCameraLayer(layer, flags, cx, cy, rect, &screen);
+            FinishScreenBox(layer, kept ? &screen : nullptr);
+        } else {
+            const bool kept = ProjectOrthoLayer(layer, cx, cy, &screen);
+            FinishScreenBox(layer, kept ? &screen : nullptr);
         }
     }
     ReprojectToolPoints(rect);
-    Model_CalculLayersScreenExtrema();
 }
 
 // --- zoom and pan ---------------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "model/clip.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "model/extrema.h"
+#include "model/float4.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -38,6 +41,30 @@ class ClipTest : public coretest::CameraTest {
         int a = layer->iNbNode;
         Node_Add(layer, x1, y1, z1, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
         Node_Add(layer, x2, y2, z2, a, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    }
+    // Nodes around the pyramid and partly behind the eye (z > 10), random
+    // segments between them; onAxes puts some nodes on the axes (coordinates
+    // of 0 and -0).
+    void RandomScene(uint64_t seed, int nbNode, int nbVector, bool onAxes)
+    {
+        Random_Seed(seed);
+        ASSERT_TRUE(Node_AddNb(layer, nbNode));
+        for (int i = 0; i < nbNode; i++) {
+            Node& n = layer->pNode[i];
+            n = Node{};
+            n.x = onAxes && i % 7 == 0 ? (i % 2 ? -0.0f : 0.0f) : Random_Float() * 40.0f - 20.0f;
+            n.y = onAxes && i % 11 == 0 ? 0.0f : Random_Float() * 40.0f - 20.0f;
+            n.z = Random_Float() * 20.0f - 5.0f;
+        }
+        layer->iNbNode = nbNode;
+        ASSERT_TRUE(Vector_AddNb(layer, nbVector));
+        for (int i = 0; i < nbVector; i++) {
+            int a = Random_Int(nbNode), b = Random_Int(nbNode);
+            if (a == b)
+                b = (a + 1) % nbNode;
+            layer->pVector[i] = Vector{a < b ? a : b, a < b ? b : a, 0};
+        }
+        layer->iNbVector = nbVector;
     }
 };
 
@@ -125,26 +152,8 @@ TEST_F(ClipTest, SegmentsAllOutsideOnOneSideLeaveNoList)
 // cut one at a time, in order.
 TEST_F(ClipTest, SegmentsCutTogetherGiveWhatEachGivesAlone)
 {
-    Random_Seed(7);
-    const int nbNode = 1200, nbVector = 3000;
-    ASSERT_TRUE(Node_AddNb(layer, nbNode));
-    for (int i = 0; i < nbNode; i++) {
-        // Around the pyramid and partly behind the eye (z > 10).
-        Node& n = layer->pNode[i];
-        n = Node{};
-        n.x = Random_Float() * 40.0f - 20.0f;
-        n.y = Random_Float() * 40.0f - 20.0f;
-        n.z = Random_Float() * 20.0f - 5.0f;
-    }
-    layer->iNbNode = nbNode;
-    ASSERT_TRUE(Vector_AddNb(layer, nbVector));
-    for (int i = 0; i < nbVector; i++) {
-        int a = Random_Int(nbNode), b = Random_Int(nbNode);
-        if (a == b)
-            b = (a + 1) % nbNode;
-        layer->pVector[i] = Vector{a < b ? a : b, a < b ? b : a, 0};
-    }
-    layer->iNbVector = nbVector;
+    const int nbVector = 3000;
+    RandomScene(7, 1200, nbVector, false);
     Model_Calcul(5, &rectDrawWin);
     ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
     const std::vector<float> together(layer->pExtraPoint, layer->pExtraPoint + 2 * layer->iNbExtraPoint);
@@ -169,6 +178,115 @@ TEST_F(ClipTest, SegmentsCutTogetherGiveWhatEachGivesAlone)
     ASSERT_EQ(together.size(), alone.size());
     for (size_t i = 0; i < alone.size(); i++)
         ASSERT_EQ(together[i], alone[i]) << "point " << i / 2;
+}
+
+}  // namespace
+
+namespace {
+
+// Everything the projection of a layer leaves for the drawing and the file:
+// screen points and flags, camera points, camera and screen boxes, the list
+// of visible segment parts.
+std::vector<uint8_t> ProjectionBytes(const Layer* layer)
+{
+    std::vector<uint8_t> bytes;
+    auto add = [&](const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
+    for (int i = 0; i < layer->iNbNode; i++)
+        add(&layer->pNode[i].sx, 3 * sizeof(float));
+    if (layer->pCameraCache)
+        add(layer->pCameraCache, 3 * sizeof(float) * (size_t)layer->iNbNode);
+    add(layer->flCamMax, sizeof layer->flCamMax);
+    add(layer->flCamMin, sizeof layer->flCamMin);
+    add(layer->iScreenBox, sizeof layer->iScreenBox);
+    add(&layer->uFlags, sizeof layer->uFlags);
+    if (layer->pExtraPoint)
+        add(layer->pExtraPoint, 2 * sizeof(float) * (size_t)layer->iNbExtraPoint);
+    return bytes;
+}
+
+class ProjectionTest : public ClipTest {
+  protected:
+    void TearDown() override
+    {
+        Float4_SetWideLanes(true);
+        ClipTest::TearDown();
+    }
+};
+
+// The loops over nodes and segments run four or eight lanes a step depending
+// on the processor; what they leave must not depend on which ran.
+TEST_F(ProjectionTest, BothLaneWidthsLeaveTheSameBytes)
+{
+    RandomScene(11, 1203, 3001, true);
+    Float4_SetWideLanes(false);
+    Model_Calcul(5, &rectDrawWin);
+    ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
+    const std::vector<uint8_t> narrow = ProjectionBytes(layer);
+    Float4_SetWideLanes(true);
+    Model_Calcul(5, &rectDrawWin);
+    EXPECT_TRUE(ProjectionBytes(layer) == narrow);
+}
+
+// The projection keeps the screen box of a layer as it makes the points; it
+// must be the box Model_CalculLayerScreenExtrema finds from the points.
+TEST_F(ProjectionTest, ScreenBoxIsThatOfThePointsShown)
+{
+    RandomScene(11, 1203, 3001, true);
+    struct Case {
+        const char* name;
+        int view;
+        uint32_t povFlags;
+    };
+    const Case cases[] = {
+        {"perspective, clipped", VIEW_PERSPECTIVE, 0},
+        {"parallel perspective", VIEW_PERSPECTIVE, POV_PARALLEL},
+        {"top", VIEW_TOP, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        iLastShow = c.view;
+        povPers.uFlags = (povPers.uFlags & ~(uint32_t)POV_PARALLEL) | c.povFlags;
+        Model_Calcul(5, &rectDrawWin);
+        int kept[4];
+        memcpy(kept, layer->iScreenBox, sizeof kept);
+        layer->iScreenBox[0] = layer->iScreenBox[1] = 12345;
+        Model_CalculLayerScreenExtrema(layer);
+        EXPECT_EQ(memcmp(kept, layer->iScreenBox, sizeof kept), 0)
+            << kept[0] << " " << kept[1] << " " << kept[2] << " " << kept[3];
+    }
+}
+
+// The camera box is stored with the layer: a maximum of 0 reached by -0 and
+// by 0 keeps the one of the first node, as a box grown node by node does,
+// also when the later one falls in an earlier lane.
+TEST_F(ProjectionTest, CameraBoxOfZeroKeepsTheFirstSign)
+{
+    ASSERT_TRUE(Node_AddNb(layer, 24));
+    for (int i = 0; i < 24; i++) {
+        Node& n = layer->pNode[i];
+        n = Node{};
+        n.x = i == 3 ? -0.0f : (i == 9 || i == 17 ? 0.0f : -1.0f - (float)i);
+    }
+    layer->iNbNode = 24;
+    for (bool wide : {false, true}) {
+        Float4_SetWideLanes(wide);
+        Model_Calcul(5, &rectDrawWin);
+        ASSERT_NE(layer->pCameraCache, nullptr);
+        float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+        int zeros = 0;
+        for (int i = 0; i < 24; i++)
+            for (int k = 0; k < 3; k++) {
+                const float c = layer->pCameraCache[3 * i + k];
+                mx[k] = c > mx[k] ? c : mx[k];
+                mn[k] = c < mn[k] ? c : mn[k];
+                zeros += k == 0 && c == 0.0f ? 1 : 0;
+            }
+        ASSERT_EQ(zeros, 3);
+        ASSERT_EQ(mx[0], 0.0f);
+        ASSERT_TRUE(std::signbit(layer->pCameraCache[3 * 3]) && !std::signbit(layer->pCameraCache[3 * 9]));
+        EXPECT_EQ(memcmp(mx, layer->flCamMax, sizeof mx), 0) << wide;
+        EXPECT_EQ(memcmp(mn, layer->flCamMin, sizeof mn), 0) << wide;
+    }
 }
 
 }  // namespace
