@@ -20,7 +20,6 @@
 #include "model/selcopy.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "skarnel/skarnel.h"
 #include "model/seltransform.h"
 
 extern "C" {
@@ -449,61 +448,7 @@ void MergeLayer(Layer* layer, bool selectionOnly, int virtualOnly, int commonToV
     }
 }
 
-// ---- settings dialog ------------------------------------------------------------
-
-constexpr int kSliderSteps = 8;  // tolerance 1e-1 ("Faible") to 1e-9 ("Stricte")
-
-struct OptionValues {
-    int* virtualOnly;
-    int* commonToVirtual;
-    double* tolerance;
-};
-
-int SliderPosition(double tolerance)
-{
-    if (!(tolerance > 0))
-        return kSliderSteps;
-    // A hair over the exact value: log10 of 1e-9 may come out a little short of 9.
-    double pos = std::floor(-std::log10(tolerance) - 1.0 + 1e-9);
-    return pos < 0 ? 0 : pos > kSliderSteps ? kSliderSteps : static_cast<int>(pos);
-}
-
-INT_PTR CALLBACK OptionsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* values = reinterpret_cast<OptionValues*>(GetWindowLongPtr(dlg, DWLP_USER));
-    switch (msg) {
-    case WM_INITDIALOG:
-        SetWindowLongPtr(dlg, DWLP_USER, lParam);
-        values = reinterpret_cast<OptionValues*>(lParam);
-        CheckRadioButton(dlg, 1476, 1477, *values->virtualOnly ? 1476 : 1477);
-        CheckDlgButton(dlg, 1478, *values->commonToVirtual ? BST_CHECKED : BST_UNCHECKED);
-        SendDlgItemMessage(dlg, 1479, TBM_SETRANGE, TRUE, MAKELPARAM(0, kSliderSteps));
-        SendDlgItemMessage(dlg, 1479, TBM_SETPOS, TRUE, SliderPosition(*values->tolerance));
-        return TRUE;
-    case WM_HELP: Utils_ShowHelp(); return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK: {
-            int pos = static_cast<int>(SendDlgItemMessage(dlg, 1479, TBM_GETPOS, 0, 0));
-            pos = pos < 0 ? 0 : pos > kSliderSteps ? kSliderSteps : pos;
-            *values->virtualOnly = IsDlgButtonChecked(dlg, 1476) == BST_CHECKED;
-            *values->commonToVirtual = IsDlgButtonChecked(dlg, 1478) == BST_CHECKED;
-            *values->tolerance = 1.0 / std::pow(10.0, pos + 1);
-            EndDialog(dlg, IDOK);
-            return TRUE;
-        }
-        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
-        }
-        return FALSE;
-    }
-    return FALSE;
-}
-
-// ---- facet attributes dialog -------------------------------------------------------
-
-struct AttrWork {
-    int colour;  // -1: none in common
-};
+// ---- colour and transparency of the selected facets ---------------------------------
 
 template <typename Visit> void ForEachSelectedFacet(Visit visit)
 {
@@ -519,107 +464,36 @@ template <typename Visit> void ForEachSelectedFacet(Visit visit)
     }
 }
 
-void PaintColourButton(const DRAWITEMSTRUCT* item, int colour)
-{
-    HPALETTE oldPalette = nullptr;
-    if (hPalette) {
-        oldPalette = SelectPalette(item->hDC, hPalette, TRUE);
-        RealizePalette(item->hDC);
-    }
-    HBRUSH fill;
-    if (colour >= 0)
-        fill = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(colour)));
-    else if (HBITMAP none = Model_Hooks().noColourBitmap())
-        fill = CreatePatternBrush(none);
-    else
-        fill = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
-    FillRect(item->hDC, &item->rcItem, fill);
-    DeleteObject(fill);
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    FrameRect(item->hDC, &item->rcItem, black);
-    DeleteObject(black);
-    if (oldPalette)
-        SelectPalette(item->hDC, oldPalette, TRUE);
-}
-
-INT_PTR CALLBACK AttrProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* work = reinterpret_cast<AttrWork*>(GetWindowLongPtr(dlg, DWLP_USER));
-    switch (msg) {
-    case WM_INITDIALOG: {
-        SetWindowLongPtr(dlg, DWLP_USER, lParam);
-        work = reinterpret_cast<AttrWork*>(lParam);
-        int colour = -2, nb = 0, transparent = 0;
-        ForEachSelectedFacet([&](Layer*, const Facet& facet) {
-            colour = colour == -2 || colour == facet.iColor ? facet.iColor : -1;
-            ++nb;
-            transparent += (facet.uFlags & FACET_TRANSPARENT) ? 1 : 0;
-        });
-        work->colour = colour < 0 ? -1 : colour;
-        UINT state = nb && transparent == nb ? BST_CHECKED : nb && transparent == 0 ? BST_UNCHECKED : BST_INDETERMINATE;
-        CheckDlgButton(dlg, 1337, state);
-        return TRUE;
-    }
-    case WM_HELP: Utils_ShowHelp(); return TRUE;
-    case WM_DRAWITEM: {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!item || item->CtlID != 1339 || !work)
-            return FALSE;
-        PaintColourButton(item, work->colour);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case 1339: {
-            int chosen = Palette(dlg, 0, hPalette, work->colour);
-            if (chosen >= 0) {
-                work->colour = chosen;
-                InvalidateRect(GetDlgItem(dlg, 1339), nullptr, TRUE);
-            }
-            return TRUE;
-        }
-        case 1337:
-            if (HIWORD(wParam) == BN_CLICKED)
-                CheckDlgButton(dlg, 1337, IsDlgButtonChecked(dlg, 1337) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-            return TRUE;
-        case IDOK: {
-            UINT state = IsDlgButtonChecked(dlg, 1337);
-            ForEachSelectedFacet([&](Layer* layer, Facet& facet) {
-                if (work->colour >= 0)
-                    facet.iColor = work->colour;
-                if (state == BST_CHECKED)
-                    facet.uFlags |= FACET_TRANSPARENT;
-                else if (state == BST_UNCHECKED)
-                    facet.uFlags &= ~static_cast<uint16_t>(FACET_TRANSPARENT);
-                layer->uFlags |= LAYER_FACETS_CHANGED;
-            });
-            Model_ResetRenderCache();
-            EndDialog(dlg, IDOK);
-            return TRUE;
-        }
-        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
-        }
-        return FALSE;
-    }
-    return FALSE;
-}
-
 }  // namespace
 
 extern "C" {
 
-int FacetMerge_OptionsDialog(int* virtualOnly, int* commonToVirtual, double* tolerance)
+void FacetAttr_GetOfSelection(int* colour, int* transparent)
 {
-    if (!virtualOnly || !commonToVirtual || !tolerance)
-        return IDCANCEL;
-    OptionValues values = {virtualOnly, commonToVirtual, tolerance};
-    return static_cast<int>(Utils_DialogBox(450, OptionsProc, reinterpret_cast<LPARAM>(&values)));
+    int shared = -2, nb = 0, seen = 0;
+    ForEachSelectedFacet([&](Layer*, const Facet& facet) {
+        shared = shared == -2 || shared == facet.iColor ? facet.iColor : -1;
+        ++nb;
+        seen += (facet.uFlags & FACET_TRANSPARENT) ? 1 : 0;
+    });
+    if (colour)
+        *colour = shared < 0 ? -1 : shared;
+    if (transparent)
+        *transparent = nb && seen == nb ? 1 : nb && seen == 0 ? 0 : FACETATTR_KEEP;
 }
 
-int FacetAttr_Dialog(void)
+void FacetAttr_SetOfSelection(int colour, int transparent)
 {
-    AttrWork work = {-1};
-    return static_cast<int>(Utils_DialogBox(370, AttrProc, reinterpret_cast<LPARAM>(&work)));
+    ForEachSelectedFacet([&](Layer* layer, Facet& facet) {
+        if (colour >= 0)
+            facet.iColor = colour;
+        if (transparent == 1)
+            facet.uFlags |= FACET_TRANSPARENT;
+        else if (transparent == 0)
+            facet.uFlags &= ~static_cast<uint16_t>(FACET_TRANSPARENT);
+        layer->uFlags |= LAYER_FACETS_CHANGED;
+    });
+    Model_ResetRenderCache();
 }
 
 void FacetMerge_CalculDNormale(Layer* layer, int facet, double* x, double* y, double* z)

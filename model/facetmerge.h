@@ -20,10 +20,15 @@ VELMORA_EXPORT void FacetMerge_MergeFacetsOfSelection(int virtualOnly, int commo
                                                       int report);
 // Adds a segment along every edge of the selected facets that has none.
 void FacetMerge_VectorizeEdges(void);
-// The three merge settings; written back only on OK. Returns IDOK or IDCANCEL.
-int FacetMerge_OptionsDialog(int* virtualOnly, int* commonToVirtual, double* tolerance);
-// Colour and transparency of the selected facets of the unlocked layers.
-int FacetAttr_Dialog(void);
+
+enum { FACETATTR_KEEP = -1 };
+// The colour the selected facets of the unlocked layers share (-1: they have
+// several, or there are none) and their transparency: 1 all transparent, 0
+// none, FACETATTR_KEEP mixed or no facet.
+void FacetAttr_GetOfSelection(int* colour, int* transparent);
+// Gives those facets a colour (-1 keeps each its own) and a transparency (1,
+// 0, or FACETATTR_KEEP to keep each its own).
+void FacetAttr_SetOfSelection(int colour, int transparent);
 
 #ifdef __cplusplus
 }

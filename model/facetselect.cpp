@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -23,7 +22,6 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/visiblefacet.h"
-#include "skarnel/skarnel.h"
 #include "model/camera.h"
 #include "model/modelprefs.h"
 
@@ -55,8 +53,9 @@ void FreeFacetSelection(Layer* layer)
     layer->iNbFacetSelection = 0;
 }
 
-// Screen polygon of a facet when all its nodes lie inside the view pyramid.
-bool ScreenPolygon(const Layer* layer, int index, std::vector<POINT>& points)
+}  // namespace
+
+bool Facet_ScreenPolygon(const Layer* layer, int index, std::vector<POINT>& points)
 {
     int n = 0;
     const int32_t* refs = Facet_UsableRefs(layer, index, &n);
@@ -75,7 +74,7 @@ bool ScreenPolygon(const Layer* layer, int index, std::vector<POINT>& points)
     return true;
 }
 
-RECT BoxOf(const std::vector<POINT>& points)
+RECT Facet_PolygonBounds(const std::vector<POINT>& points)
 {
     RECT box{points[0].x, points[0].y, points[0].x, points[0].y};
     for (const POINT& p : points) {
@@ -87,9 +86,11 @@ RECT BoxOf(const std::vector<POINT>& points)
     return box;
 }
 
+namespace {
+
 bool PolygonHit(const std::vector<POINT>& points, int x, int y)
 {
-    RECT box = BoxOf(points);
+    RECT box = Facet_PolygonBounds(points);
     if (!PtInRect(&box, POINT{x, y}))
         return false;
     HRGN region = CreatePolygonRgn(points.data(), int(points.size()), WINDING);
@@ -114,7 +115,7 @@ bool FragmentHit(const Layer* layer, int index, int x, int y, std::vector<POINT>
         const Facet& fragment = work->pFacet[v.iFacet];
         if (fragment.pSourceLayer != layer || fragment.iSourceFacet != index)
             continue;
-        if (ScreenPolygon(work, v.iFacet, points) && PolygonHit(points, x, y))
+        if (Facet_ScreenPolygon(work, v.iFacet, points) && PolygonHit(points, x, y))
             return true;
     }
     return false;
@@ -139,48 +140,6 @@ int NextCandidate(int slot)
             return slot;
     }
     return -1;
-}
-
-bool AnyFacetSelection()
-{
-    if (!pLayer)
-        return false;
-    for (int i = iFirstLayer; i <= iLastLayer; ++i)
-        if (pLayer[i] && pLayer[i]->iNbFacetSelection > 0 && pLayer[i]->pFacetSelection)
-            return true;
-    return false;
-}
-
-bool UnlockedLayerWith(bool facets)
-{
-    if (!pLayer)
-        return false;
-    for (int i = iFirstLayer; i <= iLastLayer; ++i) {
-        const Layer* l = pLayer[i];
-        if (l && !Layer_IsLocked(l) && (facets ? l->iNbFacetSelection : l->iNbSelection) > 0)
-            return true;
-    }
-    return false;
-}
-
-HDC GetDrawDC(HPALETTE* oldPalette)
-{
-    *oldPalette = nullptr;
-    if (!Model_DrawWindow())
-        return nullptr;
-    HDC dc = GetDC(Model_DrawWindow());
-    if (dc && hPalette) {
-        *oldPalette = SelectPalette(dc, hPalette, FALSE);
-        RealizePalette(dc);
-    }
-    return dc;
-}
-
-void ReleaseDrawDC(HDC dc, HPALETTE oldPalette)
-{
-    if (oldPalette)
-        SelectPalette(dc, oldPalette, FALSE);
-    ReleaseDC(Model_DrawWindow(), dc);
 }
 
 // Deletes the selected facets whose colour is (match) or is not (!match) the
@@ -374,7 +333,7 @@ extern "C" int Facet_PickAtPoint(int x, int y, int* outSlot, int* outIndex)
         Layer* layer = pLayer[slot];
         if (f % 100 == 0 && CheckUserAbort())
             break;
-        if (ScreenPolygon(layer, f, points) ? PolygonHit(points, x, y) : FragmentHit(layer, f, x, y, points)) {
+        if (Facet_ScreenPolygon(layer, f, points) ? PolygonHit(points, x, y) : FragmentHit(layer, f, x, y, points)) {
             iPickSlot = slot;
             iPickFacet = f;
             if (outSlot)
@@ -393,88 +352,8 @@ extern "C" int Facet_PickAtPoint(int x, int y, int* outSlot, int* outIndex)
     return hit;
 }
 
-extern "C" int Facet_DrawSelectionInRect(HDC dc, const RECT* rect)
+extern "C" int Facet_CreateFromSelection(void)
 {
-    if (!AnyFacetSelection())
-        return 1;
-    HPALETTE oldPalette = nullptr;
-    HDC own = nullptr;
-    if (!dc) {
-        dc = own = GetDrawDC(&oldPalette);
-        if (!dc)
-            return 1;
-    }
-    RECT clip{};
-    if (rect)
-        clip = *rect;
-    else if (Model_DrawWindow())
-        GetClientRect(Model_DrawWindow(), &clip);
-    else
-        clip = *Model_DrawRect();
-
-    int oldFill = SetPolyFillMode(dc, WINDING);
-    int oldRop = SetROP2(dc, R2_XORPEN);
-    HBRUSH brush = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-
-    int ok = 1;
-    int counter = 0;
-    std::vector<POINT> points;
-    for (int s = iFirstLayer; ok && s <= iLastLayer; ++s) {
-        const Layer* layer = pLayer[s];
-        if (!layer || layer->iNbFacetSelection <= 0 || !layer->pFacetSelection || Outside(layer))
-            continue;
-        for (int i = 0; i < layer->iNbFacetSelection; ++i) {
-            if (counter++ >= 1000) {
-                counter = 0;
-                if (CheckUserAbort()) {
-                    ok = 0;
-                    break;
-                }
-            }
-            if (!ScreenPolygon(layer, layer->pFacetSelection[i], points))
-                continue;
-            RECT box = BoxOf(points);
-            if (box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom)
-                continue;
-            Polygon(dc, points.data(), int(points.size()));
-        }
-    }
-
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
-    SetROP2(dc, oldRop);
-    SetPolyFillMode(dc, oldFill);
-    if (own)
-        ReleaseDrawDC(own, oldPalette);
-    return ok;
-}
-
-extern "C" int Facet_DrawSelection(HDC dc) { return Facet_DrawSelectionInRect(dc, nullptr); }
-
-extern "C" void Facet_ShowStatus(Layer* layer, int index)
-{
-    if (!layer || index < 0 || index >= layer->iNbFacet)
-        return;
-    if (Model_StatusBar()) {
-        char text[256];
-        std::snprintf(text, sizeof text, "%s=%i %s=%i %s=%i", LS(25980), layer->iNum, LS(26100), index, LS(26070),
-                      Facet_GetNbNode(&layer->pFacet[index]));
-        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
-    }
-    Layer_AutoChangeCur(layer);
-}
-
-extern "C" int Facet_CreateFromSelection(int ask)
-{
-    if (ask == 1) {
-        if (bAutoFacet == 2) {
-            if (MessageBox(Utils_GetBoxOwner(), LS(25710), LS(25190), MB_ICONQUESTION | MB_YESNO) != IDYES)
-                return 0;
-        } else if (bAutoFacet != 1) {
-            return 0;
-        }
-    }
     int created = 0;
     for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
         Layer* layer = pLayer[s];
@@ -583,7 +462,7 @@ extern "C" int Facet_PickColorOfSelected(void)
 
 extern "C" void Facet_SelectByColor(void)
 {
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     Selection_Free(nullptr);
     for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
         Layer* layer = pLayer[s];
@@ -594,89 +473,7 @@ extern "C" void Facet_SelectByColor(void)
                 break;
     }
     Facet_SelectNodesOfSelectedFacets();
-    Selection_Draw(nullptr);
-}
-
-extern "C" int Facet_SubdivideSelected(int sides)
-{
-    if (sides < 3)
-        return 0;
-    int ok = Facet_DivideSelected(sides);
-    Facet_CreateSelectionWithNodeSelection();
-    return ok;
-}
-
-extern "C" void Facet_ShowNormal(Layer* layer, int index)
-{
-    if (!layer || index < 0 || index >= layer->iNbFacet || !Model_DrawWindow())
-        return;
-    float w0[3] = {}, w1[3] = {};
-    Model_GetWorldCoord(0.0f, 0.0f, w0, Model_DrawRect());
-    Model_GetWorldCoord(50.0f, 0.0f, w1, Model_DrawRect());
-    float length = std::sqrt((w1[0] - w0[0]) * (w1[0] - w0[0]) + (w1[1] - w0[1]) * (w1[1] - w0[1]) +
-                             (w1[2] - w0[2]) * (w1[2] - w0[2]));
-    Node c{}, tip{};
-    float n[3];
-    if (!Facet_GetCentroid(layer, index, &c.x, &c.y, &c.z) || !Facet_GetNormal(layer, index, &n[0], &n[1], &n[2]))
-        return;
-    tip.x = c.x + length * n[0];
-    tip.y = c.y + length * n[1];
-    tip.z = c.z + length * n[2];
-    Model_GetScreenCoord(&c, nullptr, Model_DrawRect());
-    Model_GetScreenCoord(&tip, nullptr, Model_DrawRect());
-    if (!(std::fabs(c.sx) < 1e8f && std::fabs(c.sy) < 1e8f && std::isfinite(tip.sx) && std::isfinite(tip.sy)))
-        return;
-    int cx = int(c.sx), cy = int(c.sy);
-    // A tip far away (normal along the line of sight in perspective) is
-    // brought back near the centroid so that the arrow stays readable.
-    int tx = int(std::clamp(tip.sx, float(cx - 50), float(cx + 50)));
-    int ty = int(std::clamp(tip.sy, float(cy - 50), float(cy + 50)));
-
-    HPALETTE oldPalette;
-    HDC dc = GetDrawDC(&oldPalette);
-    if (!dc)
-        return;
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    MoveToEx(dc, cx, cy, nullptr);
-    LineTo(dc, tx, ty);
-    Ellipse(dc, tx - 2, ty - 2, tx + 3, ty + 3);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
-    ReleaseDrawDC(dc, oldPalette);
-}
-
-extern "C" void Facet_ShowSelectedNormals(void)
-{
-    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
-        Layer* layer = pLayer[s];
-        for (int i = 0; layer && i < layer->iNbFacetSelection; ++i)
-            Facet_ShowNormal(layer, layer->pFacetSelection[i]);
-    }
-}
-
-extern "C" void Facet_ShowSelectedEdges(void)
-{
-    HPALETTE oldPalette;
-    HDC dc = GetDrawDC(&oldPalette);
-    if (!dc)
-        return;
-    for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
-        Layer* layer = pLayer[s];
-        for (int i = 0; layer && i < layer->iNbFacetSelection; ++i) {
-            int n = 0;
-            const int32_t* refs = Facet_UsableRefs(layer, layer->pFacetSelection[i], &n);
-            for (int k = 0; refs && k < n; ++k) {
-                int a = Facet_RefNode(refs[k]), b = Facet_RefNode(refs[(k + 1) % n]);
-                Model_Hooks().drawSegmentBetween(layer, a, b, Vector_Find(layer, a, b) >= 0 ? 2 : 0, 0, dc);
-            }
-        }
-    }
-    ReleaseDrawDC(dc, oldPalette);
+    Model_Hooks().drawSelection();
 }
 
 extern "C" int Facet_OrientToView(void)
@@ -742,87 +539,4 @@ extern "C" int Facet_OrientToView(void)
             ++reversed;
     }
     return reversed;
-}
-
-extern "C" int Facet_IsCommandEnabled(int command)
-{
-    switch (command) {
-    case FACETCMD_CREATE: {
-        int layers = 0;
-        bool enough = false;
-        for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
-            const Layer* l = pLayer[s];
-            if (l && !Layer_IsLocked(l) && l->iNbSelection > 0) {
-                ++layers;
-                enough = l->iNbSelection >= 3;
-            }
-        }
-        return layers == 1 && enough;
-    }
-    case FACETCMD_INVERT: return UnlockedLayerWith(false);
-    case FACETCMD_SHOW_NORMALS:
-        for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s)
-            if (pLayer[s] && pLayer[s]->iNbSelection > 0)
-                return 1;
-        return 0;
-    case FACETCMD_SELECT_BY_COLOR: return iSelectMode == SELECT_FACETS;
-    case FACETCMD_DELETE: return iSelectMode == SELECT_FACETS && UnlockedLayerWith(true);
-    case FACETCMD_ORIENT_TO_VIEW: return pCurPov && pCurPov->iRenderMode == 10;
-    case FACETCMD_DELETE_OF_COLOR:
-    case FACETCMD_DELETE_NOT_OF_COLOR:
-    case FACETCMD_PICK_COLOR:
-    case FACETCMD_COLOR:
-    case FACETCMD_SUBDIVIDE:
-    case FACETCMD_SHOW_EDGES:
-    case FACETCMD_ATTRIBUTES: return UnlockedLayerWith(true);
-    default: return 0;
-    }
-}
-
-extern "C" int Facet_RunCommand(int command)
-{
-    if (!Facet_IsCommandEnabled(command))
-        return 0;
-    const bool facetMode = iSelectMode == SELECT_FACETS;
-    switch (command) {
-    case FACETCMD_CREATE: {
-        int saved = bTriangulatedFacets;
-        bTriangulatedFacets = 0;  // quads made by hand stay quads
-        Facet_CreateFromSelection(0);
-        bTriangulatedFacets = saved;
-        if (!facetMode) {
-            Facet_CreateSelectionWithNodeSelection();
-            Facet_ShowSelectedNormals();
-            Facet_ClearSelection(nullptr);
-        }
-        return 1;
-    }
-    case FACETCMD_DELETE_OF_COLOR: Facet_DeleteSelectedOfColor(); return 1;
-    case FACETCMD_DELETE_NOT_OF_COLOR: Facet_DeleteSelectedNotOfColor(); return 1;
-    case FACETCMD_INVERT:
-        if (!facetMode)
-            Facet_CreateSelectionWithNodeSelection();
-        Facet_InvertSelected();
-        Facet_ShowSelectedNormals();
-        return 1;
-    case FACETCMD_PICK_COLOR: return Facet_PickColorOfSelected();
-    case FACETCMD_COLOR: Facet_ColorSelected(); return 1;
-    case FACETCMD_SELECT_BY_COLOR: Facet_SelectByColor(); return 1;
-    case FACETCMD_SHOW_EDGES: Facet_ShowSelectedEdges(); return 1;
-    case FACETCMD_SHOW_NORMALS:
-        if (!facetMode)
-            Facet_CreateSelectionWithNodeSelection();
-        Facet_ShowSelectedNormals();
-        return 1;
-    case FACETCMD_ATTRIBUTES: return FacetAttr_Dialog() == IDOK;
-    case FACETCMD_DELETE: Facet_DeleteSelected(); return 1;
-    case FACETCMD_ORIENT_TO_VIEW: Facet_OrientToView(); return 1;
-    case FACETCMD_SUBDIVIDE: {
-        int sides = 3;
-        if (Model_Hooks().editValue(-1, LS(25440), LS(25450), 1, &sides, 0, 3.0f, float(FACET_MAX_NODES)) != IDOK)
-            return 0;
-        return Facet_SubdivideSelected(sides);
-    }
-    default: return 0;
-    }
 }

@@ -1,7 +1,6 @@
 // The facet selection of each layer and what works on it: picking the facet
-// under the pointer (cycling through stacked facets), the inverted marks of
-// the selected facets, normals and edges shown on screen, and the facet
-// commands of the menus.
+// under the pointer (cycling through stacked facets), the facets' screen
+// polygons, and the operations of the facet commands.
 #pragma once
 
 #include "platform/windows.h"
@@ -10,23 +9,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// Facet commands of the menus (ids of WM_COMMAND).
-enum {
-    FACETCMD_CREATE = 434,
-    FACETCMD_DELETE_OF_COLOR = 435,
-    FACETCMD_DELETE_NOT_OF_COLOR = 436,
-    FACETCMD_INVERT = 437,
-    FACETCMD_PICK_COLOR = 438,
-    FACETCMD_COLOR = 439,
-    FACETCMD_SUBDIVIDE = 440,
-    FACETCMD_SELECT_BY_COLOR = 441,
-    FACETCMD_SHOW_EDGES = 442,
-    FACETCMD_SHOW_NORMALS = 443,
-    FACETCMD_ATTRIBUTES = 444,
-    FACETCMD_DELETE = 310,
-    FACETCMD_ORIENT_TO_VIEW = 670
-};
 
 // Appends facet `index` (-1: the last facet). With check, an already selected
 // facet is removed when toggle is 1 (the others keep their order) and left
@@ -48,18 +30,14 @@ void Facet_SelectNodesOfSelectedFacets(void);
 int Facet_PickAtPoint(int x, int y, int* slot, int* index);
 // Forgets the last pick.
 void Facet_ResetPick(void);
-// Inverts the marks of the selected facets (a second call erases them).
-// Null: the drawing window's device context. 0 when the user abandoned.
-int Facet_DrawSelection(HDC dc);
-int Facet_DrawSelectionInRect(HDC dc, const RECT* rect);
-void Facet_ShowStatus(Layer* layer, int index);
 
-// Command functions; the dispatcher registers undo before and redraws after.
-// Facet_RunCommand returns 0 when nothing was done (disabled, a dialog
-// cancelled), for the dispatcher to drop what it registered.
-int Facet_IsCommandEnabled(int command);
-int Facet_RunCommand(int command);
-int Facet_CreateFromSelection(int ask);
+// Operations of the facet commands; the command rules register undo before
+// and redraw after.
+// One facet from the selected nodes of every unlocked layer with three or
+// more (four: a quad, split when facets are triangulated), in the current
+// colour; in the facets kind the new facets join the facet selection.
+// Returns how many facets were made.
+int Facet_CreateFromSelection(void);
 void Facet_DeleteSelected(void);
 void Facet_DeleteSelectedOfColor(void);
 void Facet_DeleteSelectedNotOfColor(void);
@@ -67,16 +45,19 @@ void Facet_InvertSelected(void);
 void Facet_ColorSelected(void);
 int Facet_PickColorOfSelected(void);
 void Facet_SelectByColor(void);
-// Command 440 once the side count is known: divides the selected facets and
-// selects again the facets of the node selection.
-int Facet_SubdivideSelected(int sides);
-void Facet_ShowNormal(Layer* layer, int index);
-void Facet_ShowSelectedNormals(void);
-void Facet_ShowSelectedEdges(void);
 // Reverses the facets of the visible list whose normal faces the viewer;
 // returns how many were reversed.
 int Facet_OrientToView(void);
 
 #ifdef __cplusplus
 }
+
+#include <vector>
+
+// The screen polygon of a facet whose nodes are all shown and near enough to
+// the screen to fit a POINT; false otherwise (a facet crossing the view
+// pyramid is hit through its fragments in the render work layer).
+bool Facet_ScreenPolygon(const Layer* layer, int index, std::vector<POINT>& points);
+// The bounding box of a non-empty polygon, edges included.
+RECT Facet_PolygonBounds(const std::vector<POINT>& points);
 #endif

@@ -22,7 +22,6 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "skarnel/skarnel.h"
 
 namespace {
 
@@ -110,7 +109,7 @@ int MatchAperture() { return Match_Aperture(); }
 
 void ToggleRegionObjects(Layer* layer, HRGN region, const RECT* rect, int toggle, bool& hit);
 
-bool NodesKindInRegion(Layer* layer, HRGN region, const RECT* rect, int mode, bool shift, HDC& dc)
+bool NodesKindInRegion(Layer* layer, HRGN region, const RECT* rect, int mode, bool shift)
 {
     bool hit = false;
     std::vector<uint8_t> mark(size_t(layer->iNbNode), 0);
@@ -158,18 +157,7 @@ bool NodesKindInRegion(Layer* layer, HRGN region, const RECT* rect, int mode, bo
     }
     if (!Selection_AddNodes(layer, toggled.data(), int(toggled.size()), 1, 1))
         return hit;
-    for (int n : toggled) {
-        const Node& node = layer->pNode[n];
-        if (!dc && Model_DrawWindow()) {
-            dc = GetDC(Model_DrawWindow());
-            if (dc && hPalette) {
-                SelectPalette(dc, hPalette, FALSE);
-                RealizePalette(dc);
-            }
-        }
-        if (dc)
-            PatBlt(dc, int(node.sx) - 2, int(node.sy) - 2, 5, 5, DSTINVERT);
-    }
+    Model_Hooks().invertNodeMarks(layer, toggled.data(), int(toggled.size()));
     return hit;
 }
 
@@ -270,7 +258,7 @@ int NextContourNode(const Layer* layer, int p, int c, bool forward)
 
 extern "C" void Selection_SelectAll(void)
 {
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     Selection_Free(nullptr);
     bool facets = false, cotations = false;
     for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
@@ -325,7 +313,7 @@ extern "C" void Selection_SelectAll(void)
         Model_Hooks().cotationSelectNodesOfSelection();
     if (iSelectMode == SELECT_COTATIONS)
         Model_Hooks().cotationSelectionToDialog();
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     ObjectManager_ResetNeeded(4);
 }
 
@@ -335,13 +323,12 @@ extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)
         return 0;
     const bool shift = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
     bool hit = false, facets = false, cotations = false;
-    HDC dc = nullptr;
     for (int s = iFirstLayer; pLayer && s <= iLastLayer; ++s) {
         Layer* layer = pLayer[s];
         if (!Selection_IsLayerSelectable(layer) || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
             continue;
         switch (iSelectMode) {
-        case SELECT_NODES: hit = NodesKindInRegion(layer, region, rect, mode, shift, dc) || hit; break;
+        case SELECT_NODES: hit = NodesKindInRegion(layer, region, rect, mode, shift) || hit; break;
         case SELECT_FACETS:
             facets = true;
             hit = FacetsKindInRegion(layer, region, rect) || hit;
@@ -363,8 +350,6 @@ extern "C" int Selection_SelectInRegion(HRGN region, const RECT* rect, int mode)
         default: break;
         }
     }
-    if (dc)
-        ReleaseDC(Model_DrawWindow(), dc);
     if (facets)
         Facet_SelectNodesOfSelectedFacets();
     if (cotations)
@@ -400,11 +385,11 @@ extern "C" int Selection_SelectContour(int x, int y)
             return 0;
         }
     }
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     Selection_Free(nullptr);
     if (!layer || a < 0 || b < 0 || a >= layer->iNbNode || b >= layer->iNbNode ||
         layer->pNode[a].sy == layer->pNode[b].sy) {
-        Selection_Draw(nullptr);
+        Model_Hooks().drawSelection();
         ErrorBeep(0, __FILE__, __LINE__);
         return 0;
     }
@@ -447,8 +432,15 @@ extern "C" int Selection_SelectContour(int x, int y)
         std::rotate(chain.begin(), chain.begin() + long(forward), chain.end());
     }
     SetNodeSelection(layer, chain);
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     return 1;
+}
+
+extern "C" int Selection_SetNodes(Layer* layer, const int32_t* nodes, int count)
+{
+    if (!layer || count < 0 || (count > 0 && !nodes))
+        return 0;
+    return SetNodeSelection(layer, std::vector<int32_t>(nodes, nodes + count)) ? 1 : 0;
 }
 
 extern "C" int Selection_ReverseChainFrom(int* successor, int node, int newSuccessor, int bound, int depth)
@@ -493,47 +485,6 @@ bool Link(std::vector<int>& succ, int s, int n, int bound)
     else
         return Selection_ReverseChainFrom(succ.data(), s, n, bound, 0) == 1;
     return true;
-}
-
-// Shows one node of the ring at a time, stepping along it, until a click in
-// the drawing window; each key press reverses the direction. Returns whether
-// the direction ends reversed.
-bool PreviewDirection(Layer* layer, const std::vector<int32_t>& list)
-{
-    if (!Model_DrawWindow())
-        return false;
-    SetCapture(Model_DrawWindow());
-    bool reversed = false, running = true;
-    long pos = 0;
-    const long count = long(list.size());
-    DWORD last = GetTickCount() - 151;
-    while (running) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_PAINT)
-                DispatchMessage(&msg);
-            else if (msg.message == WM_KEYDOWN)
-                reversed = !reversed;
-            else if (msg.message == WM_LBUTTONDOWN && msg.hwnd == Model_DrawWindow())
-                running = false;
-            else if (msg.message == WM_QUIT) {
-                PostQuitMessage(int(msg.wParam));
-                running = false;
-            }
-        }
-        if (!running)
-            break;
-        if (GetTickCount() - last >= 151) {
-            last = GetTickCount();
-            Selection_Draw(nullptr);
-            SetNodeSelection(layer, {list[size_t(pos)]});
-            Selection_Draw(nullptr);
-            pos = ((pos + (reversed ? -1 : 1)) % count + count) % count;
-        }
-        Sleep(10);
-    }
-    ReleaseCapture();
-    return reversed;
 }
 
 }  // namespace
@@ -621,9 +572,9 @@ extern "C" void Selection_OrderAlongSegments(Layer* layer, int interactive)
 
     bool reversed = false;
     if (interactive == 1)
-        reversed = PreviewDirection(layer, list);
+        reversed = Model_Hooks().chooseRingDirection(layer, list.data(), count) != 0;
     else
-        Selection_Draw(nullptr);
+        Model_Hooks().drawSelection();
 
     std::vector<int32_t> order;
     if (addedFrom < 0) {
@@ -640,7 +591,7 @@ extern "C" void Selection_OrderAlongSegments(Layer* layer, int interactive)
             std::reverse(order.begin(), order.end());
     }
     if (interactive == 1)
-        Selection_Draw(nullptr);
+        Model_Hooks().drawSelection();
     SetNodeSelection(layer, order);
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
 }

@@ -29,8 +29,11 @@ int Object_SelectChildrenInRegion(Layer* layer, int object, HRGN region, const R
 // turning the same way, or an open chain. 0 after a beep.
 int Selection_SelectContour(int x, int y);
 // Command 372: the selected nodes of the layer in order along their segments;
-// interactive previews the direction until a click in the drawing window.
+// with interactive the user chooses the direction of a ring.
 void Selection_OrderAlongSegments(Layer* layer, int interactive);
+// Replaces the node selection of the layer by count nodes, in that order.
+// 0 for bad arguments, or when memory runs out (the selection is then empty).
+int Selection_SetNodes(Layer* layer, const int32_t* nodes, int count);
 // Reverses the successor chain starting at node so that node can take
 // newSuccessor. 0 when the walk goes deeper than bound.
 int Selection_ReverseChainFrom(int* successor, int node, int newSuccessor, int bound, int depth);

@@ -20,7 +20,6 @@ void NoKeys(MSG*) {}
 void NoDialog(HWND) {}
 void NoSegment(Layer*, int, HDC) {}
 void NoSegmentBetween(Layer*, int, int, int, int, HDC) {}
-HBITMAP NoBitmap(void) { return nullptr; }
 int NobodyToAsk(int, const char*, const char*, int, void*, int, float, float) { return IDCANCEL; }
 const char* NoProduct(void) { return ""; }
 void NoProgressOpen(HWND, int) {}
@@ -48,6 +47,10 @@ const int32_t* NoCotationNodes(Layer*, int, int* count)
 int NoCotationSelect(Layer*, int, int, int) { return 0; }
 int NoCotationDraw(HDC) { return 1; }
 
+void NoNodeMark(Layer*, int, HDC) {}
+void NoNodeMarks(const Layer*, const int*, int) {}
+int AsFound(Layer*, const int32_t*, int) { return 0; }
+
 }  // namespace
 
 ModelHooks& Model_Hooks(void)
@@ -68,7 +71,6 @@ ModelHooks& Model_Hooks(void)
         .repostCursor = Nothing,
         .removeHiddenFacets = Nothing,
         .layersRenumbered = Nothing,
-        .noColourBitmap = NoBitmap,
         .editValue = NobodyToAsk,
         .progressOpen = NoProgressOpen,
         .progressText = NoProgressText,
@@ -87,6 +89,10 @@ ModelHooks& Model_Hooks(void)
         .cotationSelectNodesOfSelection = Nothing,
         .cotationSelectionToDialog = Nothing,
         .cotationDrawSelection = NoCotationDraw,
+        .drawSelection = Nothing,
+        .drawNodeMark = NoNodeMark,
+        .invertNodeMarks = NoNodeMarks,
+        .chooseRingDirection = AsFound,
     };
     return hooks;
 }

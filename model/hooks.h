@@ -56,9 +56,6 @@ struct ModelHooks {
     // The layers were renumbered: the layer window shows the new order.
     // Unset: there is no layer window.
     void (*layersRenumbered)(void);
-    // The picture of "no colour" in colour buttons. Unset: none, the
-    // buttons are hatched.
-    HBITMAP (*noColourBitmap)(void);
     // Asks the user for one value (the one-value dialog; the arguments are
     // those of StdDlg_EditValue). Unset: nobody to ask, IDCANCEL.
     int (*editValue)(int control, const char* caption, const char* label, int type, void* value, int limit, float min,
@@ -90,6 +87,19 @@ struct ModelHooks {
     void (*cotationSelectionToDialog)(void);
     // XOR frames of the selected dimensions. Unset: none to draw (1).
     int (*cotationDrawSelection)(HDC dc);
+
+    // Marks drawn on the spot while an operation changes the selection or
+    // adds nodes. Unset: nothing is drawn; the next paint shows the result.
+    // The marks of every selection, inverted (a second call erases them).
+    void (*drawSelection)(void);
+    // The mark of one node (-1: the last), on dc or, when null, on the
+    // drawing window.
+    void (*drawNodeMark)(Layer* layer, int index, HDC dc);
+    // The selection marks of some nodes of a layer, inverted one by one.
+    void (*invertNodeMarks)(const Layer* layer, const int* nodes, int count);
+    // The user chooses which way a ring of selected nodes runs: 1 when
+    // reversed. Unset: nobody to ask, the ring runs as found (0).
+    int (*chooseRingDirection)(Layer* layer, const int32_t* ring, int count);
 };
 
 // The one set of hooks; upper layers assign its members at start-up.

@@ -1,6 +1,5 @@
 // Nodes: appending them (with segments to neighbours), deleting one with the
-// renumbering of everything that refers to nodes, drawing the node marks,
-// the node readout and the node style settings.
+// renumbering of everything that refers to nodes, and their stored form.
 #pragma once
 
 #include <stdint.h>
@@ -12,13 +11,10 @@
 extern "C" {
 #endif
 
-enum { NODE_STORED_SIZE = 24, NODE_STYLE_CROSS = 1, NODE_STYLE_SQUARE = 2 };
+enum { NODE_STORED_SIZE = 24 };
 
-extern int iNodeStyle;   // NODE_STYLE_*
-extern int iNodeColour;  // palette index of the marks
-
-// Node_Add without neighbours, then projects the node, draws its mark and
-// selects it. 1 when all succeeded.
+// Node_Add without neighbours, then projects the node, draws its mark (on dc,
+// or on the drawing window when null) and selects it. 1 when all succeeded.
 int Node_AddInteractive(Layer* layer, float x, float y, float z, HDC dc);
 // Deletes node k; segments, facets, objects, dimensions and the selections
 // follow through one renumbering table. 0 for a bad index or when memory runs out.
@@ -27,12 +23,8 @@ int Node_Delete(Layer* layer, int k);
 // deleted one) to an int list in place, dropping deleted entries; returns the
 // new count.
 int Node_RemapList(int32_t* list, int count, const int* newIndex, int nbOldNode);
-void Node_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* clip);
-void Node_DrawMark(Layer* layer, int index, HDC dc);
 void Node_ClearSelection(Layer* layer);
 int Node_FindInSelection(int slot, int node, int* position);
-void Node_ShowStatus(Layer* layer, int index);
-int NodeStyle_Dialog(void);
 
 void Node_ToStored(const Node* node, uint8_t out[NODE_STORED_SIZE]);
 void Node_FromStored(Node* node, const uint8_t in[NODE_STORED_SIZE]);

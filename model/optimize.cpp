@@ -770,7 +770,7 @@ extern "C" int Model_Optimize(int withUndo)
 
 extern "C" int Model_OptimizeRun(void)
 {
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     Selection_Free(nullptr);
     if (!Model_Optimize(1)) {
         Undo_UndoGroup(0);

@@ -1,6 +1,6 @@
 // The node selection: an ordered list of node indices per layer, whose first
-// entry is the reference node of some operations. Marks are drawn by
-// inversion, so the callers bracket every change with two Selection_Draw.
+// entry is the reference node of some operations. Its marks are drawn by
+// inversion, so every change is bracketed by two drawings of the selection.
 #include "model/hooks.h"
 #include "model/objselect.h"
 #include "model/selection.h"
@@ -248,7 +248,7 @@ void Selection_ClearIneligible(int redraw)
         if (!layer->iNbSelection && !layer->iNbFacetSelection && !layer->iNbCotationSelection)
             continue;
         if (redraw == 1 && !erased) {
-            Selection_Draw(nullptr);
+            Model_Hooks().drawSelection();
             erased = true;
         }
         FreeList(&layer->pSelection, &layer->iNbSelection);
@@ -257,7 +257,7 @@ void Selection_ClearIneligible(int redraw)
         cleared = true;
     }
     if (redraw == 1 && cleared)
-        Selection_Draw(nullptr);
+        Model_Hooks().drawSelection();
 }
 
 int Selection_IsEmpty(void)
@@ -274,7 +274,7 @@ void Selection_SetMode(int mode)
 {
     if (mode < SELECT_NODES || mode > SELECT_CURVES)
         return;
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     for (int i = iFirstLayer; i <= iLastLayer; i++) {
         Layer* layer = pLayer[i];
         if (!layer)
@@ -285,69 +285,12 @@ void Selection_SetMode(int mode)
     if (mode == SELECT_FACETS)
         Facet_CreateSelectionWithNodeSelection();
     iSelectMode = mode;
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
 }
 
 void Selection_ToggleInterLayer(void) { bSelectInterLayer = bSelectInterLayer ? 0 : 1; }
 
 void Selection_ToggleAutoSelect(void) { iAutoSelectFlags ^= AUTOSELECT_ON; }
-
-// ---- drawing ------------------------------------------------------------------------------
-
-int Selection_DrawLayer(HDC dc, const Layer* layer, int first)
-{
-    if (!dc || !layer || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
-        return 1;
-    for (int i = 0; i < layer->iNbSelection; i++) {
-        int n = layer->pSelection[i];
-        if (n < 0 || n >= layer->iNbNode)
-            continue;
-        const Node& node = layer->pNode[n];
-        if (node.uFlags & NODE_HIDDEN)
-            continue;
-        // Far off screen (or not projected yet): nothing to invert.
-        if (!(std::fabs(node.sx) < 1e8f && std::fabs(node.sy) < 1e8f))
-            continue;
-        int x = int(node.sx), y = int(node.sy);
-        PatBlt(dc, x - 2, y - 2, 5, 5, DSTINVERT);
-        if (i == 0 && first == 1) {
-            // An 11 x 11 frame two pixels thick about the reference node.
-            PatBlt(dc, x - 5, y - 5, 11, 2, DSTINVERT);
-            PatBlt(dc, x - 5, y + 4, 11, 2, DSTINVERT);
-            PatBlt(dc, x - 5, y - 3, 2, 7, DSTINVERT);
-            PatBlt(dc, x + 4, y - 3, 2, 7, DSTINVERT);
-        }
-    }
-    return 1;
-}
-
-extern "C" int Selection_Draw(HDC dc)
-{
-    HDC own = nullptr;
-    if (!dc) {
-        if (!Model_DrawWindow())
-            return 1;
-        dc = own = GetDC(Model_DrawWindow());
-        if (!dc)
-            return 0;
-    }
-    int first = 1;
-    for (int i = iFirstLayer; i <= iLastLayer; i++) {
-        const Layer* layer = pLayer[i];
-        if (!layer || layer->iNbSelection <= 0)
-            continue;
-        Selection_DrawLayer(dc, layer, first);
-        first = 0;
-    }
-    int ok = 1;
-    if (!Facet_DrawSelection(dc))
-        ok = 0;
-    if (ok && !Model_Hooks().cotationDrawSelection(dc))
-        ok = 0;
-    if (own)
-        ReleaseDC(Model_DrawWindow(), own);
-    return ok;
-}
 
 // ---- deletion -----------------------------------------------------------------------------
 
@@ -419,20 +362,4 @@ extern "C" void Selection_Del(void)
         Model_CalculLayerExtrema(layer);
         Layer_ShowNodeCount();
     }
-}
-
-// ---- settings of automatic selection ------------------------------------------------------
-
-namespace {
-
-// Check boxes of dialog 373 with the bit each shows.
-constexpr Utils_FlagBox kAutoSelectBoxes[] = {{1402, AUTOSELECT_ON},      {1397, AUTOSELECT_NODES},
-                                              {1398, AUTOSELECT_FACETS},  {1399, AUTOSELECT_CURVES},
-                                              {1400, AUTOSELECT_OBJECTS}, {1401, AUTOSELECT_COTATIONS}};
-
-}  // namespace
-
-int Selection_AutoSelectSettingsDialog(void)
-{
-    return Utils_FlagsDialog(373, kAutoSelectBoxes, static_cast<int>(std::size(kAutoSelectBoxes)), &iAutoSelectFlags);
 }

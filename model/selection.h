@@ -41,10 +41,6 @@ int Selection_AddNodes(Layer* layer, const int* nodes, int count, int toggle, in
 // Clears the node, facet and dimension selections of a layer, or of every
 // layer of the range when layer is null. Draws nothing.
 VELMORA_EXPORT void Selection_Free(Layer* layer);
-// Inverts the marks of every node selection, then draws the facet and
-// dimension selections. Null: the drawing window's own device context.
-VELMORA_EXPORT int Selection_Draw(HDC dc);
-int Selection_DrawLayer(HDC dc, const Layer* layer, int first);
 // Deletes the selected nodes of every editable layer with what hangs on them.
 VELMORA_EXPORT void Selection_Del(void);
 
@@ -70,8 +66,6 @@ void Selection_SetMode(int mode);
 // Commands 369 and 384.
 void Selection_ToggleInterLayer(void);
 void Selection_ToggleAutoSelect(void);
-// Dialog 373 on iAutoSelectFlags.
-int Selection_AutoSelectSettingsDialog(void);
 
 #ifdef __cplusplus
 }

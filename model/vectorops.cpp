@@ -88,7 +88,7 @@ int SplitSegment(Layer* layer, int index, int node)
 }
 
 // Crossings of one layer; false when a node or a selection entry cannot be added.
-bool IntersectLayer(Layer* layer, HDC dc, int* added)
+bool IntersectLayer(Layer* layer, int* added)
 {
     int selected = 0;
     for (int i = 0; i < layer->iNbVector; ++i)
@@ -123,8 +123,7 @@ bool IntersectLayer(Layer* layer, HDC dc, int* added)
             if (!Selection_AddNode(layer, node, 0, 0, 0))
                 return false;
             Model_GetNodeScreenCoord(layer, node);
-            if (dc)
-                Node_DrawMark(layer, node, dc);
+            Model_Hooks().drawNodeMark(layer, node, nullptr);
             if (SplitSegment(layer, i, node) < 0 || SplitSegment(layer, j, node) < 0)
                 return false;
         }
@@ -200,13 +199,11 @@ extern "C" int Vector_MultipleIntersections(int clean)
 {
     if (!pLayer)
         return 1;
-    Selection_Draw(nullptr);
+    Model_Hooks().drawSelection();
     if (Vector_SelectFromNodeSelection() == 0) {
-        Selection_Draw(nullptr);
+        Model_Hooks().drawSelection();
         return 1;
     }
-    HWND draw = DrawWindow();
-    HDC dc = draw ? GetDC(draw) : nullptr;
     int result = 1;
     for (int s = iFirstLayer; s <= iLastLayer && result; ++s) {
         Layer* layer = pLayer[s];
@@ -220,22 +217,20 @@ extern "C" int Vector_MultipleIntersections(int clean)
         int first = layer->iNbNode;
         Node_ClearSelection(layer);
         int added = 0;
-        if (!IntersectLayer(layer, dc, &added))
+        if (!IntersectLayer(layer, &added))
             result = 0;
         if (added > 0)
             Layer_ShowNodeCount();
         if (result && clean == 1 && added > 0)
             RemoveSegmentsBetweenNew(layer, first);
     }
-    if (dc)
-        ReleaseDC(draw, dc);
     if (!result)
         return 0;
     RebuildFacetSelection();
     if (clean == 1)
         InvalidateDrawing();
     else
-        Selection_Draw(nullptr);
+        Model_Hooks().drawSelection();
     return 1;
 }
 

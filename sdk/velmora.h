@@ -50,6 +50,11 @@ VAPI int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id,
 // bindings and edits offer the variables popup; always 1.
 VAPI BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes);
 
+// ---- the selection on screen --------------------------------------------------------
+// Inverts the marks of every selection on dc (null: the drawing window's); a
+// second call erases them. 0 when the user abandoned a long drawing.
+VELMORA_EXPORT int Selection_Draw(HDC dc);
+
 // ---- points of view ------------------------------------------------------------------
 extern Pov povPers;  // the camera the drawing window paints through
 extern Pov* pCurPov;

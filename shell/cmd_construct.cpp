@@ -20,6 +20,7 @@
 #include "tools/segtools.h"
 #include "views/plan.h"
 #include "views/pov.h"
+#include "views/selectiondlg.h"
 
 namespace {
 

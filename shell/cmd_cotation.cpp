@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "shell/cmdrules.h"
 #include "skarnel/dialogbar.h"
+#include "views/selectiondraw.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "views/stddlg.h"
 #include "tools/polygon.h"
 #include "views/pov.h"
+#include "views/selectiondraw.h"
+#include "views/selectiondlg.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ int CreateFacets(CommandCall& c)
     Facet_ClearSelection(nullptr);
     const int triangulated = bTriangulatedFacets;
     bTriangulatedFacets = 0;  // facets made by hand keep their corners
-    Facet_CreateFromSelection(0);
+    Facet_CreateFromSelection();
     bTriangulatedFacets = triangulated;
     DeriveFacetSelection();
     if (!Wireframe()) {

@@ -37,6 +37,9 @@
 #include "views/linestyle.h"
 #include "views/opengl.h"
 #include "views/pal.h"
+#include "views/selectiondraw.h"
+#include "views/nodemarks.h"
+#include "views/selectiondlg.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "views/opengl.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/selectiondraw.h"
 
 int bTrashHidden = 0;
 int bProtectLayers = 0;

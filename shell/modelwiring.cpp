@@ -12,7 +12,9 @@
 #include "views/appwindow.h"
 #include "views/draw.h"
 #include "views/linestyle.h"
+#include "views/nodemarks.h"
 #include "views/opengl.h"
+#include "views/selectiondraw.h"
 #include "views/stamp.h"
 #include "views/stddlg.h"
 
@@ -34,11 +36,15 @@ void Init_ConnectModel(void)
     h.repostCursor = Draw_RepostCursor;
     h.removeHiddenFacets = OptimizeView_RemoveHiddenFacets;
     h.layersRenumbered = [] { Layer_Realign(0); };
-    h.noColourBitmap = [] { return hbmpNoColour; };
     h.editValue = StdDlg_EditValue;
     h.progressOpen = CreateCancel;
     h.progressText = SetCancelText;
     h.progressPos = [](int percent) { SetCancelPos(percent); };
     h.progressCancelled = GetCancel;
     h.progressClose = [] { DestroyCancel(); };
+
+    h.drawSelection = [] { Selection_Draw(nullptr); };
+    h.drawNodeMark = Node_DrawMark;
+    h.invertNodeMarks = Selection_InvertNodeMarks;
+    h.chooseRingDirection = Selection_ChooseRingDirection;
 }

@@ -45,6 +45,7 @@
 #include "views/pal.h"
 #include "views/pick.h"
 #include "views/pov.h"
+#include "views/nodemarks.h"
 
 int bStartMaximised = 1;
 int bJoystick = 0;

@@ -23,6 +23,8 @@
 #include "tools/shapestrings.h"
 #include "views/draw.h"
 #include "views/pick.h"
+#include "views/selectiondlg.h"
+#include "views/selectiondraw.h"
 
 namespace {
 
@@ -118,13 +120,13 @@ int Cercle_BuildArc(Layer* layer, float start, float sweep, int count, float rad
             if (made > 1)
                 segments.Add(layer->iNbNode - 1, first, 1, dc);
             if (!indices)
-                Facet_CreateFromSelection(1);
+                Facet_AutoCreateFromSelection();
             Node_AddInteractive(layer, cx, cy, cz, dc);
         } else {
             // The facet of an open arc or a helix is the sector: its vertices and the centre.
             Node_AddInteractive(layer, cx, cy, cz, dc);
             if (!indices)
-                Facet_CreateFromSelection(1);
+                Facet_AutoCreateFromSelection();
         }
     }
     if (dc) {

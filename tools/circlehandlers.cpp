@@ -14,6 +14,7 @@
 #include "tools/handlerframe.h"
 #include "views/pick.h"
 #include "views/xor.h"
+#include "views/selectiondlg.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int BuildChain(const std::vector<Point3>& points, bool closed, bool facet, const
     if (closed && first >= 0 && previous != first)
         f.Segment(previous, first);
     if (facet)
-        Facet_CreateFromSelection(1);
+        Facet_AutoCreateFromSelection();
     return f.NewNode(centre.p[0], centre.p[1], centre.p[2]) >= 0 ? 1 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "tools/curve.h"
 #include "tools/handlerframe.h"
 #include "views/draw.h"
+#include "views/selectiondraw.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "tools/delaunaycmd.h"
 #include "tools/toolstrings.h"
 #include "views/draw.h"
+#include "views/selectiondraw.h"
 
 int Delaunay_ViewPlane(int* u, int* v)
 {

@@ -13,6 +13,7 @@
 #include "tools/interactive.h"
 #include "views/draw.h"
 #include "views/linestyle.h"
+#include "views/selectiondraw.h"
 
 HandlerFrame::HandlerFrame(Layer* layer) : layer_(layer)
 {

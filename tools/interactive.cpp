@@ -31,6 +31,8 @@
 #include "views/pick.h"
 #include "views/pov.h"
 #include "views/xor.h"
+#include "views/selectiondlg.h"
+#include "views/selectiondraw.h"
 
 int bToolOneShot = 0;
 int bToolPolish = 0;
@@ -643,7 +645,7 @@ int Interactive_Do(const Script* step)
         const bool facets = iSelectMode == SELECT_FACETS;
         if (facets)
             Selection_Draw(nullptr);
-        Facet_CreateFromSelection(1);
+        Facet_AutoCreateFromSelection();
         if (facets)
             Selection_Draw(nullptr);
         return 1;

@@ -28,6 +28,7 @@
 #include "views/grid.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/selectiondraw.h"
 
 HWND hwndObjectLink = nullptr;
 int iLinkLayer = -1;

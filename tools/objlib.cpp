@@ -23,6 +23,7 @@
 #include "views/opengl.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/selectiondraw.h"
 
 int iLibSelectedOffset = 0;
 int bLibConvertUnits = 1;

@@ -25,6 +25,7 @@
 #include "views/draw.h"
 #include "views/pov.h"
 #include "views/povdlg.h"
+#include "views/selectiondraw.h"
 
 HWND hwndObjectLibrary = nullptr;
 int iLibEditCommand = 0;

@@ -20,6 +20,7 @@
 #include "tools/objbar.h"
 #include "views/draw.h"
 #include "views/pov.h"
+#include "views/selectiondraw.h"
 
 HWND hwndObjectManager = nullptr;
 HWND hwndObjectTree = nullptr;

@@ -21,6 +21,7 @@
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pick.h"
+#include "views/selectiondraw.h"
 
 using namespace sc;
 

@@ -31,6 +31,7 @@
 #include "tools/toolstrings.h"
 #include "views/draw.h"
 #include "views/pick.h"
+#include "views/selectiondraw.h"
 
 int bPrimitiveInteractive = 1;
 int iPrimitiveFacetSides = 4;

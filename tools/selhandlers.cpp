@@ -25,6 +25,7 @@
 #include "views/draw.h"
 #include "views/pick.h"
 #include "views/xor.h"
+#include "views/selectiondraw.h"
 
 int iPatchStepX = 10;
 int iPatchStepY = 10;

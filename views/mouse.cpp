@@ -31,6 +31,8 @@
 #include "views/pick.h"
 #include "views/pov.h"
 #include "views/xor.h"
+#include "views/selectiondraw.h"
+#include "views/nodemarks.h"
 
 int iShownCursorId = 0;
 int iCursorMode = CURSOR_MODE_TOOL;

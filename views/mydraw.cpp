@@ -12,6 +12,7 @@
 #include "model/node.h"
 #include "skarnel/skarnel.h"
 #include "views/grid.h"
+#include "views/nodemarks.h"
 
 MyDrawSurface sMyDrawSurface = {0, 0, 16, 2, nullptr, 0};
 HDC hdcMyDraw = nullptr;

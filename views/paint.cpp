@@ -36,6 +36,8 @@
 #include "views/viewprefs.h"
 #include "views/opengl.h"
 #include "views/peintre.h"
+#include "views/selectiondraw.h"
+#include "views/nodemarks.h"
 
 int bEraseDrawWin = 0;
 int bShowDrawWinSize = 0;

@@ -24,6 +24,7 @@
 #include "views/grid.h"
 #include "views/pov.h"
 #include "views/xor.h"
+#include "views/nodemarks.h"
 
 ClickPoint pickCur;
 POINT ptCurPointMarker = {-1, -1};

@@ -12,9 +12,7 @@
 
 #include "model/facet.h"
 #include "model/utils.h"
-#include "platform/winctrl.h"
 #include "tests/model/core_fixture.h"
-#include "tests/model/dialog_script.h"
 
 namespace {
 
@@ -235,87 +233,6 @@ TEST_F(FacetMergeTest, VectorizeAddsTheMissingEdgeSegmentsOnce)
         EXPECT_GE(Vector_Find(l, a, b), 0) << a << "-" << b;
     FacetMerge_VectorizeEdges();
     EXPECT_EQ(l->iNbVector, 5);
-}
-
-TEST_F(FacetMergeTest, OptionsDialogMapsTheSliderToTolerances)
-{
-    int v = 1, c = 0;
-    double t = 1e-9;
-    coretest::DialogScript cancel;
-    cancel.steps = {[](HWND dlg) {
-        coretest::Click(dlg, 1477);
-        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-    }};
-    EXPECT_EQ(cancel.Run([&] { return FacetMerge_OptionsDialog(&v, &c, &t); }), IDCANCEL);
-    EXPECT_EQ(v, 1);
-    EXPECT_EQ(t, 1e-9);
-
-    LRESULT shown = -1;
-    UINT strictChecked = 0;
-    coretest::DialogScript ok;
-    ok.steps = {[&](HWND dlg) {
-        shown = SendDlgItemMessage(dlg, 1479, TBM_GETPOS, 0, 0);
-        strictChecked = IsDlgButtonChecked(dlg, 1476);
-        coretest::Click(dlg, 1477);
-        coretest::Click(dlg, 1478);
-        SendDlgItemMessage(dlg, 1479, TBM_SETPOS, TRUE, 0);
-        PostMessage(dlg, WM_COMMAND, IDOK, 0);
-    }};
-    EXPECT_EQ(ok.Run([&] { return FacetMerge_OptionsDialog(&v, &c, &t); }), IDOK);
-    EXPECT_EQ(shown, 8);  // 1e-9 sits at the strict end
-    EXPECT_EQ(strictChecked, static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(v, 0);
-    EXPECT_EQ(c, 1);
-    EXPECT_DOUBLE_EQ(t, 0.1);
-}
-
-TEST_F(FacetMergeTest, AttributeDialogKeepsWhatWasNotTouched)
-{
-    Layer* a = TwoTriangles(0);
-    Layer* b = TwoTriangles(1);
-    a->pFacet[0].iColor = a->pFacet[1].iColor = 5;
-    b->pFacet[0].iColor = b->pFacet[1].iColor = 7;
-    a->pFacet[0].uFlags |= FACET_TRANSPARENT;
-    Layer* locked = TwoTriangles(2);
-    locked->uFlags |= LAYER_LOCKED_TEMP;
-
-    UINT state = 0;
-    coretest::DialogScript untouched;
-    untouched.steps = {[&](HWND dlg) {
-        state = IsDlgButtonChecked(dlg, 1337);
-        PostMessage(dlg, WM_COMMAND, IDOK, 0);
-    }};
-    EXPECT_EQ(untouched.Run([] { return FacetAttr_Dialog(); }), IDOK);
-    EXPECT_EQ(state, static_cast<UINT>(BST_INDETERMINATE));
-    EXPECT_EQ(a->pFacet[1].iColor, 5);
-    EXPECT_EQ(b->pFacet[0].iColor, 7);
-    EXPECT_TRUE(a->pFacet[0].uFlags & FACET_TRANSPARENT);
-    EXPECT_FALSE(a->pFacet[1].uFlags & FACET_TRANSPARENT);
-
-    // Indeterminate -> checked -> cleared -> checked.
-    std::vector<UINT> states;
-    coretest::DialogScript clicked;
-    clicked.steps = {[&](HWND dlg) {
-        for (int i = 0; i < 3; ++i) {
-            coretest::Click(dlg, 1337);
-            states.push_back(IsDlgButtonChecked(dlg, 1337));
-        }
-        PostMessage(dlg, WM_COMMAND, IDOK, 0);
-    }};
-    EXPECT_EQ(clicked.Run([] { return FacetAttr_Dialog(); }), IDOK);
-    EXPECT_EQ(states, (std::vector<UINT>{BST_CHECKED, BST_UNCHECKED, BST_CHECKED}));
-    for (Layer* l : {a, b})
-        for (int f = 0; f < 2; ++f)
-            EXPECT_TRUE(l->pFacet[f].uFlags & FACET_TRANSPARENT);
-    EXPECT_FALSE(locked->pFacet[0].uFlags & FACET_TRANSPARENT);
-
-    coretest::DialogScript cancel;
-    cancel.steps = {[](HWND dlg) {
-        coretest::Click(dlg, 1337);
-        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-    }};
-    EXPECT_EQ(cancel.Run([] { return FacetAttr_Dialog(); }), IDCANCEL);
-    EXPECT_TRUE(b->pFacet[1].uFlags & FACET_TRANSPARENT);
 }
 
 }  // namespace

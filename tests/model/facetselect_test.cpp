@@ -1,6 +1,6 @@
 // Facet selection: adding and toggling, the selection from nodes and back,
-// picking stacked facets, the inverted marks, deletion and the facet commands
-// that create, colour and orient facets.
+// picking stacked facets, deletion and the facet operations that create,
+// colour and orient facets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include "model/selection.h"
 #include "views/visiblefacet.h"
 #include "tests/model/core_fixture.h"
-#include "tests/support/picture.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ class FacetSelectTest : public coretest::ModelTest {
         Facet_ResetPick();
         savedMode = iSelectMode;
         savedColor = iFrontColor;
-        savedAuto = bAutoFacet;
         iSelectMode = SELECT_NODES;
         // Nodes 0..3 a square on screen (10..50), nodes 4..7 another (60..100).
         l = LayerWithPoints(0,
@@ -43,7 +41,6 @@ class FacetSelectTest : public coretest::ModelTest {
     {
         iSelectMode = savedMode;
         iFrontColor = savedColor;
-        bAutoFacet = savedAuto;
         coretest::ModelTest::TearDown();
     }
 
@@ -65,7 +62,7 @@ class FacetSelectTest : public coretest::ModelTest {
     }
 
     Layer* l = nullptr;
-    int savedMode = 0, savedColor = 0, savedAuto = 1;
+    int savedMode = 0, savedColor = 0;
 };
 
 TEST_F(FacetSelectTest, AddToSelectionChecksTogglesAndAddsNodes)
@@ -182,22 +179,6 @@ TEST_F(FacetSelectTest, PickTestsFragmentsOfFacetsCrossingTheView)
     iNbRenderFacet = 0;
 }
 
-TEST_F(FacetSelectTest, DrawingTheMarksTwiceRestoresTheScreen)
-{
-    vtest::Canvas canvas(120, 80, RGB(255, 255, 255));
-    const auto before = canvas.snapshot();
-    EXPECT_EQ(Facet_DrawSelectionInRect(canvas.dc, nullptr), 1);  // nothing selected
-    AddFacet(l, 1, 0, 1, 2, 3);
-    AddFacet(l, 1, 4, 5, 6, 7);
-    Facet_AddToSelection(l, 0, 0, 0, 1);
-    RECT all{0, 0, 120, 80};
-    ASSERT_EQ(Facet_DrawSelectionInRect(canvas.dc, &all), 1);
-    EXPECT_NE(canvas.px(30, 30), 0xFFFFFFu);
-    EXPECT_EQ(canvas.px(80, 30), 0xFFFFFFu);  // not selected
-    ASSERT_EQ(Facet_DrawSelectionInRect(canvas.dc, &all), 1);
-    EXPECT_EQ(canvas.snapshot(), before);
-}
-
 TEST_F(FacetSelectTest, DeleteSelected)
 {
     for (int c = 0; c < 4; ++c)
@@ -275,63 +256,22 @@ TEST_F(FacetSelectTest, CreateFromSelection)
 {
     Select(l, {0, 1, 2, 3});
     bTriangulatedFacets = 1;
-    EXPECT_EQ(Facet_CreateFromSelection(0), 2);  // a quad split in two
+    EXPECT_EQ(Facet_CreateFromSelection(), 2);  // a quad split in two
     Facet_FreeAll(l);
-    ASSERT_TRUE(Facet_IsCommandEnabled(FACETCMD_CREATE));
-    ASSERT_EQ(Facet_RunCommand(FACETCMD_CREATE), 1);  // hand-made quads stay quads
-    EXPECT_EQ(bTriangulatedFacets, 1);
-    ASSERT_EQ(l->iNbFacet, 1);
+    bTriangulatedFacets = 0;
+    EXPECT_EQ(Facet_CreateFromSelection(), 1);
     EXPECT_EQ(NodeCycle(l, 0), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(l->iNbFacetSelection, 0);
-    bTriangulatedFacets = 0;
 
     // Five nodes in selection order, appended to the facet selection in facet mode.
     Selection_Free(l);
     Select(l, {4, 5, 6, 7, 0});
     iSelectMode = SELECT_FACETS;
     iFrontColor = 8;
-    EXPECT_EQ(Facet_CreateFromSelection(0), 1);
+    EXPECT_EQ(Facet_CreateFromSelection(), 1);
     EXPECT_EQ(NodeCycle(l, 1), (std::vector<int>{4, 5, 6, 7, 0}));
     EXPECT_EQ(l->pFacet[1].iColor, 8);
     EXPECT_EQ(FacetSel(l), (std::vector<int>{1}));
-
-    // Asked: "ask" answers No, 0 never creates.
-    bAutoFacet = 2;
-    Headless_QueueMessageBoxAnswer(IDNO);
-    EXPECT_EQ(Facet_CreateFromSelection(1), 0);
-    EXPECT_EQ(Headless_MessageBoxCount(), 1);
-    bAutoFacet = 0;
-    EXPECT_EQ(Facet_CreateFromSelection(1), 0);
-    EXPECT_EQ(l->iNbFacet, 2);
-}
-
-TEST_F(FacetSelectTest, CommandsNeedAnUnlockedSelection)
-{
-    Layer* second = LayerWithNodes(1, 3);
-    AddFacet(l, 1, 0, 1, 2);
-    Select(l, {0, 1});
-    EXPECT_FALSE(Facet_IsCommandEnabled(FACETCMD_CREATE));  // two nodes
-    Select(l, {2});
-    EXPECT_TRUE(Facet_IsCommandEnabled(FACETCMD_CREATE));
-    Select(second, {0, 1, 2});
-    EXPECT_FALSE(Facet_IsCommandEnabled(FACETCMD_CREATE));  // two layers
-    second->uFlags |= LAYER_LOCKED_TEMP;
-    EXPECT_TRUE(Facet_IsCommandEnabled(FACETCMD_CREATE));
-
-    EXPECT_FALSE(Facet_IsCommandEnabled(FACETCMD_COLOR));
-    AddFacet(second, 1, 0, 1, 2);
-    Facet_AddToSelection(second, 0, 0, 0, 1);
-    EXPECT_FALSE(Facet_IsCommandEnabled(FACETCMD_COLOR));  // only in a locked layer
-    EXPECT_EQ(Facet_RunCommand(FACETCMD_COLOR), 0);
-    Facet_AddToSelection(l, 0, 0, 0, 1);
-    EXPECT_TRUE(Facet_IsCommandEnabled(FACETCMD_COLOR));
-    EXPECT_FALSE(Facet_IsCommandEnabled(FACETCMD_DELETE));  // nodes kind: 310 deletes nodes
-    iSelectMode = SELECT_FACETS;
-    EXPECT_TRUE(Facet_IsCommandEnabled(FACETCMD_DELETE));
-    iFrontColor = 3;
-    ASSERT_EQ(Facet_RunCommand(FACETCMD_COLOR), 1);
-    EXPECT_EQ(l->pFacet[0].iColor, 3);
-    EXPECT_EQ(second->pFacet[0].iColor, 1);  // locked layers keep their colours
 }
 
 TEST_F(FacetSelectTest, OrientToViewInTheTopView)

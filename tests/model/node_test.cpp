@@ -10,7 +10,6 @@
 #include "model/facet.h"
 #include "model/object.h"
 #include "model/utils.h"
-#include "platform/headless.h"
 #include "tests/model/core_fixture.h"
 
 namespace {
@@ -131,82 +130,6 @@ TEST_F(NodeTest, BadIndicesAreRefused)
         EXPECT_EQ(Node_Delete(l, bad), 0) << bad;
     EXPECT_EQ(Node_Delete(nullptr, 0), 0);
     EXPECT_EQ(l->iNbNode, 2);
-}
-
-TEST_F(NodeTest, StyleDialogStoresOnlyOnOk)
-{
-    iNodeStyle = NODE_STYLE_SQUARE;
-    iNodeColour = 31;
-    coretest::DialogScript cancel;
-    cancel.steps = {[](HWND dlg) {
-        coretest::Click(dlg, 1275);
-        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-    }};
-    EXPECT_EQ(cancel.Run([] { return NodeStyle_Dialog(); }), IDCANCEL);
-    EXPECT_EQ(iNodeStyle, NODE_STYLE_SQUARE);
-
-    UINT squareShown = 0;
-    coretest::DialogScript ok;
-    ok.steps = {[&](HWND dlg) {
-        squareShown = IsDlgButtonChecked(dlg, 1276);
-        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(1280, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 1280)));
-        PostMessage(dlg, WM_COMMAND, IDOK, 0);
-    }};
-    EXPECT_EQ(ok.Run([] { return NodeStyle_Dialog(); }), IDOK);
-    EXPECT_EQ(squareShown, static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(iNodeStyle, NODE_STYLE_CROSS);
-    EXPECT_EQ(iNodeColour, 31);
-}
-
-TEST_F(NodeTest, SquareMarksAndHiddenNodes)
-{
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 40);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    const COLORREF grey = RGB(128, 128, 128);
-    auto clear = [&] {
-        HBRUSH brush = CreateSolidBrush(grey);
-        RECT all = {0, 0, 40, 40};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-    };
-    clear();
-
-    Layer* l = LayerWithNodes(0, 2);
-    l->pNode[0].sx = 10.7f;  // truncated to 10
-    l->pNode[0].sy = 10.2f;
-    l->pNode[1].sx = 30;
-    l->pNode[1].sy = 30;
-    l->pNode[1].uFlags = NODE_HIDDEN;
-    iNodeStyle = NODE_STYLE_SQUARE;
-    iNodeColour = 31;
-    Node_DrawLayer(dc, l, 0, nullptr);
-
-    const COLORREF white = RGB(255, 255, 255);
-    EXPECT_EQ(GetPixel(dc, 10, 10), white);
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            if (dx || dy) {
-                EXPECT_NE(GetPixel(dc, 10 + dx, 10 + dy), grey) << dx << "," << dy;
-            }
-        }
-    }
-    EXPECT_EQ(GetPixel(dc, 12, 10), grey);
-    for (int dy = -2; dy <= 2; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx)
-            EXPECT_EQ(GetPixel(dc, 30 + dx, 30 + dy), grey);  // the hidden node has no mark
-    }
-
-    clear();
-    l->uFlags |= LAYER_CLIP_OUTSIDE;  // the whole layer is outside the view pyramid
-    Node_DrawLayer(dc, l, 0, nullptr);
-    EXPECT_EQ(GetPixel(dc, 10, 10), grey);
-
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 TEST_F(NodeTest, StoredForm)

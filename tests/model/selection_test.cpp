@@ -15,8 +15,6 @@
 
 namespace {
 
-using coretest::DialogScript;
-
 using SelectionTest = coretest::ModelTest;
 
 struct AddCase {
@@ -223,74 +221,6 @@ TEST_F(SelectionTest, EmptyWhenNoLayerHasASelectionOrThereAreNoLayers)
     EXPECT_EQ(Selection_IsEmpty(), 0);
     Selection_Free(nullptr);
     EXPECT_EQ(Selection_IsEmpty(), 1);
-}
-
-TEST_F(SelectionTest, AutoSelectDialogShowsAndStoresTheFlags)
-{
-    iAutoSelectFlags = 62;
-    DialogScript script;
-    bool onShown = true, nodesShown = false;
-    script.steps = {[&](HWND dlg) {
-        onShown = IsDlgButtonChecked(dlg, 1402) == BST_CHECKED;
-        nodesShown = IsDlgButtonChecked(dlg, 1397) == BST_CHECKED;
-        SendMessage(GetDlgItem(dlg, 1402), BM_CLICK, 0, 0);
-        SendMessage(GetDlgItem(dlg, 1399), BM_CLICK, 0, 0);
-        PostMessage(dlg, WM_COMMAND, IDOK, 0);
-    }};
-    EXPECT_EQ(script.Run(Selection_AutoSelectSettingsDialog), IDOK);
-    EXPECT_FALSE(onShown);
-    EXPECT_TRUE(nodesShown);
-    EXPECT_EQ(iAutoSelectFlags, 62 + 1 - 8);
-
-    DialogScript cancel;
-    cancel.steps = {[](HWND dlg) { SendMessage(GetDlgItem(dlg, 1397), BM_CLICK, 0, 0); }};
-    EXPECT_EQ(cancel.Run(Selection_AutoSelectSettingsDialog), IDCANCEL);
-    EXPECT_EQ(iAutoSelectFlags, 62 + 1 - 8);
-    iAutoSelectFlags = 62;
-}
-
-TEST_F(SelectionTest, MarksAreInvertedAndOnlyTheFirstLayersFirstNodeIsFramed)
-{
-    Layer* a = LayerWithNodes(0, 3);
-    Layer* b = LayerWithNodes(1, 1);
-    const float at[3][2] = {{10, 10}, {30, 10}, {50, 10}};
-    for (int i = 0; i < 3; i++) {
-        a->pNode[i].sx = at[i][0];
-        a->pNode[i].sy = at[i][1];
-    }
-    b->pNode[0].sx = 10;
-    b->pNode[0].sy = 40;
-    a->pNode[2].uFlags |= NODE_HIDDEN;
-    Select(a, {0, 1, 2});
-    Select(b, {0});
-
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, 64, 64);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    PatBlt(dc, 0, 0, 64, 64, WHITENESS);
-    auto inverted = [&](int x0, int y0, int x1, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; y++)
-            for (int x = x0; x < x1; x++)
-                n += GetPixel(dc, x, y) != RGB(255, 255, 255);
-        return n;
-    };
-    ASSERT_EQ(Selection_Draw(dc), 1);
-    EXPECT_EQ(inverted(0, 0, 21, 21), 25 + 4 * 11 + 4 * 7);  // mark and frame
-    EXPECT_EQ(inverted(8, 8, 13, 13), 25);
-    EXPECT_EQ(inverted(21, 0, 41, 21), 25);  // second entry: mark only
-    EXPECT_EQ(inverted(41, 0, 64, 21), 0);   // hidden
-    EXPECT_EQ(inverted(0, 30, 21, 51), 25);  // second layer: no frame
-    ASSERT_EQ(Selection_Draw(dc), 1);        // drawing again erases
-    EXPECT_EQ(inverted(0, 0, 64, 64), 0);
-
-    // A hidden first entry takes its frame with it.
-    a->pNode[0].uFlags |= NODE_HIDDEN;
-    Selection_Draw(dc);
-    EXPECT_EQ(inverted(0, 0, 21, 21), 0);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/shell/document_fixture.h"
 #include "views/grid.h"
 #include "views/paint.h"
+#include "views/nodemarks.h"
 
 namespace {
 

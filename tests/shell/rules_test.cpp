@@ -7,9 +7,11 @@
 #include <string>
 
 #include "model/extrema.h"
+#include "model/facet.h"
 #include "model/combinaison.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/modelview.h"
 #include "model/object.h"
 #include "model/selection.h"
@@ -257,6 +259,28 @@ TEST_F(RulesTest, ManualFacetNeedsOneEditableLayerWithEnoughNodes)
     Execute(434);
     EXPECT_EQ(Layer_GetPtr(1)->iNbFacet, 1);
     EXPECT_EQ(Undo_HistoryCount(1), 1);
+}
+
+TEST_F(RulesTest, HandMadeQuadsStayWholeAndColouringSparesLockedLayers)
+{
+    Layer* layer = MakeLayer(1, 4, 4);
+    bTriangulatedFacets = 1;
+    Execute(434);
+    ASSERT_EQ(layer->iNbFacet, 1) << "the quadrilateral is not split";
+    EXPECT_EQ(Facet_GetNbNode(&layer->pFacet[0]), 4);
+    EXPECT_EQ(bTriangulatedFacets, 1);
+    EXPECT_EQ(layer->iNbFacetSelection, 0) << "outside the facets kind no facet stays selected";
+
+    Layer* locked = MakeLayer(2, 3, 0);
+    Facet_Add(locked, 1, 1, 3, 0, 1, 2, NODE_NONE, nullptr, 0, 0);
+    Facet_AddToSelection(locked, 0, 0, 0, 1);
+    locked->uFlags |= LAYER_LOCKED_TEMP;
+    EXPECT_EQ(Query(439), CMD_DISABLED) << "only a locked layer has selected facets";
+    Facet_AddToSelection(layer, 0, 0, 0, 1);
+    iFrontColor = 3;
+    Execute(439);
+    EXPECT_EQ(layer->pFacet[0].iColor, 3);
+    EXPECT_EQ(locked->pFacet[0].iColor, 1);
 }
 
 TEST_F(RulesTest, DoublingSettingsChainTheDoublingAsACommandOfItsOwn)

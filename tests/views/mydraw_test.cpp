@@ -9,6 +9,7 @@
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
 #include "views/grid.h"
+#include "views/nodemarks.h"
 
 namespace {
 
