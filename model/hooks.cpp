@@ -17,7 +17,6 @@ const RECT* NoRect(void)
 void Nothing(void) {}
 const char* NoName(int) { return nullptr; }
 void NoKeys(MSG*) {}
-void NoDialog(HWND) {}
 void NoSegment(Layer*, int, HDC) {}
 void NoSegmentBetween(Layer*, int, int, int, int, HDC) {}
 HBITMAP NoBitmap(void) { return nullptr; }
@@ -48,6 +47,20 @@ const int32_t* NoCotationNodes(Layer*, int, int* count)
 int NoCotationSelect(Layer*, int, int, int) { return 0; }
 int NoCotationDraw(HDC) { return 1; }
 
+int DefaultButton(HWND, const char*, const char*, UINT flags)
+{
+    static const int kButtons[][3] = {
+        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},   {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}};
+    UINT kind = flags & MB_TYPEMASK;
+    if (kind >= sizeof kButtons / sizeof kButtons[0])
+        kind = 0;
+    UINT button = (flags & MB_DEFMASK) >> 8;
+    if (button > 2 || kButtons[kind][button] == 0)
+        button = 0;
+    return kButtons[kind][button];
+}
+
 }  // namespace
 
 ModelHooks& Model_Hooks(void)
@@ -59,7 +72,6 @@ ModelHooks& Model_Hooks(void)
         .statusBar = NoWindow,
         .stampBar = NoWindow,
         .dropDisplayList = Nothing,
-        .dialogOpened = NoDialog,
         .commandName = NoName,
         .translateKeys = NoKeys,
         .productName = NoProduct,
@@ -87,6 +99,7 @@ ModelHooks& Model_Hooks(void)
         .cotationSelectNodesOfSelection = Nothing,
         .cotationSelectionToDialog = Nothing,
         .cotationDrawSelection = NoCotationDraw,
+        .messageBox = DefaultButton,
     };
     return hooks;
 }

@@ -7,7 +7,6 @@
 #include "shell/command.h"
 #include "shell/layerbar.h"
 #include "views/cancel.h"
-#include "views/commondialog.h"
 #include "views/cull.h"
 #include "views/appwindow.h"
 #include "views/draw.h"
@@ -25,7 +24,6 @@ void Init_ConnectModel(void)
     h.statusBar = [] { return hwndStatus; };
     h.stampBar = [] { return hwndBarStamp; };
     h.dropDisplayList = OpenGL_DeleteList;
-    h.dialogOpened = [](HWND dialog) { EnumChildWindows(dialog, CommonDialog_SubClassControl, 2); };
     h.commandName = Command_GetName;
     h.translateKeys = [](MSG* msg) { Accelerator_TranslateMessage(hwndMain, msg); };
     h.productName = []() -> const char* { return szProductName; };
@@ -41,4 +39,6 @@ void Init_ConnectModel(void)
     h.progressPos = [](int percent) { SetCancelPos(percent); };
     h.progressCancelled = GetCancel;
     h.progressClose = [] { DestroyCancel(); };
+
+    h.messageBox = MessageBox;
 }

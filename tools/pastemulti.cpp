@@ -13,6 +13,7 @@
 #include "model/layer.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 
 namespace {
 
