@@ -6,28 +6,9 @@
 
 #include "dimensions/cds.h"
 #include "dimensions/cotation.h"
+#include "model/commandids.h"
 #include "tools/clickpoint.h"
 #include "views/linestyle.h"
-
-// Commands of the dimension menu.
-enum {
-    CMD_COT_DELETE = 310,
-    CMD_COT_SELECT = 383,
-    CMD_COT_PALETTE = 467,
-    CMD_COT_CREATE = 468,
-    CMD_COT_CREATE_ON_SELECTION = 469,
-    CMD_COT_MODIFY = 470,
-    CMD_COT_STANDARD = 471,
-    CMD_COT_ALIGN = 472,
-    CMD_COT_BREAK = 473,
-    CMD_COT_FRONT = 474,
-    CMD_COT_BACK = 475,
-    CMD_COT_APPLY_STYLE = 649,
-    CMD_COT_FORCE_VALUE = 664,
-    CMD_COT_TEXT_LARGER = 666,
-    CMD_COT_TEXT_SMALLER = 667,
-    CMD_COT_TRANSFER = 669
-};
 
 // Flag bit of a dimension marked by Cotation_MarkSelected.
 enum { COTATION_FLAG_MARK = 0x2 };

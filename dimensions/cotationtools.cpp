@@ -10,6 +10,7 @@
 #include "dimensions/cotationdraw.h"
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/selection.h"
@@ -26,9 +27,6 @@ namespace {
 
 constexpr int LS_ = PHASE_LOOP_START;
 constexpr int LE_ = PHASE_LOOP_END;
-constexpr int kCommandCreate = CMD_COT_CREATE;
-constexpr int kCommandOnSelection = CMD_COT_CREATE_ON_SELECTION;
-constexpr int kCommandDrag = 454;
 
 // A call whose handler reads the measured node count from the variable.
 constexpr Script CallWith(int phase, ScriptHandler handler, int* variable)
@@ -44,13 +42,13 @@ constexpr Script CallWith(int phase, ScriptHandler handler, int* variable)
         Prompt(G2, STR_COT_NODE_OF_MODEL_LONG), EndIf(G2), IfGreater(G2, &iNbPickPoint, 1),                            \
         Prompt(G2, STR_COT_NODE_ENTER), EndIf(G2), IfLess(P, &iNbPickPoint, 2), ToEpilogue(P), EndIf(P)
 #define TAKE_SELECTED_NODES                                                                                            \
-    IfEqual(P, &iToolCommand, kCommandOnSelection), TakeSelectedNodes(P), ClearSelection(P), EndIf(P)
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE_ON_SELECTION), TakeSelectedNodes(P), ClearSelection(P), EndIf(P)
 #define CREATE CallWith(P, Cotation_CreateFromPickedPoints, &iToolRegister), Repaint(P)
 #define LOOP_END KeepPoints(LE_, 0), Cursor(E, 0), ClearPrompt(E), End()
 
 // Kinds 0, 1 and 2: the nodes, then the dimension line's place.
 #define LINEAR_SCRIPT(feedback)                                                                                        \
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, kCommandCreate),                \
+    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, CMD_COT_CREATE),                \
         ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES,             \
         Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback), Prompt(P, STR_COT_PLACE_LINE), Cursor(P, 23),   \
         Point(P), CREATE, LOOP_END
@@ -63,7 +61,7 @@ const Script kProjected[] = {
     PolishCapable(P, 0),
     UndoMask(P, 0x30),
     Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_COT_NODE_OF_MODEL),
     COLLECT_NODES,
@@ -85,7 +83,7 @@ const Script kProjected[] = {
 
 // Kinds 4 and 5: the first line's place, then the step between lines.
 #define CHAIN_SCRIPT(feedback)                                                                                         \
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, kCommandCreate),                \
+    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, CMD_COT_CREATE),                \
         ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES,             \
         Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback), Prompt(P, STR_COT_PLACE_FIRST_LINE),            \
         Cursor(P, 23), Point(P, 0x40), Feedback(P, feedback), Prompt(P, STR_COT_LINE_STEP), Point(P, 0x40), CREATE,    \
@@ -98,7 +96,7 @@ const Script kHatch[] = {
     PolishCapable(P, 0),
     UndoMask(P, 0x30),
     Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_COT_NODE_OF_MODEL),
     COLLECT_NODES,
@@ -114,7 +112,7 @@ const Script kFill[] = {
     PolishCapable(P, 0),
     UndoMask(P, 0x30),
     Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     IfLess(G2, &iNbPickPoint, 2),
     Prompt(G2, STR_CLICK_NODE),
@@ -131,7 +129,7 @@ const Script kFill[] = {
     ToEpilogue(P),
     EndIf(P),
     EndIf(P),
-    IfEqual(P, &iToolCommand, kCommandOnSelection),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE_ON_SELECTION),
     TakeSelectedNodes(P),
     ClearSelection(P),
     CopyPoint(G1, 0),
@@ -156,7 +154,7 @@ const Script kAngle[] = {
     PolishCapable(P, 0),
     UndoMask(P, 0x30),
     Cursor(LS_, 18),
-    IfEqual(P, &iToolCommand, kCommandCreate),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_POINT_SEGMENT),
     Cursor(P, 18),
@@ -165,7 +163,7 @@ const Script kAngle[] = {
     Cursor(P, 18),
     Segment(P, 0x2001),
     EndIf(P),
-    IfEqual(P, &iToolCommand, kCommandOnSelection),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE_ON_SELECTION),
     Call(P, Interactive_PointsFromSelection),
     EndIf(P),
     Prompt(P, STR_CLICK_NODE),
@@ -183,7 +181,7 @@ const Script kText[] = {
     PolishCapable(P, 0),
     UndoMask(P, 0x31),
     Cursor(LS_, 17),
-    IfEqual(P, &iToolCommand, kCommandCreate),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_COT_TEXT_NODE),
     Point(P, 0x20),
@@ -208,7 +206,7 @@ const Script kText[] = {
     ToEpilogue(P),
     EndIf(P),
     EndIf(P),
-    IfEqual(P, &iToolCommand, kCommandOnSelection),
+    IfEqual(P, &iToolCommand, CMD_COT_CREATE_ON_SELECTION),
     TakeSelectedNodes(P),
     ClearSelection(P),
     Prompt(P, STR_COT_DESIGNATOR),
@@ -345,7 +343,7 @@ void (*pfnOtherStartTool)(int) = nullptr;
 void StartToolService(int which)
 {
     if (which == DRAWTOOL_DRAG_COTATION || which == DRAWTOOL_DRAG_COTATION2) {
-        Interactive_Start(Cotation_DragScript(which == DRAWTOOL_DRAG_COTATION2), bInteractiveShot, kCommandDrag, 0);
+        Interactive_Start(Cotation_DragScript(which == DRAWTOOL_DRAG_COTATION2), bInteractiveShot, CMD_TRANSLATION, 0);
         return;
     }
     if (pfnOtherStartTool)

@@ -527,7 +527,7 @@ void Layer_ShowNodeCount(void)
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%6i", pLayerCur ? pLayerCur->iNbNode : 0);
-    SendMessage(Model_StatusBar(), WM_USER + 1, 2, reinterpret_cast<LPARAM>(text));
+    SendMessage(Model_StatusBar(), XSB_SETTEXT, 2, reinterpret_cast<LPARAM>(text));
 }
 
 void Layer_UpdateStatusBar(void) { Layer_ShowNodeCount(); }

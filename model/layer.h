@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "model/commandids.h"
 #include "platform/windows.h"
 #include "sdk/velmora_model.h"
 
@@ -14,12 +15,12 @@ extern "C" {
 
 enum {
     LAYER_STORED_SIZE = 328,
-    LAYER_MODE_GROUP = 505,  // shown layers
-    LAYER_MODE_ALL = 506,
-    LAYER_MODE_CURRENT = 507,
-    LAYER_CMD_NEXT = 561,
-    LAYER_CMD_PREV = 562,
-    LAYER_CMD_MAKE_CURRENT = 566  // lParam: the Layer pointer
+    LAYER_MODE_GROUP = CMD_LAYER_MODE_GROUP,  // shown layers
+    LAYER_MODE_ALL = CMD_LAYER_MODE_ALL,
+    LAYER_MODE_CURRENT = CMD_LAYER_MODE_CURRENT,
+    LAYER_CMD_NEXT = CMD_LAYER_NEXT,
+    LAYER_CMD_PREV = CMD_LAYER_PREVIOUS,
+    LAYER_CMD_MAKE_CURRENT = CMD_LAYER_MAKE_CURRENT  // lParam: the Layer pointer
 };
 
 #define LAYER_DEFAULT_SMOOTH_ANGLE 1.3089969f

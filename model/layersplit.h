@@ -9,8 +9,6 @@
 extern "C" {
 #endif
 
-enum { LAYER_OPTIMIZE_DOCUMENT_COMMAND = 534, LAYER_VENTILER_COMMAND = 684 };
-
 // Command 534: deletes every layer but 0 that has no nodes, renumbers the
 // others 0, 1, 2 ... in number order and rewrites the layer numbers of the
 // saved points of view and of the combinations; the undo history is cleared.

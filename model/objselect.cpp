@@ -17,6 +17,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "skarnel/skarnel.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ int Object_DeleteSelectionCommand(int command)
     else
         std::snprintf(text, sizeof text, "%i %s", count, LS(26050));
     if (Model_StatusBar())
-        SendMessage(Model_StatusBar(), WM_USER + 1, 1, LPARAM(text));
+        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, LPARAM(text));
     return count;
 }
 
@@ -417,7 +418,7 @@ void Object_ShowStatus(Layer* layer, int index)
         char text[256];
         std::snprintf(text, sizeof text, "%s=%i %s=%i (%s) %s=%i", LS(25980), layer->iNum, LS(26140), index,
                       layer->pObject[index].szName, LS(26070), layer->pObject[index].iNbNode);
-        SendMessage(Model_StatusBar(), WM_USER + 1, 1, LPARAM(text));
+        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, LPARAM(text));
     }
     Layer_AutoChangeCur(layer);
 }

@@ -206,7 +206,7 @@ int Selection_DuplicateRhythm(int copies, const float* step1, const float* step2
             Model_FreeBloc(bloc);
             return 0;
         }
-        int answer = Undo_AddToUndo(num, group++, 546, 1, UNDO_ALL, 1);
+        int answer = Undo_AddToUndo(num, group++, CMD_RHYTHMIC_DUPLICATION, 1, UNDO_ALL, 1);
         if (answer == UNDO_REFUSED) {
             Model_FreeBloc(bloc);
             return 0;
@@ -316,8 +316,8 @@ void Selection_OrientMat(int command)
     OrientMatProc proc = findOrientMat ? findOrientMat() : nullptr;
     if (!proc)
         return;
-    const int check = command == 490 || command == 491 ? 1 : 0;
-    const int clean = command == 491 ? 1 : 0;
+    const int check = command == CMD_OBJECT_CHECK || command == CMD_OBJECT_CLEAN ? 1 : 0;
+    const int clean = command == CMD_OBJECT_CLEAN ? 1 : 0;
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         Layer* l = pLayer[s];
         if (!SelCopy_Concerned(l))

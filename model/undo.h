@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "model/commandids.h"
 #include "platform/windows.h"
 #include "sdk/velmora_model.h"
 
@@ -25,10 +26,10 @@ enum {
 
 // Commands undo treats apart, and the ids of the history items.
 enum {
-    UNDO_CMD_LAYER_CREATE = 563,
-    UNDO_CMD_LAYER_TRASH = 567,
-    UNDO_HISTORY_UNDO_BASE = 13000,
-    UNDO_HISTORY_REDO_BASE = 14000
+    UNDO_CMD_LAYER_CREATE = CMD_LAYER_NEW,
+    UNDO_CMD_LAYER_TRASH = CMD_LAYER_TRASH,
+    UNDO_HISTORY_UNDO_BASE = CMD_UNDO_SERIES,
+    UNDO_HISTORY_REDO_BASE = CMD_REDO_SERIES
 };
 
 // Results of Undo_AddToUndo.

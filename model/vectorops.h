@@ -9,13 +9,6 @@
 extern "C" {
 #endif
 
-enum {
-    VECTOR_CMD_MULTIPLE_INTERSECTIONS = 404,
-    VECTOR_CMD_MULTIPLE_INTERSECTIONS_CLEAN = 543,
-    VECTOR_CMD_DOUBLE_SELECTION = 409,
-    VECTOR_CMD_DELETE_SELECTED = 542
-};
-
 // Doubling settings.
 extern float flDoublageOffset;          // coordinate of the new nodes on the work plane's normal axis
 extern float flDoublageRightThickness;  // offset on the right-hand side

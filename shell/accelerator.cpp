@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/utils.h"
 #include "shell/commandrows.h"
 #include "views/filename.h"

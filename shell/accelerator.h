@@ -27,9 +27,6 @@ enum {
     ACCEL_SHIFT = 1,
     ACCEL_CTRL = 2,
     ACCEL_ALT = 4,
-    CMD_ZOOM_IN = 315,
-    CMD_ZOOM_OUT = 316,
-    CMD_MODIFIERS_CHANGED = 577,
 };
 
 // Every loop that runs the program's commands passes each message here

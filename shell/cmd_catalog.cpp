@@ -40,23 +40,25 @@ int Settings(CommandCall& c)
         return c.flags;
     int chained = 0;
     switch (c.id) {
-    case 636:
+    case CMD_DEPTH_FILTER_SETTINGS:
         Depth_EditFilter(&flDepthFilterMinX, &flDepthFilterMaxX, &bDepthFilterX, &flDepthFilterMinY, &flDepthFilterMaxY,
                          &bDepthFilterY, &flDepthFilterMinZ, &flDepthFilterMaxZ, &bDepthFilterZ);
         break;
-    case 616: Conge_EditSettings(&flCongeRadius, &iCongeNbVertex, &bCongeInward); break;
-    case 619:
+    case CMD_FILLET_SETTINGS: Conge_EditSettings(&flCongeRadius, &iCongeNbVertex, &bCongeInward); break;
+    case CMD_COVERING_SETTINGS:
         if (Couvrage_EditSettings() == IDOK)
-            chained = 452;
+            chained = CMD_COVERING;
         break;
-    case 620: Decoupe_EditSettings(&iPatchStepX, &iPatchStepY, &bPatchLinks, &iPatchFacetSides); break;
-    case 622:
+    case CMD_PATCH_SETTINGS: Decoupe_EditSettings(&iPatchStepX, &iPatchStepY, &bPatchLinks, &iPatchFacetSides); break;
+    case CMD_EXTRUSION_SETTINGS:
         if (Elevation_EditSettings() == IDOK)
-            chained = 449;
+            chained = CMD_EXTRUSION;
         break;
-    case 623: Tubage_EditSettings(); break;
-    case 544: Polygon_EditSettings(); break;
-    case 552: Froissage_EditSettings(&flFroissageRadius, &bFroissageX, &bFroissageY, &bFroissageZ); break;
+    case CMD_TUBING_SETTINGS: Tubage_EditSettings(); break;
+    case CMD_POLYGON_SETTINGS: Polygon_EditSettings(); break;
+    case CMD_CRUMPLE_SETTINGS:
+        Froissage_EditSettings(&flFroissageRadius, &bFroissageX, &bFroissageY, &bFroissageZ);
+        break;
     default: break;
     }
     if (chained)
@@ -65,8 +67,13 @@ int Settings(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {446, 446, Triangulate}, {636, 636, Settings}, {616, 616, Settings}, {619, 620, Settings},
-    {622, 623, Settings},    {544, 544, Settings}, {552, 552, Settings},
+    {CMD_DELAUNAY, CMD_DELAUNAY, Triangulate},
+    {CMD_DEPTH_FILTER_SETTINGS, CMD_DEPTH_FILTER_SETTINGS, Settings},
+    {CMD_FILLET_SETTINGS, CMD_FILLET_SETTINGS, Settings},
+    {CMD_COVERING_SETTINGS, CMD_PATCH_SETTINGS, Settings},
+    {CMD_EXTRUSION_SETTINGS, CMD_TUBING_SETTINGS, Settings},
+    {CMD_POLYGON_SETTINGS, CMD_POLYGON_SETTINGS, Settings},
+    {CMD_CRUMPLE_SETTINGS, CMD_CRUMPLE_SETTINGS, Settings},
 };
 
 }  // namespace

@@ -53,7 +53,7 @@ struct Operation {
     void (*act)(int id);
 };
 
-void MultipleIntersections(int id) { Vector_MultipleIntersections(id == 543 ? 1 : 0); }
+void MultipleIntersections(int id) { Vector_MultipleIntersections(id == CMD_MULTIPLE_INTERSECTIONS_CLEAN ? 1 : 0); }
 void DeleteSegments(int) { Vector_DeleteSelected(); }
 void Doubling(int) { Vector_DoubleSelection(); }
 void CutByPlane(int) { Selection_CutByPlane(); }
@@ -66,32 +66,32 @@ void Elevation(int)
 void Revolution(int) { Selection_Revolution(); }
 void Couvrage(int) { Selection_Couvrage(); }
 void AlignOnXYZ(int) { Selection_AlignOnXYZ(); }
-void AlignOnGrid(int id) { Selection_AlignOnGrid(id == 463 ? 1 : 0); }
-void AlignOnDirection(int id) { Selection_AlignOnDirection(id == 465 ? 1 : 0); }
+void AlignOnGrid(int id) { Selection_AlignOnGrid(id == CMD_ALIGN_GRID ? 1 : 0); }
+void AlignOnDirection(int id) { Selection_AlignOnDirection(id == CMD_PROJECT_DIRECTION ? 1 : 0); }
 void Froisser(int) { Selection_Froisser(); }
 void Duplication(int) { Selection_RhythmicDuplication(); }
 void OrientMat(int id) { Selection_OrientMat(id); }
 
 const Operation kOperations[] = {
-    {404, Editable, Editable, MASK_GEOMETRY, false, MultipleIntersections},
-    {409, EditableWithTwo, EditableWithTwo, MASK_ALL_BUT_DIMENSIONS, false, Doubling},
-    {432, EditableWithTwo, EditableWithTwo, MASK_ALL_BUT_DIMENSIONS, true, CutByPlane},
-    {433, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Project},
-    {449, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Elevation},
-    {451, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Revolution},
-    {452, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Couvrage},
-    {462, Editable, Editable, MASK_NODES, false, AlignOnXYZ},
-    {463, Editable, Editable, MASK_NODES, false, AlignOnGrid},
-    {464, Editable, Editable, MASK_NODES, false, AlignOnDirection},
-    {465, Editable, Editable, MASK_NODES, false, AlignOnDirection},
-    {466, Editable, Editable, MASK_NODES, false, Froisser},
-    {489, Editable, Editable, MASK_SOLIDS, false, OrientMat},
-    {490, Editable, Editable, MASK_SOLIDS, false, OrientMat},
-    {491, Editable, Editable, MASK_SOLIDS, false, OrientMat},
-    {542, nullptr, EditableWithTwo, MASK_SEGMENTS, false, DeleteSegments},
-    {543, nullptr, Editable, MASK_GEOMETRY, false, MultipleIntersections},
-    {546, Editable, nullptr, 0, false, Duplication},
-    {551, Editable, Editable, MASK_NODES, false, AlignOnGrid},
+    {CMD_MULTIPLE_INTERSECTIONS, Editable, Editable, MASK_GEOMETRY, false, MultipleIntersections},
+    {CMD_DOUBLE_SELECTION, EditableWithTwo, EditableWithTwo, MASK_ALL_BUT_DIMENSIONS, false, Doubling},
+    {CMD_PLANE_CUT, EditableWithTwo, EditableWithTwo, MASK_ALL_BUT_DIMENSIONS, true, CutByPlane},
+    {CMD_PROJECTION, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Project},
+    {CMD_EXTRUSION, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Elevation},
+    {CMD_REVOLUTION, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Revolution},
+    {CMD_COVERING, Editable, Editable, MASK_ALL_BUT_DIMENSIONS, true, Couvrage},
+    {CMD_ALIGN_XYZ, Editable, Editable, MASK_NODES, false, AlignOnXYZ},
+    {CMD_ALIGN_GRID, Editable, Editable, MASK_NODES, false, AlignOnGrid},
+    {CMD_ALIGN_DIRECTION, Editable, Editable, MASK_NODES, false, AlignOnDirection},
+    {CMD_PROJECT_DIRECTION, Editable, Editable, MASK_NODES, false, AlignOnDirection},
+    {CMD_CRUMPLE, Editable, Editable, MASK_NODES, false, Froisser},
+    {CMD_ORIENT_NORMALS, Editable, Editable, MASK_SOLIDS, false, OrientMat},
+    {CMD_OBJECT_CHECK, Editable, Editable, MASK_SOLIDS, false, OrientMat},
+    {CMD_OBJECT_CLEAN, Editable, Editable, MASK_SOLIDS, false, OrientMat},
+    {CMD_DELETE_SELECTED_SEGMENTS, nullptr, EditableWithTwo, MASK_SEGMENTS, false, DeleteSegments},
+    {CMD_MULTIPLE_INTERSECTIONS_CLEAN, nullptr, Editable, MASK_GEOMETRY, false, MultipleIntersections},
+    {CMD_RHYTHMIC_DUPLICATION, Editable, nullptr, 0, false, Duplication},
+    {CMD_FIRST_POINT_ON_GRID, Editable, Editable, MASK_NODES, false, AlignOnGrid},
 };
 
 const Operation* Find(int id)
@@ -110,9 +110,9 @@ int Direct(CommandCall& c)
     if (!o)
         return c.flags | CMD_DISABLED;
     c.Disable(o->disabledUnless && !Any(o->disabledUnless));
-    if (c.id == 432)
+    if (c.id == CMD_PLANE_CUT)
         c.Disable(iNbPlan == 0);
-    if (c.id == 433)
+    if (c.id == CMD_PROJECTION)
         c.Disable(iNbProj == 0);
     if (!c.Run())
         return c.flags;
@@ -148,28 +148,30 @@ int Settings(CommandCall& c)
         return c.flags;
     int chained = 0;
     switch (c.id) {
-    case 641:
+    case CMD_NODE_STYLE:
         if (NodeStyle_Dialog() == IDOK && pCurPov && (pCurPov->uFlags & POV_SHOW_NODES))
             Command_Redraw();
         break;
-    case 614:
+    case CMD_SEGMENT_SECTIONS_SETTINGS:
         if (Vector_SectionsDialog(&iTronconNbPart, &bTronconInsertNodes, &iTronconMode) == IDOK)
-            chained = 407;
+            chained = CMD_SEGMENT_SECTIONS;
         break;
-    case 618:
-    case 672:
+    case CMD_DOUBLE_SETTINGS:
+    case CMD_DOUBLE_SETTINGS_ONLY:
         if (Doublage_EditSettings(&flDoublageOffset, &flDoublageRightThickness, &flDoublageThickness,
                                   &bDoublageLeftThickness, &bDoublageCornerJoin, &bDoublageCloseContour,
                                   &iDoublageFacetSides) == IDOK &&
-            c.id == 618)
-            chained = 409;
+            c.id == CMD_DOUBLE_SETTINGS)
+            chained = CMD_DOUBLE_SELECTION;
         break;
-    case 612: StdDlg_EditValue(1, LS(25500), LS(25510), STDDLG_BOOL, &bCutProfileOnly, 0, 0.0f, 1.0f); break;
-    case 613: Proj_EditSettings(&bProjectionMove, &bProjectionLinked, &iProjectionFacet); break;
-    case 592: Plan_ShowMenu(); break;
-    case 609: Plan_DeleteCurrent(); break;
-    case 559: Proj_ShowMenu(); break;
-    case 611: Proj_DeleteCurrent(); break;
+    case CMD_PLANE_CUT_SETTINGS:
+        StdDlg_EditValue(1, LS(25500), LS(25510), STDDLG_BOOL, &bCutProfileOnly, 0, 0.0f, 1.0f);
+        break;
+    case CMD_PROJECTION_SETTINGS: Proj_EditSettings(&bProjectionMove, &bProjectionLinked, &iProjectionFacet); break;
+    case CMD_PLANE_MENU: Plan_ShowMenu(); break;
+    case CMD_PLANE_DELETE: Plan_DeleteCurrent(); break;
+    case CMD_PROJECTION_MENU: Proj_ShowMenu(); break;
+    case CMD_PROJECTION_DELETE: Proj_DeleteCurrent(); break;
     default: break;
     }
     if (chained)
@@ -234,9 +236,9 @@ int NumericTransform(CommandCall& c)
     if (!c.Run())
         return c.flags;
     int answer = IDCANCEL;
-    if (c.id == 673)
+    if (c.id == CMD_NUMERIC_TRANSLATION)
         answer = Numeric_EditTranslation(&step[0], &step[1], &step[2]);
-    else if (c.id == 674)
+    else if (c.id == CMD_NUMERIC_ROTATION)
         answer = Numeric_EditRotation(&angle, &byChoice, &a, &b, &axisChoice, &p1[0], &p1[1], &p1[2], &p2[0], &p2[1],
                                       &p2[2]);
     else
@@ -246,9 +248,9 @@ int NumericTransform(CommandCall& c)
         return c.Done();
     if (!Command_RegisterLayers(c.id, MASK_NODES, Editable))
         return 0;
-    if (c.id == 673) {
+    if (c.id == CMD_NUMERIC_TRANSLATION) {
         Selection_Translate(step[0], step[1], step[2]);
-    } else if (c.id == 674) {
+    } else if (c.id == CMD_NUMERIC_ROTATION) {
         float from[3] = {p1[0], p1[1], p1[2]}, to[3] = {p2[0], p2[1], p2[2]};
         // The choice is typed as a number: a value out of the int range is no choice.
         const int choice = std::isfinite(axisChoice) && std::fabs(axisChoice) < 1e9f ? int(axisChoice) : -1;
@@ -272,11 +274,26 @@ int SegmentConstraints(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {404, 404, Direct},   {409, 409, Direct},   {432, 433, Direct},           {449, 449, Direct},
-    {451, 452, Direct},   {462, 466, Direct},   {489, 491, Direct},           {542, 543, Direct},
-    {546, 546, Direct},   {551, 551, Direct},   {653, 653, SegmentStyle},     {559, 559, Settings},
-    {592, 592, Settings}, {609, 609, Settings}, {611, 614, Settings},         {618, 618, Settings},
-    {641, 641, Settings}, {672, 672, Settings}, {673, 675, NumericTransform}, {621, 621, SegmentConstraints},
+    {CMD_MULTIPLE_INTERSECTIONS, CMD_MULTIPLE_INTERSECTIONS, Direct},
+    {CMD_DOUBLE_SELECTION, CMD_DOUBLE_SELECTION, Direct},
+    {CMD_PLANE_CUT, CMD_PROJECTION, Direct},
+    {CMD_EXTRUSION, CMD_EXTRUSION, Direct},
+    {CMD_REVOLUTION, CMD_COVERING, Direct},
+    {CMD_ALIGN_XYZ, CMD_CRUMPLE, Direct},
+    {CMD_ORIENT_NORMALS, CMD_OBJECT_CLEAN, Direct},
+    {CMD_DELETE_SELECTED_SEGMENTS, CMD_MULTIPLE_INTERSECTIONS_CLEAN, Direct},
+    {CMD_RHYTHMIC_DUPLICATION, CMD_RHYTHMIC_DUPLICATION, Direct},
+    {CMD_FIRST_POINT_ON_GRID, CMD_FIRST_POINT_ON_GRID, Direct},
+    {CMD_SEGMENT_STYLE, CMD_SEGMENT_STYLE, SegmentStyle},
+    {CMD_PROJECTION_MENU, CMD_PROJECTION_MENU, Settings},
+    {CMD_PLANE_MENU, CMD_PLANE_MENU, Settings},
+    {CMD_PLANE_DELETE, CMD_PLANE_DELETE, Settings},
+    {CMD_PROJECTION_DELETE, CMD_SEGMENT_SECTIONS_SETTINGS, Settings},
+    {CMD_DOUBLE_SETTINGS, CMD_DOUBLE_SETTINGS, Settings},
+    {CMD_NODE_STYLE, CMD_NODE_STYLE, Settings},
+    {CMD_DOUBLE_SETTINGS_ONLY, CMD_DOUBLE_SETTINGS_ONLY, Settings},
+    {CMD_NUMERIC_TRANSLATION, CMD_NUMERIC_SCALING, NumericTransform},
+    {CMD_CONSTRAINED_SEGMENT_SETTINGS, CMD_CONSTRAINED_SEGMENT_SETTINGS, SegmentConstraints},
 };
 
 }  // namespace

@@ -180,17 +180,17 @@ int ApplyStyle(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {383, 383, SelectDimensions},
-    {467, 467, PaletteBar},
-    {468, 469, Create},
-    {470, 471, OnSelection},
-    {472, 472, Align},
-    {473, 473, SelfRegistering},
-    {474, 475, Order},
-    {649, 649, ApplyStyle},
-    {664, 664, SelfRegistering},
-    {666, 667, OnSelection},
-    {669, 669, OnSelection},
+    {CMD_SELECT_COTATIONS, CMD_SELECT_COTATIONS, SelectDimensions},
+    {CMD_COT_PALETTE, CMD_COT_PALETTE, PaletteBar},
+    {CMD_COT_CREATE, CMD_COT_CREATE_ON_SELECTION, Create},
+    {CMD_COT_MODIFY, CMD_COT_STANDARD, OnSelection},
+    {CMD_COT_ALIGN, CMD_COT_ALIGN, Align},
+    {CMD_COT_BREAK, CMD_COT_BREAK, SelfRegistering},
+    {CMD_COT_FRONT, CMD_COT_BACK, Order},
+    {CMD_COT_APPLY_STYLE, CMD_COT_APPLY_STYLE, ApplyStyle},
+    {CMD_COT_FORCE_VALUE, CMD_COT_FORCE_VALUE, SelfRegistering},
+    {CMD_COT_TEXT_LARGER, CMD_COT_TEXT_SMALLER, OnSelection},
+    {CMD_COT_TRANSFER, CMD_COT_TRANSFER, OnSelection},
 };
 
 }  // namespace

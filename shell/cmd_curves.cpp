@@ -19,19 +19,19 @@ int FromSelection(CommandCall& c)
     Layer* layer = Command_SingleEditableWithSelection();
     int curve = -1;
     c.Disable(!layer);
-    if (c.id == 417 && layer) {
+    if (c.id == CMD_POLYGON_ON_CURVE && layer) {
         curve = Curve_FindBySelection(layer);
         c.Disable(curve < 0);
     }
     if (!c.Run())
         return c.flags;
-    const int mask = c.id == 416 ? 0x29 : c.id == 417 ? 0x2B : 0x28;
+    const int mask = c.id == CMD_BEZIER_ON_SELECTION ? 0x29 : c.id == CMD_POLYGON_ON_CURVE ? 0x2B : 0x28;
     if (Undo_AddToUndo(layer->iNum, 1, c.id, 1, mask, 1) == UNDO_REFUSED)
         return c.Done();
     switch (c.id) {
-    case 415: Curve_SplineCreateFromSelection(1); break;
-    case 416: Curve_BezierCreateFromSelection(); break;
-    case 655: Curve_FittedCreateFromSelection(1); break;
+    case CMD_SPLINE_ON_SELECTION: Curve_SplineCreateFromSelection(1); break;
+    case CMD_BEZIER_ON_SELECTION: Curve_BezierCreateFromSelection(); break;
+    case CMD_TENSED_SPLINE_ON_SELECTION: Curve_FittedCreateFromSelection(1); break;
     default:
         switch (layer->pObject[curve].iType) {
         case OBJECT_TYPE_SPN:
@@ -66,7 +66,7 @@ int Terrain(CommandCall& c)
     c.Disable(!pLayerCur || pLayerCur->iNbNode <= 0);
     if (!c.Run())
         return c.flags;
-    Polygon_Thermoform(c.id == 445 ? 1 : 0);
+    Polygon_Thermoform(c.id == CMD_THERMOFORM ? 1 : 0);
     return c.Done();
 }
 
@@ -79,8 +79,12 @@ int PolySplitSettings(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {415, 417, FromSelection}, {655, 655, FromSelection}, {545, 545, CurveSettings},
-    {445, 445, Terrain},       {447, 447, Terrain},       {679, 679, PolySplitSettings},
+    {CMD_SPLINE_ON_SELECTION, CMD_POLYGON_ON_CURVE, FromSelection},
+    {CMD_TENSED_SPLINE_ON_SELECTION, CMD_TENSED_SPLINE_ON_SELECTION, FromSelection},
+    {CMD_CURVE_SETTINGS, CMD_CURVE_SETTINGS, CurveSettings},
+    {CMD_THERMOFORM, CMD_THERMOFORM, Terrain},
+    {CMD_ALTIMETRIC_MAPPING, CMD_ALTIMETRIC_MAPPING, Terrain},
+    {CMD_POLYGON_DIVIDE_SETTINGS, CMD_POLYGON_DIVIDE_SETTINGS, PolySplitSettings},
 };
 
 }  // namespace

@@ -58,14 +58,14 @@ int Quit(CommandCall& c)
 // 304, 665, 305 and 502: printing, its dialog, the page set-up, the printer.
 int Print(CommandCall& c)
 {
-    c.Disable(c.id != 502 && OpenGLShown());
+    c.Disable(c.id != CMD_PRINTER_CHOOSE && OpenGLShown());
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 304: Print_PrintView(0); break;
-    case 665: Print_PrintView(1); break;
-    case 305: Print_PageSetup(); break;
-    case 502: Print_ChoosePrinter(1); break;
+    case CMD_PRINT: Print_PrintView(0); break;
+    case CMD_PRINT_ASK: Print_PrintView(1); break;
+    case CMD_PAGE_SETUP: Print_PageSetup(); break;
+    case CMD_PRINTER_CHOOSE: Print_ChoosePrinter(1); break;
     default: break;
     }
     return c.Done();
@@ -126,7 +126,7 @@ int DeleteSelection(CommandCall& c)
 // 311 and 312: one step back or forward.
 int UndoRedo(CommandCall& c)
 {
-    const bool undo = c.id == 311;
+    const bool undo = c.id == CMD_UNDO;
     // While a tool runs, undo steps the tool back (the polygon drops its last point).
     const bool stepBack = undo && bToolRunning;
     if (stepBack)
@@ -147,11 +147,11 @@ int UndoRedo(CommandCall& c)
 // 584 and 585: the history as a pop-up; 597 and 598: everything.
 int UndoSeries(CommandCall& c)
 {
-    const bool undo = c.id == 584 || c.id == 597;
+    const bool undo = c.id == CMD_UNDO_HISTORY || c.id == CMD_UNDO_ALL;
     c.Disable(undo ? iUndoTop < 0 : iRedoTop < 0);
     if (!c.Run())
         return c.flags;
-    if (c.id == 584 || c.id == 585) {
+    if (c.id == CMD_UNDO_HISTORY || c.id == CMD_REDO_HISTORY) {
         Undo_HistoryMenu(undo ? 1 : 0);
     } else if (undo) {
         for (int top = iUndoTop; iUndoTop >= 0; top = iUndoTop) {
@@ -222,7 +222,7 @@ int ToolbarDialogs(CommandCall& c)
 {
     if (!c.Run())
         return c.flags;
-    if (c.id == 529)
+    if (c.id == CMD_TOOLBARS_DIALOG)
         SetupToolBar();
     else
         CustomizeToolBar();
@@ -234,7 +234,7 @@ int Help(CommandCall& c)
 {
     if (!c.Run())
         return c.flags;
-    if (c.id == 535)
+    if (c.id == CMD_HELP_CONTENTS)
         Help_Show("accueil.htm");
     else
         Help_Search("", 0);
@@ -264,22 +264,22 @@ int ContextHelp(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {304, 305, Print},
-    {310, 310, DeleteSelection},
-    {311, 312, UndoRedo},
-    {390, 390, Variables},
-    {502, 502, Print},
-    {504, 504, Quit},
-    {534, 534, OptimizeDocument},
-    {537, 537, About},
-    {584, 585, UndoSeries},
-    {597, 598, UndoSeries},
-    {602, 602, InterfaceLook},
-    {656, 656, Debug},
-    {665, 665, Print},
-    {529, 530, ToolbarDialogs},
-    {535, 536, Help},
-    {645, 645, ContextHelp},
+    {CMD_PRINT, CMD_PAGE_SETUP, Print},
+    {CMD_DELETE_SELECTION, CMD_DELETE_SELECTION, DeleteSelection},
+    {CMD_UNDO, CMD_REDO, UndoRedo},
+    {CMD_VARIABLES_DIALOG, CMD_VARIABLES_DIALOG, Variables},
+    {CMD_PRINTER_CHOOSE, CMD_PRINTER_CHOOSE, Print},
+    {CMD_FILE_QUIT, CMD_FILE_QUIT, Quit},
+    {CMD_OPTIMIZE_DOCUMENT, CMD_OPTIMIZE_DOCUMENT, OptimizeDocument},
+    {CMD_ABOUT, CMD_ABOUT, About},
+    {CMD_UNDO_HISTORY, CMD_REDO_HISTORY, UndoSeries},
+    {CMD_UNDO_ALL, CMD_REDO_ALL, UndoSeries},
+    {CMD_INTERFACE_LOOK, CMD_INTERFACE_LOOK, InterfaceLook},
+    {CMD_DEBUG, CMD_DEBUG, Debug},
+    {CMD_PRINT_ASK, CMD_PRINT_ASK, Print},
+    {CMD_TOOLBARS_DIALOG, CMD_CUSTOMIZE_DIALOG, ToolbarDialogs},
+    {CMD_HELP_CONTENTS, CMD_HELP_SEARCH, Help},
+    {CMD_HELP, CMD_HELP, ContextHelp},
 };
 
 }  // namespace

@@ -38,7 +38,7 @@ int LayerCombo(CommandCall& c)
 // 510 and 531: settings of the layer window's drops.
 int LayerSetting(CommandCall& c)
 {
-    int& setting = c.id == 510 ? bProtectLayers : bAutoCopy;
+    int& setting = c.id == CMD_LAYER_PROTECT ? bProtectLayers : bAutoCopy;
     c.Check(setting == 1);
     if (!c.Run())
         return c.flags;
@@ -51,7 +51,7 @@ int Realign(CommandCall& c)
 {
     if (!c.Run())
         return c.flags;
-    Layer_Realign(c.id == 642 ? 1 : 0);
+    Layer_Realign(c.id == CMD_LAYER_REALIGN_PACK ? 1 : 0);
     return c.Done();
 }
 
@@ -68,14 +68,14 @@ int NewLayer(CommandCall& c)
 // 564, 565, 567 and 568: the drops of the layer window, sent while its drag holds.
 int LayerDrop(CommandCall& c)
 {
-    if (c.id == 564)
+    if (c.id == CMD_LAYER_SHOW_HIDE_IN_RECT)
         c.Check(LayerBarVisible());
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 564: Layer_ShowHideInRect(); break;
-    case 565: Layer_PreviewAlone(); break;
-    case 567: Layer_DropOnTrash(); break;
+    case CMD_LAYER_SHOW_HIDE_IN_RECT: Layer_ShowHideInRect(); break;
+    case CMD_LAYER_PREVIEW_ALONE: Layer_PreviewAlone(); break;
+    case CMD_LAYER_TRASH: Layer_DropOnTrash(); break;
     default: Layer_CopyInto(); break;
     }
     return c.Done();
@@ -109,19 +109,28 @@ int Environment(CommandCall& c)
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 593: EnvironmentManager_PopupMenu(); break;
-    case 599: EnvironmentManager_New(); break;
-    case 600: EnvironmentManager_Open(reinterpret_cast<const char*>(c.lParam)); break;
+    case CMD_ENVIRONMENT_MANAGER: EnvironmentManager_PopupMenu(); break;
+    case CMD_ENVIRONMENT_NEW: EnvironmentManager_New(); break;
+    case CMD_OPEN_ENVIRONMENT: EnvironmentManager_Open(reinterpret_cast<const char*>(c.lParam)); break;
     default: EnvironmentManager_SaveAs(); break;
     }
     return c.Done();
 }
 
 const CommandRule kRules[] = {
-    {386, 386, LayerBar},  {387, 387, LayerCombo},   {389, 389, KeyBindings}, {510, 510, LayerSetting},
-    {512, 512, Realign},   {531, 531, LayerSetting}, {563, 563, NewLayer},    {564, 565, LayerDrop},
-    {567, 568, LayerDrop}, {593, 593, Environment},  {596, 596, Trash},       {599, 601, Environment},
-    {642, 642, Realign},
+    {CMD_LAYER_BAR, CMD_LAYER_BAR, LayerBar},
+    {CMD_LAYER_COMBO, CMD_LAYER_COMBO, LayerCombo},
+    {CMD_ACCELERATOR_DIALOG, CMD_ACCELERATOR_DIALOG, KeyBindings},
+    {CMD_LAYER_PROTECT, CMD_LAYER_PROTECT, LayerSetting},
+    {CMD_LAYER_REALIGN, CMD_LAYER_REALIGN, Realign},
+    {CMD_AUTO_COPY, CMD_AUTO_COPY, LayerSetting},
+    {CMD_LAYER_NEW, CMD_LAYER_NEW, NewLayer},
+    {CMD_LAYER_SHOW_HIDE_IN_RECT, CMD_LAYER_PREVIEW_ALONE, LayerDrop},
+    {CMD_LAYER_TRASH, CMD_LAYER_COPY, LayerDrop},
+    {CMD_ENVIRONMENT_MANAGER, CMD_ENVIRONMENT_MANAGER, Environment},
+    {CMD_TRASH_BAR, CMD_TRASH_BAR, Trash},
+    {CMD_ENVIRONMENT_NEW, CMD_ENVIRONMENT_SAVE_AS, Environment},
+    {CMD_LAYER_REALIGN_PACK, CMD_LAYER_REALIGN_PACK, Realign},
 };
 
 }  // namespace

@@ -93,7 +93,7 @@ int DeleteByColour(CommandCall& c)
         return 0;
     if (Wireframe())
         Facet_DrawSelection(nullptr);
-    if (c.id == 435)
+    if (c.id == CMD_FACET_DELETE_OF_COLOUR)
         Facet_DeleteSelectedOfColor();
     else
         Facet_DeleteSelectedNotOfColor();
@@ -170,15 +170,15 @@ int Subdivide(CommandCall& c)
 int Show(CommandCall& c)
 {
     switch (c.id) {
-    case 441: c.Disable(!FacetMode()); break;
-    case 442: c.Disable(!Any(WithFacetSelection)); break;
+    case CMD_FACET_SELECT_BY_COLOUR: c.Disable(!FacetMode()); break;
+    case CMD_FACET_SHOW_EDGES: c.Disable(!Any(WithFacetSelection)); break;
     default: c.Disable(!Any(WithNodeSelection)); break;
     }
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 441: Facet_SelectByColor(); break;
-    case 442: Facet_ShowSelectedEdges(); break;
+    case CMD_FACET_SELECT_BY_COLOUR: Facet_SelectByColor(); break;
+    case CMD_FACET_SHOW_EDGES: Facet_ShowSelectedEdges(); break;
     default:
         DeriveFacetSelection();
         Facet_ShowSelectedNormals();
@@ -221,11 +221,11 @@ int OrientToView(CommandCall& c)
 // 680 "Fusion des faces coplanaires" and 681, its options.
 int Merge(CommandCall& c)
 {
-    if (c.id == 680)
+    if (c.id == CMD_FACET_MERGE)
         c.Disable(!Any(WithFacetSelection));
     if (!c.Run())
         return c.flags;
-    if (c.id == 681) {
+    if (c.id == CMD_FACET_MERGE_SETTINGS) {
         FacetMerge_OptionsDialog(&bFacetMergeVirtualOnly, &bFacetMergeCommonToVirtual, &dFacetMergeTolerance);
         return c.Done();
     }
@@ -256,13 +256,13 @@ int Vectorize(CommandCall& c)
 // facets, derived from the nodes outside the facet mode.
 int Surface(CommandCall& c)
 {
-    if (c.id == 480)
+    if (c.id == CMD_MEASURE_PERIMETER)
         c.Disable(!pLayerCur || pLayerCur->iNbSelection <= 0);
     else
         c.Disable(!Any(WithNodeSelection));
     if (!c.Run())
         return c.flags;
-    if (c.id == 480) {
+    if (c.id == CMD_MEASURE_PERIMETER) {
         Polygon_CalculSurface(pLayerCur, pLayerCur->iNbSelection, pLayerCur->pSelection, 1, nullptr);
     } else {
         DeriveFacetSelection();
@@ -273,9 +273,18 @@ int Surface(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {434, 434, CreateFacets}, {435, 436, DeleteByColour}, {437, 437, Invert},    {438, 438, PickColour},
-    {439, 439, Colour},       {440, 440, Subdivide},      {441, 443, Show},      {444, 444, Attributes},
-    {670, 670, OrientToView}, {680, 681, Merge},          {682, 682, Vectorize}, {480, 481, Surface},
+    {CMD_FACET_CREATE, CMD_FACET_CREATE, CreateFacets},
+    {CMD_FACET_DELETE_OF_COLOUR, CMD_FACET_DELETE_NOT_OF_COLOUR, DeleteByColour},
+    {CMD_FACET_INVERT_NORMALS, CMD_FACET_INVERT_NORMALS, Invert},
+    {CMD_FACET_PICK_COLOUR, CMD_FACET_PICK_COLOUR, PickColour},
+    {CMD_FACET_COLOUR, CMD_FACET_COLOUR, Colour},
+    {CMD_FACET_SUBDIVIDE, CMD_FACET_SUBDIVIDE, Subdivide},
+    {CMD_FACET_SELECT_BY_COLOUR, CMD_FACET_SHOW_NORMALS, Show},
+    {CMD_FACET_ATTRIBUTES, CMD_FACET_ATTRIBUTES, Attributes},
+    {CMD_FACET_ORIENT_TO_VIEW, CMD_FACET_ORIENT_TO_VIEW, OrientToView},
+    {CMD_FACET_MERGE, CMD_FACET_MERGE_SETTINGS, Merge},
+    {CMD_VECTORIZE_EDGES, CMD_VECTORIZE_EDGES, Vectorize},
+    {CMD_MEASURE_PERIMETER, CMD_MEASURE_SURFACE, Surface},
 };
 
 }  // namespace

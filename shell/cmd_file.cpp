@@ -11,16 +11,16 @@ namespace {
 
 int Document(CommandCall& c)
 {
-    c.Disable(c.id == 586 && !pRecentFiles);
+    c.Disable(c.id == CMD_FILE_RECENT && !pRecentFiles);
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 300: File_CommandNew(); break;
-    case 301: File_CommandOpen(); break;
-    case 302: File_Save(); break;
-    case 499: File_SaveAs(); break;
-    case 500: File_CommandPreviousVersion(); break;
-    case 586: File_RecentPopup(); break;
+    case CMD_FILE_NEW: File_CommandNew(); break;
+    case CMD_FILE_OPEN: File_CommandOpen(); break;
+    case CMD_FILE_SAVE: File_Save(); break;
+    case CMD_FILE_SAVE_AS: File_SaveAs(); break;
+    case CMD_FILE_PREVIOUS_VERSION: File_CommandPreviousVersion(); break;
+    case CMD_FILE_RECENT: File_RecentPopup(); break;
     default: break;
     }
     return c.Done();
@@ -29,19 +29,19 @@ int Document(CommandCall& c)
 int Clipboard(CommandCall& c)
 {
     switch (c.id) {
-    case 306: c.Disable(!Edition_CanCut()); break;
-    case 307: c.Disable(Selection_IsEmpty() == 1); break;
-    case 308: c.Disable(!Edition_CanPaste()); break;
-    case 309: c.Disable(!Edition_CanPasteOnSelection()); break;
+    case CMD_EDIT_CUT: c.Disable(!Edition_CanCut()); break;
+    case CMD_EDIT_COPY: c.Disable(Selection_IsEmpty() == 1); break;
+    case CMD_EDIT_PASTE: c.Disable(!Edition_CanPaste()); break;
+    case CMD_EDIT_PASTE_ON_SELECTION: c.Disable(!Edition_CanPasteOnSelection()); break;
     default: break;
     }
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 306: Edition_Cut(); break;
-    case 307: Edition_Copy(); break;
-    case 308: Edition_Paste(); break;
-    case 309: Edition_PasteOnSelection(); break;
+    case CMD_EDIT_CUT: Edition_Cut(); break;
+    case CMD_EDIT_COPY: Edition_Copy(); break;
+    case CMD_EDIT_PASTE: Edition_Paste(); break;
+    case CMD_EDIT_PASTE_ON_SELECTION: Edition_PasteOnSelection(); break;
     default: break;
     }
     return c.Done();
@@ -56,7 +56,9 @@ int Preferences(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {300, 302, Document}, {306, 309, Clipboard}, {391, 391, Preferences}, {499, 500, Document}, {586, 586, Document},
+    {CMD_FILE_NEW, CMD_FILE_SAVE, Document},         {CMD_EDIT_CUT, CMD_EDIT_PASTE_ON_SELECTION, Clipboard},
+    {CMD_PREFERENCES, CMD_PREFERENCES, Preferences}, {CMD_FILE_SAVE_AS, CMD_FILE_PREVIOUS_VERSION, Document},
+    {CMD_FILE_RECENT, CMD_FILE_RECENT, Document},
 };
 
 }  // namespace

@@ -14,14 +14,6 @@
 
 namespace {
 
-enum {
-    CMD_LEAVE_CAMERA = 337,
-    CMD_ZOOM_WINDOW = 317,
-    CMD_FRAME_IMAGE = 319,
-    CMD_SIZABLE_WINDOW = 324,
-    CMD_SNAP_BAR = 361,
-};
-
 void Post(HWND window, int command) { PostMessage(window ? window : hwndMain, WM_COMMAND, WPARAM(command), 0); }
 
 // 576: the tool takes the input it was given. Whatever the modes.
@@ -49,7 +41,7 @@ int EndOrAbandon(CommandCall& c)
     }
     int next = 0;
     if (bFlag[0])
-        next = CMD_LEAVE_CAMERA;
+        next = CMD_CAMERA_INTERACTIVE_MODE;
     else if (bFlag[3])
         next = CMD_ZOOM_WINDOW;
     else if (bFlag[4])

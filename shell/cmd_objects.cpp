@@ -17,12 +17,12 @@ int ObjectBar(CommandCall& c)
     if (!c.Run())
         return c.flags;
     const bool show = !(c.code == CMD_CODE_PANEL_CLOSED || visible);
-    ObjectBar_Toggle(c.id == 629 ? OBJBAR_TAB_OBJECTS : OBJBAR_TAB_LIBRARY, show ? 1 : 0);
+    ObjectBar_Toggle(c.id == CMD_OBJECT_MANAGER ? OBJBAR_TAB_OBJECTS : OBJBAR_TAB_LIBRARY, show ? 1 : 0);
     return c.Done();
 }
 
 const CommandRule kRules[] = {
-    {629, 630, ObjectBar},
+    {CMD_OBJECT_MANAGER, CMD_LIBRARY_MANAGER, ObjectBar},
 };
 
 }  // namespace

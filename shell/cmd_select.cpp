@@ -151,7 +151,7 @@ int AutoChangeLayer(CommandCall& c)
 int SelectKind(CommandCall& c)
 {
     static const int modes[] = {SELECT_NODES, SELECT_FACETS, SELECT_CURVES, SELECT_OBJECTS};
-    const int mode = modes[c.id - 379];
+    const int mode = modes[c.id - CMD_SELECT_NODES];
     c.Check(iSelectMode == mode);
     if (!c.Run())
         return c.flags;
@@ -162,11 +162,11 @@ int SelectKind(CommandCall& c)
 // 384 "Sélection automatique" and 657, its settings.
 int AutoSelect(CommandCall& c)
 {
-    if (c.id == 384)
+    if (c.id == CMD_AUTO_SELECT)
         c.Check((iAutoSelectFlags & AUTOSELECT_ON) != 0);
     if (!c.Run())
         return c.flags;
-    if (c.id == 384)
+    if (c.id == CMD_AUTO_SELECT)
         Selection_ToggleAutoSelect();
     else
         Selection_AutoSelectSettingsDialog();
@@ -269,8 +269,8 @@ int Lock(CommandCall& c)
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 509: Layer_LockTemporarily(); break;
-    case 511: Layer_LockForEver(); break;
+    case CMD_LAYER_LOCK_TEMPORARY: Layer_LockTemporarily(); break;
+    case CMD_LAYER_LOCK_FOR_GOOD: Layer_LockForEver(); break;
     default: Layer_Unlock(); break;
     }
     RedrawLayerWindow();
@@ -353,7 +353,7 @@ int SelectTool(CommandCall& c)
 {
     static const int tools[] = {SELECT_TOOL_POINT, SELECT_TOOL_LASSO, SELECT_TOOL_POLYGON, SELECT_TOOL_RAKE,
                                 SELECT_TOOL_CROSS};
-    const int tool = tools[c.id - 374];
+    const int tool = tools[c.id - CMD_SELECT_BY_POINT_OR_WINDOW];
     c.Check(iSelectTool == tool);
     if (!c.Run())
         return c.flags;
@@ -369,7 +369,7 @@ int OneValue(CommandCall& c)
 {
     if (!c.Run())
         return c.flags;
-    if (c.id == 640)
+    if (c.id == CMD_RETICLE_SETTINGS)
         StdDlg_EditValue(1, LS(26330), LS(26340), STDDLG_BOOL, &bCrosshairOnGrids, 0, 0.0f, 1.0f);
     else
         StdDlg_EditValue(1, LS(25480), LS(25490), STDDLG_BOOL, &bValidateObjectChoice, 0, 0.0f, 1.0f);
@@ -380,7 +380,7 @@ int OneValue(CommandCall& c)
 // checked while the tools go on after each thing they make (one-shot off).
 int ToolSetting(CommandCall& c)
 {
-    const bool polish = c.id == 637;
+    const bool polish = c.id == CMD_REVERSE_NOTATION;
     c.Check(polish ? bPolishMode == 1 : bInteractiveShot == 0);
     if (!c.Run())
         return c.flags;
@@ -489,16 +489,34 @@ void StepEntity(Layer* l, bool next)
 }
 
 const CommandRule kRules[] = {
-    {369, 369, InterLayer},      {371, 371, SelectAll},   {372, 372, OrderSelection},
-    {373, 373, InstantObject},   {379, 382, SelectKind},  {384, 384, AutoSelect},
-    {388, 388, CurrentColour},   {393, 393, Optimize},    {505, 507, DisplayMode},
-    {508, 508, Combinations},    {509, 509, Lock},        {511, 511, Lock},
-    {513, 513, LayerLines},      {514, 514, Statistics},  {561, 562, NextLayer},
-    {566, 566, MakeCurrent},     {604, 604, Rename},      {634, 634, Palettes},
-    {638, 638, AutoChangeLayer}, {657, 657, AutoSelect},  {683, 683, Lock},
-    {684, 684, Ventiler},        {370, 370, DepthFilter}, {374, 378, SelectTool},
-    {603, 603, OneValue},        {640, 640, OneValue},    {637, 637, ToolSetting},
-    {644, 644, ToolSetting},
+    {CMD_SELECT_INTER_LAYER, CMD_SELECT_INTER_LAYER, InterLayer},
+    {CMD_SELECT_ALL, CMD_SELECT_ALL, SelectAll},
+    {CMD_SELECTION_ORDER, CMD_SELECTION_ORDER, OrderSelection},
+    {CMD_INSTANT_OBJECT, CMD_INSTANT_OBJECT, InstantObject},
+    {CMD_SELECT_NODES, CMD_SELECT_OBJECTS, SelectKind},
+    {CMD_AUTO_SELECT, CMD_AUTO_SELECT, AutoSelect},
+    {CMD_CURRENT_COLOUR, CMD_CURRENT_COLOUR, CurrentColour},
+    {CMD_OPTIMIZE_MODEL, CMD_OPTIMIZE_MODEL, Optimize},
+    {CMD_LAYER_MODE_GROUP, CMD_LAYER_MODE_CURRENT, DisplayMode},
+    {CMD_LAYER_COMBINATIONS, CMD_LAYER_COMBINATIONS, Combinations},
+    {CMD_LAYER_LOCK_TEMPORARY, CMD_LAYER_LOCK_TEMPORARY, Lock},
+    {CMD_LAYER_LOCK_FOR_GOOD, CMD_LAYER_LOCK_FOR_GOOD, Lock},
+    {CMD_LINE_STYLES, CMD_LINE_STYLES, LayerLines},
+    {CMD_LAYER_INFO, CMD_LAYER_INFO, Statistics},
+    {CMD_LAYER_NEXT, CMD_LAYER_PREVIOUS, NextLayer},
+    {CMD_LAYER_MAKE_CURRENT, CMD_LAYER_MAKE_CURRENT, MakeCurrent},
+    {CMD_LAYER_RENAME, CMD_LAYER_RENAME, Rename},
+    {CMD_PALETTE_MANAGER, CMD_PALETTE_MANAGER, Palettes},
+    {CMD_AUTO_CHANGE_LAYER_SETTINGS, CMD_AUTO_CHANGE_LAYER_SETTINGS, AutoChangeLayer},
+    {CMD_AUTO_SELECT_SETTINGS, CMD_AUTO_SELECT_SETTINGS, AutoSelect},
+    {CMD_LAYER_UNLOCK, CMD_LAYER_UNLOCK, Lock},
+    {CMD_VENTILATE_MODEL, CMD_VENTILATE_MODEL, Ventiler},
+    {CMD_SELECT_DEPTH_FILTER, CMD_SELECT_DEPTH_FILTER, DepthFilter},
+    {CMD_SELECT_BY_POINT_OR_WINDOW, CMD_RETICLE, SelectTool},
+    {CMD_INTERACTIVE_SETTINGS, CMD_INTERACTIVE_SETTINGS, OneValue},
+    {CMD_RETICLE_SETTINGS, CMD_RETICLE_SETTINGS, OneValue},
+    {CMD_REVERSE_NOTATION, CMD_REVERSE_NOTATION, ToolSetting},
+    {CMD_MULTIPLE_CREATION, CMD_MULTIPLE_CREATION, ToolSetting},
 };
 
 }  // namespace
@@ -525,7 +543,7 @@ int Command_StepEntity(CommandCall& c)
     if (!pLayerCur)
         return c.Done();
     Selection_Draw(nullptr);
-    StepEntity(pLayerCur, c.id == 569);
+    StepEntity(pLayerCur, c.id == CMD_TOOL_NEXT);
     Selection_Draw(nullptr);
     return c.Done();
 }

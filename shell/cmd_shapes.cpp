@@ -37,9 +37,9 @@ int PrimitiveSettings(CommandCall& c)
     if (!c.Run())
         return c.flags;
     int* first = nullptr;
-    if (c.id == 554 || c.id == 555)
+    if (c.id == CMD_BODY_SETTINGS_SPHEROID || c.id == CMD_BODY_SETTINGS_HEMISPHEROID)
         first = &iPrimitivePrecision;
-    else if (c.id == 557 || c.id == 558)
+    else if (c.id == CMD_BODY_SETTINGS_CYLINDROID || c.id == CMD_BODY_SETTINGS_CONOID)
         first = &iNbCircleSegment;
     Biblio_EditSettings(first, &iPrimitiveFacetSides, &bPrimitiveCreux, &bPrimitiveInteractive, c.id);
     return c.Done();
@@ -78,8 +78,11 @@ int ClicView(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {348, 348, ClicView},          {425, 425, NumericArc},     {483, 488, PrimitiveBody},
-    {553, 558, PrimitiveSettings}, {594, 594, CircleSettings},
+    {CMD_CLICVIEW, CMD_CLICVIEW, ClicView},
+    {CMD_NUMERIC_ELLIPSE_ARC, CMD_NUMERIC_ELLIPSE_ARC, NumericArc},
+    {CMD_BODY_PARALLELEPIPED, CMD_BODY_CONOID, PrimitiveBody},
+    {CMD_BODY_SETTINGS_PARALLELEPIPED, CMD_BODY_SETTINGS_CONOID, PrimitiveSettings},
+    {CMD_CIRCLE_SETTINGS, CMD_CIRCLE_SETTINGS, CircleSettings},
 };
 
 }  // namespace

@@ -95,7 +95,7 @@ void NewOrigin()
 
 SIMPLE(Refresh, Command_Redraw(true))
 SIMPLE(EraseWindow, bEraseDrawWin = 1; Command_Redraw(true))
-SIMPLE(ViewHistory, Model_StepViewHistory(c.id == 325 ? 1 : 0))
+SIMPLE(ViewHistory, Model_StepViewHistory(c.id == CMD_VIEW_HISTORY_BACK ? 1 : 0))
 SIMPLE(OptimizeView, OptimizeView_RemoveHiddenFacets())
 SIMPLE(Lights, Sources_EditLights())
 SIMPLE(PovManager, Pov_OpenManager())
@@ -111,14 +111,14 @@ int Zoom(CommandCall& c)
 {
     if (!c.Run())
         return c.flags;
-    Model_ZoomCommand(c.id == 315 ? flZoomInFactor : flZoomOutFactor);
+    Model_ZoomCommand(c.id == CMD_ZOOM_IN ? flZoomInFactor : flZoomOutFactor);
     return c.Done();
 }
 
 // 318 "Image plein cadre" and 650 "Ajuster la taille de l'image à la sélection".
 int Fit(CommandCall& c)
 {
-    const int selection = c.id == 650;
+    const int selection = c.id == CMD_ZOOM_SELECTION;
     c.Disable(selection && Selection_IsEmpty());
     if (!c.Run())
         return c.flags;
@@ -196,13 +196,13 @@ int ZoomFactors(CommandCall& c)
 int WindowModes(CommandCall& c)
 {
     const int mode = WindowMode();
-    if (c.id == 322)
+    if (c.id == CMD_FULL_SCREEN)
         c.Disable(mode == DRAW_MODE_FULL_SCREEN);
     else
         c.Check(mode == DRAW_MODE_SIZABLE);
     if (!c.Run())
         return c.flags;
-    if (c.id == 322) {
+    if (c.id == CMD_FULL_SCREEN) {
         iModeBeforeFullScreen = mode;
         Draw_SetWindowMode(DRAW_MODE_FULL_SCREEN);
     } else if (mode == DRAW_MODE_FULL_SCREEN) {
@@ -227,7 +227,7 @@ int WindowSize(CommandCall& c)
 // 320 and 583: the overview and light panels; code 8000 says the bar is closed already.
 int Panel(CommandCall& c)
 {
-    const bool overview = c.id == 320;
+    const bool overview = c.id == CMD_OVERVIEW_PANEL;
     const bool visible = PanelVisible(overview ? hwndBarStamp : hwndBarLight);
     c.Check(visible);
     if (!c.Run())
@@ -255,7 +255,7 @@ int Pilot(CommandCall& c)
 int OrthoView(CommandCall& c)
 {
     static const int kinds[] = {VIEW_TOP, VIEW_BOTTOM, VIEW_FRONT, VIEW_REAR, VIEW_LEFT, VIEW_RIGHT};
-    const int kind = kinds[c.id - 327];
+    const int kind = kinds[c.id - CMD_VIEW_TOP];
     c.Check(!bFlag[1] && iLastShow == kind);
     if (!c.Run())
         return c.flags;
@@ -327,7 +327,7 @@ int CameraMove(CommandCall& c)
 // 351-353: what the camera moves do.
 int CameraMoveKind(CommandCall& c)
 {
-    const int kind = c.id - 351;
+    const int kind = c.id - CMD_CAMERA_PAN;
     c.Check(iCameraMoveKind == kind);
     if (!c.Run())
         return c.flags;
@@ -358,14 +358,14 @@ int DisplayFlag(CommandCall& c)
     const uint32_t flags = pCurPov ? pCurPov->uFlags : 0;
     uint32_t bit = 0;
     switch (c.id) {
-    case 515: bit = POV_FLAG_515; break;
-    case 516: bit = POV_SHOW_NODES; break;
-    case 517: bit = POV_SHOW_SEGMENTS; break;
-    case 518: bit = POV_SHOW_CURVES; break;
-    case 658: bit = POV_DIM_LINEAR | POV_DIM_FILL | POV_DIM_TEXT; break;
-    case 659: bit = POV_DIM_LINEAR; break;
-    case 660: bit = POV_DIM_FILL; break;
-    case 661: bit = POV_DIM_TEXT; break;
+    case CMD_SHOW_TEXTS: bit = POV_FLAG_515; break;
+    case CMD_SHOW_NODES: bit = POV_SHOW_NODES; break;
+    case CMD_SHOW_SEGMENTS: bit = POV_SHOW_SEGMENTS; break;
+    case CMD_SHOW_CURVES: bit = POV_SHOW_CURVES; break;
+    case CMD_SHOW_ALL_COTATIONS: bit = POV_DIM_LINEAR | POV_DIM_FILL | POV_DIM_TEXT; break;
+    case CMD_SHOW_LINEAR_COTATIONS: bit = POV_DIM_LINEAR; break;
+    case CMD_SHOW_FILL_COTATIONS: bit = POV_DIM_FILL; break;
+    case CMD_SHOW_TEXT_COTATIONS: bit = POV_DIM_TEXT; break;
     default: break;
     }
     c.Check(bit && (flags & bit) == bit);
@@ -381,11 +381,11 @@ int Render(CommandCall& c)
 {
     int mode = RENDER_WIREFRAME;
     switch (c.id) {
-    case 521: mode = RENDER_FAST_SOLID; break;
-    case 522: mode = RENDER_PAINTER; break;
-    case 523: mode = RENDER_BSP; break;
-    case 631: mode = RENDER_OPENGL; break;
-    case 646: mode = RENDER_WIRE_FACETS; break;
+    case CMD_RENDER_SOLID_FAST: mode = RENDER_FAST_SOLID; break;
+    case CMD_RENDER_SOLID_PAINTER: mode = RENDER_PAINTER; break;
+    case CMD_RENDER_SOLID_BSP: mode = RENDER_BSP; break;
+    case CMD_RENDER_OPENGL: mode = RENDER_OPENGL; break;
+    case CMD_RENDER_WIREFRAME_FACETS: mode = RENDER_WIRE_FACETS; break;
     default: break;
     }
     c.Check(RenderMode() == mode);
@@ -413,7 +413,7 @@ int RenderSettings(CommandCall& c)
 {
     if (!c.Run())
         return c.flags;
-    if (c.id == 662) {
+    if (c.id == CMD_WIREFRAME_FACETS_SETTINGS) {
         if (Filaire_EditSettings() == IDOK && RenderMode() == RENDER_WIRE_FACETS)
             Command_Redraw();
     } else if (OpenGLSetup_EditSettings() == IDOK && RenderMode() == RENDER_OPENGL) {
@@ -455,7 +455,7 @@ int NextGrid(CommandCall& c)
     if (!c.Run())
         return c.flags;
     if (Ortho()) {
-        static const int next[] = {329, 331, 327};
+        static const int next[] = {CMD_VIEW_FRONT, CMD_VIEW_LEFT, CMD_VIEW_TOP};
         PostMessage(c.window, WM_COMMAND, WPARAM(next[Model_ViewPlane(iLastShow)]), 0);
         return c.Done();
     }
@@ -515,18 +515,18 @@ int ViewSettings(CommandCall& c)
     if (!c.Run())
         return c.flags;
     switch (c.id) {
-    case 635:
+    case CMD_BACKGROUND_SETTINGS:
         if (Fond_EditBackground() == IDOK) {
             Command_Redraw();
             if (hwndStamp)
                 InvalidateRect(hwndStamp, nullptr, FALSE);
         }
         break;
-    case 541:
+    case CMD_GRID_SETTINGS:
         if (Grid_EditSettings() == IDOK)
             Command_Redraw();
         break;
-    case 591:
+    case CMD_AXES_COLOURS:
         if (Axes_EditColours() == IDOK)
             Command_Redraw();
         break;
@@ -546,7 +546,7 @@ int iCursorBeforeFrame = 0;
 
 int ArmedDrag(CommandCall& c)
 {
-    const bool zoom = c.id == 317;
+    const bool zoom = c.id == CMD_ZOOM_WINDOW;
     int& armed = bFlag[zoom ? 3 : 4];
     int& kept = zoom ? iCursorBeforeZoom : iCursorBeforeFrame;
     c.Check(armed != 0);
@@ -598,7 +598,7 @@ int InteractiveCamera(CommandCall& c)
                 saved.layerMode = iLayerMode;
                 saved.firstLayer = iFirstLayer;
                 saved.lastLayer = iLastLayer;
-                iLayerMode = 506;
+                iLayerMode = CMD_LAYER_MODE_ALL;
                 iFirstLayer = iLastLayer = 0;
             }
         }
@@ -615,7 +615,7 @@ int InteractiveCamera(CommandCall& c)
         }
         saved = CameraSaved{};
     }
-    if (c.id == 524)
+    if (c.id == CMD_CAMERA_INTERACTIVE)
         bCameraInteractive = bFlag[0];
     Model_SetViewType(VIEW_PERSPECTIVE);
     return c.Done();
@@ -675,65 +675,65 @@ int GridDirect(CommandCall& c)
 }
 
 const CommandRule kRules[] = {
-    {315, 316, Zoom},
-    {318, 318, Fit},
-    {320, 320, Panel},
-    {321, 321, Refresh},
-    {322, 322, WindowModes},
-    {324, 324, WindowModes},
-    {325, 326, ViewHistory},
-    {327, 332, OrthoView},
-    {333, 333, FourViews},
-    {334, 334, Perspective},
-    {335, 335, ComboCommand},
-    {336, 336, CameraSpeed},
-    {338, 347, CameraMove},
-    {350, 350, Lights},
-    {351, 353, CameraMoveKind},
-    {354, 354, GridShown},
-    {358, 358, CentreOrigin},
-    {359, 359, NextGrid},
-    {360, 360, Axis2D},
-    {362, 362, Rabattement},
-    {363, 364, ComboCommand},
-    {365, 365, ViewScale},
-    {366, 366, ComboCommand},
-    {368, 368, Pilot},
-    {515, 518, DisplayFlag},
-    {520, 523, Render},
-    {525, 525, PovNumeric},
-    {526, 526, PovManager},
-    {527, 527, AutoPerspective},
-    {528, 528, SpaceOrigin},
-    {532, 532, Metrics},
-    {538, 538, EraseWindow},
-    {539, 539, ImageSize},
-    {540, 540, ZoomFactors},
-    {560, 560, Lenses},
-    {583, 583, Panel},
-    {625, 625, AutoPov},
-    {626, 626, CameraObject},
-    {628, 628, OptimizeView},
-    {631, 631, Render},
-    {632, 632, RenderSettings},
-    {646, 646, Render},
-    {650, 650, Fit},
-    {658, 661, DisplayFlag},
-    {662, 662, RenderSettings},
-    {668, 668, AutoScale},
-    {671, 671, WindowSize},
-    {541, 541, ViewSettings},
-    {588, 588, ViewSettings},
-    {591, 591, ViewSettings},
-    {635, 635, ViewSettings},
-    {317, 317, ArmedDrag},
-    {319, 319, ArmedDrag},
-    {337, 337, InteractiveCamera},
-    {524, 524, InteractiveCamera},
-    {356, 356, ForcePointer},
-    {357, 357, Constraint},
-    {590, 590, ConstraintAngle},
-    {624, 624, GridDirect},
+    {CMD_ZOOM_IN, CMD_ZOOM_OUT, Zoom},
+    {CMD_ZOOM_EXTENTS, CMD_ZOOM_EXTENTS, Fit},
+    {CMD_OVERVIEW_PANEL, CMD_OVERVIEW_PANEL, Panel},
+    {CMD_REDRAW, CMD_REDRAW, Refresh},
+    {CMD_FULL_SCREEN, CMD_FULL_SCREEN, WindowModes},
+    {CMD_SIZABLE_WINDOW, CMD_SIZABLE_WINDOW, WindowModes},
+    {CMD_VIEW_HISTORY_BACK, CMD_VIEW_HISTORY_FORWARD, ViewHistory},
+    {CMD_VIEW_TOP, CMD_VIEW_RIGHT, OrthoView},
+    {CMD_FOUR_VIEWS, CMD_FOUR_VIEWS, FourViews},
+    {CMD_VIEW_PERSPECTIVE, CMD_VIEW_PERSPECTIVE, Perspective},
+    {CMD_RENDER_MODES, CMD_RENDER_MODES, ComboCommand},
+    {CMD_CAMERA_FAST, CMD_CAMERA_FAST, CameraSpeed},
+    {CMD_CAMERA_LEFT, CMD_CAMERA_FOCAL_OUT, CameraMove},
+    {CMD_LIGHTS_DIALOG, CMD_LIGHTS_DIALOG, Lights},
+    {CMD_CAMERA_PAN, CMD_CAMERA_TRAVELLING, CameraMoveKind},
+    {CMD_GRID_SHOW_HIDE, CMD_GRID_SHOW_HIDE, GridShown},
+    {CMD_CENTER_ORIGIN, CMD_CENTER_ORIGIN, CentreOrigin},
+    {CMD_GRID_TOGGLE_CURRENT, CMD_GRID_TOGGLE_CURRENT, NextGrid},
+    {CMD_AXES_SHOW_HIDE, CMD_AXES_SHOW_HIDE, Axis2D},
+    {CMD_RABATTEMENT, CMD_RABATTEMENT, Rabattement},
+    {CMD_PLANE_COMBO, CMD_PROJECTION_COMBO, ComboCommand},
+    {CMD_VIEW_SCALES, CMD_VIEW_SCALES, ViewScale},
+    {CMD_ENVIRONMENT_COMBO, CMD_ENVIRONMENT_COMBO, ComboCommand},
+    {CMD_PILOT, CMD_PILOT, Pilot},
+    {CMD_SHOW_TEXTS, CMD_SHOW_CURVES, DisplayFlag},
+    {CMD_RENDER_WIREFRAME, CMD_RENDER_SOLID_BSP, Render},
+    {CMD_PERSPECTIVE_NUMERIC, CMD_PERSPECTIVE_NUMERIC, PovNumeric},
+    {CMD_POV_MANAGER, CMD_POV_MANAGER, PovManager},
+    {CMD_PERSPECTIVE_AUTO, CMD_PERSPECTIVE_AUTO, AutoPerspective},
+    {CMD_CHANGE_ORIGIN, CMD_CHANGE_ORIGIN, SpaceOrigin},
+    {CMD_METRIC_SETTINGS, CMD_METRIC_SETTINGS, Metrics},
+    {CMD_CLEAR_WINDOW, CMD_CLEAR_WINDOW, EraseWindow},
+    {CMD_RESIZE_IMAGE, CMD_RESIZE_IMAGE, ImageSize},
+    {CMD_ZOOM_FACTORS, CMD_ZOOM_FACTORS, ZoomFactors},
+    {CMD_LENSES, CMD_LENSES, Lenses},
+    {CMD_LIGHT_PANEL, CMD_LIGHT_PANEL, Panel},
+    {CMD_AUTO_POV_CHANGE, CMD_AUTO_POV_CHANGE, AutoPov},
+    {CMD_CAMERA_OBJECT_CREATE, CMD_CAMERA_OBJECT_CREATE, CameraObject},
+    {CMD_OPTIMIZE_VIEW, CMD_OPTIMIZE_VIEW, OptimizeView},
+    {CMD_RENDER_OPENGL, CMD_RENDER_OPENGL, Render},
+    {CMD_OPENGL_SETTINGS, CMD_OPENGL_SETTINGS, RenderSettings},
+    {CMD_RENDER_WIREFRAME_FACETS, CMD_RENDER_WIREFRAME_FACETS, Render},
+    {CMD_ZOOM_SELECTION, CMD_ZOOM_SELECTION, Fit},
+    {CMD_SHOW_ALL_COTATIONS, CMD_SHOW_TEXT_COTATIONS, DisplayFlag},
+    {CMD_WIREFRAME_FACETS_SETTINGS, CMD_WIREFRAME_FACETS_SETTINGS, RenderSettings},
+    {CMD_ZOOM_EXTENTS_AUTO, CMD_ZOOM_EXTENTS_AUTO, AutoScale},
+    {CMD_WINDOW_SIZE, CMD_WINDOW_SIZE, WindowSize},
+    {CMD_GRID_SETTINGS, CMD_GRID_SETTINGS, ViewSettings},
+    {CMD_GRID_FIT, CMD_GRID_FIT, ViewSettings},
+    {CMD_AXES_COLOURS, CMD_AXES_COLOURS, ViewSettings},
+    {CMD_BACKGROUND_SETTINGS, CMD_BACKGROUND_SETTINGS, ViewSettings},
+    {CMD_ZOOM_WINDOW, CMD_ZOOM_WINDOW, ArmedDrag},
+    {CMD_FRAME_IMAGE, CMD_FRAME_IMAGE, ArmedDrag},
+    {CMD_CAMERA_INTERACTIVE_MODE, CMD_CAMERA_INTERACTIVE_MODE, InteractiveCamera},
+    {CMD_CAMERA_INTERACTIVE, CMD_CAMERA_INTERACTIVE, InteractiveCamera},
+    {CMD_POINTER_FORCING, CMD_POINTER_FORCING, ForcePointer},
+    {CMD_POINTER_CONSTRAINT, CMD_POINTER_CONSTRAINT, Constraint},
+    {CMD_CONSTRAINT_SETTINGS, CMD_CONSTRAINT_SETTINGS, ConstraintAngle},
+    {CMD_GRID_PLACE_DIRECT, CMD_GRID_PLACE_DIRECT, GridDirect},
 };
 
 }  // namespace

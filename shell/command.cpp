@@ -36,18 +36,6 @@ namespace {
 
 constexpr char kModule[] = "command";
 
-enum {
-    CMD_UNDO = 311,
-    CMD_REDO = 312,
-    CMD_REPEAT = 392,
-    CMD_RECENT_PERMISSION = 579,
-    CMD_POV_PERMISSION = 580,
-    CMD_COMBINAISON_PERMISSION = 581,
-    CMD_MODIFIERS_CHANGED = 577,
-    CMD_RECORD = 605,
-    CMD_PLAY = 606,
-};
-
 // Commands of the table that have a record but no action: their flags come
 // back unchanged, silently (579 to 581 only lend their modes to the dynamic ids).
 constexpr int kInertCommands[] = {303, 313, 314, 323, 385, 450, 476, 477, 501, 503, 519, 533, 578,
@@ -195,7 +183,9 @@ int SegmentPopup(CommandCall& c)
     for (int slot = iFirstLayer; pLayer && slot <= iLastLayer && !twoNodes; slot++)
         twoNodes = pLayer[slot] && pLayer[slot]->iNbNode >= 2;
     c.Disable(!twoNodes);
-    const int command = c.id == CMD_SEGMENT_ERASE ? 396 : c.id == CMD_SEGMENT_LENGTH ? 397 : 407;
+    const int command = c.id == CMD_SEGMENT_ERASE    ? CMD_SEGMENT_DELETE
+                        : c.id == CMD_SEGMENT_LENGTH ? CMD_SEGMENT_CHANGE_LENGTH
+                                                     : CMD_SEGMENT_SECTIONS;
     const Script* script = Tool_ScriptForCommand(command);
     c.Disable(!script);
     if (!c.Run())

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "model/commandids.h"
 #include "platform/windows.h"
 #include "skarnel/skarnel.h"
 
@@ -27,20 +28,6 @@ enum { CMD_CHECKED = 2, CMD_DISABLED = 8 };
 // Notification code marking a panel command sent because the panel's own
 // close box already hid it.
 enum { CMD_CODE_PANEL_CLOSED = 8000 };
-
-// Dynamic command ranges: base + n for n below 1000.
-enum {
-    CMD_DEBUG_CLOSE = 2000,
-    CMD_SEGMENT_ERASE = 2001,
-    CMD_SEGMENT_LENGTH = 2002,
-    CMD_SEGMENT_CUT = 2003,
-    CMD_RECENT_FILE = 10000,
-    CMD_SAVED_POV = 11000,
-    CMD_COMBINAISON = 12000,
-    CMD_UNDO_SERIES = 13000,
-    CMD_REDO_SERIES = 14000,
-    CMD_DYNAMIC_END = 15000,
-};
 
 // One command; the user-interface library reads these records, so the
 // layout is fixed at 184 bytes.

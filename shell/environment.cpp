@@ -5,6 +5,7 @@
 // bindings block read last.
 #include "shell/environment.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include "model/utils.h"
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
+#include "shell/fullscreenbar.h"
 #include "views/filename.h"
 #include "shell/layerbar.h"
 #include "shell/main.h"
@@ -364,8 +366,18 @@ bool Store(std::vector<uint8_t>* out)
                 Skarnel_FreePtr(t.items);
         return InvariantBox(kModule, __LINE__), false;
     }
-    AppendInt(out, toolbars);
+    // The full-screen mode's bar lives and dies with the mode: an environment
+    // saved meanwhile must not bring it back as a bar of its own.
+    const int fullScreenId = Shell_FullScreenBarId();
+    const auto transient = [&](const XToolBarInfo& t) { return fullScreenId && t.id == fullScreenId; };
+    AppendInt(out, static_cast<int32_t>(std::count_if(toolbarInfo.begin(), toolbarInfo.end(),
+                                                      [&](const XToolBarInfo& t) { return !transient(t); })));
     for (XToolBarInfo& t : toolbarInfo) {
+        if (transient(t)) {
+            if (t.items)
+                Skarnel_FreePtr(t.items);
+            continue;
+        }
         uint8_t record[kToolBarRecordSize];
         XToolBar_StoreRecord(t, record);
         out->insert(out->end(), record, record + kToolBarRecordSize);
@@ -575,7 +587,7 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
         return;
     HWND combo = notify->item->combo;
     switch (notify->code) {
-    case 104: {
+    case XNOTIFY_ITEM_REFRESH: {
         // The closed box always shows the user's own file name.
         const std::string own = UserFileName();
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
@@ -583,7 +595,7 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
         SendMessage(combo, CB_SETCURSEL, 0, 0);
         break;
     }
-    case 110: {
+    case XNOTIFY_COMBO_DROPDOWN: {
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         WIN32_FIND_DATA found{};
         HANDLE search = FindFirstFile("*.ENV", &found);
@@ -596,7 +608,7 @@ void EnvironmentManager_OnComboNotify(XNotify* notify)
         FindClose(search);
         break;
     }
-    case 109: {
+    case XNOTIFY_COMBO_CHANGED: {
         // The command runs later, from the loop: the name must outlive this call.
         static char chosen[MAX_PATH];
         const LRESULT sel = SendMessage(combo, CB_GETCURSEL, 0, 0);

@@ -4,6 +4,7 @@
 // 305), and the environment combo box of the toolbars.
 #pragma once
 
+#include "model/commandids.h"
 #include "platform/windows.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
@@ -23,8 +24,6 @@ enum {
     BAR_SNAP = 1401,
     BAR_LIGHT = 1501,
     BAR_OBJECT = 1601,
-    CMD_OPEN_ENVIRONMENT = 600,
-    CMD_ENVIRONMENT_COMBO = 366,
 };
 
 // Rebuilds the bars and bindings from a built-in environment (resource 303

@@ -4,12 +4,13 @@
 // the question before changes are lost, and the periodic autosave.
 #pragma once
 
+#include "model/commandids.h"
 #include "model/document.h"
 #include "platform/windows.h"
 
 constexpr int FILE_PATH_SIZE = 260;
 constexpr int FILE_RECENT_SIZE = 256;  // characters of one recent-file entry, zero included
-constexpr UINT FILE_RECENT_FIRST_COMMAND = 10000;
+constexpr UINT FILE_RECENT_FIRST_COMMAND = CMD_RECENT_FILE;
 constexpr UINT FILE_AUTOSAVE_TIMER = 1;  // timer of the main window
 constexpr int FILE_AUTOSAVE_RETRY_MS = 1000;
 

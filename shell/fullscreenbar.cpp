@@ -9,6 +9,7 @@
 #include "shell/command.h"
 #include "skarnel/skarnel.h"
 #include "skarnel/toolbar.h"
+#include "views/draw.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ constexpr char kBarName[] = "Plein ecran";
 constexpr int kButtonSize = 24;
 // Where the bar's frame goes, in screen coordinates.
 constexpr int kFrameLeft = 10, kFrameTop = 10;
+
+// The bar made last and its toolbar id.
+HWND madeBar;
+int madeId;
 
 }  // namespace
 
@@ -50,5 +55,9 @@ HWND Shell_CreateFullScreenBar(HWND owner)
     }
     SetWindowLongPtr(frame, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     SetWindowPos(frame, nullptr, kFrameLeft, kFrameTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    madeBar = bar;
+    madeId = record.id;
     return bar;
 }
+
+int Shell_FullScreenBarId(void) { return madeBar && madeBar == hwndFullScreenBar && IsWindow(madeBar) ? madeId : 0; }

@@ -8,3 +8,6 @@
 // the screen; null after a box saying why it could not. Given to the drawing
 // window at start-up, which calls it on entering full screen.
 HWND Shell_CreateFullScreenBar(HWND owner);
+// The toolbar id of the bar while full screen shows it, else 0: an
+// environment saved meanwhile leaves it out.
+int Shell_FullScreenBarId(void);

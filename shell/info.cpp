@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "model/commandids.h"
 #include "model/layer.h"
 #include "model/utils.h"
 #include "views/commondialog.h"
@@ -16,9 +17,6 @@
 HWND hwndDebug = nullptr;
 
 namespace {
-
-// The context help, asked for by F1 in the statistics dialog.
-constexpr int CMD_HELP = 645;
 
 char szAboutClass[32] = "";
 char szSplashClass[32] = "";

@@ -15,13 +15,14 @@
 
 namespace {
 
-enum { CMD_RECORD = 605, STR_RECORD = 26750, STR_STOP_RECORDING = 26760 };
+enum { STR_RECORD = 26750, STR_STOP_RECORDING = 26760 };
 enum { MENU_TEXT_SIZE = 256 };
 
 // The render modes the combo lists, in its order, and the commands that choose them.
 constexpr int kRenderModes[RENDER_COMBO_POSITIONS] = {RENDER_WIREFRAME, RENDER_FAST_SOLID, RENDER_PAINTER, RENDER_BSP,
                                                       RENDER_OPENGL};
-constexpr int kRenderCommands[RENDER_COMBO_POSITIONS] = {520, 521, 522, 523, 631};
+constexpr int kRenderCommands[RENDER_COMBO_POSITIONS] = {
+    CMD_RENDER_WIREFRAME, CMD_RENDER_SOLID_FAST, CMD_RENDER_SOLID_PAINTER, CMD_RENDER_SOLID_BSP, CMD_RENDER_OPENGL};
 
 // The key of the command's binding after a tab, when it has one; a binding
 // that lost its key leaves the text as it was.
@@ -115,14 +116,14 @@ void InitMenu_RenderComboNotify(XNotify* n)
     HWND combo = n->item->combo;
     char texts[RENDER_COMBO_POSITIONS][MENU_TEXT_SIZE];
     switch (n->code) {
-    case 110:
+    case XNOTIFY_COMBO_DROPDOWN:
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         RenderTexts(texts);
         for (int i = 0; i < RENDER_COMBO_POSITIONS; i++)
             SendMessage(combo, CB_INSERTSTRING, WPARAM(i), reinterpret_cast<LPARAM>(texts[i]));
         SendMessage(combo, CB_SETCURSEL, WPARAM(CurrentRenderPosition()), 0);
         break;
-    case 104: {
+    case XNOTIFY_ITEM_REFRESH: {
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         const int position = CurrentRenderPosition();
         const char* text = "";
@@ -132,7 +133,7 @@ void InitMenu_RenderComboNotify(XNotify* n)
         SendMessage(combo, CB_SETCURSEL, 0, 0);
         break;
     }
-    case 109: {
+    case XNOTIFY_COMBO_CHANGED: {
         const LRESULT position = SendMessage(combo, CB_GETCURSEL, 0, 0);
         if (position >= 0 && position < RENDER_COMBO_POSITIONS)
             PostMessage(hwndMain, WM_COMMAND, WPARAM(kRenderCommands[position]), 0);

@@ -12,6 +12,7 @@
 
 #include "model/bloc.h"
 #include "model/combinaison.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
@@ -43,7 +44,6 @@ constexpr int kTargetDistance = 8;  // a drop target lies this near the dragged 
 constexpr int kNewLayerTemplate = 353;
 constexpr int kMenuMain = 300;
 constexpr int kLayersSubmenu = 2;
-constexpr int kCombinationBase = 12000;
 
 // Cells of the tile picture.
 enum { kCellShown = 0, kCellMask = 22, kCellCurrent = 44, kCellHidden = 66, kCellLocked = 110, kCellTempLock = 132 };
@@ -416,7 +416,7 @@ void OnRightDown(HWND hwnd, POINT p)
         if (iNbCombinaison > 0 && pCombinaison) {
             AppendMenu(layers, MF_SEPARATOR, 0, nullptr);
             for (int i = 0; i < iNbCombinaison; ++i)
-                AppendMenu(layers, MF_STRING, static_cast<UINT_PTR>(kCombinationBase + i), pCombinaison[i].szName);
+                AppendMenu(layers, MF_STRING, static_cast<UINT_PTR>(CMD_COMBINAISON + i), pCombinaison[i].szName);
         }
         ClientToScreen(hwnd, &p);
         TrackPopupMenu(layers, TPM_CENTERALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, hwndMain, nullptr);
@@ -984,13 +984,13 @@ void Layer_ToolbarComboProc(XNotify* notify)
         return;
     HWND combo = notify->item->combo;
     switch (notify->code) {
-    case 104:
+    case XNOTIFY_ITEM_REFRESH:
         bComboOpen = false;
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         if (IsUserLayer(pLayerCur))
             AddComboLayer(combo, pLayerCur);
         break;
-    case 110: {
+    case XNOTIFY_COMBO_DROPDOWN: {
         bComboOpen = true;
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         std::vector<Layer*> open;
@@ -1002,7 +1002,7 @@ void Layer_ToolbarComboProc(XNotify* notify)
             AddComboLayer(combo, layer);
         break;
     }
-    case 109: {
+    case XNOTIFY_COMBO_CHANGED: {
         const LRESULT sel = SendMessage(combo, CB_GETCURSEL, 0, 0);
         if (sel == CB_ERR)
             break;
@@ -1015,7 +1015,7 @@ void Layer_ToolbarComboProc(XNotify* notify)
             PostMessage(hwndMain, WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(chosen));
         break;
     }
-    case 111: DrawComboItem(reinterpret_cast<const DRAWITEMSTRUCT*>(notify->extra)); break;
+    case XNOTIFY_COMBO_DRAWITEM: DrawComboItem(reinterpret_cast<const DRAWITEMSTRUCT*>(notify->extra)); break;
     default: break;
     }
 }

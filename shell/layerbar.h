@@ -4,6 +4,7 @@
 // alone; the toolbar's layer combo box and the new-layer dialog.
 #pragma once
 
+#include "model/commandids.h"
 #include "platform/windows.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
@@ -17,17 +18,17 @@ extern int bAutoCopy;       // command 531: layer copies skip their dialog
 
 enum {
     LAYER_CONTROL_ID = 1000,  // the layer window inside its bar
-    LAYERCMD_SHOW_HIDE_BAR = 386,
-    LAYERCMD_COMBO = 387,
-    LAYERCMD_REALIGN = 512,
-    LAYERCMD_NEW = 563,
-    LAYERCMD_SHOW_HIDE_BAND = 564,
-    LAYERCMD_PREVIEW = 565,
-    LAYERCMD_TRASH = 567,
-    LAYERCMD_COPY = 568,
-    LAYERCMD_TRASH_TOGGLE = 596,
-    LAYERCMD_RENAME = 604,
-    LAYERCMD_REALIGN_PACK = 642,
+    LAYERCMD_SHOW_HIDE_BAR = CMD_LAYER_BAR,
+    LAYERCMD_COMBO = CMD_LAYER_COMBO,
+    LAYERCMD_REALIGN = CMD_LAYER_REALIGN,
+    LAYERCMD_NEW = CMD_LAYER_NEW,
+    LAYERCMD_SHOW_HIDE_BAND = CMD_LAYER_SHOW_HIDE_IN_RECT,
+    LAYERCMD_PREVIEW = CMD_LAYER_PREVIEW_ALONE,
+    LAYERCMD_TRASH = CMD_LAYER_TRASH,
+    LAYERCMD_COPY = CMD_LAYER_COPY,
+    LAYERCMD_TRASH_TOGGLE = CMD_TRASH_BAR,
+    LAYERCMD_RENAME = CMD_LAYER_RENAME,
+    LAYERCMD_REALIGN_PACK = CMD_LAYER_REALIGN_PACK,
 };
 
 // Registers "VelmoraLayerClass". 1/0.

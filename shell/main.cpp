@@ -30,36 +30,20 @@ namespace {
 
 constexpr char kModule[] = "main";
 
-enum {
-    NOTIFY_BAR_CLOSED = 100,
-    NOTIFY_STATUS_TEXT = 101,
-    NOTIFY_POPUP_OPEN = 102,
-    NOTIFY_POPUP_CLOSED = 103,
-    NOTIFY_ITEM_REFRESH = 104,
-    NOTIFY_SWATCH = 105,
-    NOTIFY_LEFT_PRESS = 106,
-    NOTIFY_RIGHT_PRESS = 107,
-    NOTIFY_TOOLTIP = 108,
-    NOTIFY_COMBO_CHANGED = 109,
-    NOTIFY_COMBO_DROPDOWN = 110,
-    NOTIFY_COMBO_DRAWITEM = 111,
-};
-
-enum { CMD_QUIT = 504, CMD_HELP = 645, CMD_CURRENT_COLOUR = 388, CMD_SIZABLE = 324 };
 enum { ITEM_BUTTON = 2, ITEM_BUTTON2 = 4, ITEM_COMBO = 8 };
 
 // The command that shows or hides the panel of a dialog bar type.
 int BarCommand(LONG_PTR type)
 {
     switch (type) {
-    case 1001: return 386;  // layers
-    case 1101: return 367;  // numeric palette
-    case 1201: return 320;  // overview
-    case 1301: return 467;  // dimension palette
-    case 1401: return 361;  // snaps
-    case 1501: return 583;  // lights
-    case 1601: return 629;  // objects
-    default: return 368;    // the viewing pilot
+    case BAR_LAYER: return CMD_LAYER_BAR;         // layers
+    case BAR_AIDENUM: return CMD_NUMERIC_TOGGLE;  // numeric palette
+    case BAR_STAMP: return CMD_OVERVIEW_PANEL;    // overview
+    case BAR_COTATION: return CMD_COT_PALETTE;    // dimension palette
+    case BAR_SNAP: return CMD_SNAP_BAR;           // snaps
+    case BAR_LIGHT: return CMD_LIGHT_PANEL;       // lights
+    case BAR_OBJECT: return CMD_OBJECT_MANAGER;   // objects
+    default: return CMD_PILOT;                    // the viewing pilot
     }
 }
 
@@ -69,12 +53,12 @@ int WindowMode() { return pCurPov ? pCurPov->iWindowMode : DRAW_MODE_SIZABLE; }
 void ComboNotify(XNotify* n)
 {
     switch (n->item->idPlain) {
-    case 335: InitMenu_RenderComboNotify(n); break;
-    case 363: Plan_ComboNotify(n); break;
-    case 364: Proj_ComboNotify(n); break;
-    case 365: AideNum_ScaleComboNotify(n); break;
-    case 366: EnvironmentManager_OnComboNotify(n); break;
-    case 387: Layer_ToolbarComboProc(n); break;
+    case CMD_RENDER_MODES: InitMenu_RenderComboNotify(n); break;
+    case CMD_PLANE_COMBO: Plan_ComboNotify(n); break;
+    case CMD_PROJECTION_COMBO: Proj_ComboNotify(n); break;
+    case CMD_VIEW_SCALES: AideNum_ScaleComboNotify(n); break;
+    case CMD_ENVIRONMENT_COMBO: EnvironmentManager_OnComboNotify(n); break;
+    case CMD_LAYER_COMBO: Layer_ToolbarComboProc(n); break;
     default: break;  // other lists are not the main window's to fill
     }
 }
@@ -132,7 +116,7 @@ void Main_OnPaint(HWND hwnd)
 
 void Main_OnClose(HWND)
 {
-    if (Command_IsAllowed(CMD_QUIT))
+    if (Command_IsAllowed(CMD_FILE_QUIT))
         File_Quit();
 }
 
@@ -141,7 +125,7 @@ void Main_OnActivateApp(HWND hwnd, BOOL active)
     if (active)
         SetActiveWindow(hwnd);
     else if (WindowMode() == DRAW_MODE_FULL_SCREEN)
-        SendMessage(hwnd, WM_COMMAND, CMD_SIZABLE, 0);
+        SendMessage(hwnd, WM_COMMAND, CMD_SIZABLE_WINDOW, 0);
 }
 
 LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
@@ -149,18 +133,18 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
     if (!n)
         return 0;
     switch (n->code) {
-    case NOTIFY_BAR_CLOSED:
+    case XNOTIFY_BAR_CLOSED:
         SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(BarCommand(n->value), CMD_CODE_PANEL_CLOSED), 0);
         break;
-    case NOTIFY_STATUS_TEXT: {
+    case XNOTIFY_STATUS_TEXT: {
         const char* text = reinterpret_cast<const char*>(n->value);
         Main_SetStatusText(text ? text : "");
         std::snprintf(szHelpContext, sizeof szHelpContext, "%s", text ? text : "");
         break;
     }
-    case NOTIFY_POPUP_OPEN: bCaptionActivation = 0; break;
-    case NOTIFY_POPUP_CLOSED: bCaptionActivation = 1; break;
-    case NOTIFY_SWATCH:
+    case XNOTIFY_POPUP_OPEN: bCaptionActivation = 0; break;
+    case XNOTIFY_POPUP_CLOSED: bCaptionActivation = 1; break;
+    case XNOTIFY_SWATCH:
         if (n->item && n->item->idPlain == CMD_CURRENT_COLOUR && n->extra) {
             HDC dc = reinterpret_cast<HDC>(n->extra);
             HPALETTE old = hPalette ? SelectPalette(dc, hPalette, FALSE) : nullptr;
@@ -176,27 +160,27 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
                 SelectPalette(dc, old, FALSE);
         }
         break;
-    case NOTIFY_LEFT_PRESS:
-    case NOTIFY_RIGHT_PRESS:
-    case NOTIFY_TOOLTIP:
+    case XNOTIFY_LEFT_PRESS:
+    case XNOTIFY_RIGHT_PRESS:
+    case XNOTIFY_TOOLTIP:
         if (n->item)
             std::snprintf(szHelpContext, sizeof szHelpContext, "%s",
-                          XCustomize_GetToolTip(n->item, n->code == NOTIFY_RIGHT_PRESS ? 0 : 1));
+                          XCustomize_GetToolTip(n->item, n->code == XNOTIFY_RIGHT_PRESS ? 0 : 1));
         else
             szHelpContext[0] = '\0';
         Main_SetStatusText(szHelpContext);
         break;
-    case NOTIFY_ITEM_REFRESH:
-    case NOTIFY_COMBO_CHANGED:
-    case NOTIFY_COMBO_DROPDOWN:
-    case NOTIFY_COMBO_DRAWITEM: {
+    case XNOTIFY_ITEM_REFRESH:
+    case XNOTIFY_COMBO_CHANGED:
+    case XNOTIFY_COMBO_DROPDOWN:
+    case XNOTIFY_COMBO_DRAWITEM: {
         XButtonInfo* item = n->item;
         if (!item)
             break;
         const bool combo = (item->kind & ITEM_COMBO) != 0;
         if (combo)
             ComboNotify(n);
-        if (n->code == NOTIFY_ITEM_REFRESH || (!combo && (item->kind & (ITEM_BUTTON | ITEM_BUTTON2)))) {
+        if (n->code == XNOTIFY_ITEM_REFRESH || (!combo && (item->kind & (ITEM_BUTTON | ITEM_BUTTON2)))) {
             int state = Command_Dispatch(nullptr, item->idPlain, 0, 0, 0, 0);
             XToolBar_ItemSetState(item->idPlain, uint32_t(state));
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/facetmerge.h"
 #include "model/layer.h"
@@ -485,7 +486,6 @@ enum : int {
     IDC_UNDO_MEMORY = 1457,
     IDC_UNDO_COUNT = 1458,
     IDD_PREFERENCES = 308,
-    kHelpCommand = 645,
     kMaxPrecision = 8,
 };
 
@@ -617,7 +617,7 @@ INT_PTR CALLBACK Prefs_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         return FALSE;
     case WM_HELP:
         if (hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+            PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
         return TRUE;
     }
     return FALSE;

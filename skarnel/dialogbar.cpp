@@ -352,7 +352,7 @@ void onRelease(HWND bar, XDialogInfo* r, WPARAM keys, LPARAM lParam)
         else
             SetWindowPos(frame, nullptr, r->frame.left, r->frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (d.mode == 16) {
-        XControl_NotifyHost(100, r->type, nullptr, 0);
+        XControl_NotifyHost(XNOTIFY_BAR_CLOSED, r->type, nullptr, 0);
     } else if (d.mode) {
         outline(d.outline);
         r->frame = d.outline;
@@ -424,7 +424,7 @@ LRESULT CALLBACK XDialog_WndProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lPara
         break;
     case WM_NOTIFY:
         if (r && lParam && reinterpret_cast<NMHDR*>(lParam)->code == TTN_SHOW)
-            XControl_NotifyHost(101, reinterpret_cast<LONG_PTR>(r->name), nullptr, 0);
+            XControl_NotifyHost(XNOTIFY_STATUS_TEXT, reinterpret_cast<LONG_PTR>(r->name), nullptr, 0);
         break;
     default: break;
     }

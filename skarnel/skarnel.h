@@ -105,6 +105,22 @@ struct XControl {
     KeyBinding** keyBindings;
 };
 
+// Codes of the notifications (XMSG_NOTIFY) bars send their host.
+enum {
+    XNOTIFY_BAR_CLOSED = 100,   // value: the bar's type or id
+    XNOTIFY_STATUS_TEXT = 101,  // value: the text for the status bar
+    XNOTIFY_POPUP_OPEN = 102,
+    XNOTIFY_POPUP_CLOSED = 103,
+    XNOTIFY_ITEM_REFRESH = 104,  // the item's state is asked for before it is drawn
+    XNOTIFY_SWATCH = 105,        // extra: the memory DC to paint the swatch in
+    XNOTIFY_LEFT_PRESS = 106,
+    XNOTIFY_RIGHT_PRESS = 107,
+    XNOTIFY_TOOLTIP = 108,
+    XNOTIFY_COMBO_CHANGED = 109,
+    XNOTIFY_COMBO_DROPDOWN = 110,
+    XNOTIFY_COMBO_DRAWITEM = 111  // extra: the DRAWITEMSTRUCT
+};
+
 struct XNotify {
     int32_t code;
     LONG_PTR value;

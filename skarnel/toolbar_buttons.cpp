@@ -162,7 +162,7 @@ bool onDialogPress(HWND bar, XToolBarInfo* t, POINT p, bool left)
         XButtonInfo& item = t->items[i];
         if (isSeparator(item) || !holds(item.rect, p))
             continue;
-        XControl_NotifyHost(left ? 106 : 107, 0, &item, 0);
+        XControl_NotifyHost(left ? XNOTIFY_LEFT_PRESS : XNOTIFY_RIGHT_PRESS, 0, &item, 0);
         if (gCustomizeOpen) {
             XCustomize_SetLibelle(XCustomize_GetLibelle(&item, left ? 1 : 0));
             if (left)
@@ -187,7 +187,7 @@ void onLButtonDown(HWND bar, XToolBarInfo* t, POINT p, bool doubleClick)
         XButtonInfo& item = t->items[i];
         if (isSeparator(item) || !holds(item.rect, p))
             continue;
-        XControl_NotifyHost(106, 0, &item, 0);
+        XControl_NotifyHost(XNOTIFY_LEFT_PRESS, 0, &item, 0);
         if (item.kind & 16)
             return;
         if (item.kind & (2 | 4)) {
@@ -215,7 +215,7 @@ void onRButtonDown(HWND bar, XToolBarInfo* t, POINT p)
             return;
         if (isSeparator(item))
             continue;
-        XControl_NotifyHost(107, 0, &item, 0);
+        XControl_NotifyHost(XNOTIFY_RIGHT_PRESS, 0, &item, 0);
         if (item.kind & (2 | 4)) {
             press(bar, t, item);
             return;
@@ -271,11 +271,11 @@ LRESULT onNotify(HWND bar, XToolBarInfo* t, const NMHDR* hdr)
     if (hdr->code == TTN_SHOW) {
         if (id >= 1000) {
             if ((t->flags & XTB_LOCKED) && !bAdministrator)
-                XControl_NotifyHost(101, reinterpret_cast<LONG_PTR>(res.pilotTitle), nullptr, 0);
+                XControl_NotifyHost(XNOTIFY_STATUS_TEXT, reinterpret_cast<LONG_PTR>(res.pilotTitle), nullptr, 0);
             else
-                XControl_NotifyHost(108, 0, nullptr, 0);
+                XControl_NotifyHost(XNOTIFY_TOOLTIP, 0, nullptr, 0);
         } else if (id < static_cast<UINT_PTR>(t->itemCount)) {
-            XControl_NotifyHost(108, 0, &t->items[id], 0);
+            XControl_NotifyHost(XNOTIFY_TOOLTIP, 0, &t->items[id], 0);
         }
     }
     (void)bar;
@@ -329,8 +329,8 @@ bool Toolbar_OnButtonMessage(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam, L
         if (!item)
             return true;
         switch (HIWORD(wParam)) {
-        case CBN_SELCHANGE: XControl_NotifyHost(109, 0, item, 0); break;
-        case CBN_DROPDOWN: XControl_NotifyHost(110, 0, item, 0); break;
+        case CBN_SELCHANGE: XControl_NotifyHost(XNOTIFY_COMBO_CHANGED, 0, item, 0); break;
+        case CBN_DROPDOWN: XControl_NotifyHost(XNOTIFY_COMBO_DROPDOWN, 0, item, 0); break;
         case CBN_CLOSEUP:
             XToolBar_AllRedraw();
             if (pCtrl)
@@ -343,7 +343,7 @@ bool Toolbar_OnButtonMessage(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam, L
     case WM_DRAWITEM: {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (XButtonInfo* item = dis ? comboItem(t, dis->hwndItem) : nullptr)
-            XControl_NotifyHost(111, 0, item, reinterpret_cast<LONG_PTR>(dis));
+            XControl_NotifyHost(XNOTIFY_COMBO_DRAWITEM, 0, item, reinterpret_cast<LONG_PTR>(dis));
         *result = TRUE;
         return true;
     }
@@ -380,7 +380,7 @@ int XToolBar_OpenPopup(HWND source, int index)
     if (!bar)
         return 0;
     XToolBarInfo* t = XToolBar_Record(bar);
-    XControl_NotifyHost(102, 0, nullptr, 0);
+    XControl_NotifyHost(XNOTIFY_POPUP_OPEN, 0, nullptr, 0);
     XToolBar_ComputeLayouts(t, 1);
     const XLayout* l = static_cast<const XLayout*>(t->layouts);
     if (!l) {
@@ -436,7 +436,7 @@ void XToolBar_ClosePopups(int all)
         }
     }
     closingPopups = false;
-    XControl_NotifyHost(103, 0, nullptr, 0);
+    XControl_NotifyHost(XNOTIFY_POPUP_CLOSED, 0, nullptr, 0);
 }
 
 void XToolBar_ContextMenu(void)
@@ -469,7 +469,7 @@ LRESULT XToolBar_ComboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam)
     auto focusDialog = [] { SetFocus(gCustomizeOpen ? XCustomize_Dialog() : XSetup_Dialog()); };
     switch (msg) {
     case WM_LBUTTONDOWN:
-        XControl_NotifyHost(106, 0, item, 0);
+        XControl_NotifyHost(XNOTIFY_LEFT_PRESS, 0, item, 0);
         if (!dialog)
             break;
         if (gCustomizeOpen) {
@@ -483,7 +483,7 @@ LRESULT XToolBar_ComboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_RBUTTONDOWN:
-        XControl_NotifyHost(107, 0, item, 0);
+        XControl_NotifyHost(XNOTIFY_RIGHT_PRESS, 0, item, 0);
         if (dialog) {
             focusDialog();
             if (gCustomizeOpen)

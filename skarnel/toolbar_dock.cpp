@@ -520,7 +520,7 @@ void XToolBar_CloseBox(HWND bar)
         if (!t)
             return;
         if (locked(t)) {
-            XControl_NotifyHost(100, t->id, nullptr, 0);
+            XControl_NotifyHost(XNOTIFY_BAR_CLOSED, t->id, nullptr, 0);
             return;
         }
         XToolBar_Show(bar, 0);

@@ -266,13 +266,13 @@ void Toolbar_Paint(HWND bar)
                                     item.idCtrl, t);
                 continue;
             }
-            XControl_NotifyHost(104, 0, &item, 0);
+            XControl_NotifyHost(XNOTIFY_ITEM_REFRESH, 0, &item, 0);
             if (!isButton(item))
                 continue;
             XToolBar_DrawButton(mem, &item.rect, bitmapDC, item.image, item.state, item.kind, item.pattern, item.idCtrl,
                                 t);
             if ((item.kind & 2) && (item.kind & 32))
-                XControl_NotifyHost(105, 0, &item, reinterpret_cast<LONG_PTR>(mem));
+                XControl_NotifyHost(XNOTIFY_SWATCH, 0, &item, reinterpret_cast<LONG_PTR>(mem));
         }
         RemoveProp(bar, "XToolBarPainting");
         if (bOffice97Look && (t->flags & XTB_POPUP)) {

@@ -638,13 +638,13 @@ void AideNum_ScaleComboNotify(XNotify* notify)
     HWND combo = notify->item->combo;
     char text[64];
     switch (notify->code) {
-    case 104:
+    case XNOTIFY_ITEM_REFRESH:
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         ZoomText(text, sizeof text);
         SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         SendMessage(combo, CB_SETCURSEL, 0, 0);
         return;
-    case 110:
+    case XNOTIFY_COMBO_DROPDOWN:
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         for (int i = 0; i < 15; ++i) {
             std::snprintf(text, sizeof text, "1:%i", kScaleTable[i]);
@@ -654,7 +654,7 @@ void AideNum_ScaleComboNotify(XNotify* notify)
         SendMessage(combo, CB_INSERTSTRING, 15, reinterpret_cast<LPARAM>(text));
         SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(iScaleIndex >= 0 ? iScaleIndex : 15), 0);
         return;
-    case 109: {
+    case XNOTIFY_COMBO_CHANGED: {
         const LRESULT chosen = SendMessage(combo, CB_GETCURSEL, 0, 0);
         if (chosen < 0)
             return;

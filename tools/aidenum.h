@@ -5,6 +5,7 @@
 // the unit name in the status bar.
 #pragma once
 
+#include "model/commandids.h"
 #include "model/toolstate.h"
 #include "platform/windows.h"
 
@@ -30,7 +31,6 @@ enum {
 };
 
 enum { AIDENUM_BAR_ITEM = 1100, AIDENUM_EDIT_ID = 300 };
-enum { CMD_NUMERIC_ABSOLUTE = 573, CMD_NUMERIC_RELATIVE = 574, CMD_NUMERIC_POLAR = 575, CMD_NUMERIC_TOGGLE = 367 };
 
 int AideNum_RegisterClass(void);
 LRESULT CALLBACK AideNum_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

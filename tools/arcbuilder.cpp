@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
 #include "model/geom.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr int kCmdNumericArc = 425;
-constexpr int kCmdHelp = 645;
 
 // The values of the numeric command, shown again at the next use.
 float flArcStart = 0.0f;
@@ -152,7 +151,7 @@ void Cercle_CreateNumeric(void)
         ErrorBeep(0, __FILE__, __LINE__);
         return;
     }
-    if (Undo_AddToUndo(pLayerCur->iNum, 1, kCmdNumericArc, 1,
+    if (Undo_AddToUndo(pLayerCur->iNum, 1, CMD_NUMERIC_ELLIPSE_ARC, 1,
                        UNDO_NODES | UNDO_VECTORS | UNDO_FACETS | UNDO_OBJECTS | UNDO_SELECTIONS, 1) == UNDO_REFUSED)
         return;
     Selection_Draw(nullptr);
@@ -247,7 +246,7 @@ bool ReadAll(HWND dialog)
 INT_PTR CALLBACK ArcProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         Edit_SetFloat(dialog, kFieldStart, *values.start, 0, 0);

@@ -303,9 +303,21 @@ const Script kScriptLasso[] = {
 }  // namespace
 
 const ToolEntry kCatalogTools[] = {
-    {349, kScript349}, {355, kScript355}, {410, kScript410}, {431, kScript431}, {448, kScript448},
-    {453, kScript453}, {478, kScript478}, {479, kScript479}, {608, kScript608}, {610, kScript610},
-    {627, kScript627}, {643, kScript643}, {663, kScript663}, {678, kScript678}, {0, nullptr},
+    {CMD_SIGHT_LINE, kScript349},
+    {CMD_GRID_PLACE, kScript355},
+    {CMD_POLYGON_THICK_WALL, kScript410},
+    {CMD_LINE_PLANE_INTERSECTION, kScript431},
+    {CMD_PATCH, kScript448},
+    {CMD_TUBING, kScript453},
+    {CMD_MEASURE_LENGTH, kScript478},
+    {CMD_MEASURE_ANGLE, kScript479},
+    {CMD_PLANE_CREATE, kScript608},
+    {CMD_PROJECTION_CREATE, kScript610},
+    {CMD_CAMERA_OBJECT_USE, kScript627},
+    {CMD_LINE_PERPENDICULAR_TO_PLANE, kScript643},
+    {CMD_SELECT_BY_OUTLINE, kScript663},
+    {CMD_POLYGON_DIVIDE, kScript678},
+    {0, nullptr},
 };
 
 const DrawToolEntry kCatalogDrawTools[] = {

@@ -208,6 +208,16 @@ const Script kScript430[] = {
 }  // namespace
 
 const ToolEntry kCircleTools[] = {
-    {419, kScript419}, {420, kScript420}, {421, kScript421}, {422, kScript422}, {423, kScript423}, {424, kScript424},
-    {426, kScript426}, {427, kScript427}, {428, kScript428}, {429, kScript429}, {430, kScript430}, {0, nullptr},
+    {CMD_CIRCLE_CENTER_EDGE, kScript419},
+    {CMD_CIRCLE_EDGE_CENTER, kScript420},
+    {CMD_CIRCLE_DIAMETER, kScript421},
+    {CMD_ARC_RADIUS, kScript422},
+    {CMD_CIRCLE_THREE_POINTS, kScript423},
+    {CMD_ARC_THREE_POINTS, kScript424},
+    {CMD_FILLET, kScript426},
+    {CMD_CIRCLES_INTERSECTION, kScript427},
+    {CMD_CIRCLE_LINE_INTERSECTION, kScript428},
+    {CMD_CIRCLE_TANGENTS, kScript429},
+    {CMD_TWO_CIRCLES_TANGENTS, kScript430},
+    {0, nullptr},
 };

@@ -7,6 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
+#include "model/commandids.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/object.h"
@@ -18,8 +19,6 @@
 #include "views/draw.h"
 
 namespace {
-
-enum : int { kCommandCut = 306, kCommandPaste = 308, kCommandPasteOnSelection = 309 };
 
 bool HasSelection(const Layer* l) { return l && l->iNbSelection > 0; }
 bool IsEditable(const Layer* l) { return HasSelection(l) && !Layer_IsLocked(l); }
@@ -143,7 +142,7 @@ void Edition_Cut(void)
         l->uFlags |= LAYER_BLOC_MARK;
         if (!registering)
             continue;
-        const int answer = Undo_AddToUndo(l->iNum, ++group, kCommandCut, 1, UNDO_ALL, 1);
+        const int answer = Undo_AddToUndo(l->iNum, ++group, CMD_EDIT_CUT, 1, UNDO_ALL, 1);
         if (answer == UNDO_REFUSED)
             return;
         registering = answer != UNDO_WITHOUT_UNDO;
@@ -162,7 +161,7 @@ void Edition_Cut(void)
 void Edition_Paste(void)
 {
     PasteSource paste;
-    if (!paste.Open(kCommandPaste))
+    if (!paste.Open(CMD_EDIT_PASTE))
         return;
     WaitCursor(1);
     Selection_Free(nullptr);
@@ -175,7 +174,7 @@ void Edition_Paste(void)
 void Edition_PasteOnSelection(void)
 {
     PasteSource paste;
-    if (!paste.Open(kCommandPasteOnSelection))
+    if (!paste.Open(CMD_EDIT_PASTE_ON_SELECTION))
         return;
     WaitCursor(1);
     float ref[3] = {0, 0, 0};

@@ -261,7 +261,7 @@ int TransferPiecewise(Layer* layer, int object, int kind, int minimum)
 void StatusText(const char* text)
 {
     if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(hwndStatus, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 // A fitted spline in double precision, for arc lengths.

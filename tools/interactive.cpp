@@ -756,7 +756,10 @@ void Interactive_PassCommand(int command)
         PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
 }
 
-int Interactive_CanStepBack(void) { return bToolRunning && iToolCommand == 408 && iNbPickPoint > 1 ? 1 : 0; }
+int Interactive_CanStepBack(void)
+{
+    return bToolRunning && iToolCommand == CMD_POLYGON_CREATE && iNbPickPoint > 1 ? 1 : 0;
+}
 
 void Interactive_StepBack(void)
 {

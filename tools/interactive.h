@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "model/commandids.h"
 #include "model/toolstate.h"
 
 struct Script;
@@ -44,16 +45,6 @@ enum {
 
 // Events of Interactive_Run.
 enum { TOOL_START = 0, TOOL_RESUME = 1, TOOL_ABANDON = 2, TOOL_JUMP = 3, TOOL_END_GROUP = 4 };
-
-// Commands that drive the running tool.
-enum {
-    CMD_TOOL_NEXT = 569,
-    CMD_TOOL_PREVIOUS = 570,
-    CMD_TOOL_END = 571,
-    CMD_TOOL_ABANDON = 572,
-    CMD_TOOL_RESUME = 576,
-    CMD_TOOL_KEYS_CHANGED = 577
-};
 
 // History slot meaning "always click, never take from the history".
 inline constexpr int64_t kSlotClickOnly = 0x7FFFFFFF;

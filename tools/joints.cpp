@@ -7,6 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -36,7 +37,6 @@ int bLinksModified = 0;
 namespace {
 
 constexpr int kWorkingSlot = 2;
-constexpr int kUndoCommand = 629;
 constexpr int kJointNameMax = 39;
 
 int iLinkWorkObjectIndex = -1;
@@ -450,7 +450,7 @@ void OnDestroy()
         SwapModelContext(1);
         Layer* model = iLinkLayer >= 0 ? pLayer[iLinkLayer] : nullptr;
         if (bLinksModified && model &&
-            Undo_AddToUndo(model->iNum, 1, kUndoCommand, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1) != UNDO_REFUSED)
+            Undo_AddToUndo(model->iNum, 1, CMD_OBJECT_MANAGER, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1) != UNDO_REFUSED)
             SaveToModel();
     }
     if (Layer* w = Working())

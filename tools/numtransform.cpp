@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "model/commandids.h"
 #include "model/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kCmdHelp = 645;
 constexpr int kDecimals = 8;
 
 int Run(int id, DLGPROC proc)
@@ -46,7 +46,7 @@ bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 bool Common(HWND dialog, UINT msg, WPARAM wParam)
 {
     if (msg == WM_HELP) {
-        PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0);
+        PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
         return true;
     }
     if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {

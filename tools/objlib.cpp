@@ -7,6 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
@@ -33,7 +34,6 @@ int iLibPreviewDelay = 500;
 namespace {
 
 constexpr int kWorkingSlot = 2;
-constexpr int kInsertCommand = 630;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kPreviewSmoothAngle = 1.3089969f;  // 75 degrees
 
@@ -349,7 +349,7 @@ int ObjectBib_InsertLoadedEntry(void)
     source.iUnit = bLibConvertUnits ? sLibEntry.iUnitCode : iWorldUnitCode;
     source.bSelect = 1;
     const BlocLayerMap map = MapTo(pLayerCur);
-    if (Undo_AddToUndo(pLayerCur->iNum, 1, kInsertCommand, 1, UNDO_ALL, 1) == UNDO_REFUSED)
+    if (Undo_AddToUndo(pLayerCur->iNum, 1, CMD_LIBRARY_MANAGER, 1, UNDO_ALL, 1) == UNDO_REFUSED)
         return 0;
 
     bool anySelection = false;

@@ -7,6 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/clock.h"
+#include "model/commandids.h"
 #include "model/layer.h"
 #include "model/numfield.h"
 #include "model/object.h"
@@ -30,7 +31,6 @@ int iLibEditCommand = 0;
 
 namespace {
 
-constexpr int kTranslateCommand = 454;
 int bLibDragging = 0;
 POINT ptLibDragStart = {0, 0};
 
@@ -256,7 +256,7 @@ void OnDragEnd(HWND panel)
         return;
     }
     if (ObjectBib_InsertLoadedEntry())
-        Interactive_Start(Tool_ScriptForCommand(kTranslateCommand), 1, kTranslateCommand, 0);
+        Interactive_Start(Tool_ScriptForCommand(CMD_TRANSLATION), 1, CMD_TRANSLATION, 0);
 }
 
 void OnCommand(HWND panel, int id, int code)

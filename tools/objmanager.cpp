@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/commandids.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/object.h"
@@ -34,14 +35,6 @@ namespace {
 enum {
     STR_TREE_COPIED = 28760,      // "L'arborescence est disponible dans le presse-papier."
     STR_MANAGER_CAPTION = 28770,  // "Gestionnaire d'objets"
-    CMD_INSTANT_OBJECT = 373,
-    CMD_SELECT_NODES = 379,
-    CMD_SELECT_FACETS = 380,
-    CMD_SELECT_CURVES = 381,
-    CMD_SELECT_OBJECTS = 382,
-    CMD_SELECT_COTATIONS = 383,
-    CMD_INVERT_NORMALS = 437,
-    CMD_COLOR_FACETS = 439,
     kDarkColourThreshold = 128,
     kWorkingLayerSlot = 2,
 };
@@ -328,7 +321,7 @@ void ChooseColour()
         return;
     }
     const int chosen = Palette(hwndObjectManager, 0, hPalette, iObjectColorShown >= 0 ? iObjectColorShown : 0);
-    if (chosen < 0 || !RegisterUndo(CMD_COLOR_FACETS, kFacetMask))
+    if (chosen < 0 || !RegisterUndo(CMD_FACET_COLOUR, kFacetMask))
         return;
     Object_MarkFacetsOfSelection();
     Object_SetMarkedFacets(1, chosen);
@@ -340,14 +333,14 @@ void ChooseColour()
 
 void InvertNormals()
 {
-    if (!RegisterUndo(CMD_COLOR_FACETS, kFacetMask))
+    if (!RegisterUndo(CMD_FACET_COLOUR, kFacetMask))
         return;
     const int mode = iSelectMode;
     static const int kModeCommands[] = {CMD_SELECT_NODES, CMD_SELECT_FACETS, CMD_SELECT_CURVES, CMD_SELECT_OBJECTS,
                                         CMD_SELECT_COTATIONS};
     if (mode != SELECT_FACETS)
         SendMessage(hwndMain, WM_COMMAND, CMD_SELECT_FACETS, 0);
-    SendMessage(hwndMain, WM_COMMAND, CMD_INVERT_NORMALS, 0);
+    SendMessage(hwndMain, WM_COMMAND, CMD_FACET_INVERT_NORMALS, 0);
     if (mode != SELECT_FACETS && mode >= 0 && mode < int(sizeof kModeCommands / sizeof kModeCommands[0]))
         SendMessage(hwndMain, WM_COMMAND, WPARAM(kModeCommands[mode]), 0);
 }
@@ -423,7 +416,7 @@ void OnCommand(int id, int code)
     case IDC_OBJ_RENAME: ObjectManager_BeginEdit(id); return;
     case IDC_OBJ_OPAQUE:
     case IDC_OBJ_TRANSPARENT:
-        if (!RegisterUndo(CMD_COLOR_FACETS, kFacetMask))
+        if (!RegisterUndo(CMD_FACET_COLOUR, kFacetMask))
             return;
         Object_MarkFacetsOfSelection();
         Object_SetMarkedFacets(2, id == IDC_OBJ_TRANSPARENT ? 1 : 0);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/commandids.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -113,8 +114,6 @@ const Script kScriptMeasure[] = {
 
 #undef PICK_OBJECT
 
-constexpr int kCommandQuadrature = 639;
-
 // The cube of side `side` centred on `centre`, as an object "QUA" of the
 // current layer: the centre, the eight corners and the twelve edges.
 // False when the user refused the undo registration.
@@ -151,8 +150,8 @@ bool BuildQuadratureCube(const float* centre, float side)
 }  // namespace
 
 const ToolEntry kObjectTools[] = {
-    {482, kScriptMeasure},
-    {492, kScriptBoolean},
+    {CMD_MEASURE_VOLUME, kScriptMeasure},
+    {CMD_BOOLEAN_UNION, kScriptBoolean},
     {0, nullptr},
 };
 
@@ -177,7 +176,7 @@ int Interactive_BooleanDo(const Script* step)
     if (!operation)
         return 1;
     const int command = step->variable ? *step->variable : iToolCommand;
-    if (operation(command - 492, iBooleanLayerA, iBooleanObjectA, slotB, objectB, command) == 1) {
+    if (operation(command - CMD_BOOLEAN_UNION, iBooleanLayerA, iBooleanObjectA, slotB, objectB, command) == 1) {
         Model_Calcul(5, &rectDrawWin);
         if (hwndDraw)
             InvalidateRect(hwndDraw, nullptr, FALSE);
@@ -205,7 +204,7 @@ int Interactive_MeasureObject(const Script*)
                   pLayer[slot]->pObject[index].szName, LS(STR_VOLUME), values[0], LS(STR_QUADRATURE), values[1],
                   LS(STR_CENTRE_OF_GRAVITY), values[2], values[3], values[4]);
     Draw_StatusText(1, text);
-    if (iToolCommand == kCommandQuadrature && !BuildQuadratureCube(centre, side))
+    if (iToolCommand == CMD_OBJECT_QUADRATURE && !BuildQuadratureCube(centre, side))
         return 0;
     return 1;
 }

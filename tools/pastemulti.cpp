@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/layer.h"
 #include "model/undo.h"
 #include "model/utils.h"
@@ -23,7 +24,6 @@ enum : int {
     IDC_DESTINATION = 301,
     IDC_APPLY_SELECTED = 302,
     IDC_APPLY_ALL = 303,
-    kCommandPasteOnSelection = 309,
 };
 
 // Rows of the destination list before the layers.
@@ -155,7 +155,7 @@ bool CreateAndRegister(const BlocLayerMap* map, int count)
         l->uFlags |= LAYER_TOOL_MARK;
         if (!registering)
             continue;
-        const int answer = Undo_AddToUndo(l->iNum, ++group, kCommandPasteOnSelection, 1, UNDO_ALL, 1);
+        const int answer = Undo_AddToUndo(l->iNum, ++group, CMD_EDIT_PASTE_ON_SELECTION, 1, UNDO_ALL, 1);
         if (answer == UNDO_REFUSED)
             return false;
         registering = answer != UNDO_WITHOUT_UNDO;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/gesture.h"
@@ -17,6 +18,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
+#include "skarnel/skarnel.h"
 #include "views/commondialog.h"
 #include "views/appwindow.h"
 #include "tools/curvestrings.h"
@@ -36,7 +38,6 @@ enum {
     kFieldCount = 302,
     kFieldLength = 303,
     kCheckInsert = 304,
-    kCmdHelp = 645,
 };
 
 // A division point within this distance of a node of the polyline is that node.
@@ -55,7 +56,7 @@ double Length(const Layer* layer, int a, int b)
 void Status(const char* text)
 {
     if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(hwndStatus, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 void MakeObject(Layer* layer, const char* name, const std::vector<int>& nodes)
@@ -151,7 +152,7 @@ struct Fields {
 INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         Edit_SetInt(dialog, kFieldCount, *fields.count);

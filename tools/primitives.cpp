@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetselect.h"
@@ -416,10 +417,8 @@ namespace {
 // The six bodies in command order (483 to 488).
 enum Body { BODY_BOX, BODY_SPHEROID, BODY_HEMISPHEROID, BODY_CYLINDROID, BODY_PYRAMID, BODY_CONOID, BODY_COUNT };
 
-constexpr int kCmdFirstBody = 483;
 constexpr int kStrBodiesTitle = 25970;  // "Corps primitifs"
 constexpr int kStrFirstBodyName = 25340;
-constexpr int kCmdHelp = 645;
 
 // Nodes per ring of a round body from its setting; 0 when the setting is out
 // of range.
@@ -495,7 +494,7 @@ float* pSize[3] = {};
 INT_PTR CALLBACK SizesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG: {
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT);
         char title[160];
@@ -555,7 +554,8 @@ struct Settings {
 // sides are triangles whatever the setting.
 void EnableSides(HWND dialog)
 {
-    const bool on = IsDlgButtonChecked(dialog, kCheckFacets) == BST_CHECKED && settings.command != 558;
+    const bool on =
+        IsDlgButtonChecked(dialog, kCheckFacets) == BST_CHECKED && settings.command != CMD_BODY_SETTINGS_CONOID;
     EnableWindow(GetDlgItem(dialog, kRadioThree), on);
     EnableWindow(GetDlgItem(dialog, kRadioFour), on);
 }
@@ -564,7 +564,7 @@ void EnableSides(HWND dialog)
 // the nodes of a circle.
 void PrecisionRange(int* lo, int* hi)
 {
-    if (settings.command == 557 || settings.command == 558) {
+    if (settings.command == CMD_BODY_SETTINGS_CYLINDROID || settings.command == CMD_BODY_SETTINGS_CONOID) {
         *lo = 3;
         *hi = 9999;
     } else {
@@ -576,7 +576,7 @@ void PrecisionRange(int* lo, int* hi)
 INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         CheckRadioButton(dialog, kRadioInteractive, kRadioNumeric,
@@ -658,7 +658,7 @@ int Biblio_EditSettings(int* precision, int* facetSides, int* hollow, int* inter
 
 void Biblio_CreateBodyNumeric(int command)
 {
-    const int index = command - kCmdFirstBody;
+    const int index = command - CMD_BODY_PARALLELEPIPED;
     if (index < 0 || index >= BODY_COUNT || !pLayerCur)
         return;
     const Body body = static_cast<Body>(index);

@@ -55,6 +55,11 @@ const Script kScript487[] = {
 }  // namespace
 
 const ToolEntry kPrimitiveTools[] = {
-    {483, kScript483}, {484, kScript484}, {485, kScript485}, {486, kScript486},
-    {487, kScript487}, {488, kScript488}, {0, nullptr},
+    {CMD_BODY_PARALLELEPIPED, kScript483},
+    {CMD_BODY_SPHEROID, kScript484},
+    {CMD_BODY_HEMISPHEROID, kScript485},
+    {CMD_BODY_CYLINDROID, kScript486},
+    {CMD_BODY_PYRAMID, kScript487},
+    {CMD_BODY_CONOID, kScript488},
+    {0, nullptr},
 };

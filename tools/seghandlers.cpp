@@ -134,9 +134,9 @@ int Interactive_CreateSegment(const Script*)
     if (s < 0)
         return 1;
     Vector& v = pLayerCur->pVector[s];
-    if (iToolCommand == 651)
+    if (iToolCommand == CMD_CONSTRUCTION_HALF_LINE)
         v.uFlags |= a < b ? VECTOR_RAY_B : VECTOR_RAY_A;
-    else if (iToolCommand == 652)
+    else if (iToolCommand == CMD_CONSTRUCTION_LINE)
         v.uFlags |= VECTOR_RAY_A | VECTOR_RAY_B;
     Vector_DrawOne(pLayerCur, s, f.dc());
     return 1;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "model/commandids.h"
 #include "model/numfield.h"
 #include "model/utils.h"
 #include "views/commondialog.h"
@@ -31,7 +32,6 @@ enum {
     kRadioCurvature = 1493,
     kRadioRegular = 1494,
     kUpDown = 1496,
-    kCmdHelp = 645,
     kUpDownStart = 3,
 };
 
@@ -77,7 +77,7 @@ bool ReadFields(HWND dialog)
 INT_PTR CALLBACK Spline_SettingsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG: InitDialog(dialog); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

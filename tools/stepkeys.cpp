@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kNext = CMD_TOOL_NEXT;
-
 void EraseFeedback() { Draw_XorToolFeedback(nullptr, 1, -1, -1); }
 
 void DrawFeedback() { Draw_XorToolFeedback(nullptr, 0, -1, -1); }
@@ -66,7 +64,7 @@ int Interactive_KeyCycleNode(const Script*, int command)
         const Object& o = layer->pObject[index];
         const int grabbed = pPickPoint[0].iNode;
         int chosen;
-        if (command == kNext) {
+        if (command == CMD_TOOL_NEXT) {
             int lastMatch = -1;
             for (int j = 0; j < o.iNbLiaison; ++j)
                 if (o.pLiaison[j].iNode[0] == grabbed)
@@ -93,7 +91,7 @@ int Interactive_KeyCycleNode(const Script*, int command)
             if (!firstEntry.layer)
                 firstEntry = e;
             const bool isPoint = pPickPoint[0].pLayer == layer && pPickPoint[0].iNode == e.node;
-            if (command == kNext) {
+            if (command == CMD_TOOL_NEXT) {
                 if (seen) {
                     found = e;
                     done = true;
@@ -108,7 +106,7 @@ int Interactive_KeyCycleNode(const Script*, int command)
         }
     }
     if (!found.layer) {
-        if (command == kNext) {
+        if (command == CMD_TOOL_NEXT) {
             found = firstEntry;
         } else {
             // Past the front: the last selected node of the last layer with a selection.
@@ -130,7 +128,7 @@ int Interactive_KeyCycleNode(const Script*, int command)
 int Interactive_KeyCircleSegments(const Script*, int command)
 {
     EraseFeedback();
-    if (command == kNext) {
+    if (command == CMD_TOOL_NEXT) {
         if (iNbCircleSegment < 9999)
             iNbCircleSegment++;
     } else if (iNbCircleSegment > 3) {
@@ -146,7 +144,7 @@ int Interactive_KeyCircleSegments(const Script*, int command)
 int Interactive_KeySplineFactor(const Script*, int command)
 {
     EraseFeedback();
-    if (command == kNext) {
+    if (command == CMD_TOOL_NEXT) {
         flSplineDrawStep *= 1.1f;
         if (flSplineDrawStep > 1.0f)
             flSplineDrawStep = 1.0f;
@@ -167,7 +165,7 @@ int Interactive_KeySplineFactor(const Script*, int command)
 
 int Interactive_KeySplitCount(const Script*, int command)
 {
-    if (command == kNext) {
+    if (command == CMD_TOOL_NEXT) {
         if (iPolySplitNbSegment < INT_MAX)
             iPolySplitNbSegment++;
     } else if (iPolySplitNbSegment > 2)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -28,10 +29,7 @@ int iThermoformLayer = 0;
 namespace {
 
 enum {
-    kCmdThermoform = 445,
-    kCmdNewLayer = 563,
     kMaskThermoform = 0x27,
-    kCmdHelp = 645,
     kMaxSteps = 10000,
 };
 
@@ -181,7 +179,7 @@ bool ReadTension(HWND dialog, int id) { return Field_GetPositiveFloat(dialog, id
 INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         if (fields.axisNames[0]) {
@@ -218,7 +216,7 @@ INT_PTR CALLBACK ThermoformProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 INT_PTR CALLBACK MappingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG:
         EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
         Edit_SetInt(dialog, IDC_MAPPING_LAYER, *fields.layer);
@@ -278,13 +276,13 @@ int Thermoform(const Axes& axes)
     bool created = false;
     if (!target) {
         target = Layer_Create(destination, 1);
-        if (!target || Undo_AddToUndo(destination, 1, kCmdNewLayer, 1, 0, 1) == UNDO_REFUSED) {
+        if (!target || Undo_AddToUndo(destination, 1, CMD_LAYER_NEW, 1, 0, 1) == UNDO_REFUSED) {
             WaitCursor(0);
             return 0;
         }
         created = true;
     }
-    if (Undo_AddToUndo(destination, created ? 2 : 1, kCmdThermoform, 1, kMaskThermoform, 1) == UNDO_REFUSED) {
+    if (Undo_AddToUndo(destination, created ? 2 : 1, CMD_THERMOFORM, 1, kMaskThermoform, 1) == UNDO_REFUSED) {
         WaitCursor(0);
         return 0;
     }
@@ -320,7 +318,7 @@ int Mapping(const Axes& axes)
         return 0;
     Layer* target = Layer_GetPtr(iThermoformLayer);
     if (!target || target->iNbNode <= 0 || Layer_IsLocked(target) == 1 ||
-        Undo_AddToUndo(iThermoformLayer, 1, kCmdThermoform, 1, kMaskThermoform, 1) == UNDO_REFUSED)
+        Undo_AddToUndo(iThermoformLayer, 1, CMD_THERMOFORM, 1, kMaskThermoform, 1) == UNDO_REFUSED)
         return 0;
     WaitCursor(1);
     LiftFrom(target, 0, terrain, flThermoformElasticity, axes);

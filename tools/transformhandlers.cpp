@@ -230,35 +230,35 @@ enum { SYM_POINT3D, SYM_POINT2D, SYM_AXIS3D, SYM_PLANE2D };
 bool SymmetryOf(int command, int* kind, bool* copies)
 {
     switch (command) {
-    case 457:
+    case CMD_SYMMETRY_POINT_3D:
         *kind = SYM_POINT3D;
         *copies = true;
         return true;
-    case 458:
+    case CMD_SYMMETRY_POINT_2D:
         *kind = SYM_POINT2D;
         *copies = true;
         return true;
-    case 459:
+    case CMD_SYMMETRY_AXIS_3D:
         *kind = SYM_AXIS3D;
         *copies = true;
         return true;
-    case 460:
+    case CMD_SYMMETRY_PLANE_2D:
         *kind = SYM_PLANE2D;
         *copies = true;
         return true;
-    case 547:
+    case CMD_FLIP_POINT_3D:
         *kind = SYM_POINT3D;
         *copies = false;
         return true;
-    case 548:
+    case CMD_FLIP_POINT_2D:
         *kind = SYM_POINT2D;
         *copies = false;
         return true;
-    case 549:
+    case CMD_FLIP_AXIS_3D:
         *kind = SYM_AXIS3D;
         *copies = false;
         return true;
-    case 550:
+    case CMD_FLIP_PLANE_2D:
         *kind = SYM_PLANE2D;
         *copies = false;
         return true;

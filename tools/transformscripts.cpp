@@ -195,7 +195,7 @@ const Script kScriptSelectionDrag[] = {
     EndIf(P),
     IfDifferent(P, &iToolRegister, 0),
     UndoMask(P, 0xffffffff),
-    Set(P, &iToolCommand, 461),
+    Set(P, &iToolCommand, CMD_DUPLICATE_TRANSLATE),
     DuplicateSelection(P),
     EndIf(P),
     Cursor(P, 11),
@@ -270,13 +270,21 @@ const Script kScript348[] = {
 }  // namespace
 
 const ToolEntry kTransformTools[] = {
-    {348, kScript348}, {454, kScript454}, {455, kScript455}, {456, kScript456}, {457, kScript457},
-    {459, kScript459}, {461, kScript461}, {676, kScript676}, {677, kScript677}, {0, nullptr},
+    {CMD_CLICVIEW, kScript348},
+    {CMD_TRANSLATION, kScript454},
+    {CMD_ROTATION, kScript455},
+    {CMD_SCALING, kScript456},
+    {CMD_SYMMETRY_POINT_3D, kScript457},
+    {CMD_SYMMETRY_AXIS_3D, kScript459},
+    {CMD_DUPLICATE_TRANSLATE, kScript461},
+    {CMD_ROTATION_ANY_AXIS, kScript676},
+    {CMD_SCALING_AROUND_NODE, kScript677},
+    {0, nullptr},
 };
 
 const DrawToolEntry kTransformDrawTools[] = {
-    {DRAWTOOL_TRANSLATE, kScriptSelectionDrag, 1, 454},
+    {DRAWTOOL_TRANSLATE, kScriptSelectionDrag, 1, CMD_TRANSLATION},
     {0, nullptr, 0, 0},
 };
 
-void Tool_StartLibraryDrop(void) { Interactive_Start(kScriptLibraryDrop, 1, 454, 0); }
+void Tool_StartLibraryDrop(void) { Interactive_Start(kScriptLibraryDrop, 1, CMD_TRANSLATION, 0); }

@@ -2,6 +2,7 @@
 // a picked base. OK is refused until the three lengths make a real triangle.
 #include <cstdio>
 
+#include "model/commandids.h"
 #include "model/metrics.h"
 #include "model/numfield.h"
 #include "model/utils.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kDialog = 318, kFieldL1 = 300, kFieldL2 = 301, kCmdHelp = 645;
+constexpr int kDialog = 318, kFieldL1 = 300, kFieldL2 = 301;
 
 // The caller's values while the dialog is open.
 float flBase = 0.0f;
@@ -48,7 +49,7 @@ bool Refuse(HWND dialog, float l1, float l2, float d)
 INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, kCmdHelp, 0); return TRUE;
+    case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
     case WM_INITDIALOG: EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

@@ -14,7 +14,8 @@ int bCancel = 0;
 
 namespace {
 
-constexpr int kTextId = 300;
+// The three lines of text; the first shows the progress message.
+constexpr int kTextId = 300, kTextLine2 = 302, kTextLine3 = 303;
 constexpr int kHeight = 120;
 
 HBRUSH LightGray()
@@ -47,7 +48,7 @@ LRESULT CALLBACK CancelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         GetClientRect(hwnd, &client);
         const int w = client.right - client.left;
         const int textX = int(0.1 * w) / 2, textW = int(0.9 * w);
-        const int lines[3] = {300, 302, 303};
+        const int lines[3] = {kTextId, kTextLine2, kTextLine3};
         for (int i = 0; i < 3; ++i)
             if (!AddControl(hwnd, "Static", "", SS_LEFT, textX, 10 + 20 * i, textW, 18, lines[i]))
                 return -1;

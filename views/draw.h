@@ -4,6 +4,7 @@
 // draws for another surface.
 #pragma once
 
+#include "model/commandids.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus
@@ -15,7 +16,11 @@ extern RECT rectDrawWin;
 extern HWND hwndFullScreenBar;
 
 // Window modes, as the command ids that ask for them.
-enum { DRAW_MODE_FULL_SCREEN = 322, DRAW_MODE_DOCKED = 323, DRAW_MODE_SIZABLE = 324 };
+enum {
+    DRAW_MODE_FULL_SCREEN = CMD_FULL_SCREEN,
+    DRAW_MODE_DOCKED = CMD_DRAWING_FULL_WINDOW,
+    DRAW_MODE_SIZABLE = CMD_SIZABLE_WINDOW
+};
 
 int Draw_RegisterClass(void);
 HWND Draw_CreateWindow(HWND parent);

@@ -2,6 +2,7 @@
 // each, the hand-over of mouse input to the drawing window, and the dialog of
 // the zoom factors used by the zoom commands.
 #include "views/fourviews.h"
+#include "model/commandids.h"
 #include "views/mouse.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ char paneClassName[32] = "";
 // Pane order: top left, top right, bottom left, bottom right.
 const int kPaneKinds[FOURVIEWS_PANES] = {VIEW_PERSPECTIVE, VIEW_TOP, VIEW_RIGHT, VIEW_FRONT};
 
-enum { IDC_ZOOM_IN = 300, IDC_ZOOM_OUT = 301, CMD_HELP = 645, DLG_ZOOM = 307 };
+enum { IDC_ZOOM_IN = 300, IDC_ZOOM_OUT = 301, DLG_ZOOM = 307 };
 
 int RenderMode() { return pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME; }
 

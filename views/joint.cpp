@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/commandids.h"
 #include "model/objselect.h"
 #include "sdk/velmora_model.h"
 #include "views/draw.h"
@@ -21,7 +22,7 @@ struct SearchPosition {
     int object = 0, position = 0, target = 0, source = 0;
 } search;
 
-const int kNext = 569, kPrevious = 570, kConfirm = 1;
+const int kConfirm = 1;
 
 bool ValidNode(const Layer* layer, int k) { return k >= 0 && k < layer->iNbNode; }
 
@@ -171,12 +172,12 @@ int Draw_FindMatchingJoint(const ClickPoint* pick, int command, float* srcOrigin
 
     if (!Fits(hovered, dragged))
         search = SearchPosition{};
-    if (command == kNext)
+    if (command == CMD_TOOL_NEXT)
         search.source += 1;
-    else if (command == kPrevious)
+    else if (command == CMD_TOOL_PREVIOUS)
         search.source -= 1;
     // A source index stepped past either end carries into the joint before.
-    const bool forward = command != kPrevious;
+    const bool forward = command != CMD_TOOL_PREVIOUS;
     if (search.source >= dragged.iNbLiaison || search.source < 0) {
         const int n = dragged.iNbLiaison;
         search.source = ((search.source % n) + n) % n;

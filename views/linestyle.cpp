@@ -14,6 +14,7 @@
 
 #include "model/alloc.h"
 #include "model/clip.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/layer.h"
@@ -1074,7 +1075,7 @@ int LineAttrs_Apply(int choice, const LineAttrs* shared, const LineAttrs* snapsh
         if (SameAttrs(now, target))
             continue;
         if (registering) {
-            int answer = Undo_AddToUndo(l->iNum, ++group, 513, 1, 32, 1);
+            int answer = Undo_AddToUndo(l->iNum, ++group, CMD_LINE_STYLES, 1, 32, 1);
             if (answer == UNDO_REFUSED)
                 break;
             if (answer == UNDO_WITHOUT_UNDO)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
 #include "model/gesture.h"
@@ -47,12 +48,6 @@ ClickPoint pickPress;
 namespace {
 
 constexpr int kDarkColourThreshold = 128;
-constexpr int kCmdResume = 576;
-constexpr int kCmdDirectTranslation = 454;
-constexpr int kCmdLeaveCamera = 337;
-constexpr int kCmdInteractiveCamera = 524;
-constexpr int kCmdWindowSize = 671;
-constexpr int kCmdSavedPov = 11000;
 constexpr int kStrWindowSize = 26740;
 
 POINT ptDragStart = {0, 0};
@@ -352,7 +347,7 @@ void ClickSelect(int x, int y, bool pressOnNode)
 void PostResume()
 {
     if (hwndMain)
-        PostMessage(hwndMain, WM_COMMAND, kCmdResume, 0);
+        PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_RESUME, 0);
 }
 
 // A click for the step that waits for a point.
@@ -513,14 +508,14 @@ void ViewMenu(int sx, int sy)
     std::snprintf(text, sizeof text, "%s : %i x %i", LS(kStrWindowSize),
                   static_cast<int>(rectDrawWin.right - rectDrawWin.left),
                   static_cast<int>(rectDrawWin.bottom - rectDrawWin.top));
-    AppendMenu(sub, MF_STRING, kCmdWindowSize, text);
+    AppendMenu(sub, MF_STRING, CMD_WINDOW_SIZE, text);
     if (iNbPov > 0) {
         AppendMenu(sub, MF_SEPARATOR, 0, nullptr);
         for (int i = 0; i < iNbPov; ++i) {
             UINT flags = MF_STRING;
             if (Draw_ViewMenuColumnBreak(i, iNbScreenTextLines))
                 flags |= MF_MENUBARBREAK;
-            AppendMenu(sub, flags, kCmdSavedPov + i, pPov[i].szName);
+            AppendMenu(sub, flags, CMD_SAVED_POV + i, pPov[i].szName);
         }
     }
     TrackPopupMenu(sub, TPM_CENTERALIGN | TPM_RIGHTBUTTON, sx, sy - 45, 0, hwndMain, nullptr);
@@ -538,10 +533,12 @@ void CameraStep(int x, int y)
     int command, amount;
     if (adx >= ady) {
         amount = adx;
-        command = ctrl ? (dx > 0 ? 342 : 343) : (dx > 0 ? 341 : 338);
+        command =
+            ctrl ? (dx > 0 ? CMD_CAMERA_BACKWARD : CMD_CAMERA_FORWARD) : (dx > 0 ? CMD_CAMERA_RIGHT : CMD_CAMERA_LEFT);
     } else {
         amount = ady;
-        command = ctrl ? (dy > 0 ? 342 : 343) : (dy > 0 ? 340 : 339);
+        command =
+            ctrl ? (dy > 0 ? CMD_CAMERA_BACKWARD : CMD_CAMERA_FORWARD) : (dy > 0 ? CMD_CAMERA_DOWN : CMD_CAMERA_UP);
     }
     const int savedFast = bCameraFast;
     bCameraFast = KeyDown(VK_SHIFT) ? 1 : 0;
@@ -747,7 +744,7 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
             id = 4210;
         } else if (iSelectTool == SELECT_TOOL_POINT || iSelectTool == SELECT_TOOL_CROSS) {
             if (bTranslateDirect == 1 && iSelectMode != SELECT_OBJECTS && !running && !shift &&
-                IsSelectedNode(pickCur) && CommandAllowed(kCmdDirectTranslation))
+                IsSelectedNode(pickCur) && CommandAllowed(CMD_TRANSLATION))
                 id = ctrl ? 4050 : 4360;
             else if (camera)
                 id = ctrl ? 4080 : iCameraMoveKind == 1 ? 4270 : iCameraMoveKind == 2 ? 4370 : 4240;
@@ -848,7 +845,7 @@ void Draw_OnLButtonDown(HWND hwnd, int doubleClick, int x, int y, UINT)
         return;
     }
     if (iCursorMode == CURSOR_MODE_TOOL && (iSelectTool == SELECT_TOOL_POINT || iSelectTool == SELECT_TOOL_CROSS) &&
-        iSelectMode != SELECT_OBJECTS && !shift && CommandAllowed(kCmdDirectTranslation)) {
+        iSelectMode != SELECT_OBJECTS && !shift && CommandAllowed(CMD_TRANSLATION)) {
         if (pickCur.iHitKind == HIT_NODE && DragsSelectionByNode())
             return;
         Layer* layer;
@@ -872,7 +869,7 @@ void Draw_OnRButtonDown(HWND hwnd, int x, int y, UINT)
     if (KeyDown(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON))
         return;
     if (bFlag[0] == 1) {
-        PostMessage(hwndMain, WM_COMMAND, kCmdLeaveCamera, 0);
+        PostMessage(hwndMain, WM_COMMAND, CMD_CAMERA_INTERACTIVE_MODE, 0);
         return;
     }
     POINT screen = {x, y};
@@ -1078,7 +1075,7 @@ void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
     }
     if (bFlag[0] == 1) {
         if (bCameraInteractive == 1 && bCameraDrag == 1)
-            SendMessage(hwndMain, WM_COMMAND, kCmdInteractiveCamera, 0);
+            SendMessage(hwndMain, WM_COMMAND, CMD_CAMERA_INTERACTIVE, 0);
         bCameraDrag = 0;
         bCameraFirstMove = 1;
         return;
@@ -1118,7 +1115,7 @@ void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
     }
     if (iSelectMode != SELECT_OBJECTS && !bToolRunning && iCursorMode == CURSOR_MODE_TOOL &&
         (iSelectTool == SELECT_TOOL_POINT || iSelectTool == SELECT_TOOL_CROSS) && !shift &&
-        CommandAllowed(kCmdDirectTranslation)) {
+        CommandAllowed(CMD_TRANSLATION)) {
         if (pickCur.iHitKind == HIT_NODE && DragsSelectionByNode()) {
             iDragKind = DRAG_NONE;
             ReleaseCapture();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/camera.h"
+#include "model/commandids.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus
@@ -19,7 +20,7 @@ enum {
     PAINT_PRINTING = 0x08
 };
 
-enum { DRAW_CMD_ABANDON = 572 };
+enum { DRAW_CMD_ABANDON = CMD_TOOL_ABANDON };
 
 extern int bEraseDrawWin;     // the next paint shows the background alone
 extern int bShowDrawWinSize;  // the window size is written in its bottom-right corner

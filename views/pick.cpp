@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/commandids.h"
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/geom.h"
@@ -34,7 +35,6 @@ int bAutoSwitchGrid = 0;
 
 namespace {
 
-constexpr int kCommandResume = 576;
 constexpr int kStrSecondSegmentNode = 25700;
 
 bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -413,7 +413,7 @@ void Draw_PlaneAxes(int plane, int* u, int* v, int* normal)
 void Draw_StatusText(int part, const char* text)
 {
     if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+        SendMessage(hwndStatus, XSB_SETTEXT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
 }
 
 int Draw_PickPoint(int x, int y, const float* reference, ClickPoint* out)
@@ -619,7 +619,7 @@ void Draw_FeedNumericPoint(float x, float y, float z)
         Draw_PushPoint(&p);
     if (bFlag[7] == 1) {
         bFlag[7] = 0;
-        PostMessage(hwndMain, WM_COMMAND, kCommandResume, 0);
+        PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_RESUME, 0);
         return;
     }
     Draw_WaitForSecondSegmentEnd();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/utils.h"
@@ -23,8 +24,8 @@ struct ListKind {
     int noneText;  // "Aucun plan" / "Aucune projection"
     int newCommand, deleteCommand;
 };
-constexpr ListKind kPlanKind = {26200, 25900, 608, 609};
-constexpr ListKind kProjKind = {26210, 25920, 610, 611};
+constexpr ListKind kPlanKind = {26200, 25900, CMD_PLANE_CREATE, CMD_PLANE_DELETE};
+constexpr ListKind kProjKind = {26210, 25920, CMD_PROJECTION_CREATE, CMD_PROJECTION_DELETE};
 
 template <typename T>
 void ComboNotify(XNotify* n, const ListKind& kind, const T* list, int count, int* current, void (*draw)(int))
@@ -35,7 +36,7 @@ void ComboNotify(XNotify* n, const ListKind& kind, const T* list, int count, int
     bool empty = count <= 0 || !list;
     int cur = (*current >= 0 && *current < count) ? *current : 0;
     switch (n->code) {
-    case 104: {
+    case XNOTIFY_ITEM_REFRESH: {
         char text[128];
         if (empty)
             snprintf(text, sizeof text, "%s", LS(kind.noneText));
@@ -47,7 +48,7 @@ void ComboNotify(XNotify* n, const ListKind& kind, const T* list, int count, int
         SendMessage(combo, CB_SETCURSEL, 0, 0);
         break;
     }
-    case 109: {
+    case XNOTIFY_COMBO_CHANGED: {
         LRESULT sel = SendMessage(combo, CB_GETCURSEL, 0, 0);
         if (sel == CB_ERR || empty)
             return;
@@ -59,7 +60,7 @@ void ComboNotify(XNotify* n, const ListKind& kind, const T* list, int count, int
         draw(*current);
         break;
     }
-    case 110:
+    case XNOTIFY_COMBO_DROPDOWN:
         SendMessage(combo, CB_RESETCONTENT, 0, 0);
         if (empty) {
             SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)LS(kind.noneText));

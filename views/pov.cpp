@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
@@ -341,7 +342,7 @@ int Pov_StepCamera(Pov* pov, int command, int n)
         return -1;
     };
     switch (command) {
-    case 338:
+    case CMD_CAMERA_LEFT:
         if (k == 0)
             return turn(&pov->flAzimuth, -A, 0x9);
         if (k == 1)
@@ -349,7 +350,7 @@ int Pov_StepCamera(Pov* pov, int command, int n)
         if (k == 2)
             return travel(0, -M);
         break;
-    case 341:
+    case CMD_CAMERA_RIGHT:
         if (k == 0)
             return turn(&pov->flAzimuth, A, 0x9);
         if (k == 1)
@@ -357,7 +358,7 @@ int Pov_StepCamera(Pov* pov, int command, int n)
         if (k == 2)
             return travel(0, M);
         break;
-    case 339:
+    case CMD_CAMERA_UP:
         if (k == 0)
             return turn(&pov->flElevation, -A, 0xA);
         if (k == 1)
@@ -365,7 +366,7 @@ int Pov_StepCamera(Pov* pov, int command, int n)
         if (k == 2)
             return travel(2, M);
         break;
-    case 340:
+    case CMD_CAMERA_DOWN:
         if (k == 0)
             return turn(&pov->flElevation, A, 0xA);
         if (k == 1)
@@ -373,28 +374,28 @@ int Pov_StepCamera(Pov* pov, int command, int n)
         if (k == 2)
             return travel(2, -M);
         break;
-    case 346:
+    case CMD_CAMERA_FOCAL_IN:
         if (k == 0 || k == 1)
             return zoom(flZoomInFactor);
         if (k == 2)
             return travel(1, M);
         break;
-    case 347:
+    case CMD_CAMERA_FOCAL_OUT:
         if (k == 0 || k == 1)
             return zoom(flZoomOutFactor);
         if (k == 2)
             return travel(1, -M);
         break;
-    case 342:
+    case CMD_CAMERA_BACKWARD:
         pov->flDistance += M;
         Pov_Calcul(pov, 8);
         return 1;
-    case 343:
+    case CMD_CAMERA_FORWARD:
         pov->flDistance -= M;
         Pov_Calcul(pov, 8);
         return 1;
-    case 344: return turn(&pov->flRoll, -A, 4);
-    case 345: return turn(&pov->flRoll, A, 4);
+    case CMD_CAMERA_TILT_LEFT: return turn(&pov->flRoll, -A, 4);
+    case CMD_CAMERA_TILT_RIGHT: return turn(&pov->flRoll, A, 4);
     default: break;
     }
     Pov_Calcul(pov, 0);
@@ -713,14 +714,14 @@ void Pov_ToggleDisplayFlag(int command)
 {
     uint32_t bit = 0;
     switch (command) {
-    case 515: bit = POV_FLAG_515; break;
-    case 516: bit = POV_SHOW_NODES; break;
-    case 517: bit = POV_SHOW_SEGMENTS; break;
-    case 518: bit = POV_SHOW_CURVES; break;
-    case 659: bit = POV_DIM_LINEAR; break;
-    case 660: bit = POV_DIM_FILL; break;
-    case 661: bit = POV_DIM_TEXT; break;
-    case 658: {
+    case CMD_SHOW_TEXTS: bit = POV_FLAG_515; break;
+    case CMD_SHOW_NODES: bit = POV_SHOW_NODES; break;
+    case CMD_SHOW_SEGMENTS: bit = POV_SHOW_SEGMENTS; break;
+    case CMD_SHOW_CURVES: bit = POV_SHOW_CURVES; break;
+    case CMD_SHOW_LINEAR_COTATIONS: bit = POV_DIM_LINEAR; break;
+    case CMD_SHOW_FILL_COTATIONS: bit = POV_DIM_FILL; break;
+    case CMD_SHOW_TEXT_COTATIONS: bit = POV_DIM_TEXT; break;
+    case CMD_SHOW_ALL_COTATIONS: {
         const uint32_t all = POV_DIM_LINEAR | POV_DIM_FILL | POV_DIM_TEXT;
         if ((pCurPov->uFlags & all) == all)
             pCurPov->uFlags &= ~all;
@@ -776,7 +777,7 @@ int Pov_CreateCameraObject(Layer* layer, Pov* pov, float size)
         pts[5][i] = C + th * H[i] - tv * V[i];
         pts[6][i] = E[i] + sScreen * D[i];
     }
-    if (Undo_AddToUndo(layer->iNum, 1, 626, 1, 43, 1) == 2)
+    if (Undo_AddToUndo(layer->iNum, 1, CMD_CAMERA_OBJECT_CREATE, 1, 43, 1) == 2)
         return 0;
 
     Node_ClearSelection(nullptr);

@@ -89,18 +89,24 @@ enum {
     IDC_MODIFY_ALL = 314,
     IDC_SHOW = 315,
     IDC_OPEN = 316,
-    IDC_SAVE = 317
+    IDC_SAVE = 317,
+    // What a saved point of view brings back when shown.
+    IDC_SHOW_PYRAMID = 322,
+    IDC_SHOW_LAYERS = 323,
+    IDC_SHOW_LIGHTING = 324,
+    IDC_SHOW_BACKGROUND = 325,
+    IDC_SHOW_RENDER = 1437
 };
 
 struct ShowFlagBox {
     int id;
     int bit;
 };
-constexpr ShowFlagBox kShowFlagBoxes[] = {{322, POVPART_PYRAMID},
-                                          {323, POVPART_LAYERS},
-                                          {1437, POVPART_RENDER},
-                                          {324, POVPART_LIGHTING},
-                                          {325, POVPART_BACKGROUND}};
+constexpr ShowFlagBox kShowFlagBoxes[] = {{IDC_SHOW_PYRAMID, POVPART_PYRAMID},
+                                          {IDC_SHOW_LAYERS, POVPART_LAYERS},
+                                          {IDC_SHOW_RENDER, POVPART_RENDER},
+                                          {IDC_SHOW_LIGHTING, POVPART_LIGHTING},
+                                          {IDC_SHOW_BACKGROUND, POVPART_BACKGROUND}};
 
 struct ListDialog {
     int* count;
@@ -417,11 +423,19 @@ INT_PTR CALLBACK ListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 
 // --- dialog 310: parts to transfer -------------------------------------------------
 
-constexpr ShowFlagBox kPartBoxes[] = {{304, POVPART_PYRAMID},
-                                      {306, POVPART_LAYERS},
-                                      {300, POVPART_RENDER},
-                                      {303, POVPART_LIGHTING},
-                                      {305, POVPART_BACKGROUND}};
+enum {
+    IDC_PART_RENDER = 300,
+    IDC_PART_LIGHTING = 303,
+    IDC_PART_PYRAMID = 304,
+    IDC_PART_BACKGROUND = 305,
+    IDC_PART_LAYERS = 306
+};
+
+constexpr ShowFlagBox kPartBoxes[] = {{IDC_PART_PYRAMID, POVPART_PYRAMID},
+                                      {IDC_PART_LAYERS, POVPART_LAYERS},
+                                      {IDC_PART_RENDER, POVPART_RENDER},
+                                      {IDC_PART_LIGHTING, POVPART_LIGHTING},
+                                      {IDC_PART_BACKGROUND, POVPART_BACKGROUND}};
 
 INT_PTR CALLBACK PartsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
@@ -64,8 +65,6 @@ enum {
     IDC_PAPER_CUSTOM = 314,
     IDC_PORTRAIT = 315,
     IDC_LANDSCAPE = 316,
-    CMD_PAGE_SETUP = 305,
-    CMD_PRINT_ASK = 665,
     STR_PRINT_ERROR = 26610,
     STR_WARNING = 25190,
     MAX_PAGES = 10

@@ -3,6 +3,7 @@
 // re-shade and to open the lights dialog.
 #pragma once
 
+#include "model/commandids.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus
@@ -17,9 +18,7 @@ enum {
     LIGHTPANEL_ON = 305,
     LIGHTPANEL_IMMEDIATE = 306,
     LIGHTPANEL_SHADE = 307,
-    LIGHTPANEL_SOURCES = 308,
-    CMD_LIGHTS_DIALOG = 350,
-    CMD_LIGHT_PANEL = 583
+    LIGHTPANEL_SOURCES = 308
 };
 
 extern HWND hwndLightPanel;    // the panel, control 1500 of its bar

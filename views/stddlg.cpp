@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/commandids.h"
 #include "model/numfield.h"
 #include "model/utils.h"
 #include "views/commondialog.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kDialog = 349;
 constexpr int kLabel = 300, kEdit = 301, kCheck = 302;
-constexpr int kHelpCommand = 645;
 
 struct EditRequest {
     int control;
@@ -138,7 +138,7 @@ INT_PTR CALLBACK EditValueProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
         return FALSE;
     case WM_HELP:
         if (hwndMain)
-            PostMessage(hwndMain, WM_COMMAND, kHelpCommand, 0);
+            PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
         return TRUE;
     default: return FALSE;
     }

@@ -44,9 +44,11 @@ extern "C" void Undo_HistoryMenu(int which)
 
 namespace {
 
+constexpr int IDC_HISTORY_LIST = 300;
+
 INT_PTR CALLBACK HistoryProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 {
-    HWND list = GetDlgItem(dlg, 300);
+    HWND list = GetDlgItem(dlg, IDC_HISTORY_LIST);
     switch (msg) {
     case WM_INITDIALOG: {
         EnumChildWindows(dlg, CommonDialog_SubClassControl, 2);

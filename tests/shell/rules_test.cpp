@@ -16,8 +16,10 @@
 #include "model/undo.h"
 #include "sdk/velmora_model.h"
 #include "shell/cmdrules.h"
+#include "shell/environment.h"
 #include "skarnel/toolbar.h"
 #include "tests/model/dialog_script.h"
+#include "tests/shell/keys_fixture.h"
 #include "tests/shell/rules_fixture.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
@@ -190,6 +192,22 @@ TEST_F(RulesTest, FullScreenBarIsTheWayBackByTheMouse)
     EXPECT_EQ(GetParent(hwndDraw), hwndMain);
     EXPECT_EQ(hwndFullScreenBar, nullptr);
     EXPECT_FALSE(IsWindow(frame));
+}
+
+// The bar is the mode's, not the user's: an environment saved in full screen
+// does not bring it back as a bar of its own.
+TEST_F(RulesTest, EnvironmentSavedInFullScreenLeavesTheModesBarOut)
+{
+    Draw_SetWindowMode(DRAW_MODE_DOCKED);
+    const std::string docked = keystest::DataPath("docked.ENV"), full = keystest::DataPath("full.ENV");
+    ASSERT_EQ(EnvironmentManager_Save(docked.c_str()), 1);
+    Execute(322);
+    ASSERT_NE(hwndFullScreenBar, nullptr);
+    ASSERT_EQ(EnvironmentManager_Save(full.c_str()), 1);
+    EXPECT_EQ(keystest::ReadAll(full), keystest::ReadAll(docked));
+    Execute(324);
+    ASSERT_EQ(EnvironmentManager_Save(full.c_str()), 1);
+    EXPECT_EQ(keystest::ReadAll(full), keystest::ReadAll(docked));
 }
 
 TEST_F(RulesTest, AFixedImageFrameHidesTheGridAndGreysItsCommand)
