@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "model/hooks.h"
 #include "platform/headless.h"
 #include "platform/windows.h"
 
@@ -28,7 +29,7 @@ std::unordered_map<const void*, int>& BlockSizes()
 int ReportFailure(int code, const char* file, int line)
 {
     std::snprintf(szAllocError, sizeof szAllocError, "(%i) p==NULL - %s, line %i", code, file ? file : "?", line);
-    MessageBox(GetFocus(), szAllocError, "AllocPtr2_", MB_ICONWARNING | MB_OK);
+    Model_Hooks().messageBox(GetFocus(), szAllocError, "AllocPtr2_", MB_ICONWARNING | MB_OK);
     return 0;
 }
 

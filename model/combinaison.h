@@ -1,6 +1,7 @@
 // Layer combinations: named sets of shown layers with a display mode, the
 // table pCombinaison/iNbCombinaison, applying one, dropping layers that no
-// longer exist, the stored form of the document's chunk, and dialog 314.
+// longer exist, and the stored form of the document's chunk. The dialog that
+// edits the table is views/combinaisondlg.h.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,3 @@ bool Combinaison_FromStored(const uint8_t* in, int size, Combinaison* c);
 // Reading appends to the table; 0 on a short read or a malformed record.
 int Combinaison_WriteToFile(HANDLE file);
 int Combinaison_ReadFromFile(HANDLE file);
-
-// Dialog "Combinaison de Calques": -1, or the index of the combination to show.
-int Combinaison_Dialog(void);

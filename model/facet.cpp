@@ -143,7 +143,7 @@ int Facet_Add(Layer* layer, int setColor, int color, int n, int n0, int n1, int 
     if (!layer)
         return 0;
     if (n > FACET_MAX_NODES) {
-        MessageBox(Utils_GetBoxOwner(), LS(26500), LS(25190), MB_ICONEXCLAMATION | MB_OK);
+        Utils_MessageBox(LS(26500), LS(25190), MB_ICONEXCLAMATION | MB_OK);
         return 0;
     }
     if (n < 3)

@@ -508,8 +508,8 @@ void Facet_SplitFacetsInSelection(Layer* layer, const int* facets, int count)
             else if (IsMinusMark(mark))
                 minus.push_back(node);
             else
-                MessageBox(Utils_GetBoxOwner(), "Bad Node Mark - Facet_SplitFacetsList", "Facet_SplitFacetsInSelection",
-                           MB_ICONEXCLAMATION | MB_OK);
+                Utils_MessageBox("Bad Node Mark - Facet_SplitFacetsList", "Facet_SplitFacetsInSelection",
+                                 MB_ICONEXCLAMATION | MB_OK);
         }
         if (plus.empty() || minus.empty())
             continue;

@@ -181,7 +181,7 @@ FacetEdgeRow* FacetEdge_MakeTable(Layer* layer)
         return FacetEdge_InsertLink(table, a, b, 0, 1, inserted++) != 0;
     });
     if (!placed) {
-        MessageBox(Utils_GetBoxOwner(), LS(26490), LS(25190), MB_ICONEXCLAMATION | MB_OK);
+        Utils_MessageBox(LS(26490), LS(25190), MB_ICONEXCLAMATION | MB_OK);
         ALLOCPTR(&table, 0, 0);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/extrema.h"
+#include "model/hooks.h"
 #include "model/utils.h"
 
 namespace {
@@ -271,7 +272,7 @@ int Math_IntersectLines(float x1, float y1, float z1, float x2, float y2, float 
         return 0;
     if (Parallel(d1, d2)) {
         if (interactive == 1)
-            MessageBox(GetFocus(), LS(25200), LS(25210), MB_ICONEXCLAMATION | MB_OK);
+            Model_Hooks().messageBox(GetFocus(), LS(25200), LS(25210), MB_ICONEXCLAMATION | MB_OK);
         return 0;
     }
     if (Parallel(Sub(p1, p3), d1)) {
@@ -292,7 +293,7 @@ int Math_IntersectLines(float x1, float y1, float z1, float x2, float y2, float 
         if (Dot(off, off) > squaredTolerance) {
             if (interactive != 1)
                 return 0;
-            if (MessageBox(GetFocus(), LS(25220), LS(25210), MB_ICONQUESTION | MB_YESNO) == IDNO)
+            if (Model_Hooks().messageBox(GetFocus(), LS(25220), LS(25210), MB_ICONQUESTION | MB_YESNO) == IDNO)
                 return 0;
         }
     }

@@ -17,7 +17,6 @@ const RECT* NoRect(void)
 void Nothing(void) {}
 const char* NoName(int) { return nullptr; }
 void NoKeys(MSG*) {}
-void NoDialog(HWND) {}
 void NoSegment(Layer*, int, HDC) {}
 void NoSegmentBetween(Layer*, int, int, int, int, HDC) {}
 int NobodyToAsk(int, const char*, const char*, int, void*, int, float, float) { return IDCANCEL; }
@@ -50,6 +49,19 @@ int NoCotationDraw(HDC) { return 1; }
 void NoNodeMark(Layer*, int, HDC) {}
 void NoNodeMarks(const Layer*, const int*, int) {}
 int AsFound(Layer*, const int32_t*, int) { return 0; }
+int DefaultButton(HWND, const char*, const char*, UINT flags)
+{
+    static const int kButtons[][3] = {
+        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},   {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}};
+    UINT kind = flags & MB_TYPEMASK;
+    if (kind >= sizeof kButtons / sizeof kButtons[0])
+        kind = 0;
+    UINT button = (flags & MB_DEFMASK) >> 8;
+    if (button > 2 || kButtons[kind][button] == 0)
+        button = 0;
+    return kButtons[kind][button];
+}
 
 }  // namespace
 
@@ -62,7 +74,6 @@ ModelHooks& Model_Hooks(void)
         .statusBar = NoWindow,
         .stampBar = NoWindow,
         .dropDisplayList = Nothing,
-        .dialogOpened = NoDialog,
         .commandName = NoName,
         .translateKeys = NoKeys,
         .productName = NoProduct,
@@ -93,6 +104,7 @@ ModelHooks& Model_Hooks(void)
         .drawNodeMark = NoNodeMark,
         .invertNodeMarks = NoNodeMarks,
         .chooseRingDirection = AsFound,
+        .messageBox = DefaultButton,
     };
     return hooks;
 }

@@ -1,9 +1,9 @@
 // What model operations ask of the layers above them: the windows they give
 // feedback in, the progress window of long passes, the display list they make
-// stale, the dimensions a layer carries. The upper layers fill the hooks once
-// at start-up; a hook left unset behaves as a program without that layer
-// would (no window, nothing to cancel, no dimensions), which is what the
-// model's own tests run with.
+// stale, the dimensions a layer carries, the user they ask. The upper layers
+// fill the hooks once at start-up; a hook left unset behaves as a program
+// without that layer would (no window, nothing to cancel, no dimensions,
+// nobody to ask), which is what the model's own tests run with.
 #pragma once
 
 #include <stdint.h>
@@ -29,9 +29,6 @@ struct ModelHooks {
     // nothing is cached.
     void (*dropDisplayList)(void);
 
-    // A dialog of a model operation opens: its controls take the program's
-    // look and keys. Unset: they keep the platform's own.
-    void (*dialogOpened)(HWND dialog);
     // The name of a command, for the undo history. Unset: null, and the
     // history shows the command's number.
     const char* (*commandName)(int command);
@@ -100,6 +97,12 @@ struct ModelHooks {
     // The user chooses which way a ring of selected nodes runs: 1 when
     // reversed. Unset: nobody to ask, the ring runs as found (0).
     int (*chooseRingDirection)(Layer* layer, const int32_t* ring, int count);
+
+    // A question or a failure report in the middle of a model operation: a
+    // message box over `owner` with the text, caption and MB_ flags; the
+    // button chosen. Unset: nobody to ask, and the box's default button
+    // answers (the first, or the one MB_DEFBUTTON2/3 names).
+    int (*messageBox)(HWND owner, const char* text, const char* caption, UINT flags);
 };
 
 // The one set of hooks; upper layers assign its members at start-up.

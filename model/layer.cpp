@@ -393,7 +393,7 @@ void Layer_LockForEver(void)
     Layer* layer = pLayerCur;
     char text[256];
     std::snprintf(text, sizeof text, "%s", LS(26280));
-    if (MessageBox(hwndLayer, text, LS(25190), MB_ICONQUESTION | MB_YESNO) == IDNO)
+    if (Model_Hooks().messageBox(hwndLayer, text, LS(25190), MB_ICONQUESTION | MB_YESNO) == IDNO)
         return;
     layer->uFlags |= LAYER_LOCKED_FOREVER;
     PostMessage(Model_MainWindow(), WM_COMMAND, LAYER_CMD_MAKE_CURRENT, reinterpret_cast<LPARAM>(Layer_GetPtr(0)));

@@ -30,7 +30,8 @@ constexpr float METRICS_INCH_PER_CM = 0.39371368f;
 // Each calibration line is 300 pixels long: 300 x the inch.
 constexpr float METRICS_CALIBRATION_LINE = 761.975f;
 
-// What the metric settings dialog edits, in the order the dialog keeps it.
+// What the metric settings dialog (views/metricsdlg.h) edits, in the order
+// the dialog keeps it.
 struct MetricsSettings {
     int iUnitCode;
     int bConvert;
@@ -107,13 +108,11 @@ int Metrics_RoundPixelText(char* text);
 void Metrics_GetSettings(MetricsSettings* settings, float viewScale);
 void Metrics_ApplySettings(const MetricsSettings* settings);
 
-// Dialog "Réglages métriques" on a settings record: 1 OK (record updated), 2 Cancel.
-int Metrics_SettingsDialog(MetricsSettings* settings);
-// Dialog "Calibrateur de Résolution d'Ecran": 1 OK with the two measured
-// lengths (model units, both positive), 2 Cancel.
-int Metrics_Calibrate(HWND parent, float* lengthH, float* lengthV);
-// Command 532 "Les réglages métriques".
-void Metrics_Command(void);
+// Puts settings the user accepted in force: the unit (the document is
+// modified when it changes), the display of lengths, the screen resolution
+// and the view scale; with bConvert the model is converted to the new unit.
+// Then the view is brought up to date.
+void Metrics_Change(const MetricsSettings* settings);
 // Shows the model unit's name in the status bar.
 void Metrics_ShowUnitName(void);
 // Scales every node of every layer (and the current point of view's eye and

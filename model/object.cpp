@@ -557,8 +557,7 @@ extern "C" Object* Object_CreateFromSelection(Layer* layer, const char* baseName
     if (ask == 1) {
         if (bAutoObject == 0)
             return nullptr;
-        if (bAutoObject == 2 &&
-            MessageBox(Utils_GetBoxOwner(), LS(25880), LS(25190), MB_ICONQUESTION | MB_YESNO) != IDYES)
+        if (bAutoObject == 2 && Utils_MessageBox(LS(25880), LS(25190), MB_ICONQUESTION | MB_YESNO) != IDYES)
             return nullptr;
     }
     int32_t* nodes = nullptr;

@@ -787,44 +787,6 @@ extern "C" int Model_OptimizeRun(void)
 
 namespace {
 
-enum { IDC_ORIGIN_X = 300, IDC_ORIGIN_Y = 301, IDC_ORIGIN_Z = 302, IDC_NEW_ORIGIN = 303, IDC_BARYCENTRE = 304 };
-
-struct OriginDialog {
-    float xyz[3];
-    int barycentre;
-};
-
-INT_PTR CALLBACK OriginProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* st = reinterpret_cast<OriginDialog*>(GetWindowLongPtr(dlg, DWLP_USER));
-    switch (msg) {
-    case WM_INITDIALOG:
-        st = reinterpret_cast<OriginDialog*>(lParam);
-        SetWindowLongPtr(dlg, DWLP_USER, lParam);
-        for (int i = 0; i < 3; ++i)
-            Edit_SetFloat(dlg, IDC_ORIGIN_X + i, st->xyz[i], 1, -1);
-        CheckRadioButton(dlg, IDC_NEW_ORIGIN, IDC_BARYCENTRE, st->barycentre ? IDC_BARYCENTRE : IDC_NEW_ORIGIN);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            st->barycentre = IsDlgButtonChecked(dlg, IDC_BARYCENTRE) == BST_CHECKED;
-            if (!st->barycentre)
-                for (int i = 0; i < 3; ++i)
-                    if (!Edit_GetFloat(dlg, IDC_ORIGIN_X + i, &st->xyz[i], 1, 1))
-                        return TRUE;
-            EndDialog(dlg, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        }
-        break;
-    case WM_HELP: Utils_ShowHelp(); return TRUE;
-    }
-    return FALSE;
-}
-
 bool MovesWithOrigin(const Layer* l) { return l && l->iNbNode > 0 && !Layer_IsLocked(l); }
 
 }  // namespace
@@ -874,24 +836,17 @@ extern "C" int Model_ChangeOriginTo(float x, float y, float z, int barycentre)
     return 1;
 }
 
-extern "C" void Model_ChangeOrigin(void)
+extern "C" int Model_ChangeOriginRun(float x, float y, float z, int barycentre)
 {
-    OriginDialog st = {{0.0f, 0.0f, 0.0f}, 0};
-    st.xyz[0] = pickHistory[0].x;
-    st.xyz[1] = pickHistory[0].y;
-    st.xyz[2] = pickHistory[0].z;
-    HINSTANCE module = GetModuleHandle(nullptr);
-    if (DialogBoxParam(module, MAKEINTRESOURCE(333), Utils_GetBoxOwner(), OriginProc, reinterpret_cast<LPARAM>(&st)) !=
-        IDOK)
-        return;
-    if (!Model_ChangeOriginTo(st.xyz[0], st.xyz[1], st.xyz[2], st.barycentre))
-        return;
-    if (st.barycentre) {
+    if (!Model_ChangeOriginTo(x, y, z, barycentre))
+        return 0;
+    if (barycentre) {
         if (Model_MainWindow())
             PostMessage(Model_MainWindow(), WM_COMMAND, CENTER_ORIGIN_COMMAND, 0);
-        return;
+        return 1;
     }
     Model_Calcul(5, Model_DrawRect());
     if (Model_DrawWindow())
         InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
+    return 1;
 }

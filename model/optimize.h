@@ -34,12 +34,14 @@ int Model_OptimizeRun(void);
 // kept nodes, or -1 when memory runs out.
 int Optimize_MergeTable(const Node* nodes, int count, float tolerance, int32_t* table);
 
-// Command 528, dialog and all.
-void Model_ChangeOrigin(void);
 // Moves the origin to (x, y, z), or to the centre of the shown geometry with
 // barycentre 1, in every shown unlocked layer with nodes; registered for undo.
 // 0 when the user refused the registration.
 int Model_ChangeOriginTo(float x, float y, float z, int barycentre);
+// Command 528 once the user chose the new origin: moves it, then brings the
+// view up to date, or with barycentre 1 has the main window centre the view
+// on it (command 358). 0 when the user refused the registration.
+int Model_ChangeOriginRun(float x, float y, float z, int barycentre);
 
 #ifdef __cplusplus
 }

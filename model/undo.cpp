@@ -198,7 +198,7 @@ int64_t StackBytes()
 // The question of a registration the budget cannot hold.
 int AskWithoutUndo(int group)
 {
-    int answer = MessageBox(Utils_GetBoxOwner(), LS(25090), LS(25100), MB_ICONQUESTION | MB_YESNO);
+    int answer = Utils_MessageBox(LS(25090), LS(25100), MB_ICONQUESTION | MB_YESNO);
     if (answer == IDYES) {
         Undo_ClearAll();
         return UNDO_WITHOUT_UNDO;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/visiblefacet.h"
@@ -24,7 +25,6 @@ int iWaitCursorCount = 0;
 
 namespace {
 
-constexpr int kAbandonCommand = 572;
 constexpr int kFullScreenWindowMode = 322;
 
 char szLS[5][256];
@@ -104,7 +104,7 @@ int CheckUserAbort(void)
         }
         if (PeekMessage(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
             found = true;
-            if (LOWORD(msg.wParam) == kAbandonCommand)
+            if (LOWORD(msg.wParam) == CMD_TOOL_ABANDON)
                 return 1;
             // Any other command waits for no one: long operations run nothing but abandon.
         }
@@ -284,72 +284,16 @@ HWND Utils_GetBoxOwner(void)
     return Model_MainWindow();
 }
 
-void Utils_ShowHelp(void)
+int Utils_MessageBox(const char* text, const char* caption, UINT flags)
 {
-    constexpr int kHelpCommand = 645;
-    if (Model_MainWindow())
-        PostMessage(Model_MainWindow(), WM_COMMAND, kHelpCommand, 0);
-}
-
-namespace {
-
-struct FlagsDialog {
-    const Utils_FlagBox* boxes;
-    int count;
-    int* flags;
-};
-
-INT_PTR CALLBACK FlagsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* d = reinterpret_cast<FlagsDialog*>(GetWindowLongPtr(dlg, GWLP_USERDATA));
-    switch (msg) {
-    case WM_INITDIALOG:
-        d = reinterpret_cast<FlagsDialog*>(lParam);
-        SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
-        Model_Hooks().dialogOpened(dlg);
-        for (int i = 0; i < d->count; ++i)
-            CheckDlgButton(dlg, d->boxes[i].id, (*d->flags & d->boxes[i].bit) ? BST_CHECKED : BST_UNCHECKED);
-        return TRUE;
-    case WM_HELP: Utils_ShowHelp(); return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK && d) {
-            int flags = 0;
-            for (int i = 0; i < d->count; ++i)
-                if (IsDlgButtonChecked(dlg, d->boxes[i].id) == BST_CHECKED)
-                    flags |= d->boxes[i].bit;
-            *d->flags = flags;
-            EndDialog(dlg, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
-    default: return FALSE;
-    }
-}
-
-}  // namespace
-
-INT_PTR Utils_DialogBox(int templateId, DLGPROC proc, LPARAM param)
-{
-    // The program's dialogs live in the module that holds its code.
-    HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Utils_DialogBox));
-    return DialogBoxParam(module, MAKEINTRESOURCE(templateId), Utils_GetBoxOwner(), proc, param);
-}
-
-int Utils_FlagsDialog(int templateId, const Utils_FlagBox* boxes, int count, int* flags)
-{
-    FlagsDialog d{boxes, count, flags};
-    return static_cast<int>(Utils_DialogBox(templateId, FlagsDialogProc, reinterpret_cast<LPARAM>(&d)));
+    return Model_Hooks().messageBox(Utils_GetBoxOwner(), text, caption, flags);
 }
 
 int LineErrorBox(const char* file, int line)
 {
     char text[100];
     std::snprintf(text, sizeof text, "%s - line %i", file ? file : "?", line);
-    MessageBox(Utils_GetBoxOwner(), text, LS(25190), MB_ICONWARNING | MB_OK);
+    Utils_MessageBox(text, LS(25190), MB_ICONWARNING | MB_OK);
     return 0;
 }
 
@@ -361,14 +305,14 @@ void FileErrorBox(HANDLE handle, const char* file, int line)
         CloseHandle(handle);
     char text[600];
     std::snprintf(text, sizeof text, "%s (%s line %i)", system, file ? file : "?", line);
-    MessageBox(nullptr, text, LS(26380), MB_ICONINFORMATION | MB_OK);
+    Model_Hooks().messageBox(nullptr, text, LS(26380), MB_ICONINFORMATION | MB_OK);
 }
 
 int InvariantBox(const char* file, int line)
 {
     char caption[16];
     std::snprintf(caption, sizeof caption, "%i", line);
-    MessageBox(Utils_GetBoxOwner(), file ? file : "?", caption, MB_ICONWARNING | MB_OK);
+    Utils_MessageBox(file ? file : "?", caption, MB_ICONWARNING | MB_OK);
     return 0;
 }
 

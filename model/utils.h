@@ -44,19 +44,9 @@ int InvariantBox(const char* file, int line);
 // Owner of the program's message boxes: the focus window while the drawing
 // window is full screen, else the main window.
 HWND Utils_GetBoxOwner(void);
-
-// F1 in one of the model's dialogs: the main window shows the help.
-void Utils_ShowHelp(void);
-// One check box of a settings dialog and the bit of the setting it shows.
-struct Utils_FlagBox {
-    int id;
-    int bit;
-};
-// Runs the program's dialog `templateId` modally, owned by the box owner.
-INT_PTR Utils_DialogBox(int templateId, DLGPROC proc, LPARAM param);
-// Runs dialog `templateId`, whose check boxes show the bits of *flags; OK
-// stores the boxes' states back into *flags. The dialog's result.
-int Utils_FlagsDialog(int templateId, const struct Utils_FlagBox* boxes, int count, int* flags);
+// A message box of a model operation over the box owner, through the model's
+// hooks; the button chosen.
+int Utils_MessageBox(const char* text, const char* caption, UINT flags);
 
 // 64-bit position of an open file: the current one (-1 on failure), and
 // setting it from the start (1 done).

@@ -1,6 +1,7 @@
 // Named numeric values the user types in place of numbers: the table
 // pVar/iNbVar with the built-in "Mesure" and "Angle", the document's and the
-// user's variables, their stored form, the edit dialog and the popup menu.
+// user's variables, their stored form, the rules of the edit dialog and the
+// popup menu.
 #pragma once
 
 #include <cstddef>
@@ -83,10 +84,8 @@ int Variable_GetMenuItemText(UINT id, char* text);
 // Mode of the last popup: 0 names, 1 values.
 extern int iVariableMenuMode;
 
-// What the edit dialog allows for a typed name and a selected line (-1 none).
+// What the edit dialog (views/variabledlg.h) allows for a typed name and a
+// selected line (-1 none).
 bool Variable_CanAdd(const char* name);
 bool Variable_CanReplace(const char* name, int selected);
 bool Variable_CanDelete(int selected);
-
-// Dialog "Edition des Variables": 1 OK, 2 Cancel (the table as it was).
-int Variable_EditDialog(void);

@@ -14,11 +14,9 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
-#include "model/numfield.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "model/variable.h"
 #include "model/gridarea.h"
 
 int iTronconNbPart = 2;
@@ -90,120 +88,6 @@ int FindPlace(int* table, int nbNode, int n, int v, int depth)
         }
     }
     return 0;
-}
-
-// The settings the open dialog edits; written back only on OK.
-struct ConstraintValues {
-    float* angle;
-    float* length;
-    float* altitude;
-};
-struct SectionValues {
-    int* count;
-    int* insertNodes;
-    int* mode;
-};
-
-// F1 asks for the help page of the dialog.
-bool HandleHelp(UINT msg)
-{
-    if (msg != WM_HELP)
-        return false;
-    Utils_ShowHelp();
-    return true;
-}
-
-INT_PTR CALLBACK ConstraintDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (HandleHelp(msg))
-        return TRUE;
-    if (msg == WM_INITDIALOG) {
-        SetWindowLongPtr(dlg, DWLP_USER, lParam);
-        const auto* v = reinterpret_cast<const ConstraintValues*>(lParam);
-        Edit_SetFloat(dlg, 300, Variable_GetAngle(), 0, 8);
-        Edit_SetFloat(dlg, 301, Variable_GetMesure(), 1, 8);
-        Edit_SetFloat(dlg, 302, v->altitude ? *v->altitude : 0.0f, 1, 8);
-        return TRUE;
-    }
-    if (msg != WM_COMMAND)
-        return FALSE;
-    auto* v = reinterpret_cast<ConstraintValues*>(GetWindowLongPtr(dlg, DWLP_USER));
-    switch (LOWORD(wParam)) {
-    case IDOK: {
-        float angle, length, altitude;
-        if (!Edit_GetFloat(dlg, 300, &angle, 0, 1) || !Edit_GetFloat(dlg, 301, &length, 1, 1) ||
-            !Edit_GetFloat(dlg, 302, &altitude, 1, 1))
-            return TRUE;  // the bad field has the focus again
-        if (v->angle)
-            *v->angle = angle;
-        if (v->length)
-            *v->length = length;
-        if (v->altitude)
-            *v->altitude = altitude;
-        EndDialog(dlg, IDOK);
-        return TRUE;
-    }
-    case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
-    }
-    return FALSE;
-}
-
-INT_PTR CALLBACK SectionsDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (HandleHelp(msg))
-        return TRUE;
-    if (msg == WM_INITDIALOG) {
-        SetWindowLongPtr(dlg, DWLP_USER, lParam);
-        const auto* v = reinterpret_cast<const SectionValues*>(lParam);
-        Edit_SetInt(dlg, 300, *v->count < 2 ? 2 : *v->count);
-        CheckDlgButton(dlg, 301, *v->insertNodes ? BST_CHECKED : BST_UNCHECKED);
-        int mode = *v->mode >= 0 && *v->mode <= 3 ? *v->mode : 0;
-        CheckRadioButton(dlg, 302, 305, 302 + mode);
-        return TRUE;
-    }
-    if (msg != WM_COMMAND)
-        return FALSE;
-    auto* v = reinterpret_cast<SectionValues*>(GetWindowLongPtr(dlg, DWLP_USER));
-    switch (LOWORD(wParam)) {
-    case IDOK: {
-        int count;
-        if (!Edit_GetInt(dlg, 300, &count, 2, INT_MAX, 1))
-            return TRUE;
-        *v->count = count;
-        *v->insertNodes = IsDlgButtonChecked(dlg, 301) == BST_CHECKED ? 1 : 0;
-        for (int m = 0; m < 4; ++m)
-            if (IsDlgButtonChecked(dlg, 302 + m) == BST_CHECKED)
-                *v->mode = m;
-        EndDialog(dlg, IDOK);
-        return TRUE;
-    }
-    case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
-    }
-    return FALSE;
-}
-
-INT_PTR CALLBACK StyleDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
-{
-    if (HandleHelp(msg))
-        return TRUE;
-    if (msg == WM_INITDIALOG) {
-        int style = Vector_GetSelectedStyle();
-        if (style >= VECTOR_STYLE_STANDARD && style <= VECTOR_STYLE_LINE)
-            CheckRadioButton(dlg, 1334, 1336, 1334 + style - 1);
-        return TRUE;
-    }
-    if (msg != WM_COMMAND)
-        return FALSE;
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        for (int style = VECTOR_STYLE_STANDARD; style <= VECTOR_STYLE_LINE; ++style)
-            if (IsDlgButtonChecked(dlg, 1334 + style - 1) == BST_CHECKED)
-                Vector_SetSelectedStyle(style);
-        EndDialog(dlg, IDOK);
-        return TRUE;
-    case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
-    }
-    return FALSE;
 }
 
 bool LayerHasSelectedPair(const Layer* layer) { return !Layer_IsLocked(layer) && layer->iNbSelection >= 2; }
@@ -336,7 +220,7 @@ int Vector_Delete(Layer* layer, int a, int b, int message)
     int index = Vector_Find(layer, a, b);
     if (index < 0) {
         if (message == 1)
-            MessageBox(Utils_GetBoxOwner(), LS(25960), LS(25190), MB_ICONWARNING | MB_OK);
+            Utils_MessageBox(LS(25960), LS(25190), MB_ICONWARNING | MB_OK);
         return 0;
     }
     RemoveAt(layer, index);
@@ -586,7 +470,7 @@ int* Vector_OldFashionVectorMakeTable(int slot)
         const Vector& v = layer->pVector[i];
         if (FindPlace(table, nbNode, v.a, v.b, 1) || FindPlace(table, nbNode, v.b, v.a, 1))
             continue;
-        MessageBox(Utils_GetBoxOwner(), LS(26490), LS(25190), MB_ICONWARNING | MB_OK);
+        Utils_MessageBox(LS(26490), LS(25190), MB_ICONWARNING | MB_OK);
         ALLOCPTR(&table, 0, 0);
         return nullptr;
     }
@@ -601,22 +485,6 @@ int Vector_OldFashionVectorFindPlace(int* table, int node, int neighbour, int de
         return 0;
     return FindPlace(table, KnownTableSize(table), node, neighbour, depth);
 }
-
-int Vector_ConstraintDialog(float* angle, float* length, float* altitude)
-{
-    ConstraintValues values = {angle, length, altitude};
-    return static_cast<int>(Utils_DialogBox(322, ConstraintDialogProc, reinterpret_cast<LPARAM>(&values)));
-}
-
-int Vector_SectionsDialog(int* count, int* insertNodes, int* mode)
-{
-    if (!count || !insertNodes || !mode)
-        return IDCANCEL;
-    SectionValues values = {count, insertNodes, mode};
-    return static_cast<int>(Utils_DialogBox(321, SectionsDialogProc, reinterpret_cast<LPARAM>(&values)));
-}
-
-int Vector_StyleDialog(void) { return static_cast<int>(Utils_DialogBox(368, StyleDialogProc, 0)); }
 
 void Vector_ToStored(const Vector* vector, uint8_t out[VECTOR_STORED_SIZE])
 {

@@ -1,6 +1,7 @@
 // Segments: adding with or without reuse, finding, deleting and renumbering
 // them, the segment selection and construction-line styles, picking a segment
-// under the pointer, the four-neighbour table and the segment tool settings.
+// under the pointer, the four-neighbour table and the segment tool settings
+// (their dialogs are views/vectordlg.h).
 #pragma once
 
 #include <stdint.h>
@@ -31,10 +32,6 @@ void Vector_SetSelectedStyle(int style);
 int Vector_HitTest(int px, int py, int x1, int y1, int x2, int y2);
 float Vector_NodeDistance(const Node* a, const Node* b);
 int Vector_PickAtPoint(int px, int py, Layer** layer, int* farNode, int* nearNode, int next);
-
-int Vector_ConstraintDialog(float* angle, float* length, float* altitude);
-int Vector_SectionsDialog(int* count, int* insertNodes, int* mode);
-int Vector_StyleDialog(void);
 
 void Vector_ToStored(const Vector* vector, uint8_t out[VECTOR_STORED_SIZE]);
 void Vector_FromStored(Vector* vector, const uint8_t in[VECTOR_STORED_SIZE]);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
 #include "views/commondialog.h"

@@ -13,6 +13,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/vectorops.h"
+#include "views/vectordlg.h"
 #include "shell/cmdrules.h"
 #include "views/stddlg.h"
 #include "tools/opdialogs.h"

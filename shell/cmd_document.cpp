@@ -15,6 +15,7 @@
 #include "views/undodlg.h"
 #include "model/utils.h"
 #include "model/variable.h"
+#include "views/variabledlg.h"
 #include "shell/cmdrules.h"
 #include "shell/help.h"
 #include "shell/info.h"

@@ -16,6 +16,7 @@
 #include "model/layer.h"
 #include "model/layersplit.h"
 #include "model/combinaison.h"
+#include "views/combinaisondlg.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/object.h"

@@ -24,8 +24,10 @@
 #include "views/fourviews.h"
 #include "views/grid.h"
 #include "views/lens.h"
+#include "views/metricsdlg.h"
 #include "views/mouse.h"
 #include "views/opengl.h"
+#include "views/origindlg.h"
 #include "views/paint.h"
 #include "views/pick.h"
 #include "views/plan.h"
@@ -63,6 +65,24 @@ RECT Inset(int margin)
     return r;
 }
 
+// 532 "Les réglages métriques": the settings accepted are put in force.
+void MetricSettings()
+{
+    MetricsSettings settings{};
+    Metrics_GetSettings(&settings, pCurPov ? pCurPov->flZoom : 1.0f);
+    if (Metrics_SettingsDialog(&settings) == 1)
+        Metrics_Change(&settings);
+}
+
+// 528: the new origin, offered at the last point picked.
+void NewOrigin()
+{
+    float x = pickHistory[0].x, y = pickHistory[0].y, z = pickHistory[0].z;
+    int barycentre = 0;
+    if (Origin_Dialog(&x, &y, &z, &barycentre) == IDOK)
+        Model_ChangeOriginRun(x, y, z, barycentre);
+}
+
 // A rule that only acts: its conditions are the modes of its record.
 #define SIMPLE(name, body)                                                                                             \
     int name(CommandCall& c)                                                                                           \
@@ -81,8 +101,8 @@ SIMPLE(Lights, Sources_EditLights())
 SIMPLE(PovManager, Pov_OpenManager())
 SIMPLE(Lenses, ClicView_EditLenses())
 SIMPLE(CameraFast, bCameraFast = bCameraFast == 1 ? 0 : 1)
-SIMPLE(Metrics, Metrics_Command())
-SIMPLE(ChangeOrigin, Model_ChangeOrigin())
+SIMPLE(Metrics, MetricSettings())
+SIMPLE(ChangeOrigin, NewOrigin())
 // The combo boxes of the planes, projections, environments and render modes act by their notifications.
 SIMPLE(ComboCommand, (void)0)
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "views/commondialog.h"
 #include "shell/main.h"
 #include "shell/prefs.h"

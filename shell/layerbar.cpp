@@ -20,6 +20,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "views/commondialog.h"
 #include "shell/init.h"
 #include "shell/main.h"

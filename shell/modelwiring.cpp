@@ -7,7 +7,6 @@
 #include "shell/command.h"
 #include "shell/layerbar.h"
 #include "views/cancel.h"
-#include "views/commondialog.h"
 #include "views/cull.h"
 #include "views/appwindow.h"
 #include "views/draw.h"
@@ -27,7 +26,6 @@ void Init_ConnectModel(void)
     h.statusBar = [] { return hwndStatus; };
     h.stampBar = [] { return hwndBarStamp; };
     h.dropDisplayList = OpenGL_DeleteList;
-    h.dialogOpened = [](HWND dialog) { EnumChildWindows(dialog, CommonDialog_SubClassControl, 2); };
     h.commandName = Command_GetName;
     h.translateKeys = [](MSG* msg) { Accelerator_TranslateMessage(hwndMain, msg); };
     h.productName = []() -> const char* { return szProductName; };
@@ -47,4 +45,5 @@ void Init_ConnectModel(void)
     h.drawNodeMark = Node_DrawMark;
     h.invertNodeMarks = Selection_InvertNodeMarks;
     h.chooseRingDirection = Selection_ChooseRingDirection;
+    h.messageBox = MessageBox;
 }

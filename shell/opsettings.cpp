@@ -7,6 +7,7 @@
 
 #include "model/numfield.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "views/commondialog.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "model/sweep.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "model/variable.h"
 #include "tools/polygon.h"
 #include "views/commondialog.h"

@@ -14,6 +14,7 @@
 #include "model/layer.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 
 namespace {
 

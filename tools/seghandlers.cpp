@@ -16,6 +16,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/vector.h"
+#include "views/vectordlg.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
 #include "tools/handlerframe.h"

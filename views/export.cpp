@@ -14,6 +14,7 @@
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"

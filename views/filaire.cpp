@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "platform/windows.h"
 
 int iWireFacetFlags =

@@ -11,6 +11,7 @@
 #include "model/modelview.h"
 #include "model/numfield.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/paint.h"

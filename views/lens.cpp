@@ -12,6 +12,7 @@
 #include "model/alloc.h"
 #include "model/numfield.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "views/commondialog.h"
 #include "views/filename.h"
 

@@ -22,6 +22,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/grid.h"

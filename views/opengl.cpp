@@ -15,6 +15,7 @@
 #include "model/geom.h"
 #include "model/layer.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "platform/wingl.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"

@@ -10,6 +10,7 @@
 
 #include "model/layerwin.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/pov.h"

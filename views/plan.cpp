@@ -10,6 +10,7 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/commondialog.h"

@@ -14,6 +14,7 @@
 #include "model/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "views/draw.h"
 #include "views/commondialog.h"
 #include "model/document.h"

@@ -17,6 +17,7 @@
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "sdk/velmora_model.h"
 #include "views/appwindow.h"
 #include "skarnel/skarnel.h"

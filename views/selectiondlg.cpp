@@ -14,6 +14,7 @@
 #include "platform/winctrl.h"
 #include "skarnel/skarnel.h"
 #include "views/appwindow.h"
+#include "views/dialogbox.h"
 #include "views/nodemarks.h"
 
 namespace {

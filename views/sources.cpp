@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "skarnel/dialogbar.h"
 #include "platform/winctrl.h"
 #include "views/appwindow.h"

@@ -7,6 +7,7 @@
 
 #include "model/undo.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "views/appwindow.h"
 #include "views/commondialog.h"
 

@@ -11,6 +11,7 @@
 #include "model/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
+#include "views/dialogbox.h"
 #include "skarnel/skarnel.h"
 #include "views/background.h"
 #include "views/draw.h"

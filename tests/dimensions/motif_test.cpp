@@ -9,12 +9,14 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
 
 class MotifTest : public vtest::HeadlessTest {
   protected:
+    coretest::ModelBoxesShown boxesShown;  // the error helpers' boxes are looked at
     void TearDown() override
     {
         Motif_Free(&patterns, &count);

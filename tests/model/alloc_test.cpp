@@ -10,11 +10,14 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
 
-using AllocTest = vtest::HeadlessTest;
+class AllocTest : public vtest::HeadlessTest {
+    coretest::ModelBoxesShown boxesShown;
+};
 
 TEST_F(AllocTest, GrowingZeroesOnlyTheNewBytes)
 {

@@ -1,5 +1,5 @@
 // Layer combinations: applying one, dropping vanished layers, rebuilding the
-// table from the dialog's list, and the document chunk.
+// table from a list of names, and the document chunk.
 #include "model/combinaison.h"
 
 #include <gtest/gtest.h>
@@ -13,58 +13,23 @@
 #include "model/layer.h"
 #include "model/utils.h"
 #include "platform/headless.h"
-#include "tests/model/dialog_script.h"
+#include "tests/model/combinaison_fixture.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
 
-using coretest::Click;
-using coretest::DialogScript;
-
-// User layers 0 to 4; layer 0 current, display mode "all".
-class CombinaisonTest : public vtest::HeadlessTest {
+class CombinaisonTest : public coretest::CombinaisonFixture {
   protected:
     void SetUp() override
     {
-        vtest::HeadlessTest::SetUp();
-        ASSERT_EQ(Layer_InitTable(), 1);
-        for (int n = 0; n < 5; n++)
-            ASSERT_NE(Layer_Create(n, 0), nullptr);
-        Layer_ChangeCur(Layer_GetPtr(0), 0);
-        iLayerMode = LAYER_MODE_ALL;
+        CombinaisonFixture::SetUp();
         path = ::testing::TempDir() + "combi_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     void TearDown() override
     {
-        Combinaison_FreeAll();
-        Layer_FreeTable();
         unlink(path.c_str());
-        vtest::HeadlessTest::TearDown();
-    }
-
-    static void Add(const char* name, std::vector<int32_t> layers, int mode = LAYER_MODE_GROUP)
-    {
-        ASSERT_EQ(Combinaison_Add(name, layers.data(), static_cast<int>(layers.size()), mode), 1);
-    }
-    static std::vector<int> Shown()
-    {
-        std::vector<int> shown;
-        for (int i = LAYER_NB_INTERNAL; i <= iLastLayer; i++)
-            if (pLayer[i]->uFlags & LAYER_SHOWN)
-                shown.push_back(pLayer[i]->iNum);
-        return shown;
-    }
-    static std::vector<int32_t> Layers(int n)
-    {
-        return std::vector<int32_t>(pCombinaison[n].pLayerNum, pCombinaison[n].pLayerNum + pCombinaison[n].iNbLayer);
-    }
-    static std::vector<std::string> Names()
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < iNbCombinaison; i++)
-            names.emplace_back(pCombinaison[i].szName);
-        return names;
+        CombinaisonFixture::TearDown();
     }
 
     std::string path;
@@ -236,74 +201,6 @@ TEST_F(CombinaisonTest, DocumentChunkRoundTripAndDamage)
     Combinaison_FreeAll();
     EXPECT_EQ(read(), 0);
     EXPECT_EQ(iNbCombinaison, 0);
-}
-
-int RunDialog(DialogScript& script) { return script.Run(Combinaison_Dialog); }
-
-void SelectLine(HWND dlg, int line)
-{
-    SendDlgItemMessage(dlg, 301, LB_SETCURSEL, line, 0);
-    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(301, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 301)));
-}
-
-TEST_F(CombinaisonTest, DialogShowsTheSelectedCombinationAfterAnAddition)
-{
-    Add("Plan", {3});
-    Add("Zone", {1, 2});
-    bool addExisting = true, addOtherCase = false;
-    DialogScript script;
-    script.steps = {
-        [&](HWND dlg) {
-            SetDlgItemText(dlg, 300, "Plan");
-            addExisting = IsWindowEnabled(GetDlgItem(dlg, 302));
-            SetDlgItemText(dlg, 300, "plan");
-            addOtherCase = IsWindowEnabled(GetDlgItem(dlg, 302));
-            SelectLine(dlg, 1);  // "Zone"
-            SetDlgItemText(dlg, 300, "Axe");
-            Click(dlg, 302);  // sorts before "Zone"
-        },
-        [&](HWND dlg) {
-            EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCOUNT, 0, 0), 3);
-            SelectLine(dlg, 2);  // "Zone" again, now third
-            Click(dlg, 305);
-        },
-    };
-    int shown = RunDialog(script);
-    EXPECT_FALSE(addExisting);
-    EXPECT_TRUE(addOtherCase);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Axe", "Plan", "Zone"}));
-    ASSERT_EQ(shown, 2);
-    ASSERT_EQ(Combinaison_Apply(shown), 1);
-    EXPECT_EQ(Shown(), (std::vector<int>{1, 2}));
-}
-
-TEST_F(CombinaisonTest, DialogRenameKeepsLayersAndCancelKeepsTheTable)
-{
-    Add("Plan", {3, 1}, LAYER_MODE_CURRENT);
-    DialogScript cancel;
-    cancel.steps = {
-        [&](HWND dlg) {
-            SelectLine(dlg, 0);
-            Click(dlg, 304);
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        },
-    };
-    EXPECT_EQ(RunDialog(cancel), -1);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Plan"}));
-
-    DialogScript rename;
-    rename.steps = {
-        [&](HWND dlg) {
-            SelectLine(dlg, 0);
-            SetDlgItemText(dlg, 300, "Facade");
-            Click(dlg, 303);
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        },
-    };
-    EXPECT_EQ(RunDialog(rename), -1);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Facade"}));
-    EXPECT_EQ(Layers(0), (std::vector<int32_t>{3, 1}));
-    EXPECT_EQ(pCombinaison[0].iLayerMode, LAYER_MODE_CURRENT);
 }
 
 }  // namespace

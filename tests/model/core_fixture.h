@@ -16,6 +16,7 @@
 #include "model/vector.h"
 #include "shell/modelwiring.h"
 #include "shell/prefs.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "views/draw.h"

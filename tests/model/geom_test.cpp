@@ -8,6 +8,7 @@
 
 #include "model/extrema.h"
 #include "platform/headless.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
@@ -23,6 +24,7 @@ class GeomTest : public vtest::HeadlessTest {
         iLastShow = VIEW_TOP;
         iCurGrid = 0;
     }
+    coretest::ModelBoxesShown boxesShown;
     float x = kUntouched, y = kUntouched, z = kUntouched;
     void ExpectUntouched() const
     {

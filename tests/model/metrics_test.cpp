@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "model/imperial.h"
+#include "model/document.h"
 #include "model/layer.h"
 #include "model/numfield.h"
 #include "platform/headless.h"
-#include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "views/pov.h"
 
 namespace {
-
-using coretest::Click;
-using coretest::DialogScript;
-using coretest::ItemText;
 
 class MetricsTest : public ::testing::Test {
   protected:
@@ -152,144 +148,6 @@ TEST_F(MetricsTest, RoundingTheShownPixelValue)
     }
 }
 
-class MetricsDialogTest : public vtest::HeadlessTest {
-  protected:
-    void SetUp() override
-    {
-        vtest::HeadlessTest::SetUp();
-        Metrics_Reset();
-        Metrics_GetSettings(&settings, 1.0f);
-    }
-    void TearDown() override
-    {
-        Headless_SetIdleHook(nullptr, nullptr);
-        Metrics_Reset();
-        vtest::HeadlessTest::TearDown();
-    }
-    int Run(DialogScript& script)
-    {
-        return script.Run([&] { return Metrics_SettingsDialog(&settings); });
-    }
-    MetricsSettings settings{};
-};
-
-TEST_F(MetricsDialogTest, OpensOnTheRecordAndReturnsItChanged)
-{
-    std::string shownScale, pixelCm, pixelMm;
-    bool decimalVisible = true;
-    DialogScript script;
-    script.steps = {
-        [&](HWND dlg) {
-            EXPECT_EQ(IsDlgButtonChecked(dlg, 301), BST_CHECKED);
-            EXPECT_EQ(IsDlgButtonChecked(dlg, 307), BST_CHECKED);
-            EXPECT_EQ(IsDlgButtonChecked(dlg, 308), BST_CHECKED);
-            decimalVisible = IsWindowVisible(GetDlgItem(dlg, 311));
-            shownScale = ItemText(dlg, 316);
-            pixelCm = ItemText(dlg, 319);
-            Click(dlg, 300);  // the model in millimetres
-        },
-        [&](HWND dlg) {
-            pixelMm = ItemText(dlg, 319);
-            SetDlgItemText(dlg, 312, "130");
-            Click(dlg, 309);  // feet and inches
-        },
-        [&](HWND dlg) {
-            EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 311)));
-            // Twice the resolution halves the pixel value.
-            EXPECT_NEAR(std::stof(ItemText(dlg, 319)), std::stof(pixelMm) / 2, 1e-5);
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        },
-    };
-    EXPECT_EQ(Run(script), 1);
-    EXPECT_FALSE(decimalVisible);
-    EXPECT_EQ(shownScale, "1.0000000");  // fields show 8 digits
-    EXPECT_NEAR(std::stof(pixelCm), 1.0f / 25.591389f, 1e-6);
-    EXPECT_NEAR(std::stof(pixelMm), 10.0f / 25.591389f, 1e-5);
-    EXPECT_EQ(settings.iUnitCode, UNIT_MM);
-    EXPECT_EQ(settings.flCmPerUnit, 0.1f);
-    EXPECT_EQ(settings.flHRes, 130.0f);
-    EXPECT_EQ(settings.bMetric, 0);
-    EXPECT_EQ(settings.bFeet, 1);
-    EXPECT_EQ(settings.bConvert, 1);
-}
-
-TEST_F(MetricsDialogTest, BadFieldKeepsTheDialogOpenAndCancelChangesNothing)
-{
-    int beeps = Headless_BeepCount();
-    bool stillOpen = false;
-    bool focused = false;
-    DialogScript script;
-    script.steps = {
-        [&](HWND dlg) {
-            SetDlgItemText(dlg, 313, "abc");
-            Click(dlg, 300);
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        },
-        [&](HWND dlg) {
-            stillOpen = GetDlgItem(dlg, 313) != nullptr;
-            focused = GetFocus() == GetDlgItem(dlg, 313);
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        },
-    };
-    MetricsSettings before = settings;
-    EXPECT_EQ(Run(script), 2);
-    EXPECT_TRUE(stillOpen);
-    EXPECT_TRUE(focused);
-    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
-    EXPECT_EQ(memcmp(&settings, &before, sizeof settings), 0);
-}
-
-TEST_F(MetricsDialogTest, RoundingThePixelValueSetsTheScale)
-{
-    std::string rounded, scale;
-    DialogScript script;
-    script.steps = {
-        [&](HWND dlg) {
-            SetDlgItemText(dlg, 319, "0.0254000");
-            Click(dlg, 321);
-        },
-        [&](HWND dlg) {
-            rounded = ItemText(dlg, 319);
-            scale = ItemText(dlg, 316);
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        },
-    };
-    EXPECT_EQ(Run(script), 1);
-    EXPECT_EQ(rounded, "0.025");
-    EXPECT_NEAR(std::stof(scale), 1.0f / (25.591389f * 0.025f), 1e-4);
-    EXPECT_NEAR(settings.flViewScale, 1.0f / (25.591389f * 0.025f), 1e-4);
-}
-
-TEST_F(MetricsDialogTest, CalibratorSetsBothResolutions)
-{
-    int beeps = Headless_BeepCount();
-    std::string hres;
-    DialogScript script;
-    script.steps = {
-        [&](HWND dlg) { Click(dlg, 1267); },
-        [&](HWND calibrator) {
-            SetDlgItemText(calibrator, 1039, "0");  // not a length: refused
-            SetDlgItemText(calibrator, 1040, "10,16 cm");
-            PostMessage(calibrator, WM_COMMAND, IDOK, 0);
-        },
-        [&](HWND calibrator) {
-            SetDlgItemText(calibrator, 1039, "4\"");
-            PostMessage(calibrator, WM_COMMAND, IDOK, 0);
-        },
-        [&](HWND dlg) {
-            hres = ItemText(dlg, 312);
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        },
-    };
-    settings.flHCorrection = 2.0f;
-    EXPECT_EQ(Run(script), 1);
-    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
-    EXPECT_NEAR(settings.flHRes, 75.0f, 3e-3);
-    EXPECT_NEAR(settings.flVRes, 75.0f, 3e-3);
-    EXPECT_EQ(settings.flHCorrection, 1.0f);
-    EXPECT_NEAR(std::stof(hres), 75.0f, 3e-3);
-}
-
 class ConvertModelTest : public vtest::HeadlessTest {
   protected:
     void SetUp() override
@@ -338,30 +196,32 @@ TEST_F(ConvertModelTest, MetresToMillimetresScalesEveryCoordinate)
     *pCurPov = saved;
 }
 
-TEST_F(ConvertModelTest, SettingsCommandConvertsOnlyWhenAsked)
+TEST_F(ConvertModelTest, AcceptedSettingsConvertOnlyWhenAsked)
 {
     Layer* a = Layer_Create(0, 0);
     ASSERT_EQ(Node_Add(a, 1.0f, 2.0f, 3.0f, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0), 1);
-    auto choose = [](int unitRadio, bool convert) {
-        DialogScript script;
-        script.steps = {[=](HWND dlg) {
-            Click(dlg, unitRadio);
-            if (!convert)
-                Click(dlg, 307);
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        }};
-        Headless_SetIdleHook(DialogScript::Hook, &script);
-        Metrics_Command();
-        Headless_SetIdleHook(nullptr, nullptr);
+    auto accept = [](int unit, int convert) {
+        MetricsSettings s{};
+        Metrics_GetSettings(&s, 1.0f);
+        s.iUnitCode = unit;
+        s.flCmPerUnit = Metrics_CalculCurrentModelUnitToCm(unit);
+        s.bConvert = convert;
+        Metrics_Change(&s);
     };
-    choose(300, false);  // cm -> mm, model left as it is
+    bDocumentModified = 0;
+    accept(UNIT_MM, 0);  // cm -> mm, model left as it is
     EXPECT_EQ(iWorldUnitCode, UNIT_MM);
     EXPECT_EQ(flCurrentModelUnitToCm, 0.1f);
     EXPECT_EQ(a->pNode[0].x, 1.0f);
-    choose(303, true);  // mm -> m, converted
+    EXPECT_EQ(bDocumentModified, 1);
+    accept(UNIT_M, 1);  // mm -> m, converted
     EXPECT_EQ(iWorldUnitCode, UNIT_M);
     EXPECT_EQ(a->pNode[0].x, 0.001f);
     EXPECT_EQ(a->pNode[0].z, 0.003f);
+    bDocumentModified = 0;
+    accept(UNIT_M, 1);  // the same unit: nothing moves, nothing to save
+    EXPECT_EQ(a->pNode[0].x, 0.001f);
+    EXPECT_EQ(bDocumentModified, 0);
 }
 
 }  // namespace

@@ -18,8 +18,6 @@
 
 namespace {
 
-using coretest::DialogScript;
-
 constexpr float kDefaultTolerance = 0.00001f;
 
 Node At(float x, float y, float z)
@@ -421,33 +419,6 @@ TEST_F(OptimizeTest, NewOriginMovesShownUnlockedLayersOnly)
     EXPECT_EQ(shown->pNode[0].x, -1.0f);
     EXPECT_EQ(shown->pNode[1].x, 1.0f);
     EXPECT_EQ(shown->pNode[0].y, 0.5f);
-}
-
-TEST_F(OptimizeTest, OriginDialogReadsTheTypedPoint)
-{
-    Layer* l = LayerAt(1, {At(5, 5, 5)});
-    DialogScript script;
-    script.steps = {[](HWND dlg) {
-        SetDlgItemText(dlg, 300, "1");
-        SetDlgItemText(dlg, 301, "2");
-        SetDlgItemText(dlg, 302, "3");
-        PostMessage(dlg, WM_COMMAND, IDOK, 0);
-    }};
-    script.Run([] {
-        Model_ChangeOrigin();
-        return 0;
-    });
-    EXPECT_EQ(l->pNode[0].x, 4.0f);
-    EXPECT_EQ(l->pNode[0].y, 3.0f);
-    EXPECT_EQ(l->pNode[0].z, 2.0f);
-
-    // Cancel moves nothing.
-    DialogScript cancel;
-    cancel.Run([] {
-        Model_ChangeOrigin();
-        return 0;
-    });
-    EXPECT_EQ(l->pNode[0].x, 4.0f);
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST_F(UtilsTest, ErrorBeepFollowsThePreference)
 
 TEST_F(UtilsTest, ErrorBoxes)
 {
+    coretest::ModelBoxesShown boxesShown;
     EXPECT_EQ(LineErrorBox("bsp.cpp", 312), 0);
     EXPECT_EQ(InvariantBox("command.cpp", 42), 0);
     SetLastError(2);
@@ -159,6 +160,21 @@ TEST_F(UtilsTest, ErrorBoxes)
     EXPECT_STREQ(Headless_MessageBoxCaption(1), "42");
     EXPECT_NE(std::string(Headless_MessageBoxText(2)).find("(natif.cpp line 90)"), std::string::npos);
     EXPECT_STREQ(Headless_MessageBoxCaption(2), "Erreur d'acc\xE8s fichier");
+}
+
+// With no interface to ask, a model operation's question gets the answer
+// the platform's box gives when nobody picks a button, and no box appears.
+TEST_F(UtilsTest, UnsetMessageHookAnswersTheDefaultButtonUnseen)
+{
+    for (UINT flags : {MB_OK, MB_OKCANCEL | MB_DEFBUTTON2, MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_DEFBUTTON2,
+                       MB_YESNO | MB_DEFBUTTON3, MB_YESNOCANCEL | MB_DEFBUTTON3, MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
+                       MB_RETRYCANCEL | MB_DEFBUTTON2}) {
+        SCOPED_TRACE(flags);
+        const int shown = Headless_MessageBoxCount();
+        int unseen = Utils_MessageBox("?", "?", flags);
+        EXPECT_EQ(Headless_MessageBoxCount(), shown);
+        EXPECT_EQ(unseen, MessageBox(nullptr, "?", "?", flags));
+    }
 }
 
 TEST_F(UtilsTest, UniqueClassNamesCount)

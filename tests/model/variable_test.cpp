@@ -14,13 +14,9 @@
 #include "model/metrics.h"
 #include "model/utils.h"
 #include "platform/headless.h"
-#include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
-
-using coretest::Click;
-using coretest::DialogScript;
 
 class VariableTest : public ::testing::Test {
   protected:
@@ -309,103 +305,6 @@ TEST_F(VariableMenuTest, NamesOrDistinctValuesWithCtrl)
     Headless_KeyUp(VK_SHIFT);
     Headless_KeyUp(VK_CONTROL);
     Headless_RunUntilIdle();
-}
-
-void Select(HWND dlg, int line)
-{
-    SendDlgItemMessage(dlg, 300, LB_SETCURSEL, line, 0);
-    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(300, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 300)));
-}
-
-bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)); }
-
-class VariableDialogTest : public vtest::HeadlessTest {
-  protected:
-    void SetUp() override
-    {
-        vtest::HeadlessTest::SetUp();
-        Metrics_Reset();
-        Variable_Init();
-        Variable_Add("Largeur", 120.0f, VAR_SCOPE_MODEL);
-    }
-    void TearDown() override
-    {
-        Headless_SetIdleHook(nullptr, nullptr);
-        Variable_FreeAll();
-        vtest::HeadlessTest::TearDown();
-    }
-    int Run(DialogScript& script) { return script.Run(Variable_EditDialog); }
-};
-
-TEST_F(VariableDialogTest, AddReplaceAndDeleteFollowTheRules)
-{
-    bool addMesure = true, replaceMesure = true, deleteMesure = true, addHauteur = false;
-    std::string shownValue;
-    DialogScript script;
-    script.steps = {
-        [&](HWND dlg) {
-            EXPECT_EQ(SendDlgItemMessage(dlg, 300, LB_GETCOUNT, 0, 0), 3);
-            EXPECT_EQ(IsDlgButtonChecked(dlg, 304), BST_CHECKED);
-            SetDlgItemText(dlg, 301, "mesure");
-            addMesure = Enabled(dlg, 305);
-            Select(dlg, 0);
-            replaceMesure = Enabled(dlg, 306);
-            deleteMesure = Enabled(dlg, 307);
-            SetDlgItemText(dlg, 301, "  Hauteur ");
-            SetDlgItemText(dlg, 302, "2 m");
-            Click(dlg, 303);  // "Système"
-            addHauteur = Enabled(dlg, 305);
-            Click(dlg, 305);
-        },
-        [&](HWND dlg) {
-            shownValue = std::string(256, '\0');
-            GetDlgItemText(dlg, 302, shownValue.data(), 256);
-            shownValue.resize(strlen(shownValue.c_str()));
-            EXPECT_EQ(SendDlgItemMessage(dlg, 300, LB_GETCURSEL, 0, 0), 3);
-            // Replace "Largeur" by "Profondeur" = 3 in the model's scope.
-            Select(dlg, 2);
-            SetDlgItemText(dlg, 301, "Profondeur");
-            SetDlgItemText(dlg, 302, "3");
-            Click(dlg, 304);
-            Click(dlg, 306);
-        },
-        [&](HWND dlg) {
-            Select(dlg, 3);
-            Click(dlg, 307);  // "Hauteur" goes
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        },
-    };
-    EXPECT_EQ(Run(script), 1);
-    EXPECT_FALSE(addMesure);
-    EXPECT_FALSE(replaceMesure);
-    EXPECT_FALSE(deleteMesure);
-    EXPECT_TRUE(addHauteur);
-    EXPECT_EQ(shownValue, "200.000000");
-    ASSERT_EQ(iNbVar, 3);
-    EXPECT_STREQ(pVar[2].szName, "Profondeur");
-    EXPECT_EQ(pVar[2].flValue, 3.0f);
-    EXPECT_EQ(pVar[2].iScope, VAR_SCOPE_MODEL);
-}
-
-TEST_F(VariableDialogTest, CancelGivesTheTableBackExactly)
-{
-    std::vector<Var> before(pVar, pVar + iNbVar);
-    DialogScript script;
-    script.steps = {
-        [&](HWND dlg) {
-            SetDlgItemText(dlg, 301, "Nouvelle");
-            SetDlgItemText(dlg, 302, "z = 4");  // also creates z
-            Click(dlg, 305);
-        },
-        [&](HWND dlg) {
-            Select(dlg, 2);
-            Click(dlg, 307);
-            PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        },
-    };
-    EXPECT_EQ(Run(script), 2);
-    ASSERT_EQ(iNbVar, static_cast<int>(before.size()));
-    EXPECT_EQ(memcmp(pVar, before.data(), before.size() * sizeof(Var)), 0);
 }
 
 }  // namespace

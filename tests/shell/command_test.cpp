@@ -18,6 +18,7 @@
 #include "shell/init.h"
 #include "shell/main.h"
 #include "shell/prefs.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/support/headless_fixture.h"
 #include "views/paint.h"
@@ -28,6 +29,7 @@ using shelltest::ProgramTest;
 
 class CommandTableTest : public vtest::HeadlessTest {
   protected:
+    coretest::ModelBoxesShown boxesShown;  // the error helpers' boxes are looked at
     void TearDown() override
     {
         Init_FreeCommandIndex();

@@ -22,6 +22,7 @@
 #include "model/variable.h"
 #include "model/vector.h"
 #include "shell/file.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 #include "views/draw.h"
 #include "views/lens.h"
@@ -34,6 +35,7 @@ namespace doctest {
 
 class DocumentTest : public vtest::HeadlessTest {
   protected:
+    coretest::ModelBoxesShown boxesShown;  // the error helpers' boxes are looked at
     void SetUp() override
     {
         HeadlessTest::SetUp();

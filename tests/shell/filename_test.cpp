@@ -15,6 +15,7 @@
 #include "views/filename.h"
 #include "shell/plugin.h"
 #include "skarnel/skarnel.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 #include "shell/init.h"
 
@@ -46,6 +47,7 @@ std::vector<std::string> MakeList(int type, int withAll)
 
 class FileNameTest : public vtest::HeadlessTest {
   protected:
+    coretest::ModelBoxesShown boxesShown;  // the error helpers' boxes are looked at
     void SetUp() override
     {
         HeadlessTest::SetUp();

@@ -18,6 +18,7 @@
 #include "shell/command.h"
 #include "shell/prefs.h"
 #include "skarnel/skarnel.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/support/headless_fixture.h"
@@ -44,6 +45,7 @@ std::vector<std::string> ListLines(HWND dialog)
 
 class HelpTest : public vtest::HeadlessTest {
   protected:
+    coretest::ModelBoxesShown boxesShown;  // the error helpers' boxes are looked at
     void SetUp() override
     {
         HeadlessTest::SetUp();

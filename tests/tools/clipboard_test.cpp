@@ -14,6 +14,7 @@
 #include "model/undo.h"
 #include "model/vector.h"
 #include "shell/prefs.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tools/pastemulti.h"
@@ -24,6 +25,7 @@ namespace {
 
 class ClipboardTest : public vtest::HeadlessTest {
   protected:
+    coretest::ModelBoxesShown boxesShown;  // the undo budget's question is answered here
     void SetUp() override
     {
         HeadlessTest::SetUp();

@@ -17,6 +17,7 @@
 #include "model/bloc.h"
 #include "model/utils.h"
 #include "platform/headless.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 #include "tools/objlibfile.h"
 
@@ -26,6 +27,7 @@ using Bytes = std::vector<uint8_t>;
 
 class LibraryFileTest : public vtest::HeadlessTest {
   protected:
+    coretest::ModelBoxesShown boxesShown;  // the error helpers' boxes are looked at
     void SetUp() override
     {
         HeadlessTest::SetUp();

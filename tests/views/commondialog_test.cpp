@@ -5,6 +5,7 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "skarnel/skarnel.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "views/viewprefs.h"
@@ -200,6 +201,7 @@ TEST_F(CommonDialogTest, HoveringAnEditSelectsItOnlyWhenThePreferenceIsOn)
 
 TEST_F(CommonDialogTest, PlacedDialogStaysInsideTheWorkArea)
 {
+    coretest::ModelBoxesShown boxesShown;
     Headless_SetScreenSize(1024, 768);
     RECT work;
     GetWorkAreaRect(&work);

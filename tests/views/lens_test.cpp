@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "model/metrics.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/model/camera_fixture.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/record_bytes.h"
@@ -128,6 +129,7 @@ TEST_F(LensTest, FileSizeMustBeAWholeNumberOfLenses)
 
 TEST_F(LensTest, WrittenFileReadsBackAndAFailedCreateIsReported)
 {
+    coretest::ModelBoxesShown boxesShown;
     ASSERT_EQ(ClicView_WriteFile(path.c_str()), 1);
     ClicView_FreeAll();
     ASSERT_EQ(ClicView_ReadFile(nullptr, path.c_str()), 1);

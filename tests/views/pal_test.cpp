@@ -7,6 +7,7 @@
 
 #include "model/utils.h"
 #include "skarnel/skarnel.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/record_bytes.h"
@@ -85,6 +86,7 @@ class PalTest : public vtest::HeadlessTest {
 
 TEST_F(PalTest, FileRoundTripKeepsNamesAndEveryEntry)
 {
+    coretest::ModelBoxesShown boxesShown;
     TwoPalettes();
     std::string path = File("round.pal");
     ASSERT_EQ(Pal_WriteFile(path.c_str(), pPalette, iNbPalette), 1);

@@ -14,6 +14,7 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
+#include "tests/model/boxes_shown.h"
 #include "tests/model/camera_fixture.h"
 #include "tests/support/record_bytes.h"
 #include "views/draw.h"
@@ -323,6 +324,7 @@ TEST_F(PovTest, StoredFormMatchesTheLayoutBuiltByHand)
 
 TEST_F(PovTest, PointsOfViewFileRoundTrip)
 {
+    coretest::ModelBoxesShown boxesShown;
     Pov a = povPers, b = povPers;
     snprintf(a.szName, sizeof a.szName, "haut-plan");
     snprintf(b.szName, sizeof b.szName, "pers-detail");
