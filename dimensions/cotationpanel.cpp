@@ -10,7 +10,7 @@
 #include "dimensions/cotationpanels.h"
 #include "dimensions/motif.h"
 #include "model/alloc.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 
 using namespace cotpal;

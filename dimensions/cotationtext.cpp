@@ -16,7 +16,7 @@
 #include "model/extrema.h"
 #include "model/imperial.h"
 #include "model/metrics.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "model/variable.h"
 #include "views/print.h"

@@ -470,22 +470,6 @@ int Layer_GetDrawColorIndex(const Layer* layer)
     return best;
 }
 
-HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags)
-{
-    if (!layer)
-        return nullptr;
-    int width;
-    if (drawFlags & 0x8)
-        width =
-            layer->iLineType ? RoundToInt(static_cast<float>(layer->iPrintWidth) * flCurMediaHRes * 0.00039371368f) : 1;
-    else
-        width = layer->iScreenWidth + extra;
-    if (width < 1)
-        width = 1;
-    int index = pCurPov && pCurPov->iBackgroundKind != 0 ? layer->iColor : Layer_GetDrawColorIndex(layer);
-    return CreatePen(PS_SOLID, width, PALETTEINDEX(static_cast<WORD>(index & 0xFF)));
-}
-
 int Layer_GetLayersMaxNode(void)
 {
     int most = 0;

@@ -18,7 +18,6 @@
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "model/numfield.h"
 #include "model/object.h"
 #include "model/objectdb.h"
 #include "model/selection.h"

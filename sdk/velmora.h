@@ -18,7 +18,6 @@
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
-#include "model/numfield.h"
 #include "model/object.h"
 #include "model/objectdb.h"
 #include "model/objselect.h"
@@ -49,6 +48,17 @@ VAPI int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id,
 // Callback for EnumChildWindows with a SUBCLASS_* mask: keys reach the key
 // bindings and edits offer the variables popup; always 1.
 VAPI BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes);
+
+// ---- numeric fields of dialogs ------------------------------------------------------
+// Reads control `id` of `dialog` as a whole number clamped to [minimum,
+// maximum], or as a value (`isLength`: a length in the display unit); 1 done,
+// 0 on a bad text. The setters show a value the way the program shows it.
+VAPI int Edit_GetInt(HWND dialog, int id, int* value, int minimum, int maximum, int focusOnError);
+VAPI void Edit_SetInt(HWND dialog, int id, int value);
+VAPI int Edit_GetFloat(HWND dialog, int id, float* value, int isLength, int focusOnError);
+VAPI void Edit_SetFloat(HWND dialog, int id, float value, int isLength, int precision);
+// The value as shown, in a static buffer overwritten by the next call.
+VAPI char* FloatToString(float value, int isLength, int precision);
 
 // ---- the selection on screen --------------------------------------------------------
 // Inverts the marks of every selection on dc (null: the drawing window's); a

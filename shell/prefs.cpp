@@ -18,7 +18,7 @@
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/object.h"
 #include "model/planecut.h"
 #include "model/toolstate.h"

@@ -13,7 +13,7 @@
 #include "model/geom.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "model/variable.h"
 #include "sdk/velmora_model.h"

@@ -10,7 +10,7 @@
 #include "model/geom.h"
 #include "model/layer.h"
 #include "model/node.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"

@@ -22,6 +22,7 @@
 #include "tools/toolstrings.h"
 #include "views/draw.h"
 #include "views/drawservices.h"
+#include "views/linestyle.h"
 #include "views/selectiondraw.h"
 
 namespace {

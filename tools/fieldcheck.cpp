@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 
 int Field_GetPositiveFloat(HWND dialog, int id, float* value, int isLength, float maximum)

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "model/commandids.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/variable.h"

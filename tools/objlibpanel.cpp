@@ -9,7 +9,7 @@
 #include "model/clock.h"
 #include "model/commandids.h"
 #include "model/layer.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/object.h"
 #include "model/objselect.h"
 #include "model/selection.h"

@@ -10,7 +10,7 @@
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/object.h"
 #include "model/objselect.h"
 #include "model/selection.h"

@@ -12,7 +12,7 @@
 
 #include "model/depth.h"
 #include "model/extrema.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/seltransform.h"
 #include "model/sweep.h"
 #include "model/toolstate.h"

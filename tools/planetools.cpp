@@ -12,7 +12,7 @@
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/metrics.h"
 #include "model/object.h"
 #include "model/objselect.h"

@@ -9,7 +9,7 @@
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "views/appwindow.h"
 #include "skarnel/skarnel.h"

@@ -13,7 +13,7 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/gesture.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/object.h"
 #include "model/utils.h"
 #include "model/vector.h"

@@ -18,7 +18,7 @@
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/object.h"
 #include "model/selcopy.h"
 #include "model/selection.h"

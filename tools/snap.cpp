@@ -6,7 +6,7 @@
 #include <climits>
 #include <initializer_list>
 
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"

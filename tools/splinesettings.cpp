@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/commandids.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "views/commondialog.h"
 #include "views/appwindow.h"

@@ -11,7 +11,7 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"

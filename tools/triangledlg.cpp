@@ -4,7 +4,7 @@
 
 #include "model/commandids.h"
 #include "model/metrics.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
 #include "views/commondialog.h"

@@ -9,7 +9,7 @@
 
 #include "model/extrema.h"
 #include "model/modelview.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "views/dialogbox.h"
 #include "skarnel/skarnel.h"

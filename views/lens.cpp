@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "views/dialogbox.h"
 #include "views/commondialog.h"

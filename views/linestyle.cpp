@@ -188,6 +188,22 @@ int Vector_DrawsOffScreen(HDC dc, const Layer* layer, int drawFlags)
            !(drawFlags & 0x2) && bPaintWithBitBlt && !InteractiveBoxes();
 }
 
+HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags)
+{
+    if (!layer)
+        return nullptr;
+    int width;
+    if (drawFlags & 0x8)
+        width =
+            layer->iLineType ? RoundToInt(static_cast<float>(layer->iPrintWidth) * flCurMediaHRes * 0.00039371368f) : 1;
+    else
+        width = layer->iScreenWidth + extra;
+    if (width < 1)
+        width = 1;
+    int index = pCurPov && pCurPov->iBackgroundKind != 0 ? layer->iColor : Layer_GetDrawColorIndex(layer);
+    return CreatePen(PS_SOLID, width, PALETTEINDEX(static_cast<WORD>(index & 0xFF)));
+}
+
 void Vector_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* rect)
 {
     if (!dc || !layer || !rect)

@@ -53,6 +53,9 @@ typedef struct LineAttrs {
 // One hundredth of a millimetre in inches (the inch taken as 2.5399168 cm).
 #define HUNDREDTH_MM_INCH 0.00039371368f
 
+// The pen of a layer's segments: its screen width plus `extra`, or its print
+// width on the current medium when drawFlags has 0x8; its drawing colour.
+HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags);
 void Vector_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* rect);
 void Vector_DrawOne(Layer* layer, int index, HDC dc);
 void Vector_DrawBetweenNodes(Layer* layer, int a, int b, int extra, int invert, HDC dc);

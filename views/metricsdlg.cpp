@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "views/dialogbox.h"
 

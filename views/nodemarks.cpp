@@ -9,7 +9,7 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "skarnel/skarnel.h"
 #include "views/appwindow.h"

@@ -2,7 +2,7 @@
 // shown.
 #include "views/origindlg.h"
 
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "views/dialogbox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "views/dialogbox.h"

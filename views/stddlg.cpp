@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "model/commandids.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/utils.h"
 #include "views/commondialog.h"
 #include "views/appwindow.h"

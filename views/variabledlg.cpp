@@ -10,7 +10,7 @@
 #include "model/document.h"
 #include "model/imperial.h"
 #include "model/metrics.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/variable.h"
 #include "views/dialogbox.h"
 

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/variable.h"
 #include "model/vector.h"
 #include "views/dialogbox.h"

@@ -8,7 +8,7 @@
 
 #include "model/extrema.h"
 #include "model/layerwin.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "views/dialogbox.h"

@@ -11,7 +11,7 @@
 #include "model/imperial.h"
 #include "model/document.h"
 #include "model/layer.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "platform/headless.h"
 #include "tests/support/headless_fixture.h"
 #include "views/pov.h"

@@ -12,7 +12,7 @@
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/selection.h"
 #include "platform/headless.h"
 #include "shell/main.h"

@@ -12,7 +12,7 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "tests/model/camera_fixture.h"
 #include "tests/model/dialog_script.h"

@@ -10,7 +10,7 @@
 #include "dimensions/brush.h"
 #include "model/layer.h"
 #include "model/node.h"
-#include "model/numfield.h"
+#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "shell/main.h"
 #include "skarnel/skarnel.h"

@@ -1,6 +1,6 @@
 // Numeric dialog fields and the number formatter. Integer digits plus
 // decimals of a metric value never exceed eight, the precision of a float.
-#include "model/numfield.h"
+#include "views/numfield.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The number formatter and the numeric dialog fields.
-#include "model/numfield.h"
+#include "views/numfield.h"
 
 #include <gtest/gtest.h>
 
