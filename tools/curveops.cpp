@@ -23,6 +23,7 @@
 #include "views/draw.h"
 #include "views/drawservices.h"
 #include "views/linestyle.h"
+#include "views/windowdc.h"
 #include "views/selectiondraw.h"
 
 namespace {
@@ -33,39 +34,9 @@ constexpr double kMaxRegularPieces = 1e6;
 
 bool Editable(const Layer* layer) { return layer && layer->iNbSelection > 0 && Layer_IsLocked(layer) != 1; }
 
-// A device context of the drawing window with the palette realised.
-class WindowDc {
-  public:
-    WindowDc()
-    {
-        if (!hwndDraw)
-            return;
-        dc_ = GetDC(hwndDraw);
-        if (dc_ && hPalette) {
-            old_ = SelectPalette(dc_, hPalette, TRUE);
-            RealizePalette(dc_);
-        }
-    }
-    ~WindowDc()
-    {
-        if (!dc_)
-            return;
-        if (old_)
-            SelectPalette(dc_, old_, TRUE);
-        ReleaseDC(hwndDraw, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HDC dc_ = nullptr;
-    HPALETTE old_ = nullptr;
-};
-
 void DrawCurveObject(Layer* layer, int index)
 {
-    WindowDc dc;
+    DrawWindowDc dc;
     if (!dc.get() || index < 0 || index >= layer->iNbObject)
         return;
     HPEN pen = Layer_CreatePen(layer, 0, 0);
@@ -216,7 +187,7 @@ class Transfer {
 
   private:
     Layer* layer_;
-    WindowDc dc_;
+    DrawWindowDc dc_;
     int count_ = 0;
     bool failed_ = false;
 };
@@ -333,7 +304,7 @@ void Curve_BezierCreateFromSelection(void)
         Layer* layer = pLayer[i];
         if (!Editable(layer) || layer->iNbSelection < 3)
             continue;
-        WindowDc dc;
+        DrawWindowDc dc;
         if (!BezierThroughSelection(layer, dc.get()))
             continue;
         Selection_Draw(dc.get());
@@ -429,7 +400,7 @@ int Curve_FittedTransfertTo3DRegular(Layer* layer, int object, float precision)
     std::vector<double> targets;
     if (byLength) {
         if (piece >= total) {
-            WindowDc dc;
+            DrawWindowDc dc;
             Selection_Draw(dc.get());
             Selection_Free(nullptr);
             std::snprintf(text, sizeof text, "%s %.3f > %.3f", LS(STR_CURVE_PIECE_TOO_LONG), piece, total);

@@ -16,6 +16,7 @@
 #include "model/vector.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
+#include "views/windowdc.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
 #include "views/appwindow.h"
@@ -741,19 +742,10 @@ void Draw_XorCrossLines(HDC dc, int erase)
     const int plane = iCurGrid;
     if (pickCrossLines.x == FLT_MAX || plane < 0 || plane > 2 || !pCurPov)
         return;
-    HDC own = nullptr;
-    HPALETTE oldPalette = nullptr;
-    if (!dc) {
-        if (!hwndDraw)
-            return;
-        dc = own = GetDC(hwndDraw);
-        if (!dc)
-            return;
-        if (hPalette) {
-            oldPalette = SelectPalette(dc, hPalette, TRUE);
-            RealizePalette(dc);
-        }
-    }
+    DrawWindowDc window(dc);
+    dc = window.get();
+    if (!dc)
+        return;
     Model_SetWorkPlaneAxes();
     const int h = iGridAxisH, v = iGridAxisV, depth = iGridAxisDepth;
     Node p{};
@@ -783,11 +775,6 @@ void Draw_XorCrossLines(HDC dc, int erase)
     SelectObject(dc, oldPen);
     DeleteObject(pen);
     SetROP2(dc, oldRop);
-    if (own) {
-        if (oldPalette)
-            SelectPalette(own, oldPalette, TRUE);
-        ReleaseDC(hwndDraw, own);
-    }
     if (erase)
         pickCrossLines.x = FLT_MAX;
 }

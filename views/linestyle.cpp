@@ -25,6 +25,7 @@
 #include "views/dialogbox.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
+#include "views/windowdc.h"
 #include "views/grid.h"
 #include "views/mydraw.h"
 #include "views/paint.h"
@@ -506,34 +507,6 @@ void Vector_DrawConstructionRays(HDC dc, Layer* layer, int drawFlags, const RECT
     DeleteObject(pen);
 }
 
-namespace {
-
-struct WindowDC {
-    HDC dc = nullptr;
-    HDC own = nullptr;
-    HPALETTE oldPalette = nullptr;
-    explicit WindowDC(HDC given) : dc(given)
-    {
-        if (dc || !hwndDraw)
-            return;
-        dc = own = GetDC(hwndDraw);
-        if (own && hPalette) {
-            oldPalette = SelectPalette(own, hPalette, TRUE);
-            RealizePalette(own);
-        }
-    }
-    ~WindowDC()
-    {
-        if (!own)
-            return;
-        if (oldPalette)
-            SelectPalette(own, oldPalette, TRUE);
-        ReleaseDC(hwndDraw, own);
-    }
-};
-
-}  // namespace
-
 void Vector_DrawOne(Layer* layer, int index, HDC given)
 {
     if (!layer || index < 0 || index >= layer->iNbVector || !pCurPov || !(pCurPov->uFlags & POV_SHOW_SEGMENTS))
@@ -541,21 +514,21 @@ void Vector_DrawOne(Layer* layer, int index, HDC given)
     const Vector& v = layer->pVector[index];
     if (v.a < 0 || v.b < 0 || v.a >= layer->iNbNode || v.b >= layer->iNbNode)
         return;
-    WindowDC w(given);
-    if (!w.dc)
+    DrawWindowDc w(given);
+    if (!w.get())
         return;
     Node* a = &layer->pNode[v.a];
     Node* b = &layer->pNode[v.b];
     if (MatchEpure() && (v.uFlags & (VECTOR_RAY_A | VECTOR_RAY_B))) {
         HPEN pen = DottedPen(layer);
-        HGDIOBJ old = SelectObject(w.dc, pen);
-        COLORREF oldBk = SetBkColor(w.dc, PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1 & 0xFF)));
+        HGDIOBJ old = SelectObject(w.get(), pen);
+        COLORREF oldBk = SetBkColor(w.get(), PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1 & 0xFF)));
         if (v.uFlags & VECTOR_RAY_A)
-            DrawRay(w.dc, b, a, 0, nullptr);
+            DrawRay(w.get(), b, a, 0, nullptr);
         if (v.uFlags & VECTOR_RAY_B)
-            DrawRay(w.dc, a, b, 0, nullptr);
-        SetBkColor(w.dc, oldBk);
-        SelectObject(w.dc, old);
+            DrawRay(w.get(), a, b, 0, nullptr);
+        SetBkColor(w.get(), oldBk);
+        SelectObject(w.get(), old);
         DeleteObject(pen);
     }
     if (LiveMove()) {
@@ -563,14 +536,14 @@ void Vector_DrawOne(Layer* layer, int index, HDC given)
         Model_GetScreenCoord(b, nullptr, &rectDrawWin);
     }
     HPEN pen = Layer_CreatePen(layer, 0, 0);
-    HGDIOBJ old = SelectObject(w.dc, pen);
+    HGDIOBJ old = SelectObject(w.get(), pen);
     if (const LineStyle* style = StyleOf(layer)) {
-        Vector_DrawStyledLine(w.dc, a->sx, a->sy, b->sx, b->sy, style, 1.0f, 0, nullptr, 0, 0.0f, 0.0f);
+        Vector_DrawStyledLine(w.get(), a->sx, a->sy, b->sx, b->sy, style, 1.0f, 0, nullptr, 0, 0.0f, 0.0f);
     } else {
-        MoveToEx(w.dc, Trunc(a->sx), Trunc(a->sy), nullptr);
-        LineTo(w.dc, Trunc(b->sx), Trunc(b->sy));
+        MoveToEx(w.get(), Trunc(a->sx), Trunc(a->sy), nullptr);
+        LineTo(w.get(), Trunc(b->sx), Trunc(b->sy));
     }
-    SelectObject(w.dc, old);
+    SelectObject(w.get(), old);
     DeleteObject(pen);
 }
 
@@ -578,8 +551,8 @@ void Vector_DrawBetweenNodes(Layer* layer, int na, int nb, int extra, int invert
 {
     if (!layer || na < 0 || nb < 0 || na >= layer->iNbNode || nb >= layer->iNbNode)
         return;
-    WindowDC w(given);
-    if (!w.dc)
+    DrawWindowDc w(given);
+    if (!w.get())
         return;
     Node* a = &layer->pNode[na];
     Node* b = &layer->pNode[nb];
@@ -591,13 +564,13 @@ void Vector_DrawBetweenNodes(Layer* layer, int na, int nb, int extra, int invert
     if (!Draw_ClipSegmentToRect(&rectDrawWin, &x1, &y1, &x2, &y2))
         return;
     HPEN pen = Layer_CreatePen(layer, extra, 0);
-    HGDIOBJ old = SelectObject(w.dc, pen);
-    int oldRop = invert == 1 ? SetROP2(w.dc, R2_NOT) : 0;
-    MoveToEx(w.dc, x1, y1, nullptr);
-    LineTo(w.dc, x2, y2);
+    HGDIOBJ old = SelectObject(w.get(), pen);
+    int oldRop = invert == 1 ? SetROP2(w.get(), R2_NOT) : 0;
+    MoveToEx(w.get(), x1, y1, nullptr);
+    LineTo(w.get(), x2, y2);
     if (invert == 1)
-        SetROP2(w.dc, oldRop);
-    SelectObject(w.dc, old);
+        SetROP2(w.get(), oldRop);
+    SelectObject(w.get(), old);
     DeleteObject(pen);
 }
 

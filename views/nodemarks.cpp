@@ -14,6 +14,7 @@
 #include "skarnel/skarnel.h"
 #include "views/appwindow.h"
 #include "views/draw.h"
+#include "views/windowdc.h"
 
 int iNodeStyle = NODE_STYLE_SQUARE;
 int iNodeColour = 31;
@@ -118,19 +119,10 @@ void Node_DrawMark(Layer* layer, int index, HDC dc)
         index = layer->iNbNode - 1;
     if (index >= layer->iNbNode)
         return;
-    HDC own = nullptr;
-    HPALETTE oldPalette = nullptr;
-    if (!dc) {
-        if (!hwndDraw)
-            return;
-        own = dc = GetDC(hwndDraw);
-        if (!dc)
-            return;
-        if (hPalette) {
-            oldPalette = SelectPalette(dc, hPalette, TRUE);
-            RealizePalette(dc);
-        }
-    }
+    DrawWindowDc window(dc);
+    dc = window.get();
+    if (!dc)
+        return;
     const Node& n = layer->pNode[index];
     int x = Model_TruncToInt(n.sx), y = Model_TruncToInt(n.sy);
     if (ShowsNodes()) {
@@ -148,11 +140,6 @@ void Node_DrawMark(Layer* layer, int index, HDC dc)
         bool dark = pCurPov && Palette_ColorUnderLevel(PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1)),
                                                        kDarkColourThreshold);
         SetPixel(dc, x, y, dark ? RGB(255, 255, 255) : RGB(0, 0, 0));
-    }
-    if (own) {
-        if (oldPalette)
-            SelectPalette(own, oldPalette, TRUE);
-        ReleaseDC(hwndDraw, own);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "views/linestyle.h"
 #include "views/pick.h"
 #include "views/pov.h"
+#include "views/windowdc.h"
 
 DrawServices drawServices = {};
 
@@ -36,37 +37,22 @@ constexpr double kTwoPi = 2.0 * kPi;
 // the palette selected; the mix mode is put back and the DC released.
 class FigureDc {
   public:
-    explicit FigureDc(HDC given) : dc_(given)
+    explicit FigureDc(HDC given) : window_(given)
     {
-        if (!dc_ && hwndDraw) {
-            dc_ = own_ = GetDC(hwndDraw);
-            if (dc_ && hPalette) {
-                oldPalette_ = SelectPalette(dc_, hPalette, TRUE);
-                RealizePalette(dc_);
-            }
-        }
-        if (dc_)
-            oldRop_ = GetROP2(dc_);
+        if (window_.get())
+            oldRop_ = GetROP2(window_.get());
     }
     ~FigureDc()
     {
-        if (!dc_)
-            return;
-        SetROP2(dc_, oldRop_);
-        if (own_) {
-            if (oldPalette_)
-                SelectPalette(own_, oldPalette_, TRUE);
-            ReleaseDC(hwndDraw, own_);
-        }
+        if (window_.get())
+            SetROP2(window_.get(), oldRop_);
     }
     FigureDc(const FigureDc&) = delete;
     FigureDc& operator=(const FigureDc&) = delete;
-    HDC get() const { return dc_; }
+    HDC get() const { return window_.get(); }
 
   private:
-    HDC dc_ = nullptr;
-    HDC own_ = nullptr;
-    HPALETTE oldPalette_ = nullptr;
+    DrawWindowDc window_;
     int oldRop_ = R2_COPYPEN;
 };
 
