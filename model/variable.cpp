@@ -280,32 +280,6 @@ int Variable_GetMenuItemText(UINT id, char* text)
     return 1;
 }
 
-void Variable_FillMenu(HMENU menu)
-{
-    if (!menu)
-        return;
-    while (GetMenuItemCount(menu) > 0)
-        if (!DeleteMenu(menu, 0, MF_BYPOSITION))
-            break;
-    // Ctrl alone asks for the values instead of the names.
-    iVariableMenuMode = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
-    std::vector<std::string> shown;
-    for (int i = 0; i < iNbVar; i++) {
-        char text[64];
-        Variable_GetMenuItemText(VAR_MENU_FIRST_ID + i, text);
-        // Equal values would give the same item twice.
-        if (iVariableMenuMode) {
-            bool seen = false;
-            for (const std::string& s : shown)
-                seen |= s == text;
-            if (seen)
-                continue;
-            shown.emplace_back(text);
-        }
-        AppendMenu(menu, MF_STRING, VAR_MENU_FIRST_ID + i, text);
-    }
-}
-
 static bool IsBuiltIn(const Var& v) { return IsBuiltInName(v.szName); }
 
 bool Variable_CanAdd(const char* name)

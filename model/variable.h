@@ -77,7 +77,6 @@ void Variable_WritePrefs(HKEY key);
 
 // Variables popup of the edit controls: first command id and the menu.
 constexpr UINT VAR_MENU_FIRST_ID = 578;
-void Variable_FillMenu(HMENU menu);
 // Text of popup item `id` (name, or value in value mode); 1 done, 0 for any
 // other id. `text` holds at least 64 bytes.
 int Variable_GetMenuItemText(UINT id, char* text);

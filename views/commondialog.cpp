@@ -12,6 +12,7 @@
 #include "model/variable.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+#include "views/variabledlg.h"
 #include "views/viewprefs.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/alloc.h"
 #include "model/document.h"
@@ -213,4 +214,30 @@ int Variable_EditDialog(void)
         return 2;
     }
     return static_cast<int>(r);
+}
+
+void Variable_FillMenu(HMENU menu)
+{
+    if (!menu)
+        return;
+    while (GetMenuItemCount(menu) > 0)
+        if (!DeleteMenu(menu, 0, MF_BYPOSITION))
+            break;
+    // Ctrl alone asks for the values instead of the names.
+    iVariableMenuMode = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+    std::vector<std::string> shown;
+    for (int i = 0; i < iNbVar; i++) {
+        char text[64];
+        Variable_GetMenuItemText(VAR_MENU_FIRST_ID + i, text);
+        // Equal values would give the same item twice.
+        if (iVariableMenuMode) {
+            bool seen = false;
+            for (const std::string& s : shown)
+                seen |= s == text;
+            if (seen)
+                continue;
+            shown.emplace_back(text);
+        }
+        AppendMenu(menu, MF_STRING, VAR_MENU_FIRST_ID + i, text);
+    }
 }

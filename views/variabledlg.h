@@ -1,6 +1,8 @@
 // Dialog "Edition des Variables" over the variable table (model/variable.h).
 #pragma once
 
+#include "platform/windows.h"
+
 enum : int { DLG_VARIABLES = 313 };
 enum : int {
     IDC_VAR_LIST = 300,
@@ -15,3 +17,7 @@ enum : int {
 
 // 1 OK, 2 Cancel (the table as it was).
 int Variable_EditDialog(void);
+
+// Fills a variables popup menu (ids from VAR_MENU_FIRST_ID): the names, or
+// with Ctrl alone held the distinct values.
+void Variable_FillMenu(HMENU menu);

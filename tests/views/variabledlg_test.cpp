@@ -117,4 +117,62 @@ TEST_F(VariableDialogTest, CancelGivesTheTableBackExactly)
     EXPECT_EQ(memcmp(pVar, before.data(), before.size() * sizeof(Var)), 0);
 }
 
+class VariableMenuTest : public vtest::HeadlessTest {
+  protected:
+    void SetUp() override
+    {
+        vtest::HeadlessTest::SetUp();
+        Metrics_Reset();
+        Variable_Init();
+        menu = CreatePopupMenu();
+        AppendMenu(menu, MF_STRING, VAR_MENU_FIRST_ID, "&Mesure");  // the placeholder
+    }
+    void TearDown() override
+    {
+        DestroyMenu(menu);
+        Variable_FreeAll();
+        iVariableMenuMode = 0;
+        vtest::HeadlessTest::TearDown();
+    }
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < GetMenuItemCount(menu); i++) {
+            char text[64] = "";
+            GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            items.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + text);
+        }
+        return items;
+    }
+    HMENU menu = nullptr;
+};
+
+TEST_F(VariableMenuTest, NamesOrDistinctValuesWithCtrl)
+{
+    iPrecision = 2;
+    Variable_SetMesure(2.5f);
+    Variable_Add("a", 2.5f, VAR_SCOPE_MODEL);
+    Variable_Add("b", 1.0f, VAR_SCOPE_MODEL);
+    Variable_FillMenu(menu);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"578 Mesure", "579 Angle", "580 a", "581 b"}));
+    EXPECT_EQ(iVariableMenuMode, 0);
+
+    Headless_KeyDown(VK_CONTROL);
+    Headless_RunUntilIdle();
+    Variable_FillMenu(menu);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"578 2.50", "579 0.00", "581 1.00"}));
+    char text[64];
+    ASSERT_EQ(Variable_GetMenuItemText(581, text), 1);
+    EXPECT_STREQ(text, "1.00");
+
+    // Ctrl with Shift is not the value mode.
+    Headless_KeyDown(VK_SHIFT);
+    Headless_RunUntilIdle();
+    Variable_FillMenu(menu);
+    EXPECT_EQ(Items().size(), 4u);
+    Headless_KeyUp(VK_SHIFT);
+    Headless_KeyUp(VK_CONTROL);
+    Headless_RunUntilIdle();
+}
+
 }  // namespace
