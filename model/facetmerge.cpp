@@ -21,6 +21,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/seltransform.h"
+#include "skarnel/skarnel.h"
 
 extern "C" {
 // Reorients the facets of the selected nodes through the Boolean library.
@@ -53,7 +54,7 @@ struct FacetRec {
 void SetStatus(const char* text)
 {
     if (Model_StatusBar())
-        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
 std::vector<int> SelectedFacets(const Layer* layer)

@@ -14,6 +14,9 @@ struct Cotation;
 struct Layer;
 struct UndoEntry;
 
+// The control id of the overview inside its bar (see views/stamp.h).
+inline constexpr int MODEL_STAMP_CONTROL = 1200;
+
 struct ModelHooks {
     // The drawing window and its client rectangle. Unset: no window (null)
     // and an empty rectangle, so projections land on a 0 x 0 view and the
@@ -25,6 +28,7 @@ struct ModelHooks {
     HWND (*mainWindow)(void);
     HWND (*statusBar)(void);
     HWND (*stampBar)(void);
+    // The overview itself is control MODEL_STAMP_CONTROL of that bar.
     // The cached display list of the hardware renderer is stale. Unset:
     // nothing is cached.
     void (*dropDisplayList)(void);

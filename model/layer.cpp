@@ -353,7 +353,7 @@ void Layer_SetDisplayMode(int mode)
     if (Model_DrawWindow())
         InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
     if (XDialog_IsVisible(Model_Hooks().stampBar())) {
-        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), 1200);
+        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), MODEL_STAMP_CONTROL);
         InvalidateRect(stamp ? stamp : Model_Hooks().stampBar(), nullptr, TRUE);
     }
 }

@@ -681,7 +681,7 @@ void Model_Calcul(int flags, const RECT* rect)
 {
     if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) && Model_Hooks().stampBar() &&
         XDialog_IsVisible(Model_Hooks().stampBar())) {
-        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), 1200);  // the overview inside its bar
+        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), MODEL_STAMP_CONTROL);  // the overview inside its bar
         InvalidateRect(stamp ? stamp : Model_Hooks().stampBar(), nullptr, FALSE);
         flags |= CALC_CLIP_SEGMENTS;
     }

@@ -25,6 +25,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/gridarea.h"
+#include "skarnel/skarnel.h"
 
 float flOptimizeTolerance = 0.00001f;
 
@@ -39,7 +40,7 @@ constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWord
 void StatusText(const char* text)
 {
     if (Model_StatusBar())
-        SendMessage(Model_StatusBar(), WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
 // Status line and Escape polling every hundred items of one part of a layer.

@@ -3,6 +3,8 @@
 // the model space.
 #pragma once
 
+#include "model/commandids.h"
+
 #include <stdint.h>
 
 #include "sdk/velmora_model.h"
@@ -11,7 +13,11 @@
 extern "C" {
 #endif
 
-enum { OPTIMIZE_COMMAND = 393, CHANGE_ORIGIN_COMMAND = 528, CENTER_ORIGIN_COMMAND = 358 };
+enum {
+    OPTIMIZE_COMMAND = CMD_OPTIMIZE_MODEL,
+    CHANGE_ORIGIN_COMMAND = CMD_CHANGE_ORIGIN,
+    CENTER_ORIGIN_COMMAND = CMD_CENTER_ORIGIN
+};
 
 // Merge distance in model units, per axis; set by the command's dialog.
 extern float flOptimizeTolerance;
