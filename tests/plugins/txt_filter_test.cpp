@@ -380,7 +380,8 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
             continue;
         }
         ASSERT_EQ(Headless_MessageBoxCount(), before + 1);
-        EXPECT_NE(LastBox().find("(" + std::to_string(c.code) + ")"), std::string::npos) << LastBox();
+        const std::string code = std::string("(").append(std::to_string(c.code)).append(")");
+        EXPECT_NE(LastBox().find(code), std::string::npos) << LastBox();
         EXPECT_STREQ(Headless_MessageBoxCaption(before), "Txt_Read");
     }
     // An empty or missing file is refused without a box.
@@ -441,7 +442,7 @@ TEST_F(TxtFilterTest, RecognisersLookOnlyAtTheHeaderOrShape)
         {"Txt_AcceptGeo", "1 2 3\n", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry + (" " + c.body.substr(0, 20)));
+        SCOPED_TRACE(std::string(c.entry).append(" ").append(c.body, 0, 20));
         EXPECT_EQ(Call(c.entry, Write("probe", c.body)), c.expected);
     }
     EXPECT_EQ(Call("Txt_Accept", (dir_ / "missing").string()), 0);
