@@ -167,20 +167,37 @@ class XServer {
         }
         if (access("/usr/bin/Xvfb", X_OK) != 0)
             return;
-        const int number = 70 + getpid() % 200;
-        display_ = std::string(":").append(std::to_string(number));
-        const std::string socket = std::string("/tmp/.X11-unix/X").append(std::to_string(number));
-        const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-screen", "0",
-                              "640x480x24",    "-nolisten",      "tcp",     nullptr};
-        pid_ = static_cast<pid_t>(Process_Start(argv));
-        for (int i = 0; i < 200 && pid_ > 0; ++i) {
-            struct stat st;
-            if (stat(socket.c_str(), &st) == 0) {
-                setenv("DISPLAY", display_.c_str(), 1);
-                ready_ = true;
-                break;
+        // A display of our own that no other server holds: the scripts'
+        // servers sit below 300, and a server that finds its number taken
+        // between the check and the start exits, so the next one is tried.
+        int number = 300 + getpid() % 300;
+        for (int attempt = 0; attempt < 20 && !ready_; ++attempt, number = 300 + (number - 299) % 300) {
+            const std::string n = std::to_string(number);
+            const std::string socket = "/tmp/.X11-unix/X" + n, lock = "/tmp/.X" + n + "-lock";
+            if (access(socket.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0)
+                continue;
+            display_ = ":" + n;
+            const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-screen", "0",
+                                  "640x480x24",    "-nolisten",      "tcp",     nullptr};
+            pid_ = static_cast<pid_t>(Process_Start(argv));
+            for (int i = 0; i < 200 && pid_ > 0; ++i) {
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                    pid_ = 0;  // it found the display taken
+                    break;
+                }
+                struct stat st;
+                if (stat(socket.c_str(), &st) == 0) {
+                    setenv("DISPLAY", display_.c_str(), 1);
+                    ready_ = true;
+                    break;
+                }
+                usleep(20000);
             }
-            usleep(20000);
+            if (!ready_ && pid_ > 0) {  // started but never listened
+                kill(pid_, SIGTERM);
+                waitpid(pid_, nullptr, 0);
+                pid_ = 0;
+            }
         }
     }
     ~XServer()
