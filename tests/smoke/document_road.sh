@@ -156,10 +156,16 @@ quit
 start
 # A busy machine may open the menu late and lose a key: try again.
 opened=no
-for _ in 1 2 3; do
+for attempt in 1 2 3; do
     xdotool windowfocus "$window"
     sleep 0.5
-    open_menu alt+f || { step "no menu shown"; xdotool key Escape; continue; }
+    # A bare X server may leave the keyboard elsewhere: after Alt+F, the mouse.
+    if [ "$attempt" = 1 ]; then
+        open_menu alt+f || { step "no menu shown"; xdotool key Escape; continue; }
+    else
+        open_menu_with xdotool mousemove $((X + 23)) $((Y + 9)) click 1 ||
+            { step "no menu shown"; xdotool key Escape; continue; }
+    fi
     sleep 0.5
     open_menu o || { step "no pop-up shown"; xdotool key Escape Escape; continue; }
     sleep 0.5
