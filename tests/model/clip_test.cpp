@@ -185,14 +185,13 @@ TEST_F(ClipTest, SegmentsCutTogetherGiveWhatEachGivesAlone)
 namespace {
 
 // Everything the projection of a layer leaves for the drawing and the file:
-// screen points and flags, camera points, camera and screen boxes, the list
-// of visible segment parts.
+// nodes (world points untouched, screen points and flags), camera points,
+// camera and screen boxes, the list of visible segment parts.
 std::vector<uint8_t> ProjectionBytes(const Layer* layer)
 {
     std::vector<uint8_t> bytes;
     auto add = [&](const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
-    for (int i = 0; i < layer->iNbNode; i++)
-        add(&layer->pNode[i].sx, 3 * sizeof(float));
+    add(layer->pNode, sizeof(Node) * (size_t)layer->iNbNode);
     if (layer->pCameraCache)
         add(layer->pCameraCache, 3 * sizeof(float) * (size_t)layer->iNbNode);
     add(layer->flCamMax, sizeof layer->flCamMax);
