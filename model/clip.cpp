@@ -70,7 +70,7 @@ void CameraPoint(const Layer* layer, int k, int cached, float* out)
 // segments are cut kBlock at a time, step by step, in groups as wide as the
 // vectors, which gives the processor that many independent chains to run at
 // once.
-constexpr int kBlock = 16;
+constexpr int kBlock = 32;
 
 // Segments with an end outside the pyramid, side by side: their ends (for
 // one end out, the inside one first) and the index of their first point in
