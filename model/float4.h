@@ -34,12 +34,31 @@ template <int W> struct Lanes {
 
 #if defined(__x86_64__) || defined(__i386__)
 #define FLOAT4_WIDE_TARGET __attribute__((target("avx2")))
+// The eight-lane loops once more with the 32 vector registers of AVX-512
+// (VL): the accumulators of a loop stay in registers. That target brings
+// fused multiply-add, with which the compiler would contract a * b + c into
+// one rounding and change the bits: contraction is off in these functions.
+#define FLOAT4_WIDER_TARGET __attribute__((target("avx2,avx512f,avx512vl"), optimize("fp-contract=off")))
 #else
 #define FLOAT4_WIDE_TARGET
+#define FLOAT4_WIDER_TARGET
 #endif
 
-// Whether the eight-lane loops run: AVX2 is there and they were not turned
-// off. Both widths give the same bits; tests turn the wide one off to check.
-bool Float4_WideLanes();
-// Returns the previous setting; asking for wide lanes without AVX2 does nothing.
-bool Float4_SetWideLanes(bool on);
+// Which form of the loops over nodes and segments runs: four lanes, eight
+// lanes on AVX2, or eight lanes with the registers of AVX-512. Every form
+// gives the same bits; tests pick each in turn to check.
+enum { FLOAT4_LANES_4 = 0, FLOAT4_LANES_8 = 1, FLOAT4_LANES_8_AVX512 = 2 };
+int Float4_Lanes();
+// Returns the previous form; a form the processor lacks gives the best of
+// those below it that it has.
+int Float4_SetLanes(int form);
+// The best form the processor offers.
+int Float4_BestLanes();
+
+// Whether eight lanes run (either form); turning them on picks the best form.
+inline bool Float4_WideLanes() { return Float4_Lanes() != FLOAT4_LANES_4; }
+// Returns the previous setting.
+inline bool Float4_SetWideLanes(bool on)
+{
+    return Float4_SetLanes(on ? Float4_BestLanes() : FLOAT4_LANES_4) != FLOAT4_LANES_4;
+}

@@ -503,6 +503,11 @@ FLOAT4_WIDE_TARGET int PerspectiveLanesWide(NodePass& p, Node* node, float* cach
     return PerspectiveLanes<8>(p, node, cache, begin, end, box);
 }
 
+FLOAT4_WIDER_TARGET int PerspectiveLanesWider(NodePass& p, Node* node, float* cache, int begin, int end, CameraBox& box)
+{
+    return PerspectiveLanes<8>(p, node, cache, begin, end, box);
+}
+
 int PerspectiveLanesNarrow(NodePass& p, Node* node, float* cache, int begin, int end, CameraBox& box)
 {
     return PerspectiveLanes<4>(p, node, cache, begin, end, box);
@@ -513,8 +518,11 @@ void NodePass::Run(Node* node, float* cache, int begin, int end, CameraBox& box)
 {
     int i = begin;
     if (kPerspective && !kParallel && kCompute)
-        i = Float4_WideLanes() ? PerspectiveLanesWide(*this, node, cache, begin, end, box)
-                               : PerspectiveLanesNarrow(*this, node, cache, begin, end, box);
+        switch (Float4_Lanes()) {
+        case FLOAT4_LANES_8_AVX512: i = PerspectiveLanesWider(*this, node, cache, begin, end, box); break;
+        case FLOAT4_LANES_8: i = PerspectiveLanesWide(*this, node, cache, begin, end, box); break;
+        default: i = PerspectiveLanesNarrow(*this, node, cache, begin, end, box); break;
+        }
     for (; i < end; i++) {
         float* c = cache + 3 * (size_t)i;
         if (kCompute) {
