@@ -207,9 +207,10 @@ template <int W>
     } else {
         s = view.F / c[2];
         const M rare = (c[2] == zero) | ~((s - s) == zero);
-        for (int lane = 0; lane < W; lane++)
-            if (rare[lane])
-                s[lane] = Pov_ProjectionScale(view.pov, c[2][lane]);
+        if (Lanes_Any(rare))
+            for (int lane = 0; lane < W; lane++)
+                if (rare[lane])
+                    s[lane] = Pov_ProjectionScale(view.pov, c[2][lane]);
     }
     const F sx = view.cx + s * c[0], sy = view.cy - s * c[1];
     if constexpr (W == 8) {
@@ -321,9 +322,12 @@ template <int W>
         for (int q = 0; q < kGroups; q++) {
             ProjectStore<W>(view, p1[q], list, g + q * W, 0, ~outside[q], box);
             ProjectStore<W>(view, p2[q], list, g + q * W, 1, ~outside[q], box);
-            for (int lane = 0; lane < W && g + q * W + lane < count; lane++)
-                if (outside[q][lane])
-                    dropped[nbDropped++] = list.pos[g + q * W + lane];
+            // Which segments are dropped is random: no branch on it. The
+            // list has room for the write past the last one dropped.
+            for (int lane = 0; lane < W && g + q * W + lane < count; lane++) {
+                dropped[nbDropped] = list.pos[g + q * W + lane];
+                nbDropped -= outside[q][lane];
+            }
         }
     }
     LaneBoxMerge(box, shown);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 typedef float Float4 __attribute__((vector_size(16)));
 // Comparisons give -1 (all bits) in the lanes where they hold, 0 elsewhere.
@@ -31,6 +32,18 @@ template <int W> struct Lanes {
     typedef float F __attribute__((vector_size(4 * W)));
     typedef int32_t M __attribute__((vector_size(4 * W)));
 };
+
+// Whether any lane of a mask of any width is set: one test for the whole
+// mask rather than one per lane.
+template <class M> [[gnu::always_inline]] inline bool Lanes_Any(const M& m)
+{
+    uint64_t words[sizeof(M) / 8];
+    memcpy(words, &m, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t w : words)
+        any |= w;
+    return any != 0;
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 #define FLOAT4_WIDE_TARGET __attribute__((target("avx2")))

@@ -451,10 +451,7 @@ template <int W>
         minW = w < minW ? w : minW;
         F s = p.F / w;
         const M level = w == zero;
-        int anyLevel = 0;
-        for (int lane = 0; lane < W; lane++)
-            anyLevel |= level[lane];
-        if (anyLevel)
+        if (Lanes_Any(level))
             for (int lane = 0; lane < W; lane++)
                 if (level[lane])
                     s[lane] = Pov_ProjectionScale(p.pov, w[lane]);
