@@ -122,18 +122,9 @@ template <int W> [[gnu::always_inline]] inline void LaneBoxMerge(const LaneBox<W
     }
 }
 
-// Eight-lane shuffles in the vector extensions, so that the loops stay free
-// of intrinsics and take the instructions of the function they are inlined
-// into. Macros rather than functions: no function may take or return a wide
-// vector outside the AVX2 code.
 typedef Lanes<8>::F F8;
 typedef float F4 __attribute__((vector_size(16)));
 typedef float F2 __attribute__((vector_size(8)));
-// Per 16-byte half: a[A], a[B], b[C], b[D].
-#define HALF_SHUFFLE(a, b, A, B, C, D)                                                                                 \
-    __builtin_shufflevector(a, b, A, B, 8 + (C), 8 + (D), 4 + (A), 4 + (B), 12 + (C), 12 + (D))
-#define HALF_LOW(a, b) __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13)
-#define HALF_HIGH(a, b) __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15)
 
 // The camera points at the given indices, x, y and z lane by lane.
 [[gnu::always_inline]] inline void Gather8(const float* cache, const int* index, F8* out)
@@ -145,11 +136,11 @@ typedef float F2 __attribute__((vector_size(8)));
         memcpy(&hi, cache + 3 * (size_t)index[k + 4], sizeof hi);
         m[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
     }
-    const F8 xy01 = HALF_LOW(m[0], m[1]), xy23 = HALF_LOW(m[2], m[3]);
-    const F8 z01 = HALF_HIGH(m[0], m[1]), z23 = HALF_HIGH(m[2], m[3]);
-    out[0] = HALF_SHUFFLE(xy01, xy23, 0, 1, 0, 1);
-    out[1] = HALF_SHUFFLE(xy01, xy23, 2, 3, 2, 3);
-    out[2] = HALF_SHUFFLE(z01, z23, 0, 1, 0, 1);
+    const F8 xy01 = LANES8_LOW(m[0], m[1]), xy23 = LANES8_LOW(m[2], m[3]);
+    const F8 z01 = LANES8_HIGH(m[0], m[1]), z23 = LANES8_HIGH(m[2], m[3]);
+    out[0] = LANES8_SHUFFLE(xy01, xy23, 0, 1, 0, 1);
+    out[1] = LANES8_SHUFFLE(xy01, xy23, 2, 3, 2, 3);
+    out[2] = LANES8_SHUFFLE(z01, z23, 0, 1, 0, 1);
 }
 
 [[gnu::always_inline]] inline void StorePair(float* p, F2 v) { memcpy(p, &v, sizeof v); }
@@ -215,7 +206,7 @@ template <int W>
     const F sx = view.cx + s * c[0], sy = view.cy - s * c[1];
     if constexpr (W == 8) {
         // The points paired up by shuffles and written 8 bytes at a time.
-        const F8 low = HALF_LOW(sx, sy), high = HALF_HIGH(sx, sy);
+        const F8 low = LANES8_LOW(sx, sy), high = LANES8_HIGH(sx, sy);
         const int* pos = list.pos + group;
         float* points = view.points + 2 * (size_t)point;
         StorePair(points + 2 * (size_t)pos[0], __builtin_shufflevector(low, low, 0, 1));

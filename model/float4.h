@@ -33,6 +33,17 @@ template <int W> struct Lanes {
     typedef int32_t M __attribute__((vector_size(4 * W)));
 };
 
+// Shuffles of eight-lane vectors, per 16-byte half like the AVX instructions
+// they become, so that loops using them stay free of intrinsics and take the
+// instructions of the function they are inlined into. Macros rather than
+// functions: no function may take or return a wide vector outside the AVX2
+// code. LANES8_SHUFFLE gives, in each half, a[A], a[B], b[C], b[D]; LOW and
+// HIGH interleave the low and the high pairs of each half.
+#define LANES8_SHUFFLE(a, b, A, B, C, D)                                                                               \
+    __builtin_shufflevector(a, b, A, B, 8 + (C), 8 + (D), 4 + (A), 4 + (B), 12 + (C), 12 + (D))
+#define LANES8_LOW(a, b) __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13)
+#define LANES8_HIGH(a, b) __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15)
+
 // Whether any lane of a mask of any width is set: one test for the whole
 // mask rather than one per lane.
 template <class M> [[gnu::always_inline]] inline bool Lanes_Any(const M& m)
@@ -68,10 +79,5 @@ int Float4_SetLanes(int form);
 // The best form the processor offers.
 int Float4_BestLanes();
 
-// Whether eight lanes run (either form); turning them on picks the best form.
+// Whether eight lanes run, in either form.
 inline bool Float4_WideLanes() { return Float4_Lanes() != FLOAT4_LANES_4; }
-// Returns the previous setting.
-inline bool Float4_SetWideLanes(bool on)
-{
-    return Float4_SetLanes(on ? Float4_BestLanes() : FLOAT4_LANES_4) != FLOAT4_LANES_4;
-}

@@ -279,18 +279,8 @@ struct NodePass {
     void Run(Node* node, float* cache, int begin, int end, CameraBox& box);
 };
 
-// Eight-lane shuffles in the vector extensions, so that the loops stay
-// free of intrinsics and take the instructions of the function they are
-// inlined into: per 16-byte half, like the AVX instructions they become.
 typedef Lanes<8>::F F8;
 typedef float F4 __attribute__((vector_size(16)));
-
-// Per half: a[A], a[B], b[C], b[D]. Macros rather than functions: no
-// function may take or return a wide vector outside the AVX2 code.
-#define HALF_SHUFFLE(a, b, A, B, C, D)                                                                                 \
-    __builtin_shufflevector(a, b, A, B, 8 + (C), 8 + (D), 4 + (A), 4 + (B), 12 + (C), 12 + (D))
-#define HALF_LOW(a, b) __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13)
-#define HALF_HIGH(a, b) __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15)
 
 [[gnu::always_inline]] inline void LoadHalves(F8& v, const float* lo, const float* hi)
 {
@@ -331,13 +321,16 @@ template <int W> struct NodeLanes {
             const float* f = &q->x;
             for (int k = 0; k < 6; k++)
                 LoadHalves(row[k], f + 4 * k, f + 24 + 4 * k);
-            const F8 xy01 = HALF_SHUFFLE(row[0], row[1], 0, 1, 2, 3), xy23 = HALF_SHUFFLE(row[3], row[4], 0, 1, 2, 3);
-            const F8 zs01 = HALF_SHUFFLE(row[0], row[2], 2, 3, 0, 1), zs23 = HALF_SHUFFLE(row[3], row[5], 2, 3, 0, 1);
-            const F8 yf01 = HALF_SHUFFLE(row[1], row[2], 0, 1, 2, 3), yf23 = HALF_SHUFFLE(row[4], row[5], 0, 1, 2, 3);
-            x = HALF_SHUFFLE(xy01, xy23, 0, 2, 0, 2);
-            y = HALF_SHUFFLE(xy01, xy23, 1, 3, 1, 3);
-            z = HALF_SHUFFLE(zs01, zs23, 0, 2, 0, 2);
-            flags = (M)HALF_SHUFFLE(yf01, yf23, 1, 3, 1, 3);
+            const F8 xy01 = LANES8_SHUFFLE(row[0], row[1], 0, 1, 2, 3),
+                     xy23 = LANES8_SHUFFLE(row[3], row[4], 0, 1, 2, 3);
+            const F8 zs01 = LANES8_SHUFFLE(row[0], row[2], 2, 3, 0, 1),
+                     zs23 = LANES8_SHUFFLE(row[3], row[5], 2, 3, 0, 1);
+            const F8 yf01 = LANES8_SHUFFLE(row[1], row[2], 0, 1, 2, 3),
+                     yf23 = LANES8_SHUFFLE(row[4], row[5], 0, 1, 2, 3);
+            x = LANES8_SHUFFLE(xy01, xy23, 0, 2, 0, 2);
+            y = LANES8_SHUFFLE(xy01, xy23, 1, 3, 1, 3);
+            z = LANES8_SHUFFLE(zs01, zs23, 0, 2, 0, 2);
+            flags = (M)LANES8_SHUFFLE(yf01, yf23, 1, 3, 1, 3);
         } else {
             float xs[W], ys[W], zs[W];
             uint32_t fs[W];
@@ -359,17 +352,17 @@ template <int W> struct NodeLanes {
     {
         if constexpr (W == 8) {
             const F8 fl = (F8)f;
-            const F8 sxy01 = HALF_LOW(sx, sy), sxy23 = HALF_HIGH(sx, sy);
-            const F8 syf01 = HALF_LOW(sy, fl), syf23 = HALF_HIGH(sy, fl);
+            const F8 sxy01 = LANES8_LOW(sx, sy), sxy23 = LANES8_HIGH(sx, sy);
+            const F8 syf01 = LANES8_LOW(sy, fl), syf23 = LANES8_HIGH(sy, fl);
             F8 out[6];
             out[0] = __builtin_shufflevector(row[0], sx, 0, 1, 2, 8, 4, 5, 6, 12);
-            out[1] = HALF_SHUFFLE(syf01, row[1], 0, 1, 2, 3);
+            out[1] = LANES8_SHUFFLE(syf01, row[1], 0, 1, 2, 3);
             out[2] =
-                __builtin_shufflevector(row[2], HALF_SHUFFLE(sxy01, syf01, 2, 2, 2, 3), 0, 9, 10, 11, 4, 13, 14, 15);
+                __builtin_shufflevector(row[2], LANES8_SHUFFLE(sxy01, syf01, 2, 2, 2, 3), 0, 9, 10, 11, 4, 13, 14, 15);
             out[3] = __builtin_shufflevector(row[3], sx, 0, 1, 2, 10, 4, 5, 6, 14);
-            out[4] = HALF_SHUFFLE(syf23, row[4], 0, 1, 2, 3);
+            out[4] = LANES8_SHUFFLE(syf23, row[4], 0, 1, 2, 3);
             out[5] =
-                __builtin_shufflevector(row[5], HALF_SHUFFLE(sxy23, syf23, 2, 2, 2, 3), 0, 9, 10, 11, 4, 13, 14, 15);
+                __builtin_shufflevector(row[5], LANES8_SHUFFLE(sxy23, syf23, 2, 2, 2, 3), 0, 9, 10, 11, 4, 13, 14, 15);
             float* p = &q->x;
             for (int k = 0; k < 6; k++)
                 StoreHalves(p + 4 * k, p + 24 + 4 * k, out[k]);
@@ -391,12 +384,12 @@ template <int W>
                                                      const typename Lanes<W>::F& v, const typename Lanes<W>::F& w)
 {
     if constexpr (W == 8) {
-        const F8 uv01 = HALF_LOW(u, v), uv23 = HALF_HIGH(u, v);
-        const F8 vw01 = HALF_LOW(v, w), vw23 = HALF_HIGH(v, w);
-        const F8 wu01 = HALF_LOW(w, u), wu23 = HALF_HIGH(w, u);
-        const F8 r0 = HALF_SHUFFLE(uv01, wu01, 0, 1, 0, 3);
-        const F8 r1 = HALF_SHUFFLE(vw01, uv23, 2, 3, 0, 1);
-        const F8 r2 = HALF_SHUFFLE(wu23, vw23, 0, 3, 2, 3);
+        const F8 uv01 = LANES8_LOW(u, v), uv23 = LANES8_HIGH(u, v);
+        const F8 vw01 = LANES8_LOW(v, w), vw23 = LANES8_HIGH(v, w);
+        const F8 wu01 = LANES8_LOW(w, u), wu23 = LANES8_HIGH(w, u);
+        const F8 r0 = LANES8_SHUFFLE(uv01, wu01, 0, 1, 0, 3);
+        const F8 r1 = LANES8_SHUFFLE(vw01, uv23, 2, 3, 0, 1);
+        const F8 r2 = LANES8_SHUFFLE(wu23, vw23, 0, 3, 2, 3);
         const F8 row0 = __builtin_shufflevector(r0, r1, 0, 1, 2, 3, 8, 9, 10, 11);
         const F8 row1 = __builtin_shufflevector(r2, r0, 0, 1, 2, 3, 12, 13, 14, 15);
         const F8 row2 = __builtin_shufflevector(r1, r2, 4, 5, 6, 7, 12, 13, 14, 15);
