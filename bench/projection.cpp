@@ -5,9 +5,10 @@
 // the layer's cache), its screen point, its depth and pyramid flags, the
 // layer's camera and screen boxes, and the list of visible segment parts
 // (every segment drawn, those crossing the pyramid cut); it runs eight lanes
-// a step where the processor has AVX2, and the _Narrow run gives the four-lane
-// form every x86-64 has. The orthographic side computes the screen points,
-// flags and screen box.
+// a step where the processor has AVX2 (with the registers of AVX-512 where it
+// has them), the _Avx2 run gives the eight-lane form without AVX-512 and the
+// _Narrow run the four-lane form every x86-64 has. The orthographic side
+// computes the screen points, flags and screen box.
 #include <benchmark/benchmark.h>
 
 #include "bench/camera_setup.h"
@@ -87,14 +88,22 @@ void BM_ProjectAllPerspective(benchmark::State& state)
         hidden += (layer->pNode[i].uFlags & NODE_HIDDEN) ? 1 : 0;
     state.counters["hidden_nodes"] = hidden;
     state.counters["lanes"] = Float4_WideLanes() ? 8 : 4;
+    state.counters["avx512"] = Float4_Lanes() == FLOAT4_LANES_8_AVX512 ? 1 : 0;
     state.SetItemsProcessed(state.iterations() * layer->iNbNode);
+}
+
+void BM_ProjectAllPerspectiveAvx2(benchmark::State& state)
+{
+    const int was = Float4_SetLanes(FLOAT4_LANES_8);
+    BM_ProjectAllPerspective(state);
+    Float4_SetLanes(was);
 }
 
 void BM_ProjectAllPerspectiveNarrow(benchmark::State& state)
 {
-    const bool wide = Float4_SetWideLanes(false);
+    const int was = Float4_SetLanes(FLOAT4_LANES_4);
     BM_ProjectAllPerspective(state);
-    Float4_SetWideLanes(wide);
+    Float4_SetLanes(was);
 }
 
 // The baseline: world to screen through one 4 x 4 matrix and the divide,
@@ -135,6 +144,7 @@ void BM_PlainTransformLoop(benchmark::State& state)
 BENCHMARK(BM_PlainTransformLoop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllOrthographic)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllPerspective)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectAllPerspectiveAvx2)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllPerspectiveNarrow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

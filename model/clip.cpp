@@ -70,7 +70,7 @@ void CameraPoint(const Layer* layer, int k, int cached, float* out)
 // segments are cut kBlock at a time, step by step, in groups as wide as the
 // vectors, which gives the processor that many independent chains to run at
 // once.
-constexpr int kBlock = 16;
+constexpr int kBlock = 32;
 
 // Segments with an end outside the pyramid, side by side: their ends (for
 // one end out, the inside one first) and the index of their first point in
@@ -122,6 +122,29 @@ template <int W> [[gnu::always_inline]] inline void LaneBoxMerge(const LaneBox<W
     }
 }
 
+typedef Lanes<8>::F F8;
+typedef float F4 __attribute__((vector_size(16)));
+typedef float F2 __attribute__((vector_size(8)));
+
+// The camera points at the given indices, x, y and z lane by lane.
+[[gnu::always_inline]] inline void Gather8(const float* cache, const int* index, F8* out)
+{
+    F8 m[4];
+    for (int k = 0; k < 4; k++) {
+        F4 lo, hi;
+        memcpy(&lo, cache + 3 * (size_t)index[k], sizeof lo);
+        memcpy(&hi, cache + 3 * (size_t)index[k + 4], sizeof hi);
+        m[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    const F8 xy01 = LANES8_LOW(m[0], m[1]), xy23 = LANES8_LOW(m[2], m[3]);
+    const F8 z01 = LANES8_HIGH(m[0], m[1]), z23 = LANES8_HIGH(m[2], m[3]);
+    out[0] = LANES8_SHUFFLE(xy01, xy23, 0, 1, 0, 1);
+    out[1] = LANES8_SHUFFLE(xy01, xy23, 2, 3, 2, 3);
+    out[2] = LANES8_SHUFFLE(z01, z23, 0, 1, 0, 1);
+}
+
+[[gnu::always_inline]] inline void StorePair(float* p, F2 v) { memcpy(p, &v, sizeof v); }
+
 template <int W>
 [[gnu::always_inline]] inline void Load(const CutView& view, const PartlyOut& list, int group, typename Lanes<W>::F* a,
                                         typename Lanes<W>::F* b)
@@ -129,6 +152,14 @@ template <int W>
     // Every node in the cache, as after a projection: no test per point.
     if (view.cached >= view.layer->iNbNode) {
         const float* cache = view.layer->pCameraCache;
+        if constexpr (W == 8) {
+            // Each point read as four floats (the cache block has room for
+            // the fourth of the last point), two points to a vector and the
+            // lanes sorted out by shuffles.
+            Gather8(cache, list.a + group, a);
+            Gather8(cache, list.b + group, b);
+            return;
+        }
         for (int lane = 0; lane < W; lane++) {
             const float* pa = cache + 3 * (size_t)list.a[group + lane];
             const float* pb = cache + 3 * (size_t)list.b[group + lane];
@@ -167,15 +198,31 @@ template <int W>
     } else {
         s = view.F / c[2];
         const M rare = (c[2] == zero) | ~((s - s) == zero);
-        for (int lane = 0; lane < W; lane++)
-            if (rare[lane])
-                s[lane] = Pov_ProjectionScale(view.pov, c[2][lane]);
+        if (Lanes_Any(rare))
+            for (int lane = 0; lane < W; lane++)
+                if (rare[lane])
+                    s[lane] = Pov_ProjectionScale(view.pov, c[2][lane]);
     }
     const F sx = view.cx + s * c[0], sy = view.cy - s * c[1];
-    for (int lane = 0; lane < W; lane++) {
-        float* p = view.points + 2 * ((size_t)list.pos[group + lane] + point);
-        p[0] = sx[lane];
-        p[1] = sy[lane];
+    if constexpr (W == 8) {
+        // The points paired up by shuffles and written 8 bytes at a time.
+        const F8 low = LANES8_LOW(sx, sy), high = LANES8_HIGH(sx, sy);
+        const int* pos = list.pos + group;
+        float* points = view.points + 2 * (size_t)point;
+        StorePair(points + 2 * (size_t)pos[0], __builtin_shufflevector(low, low, 0, 1));
+        StorePair(points + 2 * (size_t)pos[1], __builtin_shufflevector(low, low, 2, 3));
+        StorePair(points + 2 * (size_t)pos[2], __builtin_shufflevector(high, high, 0, 1));
+        StorePair(points + 2 * (size_t)pos[3], __builtin_shufflevector(high, high, 2, 3));
+        StorePair(points + 2 * (size_t)pos[4], __builtin_shufflevector(low, low, 4, 5));
+        StorePair(points + 2 * (size_t)pos[5], __builtin_shufflevector(low, low, 6, 7));
+        StorePair(points + 2 * (size_t)pos[6], __builtin_shufflevector(high, high, 4, 5));
+        StorePair(points + 2 * (size_t)pos[7], __builtin_shufflevector(high, high, 6, 7));
+    } else {
+        for (int lane = 0; lane < W; lane++) {
+            float* p = view.points + 2 * ((size_t)list.pos[group + lane] + point);
+            p[0] = sx[lane];
+            p[1] = sy[lane];
+        }
     }
     box.minX = (on & (sx < box.minX)) ? sx : box.minX;
     box.maxX = (on & (sx > box.maxX)) ? sx : box.maxX;
@@ -266,9 +313,12 @@ template <int W>
         for (int q = 0; q < kGroups; q++) {
             ProjectStore<W>(view, p1[q], list, g + q * W, 0, ~outside[q], box);
             ProjectStore<W>(view, p2[q], list, g + q * W, 1, ~outside[q], box);
-            for (int lane = 0; lane < W && g + q * W + lane < count; lane++)
-                if (outside[q][lane])
-                    dropped[nbDropped++] = list.pos[g + q * W + lane];
+            // Which segments are dropped is random: no branch on it. The
+            // list has room for the write past the last one dropped.
+            for (int lane = 0; lane < W && g + q * W + lane < count; lane++) {
+                dropped[nbDropped] = list.pos[g + q * W + lane];
+                nbDropped -= outside[q][lane];
+            }
         }
     }
     LaneBoxMerge(box, shown);
@@ -280,6 +330,11 @@ FLOAT4_WIDE_TARGET void CutOneOutWide(const CutView& view, const PartlyOut& list
     CutOneOut<8>(view, list, count, shown);
 }
 
+FLOAT4_WIDER_TARGET void CutOneOutWider(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
+{
+    CutOneOut<8>(view, list, count, shown);
+}
+
 void CutOneOutNarrow(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
 {
     CutOneOut<4>(view, list, count, shown);
@@ -287,6 +342,12 @@ void CutOneOutNarrow(const CutView& view, const PartlyOut& list, int count, Scre
 
 FLOAT4_WIDE_TARGET int CutBothOutWide(const CutView& view, const PartlyOut& list, int count, int* dropped,
                                       ScreenFloatBox* shown)
+{
+    return CutBothOut<8>(view, list, count, dropped, shown);
+}
+
+FLOAT4_WIDER_TARGET int CutBothOutWider(const CutView& view, const PartlyOut& list, int count, int* dropped,
+                                        ScreenFloatBox* shown)
 {
     return CutBothOut<8>(view, list, count, dropped, shown);
 }
@@ -332,10 +393,12 @@ class PartlyOutBatches {
     // is returned.
     int Flush(int nbOneOut, int nbBothOut, int count)
     {
-        const bool wide = Float4_WideLanes();
+        const int lanes = Float4_Lanes();
         if (nbOneOut > 0) {
             Pad(oneOut_, nbOneOut);
-            if (wide)
+            if (lanes == FLOAT4_LANES_8_AVX512)
+                CutOneOutWider(view_, oneOut_, nbOneOut, shown_);
+            else if (lanes == FLOAT4_LANES_8)
                 CutOneOutWide(view_, oneOut_, nbOneOut, shown_);
             else
                 CutOneOutNarrow(view_, oneOut_, nbOneOut, shown_);
@@ -343,8 +406,12 @@ class PartlyOutBatches {
         int nbDropped = 0;
         if (nbBothOut > 0) {
             Pad(bothOut_, nbBothOut);
-            nbDropped = wide ? CutBothOutWide(view_, bothOut_, nbBothOut, dropped_, shown_)
-                             : CutBothOutNarrow(view_, bothOut_, nbBothOut, dropped_, shown_);
+            if (lanes == FLOAT4_LANES_8_AVX512)
+                nbDropped = CutBothOutWider(view_, bothOut_, nbBothOut, dropped_, shown_);
+            else if (lanes == FLOAT4_LANES_8)
+                nbDropped = CutBothOutWide(view_, bothOut_, nbBothOut, dropped_, shown_);
+            else
+                nbDropped = CutBothOutNarrow(view_, bothOut_, nbBothOut, dropped_, shown_);
         }
         return nbDropped > 0 ? TakeOut(nbDropped, count) : count;
     }
@@ -456,12 +523,13 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
-// The screen point of a node as the 64 bits it takes.
-inline long long ScreenBits(const Node* node, int k)
+// The flags of eight ends held as in the walk below, segment by segment.
+FLOAT4_WIDE_TARGET inline __m256i Flags(const __m256* ends)
 {
-    long long bits;
-    memcpy(&bits, &node[k].sx, sizeof bits);
-    return bits;
+    // Halves: (f0 f2 f4 f6), (f1 f3 f5 f7).
+    const __m256 f = _mm256_shuffle_ps(_mm256_unpackhi_ps(ends[0], ends[1]), _mm256_unpackhi_ps(ends[2], ends[3]),
+                                       _MM_SHUFFLE(3, 2, 3, 2));
+    return _mm256_permutevar8x32_epi32(_mm256_castps_si256(f), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
 FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
@@ -475,7 +543,8 @@ FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
 // segments packed into the batches. A step with an end out of range or a
 // segment wholly out of depth is left to the walk one at a time, which gives
 // the same points and batches.
-FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+FLOAT4_WIDE_TARGET [[gnu::always_inline]] inline int WalkSegmentsEight(const Layer* layer, PartlyOutBatches& batches,
+                                                                       float* out)
 {
     const Node* node = layer->pNode;
     const Vector* vector = layer->pVector;
@@ -488,6 +557,8 @@ FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& ba
     const __m256i hidden = _mm256_set1_epi32(NODE_HIDDEN), behind = _mm256_set1_epi32(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
     const __m256i pickA = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5), pickB = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
     const __m256i steps = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m256i pairs[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+                              _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
     int i = 0;
     // The gathers index nodes by 32-bit offsets.
     const int stop = nbNode <= INT32_MAX / 6 ? nbVector : 0;
@@ -504,15 +575,20 @@ FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& ba
             _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(limit, a), _mm256_cmpgt_epi32(a, none)),
                              _mm256_and_si256(_mm256_cmpgt_epi32(limit, b), _mm256_cmpgt_epi32(b, none)));
         __m256i fa = _mm256_setzero_si256(), fb = fa;
+        // The ends as the last 16 bytes of their nodes (z, sx, sy, flags),
+        // two segments to a vector: their flags and screen points at once.
+        __m256 endA[4], endB[4];
         int irregular = _mm256_movemask_ps(_mm256_castsi256_ps(valid)) != 0xFF;
         const Vector* q = vector + i;
         if (!irregular) {
-            fa = _mm256_setr_epi32((int)node[q[0].a].uFlags, (int)node[q[1].a].uFlags, (int)node[q[2].a].uFlags,
-                                   (int)node[q[3].a].uFlags, (int)node[q[4].a].uFlags, (int)node[q[5].a].uFlags,
-                                   (int)node[q[6].a].uFlags, (int)node[q[7].a].uFlags);
-            fb = _mm256_setr_epi32((int)node[q[0].b].uFlags, (int)node[q[1].b].uFlags, (int)node[q[2].b].uFlags,
-                                   (int)node[q[3].b].uFlags, (int)node[q[4].b].uFlags, (int)node[q[5].b].uFlags,
-                                   (int)node[q[6].b].uFlags, (int)node[q[7].b].uFlags);
+            for (int j = 0; j < 4; j++) {
+                endA[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&node[q[2 * j].a].z)),
+                                               _mm_loadu_ps(&node[q[2 * j + 1].a].z), 1);
+                endB[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&node[q[2 * j].b].z)),
+                                               _mm_loadu_ps(&node[q[2 * j + 1].b].z), 1);
+            }
+            fa = Flags(endA);
+            fb = Flags(endB);
             const __m256i both = _mm256_and_si256(_mm256_and_si256(fa, fb), behind);
             irregular = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(both, behind))) != 0;
         }
@@ -526,18 +602,11 @@ FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& ba
         const __m256i flip = _mm256_andnot_si256(outB, outA);
         const __m256i first = _mm256_blendv_epi8(a, b, flip), second = _mm256_blendv_epi8(b, a, flip);
         float* p = out + 2 * (size_t)count;
-        for (int half = 0; half < 2; half++) {
-            const __m128i f = half ? _mm256_extracti128_si256(flip, 1) : _mm256_castsi256_si128(flip);
-            const Vector* h = q + 4 * half;
-            const __m256i pa = _mm256_setr_epi64x(ScreenBits(node, h[0].a), ScreenBits(node, h[1].a),
-                                                  ScreenBits(node, h[2].a), ScreenBits(node, h[3].a));
-            const __m256i pb = _mm256_setr_epi64x(ScreenBits(node, h[0].b), ScreenBits(node, h[1].b),
-                                                  ScreenBits(node, h[2].b), ScreenBits(node, h[3].b));
-            const __m256i swap = _mm256_cvtepi32_epi64(f);
-            const __m256i p0 = _mm256_blendv_epi8(pa, pb, swap), p1 = _mm256_blendv_epi8(pb, pa, swap);
-            const __m256i lo = _mm256_unpacklo_epi64(p0, p1), hi = _mm256_unpackhi_epi64(p0, p1);
-            _mm256_storeu_si256((__m256i*)(p + 16 * half), _mm256_permute2x128_si256(lo, hi, 0x20));
-            _mm256_storeu_si256((__m256i*)(p + 16 * half + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+        for (int j = 0; j < 4; j++) {
+            const __m256 swap = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(flip, pairs[j]));
+            const __m256 straight = _mm256_shuffle_ps(endA[j], endB[j], _MM_SHUFFLE(2, 1, 2, 1));
+            const __m256 swapped = _mm256_shuffle_ps(endB[j], endA[j], _MM_SHUFFLE(2, 1, 2, 1));
+            _mm256_storeu_ps(p + 8 * j, _mm256_blendv_ps(straight, swapped, swap));
         }
         const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(count), steps);
         const int one = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(outA, outB)));
@@ -561,9 +630,24 @@ FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& ba
     return batches.Flush(nbOneOut, nbBothOut, count);
 }
 
+FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    return WalkSegmentsEight(layer, batches, out);
+}
+
+FLOAT4_WIDER_TARGET int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    return WalkSegmentsEight(layer, batches, out);
+}
+
 #else
 
 int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+{
+    return WalkSegments(layer, batches, out);
+}
+
+int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& batches, float* out)
 {
     return WalkSegments(layer, batches, out);
 }
@@ -648,7 +732,10 @@ int Model_ClipLayerSegmentsBox(Layer* layer, const RECT* rect, ScreenFloatBox* s
     const float cy = (float)((rect->top + rect->bottom) / 2);
     float* out = layer->pExtraPoint;
     PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy, shown);
-    const int count = Float4_WideLanes() ? WalkSegmentsWide(layer, batches, out) : WalkSegments(layer, batches, out);
+    const int lanes = Float4_Lanes();
+    const int count = lanes == FLOAT4_LANES_8_AVX512 ? WalkSegmentsWider(layer, batches, out)
+                      : lanes == FLOAT4_LANES_8      ? WalkSegmentsWide(layer, batches, out)
+                                                     : WalkSegments(layer, batches, out);
 
     if (count == 0) {
         ALLOCPTR(&layer->pExtraPoint, 0, 0);

@@ -4,24 +4,29 @@
 
 namespace {
 
-bool CpuHasWideLanes()
+int CpuBestLanes()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        return FLOAT4_LANES_8_AVX512;
+    if (__builtin_cpu_supports("avx2"))
+        return FLOAT4_LANES_8;
 #endif
+    return FLOAT4_LANES_4;
 }
 
-bool wideLanes = CpuHasWideLanes();
+const int bestLanes = CpuBestLanes();
+int lanes = bestLanes;
 
 }  // namespace
 
-bool Float4_WideLanes() { return wideLanes; }
+int Float4_Lanes() { return lanes; }
 
-bool Float4_SetWideLanes(bool on)
+int Float4_BestLanes() { return bestLanes; }
+
+int Float4_SetLanes(int form)
 {
-    const bool was = wideLanes;
-    wideLanes = on && CpuHasWideLanes();
+    const int was = lanes;
+    lanes = form < FLOAT4_LANES_4 ? FLOAT4_LANES_4 : (form > bestLanes ? bestLanes : form);
     return was;
 }

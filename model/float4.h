@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 typedef float Float4 __attribute__((vector_size(16)));
 // Comparisons give -1 (all bits) in the lanes where they hold, 0 elsewhere.
@@ -32,14 +33,51 @@ template <int W> struct Lanes {
     typedef int32_t M __attribute__((vector_size(4 * W)));
 };
 
+// Shuffles of eight-lane vectors, per 16-byte half like the AVX instructions
+// they become, so that loops using them stay free of intrinsics and take the
+// instructions of the function they are inlined into. Macros rather than
+// functions: no function may take or return a wide vector outside the AVX2
+// code. LANES8_SHUFFLE gives, in each half, a[A], a[B], b[C], b[D]; LOW and
+// HIGH interleave the low and the high pairs of each half.
+#define LANES8_SHUFFLE(a, b, A, B, C, D)                                                                               \
+    __builtin_shufflevector(a, b, A, B, 8 + (C), 8 + (D), 4 + (A), 4 + (B), 12 + (C), 12 + (D))
+#define LANES8_LOW(a, b) __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13)
+#define LANES8_HIGH(a, b) __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15)
+
+// Whether any lane of a mask of any width is set: one test for the whole
+// mask rather than one per lane.
+template <class M> [[gnu::always_inline]] inline bool Lanes_Any(const M& m)
+{
+    uint64_t words[sizeof(M) / 8];
+    memcpy(words, &m, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t w : words)
+        any |= w;
+    return any != 0;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define FLOAT4_WIDE_TARGET __attribute__((target("avx2")))
+// The eight-lane loops once more with the 32 vector registers of AVX-512
+// (VL): the accumulators of a loop stay in registers. That target brings
+// fused multiply-add, with which the compiler would contract a * b + c into
+// one rounding and change the bits: contraction is off in these functions.
+#define FLOAT4_WIDER_TARGET __attribute__((target("avx2,avx512f,avx512vl"), optimize("fp-contract=off")))
 #else
 #define FLOAT4_WIDE_TARGET
+#define FLOAT4_WIDER_TARGET
 #endif
 
-// Whether the eight-lane loops run: AVX2 is there and they were not turned
-// off. Both widths give the same bits; tests turn the wide one off to check.
-bool Float4_WideLanes();
-// Returns the previous setting; asking for wide lanes without AVX2 does nothing.
-bool Float4_SetWideLanes(bool on);
+// Which form of the loops over nodes and segments runs: four lanes, eight
+// lanes on AVX2, or eight lanes with the registers of AVX-512. Every form
+// gives the same bits; tests pick each in turn to check.
+enum { FLOAT4_LANES_4 = 0, FLOAT4_LANES_8 = 1, FLOAT4_LANES_8_AVX512 = 2 };
+int Float4_Lanes();
+// Returns the previous form; a form the processor lacks gives the best of
+// those below it that it has.
+int Float4_SetLanes(int form);
+// The best form the processor offers.
+int Float4_BestLanes();
+
+// Whether eight lanes run, in either form.
+inline bool Float4_WideLanes() { return Float4_Lanes() != FLOAT4_LANES_4; }

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -65,16 +66,19 @@ int EnsureCameraCache(Layer* layer)
     if (layer->pCameraCache && it != cacheCapacity.end() && it->second.first == layer->pCameraCache &&
         it->second.second >= n)
         return 0;
-    if ((size_t)n > (size_t)INT32_MAX / 12)
+    // One float more than the points: the clipping reads a point as four
+    // floats at once.
+    if ((size_t)n > ((size_t)INT32_MAX - 4) / 12)
         return -1;
     // An unknown block cannot be grown safely: it is replaced.
     if (layer->pCameraCache)
         ALLOCPTR(&layer->pCameraCache, 0, 0);
     layer->pCameraCache = nullptr;
-    if (!ALLOCPTR(&layer->pCameraCache, 0, n * 12)) {
+    if (!ALLOCPTR(&layer->pCameraCache, 0, n * 12 + 4)) {
         cacheCapacity.erase(layer);
         return -1;
     }
+    layer->pCameraCache[3 * (size_t)n] = 0.0f;
     cacheCapacity[layer] = {layer->pCameraCache, n};
     return 1;
 }
@@ -275,6 +279,132 @@ struct NodePass {
     void Run(Node* node, float* cache, int begin, int end, CameraBox& box);
 };
 
+typedef Lanes<8>::F F8;
+typedef float F4 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline void LoadHalves(F8& v, const float* lo, const float* hi)
+{
+    F4 l, h;
+    memcpy(&l, lo, sizeof l);
+    memcpy(&h, hi, sizeof h);
+    v = __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+[[gnu::always_inline]] inline void StoreHalves(float* lo, float* hi, const F8& v)
+{
+    const F4 l = __builtin_shufflevector(v, v, 0, 1, 2, 3), h = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    memcpy(lo, &l, sizeof l);
+    memcpy(hi, &h, sizeof h);
+}
+
+// The camera loop's view of W consecutive nodes: their world points and
+// flags lane by lane, and the screen points and flags written back. Eight
+// lanes move whole 16-byte rows through shuffles (two nodes are three rows)
+// rather than one float at a time; the bits are the same either way.
+template <int W> struct NodeLanes {
+    typedef typename Lanes<W>::F F;
+    typedef typename Lanes<W>::M M;
+    F x, y, z;
+    M flags;
+    // Eight lanes: the rows of nodes 0-3 in the low halves, those of nodes
+    // 4-7 in the high ones; per half, nodes a to d: row 0 (xa ya za sxa),
+    // 1 (sya fa xb yb), 2 (zb sxb syb fb), 3 (xc yc zc sxc), 4 (syc fc xd yd),
+    // 5 (zd sxd syd fd).
+    F8 row[6];
+
+    static_assert(sizeof(Node) == 24 && offsetof(Node, sx) == 12 && offsetof(Node, uFlags) == 20,
+                  "two nodes are three rows of four floats");
+
+    [[gnu::always_inline]] inline void Load(const Node* q)
+    {
+        if constexpr (W == 8) {
+            const float* f = &q->x;
+            for (int k = 0; k < 6; k++)
+                LoadHalves(row[k], f + 4 * k, f + 24 + 4 * k);
+            const F8 xy01 = LANES8_SHUFFLE(row[0], row[1], 0, 1, 2, 3),
+                     xy23 = LANES8_SHUFFLE(row[3], row[4], 0, 1, 2, 3);
+            const F8 zs01 = LANES8_SHUFFLE(row[0], row[2], 2, 3, 0, 1),
+                     zs23 = LANES8_SHUFFLE(row[3], row[5], 2, 3, 0, 1);
+            const F8 yf01 = LANES8_SHUFFLE(row[1], row[2], 0, 1, 2, 3),
+                     yf23 = LANES8_SHUFFLE(row[4], row[5], 0, 1, 2, 3);
+            x = LANES8_SHUFFLE(xy01, xy23, 0, 2, 0, 2);
+            y = LANES8_SHUFFLE(xy01, xy23, 1, 3, 1, 3);
+            z = LANES8_SHUFFLE(zs01, zs23, 0, 2, 0, 2);
+            flags = (M)LANES8_SHUFFLE(yf01, yf23, 1, 3, 1, 3);
+        } else {
+            float xs[W], ys[W], zs[W];
+            uint32_t fs[W];
+            for (int lane = 0; lane < W; lane++) {
+                xs[lane] = q[lane].x;
+                ys[lane] = q[lane].y;
+                zs[lane] = q[lane].z;
+                fs[lane] = q[lane].uFlags;
+            }
+            memcpy(&x, xs, sizeof x);
+            memcpy(&y, ys, sizeof y);
+            memcpy(&z, zs, sizeof z);
+            memcpy(&flags, fs, sizeof flags);
+        }
+    }
+
+    // Eight lanes write the rows back whole, x, y and z as they were read.
+    [[gnu::always_inline]] inline void Store(Node* q, const F& sx, const F& sy, const M& f)
+    {
+        if constexpr (W == 8) {
+            const F8 fl = (F8)f;
+            const F8 sxy01 = LANES8_LOW(sx, sy), sxy23 = LANES8_HIGH(sx, sy);
+            const F8 syf01 = LANES8_LOW(sy, fl), syf23 = LANES8_HIGH(sy, fl);
+            F8 out[6];
+            out[0] = __builtin_shufflevector(row[0], sx, 0, 1, 2, 8, 4, 5, 6, 12);
+            out[1] = LANES8_SHUFFLE(syf01, row[1], 0, 1, 2, 3);
+            out[2] =
+                __builtin_shufflevector(row[2], LANES8_SHUFFLE(sxy01, syf01, 2, 2, 2, 3), 0, 9, 10, 11, 4, 13, 14, 15);
+            out[3] = __builtin_shufflevector(row[3], sx, 0, 1, 2, 10, 4, 5, 6, 14);
+            out[4] = LANES8_SHUFFLE(syf23, row[4], 0, 1, 2, 3);
+            out[5] =
+                __builtin_shufflevector(row[5], LANES8_SHUFFLE(sxy23, syf23, 2, 2, 2, 3), 0, 9, 10, 11, 4, 13, 14, 15);
+            float* p = &q->x;
+            for (int k = 0; k < 6; k++)
+                StoreHalves(p + 4 * k, p + 24 + 4 * k, out[k]);
+        } else {
+            for (int lane = 0; lane < W; lane++) {
+                q[lane].sx = sx[lane];
+                q[lane].sy = sy[lane];
+                q[lane].uFlags = (uint32_t)f[lane];
+            }
+        }
+    }
+};
+
+// The camera points of W consecutive nodes into the cache, three floats a
+// node; eight lanes write whole rows, per half (ua va wa ub), (vb wb uc vc),
+// (wc ud vd wd).
+template <int W>
+[[gnu::always_inline]] inline void StoreCameraPoints(float* c, const typename Lanes<W>::F& u,
+                                                     const typename Lanes<W>::F& v, const typename Lanes<W>::F& w)
+{
+    if constexpr (W == 8) {
+        const F8 uv01 = LANES8_LOW(u, v), uv23 = LANES8_HIGH(u, v);
+        const F8 vw01 = LANES8_LOW(v, w), vw23 = LANES8_HIGH(v, w);
+        const F8 wu01 = LANES8_LOW(w, u), wu23 = LANES8_HIGH(w, u);
+        const F8 r0 = LANES8_SHUFFLE(uv01, wu01, 0, 1, 0, 3);
+        const F8 r1 = LANES8_SHUFFLE(vw01, uv23, 2, 3, 0, 1);
+        const F8 r2 = LANES8_SHUFFLE(wu23, vw23, 0, 3, 2, 3);
+        const F8 row0 = __builtin_shufflevector(r0, r1, 0, 1, 2, 3, 8, 9, 10, 11);
+        const F8 row1 = __builtin_shufflevector(r2, r0, 0, 1, 2, 3, 12, 13, 14, 15);
+        const F8 row2 = __builtin_shufflevector(r1, r2, 4, 5, 6, 7, 12, 13, 14, 15);
+        memcpy(c, &row0, sizeof row0);
+        memcpy(c + 8, &row1, sizeof row1);
+        memcpy(c + 16, &row2, sizeof row2);
+    } else {
+        for (int lane = 0; lane < W; lane++) {
+            c[3 * lane] = u[lane];
+            c[3 * lane + 1] = v[lane];
+            c[3 * lane + 2] = w[lane];
+        }
+    }
+}
+
 // The perspective loop computing the camera points, W nodes a step, each lane
 // doing the arithmetic of NodePass::Run; returns where it stopped. The boxes
 // are kept lane by lane and merged at the end: the same values whatever the
@@ -295,12 +425,9 @@ template <int W>
     int i = begin;
     for (; i + W <= end; i += W) {
         Node* q = node + i;
-        F x, y, z;
-        for (int lane = 0; lane < W; lane++) {
-            x[lane] = q[lane].x;
-            y[lane] = q[lane].y;
-            z[lane] = q[lane].z;
-        }
+        NodeLanes<W> rows;
+        rows.Load(q);
+        const F x = rows.x, y = rows.y, z = rows.z;
         const F dx = x - t.tx, dy = y - t.ty, dz = z - t.tz;
         const F c0 = dy * t.ca - dx * t.sa;
         const F c1 = dz * t.se - (dy * t.saCe + dx * t.caCe);
@@ -308,12 +435,7 @@ template <int W>
         const F u = t.cr * c0 - t.sr * c1;
         const F v = t.sr * c0 + t.cr * c1;
         const F w = t.D + c2;
-        float* c = cache + 3 * (size_t)i;
-        for (int lane = 0; lane < W; lane++) {
-            c[3 * lane] = u[lane];
-            c[3 * lane + 1] = v[lane];
-            c[3 * lane + 2] = w[lane];
-        }
+        StoreCameraPoints<W>(cache + 3 * (size_t)i, u, v, w);
         maxU = u > maxU ? u : maxU;
         maxV = v > maxV ? v : maxV;
         maxW = w > maxW ? w : maxW;
@@ -322,10 +444,7 @@ template <int W>
         minW = w < minW ? w : minW;
         F s = p.F / w;
         const M level = w == zero;
-        int anyLevel = 0;
-        for (int lane = 0; lane < W; lane++)
-            anyLevel |= level[lane];
-        if (anyLevel)
+        if (Lanes_Any(level))
             for (int lane = 0; lane < W; lane++)
                 if (level[lane])
                     s[lane] = Pov_ProjectionScale(p.pov, w[lane]);
@@ -343,13 +462,9 @@ template <int W>
         any |= on;
         outside -= out;
         pyramidOnly -= out & ~depthHidden;
-        for (int lane = 0; lane < W; lane++) {
-            const uint32_t hidden = (uint32_t)depthHidden[lane] & (uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
-            q[lane].sx = sx[lane];
-            q[lane].sy = sy[lane];
-            q[lane].uFlags = (q[lane].uFlags & ~(uint32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH)) | hidden |
-                             ((uint32_t)out[lane] & (uint32_t)NODE_HIDDEN);
-        }
+        const M flags = (rows.flags & ~(int32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH)) |
+                        (depthHidden & (int32_t)(NODE_HIDDEN | NODE_OUT_OF_DEPTH)) | (out & (int32_t)NODE_HIDDEN);
+        rows.Store(q, sx, sy, flags);
     }
     if (i == begin)
         return i;
@@ -378,6 +493,11 @@ FLOAT4_WIDE_TARGET int PerspectiveLanesWide(NodePass& p, Node* node, float* cach
     return PerspectiveLanes<8>(p, node, cache, begin, end, box);
 }
 
+FLOAT4_WIDER_TARGET int PerspectiveLanesWider(NodePass& p, Node* node, float* cache, int begin, int end, CameraBox& box)
+{
+    return PerspectiveLanes<8>(p, node, cache, begin, end, box);
+}
+
 int PerspectiveLanesNarrow(NodePass& p, Node* node, float* cache, int begin, int end, CameraBox& box)
 {
     return PerspectiveLanes<4>(p, node, cache, begin, end, box);
@@ -388,8 +508,11 @@ void NodePass::Run(Node* node, float* cache, int begin, int end, CameraBox& box)
 {
     int i = begin;
     if (kPerspective && !kParallel && kCompute)
-        i = Float4_WideLanes() ? PerspectiveLanesWide(*this, node, cache, begin, end, box)
-                               : PerspectiveLanesNarrow(*this, node, cache, begin, end, box);
+        switch (Float4_Lanes()) {
+        case FLOAT4_LANES_8_AVX512: i = PerspectiveLanesWider(*this, node, cache, begin, end, box); break;
+        case FLOAT4_LANES_8: i = PerspectiveLanesWide(*this, node, cache, begin, end, box); break;
+        default: i = PerspectiveLanesNarrow(*this, node, cache, begin, end, box); break;
+        }
     for (; i < end; i++) {
         float* c = cache + 3 * (size_t)i;
         if (kCompute) {

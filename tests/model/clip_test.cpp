@@ -185,14 +185,13 @@ TEST_F(ClipTest, SegmentsCutTogetherGiveWhatEachGivesAlone)
 namespace {
 
 // Everything the projection of a layer leaves for the drawing and the file:
-// screen points and flags, camera points, camera and screen boxes, the list
-// of visible segment parts.
+// nodes (world points untouched, screen points and flags), camera points,
+// camera and screen boxes, the list of visible segment parts.
 std::vector<uint8_t> ProjectionBytes(const Layer* layer)
 {
     std::vector<uint8_t> bytes;
     auto add = [&](const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
-    for (int i = 0; i < layer->iNbNode; i++)
-        add(&layer->pNode[i].sx, 3 * sizeof(float));
+    add(layer->pNode, sizeof(Node) * (size_t)layer->iNbNode);
     if (layer->pCameraCache)
         add(layer->pCameraCache, 3 * sizeof(float) * (size_t)layer->iNbNode);
     add(layer->flCamMax, sizeof layer->flCamMax);
@@ -208,23 +207,26 @@ class ProjectionTest : public ClipTest {
   protected:
     void TearDown() override
     {
-        Float4_SetWideLanes(true);
+        Float4_SetLanes(Float4_BestLanes());
         ClipTest::TearDown();
     }
 };
 
-// The loops over nodes and segments run four or eight lanes a step depending
-// on the processor; what they leave must not depend on which ran.
+// The loops over nodes and segments run four or eight lanes a step, the
+// eight with or without the registers of AVX-512, depending on the
+// processor; what they leave must not depend on which ran.
 TEST_F(ProjectionTest, BothLaneWidthsLeaveTheSameBytes)
 {
     RandomScene(11, 1203, 3001, true);
-    Float4_SetWideLanes(false);
+    Float4_SetLanes(FLOAT4_LANES_4);
     Model_Calcul(5, &rectDrawWin);
     ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
     const std::vector<uint8_t> narrow = ProjectionBytes(layer);
-    Float4_SetWideLanes(true);
-    Model_Calcul(5, &rectDrawWin);
-    EXPECT_TRUE(ProjectionBytes(layer) == narrow);
+    for (int form = FLOAT4_LANES_8; form <= Float4_BestLanes(); form++) {
+        Float4_SetLanes(form);
+        Model_Calcul(5, &rectDrawWin);
+        EXPECT_TRUE(ProjectionBytes(layer) == narrow) << "lanes form " << form;
+    }
 }
 
 // The projection keeps the screen box of a layer as it makes the points; it
@@ -268,8 +270,8 @@ TEST_F(ProjectionTest, CameraBoxOfZeroKeepsTheFirstSign)
         n.x = i == 3 ? -0.0f : (i == 9 || i == 17 ? 0.0f : -1.0f - (float)i);
     }
     layer->iNbNode = 24;
-    for (bool wide : {false, true}) {
-        Float4_SetWideLanes(wide);
+    for (int form = FLOAT4_LANES_4; form <= Float4_BestLanes(); form++) {
+        Float4_SetLanes(form);
         Model_Calcul(5, &rectDrawWin);
         ASSERT_NE(layer->pCameraCache, nullptr);
         float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX}, mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
@@ -284,8 +286,8 @@ TEST_F(ProjectionTest, CameraBoxOfZeroKeepsTheFirstSign)
         ASSERT_EQ(zeros, 3);
         ASSERT_EQ(mx[0], 0.0f);
         ASSERT_TRUE(std::signbit(layer->pCameraCache[3 * 3]) && !std::signbit(layer->pCameraCache[3 * 9]));
-        EXPECT_EQ(memcmp(mx, layer->flCamMax, sizeof mx), 0) << wide;
-        EXPECT_EQ(memcmp(mn, layer->flCamMin, sizeof mn), 0) << wide;
+        EXPECT_EQ(memcmp(mx, layer->flCamMax, sizeof mx), 0) << form;
+        EXPECT_EQ(memcmp(mn, layer->flCamMin, sizeof mn), 0) << form;
     }
 }
 
