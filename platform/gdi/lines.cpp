@@ -151,12 +151,52 @@ Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, in
     return polygonRegionF(polys, WINDING, rowMin, rowMax);
 }
 
+// Solid one-pixel lines written in place into a 32-bit picture, the walk
+// already confined to the box's columns or rows; `drawn`, when given, grows
+// over the pixels written.
+static void thinSolidLines(const PixelTarget& t, int dx, int dy, const RECT& box, const Polylines& lines, bool closed,
+                           uint32_t fg, RECT* drawn)
+{
+    lines.each([&](const POINT* pts, size_t n) {
+        const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
+        for (size_t i = 0; i < segs; ++i) {
+            // The wrap as a test: a division per segment costs more than
+            // the few pixels of a small figure's edge.
+            const POINT a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
+            walkLine(
+                a.x + dx, a.y + dy, b.x + dx, b.y + dy, box.left, box.right, box.top, box.bottom,
+                [&](int x, int y) {
+                    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+                        return;
+                    reinterpret_cast<uint32_t*>(t.row(y))[x] = fg;
+                    if (drawn) {
+                        drawn->left = std::min<LONG>(drawn->left, x);
+                        drawn->right = std::max<LONG>(drawn->right, x + 1);
+                        drawn->top = std::min<LONG>(drawn->top, y);
+                        drawn->bottom = std::max<LONG>(drawn->bottom, y + 1);
+                    }
+                },
+                [](int64_t) {});
+        }
+    });
+}
+
 void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
 {
     const PenObj* pen = dc.s.pen.get();
     if (!pen || pen->kind() == PS_NULL)
         return;
     int rop = dc.s.rop2;
+    DashState dash;
+    dashFor(pen->kind(), &dash);
+    if (PixelTarget t;
+        pen->width <= 1 && !dash.pattern && rop == R2_COPYPEN && plainMemoryTarget(dc, &t) && t.bpp == 32) {
+        // Outlines come by the thousand from the hidden-surface views: a
+        // plain picture takes them without a view made for each.
+        thinSolidLines(t, 0, 0, RECT{0, 0, t.width, t.height}, lines, closed, physFromRgb(t, penColor(dc, *pen)),
+                       nullptr);
+        return;
+    }
     View single;
     std::vector<View> list;
     const bool plain = plainMemoryView(dc, &single);
@@ -181,31 +221,9 @@ void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
     bool opaque = dc.s.bkMode == OPAQUE;
     for (View& v : views) {
         uint32_t fg = physFromRgb(v.t, color), bg = physFromRgb(v.t, bk);
-        DashState dash;
-        dashFor(pen->kind(), &dash);
         if (!dash.pattern && rop == R2_COPYPEN && v.clipIsRect && v.t.bpp == 32) {
-            // The common solid line into a plain picture: pixels written in
-            // place, the walk already confined to the clip's columns or rows.
-            const RECT box = v.clipBox;
             RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            lines.each([&](const POINT* pts, size_t n) {
-                const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
-                for (size_t i = 0; i < segs; ++i) {
-                    const POINT a = pts[i], b = pts[(i + 1) % n];
-                    walkLine(
-                        a.x + v.dx, a.y + v.dy, b.x + v.dx, b.y + v.dy, box.left, box.right, box.top, box.bottom,
-                        [&](int x, int y) {
-                            if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
-                                return;
-                            reinterpret_cast<uint32_t*>(v.t.row(y))[x] = fg;
-                            drawn.left = std::min<LONG>(drawn.left, x);
-                            drawn.right = std::max<LONG>(drawn.right, x + 1);
-                            drawn.top = std::min<LONG>(drawn.top, y);
-                            drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
-                        },
-                        [](int64_t) {});
-                }
-            });
+            thinSolidLines(v.t, v.dx, v.dy, v.clipBox, lines, closed, fg, &drawn);
             v.touch(drawn.left, drawn.top, drawn.right, drawn.bottom);
             continue;
         }
@@ -215,7 +233,7 @@ void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
             dash.reset();
             size_t segs = closed ? n : n - 1;
             for (size_t i = 0; i < segs; ++i) {
-                POINT a = pts[i], b = pts[(i + 1) % n];
+                POINT a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
                 walkLine(
                     a.x + v.dx, a.y + v.dy, b.x + v.dx, b.y + v.dy, v.clipBox.left, v.clipBox.right, v.clipBox.top,
                     v.clipBox.bottom,
