@@ -371,15 +371,20 @@ class BrushTable {
 
 // The list runs in depth order, all over the facet and node arrays: the
 // facet `ahead` entries on is asked for now, the nodes of the one half as far
-// (its facet asked for already). Inlined: as a function of its own it would
-// look free of effects to the compiler and be dropped.
+// (its facet asked for already). A facet spans two cache lines more often than
+// not, its node references mostly in the second: both are asked for. Inlined:
+// as a function of its own it would look free of effects to the compiler and
+// be dropped.
 [[gnu::always_inline]] inline void PrefetchAhead(int e)
 {
     constexpr int ahead = 16;
     if (e + ahead < iNbRenderFacet) {
         const VisibleFacet& v = pRenderFacet[e + ahead];
-        if (v.pLayer && v.pLayer->pFacet && v.iFacet >= 0 && v.iFacet < v.pLayer->iNbFacet)
-            __builtin_prefetch(&v.pLayer->pFacet[v.iFacet]);
+        if (v.pLayer && v.pLayer->pFacet && v.iFacet >= 0 && v.iFacet < v.pLayer->iNbFacet) {
+            const Facet& f = v.pLayer->pFacet[v.iFacet];
+            __builtin_prefetch(&f.uFlags);
+            __builtin_prefetch(&f.iNode[3]);
+        }
     }
     if (e + ahead / 2 < iNbRenderFacet) {
         const VisibleFacet& v = pRenderFacet[e + ahead / 2];

@@ -152,8 +152,9 @@ Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, in
 }
 
 // Solid one-pixel lines written in place into a 32-bit picture, the walk
-// already confined to the box's columns or rows; `drawn`, when given, grows
-// over the pixels written.
+// already confined to the box's columns or rows; `drawn` grows over the
+// pixels written when they are tracked.
+template <bool Track>
 static void thinSolidLines(const PixelTarget& t, int dx, int dy, const RECT& box, const Polylines& lines, bool closed,
                            uint32_t fg, RECT* drawn)
 {
@@ -169,7 +170,7 @@ static void thinSolidLines(const PixelTarget& t, int dx, int dy, const RECT& box
                     if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
                         return;
                     reinterpret_cast<uint32_t*>(t.row(y))[x] = fg;
-                    if (drawn) {
+                    if constexpr (Track) {
                         drawn->left = std::min<LONG>(drawn->left, x);
                         drawn->right = std::max<LONG>(drawn->right, x + 1);
                         drawn->top = std::min<LONG>(drawn->top, y);
@@ -193,8 +194,8 @@ void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
         pen->width <= 1 && !dash.pattern && rop == R2_COPYPEN && plainMemoryTarget(dc, &t) && t.bpp == 32) {
         // Outlines come by the thousand from the hidden-surface views: a
         // plain picture takes them without a view made for each.
-        thinSolidLines(t, 0, 0, RECT{0, 0, t.width, t.height}, lines, closed, physFromRgb(t, penColor(dc, *pen)),
-                       nullptr);
+        thinSolidLines<false>(t, 0, 0, RECT{0, 0, t.width, t.height}, lines, closed, physFromRgb(t, penColor(dc, *pen)),
+                              nullptr);
         return;
     }
     View single;
@@ -223,7 +224,7 @@ void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
         uint32_t fg = physFromRgb(v.t, color), bg = physFromRgb(v.t, bk);
         if (!dash.pattern && rop == R2_COPYPEN && v.clipIsRect && v.t.bpp == 32) {
             RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            thinSolidLines(v.t, v.dx, v.dy, v.clipBox, lines, closed, fg, &drawn);
+            thinSolidLines<true>(v.t, v.dx, v.dy, v.clipBox, lines, closed, fg, &drawn);
             v.touch(drawn.left, drawn.top, drawn.right, drawn.bottom);
             continue;
         }

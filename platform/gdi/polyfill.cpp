@@ -25,7 +25,6 @@ struct Edge {
     // Integer walk: the crossing x, advanced by step and, when err drops
     // below zero, by one more.
     int x, step, frac, den, err;
-    double fx0, fy0, fdx, fdy;  // the double form, for very tall edges
 };
 
 struct Crossing {
@@ -74,18 +73,20 @@ void activate(Edge& e, int y)
 {
     const int64_t dy = int64_t(e.bottom) - e.top, t = int64_t(y) - e.top;
     e.exact = dy < kExactRows;
-    if (!e.exact) {
-        e.fx0 = e.xTop + 0.5;
-        e.fy0 = e.top + 0.5;
-        e.fdx = (static_cast<double>(e.xTop + e.dxTotal) + 0.5) - e.fx0;
-        e.fdy = (e.bottom + 0.5) - e.fy0;
+    if (!e.exact)
         return;
-    }
     // Device coordinates keep dxTotal within 32 bits (and dy is below 2^19),
     // where the step is a cheaper 32-bit division; an edge met at its top
     // row (all but those cut by the first row scanned) needs no second one.
     int64_t whole, part;  // 0 <= part < dy
-    if (e.dxTotal == static_cast<int32_t>(e.dxTotal)) {
+    if (e.dxTotal >= 0 && e.dxTotal < dy) {
+        // Steep edges, most of those of small figures: no division at all.
+        whole = 0;
+        part = e.dxTotal;
+    } else if (e.dxTotal < 0 && e.dxTotal >= -dy) {
+        whole = -1;
+        part = e.dxTotal + dy;
+    } else if (e.dxTotal == static_cast<int32_t>(e.dxTotal)) {
         const int32_t dx32 = static_cast<int32_t>(e.dxTotal), dy32 = static_cast<int32_t>(dy);
         int32_t w = dx32 / dy32, r = dx32 % dy32;
         if (r < 0) {
@@ -111,7 +112,10 @@ inline int crossing(Edge& e, int y)
 {
     if (!e.exact) {
         const double lim = 1 << 28;
-        const double x = e.fx0 + (y + 0.5 - e.fy0) * e.fdx / e.fdy;
+        // Made afresh on each row: the rare tall edge keeps every edge small.
+        const double fx0 = e.xTop + 0.5, fy0 = e.top + 0.5;
+        const double fdx = (static_cast<double>(e.xTop + e.dxTotal) + 0.5) - fx0, fdy = (e.bottom + 0.5) - fy0;
+        const double x = fx0 + (y + 0.5 - fy0) * fdx / fdy;
         return static_cast<int>(std::ceil(std::clamp(x, -lim, lim) - 0.5));
     }
     const int x = e.x;
@@ -315,7 +319,9 @@ void fillPolygons(DcObj& dc, const POINT* pts, const INT* counts, int polys)
 const POINT* devicePoints(DcObj& dc, const POINT* pts, size_t count)
 {
     std::vector<POINT>& device = scratch().device;
-    device.resize(count);
+    // Grown only: the points are all written below.
+    if (device.size() < count)
+        device.resize(count);
     for (size_t k = 0; k < count; ++k)
         device[k] = {dc.devX(pts[k].x), dc.devY(pts[k].y)};
     return device.data();
