@@ -158,24 +158,55 @@ template <bool Track>
 static void thinSolidLines(const PixelTarget& t, int dx, int dy, const RECT& box, const Polylines& lines, bool closed,
                            uint32_t fg, RECT* drawn)
 {
+    auto put = [&](int x, int y) {
+        reinterpret_cast<uint32_t*>(t.row(y))[x] = fg;
+        if constexpr (Track) {
+            drawn->left = std::min<LONG>(drawn->left, x);
+            drawn->right = std::max<LONG>(drawn->right, x + 1);
+            drawn->top = std::min<LONG>(drawn->top, y);
+            drawn->bottom = std::max<LONG>(drawn->bottom, y + 1);
+        }
+    };
+    auto inside = [&](int x, int y) { return x >= box.left && x < box.right && y >= box.top && y < box.bottom; };
     lines.each([&](const POINT* pts, size_t n) {
         const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
         for (size_t i = 0; i < segs; ++i) {
             // The wrap as a test: a division per segment costs more than
             // the few pixels of a small figure's edge.
             const POINT a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
-            walkLine(
-                a.x + dx, a.y + dy, b.x + dx, b.y + dy, box.left, box.right, box.top, box.bottom,
-                [&](int x, int y) {
-                    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
-                        return;
-                    reinterpret_cast<uint32_t*>(t.row(y))[x] = fg;
-                    if constexpr (Track) {
-                        drawn->left = std::min<LONG>(drawn->left, x);
-                        drawn->right = std::max<LONG>(drawn->right, x + 1);
-                        drawn->top = std::min<LONG>(drawn->top, y);
-                        drawn->bottom = std::max<LONG>(drawn->bottom, y + 1);
+            const int x1 = a.x + dx, y1 = a.y + dy, x2 = b.x + dx, y2 = b.y + dy;
+            if (inside(x1, y1) && inside(x2, y2)) {
+                // Both ends in the box, and so every pixel between: the walk
+                // of walkLine from its first step, in plain integers.
+                const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+                const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+                int x = x1, y = y1;
+                if (ax >= ay) {
+                    for (int k = 0, d = 2 * ay - ax; k < ax; ++k, x += sx) {
+                        put(x, y);
+                        if (d > 0) {
+                            y += sy;
+                            d -= 2 * ax;
+                        }
+                        d += 2 * ay;
                     }
+                } else {
+                    for (int k = 0, d = 2 * ax - ay; k < ay; ++k, y += sy) {
+                        put(x, y);
+                        if (d > 0) {
+                            x += sx;
+                            d -= 2 * ay;
+                        }
+                        d += 2 * ax;
+                    }
+                }
+                continue;
+            }
+            walkLine(
+                x1, y1, x2, y2, box.left, box.right, box.top, box.bottom,
+                [&](int x, int y) {
+                    if (inside(x, y))
+                        put(x, y);
                 },
                 [](int64_t) {});
         }
