@@ -131,9 +131,14 @@ struct DcObj : Obj {
 // Handle table: lookups fail (null) for unknown, deleted or wrong-type handles.
 HGDIOBJ addObject(std::shared_ptr<Obj> obj);
 std::shared_ptr<Obj> findObject(HGDIOBJ h);
-// The table's own entry (no reference taken), null when unknown; valid until
-// the handle is removed.
-std::shared_ptr<Obj>* findEntry(HGDIOBJ h);
+// The table's own entry (no reference taken), its object and the object's
+// type; all null (type 0) when unknown. Valid until the handle is removed.
+struct Found {
+    std::shared_ptr<Obj>* entry = nullptr;
+    Obj* obj = nullptr;
+    DWORD type = 0;
+};
+Found lookup(HGDIOBJ h);
 template <class T> std::shared_ptr<T> find(HGDIOBJ h, DWORD type)
 {
     auto o = findObject(h);

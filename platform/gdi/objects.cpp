@@ -15,12 +15,14 @@ struct HandleTable {
     std::unordered_map<uintptr_t, std::shared_ptr<Obj>> objects;
     uintptr_t next = 0x100000;
     // The same few handles (the DC, its pens and brushes) are asked for over
-    // and over while drawing: the last ones found, by the handle's low bits.
-    // Map entries stay where they are until erased, and an erased handle
-    // leaves its slot.
+    // and over while drawing: the last ones found, by the handle's low bits,
+    // with their object and its type (set before the object is added, never
+    // changed), so that a look-up reads neither the map nor the object. Map
+    // entries stay where they are until erased, and an erased handle leaves
+    // its slot.
     struct Recent {
         uintptr_t key = 0;
-        std::shared_ptr<Obj>* entry = nullptr;
+        Found found;
     };
     static constexpr size_t kRecent = 64;
     Recent recent[kRecent];
@@ -45,34 +47,34 @@ HGDIOBJ addObject(std::shared_ptr<Obj> obj)
     return h;
 }
 
-std::shared_ptr<Obj>* findEntry(HGDIOBJ h)
+Found lookup(HGDIOBJ h)
 {
     if (!h)
-        return nullptr;
+        return {};
     HandleTable& t = table();
     const uintptr_t key = reinterpret_cast<uintptr_t>(h);
     HandleTable::Recent& r = t.recent[HandleTable::slot(key)];
     if (r.key == key)
-        return r.entry;
+        return r.found;
     auto it = t.objects.find(key);
     if (it == t.objects.end())
-        return nullptr;
-    r = {key, &it->second};
-    return &it->second;
+        return {};
+    r = {key, {&it->second, it->second.get(), it->second->type}};
+    return r.found;
 }
 
 std::shared_ptr<Obj> findObject(HGDIOBJ h)
 {
-    std::shared_ptr<Obj>* e = findEntry(h);
-    return e ? *e : nullptr;
+    const Found f = lookup(h);
+    return f.entry ? *f.entry : nullptr;
 }
 
 DcObj* findDc(HDC hdc)
 {
-    std::shared_ptr<Obj>* e = findEntry(hdc);
-    if (!e || ((*e)->type != OBJ_DC && (*e)->type != OBJ_MEMDC))
+    const Found f = lookup(hdc);
+    if (f.type != OBJ_DC && f.type != OBJ_MEMDC)
         return nullptr;
-    return static_cast<DcObj*>(e->get());
+    return static_cast<DcObj*>(f.obj);
 }
 
 void removeObject(HGDIOBJ h)
@@ -292,11 +294,11 @@ const COLORREF kClassicColors[31] = {
 
 // Selecting what is selected already changes nothing: drawing loops that
 // swap pens and brushes for every figure find it so half the time.
-template <class T> HGDIOBJ selectInto(std::shared_ptr<T>& slot, const std::shared_ptr<Obj>& o)
+template <class T> HGDIOBJ selectInto(std::shared_ptr<T>& slot, const Found& o)
 {
     HGDIOBJ old = slot ? slot->handle : nullptr;
-    if (slot.get() != o.get())
-        slot = std::static_pointer_cast<T>(o);
+    if (slot.get() != o.obj)
+        slot = std::static_pointer_cast<T>(*o.entry);
     return old;
 }
 
@@ -431,18 +433,17 @@ VAPI BOOL DeleteObject(HGDIOBJ h)
 VAPI HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
 {
     DcObj* dc = findDc(hdc);
-    const std::shared_ptr<Obj>* e = findEntry(h);
-    if (!dc || !e)
+    const Found o = lookup(h);
+    if (!dc || !o.entry)
         return nullptr;
-    const std::shared_ptr<Obj>& o = *e;
-    switch (o->type) {
+    switch (o.type) {
     case OBJ_PEN: return selectInto(dc->s.pen, o);
     case OBJ_BRUSH: return selectInto(dc->s.brush, o);
     case OBJ_FONT: return selectInto(dc->s.font, o);
     case OBJ_BITMAP: {
         if (dc->kind != DcKind::Memory)
             return nullptr;
-        auto bm = std::static_pointer_cast<BitmapObj>(o);
+        auto bm = std::static_pointer_cast<BitmapObj>(*o.entry);
         if (bm->selectedIn && bm->selectedIn != dc)
             return nullptr;
         HGDIOBJ old = dc->s.bitmap ? dc->s.bitmap->handle : nullptr;
