@@ -14,20 +14,21 @@ namespace {
 struct HandleTable {
     std::unordered_map<uintptr_t, std::shared_ptr<Obj>> objects;
     uintptr_t next = 0x100000;
-    // The same few handles (the DC, its pens and brushes) are asked for over
-    // and over while drawing: the last ones found, by the handle's low bits,
-    // with their object and its type (set before the object is added, never
-    // changed), so that a look-up reads neither the map nor the object. Map
-    // entries stay where they are until erased, and an erased handle leaves
-    // its slot.
-    struct Recent {
-        uintptr_t key = 0;
-        Found found;
-    };
-    static constexpr size_t kRecent = 64;
-    Recent recent[kRecent];
-    static size_t slot(uintptr_t key) { return (key >> 3) & (kRecent - 1); }
 };
+
+// The same few handles (the DC, its pens and brushes) are asked for over and
+// over while drawing: the last ones found, by the handle's low bits, with
+// their object and its type (set before the object is added, never changed),
+// so that a look-up reads neither the map nor the object. Map entries stay
+// where they are until erased, and an erased handle leaves its slot. Plain
+// static data, ready before any code runs: a hit costs no guard either.
+struct Recent {
+    uintptr_t key = 0;
+    Found found;
+};
+constexpr size_t kRecent = 64;
+Recent gRecent[kRecent];
+Recent& recentSlot(uintptr_t key) { return gRecent[(key >> 3) & (kRecent - 1)]; }
 
 HandleTable& table()
 {
@@ -51,11 +52,11 @@ Found lookup(HGDIOBJ h)
 {
     if (!h)
         return {};
-    HandleTable& t = table();
     const uintptr_t key = reinterpret_cast<uintptr_t>(h);
-    HandleTable::Recent& r = t.recent[HandleTable::slot(key)];
+    Recent& r = recentSlot(key);
     if (r.key == key)
         return r.found;
+    HandleTable& t = table();
     auto it = t.objects.find(key);
     if (it == t.objects.end())
         return {};
@@ -79,12 +80,11 @@ DcObj* findDc(HDC hdc)
 
 void removeObject(HGDIOBJ h)
 {
-    HandleTable& t = table();
     const uintptr_t key = reinterpret_cast<uintptr_t>(h);
-    HandleTable::Recent& r = t.recent[HandleTable::slot(key)];
+    Recent& r = recentSlot(key);
     if (r.key == key)
         r = {};
-    t.objects.erase(key);
+    table().objects.erase(key);
 }
 
 DcObj::~DcObj()
