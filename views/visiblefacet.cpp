@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "model/alloc.h"
@@ -223,14 +222,24 @@ int Facet_BuildVisibleList(const RECT* rect)
 
 namespace {
 
-COLORREF ShadeRgb(int index, float level)
+// The palette's colours, read once for a painting rather than once a facet;
+// indexes past its end read black, as a failed read leaves them.
+struct PaletteCopy {
+    PALETTEENTRY entries[256] = {};
+
+    void Load()
+    {
+        if (hPalette)
+            GetPaletteEntries(hPalette, 0, 256, entries);
+    }
+};
+
+COLORREF ShadeRgb(const PaletteCopy& palette, int index, float level)
 {
     if (!(level >= 0.0f))
         level = 0.0f;
     level = std::min(level, 16.0f);
-    PALETTEENTRY pe{};
-    if (hPalette)
-        GetPaletteEntries(hPalette, (UINT)(index & 0xFF), 1, &pe);
+    const PALETTEENTRY& pe = palette.entries[index & 0xFF];
     auto ch = [&](int c) {
         if (level <= 8.0f)
             return (int)(c * level * 0.125f);
@@ -305,17 +314,77 @@ struct Tools {
     }
 };
 
+// The brush of each colour met in a painting, made at its first use: an
+// open-addressed table, as the colour changes from almost every facet to
+// the next.
+class BrushTable {
+  public:
+    ~BrushTable() { Release(); }
+    // Deletes the brushes: none may be selected any more.
+    void Release()
+    {
+        for (const Slot& s : slots_)
+            if (s.brush)
+                DeleteObject(s.brush);
+        slots_.clear();
+        used_ = 0;
+    }
+    // Null when the brush cannot be made.
+    HBRUSH Get(COLORREF colour)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            Grow();
+        Slot& s = Find(colour);
+        if (!s.brush) {
+            s.brush = CreateSolidBrush(colour);
+            if (!s.brush)
+                return nullptr;
+            s.colour = colour;
+            used_++;
+        }
+        return s.brush;
+    }
+
+  private:
+    struct Slot {
+        COLORREF colour = 0;
+        HBRUSH brush = nullptr;
+    };
+    Slot& Find(COLORREF colour)
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = ((colour * 0x9E3779B1u) >> 7) & mask;; i = (i + 1) & mask)
+            if (!slots_[i].brush || slots_[i].colour == colour)
+                return slots_[i];
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.empty() ? 256 : slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.brush)
+                Find(s.colour) = s;
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
 // The list runs in depth order, all over the facet and node arrays: the
 // facet `ahead` entries on is asked for now, the nodes of the one half as far
-// (its facet asked for already). Inlined: as a function of its own it would
-// look free of effects to the compiler and be dropped.
+// (its facet asked for already). A facet spans two cache lines more often than
+// not, its node references mostly in the second: both are asked for. Inlined:
+// as a function of its own it would look free of effects to the compiler and
+// be dropped.
 [[gnu::always_inline]] inline void PrefetchAhead(int e)
 {
     constexpr int ahead = 16;
     if (e + ahead < iNbRenderFacet) {
         const VisibleFacet& v = pRenderFacet[e + ahead];
-        if (v.pLayer && v.pLayer->pFacet && v.iFacet >= 0 && v.iFacet < v.pLayer->iNbFacet)
-            __builtin_prefetch(&v.pLayer->pFacet[v.iFacet]);
+        if (v.pLayer && v.pLayer->pFacet && v.iFacet >= 0 && v.iFacet < v.pLayer->iNbFacet) {
+            const Facet& f = v.pLayer->pFacet[v.iFacet];
+            __builtin_prefetch(&f.uFlags);
+            __builtin_prefetch(&f.iNode[3]);
+        }
     }
     if (e + ahead / 2 < iNbRenderFacet) {
         const VisibleFacet& v = pRenderFacet[e + ahead / 2];
@@ -361,9 +430,20 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
     const bool outlines = !mode10 && (pov->uFlags & POV_OUTLINES);
     const int outlineKind = (int)((pov->uFlags & POV_OUTLINE_COLOR_MASK) >> 10);
     const bool batchEdges = mode10 || outlines;
+    const bool thinOutline = pov->iOutlineWidth <= 1;
 
     const int oldFill = SetPolyFillMode(dc, WINDING);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const HGDIOBJ nullPen = GetStockObject(NULL_PEN);
+    HGDIOBJ oldPen = SelectObject(dc, nullPen);
+    // Facets and their edges take turns with the pen: it is selected only
+    // when another is wanted.
+    HGDIOBJ penIn = nullPen;
+    auto usePen = [&](HGDIOBJ pen) {
+        if (pen != penIn) {
+            SelectObject(dc, pen);
+            penIn = pen;
+        }
+    };
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     const COLORREF oldBk = mode10 ? SetBkColor(dc, RGB(255, 255, 255)) : 0;
 
@@ -376,11 +456,14 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
         tools.outline =
             CreatePen(PS_SOLID, std::max(1, pov->iOutlineWidth), outlineKind == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0));
     }
+    PaletteCopy palette;
+    if (lighting)
+        palette.Load();
     ReversedTest reversed;
     if (mode10 && (wire & WIREFACET_REVERSED))
         reversed.Init(rect);
 
-    std::unordered_map<COLORREF, HBRUSH> brushes;
+    BrushTable brushes;
     std::vector<POINT> poly;
     std::vector<POINT> realPts, virtualPts, openPts;
     std::vector<DWORD> realCounts, virtualCounts, openCounts;
@@ -394,6 +477,10 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
                 result = 0;
                 break;
             }
+            // What ran meanwhile may have drawn with this DC: its pen and
+            // brush are selected again before they are relied on.
+            penIn = nullptr;
+            haveBrush = false;
         }
         PrefetchAhead(e);
         const VisibleFacet& entry = pRenderFacet[e];
@@ -424,7 +511,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
         }
         if (batchEdges) {
             for (int i = 0; i < n; i++) {
-                const POINT a = poly[(size_t)i], b = poly[(size_t)((i + 1) % n)];
+                const POINT a = poly[(size_t)i], b = poly[(size_t)(i + 1 < n ? i + 1 : 0)];
                 const uint32_t ref = (uint32_t)r[i];
                 if (ref & FACET_EDGE_VIRTUAL) {
                     if (mode10) {
@@ -455,14 +542,14 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
             if (reversed(layer, entry.iFacet)) {
                 F = RGB(255, 0, 0);
             } else if (lighting) {
-                const COLORREF s = ShadeRgb(c, L);
+                const COLORREF s = ShadeRgb(palette, c, L);
                 const int g = (GetRValue(s) + GetGValue(s) + GetBValue(s)) / 3;
                 F = RGB(g, g, g);
             } else {
                 F = RGB(255, 255, 255);
             }
         } else if (lighting && (trueColour || mode10)) {
-            F = ShadeRgb(c, L);
+            F = ShadeRgb(palette, c, L);
         } else if (lighting) {
             F = PALETTEINDEX((WORD)((c & 0xFF) * 16 + std::clamp((int)entry.sLevel, 0, 15)));
         } else {
@@ -474,11 +561,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
         if (!haveBrush || F != tools.brushColour) {
             // Neighbouring facets seldom share a colour, but a list holds few
             // colours: each brush is made once per painting.
-            auto found = brushes.find(F);
-            HBRUSH b = found != brushes.end() ? found->second : CreateSolidBrush(F);
-            if (b) {
-                if (found == brushes.end())
-                    brushes.emplace(F, b);
+            if (HBRUSH b = brushes.Get(F)) {
                 SelectObject(dc, b);
                 tools.brushColour = F;
                 haveBrush = true;
@@ -489,7 +572,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
             if (!haveFillPen || F != tools.fillPenColour) {
                 HPEN p = CreatePen(PS_SOLID, 1, F);
                 if (p) {
-                    SelectObject(dc, p);
+                    usePen(p);
                     if (tools.fillPen)
                         DeleteObject(tools.fillPen);
                     tools.fillPen = p;
@@ -497,12 +580,17 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
                     haveFillPen = true;
                 }
             } else {
-                SelectObject(dc, tools.fillPen);
+                usePen(tools.fillPen);
             }
-        } else {
-            SelectObject(dc, GetStockObject(NULL_PEN));
         }
+        // An opaque facet outlined all round by a thin pen of one colour is
+        // one polygon drawn with that pen: its outline is the very same
+        // segments, walked the same way, as the separate edges would be.
         const bool transparent = f->uFlags & FACET_TRANSPARENT;
+        const bool outlineWithFill = !mode10 && outlines && outlineKind != 2 && thinOutline && tools.outline &&
+                                     !transparent && n >= 2 && realCounts.size() == (size_t)n;
+        if (!mode10)
+            usePen(outlineWithFill ? tools.outline : nullPen);
         const int oldRop = transparent ? SetROP2(dc, R2_MASKPEN) : 0;
         Polygon(dc, poly.data(), n);
         if (transparent)
@@ -510,25 +598,25 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
 
         if (mode10) {
             if ((wire & WIREFACET_REAL_EDGES) && !realCounts.empty() && tools.realEdges) {
-                SelectObject(dc, tools.realEdges);
+                usePen(tools.realEdges);
                 PolyPolyline(dc, realPts.data(), realCounts.data(), (DWORD)realCounts.size());
             }
             if ((wire & WIREFACET_VIRTUAL_EDGES) && !virtualCounts.empty() && tools.virtualEdges) {
-                SelectObject(dc, tools.virtualEdges);
+                usePen(tools.virtualEdges);
                 PolyPolyline(dc, virtualPts.data(), virtualCounts.data(), (DWORD)virtualCounts.size());
             }
             if ((wire & WIREFACET_OPEN_CONTOURS) && !openCounts.empty() && tools.openEdges) {
-                SelectObject(dc, tools.openEdges);
+                usePen(tools.openEdges);
                 PolyPolyline(dc, openPts.data(), openCounts.data(), (DWORD)openCounts.size());
             }
-        } else if (outlines && !realCounts.empty()) {
+        } else if (outlines && !realCounts.empty() && !outlineWithFill) {
             if (outlineKind == 2) {
                 const COLORREF want =
                     Palette_ColorUnderLevel(F, pov->iThresholdLevel) == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0);
                 if (!haveOutline || want != tools.outlineColour) {
                     HPEN p = CreatePen(PS_SOLID, std::max(1, pov->iOutlineWidth), want);
                     if (p) {
-                        SelectObject(dc, GetStockObject(NULL_PEN));
+                        usePen(nullPen);
                         if (tools.outline)
                             DeleteObject(tools.outline);
                         tools.outline = p;
@@ -538,7 +626,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
                 }
             }
             if (tools.outline) {
-                SelectObject(dc, tools.outline);
+                usePen(tools.outline);
                 PolyPolyline(dc, realPts.data(), realCounts.data(), (DWORD)realCounts.size());
             }
         }
@@ -547,8 +635,7 @@ int Facet_RenderList(HDC given, const RECT* clip, const RECT* rect)
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     tools.Release();
-    for (const auto& b : brushes)
-        DeleteObject(b.second);
+    brushes.Release();
     SetPolyFillMode(dc, oldFill);
     if (mode10)
         SetBkColor(dc, oldBk);

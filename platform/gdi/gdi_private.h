@@ -131,6 +131,14 @@ struct DcObj : Obj {
 // Handle table: lookups fail (null) for unknown, deleted or wrong-type handles.
 HGDIOBJ addObject(std::shared_ptr<Obj> obj);
 std::shared_ptr<Obj> findObject(HGDIOBJ h);
+// The table's own entry (no reference taken), its object and the object's
+// type; all null (type 0) when unknown. Valid until the handle is removed.
+struct Found {
+    std::shared_ptr<Obj>* entry = nullptr;
+    Obj* obj = nullptr;
+    DWORD type = 0;
+};
+Found lookup(HGDIOBJ h);
 template <class T> std::shared_ptr<T> find(HGDIOBJ h, DWORD type)
 {
     auto o = findObject(h);
@@ -211,6 +219,9 @@ void flushViews(std::vector<View>& views);
 // and the list viewsOf builds (its `clip` stays empty: the box says it all).
 // False for any other DC.
 bool plainMemoryView(DcObj& dc, View* out);
+// The same DC's picture alone, all of it drawable: for the figures drawn by
+// the thousand, which would spend more on making a view than on their pixels.
+bool plainMemoryTarget(DcObj& dc, PixelTarget* out);
 // Set by the window-DC module: views of window and screen DCs.
 using WindowViewsFn = std::vector<View> (*)(DcObj& dc);
 void setWindowViews(WindowViewsFn fn);

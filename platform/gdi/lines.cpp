@@ -151,12 +151,84 @@ Region wideOutline(const std::vector<std::vector<POINT>>& lines, bool closed, in
     return polygonRegionF(polys, WINDING, rowMin, rowMax);
 }
 
+// Solid one-pixel lines written in place into a 32-bit picture, the walk
+// already confined to the box's columns or rows; `drawn` grows over the
+// pixels written when they are tracked.
+template <bool Track>
+static void thinSolidLines(const PixelTarget& t, int dx, int dy, const RECT& box, const Polylines& lines, bool closed,
+                           uint32_t fg, RECT* drawn)
+{
+    auto put = [&](int x, int y) {
+        reinterpret_cast<uint32_t*>(t.row(y))[x] = fg;
+        if constexpr (Track) {
+            drawn->left = std::min<LONG>(drawn->left, x);
+            drawn->right = std::max<LONG>(drawn->right, x + 1);
+            drawn->top = std::min<LONG>(drawn->top, y);
+            drawn->bottom = std::max<LONG>(drawn->bottom, y + 1);
+        }
+    };
+    auto inside = [&](int x, int y) { return x >= box.left && x < box.right && y >= box.top && y < box.bottom; };
+    lines.each([&](const POINT* pts, size_t n) {
+        const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
+        for (size_t i = 0; i < segs; ++i) {
+            // The wrap as a test: a division per segment costs more than
+            // the few pixels of a small figure's edge.
+            const POINT a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
+            const int x1 = a.x + dx, y1 = a.y + dy, x2 = b.x + dx, y2 = b.y + dy;
+            if (inside(x1, y1) && inside(x2, y2)) {
+                // Both ends in the box, and so every pixel between: the walk
+                // of walkLine from its first step, in plain integers.
+                const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+                const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+                int x = x1, y = y1;
+                if (ax >= ay) {
+                    for (int k = 0, d = 2 * ay - ax; k < ax; ++k, x += sx) {
+                        put(x, y);
+                        if (d > 0) {
+                            y += sy;
+                            d -= 2 * ax;
+                        }
+                        d += 2 * ay;
+                    }
+                } else {
+                    for (int k = 0, d = 2 * ax - ay; k < ay; ++k, y += sy) {
+                        put(x, y);
+                        if (d > 0) {
+                            x += sx;
+                            d -= 2 * ay;
+                        }
+                        d += 2 * ax;
+                    }
+                }
+                continue;
+            }
+            walkLine(
+                x1, y1, x2, y2, box.left, box.right, box.top, box.bottom,
+                [&](int x, int y) {
+                    if (inside(x, y))
+                        put(x, y);
+                },
+                [](int64_t) {});
+        }
+    });
+}
+
 void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
 {
     const PenObj* pen = dc.s.pen.get();
     if (!pen || pen->kind() == PS_NULL)
         return;
     int rop = dc.s.rop2;
+    DashState dash;
+    dashFor(pen->kind(), &dash);
+    if (PixelTarget t;
+        pen->width <= 1 && !dash.pattern && rop == R2_COPYPEN && plainMemoryTarget(dc, &t) && t.bpp == 32) {
+        // Outlines come by the thousand from the hidden-surface views: a
+        // plain picture takes them without a view made for each.
+        thinSolidLines<false>(t, 0, 0, RECT{0, 0, t.width, t.height}, lines, closed, physFromRgb(t, penColor(dc, *pen)),
+                              nullptr);
+        return;
+    }
     View single;
     std::vector<View> list;
     const bool plain = plainMemoryView(dc, &single);
@@ -181,31 +253,9 @@ void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
     bool opaque = dc.s.bkMode == OPAQUE;
     for (View& v : views) {
         uint32_t fg = physFromRgb(v.t, color), bg = physFromRgb(v.t, bk);
-        DashState dash;
-        dashFor(pen->kind(), &dash);
         if (!dash.pattern && rop == R2_COPYPEN && v.clipIsRect && v.t.bpp == 32) {
-            // The common solid line into a plain picture: pixels written in
-            // place, the walk already confined to the clip's columns or rows.
-            const RECT box = v.clipBox;
             RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            lines.each([&](const POINT* pts, size_t n) {
-                const size_t segs = n < 2 ? 0 : closed ? n : n - 1;
-                for (size_t i = 0; i < segs; ++i) {
-                    const POINT a = pts[i], b = pts[(i + 1) % n];
-                    walkLine(
-                        a.x + v.dx, a.y + v.dy, b.x + v.dx, b.y + v.dy, box.left, box.right, box.top, box.bottom,
-                        [&](int x, int y) {
-                            if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
-                                return;
-                            reinterpret_cast<uint32_t*>(v.t.row(y))[x] = fg;
-                            drawn.left = std::min<LONG>(drawn.left, x);
-                            drawn.right = std::max<LONG>(drawn.right, x + 1);
-                            drawn.top = std::min<LONG>(drawn.top, y);
-                            drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
-                        },
-                        [](int64_t) {});
-                }
-            });
+            thinSolidLines<true>(v.t, v.dx, v.dy, v.clipBox, lines, closed, fg, &drawn);
             v.touch(drawn.left, drawn.top, drawn.right, drawn.bottom);
             continue;
         }
@@ -215,7 +265,7 @@ void strokePolylines(DcObj& dc, const Polylines& lines, bool closed)
             dash.reset();
             size_t segs = closed ? n : n - 1;
             for (size_t i = 0; i < segs; ++i) {
-                POINT a = pts[i], b = pts[(i + 1) % n];
+                POINT a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
                 walkLine(
                     a.x + v.dx, a.y + v.dy, b.x + v.dx, b.y + v.dy, v.clipBox.left, v.clipBox.right, v.clipBox.top,
                     v.clipBox.bottom,

@@ -16,6 +16,20 @@ struct HandleTable {
     uintptr_t next = 0x100000;
 };
 
+// The same few handles (the DC, its pens and brushes) are asked for over and
+// over while drawing: the last ones found, by the handle's low bits, with
+// their object and its type (set before the object is added, never changed),
+// so that a look-up reads neither the map nor the object. Map entries stay
+// where they are until erased, and an erased handle leaves its slot. Plain
+// static data, ready before any code runs: a hit costs no guard either.
+struct Recent {
+    uintptr_t key = 0;
+    Found found;
+};
+constexpr size_t kRecent = 64;
+Recent gRecent[kRecent];
+Recent& recentSlot(uintptr_t key) { return gRecent[(key >> 3) & (kRecent - 1)]; }
+
 HandleTable& table()
 {
     static HandleTable* t = new HandleTable;  // outlives every static destructor that may delete objects
@@ -34,24 +48,44 @@ HGDIOBJ addObject(std::shared_ptr<Obj> obj)
     return h;
 }
 
-std::shared_ptr<Obj> findObject(HGDIOBJ h)
+Found lookup(HGDIOBJ h)
 {
     if (!h)
-        return nullptr;
+        return {};
+    const uintptr_t key = reinterpret_cast<uintptr_t>(h);
+    Recent& r = recentSlot(key);
+    if (r.key == key)
+        return r.found;
     HandleTable& t = table();
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    return it == t.objects.end() ? nullptr : it->second;
+    auto it = t.objects.find(key);
+    if (it == t.objects.end())
+        return {};
+    r = {key, {&it->second, it->second.get(), it->second->type}};
+    return r.found;
+}
+
+std::shared_ptr<Obj> findObject(HGDIOBJ h)
+{
+    const Found f = lookup(h);
+    return f.entry ? *f.entry : nullptr;
 }
 
 DcObj* findDc(HDC hdc)
 {
-    auto o = findObject(hdc);
-    if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC))
+    const Found f = lookup(hdc);
+    if (f.type != OBJ_DC && f.type != OBJ_MEMDC)
         return nullptr;
-    return static_cast<DcObj*>(o.get());
+    return static_cast<DcObj*>(f.obj);
 }
 
-void removeObject(HGDIOBJ h) { table().objects.erase(reinterpret_cast<uintptr_t>(h)); }
+void removeObject(HGDIOBJ h)
+{
+    const uintptr_t key = reinterpret_cast<uintptr_t>(h);
+    Recent& r = recentSlot(key);
+    if (r.key == key)
+        r = {};
+    table().objects.erase(key);
+}
 
 DcObj::~DcObj()
 {
@@ -258,6 +292,16 @@ const COLORREF kClassicColors[31] = {
     0xC0C0C0,  // menu bar
 };
 
+// Selecting what is selected already changes nothing: drawing loops that
+// swap pens and brushes for every figure find it so half the time.
+template <class T> HGDIOBJ selectInto(std::shared_ptr<T>& slot, const Found& o)
+{
+    HGDIOBJ old = slot ? slot->handle : nullptr;
+    if (slot.get() != o.obj)
+        slot = std::static_pointer_cast<T>(*o.entry);
+    return old;
+}
+
 COLORREF gSysColors[31];
 bool gSysInit = false;
 std::shared_ptr<BrushObj> gSysBrushes[31];
@@ -313,8 +357,15 @@ VAPI int MulDiv(int number, int numerator, int denominator)
 
 VAPI HGDIOBJ GetStockObject(int index)
 {
+    // Stock objects live as long as the program: their handles are kept.
+    static HGDIOBJ handles[20];
+    if (index >= 0 && index < 20 && handles[index])
+        return handles[index];
     auto o = stockObject(index);
-    return o ? o->handle : nullptr;
+    if (!o)
+        return nullptr;
+    handles[index] = o->handle;
+    return o->handle;
 }
 
 VAPI BOOL GdiFlush(void) { return TRUE; }
@@ -382,30 +433,20 @@ VAPI BOOL DeleteObject(HGDIOBJ h)
 VAPI HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
 {
     DcObj* dc = findDc(hdc);
-    auto o = findObject(h);
-    if (!dc || !o)
+    const Found o = lookup(h);
+    if (!dc || !o.entry)
         return nullptr;
-    HGDIOBJ old = nullptr;
-    switch (o->type) {
-    case OBJ_PEN:
-        old = dc->s.pen ? dc->s.pen->handle : nullptr;
-        dc->s.pen = std::static_pointer_cast<PenObj>(o);
-        return old;
-    case OBJ_BRUSH:
-        old = dc->s.brush ? dc->s.brush->handle : nullptr;
-        dc->s.brush = std::static_pointer_cast<BrushObj>(o);
-        return old;
-    case OBJ_FONT:
-        old = dc->s.font ? dc->s.font->handle : nullptr;
-        dc->s.font = std::static_pointer_cast<FontObj>(o);
-        return old;
+    switch (o.type) {
+    case OBJ_PEN: return selectInto(dc->s.pen, o);
+    case OBJ_BRUSH: return selectInto(dc->s.brush, o);
+    case OBJ_FONT: return selectInto(dc->s.font, o);
     case OBJ_BITMAP: {
         if (dc->kind != DcKind::Memory)
             return nullptr;
-        auto bm = std::static_pointer_cast<BitmapObj>(o);
+        auto bm = std::static_pointer_cast<BitmapObj>(*o.entry);
         if (bm->selectedIn && bm->selectedIn != dc)
             return nullptr;
-        old = dc->s.bitmap ? dc->s.bitmap->handle : nullptr;
+        HGDIOBJ old = dc->s.bitmap ? dc->s.bitmap->handle : nullptr;
         selectBitmap(*dc, bm);
         return old;
     }

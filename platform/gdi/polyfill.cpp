@@ -25,7 +25,6 @@ struct Edge {
     // Integer walk: the crossing x, advanced by step and, when err drops
     // below zero, by one more.
     int x, step, frac, den, err;
-    double fx0, fy0, fdx, fdy;  // the double form, for very tall edges
 };
 
 struct Crossing {
@@ -74,15 +73,33 @@ void activate(Edge& e, int y)
 {
     const int64_t dy = int64_t(e.bottom) - e.top, t = int64_t(y) - e.top;
     e.exact = dy < kExactRows;
-    if (!e.exact) {
-        e.fx0 = e.xTop + 0.5;
-        e.fy0 = e.top + 0.5;
-        e.fdx = (static_cast<double>(e.xTop + e.dxTotal) + 0.5) - e.fx0;
-        e.fdy = (e.bottom + 0.5) - e.fy0;
+    if (!e.exact)
         return;
+    // Device coordinates keep dxTotal within 32 bits (and dy is below 2^19),
+    // where the step is a cheaper 32-bit division; an edge met at its top
+    // row (all but those cut by the first row scanned) needs no second one.
+    int64_t whole, part;  // 0 <= part < dy
+    if (e.dxTotal >= 0 && e.dxTotal < dy) {
+        // Steep edges, most of those of small figures: no division at all.
+        whole = 0;
+        part = e.dxTotal;
+    } else if (e.dxTotal < 0 && e.dxTotal >= -dy) {
+        whole = -1;
+        part = e.dxTotal + dy;
+    } else if (e.dxTotal == static_cast<int32_t>(e.dxTotal)) {
+        const int32_t dx32 = static_cast<int32_t>(e.dxTotal), dy32 = static_cast<int32_t>(dy);
+        int32_t w = dx32 / dy32, r = dx32 % dy32;
+        if (r < 0) {
+            --w;
+            r += dy32;
+        }
+        whole = w;
+        part = r;
+    } else {
+        whole = floorDiv(e.dxTotal, dy);
+        part = e.dxTotal - whole * dy;
     }
-    const int64_t whole = floorDiv(e.dxTotal, dy), part = e.dxTotal - whole * dy;  // 0 <= part < dy
-    const int64_t n = t * part, c = (n + dy - 1) / dy;
+    const int64_t n = t * part, c = t == 0 ? 0 : (n + dy - 1) / dy;
     e.x = static_cast<int>(e.xTop + t * whole + c);
     e.step = static_cast<int>(whole);
     e.frac = static_cast<int>(part);
@@ -95,7 +112,10 @@ inline int crossing(Edge& e, int y)
 {
     if (!e.exact) {
         const double lim = 1 << 28;
-        const double x = e.fx0 + (y + 0.5 - e.fy0) * e.fdx / e.fdy;
+        // Made afresh on each row: the rare tall edge keeps every edge small.
+        const double fx0 = e.xTop + 0.5, fy0 = e.top + 0.5;
+        const double fdx = (static_cast<double>(e.xTop + e.dxTotal) + 0.5) - fx0, fdy = (e.bottom + 0.5) - fy0;
+        const double x = fx0 + (y + 0.5 - fy0) * fdx / fdy;
         return static_cast<int>(std::ceil(std::clamp(x, -lim, lim) - 0.5));
     }
     const int x = e.x;
@@ -129,7 +149,15 @@ void scanPolygons(Scratch& s, const POINT* pts, const INT* counts, int polys, bo
     }
     if (edges.empty())
         return;
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    // Most outlines are a few edges: sorted in place, without the general
+    // sort's set-up. Both sorts only need the tops in order.
+    if (edges.size() <= 8) {
+        for (size_t i = 1; i < edges.size(); ++i)
+            for (size_t j = i; j > 0 && edges[j].top < edges[j - 1].top; --j)
+                std::swap(edges[j], edges[j - 1]);
+    } else {
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    }
     int bottom = rowMin;
     for (const Edge& e : edges)
         bottom = std::max(bottom, e.bottom);
@@ -229,24 +257,28 @@ void fillPolygons(DcObj& dc, const POINT* pts, const INT* counts, int polys)
     const bool winding = dc.s.fillMode == WINDING;
     const int rop = dc.s.rop2;
     // A memory DC without a clip draws into one rectangle, the case to be quick in.
+    if (PixelTarget t; brush->style == BS_SOLID && rop == R2_COPYPEN && plainMemoryTarget(dc, &t) && t.bpp == 32) {
+        // One colour copied into a plain picture: the colour alone, as a
+        // view and a whole source (with its pattern) for every small
+        // polygon cost more than filling it.
+        const uint32_t phys = physFromRgb(t, resolveColor(dc, brush->dcBrush ? dc.s.dcBrush : brush->color));
+        scanPolygons(s, pts, counts, polys, winding, 0, t.height, [&](int y, int a, int b) {
+            a = std::max(a, 0);
+            b = std::min(b, t.width);
+            if (a < b) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(t.row(y));
+                std::fill(row + a, row + b, phys);
+            }
+        });
+        return;
+    }
     if (View v; plainMemoryView(dc, &v)) {
+        const PixelTarget& t = v.t;
         Source src;
         if (!brushSource(dc, *brush, v, &src))
             return;
-        const PixelTarget& t = v.t;
-        if (src.solid && rop == R2_COPYPEN && t.bpp == 32) {
-            scanPolygons(s, pts, counts, polys, winding, 0, t.height, [&](int y, int a, int b) {
-                a = std::max(a, 0);
-                b = std::min(b, t.width);
-                if (a < b) {
-                    uint32_t* row = reinterpret_cast<uint32_t*>(t.row(y));
-                    std::fill(row + a, row + b, src.phys);
-                }
-            });
-        } else {
-            scanPolygons(s, pts, counts, polys, winding, 0, t.height,
-                         [&](int y, int a, int b) { writeSpan(t, y, std::max(a, 0), std::min(b, t.width), src, rop); });
-        }
+        scanPolygons(s, pts, counts, polys, winding, 0, t.height,
+                     [&](int y, int a, int b) { writeSpan(t, y, std::max(a, 0), std::min(b, t.width), src, rop); });
         return;
     }
     std::vector<View> views = viewsOf(dc);
@@ -287,7 +319,9 @@ void fillPolygons(DcObj& dc, const POINT* pts, const INT* counts, int polys)
 const POINT* devicePoints(DcObj& dc, const POINT* pts, size_t count)
 {
     std::vector<POINT>& device = scratch().device;
-    device.resize(count);
+    // Grown only: the points are all written below.
+    if (device.size() < count)
+        device.resize(count);
     for (size_t k = 0; k < count; ++k)
         device[k] = {dc.devX(pts[k].x), dc.devY(pts[k].y)};
     return device.data();

@@ -10,9 +10,11 @@ namespace vplat::gdi {
 
 // ---- pixel access --------------------------------------------------------------
 
-PixelTarget targetOf(BitmapObj& bm)
+// Fills the fields in place: built as a whole and copied, the target went
+// through the stack in pieces too small to forward to the wide copy that
+// read them back, a stall on every figure drawn.
+static void setTarget(BitmapObj& bm, PixelTarget& t)
 {
-    PixelTarget t;
     t.width = bm.width;
     t.height = bm.height;
     t.bpp = bm.bpp;
@@ -26,6 +28,12 @@ PixelTarget targetOf(BitmapObj& bm)
     }
     t.table = bm.table.empty() ? nullptr : bm.table.data();
     t.tableSize = static_cast<int>(bm.table.size());
+}
+
+PixelTarget targetOf(BitmapObj& bm)
+{
+    PixelTarget t;
+    setTarget(bm, t);
     return t;
 }
 
@@ -245,11 +253,19 @@ std::vector<View> viewsOf(DcObj& dc)
     return out;
 }
 
+bool plainMemoryTarget(DcObj& dc, PixelTarget* out)
+{
+    if (dc.kind != DcKind::Memory || dc.s.hasClip || !dc.s.bitmap)
+        return false;
+    setTarget(*dc.s.bitmap, *out);
+    return true;
+}
+
 bool plainMemoryView(DcObj& dc, View* out)
 {
     if (dc.kind != DcKind::Memory || dc.s.hasClip || !dc.s.bitmap)
         return false;
-    out->t = targetOf(*dc.s.bitmap);
+    setTarget(*dc.s.bitmap, out->t);
     out->dx = out->dy = 0;
     out->clipBox = {0, 0, out->t.width, out->t.height};
     out->clipIsRect = true;
@@ -303,14 +319,20 @@ static bool hatchBit(int hatch, int x, int y)
 
 bool brushSource(DcObj& dc, const BrushObj& b, const View& v, Source* out)
 {
+    if (b.style == BS_SOLID) {
+        // Filled polygons come by the thousand: the pattern a solid source
+        // never reads is left as it is.
+        out->solid = true;
+        out->phys = physFromRgb(v.t, resolveColor(dc, b.dcBrush ? dc.s.dcBrush : b.color));
+        out->patMask = ~0ull;
+        out->orgX = dc.s.brushOrg.x + v.dx;
+        out->orgY = dc.s.brushOrg.y + v.dy;
+        return true;
+    }
     Source s;
     s.orgX = dc.s.brushOrg.x + v.dx;
     s.orgY = dc.s.brushOrg.y + v.dy;
     switch (b.style) {
-    case BS_SOLID:
-        s.solid = true;
-        s.phys = physFromRgb(v.t, resolveColor(dc, b.dcBrush ? dc.s.dcBrush : b.color));
-        break;
     case BS_HATCHED: {
         s.solid = false;
         uint32_t fg = physFromRgb(v.t, resolveColor(dc, b.color));

@@ -141,35 +141,38 @@ TEST(GdiLines, WidePenCoversItsWidthAroundTheLine)
 TEST(GdiLines, ClippedWalkPutsPixelsWhereTheWholeWalkDoes)
 {
     // Lines mostly off a small picture must light the same pixels as on a
-    // picture large enough to hold them whole.
-    Canvas small(40, 30), big(1040, 1030);
-    unsigned seed = 12345;
-    auto rnd = [&](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n)) - n / 2;
-    };
-    HPEN dot = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-    for (HDC dc : {small.dc, big.dc})
-        SelectObject(dc, dot);
-    for (int i = 0; i < 200; ++i) {
-        int x1 = rnd(1000), y1 = rnd(1000), x2 = rnd(1000), y2 = rnd(1000);
-        MoveToEx(small.dc, x1, y1, nullptr);
-        LineTo(small.dc, x2, y2);
-        MoveToEx(big.dc, x1 + 500, y1 + 500, nullptr);
-        LineTo(big.dc, x2 + 500, y2 + 500);
+    // picture large enough to hold them whole, dotted or solid (whose lines
+    // held whole take a walk of their own).
+    for (int style : {PS_DOT, PS_SOLID}) {
+        Canvas small(40, 30), big(1040, 1030);
+        unsigned seed = 12345;
+        auto rnd = [&](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<unsigned>(n)) - n / 2;
+        };
+        HPEN pen = CreatePen(style, 1, RGB(0, 0, 0));
+        for (HDC dc : {small.dc, big.dc})
+            SelectObject(dc, pen);
+        for (int i = 0; i < 200; ++i) {
+            int x1 = rnd(1000), y1 = rnd(1000), x2 = rnd(1000), y2 = rnd(1000);
+            MoveToEx(small.dc, x1, y1, nullptr);
+            LineTo(small.dc, x2, y2);
+            MoveToEx(big.dc, x1 + 500, y1 + 500, nullptr);
+            LineTo(big.dc, x2 + 500, y2 + 500);
+        }
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(small.px(x, y), big.px(x + 500, y + 500)) << x << "," << y << " style " << style;
+        // Coordinates far beyond any picture end at once.
+        MoveToEx(small.dc, -2000000000, 3, nullptr);
+        EXPECT_TRUE(LineTo(small.dc, 2000000000, 4));
+        POINT huge[] = {{-2000000000, -2000000000}, {2000000000, -1000}, {0, 2000000000}};
+        EXPECT_TRUE(Polygon(small.dc, huge, 3));
+        EXPECT_TRUE(Ellipse(small.dc, -2000000000, -2000000000, 2000000000, 2000000000));
+        SelectObject(small.dc, GetStockObject(BLACK_PEN));
+        SelectObject(big.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
     }
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(small.px(x, y), big.px(x + 500, y + 500)) << x << "," << y;
-    // Coordinates far beyond any picture end at once.
-    MoveToEx(small.dc, -2000000000, 3, nullptr);
-    EXPECT_TRUE(LineTo(small.dc, 2000000000, 4));
-    POINT huge[] = {{-2000000000, -2000000000}, {2000000000, -1000}, {0, 2000000000}};
-    EXPECT_TRUE(Polygon(small.dc, huge, 3));
-    EXPECT_TRUE(Ellipse(small.dc, -2000000000, -2000000000, 2000000000, 2000000000));
-    SelectObject(small.dc, GetStockObject(BLACK_PEN));
-    SelectObject(big.dc, GetStockObject(BLACK_PEN));
-    DeleteObject(dot);
 }
 
 TEST(GdiLines, NullAndDeletedHandlesFailWithoutDrawing)

@@ -1,6 +1,7 @@
 #include "views/visiblefacet.h"
 
 #include <cmath>
+#include <vector>
 
 #include "model/facet.h"
 #include "tests/views/facet_scene.h"
@@ -246,6 +247,63 @@ TEST_F(VisibleFacetTest, OutlinesFollowTheirColourSetting)
     SelectPalette(plain.dc, hPalette, FALSE);
     Facet_RenderList(plain.dc, &rectDrawWin, &rectDrawWin);
     EXPECT_EQ(plain.px(whiteEdge.x, whiteEdge.y), Rgb(1));  // fills only
+}
+
+// Thin outlines over opaque fills, whole or partly virtual, and over a
+// transparent facet: the picture of each fill followed by its real edges
+// drawn one by one, whichever way the painting combines them.
+TEST_F(VisibleFacetTest, ThinOutlinesAreTheRealEdgesOverEachFill)
+{
+    Open(SceneView::Top, 1);
+    AddSquare(facets, -2, -1, 0, 3, 1);
+    AddFacet(facets, {{-1, -4, 1}, {4, -3, 1}, {5, 3, 1}, {0, 4, 1}}, 2);  // tilted, over the first
+    const int cut = AddFacet(facets, {{-5, 1, 2}, {2, 2, 2}, {-3, 6, 2}}, 3);
+    facets->pFacet[cut].iNode[1] |= (int32_t)FACET_EDGE_VIRTUAL;  // the edge from the second corner
+    const int glass = AddSquare(facets, 2, 2, 3, 2, 4);
+    facets->pFacet[glass].uFlags |= FACET_TRANSPARENT;
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    ASSERT_EQ(iNbRenderFacet, 4);
+    povPers.uFlags |= POV_OUTLINES;
+    povPers.iOutlineWidth = 1;
+    for (uint32_t kind : {0u, 1u}) {
+        povPers.uFlags = (povPers.uFlags & ~(uint32_t)POV_OUTLINE_COLOR_MASK) | (kind << 10);
+        Canvas painted(kWidth, kHeight, RGB(128, 128, 128));
+        SelectPalette(painted.dc, hPalette, FALSE);
+        ASSERT_EQ(Facet_RenderList(painted.dc, &rectDrawWin, &rectDrawWin), 1);
+
+        Canvas expected(kWidth, kHeight, RGB(128, 128, 128));
+        SelectPalette(expected.dc, hPalette, FALSE);
+        SetPolyFillMode(expected.dc, WINDING);
+        HPEN outline = CreatePen(PS_SOLID, 1, kind ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        for (const VisibleFacet& v : List()) {
+            const Facet& f = v.pLayer->pFacet[v.iFacet];
+            const int n = Facet_GetNbNode(&f);
+            std::vector<POINT> pts;
+            for (int i = 0; i < n; i++) {
+                const Node& nd = v.pLayer->pNode[Facet_RefNode(f.iNode[i])];
+                pts.push_back({(LONG)nd.sx, (LONG)nd.sy});
+            }
+            HBRUSH brush = CreateSolidBrush(PALETTEINDEX((WORD)(f.iColor & 0xFF)));
+            HGDIOBJ oldBrush = SelectObject(expected.dc, brush);
+            HGDIOBJ oldPen = SelectObject(expected.dc, GetStockObject(NULL_PEN));
+            SetROP2(expected.dc, f.uFlags & FACET_TRANSPARENT ? R2_MASKPEN : R2_COPYPEN);
+            Polygon(expected.dc, pts.data(), n);
+            SetROP2(expected.dc, R2_COPYPEN);
+            SelectObject(expected.dc, outline);
+            for (int i = 0; i < n; i++) {
+                if ((uint32_t)f.iNode[i] & FACET_EDGE_VIRTUAL)
+                    continue;
+                MoveToEx(expected.dc, pts[(size_t)i].x, pts[(size_t)i].y, nullptr);
+                LineTo(expected.dc, pts[(size_t)(i + 1) % n].x, pts[(size_t)(i + 1) % n].y);
+            }
+            SelectObject(expected.dc, oldPen);
+            SelectObject(expected.dc, oldBrush);
+            DeleteObject(brush);
+        }
+        DeleteObject(outline);
+        EXPECT_EQ(vtest::countDifferences(painted.picture(), expected.picture()), 0) << "kind " << kind;
+    }
 }
 
 // Wireframe plus facets: facets whose normal faces the viewer are red, the
