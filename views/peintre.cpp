@@ -167,24 +167,42 @@ int Peintre_ClassifyAgainstPlane(const float* n, float d, int count, const float
     return mask;
 }
 
-int Peintre_PointInPolygon(float x, float y, int count, const Layer* layer, const int32_t* refs)
+namespace {
+
+// A polygon's screen corners, read through its node references or from the
+// copies the ordering keeps; the tests below read both the same way.
+struct NodeCorners {
+    const Layer* layer;
+    const int32_t* refs;
+    int n;
+    const Node& At(int i) const { return layer->pNode[refs[i] & (int32_t)FACET_NODE_MASK]; }
+    float X(int i) const { return At(i).sx; }
+    float Y(int i) const { return At(i).sy; }
+};
+
+struct CopiedCorners {
+    const float* xy;  // x, y pairs
+    int n;
+    float X(int i) const { return xy[2 * i]; }
+    float Y(int i) const { return xy[2 * i + 1]; }
+};
+
+template <class C> int PointInPolygon(float x, float y, const C& c)
 {
     const float tol = flBoundaryTolerance;
-    auto at = [&](int i) -> const Node& { return layer->pNode[refs[i] & (int32_t)FACET_NODE_MASK]; };
-    for (int i = 0; i < count; i++) {
-        const Node& v = at(i);
-        if (std::fabs(v.sx - x) < tol && std::fabs(v.sy - y) < tol)
+    const int count = c.n;
+    for (int i = 0; i < count; i++)
+        if (std::fabs(c.X(i) - x) < tol && std::fabs(c.Y(i) - y) < tol)
             return 0;
-    }
     // Half-open rule on the ray's height: a vertex on the ray counts once
     // where the outline crosses it and not at all where it only touches.
     int crossings = 0;
     for (int i = 0; i < count; i++) {
-        const Node& a = at(i);
-        const Node& b = at((i + 1) % count);
-        if ((a.sy > y) == (b.sy > y))
+        const int j = (i + 1) % count;
+        const float ax = c.X(i), ay = c.Y(i), bx = c.X(j), by = c.Y(j);
+        if ((ay > y) == (by > y))
             continue;
-        const float xc = a.sx + (y - a.sy) * (b.sx - a.sx) / (b.sy - a.sy);
+        const float xc = ax + (y - ay) * (bx - ax) / (by - ay);
         if (std::fabs(xc - x) < tol)
             return 0;
         if (xc > x)
@@ -193,28 +211,27 @@ int Peintre_PointInPolygon(float x, float y, int count, const Layer* layer, cons
     return crossings & 1 ? 1 : 2;
 }
 
-int Peintre_ProjectionsOverlap(const Facet* fa, const Facet* fb, const Layer* la, const Layer* lb)
+template <class CA, class CB> int ProjectionsOverlap(const CA& A, const CB& B)
 {
-    const int na = Facet_GetNbNode(fa), nb = Facet_GetNbNode(fb);
-    const int32_t *ra = Refs(fa), *rb = Refs(fb);
-    auto A = [&](int i) -> const Node& { return la->pNode[ra[i % na] & (int32_t)FACET_NODE_MASK]; };
-    auto B = [&](int i) -> const Node& { return lb->pNode[rb[i % nb] & (int32_t)FACET_NODE_MASK]; };
+    const int na = A.n, nb = B.n;
     const float tol = flOverlapTolerance;
     for (int i = 0; i < na; i++) {
-        const Node &a1 = A(i), &a2 = A(i + 1);
-        const float axMin = std::min(a1.sx, a2.sx), axMax = std::max(a1.sx, a2.sx);
-        const float ayMin = std::min(a1.sy, a2.sy), ayMax = std::max(a1.sy, a2.sy);
+        const int i2 = (i + 1) % na;
+        const float a1x = A.X(i), a1y = A.Y(i), a2x = A.X(i2), a2y = A.Y(i2);
+        const float axMin = std::min(a1x, a2x), axMax = std::max(a1x, a2x);
+        const float ayMin = std::min(a1y, a2y), ayMax = std::max(a1y, a2y);
         for (int j = 0; j < nb; j++) {
-            const Node &b1 = B(j), &b2 = B(j + 1);
-            if (!(axMin < std::max(b1.sx, b2.sx) && std::min(b1.sx, b2.sx) < axMax && ayMin < std::max(b1.sy, b2.sy) &&
-                  std::min(b1.sy, b2.sy) < ayMax))
+            const int j2 = (j + 1) % nb;
+            const float b1x = B.X(j), b1y = B.Y(j), b2x = B.X(j2), b2y = B.Y(j2);
+            if (!(axMin < std::max(b1x, b2x) && std::min(b1x, b2x) < axMax && ayMin < std::max(b1y, b2y) &&
+                  std::min(b1y, b2y) < ayMax))
                 continue;
-            const float dax = a2.sx - a1.sx, day = a2.sy - a1.sy;
-            const float dbx = b2.sx - b1.sx, dby = b2.sy - b1.sy;
+            const float dax = a2x - a1x, day = a2y - a1y;
+            const float dbx = b2x - b1x, dby = b2y - b1y;
             const float den = dax * dby - day * dbx;
             if (den == 0.0f)
                 continue;
-            const float ex = b1.sx - a1.sx, ey = b1.sy - a1.sy;
+            const float ex = b1x - a1x, ey = b1y - a1y;
             const float tn = ex * dby - ey * dbx;  // t = tn / den on edge a
             const float un = ex * day - ey * dax;  // u = un / den on edge b
             const bool cross = den > 0
@@ -224,20 +241,32 @@ int Peintre_ProjectionsOverlap(const Facet* fa, const Facet* fb, const Layer* la
                 return 1;
         }
     }
-    auto inside = [](int n, auto vertex, const Layer* other, const int32_t* refs, int m) {
+    auto inside = [](const auto& vertex, const auto& other) {
         int onBoundary = 0;
-        for (int i = 0; i < n; i++) {
-            const Node& v = vertex(i);
-            const int r = Peintre_PointInPolygon(v.sx, v.sy, m, other, refs);
+        for (int i = 0; i < vertex.n; i++) {
+            const int r = PointInPolygon(vertex.X(i), vertex.Y(i), other);
             if (r == 1)
                 return true;
             onBoundary += r == 0;
         }
-        return onBoundary == n;
+        return onBoundary == vertex.n;
     };
-    if (inside(na, A, lb, rb, nb) || inside(nb, B, la, ra, na))
+    if (inside(A, B) || inside(B, A))
         return 1;
     return 0;
+}
+
+}  // namespace
+
+int Peintre_PointInPolygon(float x, float y, int count, const Layer* layer, const int32_t* refs)
+{
+    return PointInPolygon(x, y, NodeCorners{layer, refs, count});
+}
+
+int Peintre_ProjectionsOverlap(const Facet* fa, const Facet* fb, const Layer* la, const Layer* lb)
+{
+    return ProjectionsOverlap(NodeCorners{la, Refs(fa), Facet_GetNbNode(fa)},
+                              NodeCorners{lb, Refs(fb), Facet_GetNbNode(fb)});
 }
 
 namespace {
@@ -255,6 +284,35 @@ int Classify(const VisibleFacet& e, const float* n, float d)
 {
     const Facet& f = FacetOf(e);
     return Peintre_ClassifyAgainstPlane(n, d, Facet_GetNbNode(&f), e.pLayer->pCameraCache, Refs(&f));
+}
+
+// Peintre_ClassifyAgainstPlane's mask over copied corners (x, y, z each),
+// without the side codes, which only a cut reads.
+int ClassifyCopied(const float* n, float d, int count, const float* xyz)
+{
+    const float tol = flSideTolerance;
+    int mask = 0;
+    for (int i = 0; i < count && mask != 3; i++) {
+        const float* p = xyz + 3 * i;
+        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+        if (std::fabs(dist) >= tol)
+            mask |= dist > 0 ? 2 : 1;
+    }
+    return mask;
+}
+
+// True when two screen bounds (x0, x1, y0, y1) lie so far apart that
+// ProjectionsOverlap must answer 0: no edges can cross, and no corner comes
+// within the boundary tolerance of the other outline, whose crossings to its
+// right are then even. The margin covers the rounding of those crossings.
+bool ApartOnScreen(const float* a, const float* b)
+{
+    const float m =
+        std::max(std::max(std::max(std::fabs(a[0]), std::fabs(a[1])), std::max(std::fabs(a[2]), std::fabs(a[3]))),
+                 std::max(std::max(std::fabs(b[0]), std::fabs(b[1])), std::max(std::fabs(b[2]), std::fabs(b[3]))));
+    const float margin = std::fabs(flBoundaryTolerance) + 1e-4f * (1.0f + m);
+    // NaN bounds compare false: never apart.
+    return b[0] - a[1] > margin || a[0] - b[1] > margin || b[2] - a[3] > margin || a[2] - b[3] > margin;
 }
 
 }  // namespace
@@ -311,14 +369,27 @@ __attribute__((target("avx2"))) int WideScan(const float* far, const int16_t* x0
 // splits are re-inserted just after p, so the entries between p and the
 // insertion point move down into that room instead of the whole tail moving
 // up. Emitted entries leave for `done`, which ends as the ordered list.
+// The rest of an entry stays in place under a number (`id`), so that moving
+// an entry moves sixteen bytes: its list entry, near depth and a copy of
+// what the pairwise tests read (screen bounds, oriented plane, corners in
+// the view frame and on screen), packed in one run so that testing a
+// candidate reads a few neighbouring lines instead of its facet and nodes.
 struct Ordering {
-    struct Rest {
-        float near;
+    struct Held {
         VisibleFacet entry;
+        float near;
+        int32_t at;  // its shape in `shape`
+        int32_t n;   // corners
     };
+    // A shape: bounds x0, x1, y0, y1 (NaN when a corner is not finite),
+    // oriented plane n0, n1, n2, d, then x, y, z of each corner in the view
+    // frame, then x, y of each corner on screen.
+    enum { kBounds = 0, kPlane = 4, kCorners = 8 };
     std::vector<float> far;
     std::vector<int16_t> x0, x1, y0, y1;
-    std::vector<Rest> rest;
+    std::vector<int32_t> id;
+    std::vector<Held> held;
+    std::vector<float> shape;
     int off = 0;    // list position i is array index i + off
     int count = 0;  // list size, as iNbRenderFacet would be
     std::vector<VisibleFacet> done;
@@ -330,11 +401,47 @@ struct Ordering {
         f(x1);
         f(y0);
         f(y1);
-        f(rest);
+        f(id);
     }
-    VisibleFacet& Entry(int i) { return rest[(size_t)(i + off)].entry; }
-    float Near(int i) const { return rest[(size_t)(i + off)].near; }
+    const Held& HeldAt(int i) const { return held[(size_t)id[(size_t)(i + off)]]; }
+    VisibleFacet& Entry(int i) { return held[(size_t)id[(size_t)(i + off)]].entry; }
+    float Near(int i) const { return HeldAt(i).near; }
     float Far(int i) const { return far[(size_t)(i + off)]; }
+    const float* Shape(const Held& h) const { return shape.data() + h.at; }
+    // Keeps `e` under a new number, with a copy of its facet's shape.
+    int32_t Keep(const VisibleFacet& e, const Facet& f)
+    {
+        const int n = Facet_GetNbNode(&f);
+        const int32_t* r = Refs(&f);
+        const size_t at = shape.size();
+        shape.resize(at + kCorners + 5 * (size_t)n);
+        float* s = shape.data() + at;
+        Oriented(f, s + kPlane, s + kPlane + 3);
+        float* xyz = s + kCorners;
+        float* xy = xyz + 3 * n;
+        float bx0 = INFINITY, bx1 = -INFINITY, by0 = INFINITY, by1 = -INFINITY;
+        bool finite = true;
+        for (int i = 0; i < n; i++) {
+            const int32_t k = r[i] & (int32_t)FACET_NODE_MASK;
+            std::memcpy(xyz + 3 * i, e.pLayer->pCameraCache + 3 * (size_t)k, 3 * sizeof(float));
+            const Node& v = e.pLayer->pNode[k];
+            xy[2 * i] = v.sx;
+            xy[2 * i + 1] = v.sy;
+            finite = finite && std::isfinite(v.sx) && std::isfinite(v.sy);
+            bx0 = std::min(bx0, v.sx);
+            bx1 = std::max(bx1, v.sx);
+            by0 = std::min(by0, v.sy);
+            by1 = std::max(by1, v.sy);
+        }
+        if (!finite || n < 1)
+            bx0 = bx1 = by0 = by1 = NAN;
+        s[kBounds] = bx0;
+        s[kBounds + 1] = bx1;
+        s[kBounds + 2] = by0;
+        s[kBounds + 3] = by1;
+        held.push_back(Held{e, f.flNear, (int32_t)at, (int32_t)n});
+        return (int32_t)(held.size() - 1);
+    }
     // Fills position i from its entry's facet.
     void Set(int i, const VisibleFacet& e)
     {
@@ -345,13 +452,15 @@ struct Ordering {
         x1[k] = f.sScreenBox[1];
         y0[k] = f.sScreenBox[2];
         y1[k] = f.sScreenBox[3];
-        rest[k] = Rest{f.flNear, e};
+        id[k] = Keep(e, f);
     }
     void Start(int first, int n)
     {
         const int live = n - first;
         const int room = live / 4 + 1024;
         Each([&](auto& v) { v.resize((size_t)(room + live)); });
+        held.reserve((size_t)live + (size_t)live / 2);
+        shape.reserve(((size_t)live + (size_t)live / 2) * (kCorners + 5 * 4));
         off = room - first;
         count = n;
         for (int i = first; i < n; i++)
@@ -393,20 +502,19 @@ struct Ordering {
         count++;
         Set(k, e);
     }
-    // The first position q from `from` on that either ends the scan of P (its
-    // far depth does not pass P's near depth, at or past `settled`) or passes
-    // P's depth and screen-box tests; count when none. *ends tells which.
-    int Next(int from, int settled, float pNear, const int16_t* pBox, bool* ends) const
+    // Next over positions from .. limit - 1 alone: *found tells whether a
+    // position was found there, else limit is returned.
+    int ScanRange(int from, int limit, int settled, float pNear, const int16_t* pBox, bool* found, bool* ends) const
     {
         int q = from;
         *ends = false;
+        *found = false;
 #if defined(PEINTRE_WIDE_SCAN)
         static const bool wide = __builtin_cpu_supports("avx2");
         if (wide) {
-            bool found;
-            q = WideScan(far.data(), x0.data(), x1.data(), y0.data(), y1.data(), off, q, count, settled, pNear, pBox,
-                         &found, ends);
-            if (found)
+            q = WideScan(far.data(), x0.data(), x1.data(), y0.data(), y1.data(), off, q, limit, settled, pNear, pBox,
+                         found, ends);
+            if (*found)
                 return q;
         }
 #endif
@@ -414,7 +522,7 @@ struct Ordering {
         const __m128 nearV = _mm_set1_ps(pNear);
         const __m128i px0 = _mm_set1_epi16(pBox[0]), px1 = _mm_set1_epi16(pBox[1]);
         const __m128i py0 = _mm_set1_epi16(pBox[2]), py1 = _mm_set1_epi16(pBox[3]);
-        for (; q + 8 <= count; q += 8) {
+        for (; q + 8 <= limit; q += 8) {
             const size_t k = (size_t)(q + off);
             const int deep = _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&far[k]), nearV)) |
                              _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&far[k + 4]), nearV)) << 4;
@@ -433,23 +541,34 @@ struct Ordering {
             if (candidate | stop) {
                 const int lane = __builtin_ctz((unsigned)(candidate | stop));
                 *ends = (stop >> lane) & 1;
+                *found = true;
                 return q + lane;
             }
         }
 #endif
-        for (; q < count; q++) {
+        for (; q < limit; q++) {
             const size_t k = (size_t)(q + off);
             if (!(far[k] > pNear)) {
                 if (q < settled)
                     continue;
                 *ends = true;
+                *found = true;
                 return q;
             }
             if (x1[k] < pBox[0] || pBox[1] < x0[k] || y1[k] < pBox[2] || pBox[3] < y0[k])
                 continue;
+            *found = true;
             return q;
         }
-        return count;
+        return limit;
+    }
+    // The first position q from `from` on that either ends the scan of P (its
+    // far depth does not pass P's near depth, at or past `settled`) or passes
+    // P's depth and screen-box tests; count when none. *ends tells which.
+    int Next(int from, int settled, float pNear, const int16_t* pBox, bool* ends) const
+    {
+        bool found;
+        return ScanRange(from, count, settled, pNear, pBox, &found, ends);
     }
     // Writes the list back: emitted entries first, then those still waiting.
     int Store(int first, int p)
@@ -520,12 +639,15 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
             o.Store(first, p);
             return 1;
         }
-        const VisibleFacet P = o.Entry(p);
-        const float pNear = o.Near(p);
+        const Ordering::Held& heldP = o.HeldAt(p);
+        const float pNear = heldP.near;
+        const int pCorners = heldP.n;
+        const float* pShape = o.Shape(heldP);
         const size_t pk = (size_t)(p + o.off);
         const int16_t pBox[4] = {o.x0[pk], o.x1[pk], o.y0[pk], o.y1[pk]};
         float pn[3], pd;
-        Oriented(FacetOf(P), pn, &pd);
+        std::memcpy(pn, pShape + Ordering::kPlane, sizeof pn);
+        pd = pShape[Ordering::kPlane + 3];
         if (!moved)
             moveMark = p;
         bool conflict = false;
@@ -534,18 +656,24 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
             q = o.Next(q, settled, pNear, pBox, &ends);
             if (ends || q >= o.count)
                 break;
-            const VisibleFacet Q = o.Entry(q);
-            const int sQ = Classify(Q, pn, pd);
+            // The tests in the cheapest order: Q is passed over when any fails.
+            if (flOverlapTolerance > 0.5f)
+                continue;
+            const Ordering::Held& heldQ = o.HeldAt(q);
+            const float* qShape = o.Shape(heldQ);
+            if (ApartOnScreen(pShape + Ordering::kBounds, qShape + Ordering::kBounds))
+                continue;
+            const int sQ = ClassifyCopied(pn, pd, heldQ.n, qShape + Ordering::kCorners);
             if (sQ == 0 || sQ == 1)
                 continue;
             float qn[3], qd;
-            Oriented(FacetOf(Q), qn, &qd);
-            const int sP = Classify(P, qn, qd);
+            std::memcpy(qn, qShape + Ordering::kPlane, sizeof qn);
+            qd = qShape[Ordering::kPlane + 3];
+            const int sP = ClassifyCopied(qn, qd, pCorners, pShape + Ordering::kCorners);
             if (sP == 2 || sP == 0)
                 continue;
-            if (flOverlapTolerance > 0.5f)
-                continue;
-            if (!Peintre_ProjectionsOverlap(&FacetOf(P), &FacetOf(Q), P.pLayer, Q.pLayer))
+            if (!ProjectionsOverlap(CopiedCorners{pShape + Ordering::kCorners + 3 * pCorners, pCorners},
+                                    CopiedCorners{qShape + Ordering::kCorners + 3 * heldQ.n, heldQ.n}))
                 continue;
             // P could hide part of Q: Q has to come first.
             conflict = true;
