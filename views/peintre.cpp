@@ -361,6 +361,37 @@ __attribute__((target("avx2"))) int WideScan(const float* far, const int16_t* x0
     }
     return q;
 }
+
+// The first of positions q .. limit - 1 whose coarse box (signed bytes)
+// meets P's and whose exact box passes `meets`, 32 at a time; limit when
+// none. The arrays hold 31 slots past limit.
+template <class Meets>
+__attribute__((target("avx2"))) int WideCoarseScan(const int8_t* cx0, const int8_t* cx1, const int8_t* cy0,
+                                                   const int8_t* cy1, int off, int q, int limit, const int8_t* pCell,
+                                                   const Meets& meets)
+{
+    const __m256i px0 = _mm256_set1_epi8(pCell[0]), px1 = _mm256_set1_epi8(pCell[1]);
+    const __m256i py0 = _mm256_set1_epi8(pCell[2]), py1 = _mm256_set1_epi8(pCell[3]);
+    for (; q < limit; q += 32) {
+        const size_t k = (size_t)(q + off);
+        const __m256i bx0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cx0 + k));
+        const __m256i bx1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cx1 + k));
+        const __m256i by0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy0 + k));
+        const __m256i by1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy1 + k));
+        const __m256i apart =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi8(px0, bx1), _mm256_cmpgt_epi8(bx0, px1)),
+                            _mm256_or_si256(_mm256_cmpgt_epi8(py0, by1), _mm256_cmpgt_epi8(by0, py1)));
+        unsigned m = ~(unsigned)_mm256_movemask_epi8(apart);
+        if (limit - q < 32)
+            m &= (1u << (limit - q)) - 1;
+        for (; m; m &= m - 1) {
+            const int at = q + __builtin_ctz(m);
+            if (meets(at))
+                return at;
+        }
+    }
+    return limit;
+}
 #endif
 
 // The entries not yet emitted, as list positions p .. count - 1, over arrays
@@ -385,14 +416,27 @@ struct Ordering {
     // oriented plane n0, n1, n2, d, then x, y, z of each corner in the view
     // frame, then x, y of each corner on screen.
     enum { kBounds = 0, kPlane = 4, kCorners = 8 };
+    enum { kSlack = 32 };  // slots past the list's end, for the wide scans
     std::vector<float> far;
     std::vector<int16_t> x0, x1, y0, y1;
+    std::vector<int8_t> cx0, cx1, cy0, cy1;  // the screen box on a 256 x 256 grid, less 128
     std::vector<int32_t> id;
     std::vector<Held> held;
     std::vector<float> shape;
     int off = 0;    // list position i is array index i + off
     int count = 0;  // list size, as iNbRenderFacet would be
     std::vector<VisibleFacet> done;
+    // While the far depths of the settled part (from `settled` on) never
+    // grow along the list and none is NaN, a scan's end is found by a search
+    // and the settled part is scanned by coarse boxes alone. A split whose
+    // fragments would break that order ends it for the rest of the ordering.
+    bool sorted = false;
+    int gridX = 0, gridY = 0;  // the screen boxes' least corner at the start
+    float cellsPerX = 1.0f, cellsPerY = 1.0f;
+
+    // Cells grow with the coordinates, so boxes that meet keep meeting.
+    int8_t CellX(int x) const { return (int8_t)(std::clamp((int)((float)(x - gridX) * cellsPerX), 0, 255) - 128); }
+    int8_t CellY(int y) const { return (int8_t)(std::clamp((int)((float)(y - gridY) * cellsPerY), 0, 255) - 128); }
 
     template <typename F> void Each(F f)
     {
@@ -401,6 +445,10 @@ struct Ordering {
         f(x1);
         f(y0);
         f(y1);
+        f(cx0);
+        f(cx1);
+        f(cy0);
+        f(cy1);
         f(id);
     }
     const Held& HeldAt(int i) const { return held[(size_t)id[(size_t)(i + off)]]; }
@@ -452,27 +500,69 @@ struct Ordering {
         x1[k] = f.sScreenBox[1];
         y0[k] = f.sScreenBox[2];
         y1[k] = f.sScreenBox[3];
+        cx0[k] = CellX(x0[k]);
+        cx1[k] = CellX(x1[k]);
+        cy0[k] = CellY(y0[k]);
+        cy1[k] = CellY(y1[k]);
         id[k] = Keep(e, f);
     }
     void Start(int first, int n)
     {
         const int live = n - first;
         const int room = live / 4 + 1024;
-        Each([&](auto& v) { v.resize((size_t)(room + live)); });
+        Each([&](auto& v) { v.resize((size_t)(room + live + kSlack)); });
         held.reserve((size_t)live + (size_t)live / 2);
         shape.reserve(((size_t)live + (size_t)live / 2) * (kCorners + 5 * 4));
         off = room - first;
         count = n;
+        int ax = INT16_MAX, bx = INT16_MIN, ay = INT16_MAX, by = INT16_MIN;
+        for (int i = first; i < n; i++) {
+            const int16_t* box = FacetOf(pRenderFacet[i]).sScreenBox;
+            ax = std::min({ax, (int)box[0], (int)box[1]});
+            bx = std::max({bx, (int)box[0], (int)box[1]});
+            ay = std::min({ay, (int)box[2], (int)box[3]});
+            by = std::max({by, (int)box[2], (int)box[3]});
+        }
+        if (ax <= bx && ay <= by) {
+            gridX = ax;
+            gridY = ay;
+            cellsPerX = 256.0f / (float)(bx - ax + 1);
+            cellsPerY = 256.0f / (float)(by - ay + 1);
+        }
         for (int i = first; i < n; i++)
             Set(i, pRenderFacet[i]);
+        sorted = true;
+        for (int i = first; i < n && sorted; i++)
+            sorted = !std::isnan(Far(i)) && (i == first || Far(i - 1) >= Far(i));
         done.reserve((size_t)live);
+    }
+    // After a change at position i: whether the settled part is still in order there.
+    void CheckOrder(int i, int settled)
+    {
+        if (!sorted || i < settled || i >= count)
+            return;
+        sorted =
+            !std::isnan(Far(i)) && (i == settled || Far(i - 1) >= Far(i)) && (i + 1 == count || Far(i) >= Far(i + 1));
+    }
+    // The first position from `from` (at or past `settled`) whose far depth
+    // does not pass `depth`; count when none. The settled part is in order.
+    int FirstNotDeeper(int from, float depth) const
+    {
+        // Every 32nd far depth first: the answer is at most 32 places before
+        // the first of them that does not pass.
+        int q = from;
+        while (q + 32 < count && Far(q + 32) > depth)
+            q += 32;
+        while (q < count && Far(q) > depth)
+            q++;
+        return q;
     }
     // Moves the entries from position p on to new arrays with free room in front.
     void Rebase(int p)
     {
         const int live = count - p, room = live + 1024;
         Each([&](auto& v) {
-            std::remove_reference_t<decltype(v)> fresh((size_t)(room + live));
+            std::remove_reference_t<decltype(v)> fresh((size_t)(room + live + kSlack));
             std::copy(v.begin() + (p + off), v.begin() + (count + off), fresh.begin() + room);
             v.swap(fresh);
         });
@@ -565,10 +655,43 @@ struct Ordering {
     // The first position q from `from` on that either ends the scan of P (its
     // far depth does not pass P's near depth, at or past `settled`) or passes
     // P's depth and screen-box tests; count when none. *ends tells which.
-    int Next(int from, int settled, float pNear, const int16_t* pBox, bool* ends) const
+    // `stop` is FirstNotDeeper(settled, pNear) while the settled part is in order.
+    int Next(int from, int settled, float pNear, const int16_t* pBox, int stop, bool* ends) const
     {
         bool found;
-        return ScanRange(from, count, settled, pNear, pBox, &found, ends);
+        if (!sorted)
+            return ScanRange(from, count, settled, pNear, pBox, &found, ends);
+        if (from < settled) {
+            const int q = ScanRange(from, settled, settled, pNear, pBox, &found, ends);
+            if (found)
+                return q;
+            from = settled;
+        }
+        // Everything before `stop` passes P's near depth: only boxes are left to test.
+        *ends = false;
+        const int8_t pCell[4] = {CellX(pBox[0]), CellX(pBox[1]), CellY(pBox[2]), CellY(pBox[3])};
+        auto meets = [&](int q) {
+            const size_t k = (size_t)(q + off);
+            return !(x1[k] < pBox[0] || pBox[1] < x0[k] || y1[k] < pBox[2] || pBox[3] < y0[k]);
+        };
+        int q = from;
+#if defined(PEINTRE_WIDE_SCAN)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) {
+            q = WideCoarseScan(cx0.data(), cx1.data(), cy0.data(), cy1.data(), off, q, stop, pCell, meets);
+            if (q < stop)
+                return q;
+        }
+#endif
+        for (; q < stop; q++) {
+            const size_t k = (size_t)(q + off);
+            if (pCell[0] > cx1[k] || cx0[k] > pCell[1] || pCell[2] > cy1[k] || cy0[k] > pCell[3])
+                continue;
+            if (meets(q))
+                return q;
+        }
+        *ends = stop < count;
+        return stop;
     }
     // Writes the list back: emitted entries first, then those still waiting.
     int Store(int first, int p)
@@ -604,9 +727,16 @@ int SplitAndReinsert(Ordering& o, int p, int cut, const float* n, float d, int s
     const float far = FacetOf(moving).flFar;
     const int last = o.count;  // the appended entry's position
     int k = std::max(0, std::min(settled, last));
-    while (k < last && o.Far(k) > far)
-        k++;
+    if (o.sorted && k == settled)
+        k = o.FirstNotDeeper(k, far);
+    else
+        while (k < last && o.Far(k) > far)
+            k++;
     o.Insert(p, k, moving);
+    // The fragment left at `cut` may have moved up by one.
+    o.CheckOrder(k, settled);
+    o.CheckOrder(cut, settled);
+    o.CheckOrder(cut + 1, settled);
     return 0;
 }
 
@@ -651,9 +781,10 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
         if (!moved)
             moveMark = p;
         bool conflict = false;
+        const int stop = o.sorted ? o.FirstNotDeeper(std::max(settled, p + 1), pNear) : o.count;
         for (int q = p + 1; q < o.count; q++) {
             bool ends = false;
-            q = o.Next(q, settled, pNear, pBox, &ends);
+            q = o.Next(q, settled, pNear, pBox, stop, &ends);
             if (ends || q >= o.count)
                 break;
             // The tests in the cheapest order: Q is passed over when any fails.

@@ -9,7 +9,35 @@ namespace {
 using vtest::Canvas;
 using vtest::SceneView;
 
-class PeintreTest : public vtest::FacetSceneTest {};
+class PeintreTest : public vtest::FacetSceneTest {
+  protected:
+    // A crowd of tilted facets in perspective, mostly quads, some triangles and
+    // some pentagons (which keep their own node lists).
+    static void AddCrowd(Layer* layer, uint64_t seed, int count, float side)
+    {
+        Random_Seed(seed);
+        for (int i = 0; i < count; i++) {
+            const float x = Random_Float() * 12 - 6, y = Random_Float() * 12 - 6, z = Random_Float() * 12 - 6;
+            const float h = side, t = (Random_Float() * 2 - 1) * side;
+            switch (i % 7) {
+            case 3: AddFacet(layer, {{x - h, y - h, z - t}, {x + h, y, z + t}, {x - h, y + h, z}}, 2 + i % 9); break;
+            case 5:
+                AddFacet(layer,
+                         {{x - h, y - h, z - t},
+                          {x + h, y - h, z},
+                          {x + h, y + h, z + t},
+                          {x, y + 1.5f * h, z + t},
+                          {x - h, y + h, z}},
+                         2 + i % 9);
+                break;
+            default:
+                AddFacet(layer,
+                         {{x - h, y - h, z - t}, {x + h, y - h, z + t}, {x + h, y + h, z + t}, {x - h, y + h, z - t}},
+                         2 + i % 9);
+            }
+        }
+    }
+};
 
 TEST_F(PeintreTest, SortByKeyPutsTheGreatestKeyFirst)
 {
@@ -259,9 +287,9 @@ uint64_t ListDigest(const std::vector<VisibleFacet>& list, int* fragments)
     return h;
 }
 
-// Crowds of tilted facets in perspective, close enough that many hide each
-// other in cycles: the ordering rotates, splits and re-inserts fragments, and
-// grows its tolerances. The order it gives, and its fragments, are pinned.
+// Crowds close enough that many facets hide each other in cycles: the
+// ordering rotates, splits and re-inserts fragments, and grows its
+// tolerances. The order it gives, and its fragments, are pinned.
 TEST_F(PeintreTest, CrowdedScenesKeepTheirOrder)
 {
     const struct {
@@ -278,29 +306,7 @@ TEST_F(PeintreTest, CrowdedScenesKeepTheirOrder)
     for (const auto& s : scenes) {
         SCOPED_TRACE(s.seed);
         Open(SceneView::Perspective, 2);
-        Random_Seed(s.seed);
-        for (int i = 0; i < s.count; i++) {
-            const float x = Random_Float() * 12 - 6, y = Random_Float() * 12 - 6, z = Random_Float() * 12 - 6;
-            const float h = s.side, t = (Random_Float() * 2 - 1) * s.side;
-            // Mostly quads; some triangles and some pentagons, which keep their
-            // own node lists.
-            switch (i % 7) {
-            case 3: AddFacet(facets, {{x - h, y - h, z - t}, {x + h, y, z + t}, {x - h, y + h, z}}, 2 + i % 9); break;
-            case 5:
-                AddFacet(facets,
-                         {{x - h, y - h, z - t},
-                          {x + h, y - h, z},
-                          {x + h, y + h, z + t},
-                          {x, y + 1.5f * h, z + t},
-                          {x - h, y + h, z}},
-                         2 + i % 9);
-                break;
-            default:
-                AddFacet(facets,
-                         {{x - h, y - h, z - t}, {x + h, y - h, z + t}, {x + h, y + h, z + t}, {x - h, y + h, z - t}},
-                         2 + i % 9);
-            }
-        }
+        AddCrowd(facets, s.seed, s.count, s.side);
         Project();
         ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
         ASSERT_EQ(Peintre_Render(nullptr, &rectDrawWin), 1);
@@ -312,6 +318,33 @@ TEST_F(PeintreTest, CrowdedScenesKeepTheirOrder)
         Bsp_ResetRenderCache();
         vtest::freeTestScene();
     }
+}
+
+// Entries past the range given to the ordering are not sorted with it, yet
+// are ordered against it all the same: here the deepest facet of the crowd
+// waits at the end of the list.
+TEST_F(PeintreTest, EntriesPastTheSortedRangeKeepTheirOrder)
+{
+    Open(SceneView::Perspective, 2);
+    AddCrowd(facets, 2, 400, 1.0f);
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    Bsp_AcquireScratch();
+    flSideTolerance = 0.005f;
+    Bsp_ComputePlanes();
+    Bsp_AllDepthsAndBoxes();
+    ASSERT_GT(iNbRenderFacet, 2);
+    VisibleFacet* deepest = std::max_element(pRenderFacet, pRenderFacet + iNbRenderFacet, [](auto& a, auto& b) {
+        return a.pLayer->pFacet[a.iFacet].flFar < b.pLayer->pFacet[b.iFacet].flFar;
+    });
+    std::swap(*deepest, pRenderFacet[iNbRenderFacet - 1]);
+    EXPECT_EQ(Peintre_OrderFacets(nullptr, 0, iNbRenderFacet - 2, &rectDrawWin), 0);
+    Bsp_ReleaseScratch();
+    int fragments = 0;
+    const uint64_t digest = ListDigest(List(), &fragments);
+    EXPECT_EQ(iNbRenderFacet, 965);
+    EXPECT_EQ(fragments, 847);
+    EXPECT_EQ(digest, 0x90aff1e3341c7fc1ull);
 }
 
 }  // namespace
