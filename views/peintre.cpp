@@ -178,17 +178,33 @@ struct NodeCorners {
     const Node& At(int i) const { return layer->pNode[refs[i] & (int32_t)FACET_NODE_MASK]; }
     float X(int i) const { return At(i).sx; }
     float Y(int i) const { return At(i).sy; }
+    bool FarOutside(float, float) const { return false; }
 };
 
 struct CopiedCorners {
     const float* xy;  // x, y pairs
     int n;
+    const float* bounds;  // x0, x1, y0, y1, NaN when unknown
     float X(int i) const { return xy[2 * i]; }
     float Y(int i) const { return xy[2 * i + 1]; }
+    // True when (x, y) lies so far outside the bounds that PointInPolygon
+    // must answer 2: no corner within the tolerance, and the outline
+    // crosses the ray to the right an even number of times (all its
+    // crossings or none), none of them near. The margin covers the rounding.
+    bool FarOutside(float x, float y) const
+    {
+        const float m = std::max({std::fabs(bounds[0]), std::fabs(bounds[1]), std::fabs(bounds[2]),
+                                  std::fabs(bounds[3]), std::fabs(x), std::fabs(y)});
+        const float margin = std::fabs(flBoundaryTolerance) + 1e-4f * (1.0f + m);
+        // NaN compares false: never outside.
+        return bounds[0] - x > margin || x - bounds[1] > margin || bounds[2] - y > margin || y - bounds[3] > margin;
+    }
 };
 
 template <class C> int PointInPolygon(float x, float y, const C& c)
 {
+    if (c.FarOutside(x, y))
+        return 2;
     const float tol = flBoundaryTolerance;
     const int count = c.n;
     for (int i = 0; i < count; i++)
@@ -400,27 +416,27 @@ __attribute__((target("avx2"))) int WideCoarseScan(const int8_t* cx0, const int8
 // splits are re-inserted just after p, so the entries between p and the
 // insertion point move down into that room instead of the whole tail moving
 // up. Emitted entries leave for `done`, which ends as the ordered list.
-// The rest of an entry stays in place under a number (`id`), so that moving
-// an entry moves sixteen bytes: its list entry, near depth and a copy of
-// what the pairwise tests read (screen bounds, oriented plane, corners in
-// the view frame and on screen), packed in one run so that testing a
-// candidate reads a few neighbouring lines instead of its facet and nodes.
+// The rest of an entry stays in place, so that moving an entry moves a few
+// bytes: its list entry and near depth, and a copy of what the pairwise tests
+// read (screen bounds, oriented plane, corners in the view frame and on
+// screen), packed in one run, its shape, so that testing a candidate reads a
+// few neighbouring lines instead of its facet and nodes. The moving arrays
+// name each entry by where its shape starts (`at`).
 struct Ordering {
     struct Held {
         VisibleFacet entry;
         float near;
-        int32_t at;  // its shape in `shape`
-        int32_t n;   // corners
     };
     // A shape: bounds x0, x1, y0, y1 (NaN when a corner is not finite),
-    // oriented plane n0, n1, n2, d, then x, y, z of each corner in the view
+    // oriented plane n0, n1, n2, d, the number of corners and the index of
+    // the entry in `held` (integers), then x, y, z of each corner in the view
     // frame, then x, y of each corner on screen.
-    enum { kBounds = 0, kPlane = 4, kCorners = 8 };
+    enum { kBounds = 0, kPlane = 4, kCount = 8, kHeld = 9, kCorners = 10 };
     enum { kSlack = 32 };  // slots past the list's end, for the wide scans
     std::vector<float> far;
     std::vector<int16_t> x0, x1, y0, y1;
     std::vector<int8_t> cx0, cx1, cy0, cy1;  // the screen box on a 256 x 256 grid, less 128
-    std::vector<int32_t> id;
+    std::vector<int32_t> at;
     std::vector<Held> held;
     std::vector<float> shape;
     int off = 0;    // list position i is array index i + off
@@ -449,21 +465,27 @@ struct Ordering {
         f(cx1);
         f(cy0);
         f(cy1);
-        f(id);
+        f(at);
     }
-    const Held& HeldAt(int i) const { return held[(size_t)id[(size_t)(i + off)]]; }
-    VisibleFacet& Entry(int i) { return held[(size_t)id[(size_t)(i + off)]].entry; }
-    float Near(int i) const { return HeldAt(i).near; }
+    static int32_t Int(const float* shape, int slot)
+    {
+        int32_t v;
+        std::memcpy(&v, shape + slot, sizeof v);
+        return v;
+    }
+    const float* Shape(int i) const { return shape.data() + at[(size_t)(i + off)]; }
+    int Corners(int i) const { return Int(Shape(i), kCount); }
+    Held& HeldAt(int i) { return held[(size_t)Int(Shape(i), kHeld)]; }
+    VisibleFacet& Entry(int i) { return HeldAt(i).entry; }
     float Far(int i) const { return far[(size_t)(i + off)]; }
-    const float* Shape(const Held& h) const { return shape.data() + h.at; }
-    // Keeps `e` under a new number, with a copy of its facet's shape.
+    // Keeps `e` and a copy of its facet's shape; where the shape starts.
     int32_t Keep(const VisibleFacet& e, const Facet& f)
     {
         const int n = Facet_GetNbNode(&f);
         const int32_t* r = Refs(&f);
-        const size_t at = shape.size();
-        shape.resize(at + kCorners + 5 * (size_t)n);
-        float* s = shape.data() + at;
+        const size_t start = shape.size();
+        shape.resize(start + kCorners + 5 * (size_t)n);
+        float* s = shape.data() + start;
         Oriented(f, s + kPlane, s + kPlane + 3);
         float* xyz = s + kCorners;
         float* xy = xyz + 3 * n;
@@ -487,8 +509,28 @@ struct Ordering {
         s[kBounds + 1] = bx1;
         s[kBounds + 2] = by0;
         s[kBounds + 3] = by1;
-        held.push_back(Held{e, f.flNear, (int32_t)at, (int32_t)n});
-        return (int32_t)(held.size() - 1);
+        const int32_t ints[2] = {(int32_t)n, (int32_t)held.size()};
+        std::memcpy(s + kCount, ints, sizeof ints);
+        held.push_back(Held{e, f.flNear});
+        return (int32_t)start;
+    }
+    static void Prefetch(const Facet* f)
+    {
+        __builtin_prefetch(f);
+        __builtin_prefetch(reinterpret_cast<const char*>(f + 1) - 1);
+    }
+    static void PrefetchCorners(const VisibleFacet& e)
+    {
+        const Facet& f = FacetOf(e);
+        if (f.uFlags & FACET_OWN_LIST)
+            return;
+        for (int i = 0; i < 4; i++) {
+            const int32_t k = f.iNode[i] & (int32_t)FACET_NODE_MASK;
+            if (k < e.pLayer->iNbNode) {
+                __builtin_prefetch(&e.pLayer->pNode[k]);
+                __builtin_prefetch(e.pLayer->pCameraCache + 3 * (size_t)k);
+            }
+        }
     }
     // Fills position i from its entry's facet.
     void Set(int i, const VisibleFacet& e)
@@ -504,7 +546,7 @@ struct Ordering {
         cx1[k] = CellX(x1[k]);
         cy0[k] = CellY(y0[k]);
         cy1[k] = CellY(y1[k]);
-        id[k] = Keep(e, f);
+        at[k] = Keep(e, f);
     }
     void Start(int first, int n)
     {
@@ -529,8 +571,15 @@ struct Ordering {
             cellsPerX = 256.0f / (float)(bx - ax + 1);
             cellsPerY = 256.0f / (float)(by - ay + 1);
         }
-        for (int i = first; i < n; i++)
+        // The list runs in depth order, its facets and nodes in no order:
+        // fetch a few entries ahead.
+        for (int i = first; i < n; i++) {
+            if (i + 16 < n)
+                Prefetch(&FacetOf(pRenderFacet[i + 16]));
+            if (i + 8 < n)
+                PrefetchCorners(pRenderFacet[i + 8]);
             Set(i, pRenderFacet[i]);
+        }
         sorted = true;
         for (int i = first; i < n && sorted; i++)
             sorted = !std::isnan(Far(i)) && (i == first || Far(i - 1) >= Far(i));
@@ -553,6 +602,8 @@ struct Ordering {
         int q = from;
         while (q + 32 < count && Far(q + 32) > depth)
             q += 32;
+        while (q + 8 < count && Far(q + 8) > depth)
+            q += 8;
         while (q < count && Far(q) > depth)
             q++;
         return q;
@@ -769,10 +820,9 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
             o.Store(first, p);
             return 1;
         }
-        const Ordering::Held& heldP = o.HeldAt(p);
-        const float pNear = heldP.near;
-        const int pCorners = heldP.n;
-        const float* pShape = o.Shape(heldP);
+        const float pNear = o.HeldAt(p).near;
+        const int pCorners = o.Corners(p);
+        const float* pShape = o.Shape(p);
         const size_t pk = (size_t)(p + o.off);
         const int16_t pBox[4] = {o.x0[pk], o.x1[pk], o.y0[pk], o.y1[pk]};
         float pn[3], pd;
@@ -790,11 +840,11 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
             // The tests in the cheapest order: Q is passed over when any fails.
             if (flOverlapTolerance > 0.5f)
                 continue;
-            const Ordering::Held& heldQ = o.HeldAt(q);
-            const float* qShape = o.Shape(heldQ);
+            const float* qShape = o.Shape(q);
+            const int qCorners = Ordering::Int(qShape, Ordering::kCount);
             if (ApartOnScreen(pShape + Ordering::kBounds, qShape + Ordering::kBounds))
                 continue;
-            const int sQ = ClassifyCopied(pn, pd, heldQ.n, qShape + Ordering::kCorners);
+            const int sQ = ClassifyCopied(pn, pd, qCorners, qShape + Ordering::kCorners);
             if (sQ == 0 || sQ == 1)
                 continue;
             float qn[3], qd;
@@ -803,8 +853,9 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
             const int sP = ClassifyCopied(qn, qd, pCorners, pShape + Ordering::kCorners);
             if (sP == 2 || sP == 0)
                 continue;
-            if (!ProjectionsOverlap(CopiedCorners{pShape + Ordering::kCorners + 3 * pCorners, pCorners},
-                                    CopiedCorners{qShape + Ordering::kCorners + 3 * heldQ.n, heldQ.n}))
+            if (!ProjectionsOverlap(
+                    CopiedCorners{pShape + Ordering::kCorners + 3 * pCorners, pCorners, pShape + Ordering::kBounds},
+                    CopiedCorners{qShape + Ordering::kCorners + 3 * qCorners, qCorners, qShape + Ordering::kBounds}))
                 continue;
             // P could hide part of Q: Q has to come first.
             conflict = true;
