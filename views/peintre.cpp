@@ -302,8 +302,23 @@ int Classify(const VisibleFacet& e, const float* n, float d)
     return Peintre_ClassifyAgainstPlane(n, d, Facet_GetNbNode(&f), e.pLayer->pCameraCache, Refs(&f));
 }
 
-// Peintre_ClassifyAgainstPlane's mask over copied corners (x, y, z each),
-// without the side codes, which only a cut reads.
+// Peintre_ClassifyAgainstPlane's side codes of copied corners (x, y, z
+// each), for a cut.
+void SidesOfCopied(const float* n, float d, int count, const float* xyz)
+{
+    const float tol = flSideTolerance;
+    for (int i = 0; i < count && pNodeSide; i++) {
+        const float* p = xyz + 3 * i;
+        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+        uint8_t side = BSP_SIDE_ON;
+        if (std::fabs(dist) >= tol)
+            side = dist > 0 ? BSP_SIDE_FRONT : BSP_SIDE_BACK;
+        pNodeSide[i] = side;
+    }
+}
+
+// Peintre_ClassifyAgainstPlane's mask over copied corners, without the side
+// codes, which only a cut reads.
 int ClassifyCopied(const float* n, float d, int count, const float* xyz)
 {
     const float tol = flSideTolerance;
@@ -765,7 +780,10 @@ int SplitAndReinsert(Ordering& o, int p, int cut, const float* n, float d, int s
     VisibleFacet front = o.Entry(cut);
     const float oldFar = o.Far(cut);
     const int count = Facet_GetNbNode(&FacetOf(front));
-    Classify(front, n, d);
+    if (o.Corners(cut) == count)
+        SidesOfCopied(n, d, count, o.Shape(cut) + Ordering::kCorners);
+    else
+        Classify(front, n, d);
     VisibleFacet back{};
     if (Bsp_CutEntry(&front, &back, count, n, d, rect) != 0)
         return -1;
