@@ -184,7 +184,7 @@ struct NodeCorners {
 struct CopiedCorners {
     const float* xy;  // x, y pairs
     int n;
-    const float* bounds;  // x0, x1, y0, y1, NaN when unknown
+    const float* bounds;  // x0, x1, y0, y1 (NaN when unknown), then their greatest magnitude
     float X(int i) const { return xy[2 * i]; }
     float Y(int i) const { return xy[2 * i + 1]; }
     // True when (x, y) lies so far outside the bounds that PointInPolygon
@@ -193,8 +193,7 @@ struct CopiedCorners {
     // crossings or none), none of them near. The margin covers the rounding.
     bool FarOutside(float x, float y) const
     {
-        const float m = std::max({std::fabs(bounds[0]), std::fabs(bounds[1]), std::fabs(bounds[2]),
-                                  std::fabs(bounds[3]), std::fabs(x), std::fabs(y)});
+        const float m = std::max({bounds[4], std::fabs(x), std::fabs(y)});
         const float margin = std::fabs(flBoundaryTolerance) + 1e-4f * (1.0f + m);
         // NaN compares false: never outside.
         return bounds[0] - x > margin || x - bounds[1] > margin || bounds[2] - y > margin || y - bounds[3] > margin;
@@ -332,15 +331,14 @@ int ClassifyCopied(const float* n, float d, int count, const float* xyz)
     return mask;
 }
 
-// True when two screen bounds (x0, x1, y0, y1) lie so far apart that
+// True when two screen bounds (x0, x1, y0, y1, then their greatest
+// magnitude) lie so far apart that
 // ProjectionsOverlap must answer 0: no edges can cross, and no corner comes
 // within the boundary tolerance of the other outline, whose crossings to its
 // right are then even. The margin covers the rounding of those crossings.
 bool ApartOnScreen(const float* a, const float* b)
 {
-    const float m =
-        std::max(std::max(std::max(std::fabs(a[0]), std::fabs(a[1])), std::max(std::fabs(a[2]), std::fabs(a[3]))),
-                 std::max(std::max(std::fabs(b[0]), std::fabs(b[1])), std::max(std::fabs(b[2]), std::fabs(b[3]))));
+    const float m = std::max(a[4], b[4]);
     const float margin = std::fabs(flBoundaryTolerance) + 1e-4f * (1.0f + m);
     // NaN bounds compare false: never apart.
     return b[0] - a[1] > margin || a[0] - b[1] > margin || b[2] - a[3] > margin || a[2] - b[3] > margin;
@@ -442,11 +440,11 @@ struct Ordering {
         VisibleFacet entry;
         float near;
     };
-    // A shape: bounds x0, x1, y0, y1 (NaN when a corner is not finite),
-    // oriented plane n0, n1, n2, d, the number of corners and the index of
+    // A shape: bounds x0, x1, y0, y1 (NaN when a corner is not finite) and
+    // the greatest of their magnitudes, oriented plane n0, n1, n2, d, the number of corners and the index of
     // the entry in `held` (integers), then x, y, z of each corner in the view
     // frame, then x, y of each corner on screen.
-    enum { kBounds = 0, kPlane = 4, kCount = 8, kHeld = 9, kCorners = 10 };
+    enum { kBounds = 0, kPlane = 5, kCount = 9, kHeld = 10, kCorners = 11 };
     enum { kSlack = 32 };  // slots past the list's end, for the wide scans
     std::vector<float> far;
     std::vector<int16_t> x0, x1, y0, y1;
@@ -524,6 +522,7 @@ struct Ordering {
         s[kBounds + 1] = bx1;
         s[kBounds + 2] = by0;
         s[kBounds + 3] = by1;
+        s[kBounds + 4] = std::max(std::max(std::fabs(bx0), std::fabs(bx1)), std::max(std::fabs(by0), std::fabs(by1)));
         const int32_t ints[2] = {(int32_t)n, (int32_t)held.size()};
         std::memcpy(s + kCount, ints, sizeof ints);
         held.push_back(Held{e, f.flNear});
@@ -721,8 +720,9 @@ struct Ordering {
     // The first position q from `from` on that either ends the scan of P (its
     // far depth does not pass P's near depth, at or past `settled`) or passes
     // P's depth and screen-box tests; count when none. *ends tells which.
-    // `stop` is FirstNotDeeper(settled, pNear) while the settled part is in order.
-    int Next(int from, int settled, float pNear, const int16_t* pBox, int stop, bool* ends) const
+    // `stop` is FirstNotDeeper(settled, pNear) while the settled part is in
+    // order; pCell P's box on the grid.
+    int Next(int from, int settled, float pNear, const int16_t* pBox, const int8_t* pCell, int stop, bool* ends) const
     {
         bool found;
         if (!sorted)
@@ -735,7 +735,6 @@ struct Ordering {
         }
         // Everything before `stop` passes P's near depth: only boxes are left to test.
         *ends = false;
-        const int8_t pCell[4] = {CellX(pBox[0]), CellX(pBox[1]), CellY(pBox[2]), CellY(pBox[3])};
         auto meets = [&](int q) {
             const size_t k = (size_t)(q + off);
             return !(x1[k] < pBox[0] || pBox[1] < x0[k] || y1[k] < pBox[2] || pBox[3] < y0[k]);
@@ -843,6 +842,7 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
         const float* pShape = o.Shape(p);
         const size_t pk = (size_t)(p + o.off);
         const int16_t pBox[4] = {o.x0[pk], o.x1[pk], o.y0[pk], o.y1[pk]};
+        const int8_t pCell[4] = {o.CellX(pBox[0]), o.CellX(pBox[1]), o.CellY(pBox[2]), o.CellY(pBox[3])};
         float pn[3], pd;
         std::memcpy(pn, pShape + Ordering::kPlane, sizeof pn);
         pd = pShape[Ordering::kPlane + 3];
@@ -852,7 +852,7 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
         const int stop = o.sorted ? o.FirstNotDeeper(std::max(settled, p + 1), pNear) : o.count;
         for (int q = p + 1; q < o.count; q++) {
             bool ends = false;
-            q = o.Next(q, settled, pNear, pBox, stop, &ends);
+            q = o.Next(q, settled, pNear, pBox, pCell, stop, &ends);
             if (ends || q >= o.count)
                 break;
             // The tests in the cheapest order: Q is passed over when any fails.
