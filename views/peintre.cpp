@@ -457,8 +457,12 @@ struct Ordering {
     std::vector<VisibleFacet> done;
     // While the far depths of the settled part (from `settled` on) never
     // grow along the list and none is NaN, a scan's end is found by a search
-    // and the settled part is scanned by coarse boxes alone. A split whose
-    // fragments would break that order ends it for the rest of the ordering.
+    // and the settled part is scanned by coarse boxes alone; and an entry
+    // leaving the settled part for the front leaves a hole (`at` -1, keeping
+    // its far depth, a box that meets nothing) instead of moving the entries
+    // before it, holes that fragments re-inserted nearby fill. A split whose
+    // fragments would break that order ends it for the rest of the ordering,
+    // and the holes are closed.
     bool sorted = false;
     int gridX = 0, gridY = 0;  // the screen boxes' least corner at the start
     float cellsPerX = 1.0f, cellsPerY = 1.0f;
@@ -606,6 +610,43 @@ struct Ordering {
             return;
         sorted =
             !std::isnan(Far(i)) && (i == settled || Far(i - 1) >= Far(i)) && (i + 1 == count || Far(i) >= Far(i + 1));
+        if (!sorted)
+            CloseHoles(settled);
+    }
+    bool Hole(int i) const { return at[(size_t)(i + off)] < 0; }
+    // Removes the holes, all at or past `settled`.
+    void CloseHoles(int settled)
+    {
+        const size_t begin = (size_t)(settled + off), end = (size_t)(count + off);
+        std::vector<char> keep(end - begin);
+        for (size_t k = begin; k < end; k++)
+            keep[k - begin] = at[k] >= 0;
+        size_t kept = 0;
+        Each([&](auto& v) {
+            size_t w = begin;
+            for (size_t k = begin; k < end; k++)
+                if (keep[k - begin])
+                    v[w++] = v[k];
+            kept = w - begin;
+        });
+        count = settled + (int)kept;
+    }
+    // Moves the settled entry at position q to the front, before p, leaving
+    // a hole; every position from p on grows by one.
+    void RotateToFront(int p, int q)
+    {
+        if (p + off == 0)
+            Rebase(p);
+        Each([&](auto& v) {
+            auto b = v.begin() + off;
+            b[p - 1] = b[q];
+        });
+        const size_t k = (size_t)(q + off);
+        at[k] = -1;
+        cx0[k] = cy0[k] = INT8_MAX;
+        cx1[k] = cy1[k] = INT8_MIN;
+        off--;
+        count++;
     }
     // The first position from `from` (at or past `settled`) whose far depth
     // does not pass `depth`; count when none. The settled part is in order.
@@ -643,10 +684,21 @@ struct Ordering {
             b[p] = e;
         });
     }
-    // Puts `e` at position k (k >= p); positions p .. k - 1 keep their
-    // entries, which move down one slot.
-    void Insert(int p, int k, const VisibleFacet& e)
+    // Puts `e` just before the entry at position k (k >= p) and returns its
+    // position: into a hole a little before k, the entries between moving
+    // down one place; else at k, positions p .. k - 1 keeping their entries,
+    // which move down one slot.
+    int Insert(int p, int k, const VisibleFacet& e, int settled)
     {
+        for (int h = k - 1; sorted && h >= std::max(settled, k - 64); h--)
+            if (Hole(h)) {
+                Each([&](auto& v) {
+                    auto b = v.begin() + off;
+                    std::move(b + h + 1, b + k, b + h);
+                });
+                Set(k - 1, e);
+                return k - 1;
+            }
         if (p + off == 0)
             Rebase(p);
         Each([&](auto& v) {
@@ -656,6 +708,7 @@ struct Ordering {
         off--;
         count++;
         Set(k, e);
+        return k;
     }
     // Next over positions from .. limit - 1 alone: *found tells whether a
     // position was found there, else limit is returned.
@@ -737,7 +790,7 @@ struct Ordering {
         *ends = false;
         auto meets = [&](int q) {
             const size_t k = (size_t)(q + off);
-            return !(x1[k] < pBox[0] || pBox[1] < x0[k] || y1[k] < pBox[2] || pBox[3] < y0[k]);
+            return at[k] >= 0 && !(x1[k] < pBox[0] || pBox[1] < x0[k] || y1[k] < pBox[2] || pBox[3] < y0[k]);
         };
         int q = from;
 #if defined(PEINTRE_WIDE_SCAN)
@@ -764,9 +817,11 @@ struct Ordering {
         if (!Bsp_ReserveList(count))
             return 0;
         std::copy(done.begin(), done.end(), pRenderFacet + first);
+        int n = first + (int)done.size();
         for (int i = p; i < count; i++)
-            pRenderFacet[i] = Entry(i);
-        iNbRenderFacet = count;
+            if (!Hole(i))
+                pRenderFacet[n++] = Entry(i);
+        iNbRenderFacet = n;
         return 1;
     }
 };
@@ -800,9 +855,10 @@ int SplitAndReinsert(Ordering& o, int p, int cut, const float* n, float d, int s
     else
         while (k < last && o.Far(k) > far)
             k++;
-    o.Insert(p, k, moving);
-    // The fragment left at `cut` may have moved up by one.
+    k = o.Insert(p, k, moving, settled);
+    // The fragment left at `cut` may have moved by one place.
     o.CheckOrder(k, settled);
+    o.CheckOrder(cut - 1, settled);
     o.CheckOrder(cut, settled);
     o.CheckOrder(cut + 1, settled);
     return 0;
@@ -878,12 +934,16 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
             // P could hide part of Q: Q has to come first.
             conflict = true;
             auto rotate = [&](bool mark) {
+                const bool wasSettled = q >= settled;
                 if (mark) {
                     moveMark++;
-                    if (q >= settled)
+                    if (wasSettled)
                         settled++;
                 }
-                o.Rotate(p, q);
+                if (mark && wasSettled && o.sorted)
+                    o.RotateToFront(p, q);
+                else
+                    o.Rotate(p, q);
                 moved = true;
             };
             int r = 0;
@@ -918,12 +978,15 @@ int Peintre_OrderFacets(HDC dc, int first, int last, const RECT* rect)
         o.done.push_back(emitted);
         if (p >= settled)
             settled++;
+        p++;
+        while (p < o.count && o.Hole(p))
+            p++;
+        settled = std::max(settled, p);
         moved = false;
         flOverlapTolerance = 0.004f;
         flBoundaryTolerance = 0.05f;
         if (dc && ShowSplits())
             Facet_DrawOutline(dc, &FacetOf(emitted), emitted.pLayer);
-        p++;
     }
     return o.Store(first, p) ? 0 : -1;
 }
