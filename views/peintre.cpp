@@ -332,10 +332,10 @@ int ClassifyCopied(const float* n, float d, int count, const float* xyz)
 }
 
 // True when two screen bounds (x0, x1, y0, y1, then their greatest
-// magnitude) lie so far apart that
-// ProjectionsOverlap must answer 0: no edges can cross, and no corner comes
-// within the boundary tolerance of the other outline, whose crossings to its
-// right are then even. The margin covers the rounding of those crossings.
+// magnitude) lie so far apart that ProjectionsOverlap must answer 0: no edges
+// can cross, and no corner comes within the boundary tolerance of the other
+// outline, whose crossings to its right are then even. The margin covers the
+// rounding of those crossings.
 bool ApartOnScreen(const float* a, const float* b)
 {
     const float m = std::max(a[4], b[4]);
@@ -393,7 +393,7 @@ __attribute__((target("avx2"))) int WideScan(const float* far, const int16_t* x0
 
 // The first of positions q .. limit - 1 whose coarse box (signed bytes)
 // meets P's and whose exact box passes `meets`, 32 at a time; limit when
-// none. The arrays hold 31 slots past limit.
+// none. The arrays hold at least 31 slots past limit.
 template <class Meets>
 __attribute__((target("avx2"))) int WideCoarseScan(const int8_t* cx0, const int8_t* cx1, const int8_t* cy0,
                                                    const int8_t* cy1, int off, int q, int limit, const int8_t* pCell,
@@ -441,9 +441,10 @@ struct Ordering {
         float near;
     };
     // A shape: bounds x0, x1, y0, y1 (NaN when a corner is not finite) and
-    // the greatest of their magnitudes, oriented plane n0, n1, n2, d, the number of corners and the index of
-    // the entry in `held` (integers), then x, y, z of each corner in the view
-    // frame, then x, y of each corner on screen.
+    // the greatest of their magnitudes, oriented plane n0, n1, n2, d, the
+    // number of corners and the index of the entry in `held` (integers), then
+    // x, y, z of each corner in the view frame, then x, y of each corner on
+    // screen.
     enum { kBounds = 0, kPlane = 5, kCount = 9, kHeld = 10, kCorners = 11 };
     enum { kSlack = 32 };  // slots past the list's end, for the wide scans
     std::vector<float> far;
