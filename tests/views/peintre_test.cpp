@@ -9,7 +9,35 @@ namespace {
 using vtest::Canvas;
 using vtest::SceneView;
 
-class PeintreTest : public vtest::FacetSceneTest {};
+class PeintreTest : public vtest::FacetSceneTest {
+  protected:
+    // A crowd of tilted facets in perspective, mostly quads, some triangles and
+    // some pentagons (which keep their own node lists).
+    static void AddCrowd(Layer* layer, uint64_t seed, int count, float side)
+    {
+        Random_Seed(seed);
+        for (int i = 0; i < count; i++) {
+            const float x = Random_Float() * 12 - 6, y = Random_Float() * 12 - 6, z = Random_Float() * 12 - 6;
+            const float h = side, t = (Random_Float() * 2 - 1) * side;
+            switch (i % 7) {
+            case 3: AddFacet(layer, {{x - h, y - h, z - t}, {x + h, y, z + t}, {x - h, y + h, z}}, 2 + i % 9); break;
+            case 5:
+                AddFacet(layer,
+                         {{x - h, y - h, z - t},
+                          {x + h, y - h, z},
+                          {x + h, y + h, z + t},
+                          {x, y + 1.5f * h, z + t},
+                          {x - h, y + h, z}},
+                         2 + i % 9);
+                break;
+            default:
+                AddFacet(layer,
+                         {{x - h, y - h, z - t}, {x + h, y - h, z + t}, {x + h, y + h, z + t}, {x - h, y + h, z - t}},
+                         2 + i % 9);
+            }
+        }
+    }
+};
 
 TEST_F(PeintreTest, SortByKeyPutsTheGreatestKeyFirst)
 {
@@ -218,6 +246,105 @@ TEST_F(PeintreTest, DrawingWindowPaintsHiddenSurfaces)
         vtest::freeTestScene();
     }
     MyDraw_FreeSurface();
+}
+
+}  // namespace
+
+#include "model/facet.h"
+
+namespace {
+
+// A digest of the ordered list: each entry's facet (for a fragment, the facet
+// it was cut from), its corners' screen positions and view depths, bit for
+// bit. Any change in the order, in the splits or in where the fragments were
+// re-inserted changes it.
+uint64_t ListDigest(const std::vector<VisibleFacet>& list, int* fragments)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* data, size_t size) {
+        const unsigned char* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; i++)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    *fragments = 0;
+    for (const VisibleFacet& e : list) {
+        const Facet& f = e.pLayer->pFacet[e.iFacet];
+        const bool fragment = e.pLayer == pLayer[1];
+        *fragments += fragment;
+        const int32_t source = fragment ? f.iSourceFacet : e.iFacet;
+        mix(&source, sizeof source);
+        const int n = Facet_GetNbNode(&f);
+        mix(&n, sizeof n);
+        const int32_t* refs = f.uFlags & FACET_OWN_LIST ? f.pNodeList : f.iNode;
+        for (int i = 0; i < n; i++) {
+            const int32_t node = refs[i] & static_cast<int32_t>(FACET_NODE_MASK);
+            const Node& v = e.pLayer->pNode[node];
+            mix(&v.sx, sizeof v.sx);
+            mix(&v.sy, sizeof v.sy);
+            mix(&e.pLayer->pCameraCache[3 * static_cast<size_t>(node) + 2], sizeof(float));
+        }
+    }
+    return h;
+}
+
+// Crowds close enough that many facets hide each other in cycles: the
+// ordering rotates, splits and re-inserts fragments, and grows its
+// tolerances. The order it gives, and its fragments, are pinned.
+TEST_F(PeintreTest, CrowdedScenesKeepTheirOrder)
+{
+    const struct {
+        uint64_t seed;
+        int count;
+        float side;
+        int entries, fragments;
+        uint64_t digest;
+    } scenes[] = {
+        {1, 150, 1.5f, 428, 392, 0xd399b502abb8bb69ull},
+        {2, 400, 1.0f, 965, 847, 0x8e25ab52937224f1ull},
+        {3, 900, 0.4f, 1103, 380, 0xbfd42d0e9a273b87ull},
+    };
+    for (const auto& s : scenes) {
+        SCOPED_TRACE(s.seed);
+        Open(SceneView::Perspective, 2);
+        AddCrowd(facets, s.seed, s.count, s.side);
+        Project();
+        ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+        ASSERT_EQ(Peintre_Render(nullptr, &rectDrawWin), 1);
+        int fragments = 0;
+        const uint64_t digest = ListDigest(List(), &fragments);
+        EXPECT_EQ(iNbRenderFacet, s.entries);
+        EXPECT_EQ(fragments, s.fragments);
+        EXPECT_EQ(digest, s.digest);
+        Bsp_ResetRenderCache();
+        vtest::freeTestScene();
+    }
+}
+
+// Entries past the range given to the ordering are not sorted with it, yet
+// are ordered against it all the same: here the deepest facet of the crowd
+// waits at the end of the list.
+TEST_F(PeintreTest, EntriesPastTheSortedRangeKeepTheirOrder)
+{
+    Open(SceneView::Perspective, 2);
+    AddCrowd(facets, 2, 400, 1.0f);
+    Project();
+    ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
+    Bsp_AcquireScratch();
+    flSideTolerance = 0.005f;
+    Bsp_ComputePlanes();
+    Bsp_AllDepthsAndBoxes();
+    ASSERT_GT(iNbRenderFacet, 2);
+    VisibleFacet* deepest = std::max_element(pRenderFacet, pRenderFacet + iNbRenderFacet, [](auto& a, auto& b) {
+        return a.pLayer->pFacet[a.iFacet].flFar < b.pLayer->pFacet[b.iFacet].flFar;
+    });
+    std::swap(*deepest, pRenderFacet[iNbRenderFacet - 1]);
+    EXPECT_EQ(Peintre_OrderFacets(nullptr, 0, iNbRenderFacet - 2, &rectDrawWin), 0);
+    Bsp_ReleaseScratch();
+    int fragments = 0;
+    const uint64_t digest = ListDigest(List(), &fragments);
+    EXPECT_EQ(iNbRenderFacet, 965);
+    EXPECT_EQ(fragments, 847);
+    EXPECT_EQ(digest, 0x90aff1e3341c7fc1ull);
 }
 
 }  // namespace
