@@ -8,8 +8,13 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 #include "model/alloc.h"
 #include "model/extrema.h"
@@ -760,11 +765,16 @@ typedef int32_t Int4 __attribute__((vector_size(16)));
 struct Probe {
     Float4 x, y, z;  // nodes 0..3; a triangle repeats its first node
     float radius;
-    int count;  // nodes of the facet when at most four, else 0: the others are read from the facet
+    int32_t count;     // nodes of the facet when at most four, else 0: the others are read from the facet
+    int32_t fragment;  // 1 when the facet is a fragment of the work layer
+    int32_t unused;
 };
+static_assert(offsetof(Probe, radius) == 3 * sizeof(Float4) && sizeof(Probe) == 4 * sizeof(Float4),
+              "the radius opens the probe's fourth lane group");
 
 struct Items {
     std::vector<Probe> probe;
+    std::vector<Float4> plane;  // the facet's normal and plane constant, for its turns as a candidate
     std::vector<VisibleFacet> entry;
     std::vector<uint8_t> side;  // 0 front, 1 back
 
@@ -772,30 +782,35 @@ struct Items {
     void resize(size_t n)
     {
         probe.resize(n);
+        plane.resize(n);
         entry.resize(n);
         side.resize(n);
     }
     void reserve(size_t n)
     {
         probe.reserve(n);
+        plane.reserve(n);
         entry.reserve(n);
         side.reserve(n);
     }
     void release()
     {
         probe = {};
+        plane = {};
         entry = {};
         side = {};
     }
     void move(size_t to, size_t from)
     {
         probe[to] = probe[from];
+        plane[to] = plane[from];
         entry[to] = entry[from];
         side[to] = side[from];
     }
     void swap(size_t i, size_t j)
     {
         std::swap(probe[i], probe[j]);
+        std::swap(plane[i], plane[j]);
         std::swap(entry[i], entry[j]);
         std::swap(side[i], side[j]);
     }
@@ -844,6 +859,8 @@ void Load(size_t i)
         }
     }
     pr.radius = f.flNear;
+    pr.fragment = e.pLayer == WorkLayer();
+    items.plane[i] = Float4{f.flNormal[0], f.flNormal[1], f.flNormal[2], f.flD};
 }
 
 // The side test node by node, past a first node that did not decide: for
@@ -902,6 +919,99 @@ inline int FacetSide(size_t index, const float* n, float d, bool firstOnly, floa
     return bits[0] | bits[1] | bits[2] | bits[3];
 }
 
+// Lane i's sign bit as bit i.
+inline int LaneBits(Int4 v)
+{
+#ifdef __SSE2__
+    return _mm_movemask_ps((__m128)v);
+#else
+    return (v[0] & 1) | (v[1] & 2) | (v[2] & 4) | (v[3] & 8);
+#endif
+}
+
+// FacetSide without `firstOnly`, for the splitter evaluation, with a
+// tolerance above zero: a node is in front when its distance is at least the
+// tolerance, behind when at most minus the tolerance. The lanes in front,
+// the lanes behind and whether the first node is as far from the plane as
+// the radius make nine bits, which the table turns into the facet's side
+// without a jump the processor could guess wrong.
+struct SideTable {
+    uint8_t side[512];
+    constexpr SideTable() : side()
+    {
+        for (int i = 0; i < 512; i++) {
+            const int front = i & 15, back = (i >> 4) & 15, far = i >> 8;
+            const int first = (front & 1) | (back & 1) << 1;
+            side[i] = (uint8_t)(first != 0 && far ? first : (front != 0) | (back != 0) << 1);
+        }
+    }
+};
+constexpr SideTable kSideTable;
+
+inline int FacetSideWhole(size_t index, const float* n, float d, float tolerance)
+{
+    const Probe& pr = items.probe[index];
+    const Float4 dist = n[0] * pr.x + n[1] * pr.y + n[2] * pr.z + d;
+    Float4 tail;  // radius in lane 0
+    std::memcpy(&tail, &pr.radius, sizeof tail);
+    const Int4 magnitude = (Int4)dist & 0x7FFFFFFF;  // std::fabs, lane by lane
+    const int front = LaneBits(dist >= tolerance), back = LaneBits(dist <= -tolerance);
+    const int far = LaneBits((Float4)magnitude >= tail) & 1;
+    if (__builtin_expect(pr.count == 0, 0)) {
+        const int first = (front & 1) | (back & 1) << 1;
+        return first != 0 && far ? first : FacetSideRest(index, n, d, false, first);
+    }
+    return kSideTable.side[front | back << 4 | far << 8];
+}
+
+// One side of the candidate's scan (the candidate itself left out). Quick:
+// the first facet cut rejects the candidate. Otherwise cut facets are
+// counted, and more than `limit` of them reject it. Whether a facet is cut,
+// in front or behind follows no pattern: the counts are kept without jumps.
+// `kTable`: the tolerance is above zero and FacetSideWhole applies.
+template <bool kQuick, bool kTable>
+bool ScanSides(int from, int to, const float* n, float d, float tolerance, int limit, int& splits, int& frag,
+               int& front, int& back)
+{
+    uint8_t* sides = items.side.data();
+    const Probe* probe = items.probe.data();
+    for (int i = from; i < to; i++) {
+        const int m =
+            kTable ? FacetSideWhole((size_t)i, n, d, tolerance) : FacetSide((size_t)i, n, d, false, tolerance);
+        if (kQuick && m == 3)
+            return false;
+        // Front 0, back 1. A cut facet's side is written too: no one reads it.
+        int side;
+        if (__builtin_expect(m == 0, 0)) {
+            // A facet with no side joins the smaller side, the front on a tie.
+            side = front < back;
+            back += side;
+            front += 1 - side;
+        } else {
+            side = m == 2;
+            front += m == 1;
+            back += m == 2;
+            if (!kQuick) {
+                const int cut = m == 3;
+                splits += cut;
+                if (splits > limit)
+                    return false;
+                frag += cut & probe[i].fragment;
+            }
+        }
+        sides[i] = (uint8_t)side;
+    }
+    return true;
+}
+
+template <bool kQuick, bool kTable>
+bool ScanAround(int start, int end, int cand, const float* n, float d, float tolerance, int limit, int& splits,
+                int& frag, int& front, int& back)
+{
+    return ScanSides<kQuick, kTable>(start, cand, n, d, tolerance, limit, splits, frag, front, back) &&
+           ScanSides<kQuick, kTable>(cand + 1, end + 1, n, d, tolerance, limit, splits, frag, front, back);
+}
+
 // Cuts entry i in two by the plane (node sides in pNodeSide): the entry keeps
 // the front fragment (side 0), the back fragment is appended after *end as a
 // new entry (side 1).
@@ -924,35 +1034,27 @@ int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* r
 
 }  // namespace
 
+namespace {
+
+}  // namespace
+
 // Split count of a candidate splitter over start..end, or -1 when rejected.
 static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, int* fragSplits, int quick, int limit)
 {
-    const Facet& c = FacetOf(items.entry[(size_t)cand]);
-    const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
-    const float d = c.flD;
-    const Layer* w = WorkLayer();
+    const Float4 plane = items.plane[(size_t)cand];
+    const float n[3] = {plane[0], plane[1], plane[2]};
+    const float d = plane[3];
     const float tolerance = flSideTolerance;
     int splits = 0, frag = 0, front = 0, back = 0;
-    uint8_t* sides = items.side.data();
-    for (int i = start; i <= end; i++) {
-        if (i == cand)
-            continue;
-        const int m = FacetSide((size_t)i, n, d, false, tolerance);
-        if (m == 3) {
-            if (quick)
-                return -1;
-            if (++splits > limit)
-                return -1;
-            if (items.entry[(size_t)i].pLayer == w)
-                frag++;
-            continue;
-        }
-        // Front 0, back 1; a facet with no side joins the smaller side, the front on a tie.
-        const int side = (m == 2) | ((m == 0) & (front < back));
-        sides[i] = (uint8_t)side;
-        back += side;
-        front += 1 - side;
-    }
+    bool whole;
+    if (tolerance > 0.0f)
+        whole = quick ? ScanAround<true, true>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back)
+                      : ScanAround<false, true>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back);
+    else
+        whole = quick ? ScanAround<true, false>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back)
+                      : ScanAround<false, false>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back);
+    if (!whole)
+        return -1;
     *imbalance = std::abs(back - front);
     *fragSplits = frag;
     return splits;
