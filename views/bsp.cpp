@@ -45,9 +45,10 @@ int iScratchUsers = 0;
 
 struct BspNode {
     VisibleFacet entry;
-    int32_t front;
-    int32_t back;
-    bool eyeInFront;  // the eye on the positive side of the node's plane: its back side is drawn first
+    int32_t child[2];  // the subtrees in front of the plane and behind it, -1 for none
+    // 1 when the eye is on the positive side of the node's plane: child[farSide]
+    // is drawn first.
+    uint8_t farSide;
 };
 
 Layer* WorkLayer() { return pLayer && iLastLayer >= 1 ? pLayer[1] : nullptr; }
@@ -134,6 +135,25 @@ void Bsp_ReleaseScratch(void)
     }
 }
 
+namespace {
+
+// The orderings that cut facets fill the work layer again at once: its
+// arrays are kept for them from one pass to the next, rather than freed and
+// taken afresh, which has the system clear every page of them again.
+bool KeepWorkArrays() { return pCurPov && (pCurPov->iRenderMode == 2 || pCurPov->iRenderMode == 3); }
+
+// Room for `bytes` in a work-layer array at the start of a pass: a new array
+// zeroed, a kept one grown if it must.
+bool FirstRoom(void* pp, int bytes)
+{
+    void** p = static_cast<void**>(pp);
+    if (!*p)
+        return ALLOCPTR(p, 0, bytes) != 0;
+    return AllocPtr_Capacity(*p) >= bytes || ALLOCRESERVE(p, bytes);
+}
+
+}  // namespace
+
 void Bsp_ReleaseFragments(void)
 {
     Layer* w = WorkLayer();
@@ -144,10 +164,13 @@ void Bsp_ReleaseFragments(void)
             ALLOCPTR(&w->pFacet[i].pNodeList, 0, 0);
             w->pFacet[i].pNodeList = nullptr;
         }
+    w->iNbFacet = 0;
+    if (w->pFacet && KeepWorkArrays())
+        return;
     if (w->pFacet)
         ALLOCPTR(&w->pFacet, 0, 0);
     w->pFacet = nullptr;
-    w->iNbFacet = w->iMaxFacet = 0;
+    w->iMaxFacet = 0;
 }
 
 void Bsp_ResetRenderCache(void)
@@ -162,16 +185,27 @@ int Bsp_InitWorkLayer(void)
     if (!w)
         return 0;
     Bsp_ReleaseFragments();
+    // Arrays kept from the last pass, their slots unzeroed: they are written before they are counted.
+    Node* nodes = nullptr;
+    float* view = nullptr;
+    Facet* facets = nullptr;
+    if (KeepWorkArrays()) {
+        std::swap(nodes, w->pNode);
+        std::swap(view, w->pCameraCache);
+        std::swap(facets, w->pFacet);
+    }
     Layer_HandleDispose(w);
     w->iNbNode = w->iNbFacet = 0;
-    w->iMaxNode = w->iMaxFacet = 0;
-    if (!ALLOCPTR(&w->pNode, 0, kWorkStep * (int)sizeof(Node)) || !ALLOCPTR(&w->pCameraCache, 0, kWorkStep * 12) ||
-        !ALLOCPTR(&w->pFacet, 0, kWorkStep * (int)sizeof(Facet))) {
+    w->pNode = nodes;
+    w->pCameraCache = view;
+    w->pFacet = facets;
+    if (!FirstRoom(&w->pNode, kWorkStep * (int)sizeof(Node)) || !FirstRoom(&w->pCameraCache, kWorkStep * 12) ||
+        !FirstRoom(&w->pFacet, kWorkStep * (int)sizeof(Facet))) {
         Layer_HandleDispose(w);
         return 0;
     }
-    w->iMaxNode = kWorkStep;
-    w->iMaxFacet = kWorkStep;
+    w->iMaxNode = std::min(AllocPtr_Capacity(w->pCameraCache) / 12, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node));
+    w->iMaxFacet = AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet);
     w->iColor = 0;
     w->iScreenWidth = 1;
     w->uFlags &= ~(uint32_t)LAYER_CLIP_MASK;
@@ -237,14 +271,19 @@ void Bsp_TrimWorkLayer(void)
     Layer* w = WorkLayer();
     if (!w)
         return;
-    if (w->iMaxNode != w->iNbNode) {
-        Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), w->iNbNode * (int)sizeof(Node));
-        Resize(&w->pCameraCache, w->iNbNode * 12, w->iNbNode * 12);
-        w->iMaxNode = w->iNbNode;
+    // A step of room stays past what the pass made: the next pass over the
+    // same scene makes as much again, and needs not move the arrays to add
+    // its last fragments.
+    const int nodes = w->iNbNode > 0 ? w->iNbNode + kWorkStep : 0;
+    if (w->iMaxNode > nodes || w->iNbNode == 0) {
+        Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), nodes * (int)sizeof(Node));
+        Resize(&w->pCameraCache, w->iNbNode * 12, nodes * 12);
+        w->iMaxNode = nodes;
     }
-    if (w->iMaxFacet != w->iNbFacet) {
-        Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), w->iNbFacet * (int)sizeof(Facet));
-        w->iMaxFacet = w->iNbFacet;
+    const int facets = w->iNbFacet > 0 ? w->iNbFacet + kWorkStep : 0;
+    if (w->iMaxFacet > facets || w->iNbFacet == 0) {
+        Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), facets * (int)sizeof(Facet));
+        w->iMaxFacet = facets;
     }
 }
 
@@ -1062,37 +1101,63 @@ static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, in
 
 // Partitions start..*end by the node's plane: front entries first. Returns
 // the first back index, or -1 when a split failed.
-static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sidesValid, int winnerSplits,
+static int Bsp_PartitionRange(int start, int* end, const Float4& plane, bool sidesValid, int winnerSplits,
                               const RECT* rect)
 {
-    const Facet& c = FacetOf(node.entry);
-    const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
-    const float d = c.flD;
+    const float n[3] = {plane[0], plane[1], plane[2]};
+    const float d = plane[3];
     if (winnerSplits > 0 || !sidesValid) {
         const float tolerance = flSideTolerance;
         int front = 0, back = 0;
         // Back fragments appended by the splits below already know their side.
         const int scanEnd = *end;
-        for (int i = start; i <= scanEnd; i++) {
-            const int m = FacetSide((size_t)i, n, d, winnerSplits == 0, tolerance);
-            if (m == 3) {
-                const VisibleFacet e = items.entry[(size_t)i];
-                const Facet& f = FacetOf(e);
-                const int count = NbRefs(&f);
-                Bsp_ClassifyFacet(e.pLayer, &f, n, d);
-                if (SplitItem(i, count, end, n, d, rect) != 0) {
-                    LineErrorBox("BSP", __LINE__);
-                    return -1;
+        // By runs: the sides of a run first, held in the side array, while
+        // the facets to cut are fetched; then the cuts and the sides proper.
+        constexpr int kRun = 32;
+        for (int run = start; run <= scanEnd; run += kRun) {
+            const int runEnd = std::min(scanEnd, run + kRun - 1);
+            bool cuts = false;
+            for (int i = run; i <= runEnd; i++) {
+                const int m = FacetSide((size_t)i, n, d, winnerSplits == 0, tolerance);
+                items.side[(size_t)i] = (uint8_t)m;
+                if (m == 3) {
+                    __builtin_prefetch(&FacetOf(items.entry[(size_t)i]));
+                    cuts = true;
                 }
-                front++;
-                back++;
-                continue;
             }
-            // A facet with no side joins the smaller side, the front on a tie.
-            const int side = (m == 2) | ((m == 0) & (front > back));
-            items.side[(size_t)i] = (uint8_t)side;
-            back += side;
-            front += 1 - side;
+            // Then the nodes of those facets, which the cuts read and copy.
+            for (int i = run; cuts && i <= runEnd; i++) {
+                if (items.side[(size_t)i] != 3)
+                    continue;
+                const VisibleFacet& e = items.entry[(size_t)i];
+                const Facet& f = FacetOf(e);
+                const int32_t* r = Refs(&f);
+                for (int k = 0, count = r ? std::min(NbRefs(&f), 4) : 0; k < count; k++) {
+                    __builtin_prefetch(View(e.pLayer, r[k]));
+                    __builtin_prefetch(&e.pLayer->pNode[r[k] & (int32_t)FACET_NODE_MASK]);
+                }
+            }
+            for (int i = run; i <= runEnd; i++) {
+                const int m = items.side[(size_t)i];
+                if (m == 3) {
+                    const VisibleFacet e = items.entry[(size_t)i];
+                    const Facet& f = FacetOf(e);
+                    const int count = NbRefs(&f);
+                    Bsp_ClassifyFacet(e.pLayer, &f, n, d);
+                    if (SplitItem(i, count, end, n, d, rect) != 0) {
+                        LineErrorBox("BSP", __LINE__);
+                        return -1;
+                    }
+                    front++;
+                    back++;
+                    continue;
+                }
+                // A facet with no side joins the smaller side, the front on a tie.
+                const int side = (m == 2) | ((m == 0) & (front > back));
+                items.side[(size_t)i] = (uint8_t)side;
+                back += side;
+                front += 1 - side;
+            }
         }
     }
     const uint8_t* sides = items.side.data();
@@ -1150,15 +1215,16 @@ static int Bsp_ChooseSplitter(int start, int* end, BspNode* node, const RECT* re
     }
     node->entry = items.entry[(size_t)best];
     node->entry.sLevel = 0;
-    node->front = node->back = -1;
-    node->eyeInFront = FacetOf(node->entry).flD >= 0.0f;
+    node->child[0] = node->child[1] = -1;
+    const Float4 plane = items.plane[(size_t)best];
+    node->farSide = plane[3] >= 0.0f;
     const bool sidesValid = last == best;
     items.move((size_t)best, (size_t)*end);
     (*end)--;
     if (*end == start && bestSplits == 0 && sidesValid) {
         return items.side[(size_t)start] == 1 ? start : start + 1;
     }
-    return Bsp_PartitionRange(start, end, *node, sidesValid, bestSplits, rect);
+    return Bsp_PartitionRange(start, end, plane, sidesValid, bestSplits, rect);
 }
 
 namespace {
@@ -1202,7 +1268,7 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         if (task.start == task.end) {
             node.entry = items.entry[(size_t)task.start];
             node.entry.sLevel = 0;
-            node.front = node.back = -1;
+            node.child[0] = node.child[1] = -1;
             end = task.start - 1;
             firstBack = task.start;
         } else {
@@ -1213,7 +1279,7 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         }
         nodes[(size_t)index] = node;
         if (task.parent >= 0)
-            (task.front ? nodes[(size_t)task.parent].front : nodes[(size_t)task.parent].back) = index;
+            nodes[(size_t)task.parent].child[task.front ? 0 : 1] = index;
         if (task.start == task.end)
             continue;
         // The back range sits at the end of the list, where splits append:
@@ -1242,14 +1308,14 @@ static int Bsp_TraverseTree(void)
         while (k >= 0) {
             stack.push_back(k);
             const BspNode& n = nodes[(size_t)k];
-            k = n.eyeInFront ? n.back : n.front;
+            k = n.child[n.farSide];
         }
         if (stack.empty())
             break;
         const BspNode& n = nodes[(size_t)stack.back()];
         stack.pop_back();
         pRenderFacet[out++] = n.entry;
-        k = n.eyeInFront ? n.front : n.back;
+        k = n.child[1 - n.farSide];
     }
     iNbRenderFacet = out;
     return 1;
@@ -1268,10 +1334,13 @@ int Bsp_Render(HDC dc, const RECT* rect)
         Bsp_ShuffleList();
         const int size = iNbRenderFacet;
         Layer* w = WorkLayer();
-        if (w && NodeRoom(w) < w->iNbNode + Expected(size, lastYield.nodes))
-            GrowNodes(w, WholeSteps(w->iNbNode + Expected(size, lastYield.nodes)));
-        if (w && FacetRoom(w) < w->iNbFacet + Expected(size, lastYield.facets))
-            GrowFacets(w, WholeSteps(w->iNbFacet + Expected(size, lastYield.facets)));
+        // Half a step over the expected: the last cuts must find room too.
+        const long needNodes = w ? w->iNbNode + Expected(size, lastYield.nodes) + kWorkStep / 2 : 0;
+        const long needFacets = w ? w->iNbFacet + Expected(size, lastYield.facets) + kWorkStep / 2 : 0;
+        if (w && NodeRoom(w) < needNodes)
+            GrowNodes(w, WholeSteps(needNodes));
+        if (w && FacetRoom(w) < needFacets)
+            GrowFacets(w, WholeSteps(needFacets));
         items.reserve((size_t)std::max((long)size, Expected(size, lastYield.entries)));
         items.resize((size_t)size);
         for (int i = 0; i < iNbRenderFacet; i++) {
