@@ -257,7 +257,8 @@ uint64_t ListDigest()
 // A seeded perspective scene of crossing quads, with triangles and pentagons
 // among them and a ground cut by the near plane: the cuts, the fragments and
 // their order, and how many random numbers the ordering drew, stay exactly
-// as they are whatever is done to make the ordering faster.
+// as they are whatever is done to make the ordering faster, on the first
+// pass and on the next.
 TEST_F(BspTest, SeededSceneGivesTheSameFragmentsInTheSameOrder)
 {
     Open(SceneView::Perspective, 3);
@@ -283,14 +284,17 @@ TEST_F(BspTest, SeededSceneGivesTheSameFragmentsInTheSameOrder)
     }
     AddFacet(facets, {{-200, -200, -7}, {200, -200, -7}, {200, 200, -7}, {-200, 200, -7}}, 9);
     Project();
-    Random_Seed(31);
-    Canvas canvas(kWidth, kHeight);
-    Render(canvas);
-    EXPECT_EQ(iNbRenderFacet, 886);
-    EXPECT_EQ(pLayer[1]->iNbFacet, 856);
-    EXPECT_EQ(pLayer[1]->iNbNode, 2117);
-    EXPECT_EQ(ListDigest(), 3602264330212703409u);
-    EXPECT_EQ(Random_Next(), 3249201379u);
+    // The second pass refills the work layer the first one left behind.
+    for (int pass = 0; pass < 2; pass++) {
+        Random_Seed(31);
+        Canvas canvas(kWidth, kHeight);
+        Render(canvas);
+        EXPECT_EQ(iNbRenderFacet, 886) << "pass " << pass;
+        EXPECT_EQ(pLayer[1]->iNbFacet, 856) << "pass " << pass;
+        EXPECT_EQ(pLayer[1]->iNbNode, 2117) << "pass " << pass;
+        EXPECT_EQ(ListDigest(), 3602264330212703409u) << "pass " << pass;
+        EXPECT_EQ(Random_Next(), 3249201379u) << "pass " << pass;
+    }
 }
 
 }  // namespace
