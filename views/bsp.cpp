@@ -478,6 +478,9 @@ struct Place {
     bool crossing;
 };
 
+// The node after i on an outline of n nodes (i in 0 .. n - 1).
+inline int Next(int i, int n) { return i + 1 < n ? i + 1 : 0; }
+
 int FinishList(int32_t* refs, Place* places, int n, int nbSource, const int32_t* sourceRefs)
 {
     // Drop consecutive duplicates and a closing duplicate of the first node.
@@ -495,9 +498,9 @@ int FinishList(int32_t* refs, Place* places, int n, int nbSource, const int32_t*
     // source edge's virtual bit; one along the cut is virtual.
     for (int i = 0; i < m; i++) {
         const Place& a = places[i];
-        const Place& b = places[(i + 1) % m];
+        const Place& b = places[i + 1 < m ? i + 1 : 0];
         const bool along =
-            (b.edge == a.edge && b.crossing && !a.crossing) || (b.edge == (a.edge + 1) % nbSource && !b.crossing);
+            (b.edge == a.edge && b.crossing && !a.crossing) || (b.edge == Next(a.edge, nbSource) && !b.crossing);
         const uint32_t bit = along ? ((uint32_t)sourceRefs[a.edge] & FACET_EDGE_VIRTUAL) : FACET_EDGE_VIRTUAL;
         refs[i] = (int32_t)(((uint32_t)refs[i] & FACET_NODE_MASK) | bit);
     }
@@ -548,9 +551,9 @@ int Bsp_CutEntry(VisibleFacet* entry, VisibleFacet* back, int count, const float
     const bool two = back != nullptr;
     int nf = 0, nb = 0;
     for (int i = 0; i < count; i++) {
-        const int j = (i + 1) % count;
+        const int j = Next(i, count);
         const int sa = pNodeSide[i], sb = pNodeSide[j];
-        const int sp = pNodeSide[(i + count - 1) % count];
+        const int sp = pNodeSide[i > 0 ? i - 1 : count - 1];
         const int32_t a = workIndex(i);
         if (sa == BSP_SIDE_FRONT) {
             frontPlace[nf] = {i, false};
@@ -1070,10 +1073,6 @@ int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* r
     *end = (int)at;
     return 0;
 }
-
-}  // namespace
-
-namespace {
 
 }  // namespace
 
