@@ -8,8 +8,13 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 #include "model/alloc.h"
 #include "model/extrema.h"
@@ -40,9 +45,10 @@ int iScratchUsers = 0;
 
 struct BspNode {
     VisibleFacet entry;
-    int32_t front;
-    int32_t back;
-    bool eyeInFront;  // the eye on the positive side of the node's plane: its back side is drawn first
+    int32_t child[2];  // the subtrees in front of the plane and behind it, -1 for none
+    // 1 when the eye is on the positive side of the node's plane: child[farSide]
+    // is drawn first.
+    uint8_t farSide;
 };
 
 Layer* WorkLayer() { return pLayer && iLastLayer >= 1 ? pLayer[1] : nullptr; }
@@ -129,6 +135,25 @@ void Bsp_ReleaseScratch(void)
     }
 }
 
+namespace {
+
+// The orderings that cut facets fill the work layer again at once: its
+// arrays are kept for them from one pass to the next, rather than freed and
+// taken afresh, which has the system clear every page of them again.
+bool KeepWorkArrays() { return pCurPov && (pCurPov->iRenderMode == 2 || pCurPov->iRenderMode == 3); }
+
+// Room for `bytes` in a work-layer array at the start of a pass: a new array
+// zeroed, a kept one grown if it must.
+bool FirstRoom(void* pp, int bytes)
+{
+    void** p = static_cast<void**>(pp);
+    if (!*p)
+        return ALLOCPTR(p, 0, bytes) != 0;
+    return AllocPtr_Capacity(*p) >= bytes || ALLOCRESERVE(p, bytes);
+}
+
+}  // namespace
+
 void Bsp_ReleaseFragments(void)
 {
     Layer* w = WorkLayer();
@@ -139,10 +164,13 @@ void Bsp_ReleaseFragments(void)
             ALLOCPTR(&w->pFacet[i].pNodeList, 0, 0);
             w->pFacet[i].pNodeList = nullptr;
         }
+    w->iNbFacet = 0;
+    if (w->pFacet && KeepWorkArrays())
+        return;
     if (w->pFacet)
         ALLOCPTR(&w->pFacet, 0, 0);
     w->pFacet = nullptr;
-    w->iNbFacet = w->iMaxFacet = 0;
+    w->iMaxFacet = 0;
 }
 
 void Bsp_ResetRenderCache(void)
@@ -157,16 +185,27 @@ int Bsp_InitWorkLayer(void)
     if (!w)
         return 0;
     Bsp_ReleaseFragments();
+    // Arrays kept from the last pass, their slots unzeroed: they are written before they are counted.
+    Node* nodes = nullptr;
+    float* view = nullptr;
+    Facet* facets = nullptr;
+    if (KeepWorkArrays()) {
+        std::swap(nodes, w->pNode);
+        std::swap(view, w->pCameraCache);
+        std::swap(facets, w->pFacet);
+    }
     Layer_HandleDispose(w);
     w->iNbNode = w->iNbFacet = 0;
-    w->iMaxNode = w->iMaxFacet = 0;
-    if (!ALLOCPTR(&w->pNode, 0, kWorkStep * (int)sizeof(Node)) || !ALLOCPTR(&w->pCameraCache, 0, kWorkStep * 12) ||
-        !ALLOCPTR(&w->pFacet, 0, kWorkStep * (int)sizeof(Facet))) {
+    w->pNode = nodes;
+    w->pCameraCache = view;
+    w->pFacet = facets;
+    if (!FirstRoom(&w->pNode, kWorkStep * (int)sizeof(Node)) || !FirstRoom(&w->pCameraCache, kWorkStep * 12) ||
+        !FirstRoom(&w->pFacet, kWorkStep * (int)sizeof(Facet))) {
         Layer_HandleDispose(w);
         return 0;
     }
-    w->iMaxNode = kWorkStep;
-    w->iMaxFacet = kWorkStep;
+    w->iMaxNode = std::min(AllocPtr_Capacity(w->pCameraCache) / 12, AllocPtr_Capacity(w->pNode) / (int)sizeof(Node));
+    w->iMaxFacet = AllocPtr_Capacity(w->pFacet) / (int)sizeof(Facet);
     w->iColor = 0;
     w->iScreenWidth = 1;
     w->uFlags &= ~(uint32_t)LAYER_CLIP_MASK;
@@ -232,14 +271,19 @@ void Bsp_TrimWorkLayer(void)
     Layer* w = WorkLayer();
     if (!w)
         return;
-    if (w->iMaxNode != w->iNbNode) {
-        Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), w->iNbNode * (int)sizeof(Node));
-        Resize(&w->pCameraCache, w->iNbNode * 12, w->iNbNode * 12);
-        w->iMaxNode = w->iNbNode;
+    // A step of room stays past what the pass made: the next pass over the
+    // same scene makes as much again, and needs not move the arrays to add
+    // its last fragments.
+    const int nodes = w->iNbNode > 0 ? w->iNbNode + kWorkStep : 0;
+    if (w->iMaxNode > nodes || w->iNbNode == 0) {
+        Resize(&w->pNode, w->iNbNode * (int)sizeof(Node), nodes * (int)sizeof(Node));
+        Resize(&w->pCameraCache, w->iNbNode * 12, nodes * 12);
+        w->iMaxNode = nodes;
     }
-    if (w->iMaxFacet != w->iNbFacet) {
-        Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), w->iNbFacet * (int)sizeof(Facet));
-        w->iMaxFacet = w->iNbFacet;
+    const int facets = w->iNbFacet > 0 ? w->iNbFacet + kWorkStep : 0;
+    if (w->iMaxFacet > facets || w->iNbFacet == 0) {
+        Resize(&w->pFacet, w->iNbFacet * (int)sizeof(Facet), facets * (int)sizeof(Facet));
+        w->iMaxFacet = facets;
     }
 }
 
@@ -434,6 +478,9 @@ struct Place {
     bool crossing;
 };
 
+// The node after i on an outline of n nodes (i in 0 .. n - 1).
+inline int Next(int i, int n) { return i + 1 < n ? i + 1 : 0; }
+
 int FinishList(int32_t* refs, Place* places, int n, int nbSource, const int32_t* sourceRefs)
 {
     // Drop consecutive duplicates and a closing duplicate of the first node.
@@ -451,9 +498,9 @@ int FinishList(int32_t* refs, Place* places, int n, int nbSource, const int32_t*
     // source edge's virtual bit; one along the cut is virtual.
     for (int i = 0; i < m; i++) {
         const Place& a = places[i];
-        const Place& b = places[(i + 1) % m];
+        const Place& b = places[i + 1 < m ? i + 1 : 0];
         const bool along =
-            (b.edge == a.edge && b.crossing && !a.crossing) || (b.edge == (a.edge + 1) % nbSource && !b.crossing);
+            (b.edge == a.edge && b.crossing && !a.crossing) || (b.edge == Next(a.edge, nbSource) && !b.crossing);
         const uint32_t bit = along ? ((uint32_t)sourceRefs[a.edge] & FACET_EDGE_VIRTUAL) : FACET_EDGE_VIRTUAL;
         refs[i] = (int32_t)(((uint32_t)refs[i] & FACET_NODE_MASK) | bit);
     }
@@ -504,9 +551,9 @@ int Bsp_CutEntry(VisibleFacet* entry, VisibleFacet* back, int count, const float
     const bool two = back != nullptr;
     int nf = 0, nb = 0;
     for (int i = 0; i < count; i++) {
-        const int j = (i + 1) % count;
+        const int j = Next(i, count);
         const int sa = pNodeSide[i], sb = pNodeSide[j];
-        const int sp = pNodeSide[(i + count - 1) % count];
+        const int sp = pNodeSide[i > 0 ? i - 1 : count - 1];
         const int32_t a = workIndex(i);
         if (sa == BSP_SIDE_FRONT) {
             frontPlace[nf] = {i, false};
@@ -760,11 +807,16 @@ typedef int32_t Int4 __attribute__((vector_size(16)));
 struct Probe {
     Float4 x, y, z;  // nodes 0..3; a triangle repeats its first node
     float radius;
-    int count;  // nodes of the facet when at most four, else 0: the others are read from the facet
+    int32_t count;     // nodes of the facet when at most four, else 0: the others are read from the facet
+    int32_t fragment;  // 1 when the facet is a fragment of the work layer
+    int32_t unused;
 };
+static_assert(offsetof(Probe, radius) == 3 * sizeof(Float4) && sizeof(Probe) == 4 * sizeof(Float4),
+              "the radius opens the probe's fourth lane group");
 
 struct Items {
     std::vector<Probe> probe;
+    std::vector<Float4> plane;  // the facet's normal and plane constant, for its turns as a candidate
     std::vector<VisibleFacet> entry;
     std::vector<uint8_t> side;  // 0 front, 1 back
 
@@ -772,30 +824,35 @@ struct Items {
     void resize(size_t n)
     {
         probe.resize(n);
+        plane.resize(n);
         entry.resize(n);
         side.resize(n);
     }
     void reserve(size_t n)
     {
         probe.reserve(n);
+        plane.reserve(n);
         entry.reserve(n);
         side.reserve(n);
     }
     void release()
     {
         probe = {};
+        plane = {};
         entry = {};
         side = {};
     }
     void move(size_t to, size_t from)
     {
         probe[to] = probe[from];
+        plane[to] = plane[from];
         entry[to] = entry[from];
         side[to] = side[from];
     }
     void swap(size_t i, size_t j)
     {
         std::swap(probe[i], probe[j]);
+        std::swap(plane[i], plane[j]);
         std::swap(entry[i], entry[j]);
         std::swap(side[i], side[j]);
     }
@@ -844,6 +901,8 @@ void Load(size_t i)
         }
     }
     pr.radius = f.flNear;
+    pr.fragment = e.pLayer == WorkLayer();
+    items.plane[i] = Float4{f.flNormal[0], f.flNormal[1], f.flNormal[2], f.flD};
 }
 
 // The side test node by node, past a first node that did not decide: for
@@ -902,6 +961,99 @@ inline int FacetSide(size_t index, const float* n, float d, bool firstOnly, floa
     return bits[0] | bits[1] | bits[2] | bits[3];
 }
 
+// Lane i's sign bit as bit i.
+inline int LaneBits(Int4 v)
+{
+#ifdef __SSE2__
+    return _mm_movemask_ps((__m128)v);
+#else
+    return (v[0] & 1) | (v[1] & 2) | (v[2] & 4) | (v[3] & 8);
+#endif
+}
+
+// FacetSide without `firstOnly`, for the splitter evaluation, with a
+// tolerance above zero: a node is in front when its distance is at least the
+// tolerance, behind when at most minus the tolerance. The lanes in front,
+// the lanes behind and whether the first node is as far from the plane as
+// the radius make nine bits, which the table turns into the facet's side
+// without a jump the processor could guess wrong.
+struct SideTable {
+    uint8_t side[512];
+    constexpr SideTable() : side()
+    {
+        for (int i = 0; i < 512; i++) {
+            const int front = i & 15, back = (i >> 4) & 15, far = i >> 8;
+            const int first = (front & 1) | (back & 1) << 1;
+            side[i] = (uint8_t)(first != 0 && far ? first : (front != 0) | (back != 0) << 1);
+        }
+    }
+};
+constexpr SideTable kSideTable;
+
+inline int FacetSideWhole(size_t index, const float* n, float d, float tolerance)
+{
+    const Probe& pr = items.probe[index];
+    const Float4 dist = n[0] * pr.x + n[1] * pr.y + n[2] * pr.z + d;
+    Float4 tail;  // radius in lane 0
+    std::memcpy(&tail, &pr.radius, sizeof tail);
+    const Int4 magnitude = (Int4)dist & 0x7FFFFFFF;  // std::fabs, lane by lane
+    const int front = LaneBits(dist >= tolerance), back = LaneBits(dist <= -tolerance);
+    const int far = LaneBits((Float4)magnitude >= tail) & 1;
+    if (__builtin_expect(pr.count == 0, 0)) {
+        const int first = (front & 1) | (back & 1) << 1;
+        return first != 0 && far ? first : FacetSideRest(index, n, d, false, first);
+    }
+    return kSideTable.side[front | back << 4 | far << 8];
+}
+
+// One side of the candidate's scan (the candidate itself left out). Quick:
+// the first facet cut rejects the candidate. Otherwise cut facets are
+// counted, and more than `limit` of them reject it. Whether a facet is cut,
+// in front or behind follows no pattern: the counts are kept without jumps.
+// `kTable`: the tolerance is above zero and FacetSideWhole applies.
+template <bool kQuick, bool kTable>
+bool ScanSides(int from, int to, const float* n, float d, float tolerance, int limit, int& splits, int& frag,
+               int& front, int& back)
+{
+    uint8_t* sides = items.side.data();
+    const Probe* probe = items.probe.data();
+    for (int i = from; i < to; i++) {
+        const int m =
+            kTable ? FacetSideWhole((size_t)i, n, d, tolerance) : FacetSide((size_t)i, n, d, false, tolerance);
+        if (kQuick && m == 3)
+            return false;
+        // Front 0, back 1. A cut facet's side is written too: no one reads it.
+        int side;
+        if (__builtin_expect(m == 0, 0)) {
+            // A facet with no side joins the smaller side, the front on a tie.
+            side = front < back;
+            back += side;
+            front += 1 - side;
+        } else {
+            side = m == 2;
+            front += m == 1;
+            back += m == 2;
+            if (!kQuick) {
+                const int cut = m == 3;
+                splits += cut;
+                if (splits > limit)
+                    return false;
+                frag += cut & probe[i].fragment;
+            }
+        }
+        sides[i] = (uint8_t)side;
+    }
+    return true;
+}
+
+template <bool kQuick, bool kTable>
+bool ScanAround(int start, int end, int cand, const float* n, float d, float tolerance, int limit, int& splits,
+                int& frag, int& front, int& back)
+{
+    return ScanSides<kQuick, kTable>(start, cand, n, d, tolerance, limit, splits, frag, front, back) &&
+           ScanSides<kQuick, kTable>(cand + 1, end + 1, n, d, tolerance, limit, splits, frag, front, back);
+}
+
 // Cuts entry i in two by the plane (node sides in pNodeSide): the entry keeps
 // the front fragment (side 0), the back fragment is appended after *end as a
 // new entry (side 1).
@@ -927,32 +1079,20 @@ int SplitItem(int i, int count, int* end, const float* n, float d, const RECT* r
 // Split count of a candidate splitter over start..end, or -1 when rejected.
 static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, int* fragSplits, int quick, int limit)
 {
-    const Facet& c = FacetOf(items.entry[(size_t)cand]);
-    const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
-    const float d = c.flD;
-    const Layer* w = WorkLayer();
+    const Float4 plane = items.plane[(size_t)cand];
+    const float n[3] = {plane[0], plane[1], plane[2]};
+    const float d = plane[3];
     const float tolerance = flSideTolerance;
     int splits = 0, frag = 0, front = 0, back = 0;
-    uint8_t* sides = items.side.data();
-    for (int i = start; i <= end; i++) {
-        if (i == cand)
-            continue;
-        const int m = FacetSide((size_t)i, n, d, false, tolerance);
-        if (m == 3) {
-            if (quick)
-                return -1;
-            if (++splits > limit)
-                return -1;
-            if (items.entry[(size_t)i].pLayer == w)
-                frag++;
-            continue;
-        }
-        // Front 0, back 1; a facet with no side joins the smaller side, the front on a tie.
-        const int side = (m == 2) | ((m == 0) & (front < back));
-        sides[i] = (uint8_t)side;
-        back += side;
-        front += 1 - side;
-    }
+    bool whole;
+    if (tolerance > 0.0f)
+        whole = quick ? ScanAround<true, true>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back)
+                      : ScanAround<false, true>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back);
+    else
+        whole = quick ? ScanAround<true, false>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back)
+                      : ScanAround<false, false>(start, end, cand, n, d, tolerance, limit, splits, frag, front, back);
+    if (!whole)
+        return -1;
     *imbalance = std::abs(back - front);
     *fragSplits = frag;
     return splits;
@@ -960,37 +1100,63 @@ static int Bsp_EvaluateSplitter(int start, int end, int cand, int* imbalance, in
 
 // Partitions start..*end by the node's plane: front entries first. Returns
 // the first back index, or -1 when a split failed.
-static int Bsp_PartitionRange(int start, int* end, const BspNode& node, bool sidesValid, int winnerSplits,
+static int Bsp_PartitionRange(int start, int* end, const Float4& plane, bool sidesValid, int winnerSplits,
                               const RECT* rect)
 {
-    const Facet& c = FacetOf(node.entry);
-    const float n[3] = {c.flNormal[0], c.flNormal[1], c.flNormal[2]};
-    const float d = c.flD;
+    const float n[3] = {plane[0], plane[1], plane[2]};
+    const float d = plane[3];
     if (winnerSplits > 0 || !sidesValid) {
         const float tolerance = flSideTolerance;
         int front = 0, back = 0;
         // Back fragments appended by the splits below already know their side.
         const int scanEnd = *end;
-        for (int i = start; i <= scanEnd; i++) {
-            const int m = FacetSide((size_t)i, n, d, winnerSplits == 0, tolerance);
-            if (m == 3) {
-                const VisibleFacet e = items.entry[(size_t)i];
-                const Facet& f = FacetOf(e);
-                const int count = NbRefs(&f);
-                Bsp_ClassifyFacet(e.pLayer, &f, n, d);
-                if (SplitItem(i, count, end, n, d, rect) != 0) {
-                    LineErrorBox("BSP", __LINE__);
-                    return -1;
+        // By runs: the sides of a run first, held in the side array, while
+        // the facets to cut are fetched; then the cuts and the sides proper.
+        constexpr int kRun = 32;
+        for (int run = start; run <= scanEnd; run += kRun) {
+            const int runEnd = std::min(scanEnd, run + kRun - 1);
+            bool cuts = false;
+            for (int i = run; i <= runEnd; i++) {
+                const int m = FacetSide((size_t)i, n, d, winnerSplits == 0, tolerance);
+                items.side[(size_t)i] = (uint8_t)m;
+                if (m == 3) {
+                    __builtin_prefetch(&FacetOf(items.entry[(size_t)i]));
+                    cuts = true;
                 }
-                front++;
-                back++;
-                continue;
             }
-            // A facet with no side joins the smaller side, the front on a tie.
-            const int side = (m == 2) | ((m == 0) & (front > back));
-            items.side[(size_t)i] = (uint8_t)side;
-            back += side;
-            front += 1 - side;
+            // Then the nodes of those facets, which the cuts read and copy.
+            for (int i = run; cuts && i <= runEnd; i++) {
+                if (items.side[(size_t)i] != 3)
+                    continue;
+                const VisibleFacet& e = items.entry[(size_t)i];
+                const Facet& f = FacetOf(e);
+                const int32_t* r = Refs(&f);
+                for (int k = 0, count = r ? std::min(NbRefs(&f), 4) : 0; k < count; k++) {
+                    __builtin_prefetch(View(e.pLayer, r[k]));
+                    __builtin_prefetch(&e.pLayer->pNode[r[k] & (int32_t)FACET_NODE_MASK]);
+                }
+            }
+            for (int i = run; i <= runEnd; i++) {
+                const int m = items.side[(size_t)i];
+                if (m == 3) {
+                    const VisibleFacet e = items.entry[(size_t)i];
+                    const Facet& f = FacetOf(e);
+                    const int count = NbRefs(&f);
+                    Bsp_ClassifyFacet(e.pLayer, &f, n, d);
+                    if (SplitItem(i, count, end, n, d, rect) != 0) {
+                        LineErrorBox("BSP", __LINE__);
+                        return -1;
+                    }
+                    front++;
+                    back++;
+                    continue;
+                }
+                // A facet with no side joins the smaller side, the front on a tie.
+                const int side = (m == 2) | ((m == 0) & (front > back));
+                items.side[(size_t)i] = (uint8_t)side;
+                back += side;
+                front += 1 - side;
+            }
         }
     }
     const uint8_t* sides = items.side.data();
@@ -1048,15 +1214,16 @@ static int Bsp_ChooseSplitter(int start, int* end, BspNode* node, const RECT* re
     }
     node->entry = items.entry[(size_t)best];
     node->entry.sLevel = 0;
-    node->front = node->back = -1;
-    node->eyeInFront = FacetOf(node->entry).flD >= 0.0f;
+    node->child[0] = node->child[1] = -1;
+    const Float4 plane = items.plane[(size_t)best];
+    node->farSide = plane[3] >= 0.0f;
     const bool sidesValid = last == best;
     items.move((size_t)best, (size_t)*end);
     (*end)--;
     if (*end == start && bestSplits == 0 && sidesValid) {
         return items.side[(size_t)start] == 1 ? start : start + 1;
     }
-    return Bsp_PartitionRange(start, end, *node, sidesValid, bestSplits, rect);
+    return Bsp_PartitionRange(start, end, plane, sidesValid, bestSplits, rect);
 }
 
 namespace {
@@ -1100,7 +1267,7 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         if (task.start == task.end) {
             node.entry = items.entry[(size_t)task.start];
             node.entry.sLevel = 0;
-            node.front = node.back = -1;
+            node.child[0] = node.child[1] = -1;
             end = task.start - 1;
             firstBack = task.start;
         } else {
@@ -1111,7 +1278,7 @@ static int Bsp_BuildTree(HDC dc, const RECT* rect)
         }
         nodes[(size_t)index] = node;
         if (task.parent >= 0)
-            (task.front ? nodes[(size_t)task.parent].front : nodes[(size_t)task.parent].back) = index;
+            nodes[(size_t)task.parent].child[task.front ? 0 : 1] = index;
         if (task.start == task.end)
             continue;
         // The back range sits at the end of the list, where splits append:
@@ -1140,14 +1307,14 @@ static int Bsp_TraverseTree(void)
         while (k >= 0) {
             stack.push_back(k);
             const BspNode& n = nodes[(size_t)k];
-            k = n.eyeInFront ? n.back : n.front;
+            k = n.child[n.farSide];
         }
         if (stack.empty())
             break;
         const BspNode& n = nodes[(size_t)stack.back()];
         stack.pop_back();
         pRenderFacet[out++] = n.entry;
-        k = n.eyeInFront ? n.front : n.back;
+        k = n.child[1 - n.farSide];
     }
     iNbRenderFacet = out;
     return 1;
@@ -1166,10 +1333,13 @@ int Bsp_Render(HDC dc, const RECT* rect)
         Bsp_ShuffleList();
         const int size = iNbRenderFacet;
         Layer* w = WorkLayer();
-        if (w && NodeRoom(w) < w->iNbNode + Expected(size, lastYield.nodes))
-            GrowNodes(w, WholeSteps(w->iNbNode + Expected(size, lastYield.nodes)));
-        if (w && FacetRoom(w) < w->iNbFacet + Expected(size, lastYield.facets))
-            GrowFacets(w, WholeSteps(w->iNbFacet + Expected(size, lastYield.facets)));
+        // Half a step over the expected: the last cuts must find room too.
+        const long needNodes = w ? w->iNbNode + Expected(size, lastYield.nodes) + kWorkStep / 2 : 0;
+        const long needFacets = w ? w->iNbFacet + Expected(size, lastYield.facets) + kWorkStep / 2 : 0;
+        if (w && NodeRoom(w) < needNodes)
+            GrowNodes(w, WholeSteps(needNodes));
+        if (w && FacetRoom(w) < needFacets)
+            GrowFacets(w, WholeSteps(needFacets));
         items.reserve((size_t)std::max((long)size, Expected(size, lastYield.entries)));
         items.resize((size_t)size);
         for (int i = 0; i < iNbRenderFacet; i++) {

@@ -33,6 +33,8 @@ int Bsp_Render(HDC dc, const RECT* rect);
 int Bsp_InitWorkLayer(void);
 // Frees the fragments of the work layer. Emptying the layer's facets first
 // keeps the facet store's own reset from coming back here while they exist.
+// When the view's ordering cuts facets (painter, BSP), the emptied facet
+// array stays for its next pass to fill.
 void Bsp_ReleaseFragments(void);
 // Drops the list and the fragments together.
 void Bsp_ResetRenderCache(void);

@@ -1,5 +1,8 @@
 #include "views/bsp.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "model/facet.h"
 #include "tests/views/facet_scene.h"
 #include "views/filaire.h"
@@ -210,6 +213,88 @@ TEST_F(BspTest, PerspectiveSceneWithClippedGroundMatchesThePainter)
     Canvas painter(kWidth, kHeight);
     Render(painter);
     EXPECT_LT(vtest::countDifferences(bsp.picture(), painter.picture()), kWidth * kHeight / 100);
+}
+
+}  // namespace
+
+namespace {
+
+// What the BSP ordering decides, folded into one number: the order of the
+// entries, the facet each one comes from, and every node of every entry
+// with its edge bits and its world, view and screen positions, bit for bit.
+uint64_t ListDigest()
+{
+    uint64_t h = 1469598103934665603ULL;
+    auto mix = [&h](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; i++)
+            h = (h ^ b[i]) * 1099511628211ULL;
+    };
+    for (int i = 0; i < iNbRenderFacet; i++) {
+        const VisibleFacet& e = pRenderFacet[i];
+        const Facet& f = e.pLayer->pFacet[e.iFacet];
+        const bool fragment = e.pLayer == pLayer[1];
+        const int32_t source = fragment ? f.iSourceFacet : e.iFacet;
+        const int n = Facet_GetNbNode(&f);
+        mix(&fragment, sizeof fragment);
+        mix(&source, sizeof source);
+        mix(&n, sizeof n);
+        mix(f.flNormal, sizeof f.flNormal);
+        mix(&f.flD, sizeof f.flD);
+        const int32_t* r = f.uFlags & FACET_OWN_LIST ? f.pNodeList : f.iNode;
+        for (int k = 0; k < n; k++) {
+            const uint32_t edge = (uint32_t)r[k] & ~FACET_NODE_MASK;
+            const int node = r[k] & (int32_t)FACET_NODE_MASK;
+            const Node& nd = e.pLayer->pNode[node];
+            mix(&edge, sizeof edge);
+            mix(&nd.x, 5 * sizeof(float));
+            mix(e.pLayer->pCameraCache + 3 * (size_t)node, 3 * sizeof(float));
+        }
+    }
+    return h;
+}
+
+// A seeded perspective scene of crossing quads, with triangles and pentagons
+// among them and a ground cut by the near plane: the cuts, the fragments and
+// their order, and how many random numbers the ordering drew, stay exactly
+// as they are whatever is done to make the ordering faster, on the first
+// pass and on the next.
+TEST_F(BspTest, SeededSceneGivesTheSameFragmentsInTheSameOrder)
+{
+    Open(SceneView::Perspective, 3);
+    Random_Seed(2024);
+    auto coord = [] { return Random_Float() * 12 - 6; };
+    for (int i = 0; i < 240; i++) {
+        const float x = coord(), y = coord(), z = coord();
+        const float dz = Random_Float() * 2 - 1, dx = Random_Float() - 0.5f;
+        const int sides = i % 12 == 0 ? 3 : i % 12 == 1 ? 5 : 4;
+        const float a = Random_Float() * 6.2831853f;
+        std::vector<vtest::P3> corners;
+        for (int k = 0; k < sides; k++) {
+            const float t = a + 6.2831853f * (float)k / (float)sides;
+            const float u = std::cos(t), v = std::sin(t);
+            corners.push_back({x + 1.5f * u + dx * v, y + 1.2f * v, z + dz * u});
+        }
+        if (sides == 3)
+            AddFacet(facets, {corners[0], corners[1], corners[2]}, 2 + i % 10);
+        else if (sides == 4)
+            AddFacet(facets, {corners[0], corners[1], corners[2], corners[3]}, 2 + i % 10);
+        else
+            AddFacet(facets, {corners[0], corners[1], corners[2], corners[3], corners[4]}, 2 + i % 10);
+    }
+    AddFacet(facets, {{-200, -200, -7}, {200, -200, -7}, {200, 200, -7}, {-200, 200, -7}}, 9);
+    Project();
+    // The second pass refills the work layer the first one left behind.
+    for (int pass = 0; pass < 2; pass++) {
+        Random_Seed(31);
+        Canvas canvas(kWidth, kHeight);
+        Render(canvas);
+        EXPECT_EQ(iNbRenderFacet, 886) << "pass " << pass;
+        EXPECT_EQ(pLayer[1]->iNbFacet, 856) << "pass " << pass;
+        EXPECT_EQ(pLayer[1]->iNbNode, 2117) << "pass " << pass;
+        EXPECT_EQ(ListDigest(), 3602264330212703409u) << "pass " << pass;
+        EXPECT_EQ(Random_Next(), 3249201379u) << "pass " << pass;
+    }
 }
 
 }  // namespace
