@@ -6,21 +6,18 @@
 // scan-line loop straight into a pixel array, with no drawing calls between.
 #include <benchmark/benchmark.h>
 
-#include "bench/camera_setup.h"
+#include "bench/quad_scene.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
-#include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
-#include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "platform/headless.h"
 #include "sdk/velmora_model.h"
 #include "views/bsp.h"
 #include "views/draw.h"
@@ -30,48 +27,19 @@
 
 namespace {
 
-const RECT kRect = {0, 0, 1280, 720};
-constexpr int kWidth = 1280, kHeight = 720;
+const RECT kRect = kQuadSceneRect;
+constexpr int kWidth = kQuadSceneWidth, kHeight = kQuadSceneHeight;
 
 // The scene of n quads, listed and ordered by renderer `mode` (2 painter,
 // 3 BSP); made again when another size or renderer is asked for.
 void Scene(int n, int mode)
 {
-    static Layer* layer = nullptr;
     static int built = -1, ordered = -1;
-    if (!layer) {
-        Platform_Init("headless");
-        Headless_SetScreenSize(kWidth, kHeight);
-        Layer_InitTable();
-        iLayerMode = LAYER_MODE_ALL;
-        layer = Layer_Create(0, 0);
-    }
+    Layer* layer = QuadScene_Layer();
     if (built == n && ordered == mode)
         return;
     if (built != n) {
-        Bsp_ResetRenderCache();
-        layer->iNbNode = 0;
-        layer->iNbFacet = 0;
-        Random_Seed(7);
-        const float s = std::cbrt(2000.0f / (float)n);
-        for (int i = 0; i < n; i++) {
-            const float x = Random_Float() * 100 - 50, y = Random_Float() * 100 - 50, z = Random_Float() * 100 - 50;
-            const float dz = (Random_Float() * 6 - 3) * s;
-            const float hx = 4 * s, hy = 3 * s;
-            const int first = layer->iNbNode;
-            Node_Add(layer, x - hx, y - hy, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-            Node_Add(layer, x + hx, y - hy, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-            Node_Add(layer, x + hx, y + hy, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-            Node_Add(layer, x - hx, y + hy, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-            Facet_Add(layer, 1, 2 + i % 200, 4, first, first + 1, first + 2, first + 3, nullptr, 0, 0);
-        }
-        layer->uFlags |= LAYER_FACETS_CHANGED;
-        Model_CalculLayerExtrema(layer);
-        iLastShow = VIEW_PERSPECTIVE;
-        Bench_LookAtOrigin(400.0f, 1600.0f, 45.0f, kRect);
-        bAutoScale = 0;
-        bChangePovOrImage = 1;
-        Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
+        QuadScene_Build(layer, n);
         built = n;
     }
     povPers.iRenderMode = mode;
@@ -84,30 +52,10 @@ void Scene(int n, int mode)
     ordered = mode;
 }
 
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Canvas()
-    {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
-
 void Paint(benchmark::State& state, int mode)
 {
     Scene((int)state.range(0), mode);
-    Canvas canvas;
+    QuadSceneCanvas canvas;
     for (auto _ : state) {
         Facet_RenderList(canvas.dc, &kRect, &kRect);
         GdiFlush();

@@ -8,7 +8,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
-#include "bench/camera_setup.h"
+#include "bench/quad_scene.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -16,15 +16,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
-#include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
 #include "views/visiblefacet.h"
-#include "platform/headless.h"
 #include "sdk/velmora_model.h"
 #include "views/bsp.h"
 #include "views/draw.h"
@@ -36,70 +33,20 @@
 
 namespace {
 
-const RECT kRect = {0, 0, 1280, 720};
-constexpr int kWidth = 1280, kHeight = 720;
+const RECT kRect = kQuadSceneRect;
+constexpr int kWidth = kQuadSceneWidth, kHeight = kQuadSceneHeight;
 
 // The scene of n quads, made again when another size is asked for.
 Layer* Scene(int n)
 {
-    static Layer* layer = nullptr;
     static int built = -1;
-    if (!layer) {
-        Platform_Init("headless");
-        Headless_SetScreenSize(kWidth, kHeight);
-        Layer_InitTable();
-        iLayerMode = LAYER_MODE_ALL;
-        layer = Layer_Create(0, 0);
+    Layer* layer = QuadScene_Layer();
+    if (built != n) {
+        QuadScene_Build(layer, n);
+        built = n;
     }
-    if (built == n)
-        return layer;
-    Bsp_ResetRenderCache();
-    layer->iNbNode = 0;
-    layer->iNbFacet = 0;
-    Random_Seed(7);
-    const float s = std::cbrt(2000.0f / (float)n);
-    for (int i = 0; i < n; i++) {
-        const float x = Random_Float() * 100 - 50, y = Random_Float() * 100 - 50, z = Random_Float() * 100 - 50;
-        const float dz = (Random_Float() * 6 - 3) * s;
-        const float hx = 4 * s, hy = 3 * s;
-        const int first = layer->iNbNode;
-        Node_Add(layer, x - hx, y - hy, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        Node_Add(layer, x + hx, y - hy, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        Node_Add(layer, x + hx, y + hy, z + dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        Node_Add(layer, x - hx, y + hy, z - dz, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-        Facet_Add(layer, 1, 2 + i % 200, 4, first, first + 1, first + 2, first + 3, nullptr, 0, 0);
-    }
-    layer->uFlags |= LAYER_FACETS_CHANGED;
-    Model_CalculLayerExtrema(layer);
-    iLastShow = VIEW_PERSPECTIVE;
-    Bench_LookAtOrigin(400.0f, 1600.0f, 45.0f, kRect);
-    bAutoScale = 0;
-    bChangePovOrImage = 1;
-    Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
-    built = n;
     return layer;
 }
-
-// A bitmap of the drawing size that the passes paint into.
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Canvas()
-    {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
 
 int Order(int mode)
 {
@@ -117,7 +64,7 @@ void Pass(benchmark::State& state, int mode, bool paint)
     const int n = (int)state.range(0);
     Scene(n);
     povPers.iRenderMode = mode;
-    Canvas canvas;
+    QuadSceneCanvas canvas;
     int entries = 0;
     for (auto _ : state) {
         Random_Seed(11);
