@@ -5,10 +5,11 @@
 // the layer's cache), its screen point, its depth and pyramid flags, the
 // layer's camera and screen boxes, and the list of visible segment parts
 // (every segment drawn, those crossing the pyramid cut); it runs eight lanes
-// a step where the processor has AVX2 (with the registers of AVX-512 where it
-// has them), the _Avx2 run gives the eight-lane form without AVX-512 and the
-// _Narrow run the four-lane form every x86-64 has. The orthographic side
-// computes the screen points, flags and screen box.
+// a step where the processor has AVX2 (where it has AVX-512, with its
+// registers, and the segments sixteen a step), the _Avx2 run gives the
+// eight-lane form without AVX-512 and the _Narrow run the four-lane form
+// every x86-64 has. The orthographic side computes the screen points, flags
+// and screen box.
 #include <benchmark/benchmark.h>
 
 #include "bench/camera_setup.h"

@@ -330,10 +330,249 @@ FLOAT4_WIDE_TARGET void CutOneOutWide(const CutView& view, const PartlyOut& list
     CutOneOut<8>(view, list, count, shown);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+
+// Shuffles of sixteen-lane vectors written as vector extensions: GCC's
+// intrinsics for these leave a lane undefined, which its warnings take for
+// a use of an uninitialised value. UNPACK_LOW and HIGH interleave the low
+// and the high pairs of each quarter; QUARTER is quarter c of a vector.
+typedef float F16 __attribute__((vector_size(64)));
+#define LANES16_UNPACK_LOW(a, b)                                                                                       \
+    (__m512) __builtin_shufflevector((F16)(a), (F16)(b), 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29)
+#define LANES16_UNPACK_HIGH(a, b)                                                                                      \
+    (__m512) __builtin_shufflevector((F16)(a), (F16)(b), 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31)
+#define LANES16_QUARTER(a, c)                                                                                          \
+    (__m128) __builtin_shufflevector((F16)(a), (F16)(a), 4 * (c), 4 * (c) + 1, 4 * (c) + 2, 4 * (c) + 3)
+
+// The camera points of sixteen segments' ends, x, y and z lane by lane: each
+// point read as four floats (the cache has room for the fourth of the last
+// point) into the quarter of a vector of its lane's quarter, then the four
+// points of each quarter transposed, so that lane 4c + j is segment 4c + j.
+FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void Gather16(const float* cache, const int* index, __m512* out)
+{
+    __m512 r[4];
+    for (int j = 0; j < 4; j++) {
+        __m512 v = _mm512_zextps128_ps512(_mm_loadu_ps(cache + 3 * (size_t)index[j]));
+        v = _mm512_insertf32x4(v, _mm_loadu_ps(cache + 3 * (size_t)index[4 + j]), 1);
+        v = _mm512_insertf32x4(v, _mm_loadu_ps(cache + 3 * (size_t)index[8 + j]), 2);
+        r[j] = _mm512_insertf32x4(v, _mm_loadu_ps(cache + 3 * (size_t)index[12 + j]), 3);
+    }
+    const __m512 xy01 = LANES16_UNPACK_LOW(r[0], r[1]), xy23 = LANES16_UNPACK_LOW(r[2], r[3]);
+    const __m512 zw01 = LANES16_UNPACK_HIGH(r[0], r[1]), zw23 = LANES16_UNPACK_HIGH(r[2], r[3]);
+    out[0] = _mm512_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0));
+    out[1] = _mm512_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2));
+    out[2] = _mm512_shuffle_ps(zw01, zw23, _MM_SHUFFLE(1, 0, 1, 0));
+}
+
+// The screen points of the segments of quarter C, paired in low and high,
+// written 8 bytes each at the positions of their segments.
+template <int C>
+FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void StoreQuarter(float* points, const int* pos, const __m512& low,
+                                                                    const __m512& high)
+{
+    const __m128 l = LANES16_QUARTER(low, C), h = LANES16_QUARTER(high, C);
+    _mm_storel_pi((__m64*)(points + 2 * (size_t)pos[4 * C]), l);
+    _mm_storeh_pi((__m64*)(points + 2 * (size_t)pos[4 * C + 1]), l);
+    _mm_storel_pi((__m64*)(points + 2 * (size_t)pos[4 * C + 2]), h);
+    _mm_storeh_pi((__m64*)(points + 2 * (size_t)pos[4 * C + 3]), h);
+}
+
+// n . p for a plane normal n, added up in the order of the one-lane code.
+FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline __m512 Dot16(const __m512* n, const __m512* p)
+{
+    return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(n[0], p[0]), _mm512_mul_ps(n[1], p[1])),
+                         _mm512_mul_ps(n[2], p[2]));
+}
+
+// What the sixteen-lane cuts share: the view spread over the lanes and the
+// box of the points they make, lane by lane.
+struct Cut16 {
+    const CutView& view;
+    __m512 zero, cx, cy, F, fixedScale;
+    __m512 normal[4][3];
+    __m512 minX, maxX, minY, maxY, probe;
+    __mmask16 any = 0;
+
+    FLOAT4_WIDER_TARGET explicit Cut16(const CutView& v) : view(v)
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        zero = _mm512_setzero_ps();
+        cx = _mm512_set1_ps(view.cx);
+        cy = _mm512_set1_ps(view.cy);
+        F = _mm512_set1_ps(view.F);
+        fixedScale = _mm512_set1_ps(view.fixedScale);
+        for (int k = 0; k < 4; k++)
+            for (int i = 0; i < 3; i++)
+                normal[k][i] = _mm512_set1_ps(flViewPyramid[3 * kPlaneOrder[k] + i]);
+        minX = minY = _mm512_set1_ps(inf);
+        maxX = maxY = _mm512_set1_ps(-inf);
+        probe = zero;
+    }
+
+    // ProjectStore for sixteen lanes: the screen points of camera points c
+    // into the list at point of each segment, and into the box where on.
+    FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void ProjectStore(const __m512* c, const int* pos, int point,
+                                                                        __mmask16 on)
+    {
+        __m512 s;
+        if (view.parallel) {
+            s = fixedScale;
+        } else {
+            s = _mm512_div_ps(F, c[2]);
+            const __mmask16 rare =
+                _mm512_cmp_ps_mask(c[2], zero, _CMP_EQ_OQ) | _mm512_cmp_ps_mask(_mm512_sub_ps(s, s), zero, _CMP_NEQ_UQ);
+            if (rare) {
+                float sl[16], w[16];
+                _mm512_storeu_ps(sl, s);
+                _mm512_storeu_ps(w, c[2]);
+                for (int lane = 0; lane < 16; lane++)
+                    if (rare & (1u << lane))
+                        sl[lane] = Pov_ProjectionScale(view.pov, w[lane]);
+                s = _mm512_loadu_ps(sl);
+            }
+        }
+        const __m512 sx = _mm512_add_ps(cx, _mm512_mul_ps(s, c[0]));
+        const __m512 sy = _mm512_sub_ps(cy, _mm512_mul_ps(s, c[1]));
+        // Per quarter c: points 4c, 4c + 1 in low, 4c + 2, 4c + 3 in high.
+        const __m512 low = LANES16_UNPACK_LOW(sx, sy), high = LANES16_UNPACK_HIGH(sx, sy);
+        float* points = view.points + 2 * (size_t)point;
+        StoreQuarter<0>(points, pos, low, high);
+        StoreQuarter<1>(points, pos, low, high);
+        StoreQuarter<2>(points, pos, low, high);
+        StoreQuarter<3>(points, pos, low, high);
+        minX = _mm512_mask_mov_ps(minX, on & _mm512_cmp_ps_mask(sx, minX, _CMP_LT_OQ), sx);
+        maxX = _mm512_mask_mov_ps(maxX, on & _mm512_cmp_ps_mask(sx, maxX, _CMP_GT_OQ), sx);
+        minY = _mm512_mask_mov_ps(minY, on & _mm512_cmp_ps_mask(sy, minY, _CMP_LT_OQ), sy);
+        maxY = _mm512_mask_mov_ps(maxY, on & _mm512_cmp_ps_mask(sy, maxY, _CMP_GT_OQ), sy);
+        probe = _mm512_mask_add_ps(probe, on, probe, _mm512_add_ps(_mm512_sub_ps(sx, sx), _mm512_sub_ps(sy, sy)));
+        any |= on;
+    }
+
+    FLOAT4_WIDER_TARGET void Merge(ScreenFloatBox* shown) const
+    {
+        float lanes[5][16];
+        _mm512_storeu_ps(lanes[0], minX);
+        _mm512_storeu_ps(lanes[1], maxX);
+        _mm512_storeu_ps(lanes[2], minY);
+        _mm512_storeu_ps(lanes[3], maxY);
+        _mm512_storeu_ps(lanes[4], probe);
+        for (int lane = 0; lane < 16; lane++) {
+            shown->minX = lanes[0][lane] < shown->minX ? lanes[0][lane] : shown->minX;
+            shown->maxX = lanes[1][lane] > shown->maxX ? lanes[1][lane] : shown->maxX;
+            shown->minY = lanes[2][lane] < shown->minY ? lanes[2][lane] : shown->minY;
+            shown->maxY = lanes[3][lane] > shown->maxY ? lanes[3][lane] : shown->maxY;
+            shown->probe += lanes[4][lane];
+        }
+        shown->any |= any != 0;
+    }
+};
+
+static_assert(kBlock == 32, "the sixteen-lane cuts take a block as two groups");
+
+// The one-out cut sixteen lanes a step with the masks of AVX-512, every
+// operation that of CutOneOut lane for lane. Points outside the cache go
+// through the eight-lane form.
 FLOAT4_WIDER_TARGET void CutOneOutWider(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
+{
+    if (view.cached < view.layer->iNbNode) {
+        CutOneOut<8>(view, list, count, shown);
+        return;
+    }
+    const float* cache = view.layer->pCameraCache;
+    Cut16 cut(view);
+    for (int g = 0; g < count; g += kBlock) {
+        // Two groups side by side: the planes of one are cut while the
+        // divisions of the other run.
+        __m512 in[2][3], out[2][3];
+        for (int q = 0; q < 2; q++) {
+            Gather16(cache, list.a + g + 16 * q, in[q]);
+            Gather16(cache, list.b + g + 16 * q, out[q]);
+        }
+        if (!view.parallel) {
+            for (int k = 0; k < 4; k++) {
+                for (int q = 0; q < 2; q++) {
+                    const __m512 go = Dot16(cut.normal[k], out[q]), gi = Dot16(cut.normal[k], in[q]);
+                    const __m512 denom = _mm512_sub_ps(go, gi);
+                    const __mmask16 beyond =
+                        _mm512_cmp_ps_mask(go, cut.zero, _CMP_GT_OQ) & _mm512_cmp_ps_mask(denom, cut.zero, _CMP_GT_OQ);
+                    // Lanes left alone take no quotient.
+                    const __m512 t = _mm512_maskz_div_ps(beyond, go, denom);
+                    for (int i = 0; i < 3; i++)
+                        out[q][i] = _mm512_mask_add_ps(out[q][i], beyond, out[q][i],
+                                                       _mm512_mul_ps(t, _mm512_sub_ps(in[q][i], out[q][i])));
+                }
+            }
+        }
+        for (int q = 0; q < 2; q++)
+            cut.ProjectStore(out[q], list.pos + g + 16 * q, 1, 0xFFFF);
+    }
+    cut.Merge(shown);
+}
+
+// CutBothOut sixteen lanes a step in the same way; the positions of the
+// segments found wholly outside are packed into dropped.
+FLOAT4_WIDER_TARGET int CutBothOutWider(const CutView& view, const PartlyOut& list, int count, int* dropped,
+                                        ScreenFloatBox* shown)
+{
+    if (view.cached < view.layer->iNbNode)
+        return CutBothOut<8>(view, list, count, dropped, shown);
+    const float* cache = view.layer->pCameraCache;
+    Cut16 cut(view);
+    int nbDropped = 0;
+    for (int g = 0; g < count; g += kBlock) {
+        __m512 p1[2][3], p2[2][3];
+        __mmask16 outside[2] = {0, 0};
+        for (int q = 0; q < 2; q++) {
+            Gather16(cache, list.a + g + 16 * q, p1[q]);
+            Gather16(cache, list.b + g + 16 * q, p2[q]);
+        }
+        for (int k = 0; k < 4; k++) {
+            for (int q = 0; q < 2; q++) {
+                const __m512 d[3] = {_mm512_sub_ps(p1[q][0], p2[q][0]), _mm512_sub_ps(p1[q][1], p2[q][1]),
+                                     _mm512_sub_ps(p1[q][2], p2[q][2])};
+                const __m512 gv = Dot16(cut.normal[k], p1[q]), e = Dot16(cut.normal[k], d);
+                const __mmask16 firstOut = _mm512_cmp_ps_mask(gv, cut.zero, _CMP_GE_OQ);
+                outside[q] |=
+                    firstOut & (_mm512_cmp_ps_mask(e, cut.zero, _CMP_LE_OQ) | _mm512_cmp_ps_mask(e, gv, _CMP_LE_OQ));
+                const __mmask16 moveFirst = firstOut & (__mmask16)~outside[q];
+                const __mmask16 moveSecond = (__mmask16)~firstOut & _mm512_cmp_ps_mask(e, cut.zero, _CMP_LT_OQ) &
+                                             _mm512_cmp_ps_mask(e, gv, _CMP_LT_OQ);
+                const __m512 t = _mm512_maskz_div_ps(moveFirst | moveSecond, gv, e);
+                for (int i = 0; i < 3; i++) {
+                    const __m512 at = _mm512_sub_ps(p1[q][i], _mm512_mul_ps(t, d[i]));
+                    p1[q][i] = _mm512_mask_mov_ps(p1[q][i], moveFirst, at);
+                    p2[q][i] = _mm512_mask_mov_ps(p2[q][i], moveSecond, at);
+                }
+            }
+        }
+        for (int q = 0; q < 2; q++) {
+            const int* pos = list.pos + g + 16 * q;
+            cut.ProjectStore(p1[q], pos, 0, (__mmask16)~outside[q]);
+            cut.ProjectStore(p2[q], pos, 1, (__mmask16)~outside[q]);
+            // Only the real segments, not the padding.
+            const int real = count - (g + 16 * q);
+            const __mmask16 taken = outside[q] & (real >= 16 ? 0xFFFF : (real <= 0 ? 0 : (1u << real) - 1));
+            _mm512_mask_compressstoreu_epi32(dropped + nbDropped, taken, _mm512_loadu_si512(pos));
+            nbDropped += __builtin_popcount((unsigned)taken);
+        }
+    }
+    cut.Merge(shown);
+    return nbDropped;
+}
+
+#else
+
+void CutOneOutWider(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
 {
     CutOneOut<8>(view, list, count, shown);
 }
+
+int CutBothOutWider(const CutView& view, const PartlyOut& list, int count, int* dropped, ScreenFloatBox* shown)
+{
+    return CutBothOut<8>(view, list, count, dropped, shown);
+}
+
+#endif
 
 void CutOneOutNarrow(const CutView& view, const PartlyOut& list, int count, ScreenFloatBox* shown)
 {
@@ -342,12 +581,6 @@ void CutOneOutNarrow(const CutView& view, const PartlyOut& list, int count, Scre
 
 FLOAT4_WIDE_TARGET int CutBothOutWide(const CutView& view, const PartlyOut& list, int count, int* dropped,
                                       ScreenFloatBox* shown)
-{
-    return CutBothOut<8>(view, list, count, dropped, shown);
-}
-
-FLOAT4_WIDER_TARGET int CutBothOutWider(const CutView& view, const PartlyOut& list, int count, int* dropped,
-                                        ScreenFloatBox* shown)
 {
     return CutBothOut<8>(view, list, count, dropped, shown);
 }
@@ -563,6 +796,12 @@ FLOAT4_WIDE_TARGET [[gnu::always_inline]] inline int WalkSegmentsEight(const Lay
     // The gathers index nodes by 32-bit offsets.
     const int stop = nbNode <= INT32_MAX / 6 ? nbVector : 0;
     for (; i + 8 <= stop; i += 8) {
+        // Before the step rather than after it: the walk one at a time may
+        // have left a batch nearly full.
+        if (nbOneOut > PartlyOut::kSize - 8 || nbBothOut > PartlyOut::kSize - 8) {
+            count = batches.Flush(nbOneOut, nbBothOut, count);
+            nbOneOut = nbBothOut = 0;
+        }
         const int* v = &vector[i].a;
         const __m256i v0 = _mm256_loadu_si256((const __m256i*)v);
         const __m256i v1 = _mm256_loadu_si256((const __m256i*)(v + 8));
@@ -577,7 +816,7 @@ FLOAT4_WIDE_TARGET [[gnu::always_inline]] inline int WalkSegmentsEight(const Lay
         __m256i fa = _mm256_setzero_si256(), fb = fa;
         // The ends as the last 16 bytes of their nodes (z, sx, sy, flags),
         // two segments to a vector: their flags and screen points at once.
-        __m256 endA[4], endB[4];
+        __m256 endA[4] = {}, endB[4] = {};
         int irregular = _mm256_movemask_ps(_mm256_castsi256_ps(valid)) != 0xFF;
         const Vector* q = vector + i;
         if (!irregular) {
@@ -620,10 +859,6 @@ FLOAT4_WIDE_TARGET [[gnu::always_inline]] inline int WalkSegmentsEight(const Lay
         nbOneOut += __builtin_popcount((unsigned)one);
         nbBothOut += __builtin_popcount((unsigned)two);
         count += 16;
-        if (nbOneOut > PartlyOut::kSize - 8 || nbBothOut > PartlyOut::kSize - 8) {
-            count = batches.Flush(nbOneOut, nbBothOut, count);
-            nbOneOut = nbBothOut = 0;
-        }
     }
     for (; i < nbVector; i++)
         WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
@@ -635,9 +870,112 @@ FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& ba
     return WalkSegmentsEight(layer, batches, out);
 }
 
+// For each four bits, each bit spread over four: which floats of four
+// segments' points a mask of those segments covers.
+struct SpreadTable {
+    uint16_t bits[16];
+    constexpr SpreadTable() : bits()
+    {
+        for (int m = 0; m < 16; m++)
+            for (int bit = 0; bit < 4; bit++)
+                if (m & (1 << bit))
+                    bits[m] |= (uint16_t)(0xF << (4 * bit));
+    }
+};
+constexpr SpreadTable kSpread;
+
+// The walk sixteen segments a step with the masks of AVX-512: the ends read
+// as the last 16 bytes of their nodes, four segments to a vector, the flags
+// brought together by two-source permutes, the points written four segments
+// to a store and the batches filled by compressing the lanes they take. A
+// step with an end out of range or a segment wholly out of depth is left to
+// the walk one at a time, as in the eight-lane walk.
 FLOAT4_WIDER_TARGET int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& batches, float* out)
 {
-    return WalkSegmentsEight(layer, batches, out);
+    const Node* node = layer->pNode;
+    const Vector* vector = layer->pVector;
+    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
+    PartlyOut& oneOut = batches.OneOut();
+    PartlyOut& bothOut = batches.BothOut();
+    int count = 0, nbOneOut = 0, nbBothOut = 0;
+    static_assert(sizeof(Vector) == 12 && sizeof(Node) == 24, "the loads below step over whole records");
+    const __m512i limit = _mm512_set1_epi32(nbNode);
+    const __m512i hidden = _mm512_set1_epi32(NODE_HIDDEN), behind = _mm512_set1_epi32(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
+    // The ends of sixteen segments from their 48 ints: the first eleven from
+    // the first two vectors, the last five from the third.
+    const __m512i pickA = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0);
+    const __m512i pickB = _mm512_setr_epi32(1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 0, 0, 0, 0, 0);
+    const __m512i lastA = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 20, 23, 26, 29);
+    const __m512i lastB = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 21, 24, 27, 30);
+    // The flags are the fourth float of each end; the same eight in both
+    // halves, the first from ends 0-7, the second from ends 8-15.
+    const __m512i pickFlags = _mm512_setr_epi32(3, 7, 11, 15, 19, 23, 27, 31, 3, 7, 11, 15, 19, 23, 27, 31);
+    const __m512i steps = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    int i = 0;
+    for (; i + 16 <= nbVector; i += 16) {
+        if (nbOneOut > PartlyOut::kSize - 16 || nbBothOut > PartlyOut::kSize - 16) {
+            count = batches.Flush(nbOneOut, nbBothOut, count);
+            nbOneOut = nbBothOut = 0;
+        }
+        const int* v = &vector[i].a;
+        const __m512i v0 = _mm512_loadu_si512(v), v1 = _mm512_loadu_si512(v + 16), v2 = _mm512_loadu_si512(v + 32);
+        const __m512i a = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(v0, pickA, v1), lastA, v2);
+        const __m512i b = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(v0, pickB, v1), lastB, v2);
+        const __mmask16 valid = _mm512_cmplt_epu32_mask(a, limit) & _mm512_cmplt_epu32_mask(b, limit);
+        const Vector* q = vector + i;
+        if (valid != 0xFFFF) {
+            for (int k = i; k < i + 16; k++)
+                WalkSegment(node, nbNode, vector[k].a, vector[k].b, out, batches, count, nbOneOut, nbBothOut);
+            continue;
+        }
+        __m512 endA[4], endB[4];
+        {
+            for (int j = 0; j < 4; j++) {
+                __m512 ea = _mm512_zextps128_ps512(_mm_loadu_ps(&node[q[4 * j].a].z));
+                __m512 eb = _mm512_zextps128_ps512(_mm_loadu_ps(&node[q[4 * j].b].z));
+                ea = _mm512_insertf32x4(ea, _mm_loadu_ps(&node[q[4 * j + 1].a].z), 1);
+                eb = _mm512_insertf32x4(eb, _mm_loadu_ps(&node[q[4 * j + 1].b].z), 1);
+                ea = _mm512_insertf32x4(ea, _mm_loadu_ps(&node[q[4 * j + 2].a].z), 2);
+                eb = _mm512_insertf32x4(eb, _mm_loadu_ps(&node[q[4 * j + 2].b].z), 2);
+                endA[j] = _mm512_insertf32x4(ea, _mm_loadu_ps(&node[q[4 * j + 3].a].z), 3);
+                endB[j] = _mm512_insertf32x4(eb, _mm_loadu_ps(&node[q[4 * j + 3].b].z), 3);
+            }
+        }
+        const __m512i fa =
+            _mm512_castps_si512(_mm512_mask_blend_ps(0xFF00, _mm512_permutex2var_ps(endA[0], pickFlags, endA[1]),
+                                                     _mm512_permutex2var_ps(endA[2], pickFlags, endA[3])));
+        const __m512i fb =
+            _mm512_castps_si512(_mm512_mask_blend_ps(0xFF00, _mm512_permutex2var_ps(endB[0], pickFlags, endB[1]),
+                                                     _mm512_permutex2var_ps(endB[2], pickFlags, endB[3])));
+        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(_mm512_and_si512(fa, fb), behind), behind)) {
+            for (int k = i; k < i + 16; k++)
+                WalkSegment(node, nbNode, vector[k].a, vector[k].b, out, batches, count, nbOneOut, nbBothOut);
+            continue;
+        }
+        const __mmask16 outA = _mm512_test_epi32_mask(fa, hidden), outB = _mm512_test_epi32_mask(fb, hidden);
+        const __mmask16 flip = outA & (__mmask16)~outB;
+        float* p = out + 2 * (size_t)count;
+        for (int j = 0; j < 4; j++) {
+            const __m512 straight = _mm512_shuffle_ps(endA[j], endB[j], _MM_SHUFFLE(2, 1, 2, 1));
+            const __m512 swapped = _mm512_shuffle_ps(endB[j], endA[j], _MM_SHUFFLE(2, 1, 2, 1));
+            _mm512_storeu_ps(p + 16 * j, _mm512_mask_blend_ps(kSpread.bits[(flip >> (4 * j)) & 15], straight, swapped));
+        }
+        const __m512i first = _mm512_mask_blend_epi32(flip, a, b), second = _mm512_mask_blend_epi32(flip, b, a);
+        const __m512i pos = _mm512_add_epi32(_mm512_set1_epi32(count), steps);
+        const __mmask16 one = outA ^ outB, two = outA & outB;
+        _mm512_storeu_si512(oneOut.a + nbOneOut, _mm512_maskz_compress_epi32(one, first));
+        _mm512_storeu_si512(oneOut.b + nbOneOut, _mm512_maskz_compress_epi32(one, second));
+        _mm512_storeu_si512(oneOut.pos + nbOneOut, _mm512_maskz_compress_epi32(one, pos));
+        _mm512_storeu_si512(bothOut.a + nbBothOut, _mm512_maskz_compress_epi32(two, a));
+        _mm512_storeu_si512(bothOut.b + nbBothOut, _mm512_maskz_compress_epi32(two, b));
+        _mm512_storeu_si512(bothOut.pos + nbBothOut, _mm512_maskz_compress_epi32(two, pos));
+        nbOneOut += __builtin_popcount((unsigned)one);
+        nbBothOut += __builtin_popcount((unsigned)two);
+        count += 32;
+    }
+    for (; i < nbVector; i++)
+        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
+    return batches.Flush(nbOneOut, nbBothOut, count);
 }
 
 #else

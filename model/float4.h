@@ -69,8 +69,9 @@ template <class M> [[gnu::always_inline]] inline bool Lanes_Any(const M& m)
 #endif
 
 // Which form of the loops over nodes and segments runs: four lanes, eight
-// lanes on AVX2, or eight lanes with the registers of AVX-512. Every form
-// gives the same bits; tests pick each in turn to check.
+// lanes on AVX2, or AVX-512, where the node loop runs eight lanes with its 32
+// registers and the walk over segments and their cuts sixteen lanes under
+// masks. Every form gives the same bits; tests pick each in turn to check.
 enum { FLOAT4_LANES_4 = 0, FLOAT4_LANES_8 = 1, FLOAT4_LANES_8_AVX512 = 2 };
 int Float4_Lanes();
 // Returns the previous form; a form the processor lacks gives the best of

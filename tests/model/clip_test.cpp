@@ -212,20 +212,28 @@ class ProjectionTest : public ClipTest {
     }
 };
 
-// The loops over nodes and segments run four or eight lanes a step, the
-// eight with or without the registers of AVX-512, depending on the
-// processor; what they leave must not depend on which ran.
+// The loops over nodes and segments run four, eight or sixteen lanes a step
+// depending on the processor; what they leave must not depend on which ran,
+// in a view that cuts and in one that does not. Segments naming a node the
+// layer lacks are passed over; the wide walks leave the steps holding them
+// to the walk one at a time.
 TEST_F(ProjectionTest, BothLaneWidthsLeaveTheSameBytes)
 {
     RandomScene(11, 1203, 3001, true);
-    Float4_SetLanes(FLOAT4_LANES_4);
-    Model_Calcul(5, &rectDrawWin);
-    ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
-    const std::vector<uint8_t> narrow = ProjectionBytes(layer);
-    for (int form = FLOAT4_LANES_8; form <= Float4_BestLanes(); form++) {
-        Float4_SetLanes(form);
+    layer->pVector[37].b = layer->iNbNode;
+    layer->pVector[1500].a = -1;
+    for (uint32_t povFlags : {0u, (uint32_t)POV_PARALLEL}) {
+        SCOPED_TRACE(povFlags ? "parallel" : "perspective");
+        povPers.uFlags = (povPers.uFlags & ~(uint32_t)POV_PARALLEL) | povFlags;
+        Float4_SetLanes(FLOAT4_LANES_4);
         Model_Calcul(5, &rectDrawWin);
-        EXPECT_TRUE(ProjectionBytes(layer) == narrow) << "lanes form " << form;
+        ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
+        const std::vector<uint8_t> narrow = ProjectionBytes(layer);
+        for (int form = FLOAT4_LANES_8; form <= Float4_BestLanes(); form++) {
+            Float4_SetLanes(form);
+            Model_Calcul(5, &rectDrawWin);
+            EXPECT_TRUE(ProjectionBytes(layer) == narrow) << "lanes form " << form;
+        }
     }
 }
 
