@@ -148,21 +148,31 @@ int FastHide_Render(void)
     return 1;
 }
 
+namespace {
+
+// The side of plane n . p + d = 0 a point lies on, on the plane within the
+// side tolerance.
+inline uint8_t SideOf(const float* n, float d, const float* p)
+{
+    const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
+    if (!(std::fabs(dist) >= flSideTolerance))  // NaN too
+        return BSP_SIDE_ON;
+    return dist > 0 ? BSP_SIDE_FRONT : BSP_SIDE_BACK;
+}
+
+// The bit a side gives the mask of a polygon: 2 in front, 1 behind.
+inline int SideBit(uint8_t side) { return side == BSP_SIDE_FRONT ? 2 : side == BSP_SIDE_BACK ? 1 : 0; }
+
+}  // namespace
+
 int Peintre_ClassifyAgainstPlane(const float* n, float d, int count, const float* view, const int32_t* refs)
 {
     int mask = 0;
     for (int i = 0; i < count; i++) {
-        const float* p = view + 3 * (size_t)(refs[i] & (int32_t)FACET_NODE_MASK);
-        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
-        uint8_t s = BSP_SIDE_ON;
-        if (std::fabs(dist) >= flSideTolerance)
-            s = dist > 0 ? BSP_SIDE_FRONT : BSP_SIDE_BACK;
+        const uint8_t s = SideOf(n, d, view + 3 * (size_t)(refs[i] & (int32_t)FACET_NODE_MASK));
         if (pNodeSide)
             pNodeSide[i] = s;
-        if (s == BSP_SIDE_FRONT)
-            mask |= 2;
-        else if (s == BSP_SIDE_BACK)
-            mask |= 1;
+        mask |= SideBit(s);
     }
     return mask;
 }
@@ -305,29 +315,17 @@ int Classify(const VisibleFacet& e, const float* n, float d)
 // each), for a cut.
 void SidesOfCopied(const float* n, float d, int count, const float* xyz)
 {
-    const float tol = flSideTolerance;
-    for (int i = 0; i < count && pNodeSide; i++) {
-        const float* p = xyz + 3 * i;
-        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
-        uint8_t side = BSP_SIDE_ON;
-        if (std::fabs(dist) >= tol)
-            side = dist > 0 ? BSP_SIDE_FRONT : BSP_SIDE_BACK;
-        pNodeSide[i] = side;
-    }
+    for (int i = 0; i < count && pNodeSide; i++)
+        pNodeSide[i] = SideOf(n, d, xyz + 3 * i);
 }
 
 // Peintre_ClassifyAgainstPlane's mask over copied corners, without the side
 // codes, which only a cut reads.
 int ClassifyCopied(const float* n, float d, int count, const float* xyz)
 {
-    const float tol = flSideTolerance;
     int mask = 0;
-    for (int i = 0; i < count && mask != 3; i++) {
-        const float* p = xyz + 3 * i;
-        const float dist = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + d;
-        if (std::fabs(dist) >= tol)
-            mask |= dist > 0 ? 2 : 1;
-    }
+    for (int i = 0; i < count && mask != 3; i++)
+        mask |= SideBit(SideOf(n, d, xyz + 3 * i));
     return mask;
 }
 
