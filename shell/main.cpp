@@ -4,7 +4,6 @@
 // library's notifications get their answers here.
 #include "shell/main.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -86,19 +85,12 @@ void Main_OnSize(HWND, int width, int height)
     const int mode = WindowMode();
     if (mode != DRAW_MODE_DOCKED && mode != DRAW_MODE_SIZABLE)
         return;
-    RECT free{0, 0, width - 1, height - 1};
-    XControl_GetTrueClientRect(&free);
-    RECT r = free;
     if (mode == DRAW_MODE_SIZABLE) {
-        GetWindowRect(hwndDraw, &r);
-        MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&r), 2);
-        r.right -= 1;
-        r.bottom -= 1;
-        r.left = std::clamp(r.left, free.left, free.right);
-        r.right = std::clamp(r.right, free.left, free.right);
-        r.top = std::clamp(r.top, free.top, free.bottom);
-        r.bottom = std::clamp(r.bottom, free.top, free.bottom);
+        Draw_FitSizableWindow();
+        return;
     }
+    RECT r{0, 0, width - 1, height - 1};
+    XControl_GetTrueClientRect(&r);
     SetWindowPos(hwndDraw, nullptr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -300,6 +300,60 @@ namespace skarnel {
 // placement of a dropped bar.
 RECT dragOutline{0, 0, 0, 0};
 
+namespace {
+// The free area of the last layout (screen coordinates); left > right: no
+// layout yet. A bar still on one of its right or bottom edges was parked
+// there, even when the main window moved since.
+RECT lastFreeArea{1, 0, 0, 0};
+// How close to an edge a bar counts as sitting on it.
+constexpr LONG kEdgeReach = 8;
+}  // namespace
+
+FreeArea::FreeArea()
+{
+    if (!pCtrl || !IsWindow(pCtrl->host))
+        return;
+    RECT area{};
+    GetClientRect(pCtrl->host, &area);
+    XControl_GetTrueClientRect(&area);
+    POINT origin{0, 0};
+    ClientToScreen(pCtrl->host, &origin);
+    now_ = RECT{area.left + 2, area.top + 2, area.right - 1 - 2, area.bottom - 1 - 2};
+    OffsetRect(&now_, origin.x, origin.y);
+    valid_ = true;
+}
+
+bool FreeArea::keepInside(RECT* frame) const
+{
+    if (!valid_)
+        return false;
+    RECT& f = *frame;
+    const RECT before = f;
+    if (lastFreeArea.left <= lastFreeArea.right) {
+        if (f.right >= lastFreeArea.right - kEdgeReach && f.right <= lastFreeArea.right + kEdgeReach)
+            OffsetRect(&f, now_.right - lastFreeArea.right, 0);
+        if (f.bottom >= lastFreeArea.bottom - kEdgeReach && f.bottom <= lastFreeArea.bottom + kEdgeReach)
+            OffsetRect(&f, 0, now_.bottom - lastFreeArea.bottom);
+    }
+    if (f.bottom > now_.bottom)
+        OffsetRect(&f, 0, now_.bottom - f.bottom);
+    if (f.top < now_.top)
+        OffsetRect(&f, 0, now_.top - f.top);
+    if (f.right > now_.right)
+        OffsetRect(&f, now_.right - f.right, 0);
+    if (f.left < now_.left)
+        OffsetRect(&f, now_.left - f.left, 0);
+    return !EqualRect(&f, &before);
+}
+
+void FreeArea::remember() const
+{
+    if (valid_)
+        lastFreeArea = now_;
+}
+
+void FreeArea::forget() { lastFreeArea = RECT{1, 0, 0, 0}; }
+
 bool Dock_RegisterClass()
 {
     WNDCLASSEX wc{};
@@ -489,5 +543,6 @@ void XResize_Resize(void)
     }
     XToolBar_KeepInside();
     XDialog_KeepInside();
+    FreeArea().remember();
     CallWindowProc(pCtrl->hostProc, pCtrl->host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(W, H));
 }
