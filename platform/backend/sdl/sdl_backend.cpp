@@ -103,6 +103,9 @@ class SdlBackend final : public Backend {
         }
         if (role == WindowRole::Utility)
             flags |= SDL_WINDOW_UTILITY;
+        // As on Windows, only windows without an owner show in a task bar.
+        if (w->owner)
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
         if (w->exStyle & WS_EX_TOPMOST)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         if (w->style & WS_MAXIMIZE)
