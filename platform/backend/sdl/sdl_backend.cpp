@@ -175,7 +175,17 @@ class SdlBackend final : public Backend {
 
     void topLevelRestacked() override
     {
-        // Raising on X11 also asks the window manager for the focus, so only
+        // Without a window manager the screen takes the core's order as it is.
+        if (!managed_) {
+            std::vector<SDL_Window*> order;
+            for (Window* w : topLevelWindows()) {
+                if (w->native && w->visibleFlag())
+                    order.push_back(static_cast<SDL_Window*>(w->native));
+            }
+            x11::restack(order);
+            return;
+        }
+        // Raising under a window manager also asks it for the focus, so only
         // the topmost ordinary window is raised, once: menus, tooltips,
         // floating bars and topmost windows stay above it on their own.
         constexpr Uint32 kAbove =

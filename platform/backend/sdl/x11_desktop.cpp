@@ -146,6 +146,24 @@ bool isRawKeyEvent(const SDL_SysWMmsg* msg)
     return type == KeyPress || type == KeyRelease;
 }
 
+void restack(const std::vector<SDL_Window*>& topmostFirst)
+{
+    std::vector<::Window> ids;
+    Display* display = nullptr;
+    for (SDL_Window* win : topmostFirst) {
+        const Connection c = connection(win);
+        if (!c.display)
+            continue;
+        display = c.display;
+        ids.push_back(c.window);
+    }
+    if (ids.empty())
+        return;
+    XRaiseWindow(display, ids.front());
+    XRestackWindows(display, ids.data(), static_cast<int>(ids.size()));
+    XFlush(display);
+}
+
 void bell(SDL_Window* win)
 {
     const Connection c = connection(win);

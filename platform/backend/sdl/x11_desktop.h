@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/internal.h"
 
@@ -45,6 +46,10 @@ bool managed(SDL_Window* win);
 // Gives the keyboard to a window that is on screen (one the window manager
 // has not shown yet cannot take it: nothing is asked then).
 void focus(SDL_Window* win);
+
+// Stacks the windows in this order, the first on top (without a window
+// manager, where nobody else keeps owned windows above their owner).
+void restack(const std::vector<SDL_Window*>& topmostFirst);
 
 // Gives an unmapped window the type, input hint and transient owner of its role.
 void applyRole(SDL_Window* win, WindowRole role, SDL_Window* owner);
