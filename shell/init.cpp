@@ -567,6 +567,8 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     }
     Step(25);
     File_New();
+    // Saves of the recent documents killed half way left their temporary files.
+    File_RemoveStaleTemporaries();
     Step(26);
     Init_ReadCommandLine(commandLine);
     Step(27);
