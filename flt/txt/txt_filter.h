@@ -47,3 +47,8 @@ void Txt_ErrorBox(const char* caption, int code, int pos, int line);
 // The same box with its text in Windows-1252, as every text the program
 // shows; the readers and writers report through this one.
 void Txt_ShowError(const char* caption, int code, int pos, int line);
+// A file a reader can make nothing of (none, empty, a folder, not of its
+// format): the host's box for a file no filter takes.
+void Txt_NotForUs();
+// A file that ends in the middle of its line `line`.
+void Txt_ShowCut(const char* caption, int line);
