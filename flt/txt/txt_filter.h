@@ -4,6 +4,7 @@
 
 #include "sdk/plugin.h"
 #include "sdk/velmora.h"
+#include "sdk/velmora_host.h"
 
 #include "platform/wintypes.h"
 
@@ -32,10 +33,6 @@ INT_PTR Filter_ObjectLoadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 void Txt_WinToMac(char* text);
 void Txt_MacToWin(char* text);
-
-// Progress services of the host; absent when the host has no progress window.
-int SetCancelPos(int percent) __attribute__((weak));
-int GetCancel() __attribute__((weak));
 }
 
 // Asks dialog 113 once per read; returns the choice.

@@ -612,8 +612,7 @@ extern "C" VAPI int Txt_Read(const char* path)
                 break;
             for (DWORD i = 0; i < got; ++i) {
                 if (++handled % 1000 == 0) {
-                    if (SetCancelPos)
-                        SetCancelPos(static_cast<int>(handled * 100 / size));
+                    SetCancelPos(static_cast<int>(handled * 100 / size));
                     if (Txt_PollCancel())
                         throw ReadCancelled{};
                 }

@@ -153,7 +153,7 @@ class ModelWriter {
     {
         if (++items_ % 100 != 0)
             return;
-        if (SetCancelPos && total_ > 0)
+        if (total_ > 0)
             SetCancelPos(static_cast<int>(items_ * 100 / total_));
         if (Txt_PollCancel())
             throw Cancelled{};
