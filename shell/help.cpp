@@ -25,6 +25,11 @@ constexpr int kDialog = 101;
 constexpr int kField = 1000, kStart = 1001, kList = 1002, kCase = 1005, kAccents = 1006, kContext = 1009,
               kProgress = 1010;
 constexpr int kStartText = 26360, kStopText = 26370, kNoHelpFolder = 26460, kWarningCaption = 25190;
+// The message when no browser could show a page, and its lines.
+constexpr int kNoBrowser = 29700, kTriedCommand = 29710, kTriedShipped = 29720, kTriedOpener = 29730, kEmpty = 29740,
+              kMissing = 29750, kNotStarted = 29760, kOpenerFailed = 29770;
+// How long the desktop's opener may take to find a browser, in milliseconds.
+constexpr DWORD kOpenerWait = 5000;
 constexpr char kAnchor[] = "<a name=\"HTMLFINDER\"></a>";
 constexpr int kAnchorLength = int(sizeof kAnchor - 1);
 constexpr char kAnchorName[] = "HTMLFINDER";
@@ -105,26 +110,69 @@ std::string FileUrl(const std::string& path, const char* anchor)
     return url;
 }
 
+// One line of the message that tells what was tried to show a page: what,
+// the program or command it names, and what came of it.
+std::string Tried(int what, const std::string& name, const std::string& result)
+{
+    std::string line = "- " + std::string(LS(what));
+    if (!name.empty())
+        line += " \xAB " + name + " \xBB";
+    return line + " : " + result + "\n";
+}
+
+std::string Failed(int why)
+{
+    char error[512] = "";
+    GetLastErrorText(error, sizeof error);
+    // The system's texts end their line themselves.
+    std::string text = error;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+        text.pop_back();
+    char line[700];
+    std::snprintf(line, sizeof line, LS(why), text.c_str());
+    return line;
+}
+
+// Starts a program on its command line; the handle of the started process,
+// or null with the reason in the last error.
+HANDLE Start(std::string line, WORD show)
+{
+    STARTUPINFO si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = show;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    return pi.hProcess;
+}
+
+// Nothing could show the page: the user is told what was tried, rather than
+// left waiting for a window that never comes.
+void ReportNoBrowser(const std::string& tried)
+{
+    char text[4096];
+    std::snprintf(text, sizeof text, LS(kNoBrowser), tried.c_str());
+    MessageBox(Utils_GetBoxOwner(), text, LS(kWarningCaption), MB_ICONWARNING | MB_OK);
+}
+
 // Starts the browser on a page given by its full path. The preference's
 // command is used as the user wrote it, the page following as one argument;
 // otherwise a browser shipped in the "opera" folder, or the desktop's opener.
+// When none of them starts, a message names each one tried.
 int ShowPath(const std::string& path, const char* anchor)
 {
     const std::string url = FileUrl(path, anchor);
     if (szBrowserCommand[0]) {
-        std::string line = szBrowserCommand;
-        line += " \"" + url + "\"";
-        std::string buffer = line;
-        STARTUPINFO si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESHOWWINDOW;
-        si.wShowWindow = SW_SHOWMAXIMIZED;
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcess(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return 0;
-        CloseHandle(pi.hProcess);
-        return 1;
+        HANDLE process = Start(std::string(szBrowserCommand) + " \"" + url + "\"", SW_SHOWMAXIMIZED);
+        if (process) {
+            CloseHandle(process);
+            return 1;
+        }
+        ReportNoBrowser(Tried(kTriedCommand, szBrowserCommand, Failed(kNotStarted)));
+        return 0;
     }
+    std::string tried = Tried(kTriedCommand, "", LS(kEmpty));
     const std::string operaFolder = Join(ProgramFolder(), "opera");
     const std::string opera = Join(operaFolder.c_str(), "opera");
     if (GetFileAttributes(opera.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -144,18 +192,34 @@ int ShowPath(const std::string& path, const char* anchor)
         std::string line = "\"" + opera + "\"";
         if (!configured)
             line += " \"" + url + "\"";
-        STARTUPINFO si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESHOWWINDOW;
-        si.wShowWindow = SW_SHOWNORMAL;
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return 0;
-        CloseHandle(pi.hProcess);
-        return 1;
+        HANDLE process = Start(line, SW_SHOWNORMAL);
+        if (process) {
+            CloseHandle(process);
+            return 1;
+        }
+        ReportNoBrowser(tried + Tried(kTriedShipped, opera, Failed(kNotStarted)));
+        return 0;
     }
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    return Process_Start(argv) != 0 ? 1 : 0;
+    tried += Tried(kTriedShipped, opera, LS(kMissing));
+    // The desktop's opener hands the page to a browser and ends; one that
+    // ends at once with a failure found no browser to hand it to. One still
+    // running after a while is taken as started.
+    HANDLE opener = Start("xdg-open \"" + url + "\"", SW_SHOWNORMAL);
+    if (!opener) {
+        ReportNoBrowser(tried + Tried(kTriedOpener, "xdg-open", Failed(kNotStarted)));
+        return 0;
+    }
+    DWORD status = 0;
+    const bool ended = WaitForSingleObject(opener, kOpenerWait) == WAIT_OBJECT_0;
+    GetExitCodeProcess(opener, &status);
+    CloseHandle(opener);
+    if (ended && status != 0) {
+        char result[200];
+        std::snprintf(result, sizeof result, LS(kOpenerFailed), int(status));
+        ReportNoBrowser(tried + Tried(kTriedOpener, "xdg-open", result));
+        return 0;
+    }
+    return 1;
 }
 
 std::string ListLine(HWND list, int index)
