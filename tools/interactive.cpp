@@ -75,6 +75,11 @@ int iToolStateDepth = 0;
 constexpr int kOpEnd = 0;
 constexpr int kOpEndGroup = 36;
 constexpr int kOpToEpilogue = 46;
+constexpr int kOpGetPoint = 5;
+
+// The grid plane a point was waited for in: a point asked again is asked in
+// the same plane, whatever the steps after it turned.
+int iGridAtPointWait = 0;
 
 void RedrawToolbars() { XToolBar_AllRedraw(); }
 
@@ -538,6 +543,7 @@ int Interactive_Do(const Script* step)
     case 5:
         if (ReverseNotation() && step->i64Param1 != kSlotClickOnly)
             return PointFromHistory(step);
+        iGridAtPointWait = iCurGrid;
         Wait(7);
         return 0;
     case 6: {
@@ -756,6 +762,30 @@ void Interactive_PassCommand(int command)
         return;
     if (!waiting->keys(waiting, command) && hwndMain)
         PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
+}
+
+int Interactive_AskPointAgain(int promptId)
+{
+    // A point taken from the history would be taken again as it is.
+    if (!bToolRunning || !pToolScript || iNbPickPoint < 1 || ReverseNotation())
+        return 0;
+    int k = iToolStep - 1;
+    while (k >= 0 && pToolScript[k].op != kOpGetPoint)
+        --k;
+    if (k < 0)
+        return 0;
+    ErrorBeep(0, __FILE__, __LINE__);
+    Interactive_EraseFeedback();
+    iNbPickPoint--;
+    iCurGrid = iGridAtPointWait;
+    Model_SetWorkPlaneAxes();
+    bToolFeedbackDrawn = 0;
+    iToolStep = k;
+    Script prompt{};
+    prompt.op = 2;
+    prompt.param = promptId;
+    Prompt(&prompt);
+    return 1;
 }
 
 int Interactive_CanStepBack(void)

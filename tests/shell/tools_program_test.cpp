@@ -1,6 +1,8 @@
-// The segment tool in the whole program: started by its key or its command,
-// clicked in the drawing window, ended by Enter through the dispatcher.
+// Tools in the whole program: started by a key, a command or a menu, clicked
+// in the drawing window, ended by Enter through the dispatcher; what they
+// say in the status bar when a click cannot be used.
 #include <cmath>
+#include <string>
 
 #include "model/extrema.h"
 #include "model/toolstate.h"
@@ -12,8 +14,28 @@
 
 namespace {
 
+// The last text each part of the status bar was given.
+std::string gStatusText[4];
+WNDPROC gStatusProc = nullptr;
+
+LRESULT CALLBACK StatusSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == XSB_SETTEXT && wParam < 4 && lParam)
+        gStatusText[wParam] = reinterpret_cast<const char*>(lParam);
+    return CallWindowProc(gStatusProc, hwnd, msg, wParam, lParam);
+}
+
 class ToolsProgramTest : public shelltest::ProgramTest {
   protected:
+    // The prompt part of the status bar, watched from now on.
+    void WatchStatus()
+    {
+        for (std::string& t : gStatusText)
+            t.clear();
+        gStatusProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(hwndStatus, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusSpy)));
+    }
+    static const std::string& Prompt() { return gStatusText[1]; }
     void ClickAt(float x, float y, float z)
     {
         Node n{};
@@ -109,6 +131,38 @@ TEST_F(ToolsProgramTest, TheSegmentMenuErasesTheClickedSegmentInReverseNotation)
     Command(2001);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(Layer_GetPtr(0)->iNbVector, 0);
+}
+
+// A box in a top view: every click lies in the plane of the base, so the
+// third click gives no height. The tool beeps, keeps its two corners and asks
+// for the height again, saying how to give it; clicked in a front view, the
+// height makes the box.
+TEST_F(ToolsProgramTest, ABoxWithoutHeightInATopViewAsksForTheHeightAgain)
+{
+    ASSERT_TRUE(StartWithLayerZero());
+    WatchStatus();
+    Command(327);
+    Command(483);
+    ClickAt(0, 0, 0);
+    ClickAt(5, 5, 0);
+    const int beeps = Headless_BeepCount();
+    ClickAt(5, 8, 0);
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    EXPECT_EQ(bToolRunning, 1) << "the tool waits for the height";
+    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(iNbPickPoint, 2);
+    EXPECT_EQ(Layer_GetPtr(0)->iNbNode, 0);
+    EXPECT_NE(Prompt().find("Cliquer la hauteur hors du plan de la base"), std::string::npos) << Prompt();
+
+    Command(329);
+    ClickAt(5, 0, 4);
+    EXPECT_EQ(bToolRunning, 0);
+    Layer* layer = Layer_GetPtr(0);
+    ASSERT_EQ(layer->iNbNode, 8);
+    float top = 0.0f;
+    for (int k = 0; k < layer->iNbNode; ++k)
+        top = std::fmax(top, layer->pNode[k].z);
+    EXPECT_NEAR(top, 4.0f, 0.1f);
 }
 
 }  // namespace
