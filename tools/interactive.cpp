@@ -222,10 +222,15 @@ int SegmentFromHistory(const Script* step)
     return 1;
 }
 
+// What the running tool last asked for in the status bar; menus and tooltips
+// show their texts over it for a while, and it comes back after them.
+char szToolPrompt[512] = "";
+
 // Op 2: "command : text value" in part 1 of the status bar.
 void Prompt(const Script* step)
 {
     if (step->param == 20000 && step->param2 == 0) {
+        szToolPrompt[0] = 0;
         Draw_StatusText(1, LS(20000));
         return;
     }
@@ -233,9 +238,8 @@ void Prompt(const Script* step)
     char value[32] = "";
     if (step->i64Param1 != 0)
         std::snprintf(value, sizeof value, "%lld", static_cast<long long>(step->i64Param1));
-    char text[512];
-    std::snprintf(text, sizeof text, "%s : %s %s", name ? name : "", LS(step->param), value);
-    Draw_StatusText(1, text);
+    std::snprintf(szToolPrompt, sizeof szToolPrompt, "%s : %s %s", name ? name : "", LS(step->param), value);
+    Draw_StatusText(1, szToolPrompt);
 }
 
 bool AnyUserSelection()
@@ -399,6 +403,7 @@ void EndRun()
     RedrawToolbars();
     bToolRunning = 0;
     bToolPickMode = 0;
+    szToolPrompt[0] = 0;
     ObjectBar_EnableTabs(1);
     AideNum_RepaintFields();
     Interactive_FreePoints();
@@ -453,6 +458,7 @@ int Interactive_Run(const Script* script, int event, int oneShot)
         iToolLoopStart = iToolGroup2Start = 0;
         AideNum_RepaintFields();
         if (event == TOOL_START) {
+            szToolPrompt[0] = 0;
             ObjectBar_EnableTabs(0);  // pages may not change under a running tool
             for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i)
                 if (pLayer[i])
@@ -763,6 +769,8 @@ void Interactive_PassCommand(int command)
     if (!waiting->keys(waiting, command) && hwndMain)
         PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
 }
+
+const char* Interactive_Prompt(void) { return bToolRunning && szToolPrompt[0] ? szToolPrompt : nullptr; }
 
 int Interactive_AskPointAgain(int promptId)
 {
