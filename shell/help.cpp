@@ -4,6 +4,7 @@
 #include "shell/help.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -390,7 +391,60 @@ unsigned char Help_DecodeEntity(const char* name)
     return 0;
 }
 
-void Help_StripHtml(char* page, int length, char* title, int titleSize)
+namespace {
+
+// Code points of the Windows-1252 bytes 0x80 to 0x9F (0: no character).
+constexpr uint16_t kHighCodes[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The Windows-1252 byte of a code point, 0 when it has none.
+unsigned char ByteOfCode(unsigned long code)
+{
+    if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF))
+        return static_cast<unsigned char>(code);
+    for (int i = 0; i < 32; ++i)
+        if (kHighCodes[i] && kHighCodes[i] == code)
+            return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+// Names a browser shows beyond those of the search's table.
+struct Named {
+    const char* name;
+    unsigned long code;
+};
+constexpr Named kReadingNames[] = {
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
+    {"laquo", 0xAB},   {"raquo", 0xBB},   {"oelig", 0x153},  {"OElig", 0x152},  {"Yuml", 0x178},
+    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"lsaquo", 0x2039},
+    {"rsaquo", 0x203A}, {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"euro", 0x20AC},
+    {"deg", 0xB0},     {"middot", 0xB7},  {"copy", 0xA9},    {"reg", 0xAE},     {"sup2", 0xB2},
+    {"sup3", 0xB3},    {"times", 0xD7},   {"divide", 0xF7},  {"plusmn", 0xB1},  {"micro", 0xB5},
+    {"bull", 0x2022},  {"trade", 0x2122}, {"iexcl", 0xA1},   {"iquest", 0xBF},  {"sect", 0xA7},
+};
+
+// An entity as a browser shows it: the search's table first, then the other
+// names and every numeric reference (decimal or hexadecimal) that Windows-1252
+// can show; 0 when it cannot.
+unsigned char DecodeForReading(const char* name)
+{
+    if (const unsigned char c = Help_DecodeEntity(name))
+        return c;
+    if (name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        char* end = nullptr;
+        const unsigned long code = std::strtoul(name + (hex ? 2 : 1), &end, hex ? 16 : 10);
+        return end && *end == 0 && end != name + (hex ? 2 : 1) ? ByteOfCode(code) : 0;
+    }
+    for (const Named& n : kReadingNames)
+        if (std::strcmp(name, n.name) == 0)
+            return ByteOfCode(n.code);
+    return 0;
+}
+
+void StripHtml(char* page, int length, char* title, int titleSize, unsigned char (*decode)(const char*))
 {
     int used = 0;
     bool inTag = false, inTitle = false;
@@ -428,7 +482,7 @@ void Help_StripHtml(char* page, int length, char* title, int titleSize)
             }
             name[n] = 0;
             if (i < length) {
-                const unsigned char decoded = Help_DecodeEntity(name);
+                const unsigned char decoded = decode(name);
                 page[i++] = static_cast<char>(decoded);
                 if (decoded)
                     keep(static_cast<char>(decoded));
@@ -440,6 +494,13 @@ void Help_StripHtml(char* page, int length, char* title, int titleSize)
     }
     if (title && titleSize > 0)
         title[std::min(used, titleSize - 1)] = 0;
+}
+
+}  // namespace
+
+void Help_StripHtml(char* page, int length, char* title, int titleSize)
+{
+    StripHtml(page, length, title, titleSize, Help_DecodeEntity);
 }
 
 int Help_SearchFiles(HWND dialog, const char* text, const char* folder, const char* pattern)
@@ -611,7 +672,9 @@ void Help_ShowContext(HWND dialog, const char* hitLine)
     char* page = Help_LoadHitFile(hitLine, &length, &offset);
     if (!page)
         return;
-    Help_StripHtml(page, length, nullptr, 0);
+    // The sentence is shown as the browser shows the page: every entity it
+    // would show becomes its character (the search keeps its own table).
+    StripHtml(page, length, nullptr, 0, DecodeForReading);
     int start = 0;
     for (int i = offset - 1; i >= 0; --i)
         if (page[i] == '.' || page[i] == ':') {

@@ -235,6 +235,38 @@ TEST_F(HelpTest, HitLinesNameThePageTheOffsetAndTheTitleAndShowTheSentence)
     EXPECT_EQ(context, "Cr\xE9\x65r un \x9C\x9C\x9C> segment: cliquer deux noeuds.");
 }
 
+// The sentence under the list reads as the browser shows the page: the
+// accented letters, the French letters and signs written as entities the
+// search's own table lacks (oelig, laquo, numeric references), and the
+// markup signs of the menu paths.
+TEST_F(HelpTest, TheContextShowsThePagesTextAsTheBrowserShowsIt)
+{
+    Page("cmenu.htm", "<P>Menu : Outils &gt; Dessin &#8250; Polygones. Le c&oelig;ur &laquo;&nbsp;rouge&nbsp;&raquo; "
+                      "d&eacute;j&#xE0; vu &amp; &#233;t&#233; &#8217;ici&#8217;.</P>");
+    std::string context;
+    DialogScript script;
+    script.steps = {[](HWND dlg) {
+                        SetDlgItemText(dlg, 1000, "rouge");
+                        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+                    },
+                    [&](HWND dlg) {
+                        context = ItemText(dlg, 1009);
+                        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+                    }};
+    script.Run([] { return Help_Search("", 0); });
+    // The ligature is spelt out, as the search reads it.
+    EXPECT_EQ(context, "Le coeur \xAB \x9C\x9C\x9C> rouge \xBB d\xE9j\xE0 vu & \xE9t\xE9 \x92ici\x92.");
+    char path[] = "cmenu.htm (@0) - ";
+    DialogScript first;
+    first.steps = {[&](HWND dlg) {
+        Help_ShowContext(dlg, path);
+        context = ItemText(dlg, 1009);
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }};
+    first.Run([] { return Help_Search("", 0); });
+    EXPECT_EQ(context.substr(0, 40), std::string("\x9C\x9C\x9C> Menu : Outils > Dessin \x9B Polygones."));
+}
+
 TEST_F(HelpTest, StopEndsTheSearchBeforeTheNextPage)
 {
     Page("ca.htm", "mot");
