@@ -844,8 +844,7 @@ bool ProjectOnPlane(const Pov* pov, const std::vector<float>& points, PlaneBox* 
         box->minB = std::fmin(box->minB, b);
         box->maxB = std::fmax(box->maxB, b);
     }
-    return std::isfinite(box->minA) && std::isfinite(box->maxA) && std::isfinite(box->minB) &&
-           std::isfinite(box->maxB);
+    return std::isfinite(box->minA) && std::isfinite(box->maxA) && std::isfinite(box->minB) && std::isfinite(box->maxB);
 }
 
 void AimAt(Pov* pov, const double* point)
@@ -1087,10 +1086,10 @@ void Model_Calcul(int flags, const RECT* rect)
                 float f = (float)std::fmin(fw, fh);
                 float bcx = ((float)box.left + (float)box.right) * 0.5f;
                 float bcy = ((float)box.top + (float)box.bottom) * 0.5f;
-                povPers.flPanX = f * (povPers.flPanX -
-                                      (((float)box.left + box.right) - ((float)rect->left + rect->right)) * 0.5f);
-                povPers.flPanY = f * (povPers.flPanY -
-                                      (((float)box.top + box.bottom) - ((float)rect->top + rect->bottom)) * 0.5f);
+                povPers.flPanX =
+                    f * (povPers.flPanX - (((float)box.left + box.right) - ((float)rect->left + rect->right)) * 0.5f);
+                povPers.flPanY =
+                    f * (povPers.flPanY - (((float)box.top + box.bottom) - ((float)rect->top + rect->bottom)) * 0.5f);
                 povPers.flZoom *= f;
                 float t[3];
                 Model_GetWorldCoord(bcx, bcy, t, rect);

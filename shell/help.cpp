@@ -416,13 +416,12 @@ struct Named {
     unsigned long code;
 };
 constexpr Named kReadingNames[] = {
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
-    {"laquo", 0xAB},   {"raquo", 0xBB},   {"oelig", 0x153},  {"OElig", 0x152},  {"Yuml", 0x178},
-    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"lsaquo", 0x2039},
-    {"rsaquo", 0x203A}, {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"euro", 0x20AC},
-    {"deg", 0xB0},     {"middot", 0xB7},  {"copy", 0xA9},    {"reg", 0xAE},     {"sup2", 0xB2},
-    {"sup3", 0xB3},    {"times", 0xD7},   {"divide", 0xF7},  {"plusmn", 0xB1},  {"micro", 0xB5},
-    {"bull", 0x2022},  {"trade", 0x2122}, {"iexcl", 0xA1},   {"iquest", 0xBF},  {"sect", 0xA7},
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},      {"apos", '\''},     {"laquo", 0xAB},
+    {"raquo", 0xBB},   {"oelig", 0x153},  {"OElig", 0x152},   {"Yuml", 0x178},    {"lsquo", 0x2018},  {"rsquo", 0x2019},
+    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"hellip", 0x2026}, {"ndash", 0x2013},
+    {"mdash", 0x2014}, {"euro", 0x20AC},  {"deg", 0xB0},      {"middot", 0xB7},   {"copy", 0xA9},     {"reg", 0xAE},
+    {"sup2", 0xB2},    {"sup3", 0xB3},    {"times", 0xD7},    {"divide", 0xF7},   {"plusmn", 0xB1},   {"micro", 0xB5},
+    {"bull", 0x2022},  {"trade", 0x2122}, {"iexcl", 0xA1},    {"iquest", 0xBF},   {"sect", 0xA7},
 };
 
 // An entity as a browser shows it: the search's table first, then the other

@@ -252,7 +252,8 @@ TEST_F(CotationDrawTest, AHatchAtAHugeViewScaleIsFilledNotScannedLineByLine)
     ScanOutline outline;
     ASSERT_TRUE(outline.Build(l, loop, 4, 30.0f));
     long long spans = 0;
-    EXPECT_FALSE(outline.Scan(outline.vmin, 1e-12, outline.vmin, outline.vmax, [&](float, float, float, float, int) { ++spans; }));
+    EXPECT_FALSE(outline.Scan(outline.vmin, 1e-12, outline.vmin, outline.vmax,
+                              [&](float, float, float, float, int) { ++spans; }));
     EXPECT_EQ(spans, 0);
 }
 

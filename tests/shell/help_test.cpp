@@ -416,10 +416,18 @@ TEST_F(HelpTest, NoBrowserToStartIsReportedWithWhatWasTried)
         const char* command;
         std::vector<std::string> said;
     } cases[] = {
-        {"no opener", root / "empty", "",
-         {"Internet Browser", "pr\xE9\x66\xE9rences : aucune", "opera \xBB : absent", "\xAB xdg-open \xBB : ne d\xE9marre pas"}},
-        {"an opener that finds no browser", root / "failing", "", {"\xAB xdg-open \xBB : n'a trouv\xE9 aucun navigateur (code 3)"}},
-        {"a command that does not start", root / "empty", "/nulle/part/navigateur --neuf",
+        {"no opener",
+         root / "empty",
+         "",
+         {"Internet Browser", "pr\xE9\x66\xE9rences : aucune", "opera \xBB : absent",
+          "\xAB xdg-open \xBB : ne d\xE9marre pas"}},
+        {"an opener that finds no browser",
+         root / "failing",
+         "",
+         {"\xAB xdg-open \xBB : n'a trouv\xE9 aucun navigateur (code 3)"}},
+        {"a command that does not start",
+         root / "empty",
+         "/nulle/part/navigateur --neuf",
          {"\xAB /nulle/part/navigateur --neuf \xBB : ne d\xE9marre pas"}},
     };
     for (const auto& c : cases) {

@@ -217,8 +217,14 @@ TEST_F(ToolsProgramTest, AToolStartedFromAMenuShowsItsFirstPrompt)
         std::vector<const char*> path;
         int command;
     } cases[] = {
-        {{"Outils", "Dessin", "Polygones", "Cr\xE9""er un polygone"}, 408},
-        {{"Outils", "Cotation", "Cr\xE9""er une cote"}, 468},
+        {{"Outils", "Dessin", "Polygones",
+          "Cr\xE9"
+          "er un polygone"},
+         408},
+        {{"Outils", "Cotation",
+          "Cr\xE9"
+          "er une cote"},
+         468},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -317,10 +317,10 @@ TEST_F(Customize, AButtonDroppedJustPastABarsEndJoinsThatEnd)
 {
     for (bool fromPalette : {true, false}) {
         SCOPED_TRACE(fromPalette ? "from the palette" : "from another bar");
-        HWND bar = create(1000, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 401), button(1, 402)}, nullptr,
-                          {60, 300, 120, 329});
-        HWND other = create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 411), button(1, 412)}, nullptr,
-                            {300, 500, 360, 529});
+        HWND bar =
+            create(1000, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 401), button(1, 402)}, nullptr, {60, 300, 120, 329});
+        HWND other =
+            create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 411), button(1, 412)}, nullptr, {300, 500, 360, 529});
         RECT w{};
         GetWindowRect(bar, &w);
         Script s;
