@@ -17,6 +17,7 @@
 #include "shell/layerbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
+#include "tools/interactive.h"
 #include "views/draw.h"
 #include "views/mydraw.h"
 #include "views/plan.h"
@@ -62,9 +63,25 @@ void ComboNotify(XNotify* n)
     }
 }
 
+// A help text of a menu item or a tooltip in the status bar: while a tool
+// runs, the tool's prompt stays, and the text only becomes the help context.
+void ShowHelpText(const char* text, bool overPrompt)
+{
+    std::snprintf(szHelpContext, sizeof szHelpContext, "%s", text ? text : "");
+    if (overPrompt || !Interactive_Prompt())
+        Main_SetStatusText(szHelpContext);
+}
+
 void OnMenuSelect(WPARAM wParam)
 {
     const UINT id = LOWORD(wParam), flags = HIWORD(wParam);
+    // The menu closed: its help text goes, and the running tool's prompt
+    // comes back (a tool the menu starts writes its own after this).
+    if (flags == 0xFFFF) {
+        const char* prompt = Interactive_Prompt();
+        Main_SetStatusText(prompt ? prompt : LS(20000));
+        return;
+    }
     if ((flags & MF_POPUP) || id == 0 || id >= 1000)
         return;
     const Func* f = Command_FindRecord(int(id), nullptr);
@@ -128,12 +145,7 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
     case XNOTIFY_BAR_CLOSED:
         SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(BarCommand(n->value), CMD_CODE_PANEL_CLOSED), 0);
         break;
-    case XNOTIFY_STATUS_TEXT: {
-        const char* text = reinterpret_cast<const char*>(n->value);
-        Main_SetStatusText(text ? text : "");
-        std::snprintf(szHelpContext, sizeof szHelpContext, "%s", text ? text : "");
-        break;
-    }
+    case XNOTIFY_STATUS_TEXT: ShowHelpText(reinterpret_cast<const char*>(n->value), false); break;
     case XNOTIFY_POPUP_OPEN: bCaptionActivation = 0; break;
     case XNOTIFY_POPUP_CLOSED: bCaptionActivation = 1; break;
     case XNOTIFY_SWATCH:
@@ -155,12 +167,9 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
     case XNOTIFY_LEFT_PRESS:
     case XNOTIFY_RIGHT_PRESS:
     case XNOTIFY_TOOLTIP:
-        if (n->item)
-            std::snprintf(szHelpContext, sizeof szHelpContext, "%s",
-                          XCustomize_GetToolTip(n->item, n->code == XNOTIFY_RIGHT_PRESS ? 0 : 1));
-        else
-            szHelpContext[0] = '\0';
-        Main_SetStatusText(szHelpContext);
+        // A press runs the button's command; a tooltip only describes it.
+        ShowHelpText(n->item ? XCustomize_GetToolTip(n->item, n->code == XNOTIFY_RIGHT_PRESS ? 0 : 1) : "",
+                     n->code != XNOTIFY_TOOLTIP);
         break;
     case XNOTIFY_ITEM_REFRESH:
     case XNOTIFY_COMBO_CHANGED:

@@ -207,13 +207,15 @@ void sizeDock(int side)
     int cw = 0, ch = 0;
     clientSize(pCtrl->host, &cw, &ch);
     if (bars.empty()) {
+        // Hidden before it shrinks: hiding repaints the host where the area
+        // was (the bars it held included), a move without repainting would not.
+        ShowWindow(area, SW_HIDE);
         switch (side) {
         case 0: MoveWindow(area, 0, 0, cw, 10, FALSE); break;
         case 1: MoveWindow(area, 0, ch - 10, cw, 10, FALSE); break;
         case 2: MoveWindow(area, 0, 0, 10, ch, FALSE); break;
         default: MoveWindow(area, cw - 10, 0, 10, ch, FALSE); break;
         }
-        ShowWindow(area, SW_HIDE);
         return;
     }
     LONG lo = INT32_MAX, hi = INT32_MIN;

@@ -119,6 +119,25 @@ TEST_F(FileTest, ADocumentOfAnotherFormatIsSavedBesideItNatively)
     EXPECT_EQ(native, Recent().empty() ? std::string() : Recent()[0]);
 }
 
+// "Enregistrer sous" with "Texte (*.TXT)" chosen and a name typed without an
+// extension: the text writer's file takes the chosen type's extension.
+TEST_F(FileTest, ANameWithoutExtensionTakesTheChosenTypesExtension)
+{
+    ASSERT_EQ(1, Init_LoadPlugInsFrom(VELMORA_PROGRAM_DIR));
+    ASSERT_GE(iNbFilterWrite, 1);
+    Modify();
+    COMMDLGANSWER a{};
+    a.filterIndex = 3;  // native, bitmap, then the first writer: the text format
+    const std::string typed = Path("plan");
+    a.fileName = typed.c_str();
+    CommDlg_QueueAnswer(&a);
+    EXPECT_EQ(1, File_SaveAs());
+    EXPECT_EQ(std::vector<std::string>{"plan.TXT"}, Files());
+    EXPECT_EQ(Path("plan.TXT"), szDocPath);
+    const std::vector<uint8_t> text = Read(Path("plan.TXT"));
+    EXPECT_EQ("TEXTVMX", std::string(text.begin(), text.begin() + std::min<size_t>(7, text.size())));
+}
+
 TEST_F(FileTest, TheQuestionBeforeChangesAreLost)
 {
     EXPECT_EQ(1, File_AskToSave()) << "nothing to save";
