@@ -721,6 +721,9 @@ VAPI DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size);
 // *lossy is TRUE when a character of the path has no Windows-1252 form and
 // was written as "?": no file of the program's can have that name.
 VAPI DWORD Platform_ProgramPath(LPCSTR systemPath, LPSTR buffer, DWORD size, BOOL* lossy);
+// Text in UTF-8 (a script file, a terminal) in the program's Windows-1252,
+// as Platform_ProgramPath; *lossy as there.
+VAPI DWORD Platform_ProgramText(LPCSTR utf8, LPSTR buffer, DWORD size, BOOL* lossy);
 VAPI DWORD Platform_DataFolder(LPSTR buffer, DWORD size);
 // File types the Linux way: a desktop entry `appId`.desktop that opens a
 // document with the running program and a MIME package `appId`.xml giving the
