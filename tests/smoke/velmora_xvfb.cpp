@@ -88,18 +88,27 @@ public:
 
     ~Velmora()
     {
-        // A failed test leaves the screen as it was in the working folder.
-        if (::testing::Test::HasFailure() || std::uncaught_exceptions()) {
-            const Rect screen = x_.screen();
-            std::vector<uint32_t> pixels;
-            const std::string path = std::string("xvfb_failed_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                                     display::modeName(gOptions.mode) + ".png";
-            if (x_.grab(screen, &pixels) && vtest::savePng(toPicture(screen, std::move(pixels)), path))
-                std::fprintf(stderr, "velmora_xvfb: the screen at the failure is in %s/%s\n",
-                             std::filesystem::current_path().c_str(), path.c_str());
-        }
+        if (::testing::Test::HasFailure() || std::uncaught_exceptions())
+            keepScreen();
         process_.kill();
+    }
+
+    // Writes the screen into the working folder, for a look at a failure
+    // (once a test: the first failure is the one to see).
+    void keepScreen()
+    {
+        static std::string kept;
+        const std::string path = std::string("xvfb_failed_") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                 display::modeName(gOptions.mode) + ".png";
+        if (kept == path)
+            return;
+        kept = path;
+        const Rect screen = x_.screen();
+        std::vector<uint32_t> pixels;
+        if (x_.grab(screen, &pixels) && vtest::savePng(toPicture(screen, std::move(pixels)), path))
+            std::fprintf(stderr, "velmora_xvfb: the screen at the failure is in %s/%s\n",
+                         std::filesystem::current_path().c_str(), path.c_str());
     }
 
     // Starts the program in `folder` (its home by default) and waits for
@@ -231,6 +240,7 @@ public:
                 throw;
             // Report what stays on the screen.
             ADD_FAILURE() << vtest::matchesReference(settled(area), reference).message();
+            keepScreen();
         }
     }
 
@@ -600,6 +610,7 @@ TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
         } catch (const Failure& f) {
             ADD_FAILURE() << f.what() << "\nthe drawing window's margins (left, top, right, bottom) are "
                           << describe(now) << " pixels, against " << describe(atStart) << " at start";
+            v.keepScreen();
         }
         std::string off;
         auto onScreen = [&] {
@@ -620,6 +631,7 @@ TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
             v.waitFor("the floating bars on the screen after " + after, kStepSeconds, onScreen);
         } catch (const Failure& f) {
             ADD_FAILURE() << f.what() << "\nwindows off the screen:" << off;
+            v.keepScreen();
         }
     };
     expectFilled("start");
