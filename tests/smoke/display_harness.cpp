@@ -74,8 +74,7 @@ std::string findProgram(const std::string& name)
 
 Process::~Process() { kill(); }
 
-void Process::start(const std::vector<std::string>& argv, const std::string& log, int passFd,
-                    const std::string& folder)
+void Process::start(const std::vector<std::string>& argv, const std::string& log, int passFd, const std::string& folder)
 {
     name_ = std::filesystem::path(argv.at(0)).filename();
     log_ = log;
@@ -223,8 +222,8 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
         throw Failure("no pipe for Xvfb's display number");
     // No reset when the last client leaves: a program started at that moment
     // could not connect.
-    server_.start({xvfb, "-displayfd", "3", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                   "-nolisten", "tcp", "-noreset"},
+    server_.start({xvfb, "-displayfd", "3", "-screen", "0",
+                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
                   home.path() + "/xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
@@ -244,21 +243,25 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
         throw Failure("the virtual display " + name_ + " has no XTest extension");
     if (mode == Mode::Managed) {
         manager_.start({openbox, "--sm-disable"}, home.path() + "/openbox.log");
-        waitFor("openbox to manage the display (_NET_SUPPORTING_WM_CHECK on the root window)", 60,
-                [&] { return x_.windowManager() != 0; }, &manager_);
+        waitFor(
+            "openbox to manage the display (_NET_SUPPORTING_WM_CHECK on the root window)", 60,
+            [&] { return x_.windowManager() != 0; }, &manager_);
         // Openbox names its check window before it has finished starting,
         // and drops what it receives until then (a window mapped then would
         // never show): ready is when it answers a request, asked again
         // until it does.
         const xt::XWindow probe = x_.askFrameExtents();
         int polls = 0;
-        waitFor("openbox to answer a request (_NET_REQUEST_FRAME_EXTENTS)", 60, [&] {
-            if (x_.hasFrameExtents(probe))
-                return true;
-            if (++polls % 10 == 0)
-                x_.askFrameExtents(probe);
-            return false;
-        }, &manager_);
+        waitFor(
+            "openbox to answer a request (_NET_REQUEST_FRAME_EXTENTS)", 60,
+            [&] {
+                if (x_.hasFrameExtents(probe))
+                    return true;
+                if (++polls % 10 == 0)
+                    x_.askFrameExtents(probe);
+                return false;
+            },
+            &manager_);
         x_.destroy(probe);
     }
 }

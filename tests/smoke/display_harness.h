@@ -31,7 +31,7 @@ struct Failure : std::runtime_error {
 
 // A folder of its own under $TMPDIR (or /tmp), removed with everything in it.
 class TempHome {
-public:
+  public:
     TempHome();
     ~TempHome();
     TempHome(const TempHome&) = delete;
@@ -40,14 +40,14 @@ public:
     // A subfolder, made on first use.
     std::string sub(const std::string& name) const;
 
-private:
+  private:
     std::string path_;
 };
 
 // A child process whose standard output and error go to `log`. It is killed
 // with the test (and with this process, should it die first).
 class Process {
-public:
+  public:
     Process() = default;
     ~Process();
     Process(const Process&) = delete;
@@ -69,7 +69,7 @@ public:
     std::string tail(int lines = 40) const;
     std::string output() const;
 
-private:
+  private:
     pid_t pid_ = 0;
     int status_ = -1;
     std::string log_;
@@ -82,14 +82,14 @@ std::string findProgram(const std::string& name);
 // An X server for one test, and the window manager under it in Managed mode.
 // DISPLAY is set to it for the children started afterwards.
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay(Mode mode, const TempHome& home, int width = 1024, int height = 768);
     ~VirtualDisplay();
     Mode mode() const { return mode_; }
     const std::string& name() const { return name_; }
     xt::Connection& x() { return x_; }
 
-private:
+  private:
     Mode mode_;
     std::string name_;
     Process server_, manager_;

@@ -48,12 +48,12 @@ constexpr int kMenuBarY = 9;
 constexpr int kFichier = 23, kCalques = 122, kVues = 170, kOutils = 213;
 // Items, as their distance from the top of their pop-up.
 constexpr int kItemX = 30;
-constexpr int kQuitter = 221;                       // Fichier
-constexpr int kStatistiques = 332;                  // Calques
+constexpr int kQuitter = 221;                                             // Fichier
+constexpr int kStatistiques = 332;                                        // Calques
 constexpr int kModelisation = 28, kEnvironnement = 45, kVariables = 104;  // Outils
-constexpr int kPrimitives3D = 79;                   // Outils > Modélisation
-constexpr int kParallelepipede = 11;                // Outils > Modélisation > Primitives 3D
-constexpr int kRaccourcis = 138;                    // Outils > Environnement
+constexpr int kPrimitives3D = 79;                                         // Outils > Modélisation
+constexpr int kParallelepipede = 11;                                      // Outils > Modélisation > Primitives 3D
+constexpr int kRaccourcis = 138;                                          // Outils > Environnement
 // The "Non" button of the question whether to save a changed model.
 constexpr int kNonX = 129, kNonY = 66;
 // The key editor's "Créer" button and its key field, in the dialog.
@@ -83,8 +83,8 @@ vtest::Picture toPicture(const Rect& r, std::vector<uint32_t> pixels)
 
 // One run of the program on the test's display, with a home of its own.
 class Velmora {
-public:
-    Velmora(display::VirtualDisplay& d, const std::string& home) : d_(d), x_(d.x()), home_(home) {}
+  public:
+    Velmora(display::VirtualDisplay& d, const std::string& home) : x_(d.x()), home_(home) {}
 
     ~Velmora()
     {
@@ -395,8 +395,7 @@ public:
         expectExit("quit by Fichier > Quitter");
     }
 
-private:
-    display::VirtualDisplay& d_;
+  private:
     xt::Connection& x_;
     std::string home_;
     display::Process process_;
@@ -404,7 +403,7 @@ private:
 };
 
 class OnDisplay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { display_ = std::make_unique<display::VirtualDisplay>(gOptions.mode, home_); }
 
     bool managed() const { return gOptions.mode == Mode::Managed; }
@@ -502,8 +501,7 @@ TEST_F(OnDisplay, KeyboardReachesTheMainWindow)
     const vtest::Picture idle = v.grab(inClient);
     v.clickAt(e.x + kCreerX, e.y + kCreerY);
     // While it waits for the key, the editor greys its other controls.
-    v.waitFor("the key editor waiting for a key", kStepSeconds,
-              [&] { return v.grab(inClient).pixels != idle.pixels; });
+    v.waitFor("the key editor waiting for a key", kStepSeconds, [&] { return v.grab(inClient).pixels != idle.pixels; });
     v.key("F9");
     const Rect field{inClient.x + kKeyField.x, inClient.y + kKeyField.y, kKeyField.width, kKeyField.height};
     v.expectPicture("xvfb_key_field_f9", field);
@@ -604,8 +602,7 @@ TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
             v.waitFor("the drawing window to fill its place after " + after, kStepSeconds, [&] {
                 now = drawingMargins();
                 return std::abs(now.left - atStart.left) <= kSlack && std::abs(now.top - atStart.top) <= kSlack &&
-                       std::abs(now.right - atStart.right) <= kSlack &&
-                       std::abs(now.bottom - atStart.bottom) <= kSlack;
+                       std::abs(now.right - atStart.right) <= kSlack && std::abs(now.bottom - atStart.bottom) <= kSlack;
             });
         } catch (const Failure& f) {
             ADD_FAILURE() << f.what() << "\nthe drawing window's margins (left, top, right, bottom) are "

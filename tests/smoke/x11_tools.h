@@ -30,7 +30,7 @@ inline std::ostream& operator<<(std::ostream& out, const Rect& r)
 // gone fail quietly (the window tree changes under our feet while the
 // program runs): the answers are then empty.
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -49,8 +49,8 @@ public:
     std::vector<XWindow> clientWindows();
     // The root's direct children (override-redirect pop-ups live there).
     std::vector<XWindow> rootChildren();
-    std::string name(XWindow w);      // _NET_WM_NAME, or WM_NAME
-    std::string className(XWindow w); // WM_CLASS's instance name
+    std::string name(XWindow w);       // _NET_WM_NAME, or WM_NAME
+    std::string className(XWindow w);  // WM_CLASS's instance name
     bool viewable(XWindow w);
     bool overrideRedirect(XWindow w);
     Rect rootRect(XWindow w);  // the window's inside, in root coordinates; empty when it is gone
@@ -95,7 +95,7 @@ public:
     // Waits until the server has handled every request sent.
     void sync();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };

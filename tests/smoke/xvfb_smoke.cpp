@@ -29,7 +29,7 @@ constexpr COLORREF kMainColour = RGB(40, 90, 160);
 constexpr COLORREF kChildColour = RGB(230, 200, 60);
 constexpr COLORREF kClickedColour = RGB(200, 40, 40);
 constexpr COLORREF kPopupColour = RGB(60, 180, 90);
-constexpr RECT kMainRect{40, 40, 360, 280};  // client area asked for on the screen
+constexpr RECT kMainRect{40, 40, 360, 280};   // client area asked for on the screen
 constexpr RECT kChildRect{30, 40, 190, 150};  // in the main window's client area
 constexpr RECT kPopupRect{420, 50, 560, 130};
 constexpr RECT kGlRect{400, 200, 640, 400};
@@ -173,7 +173,7 @@ display::TempHome* gHome = nullptr;
 display::VirtualDisplay* gDisplay = nullptr;
 
 class PlatformOnDisplay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!gDisplay) {
