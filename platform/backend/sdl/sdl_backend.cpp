@@ -555,18 +555,10 @@ class SdlBackend final : public Backend {
                 Input_NativeMoved(w, x, y);
             break;
         }
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            // A maximise or restore moves the window as it sizes it, and SDL
-            // may tell the size first: the layout that follows the size
-            // places the bars from the window's place, so that comes first.
-            int x = w->rect.left, y = w->rect.top;
-            if (x11::rootPosition(static_cast<SDL_Window*>(w->native), &x, &y) &&
-                (x != w->rect.left || y != w->rect.top))
-                Input_NativeMoved(w, x, y);
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (e.data1 != w->rect.right - w->rect.left || e.data2 != w->rect.bottom - w->rect.top)
                 Input_NativeResized(w, e.data1, e.data2);
             break;
-        }
         case SDL_WINDOWEVENT_LEAVE: {
             // The core learns that the pointer left (WM_MOUSELEAVE) from a
             // move to wherever it went.
