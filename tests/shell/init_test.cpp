@@ -236,6 +236,20 @@ TEST_F(InitTest, QuittingInFourViewsKeepsThePerspectiveAsTheLastView)
     EXPECT_EQ(msg.wParam, 0u);
 }
 
+// However many settings start-up and quit read and write (a fresh
+// configuration: every key made, every setting written), each writes the
+// settings store once.
+TEST_F(InitTest, StartUpAndQuitWriteTheSettingsStoreOnceEach)
+{
+    const DWORD before = Registry_WriteCount();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Registry_WriteCount(), before + 1) << "start-up";
+    File_Quit();
+    Headless_RunUntilIdle();
+    ASSERT_EQ(hwndMain, nullptr);
+    EXPECT_EQ(Registry_WriteCount(), before + 2) << "quit";
+}
+
 TEST_F(InitTest, CloseBoxDoesNothingWhileAModeRefusesQuitting)
 {
     ASSERT_TRUE(Start());
