@@ -3,7 +3,10 @@
 // as the operations make them (a run of the selection that marks its nodes,
 // a table of segment ends kept for the operation), the same calls each
 // searching the whole list as a lone call does, the batch forms, and a
-// std::unordered_set doing the same membership work.
+// std::unordered_set doing the same membership work. The platform is started
+// as the program starts it, so that freed blocks are kept as the program
+// keeps them: with the C library's defaults the lists of the largest size
+// are mappings of their own, faulted in afresh at every run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -179,4 +182,4 @@ BENCHMARK(BM_SegmentsReuseBaselineSet)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+#include "bench/model_main.h"
