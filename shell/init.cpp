@@ -5,6 +5,7 @@
 #include "shell/init.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +71,7 @@ int iInitStep = 0;
 int iInitFailStep = 0;
 int aInitTrace[INIT_STEPS];
 int iInitTraceCount = 0;
+double aInitStepMs[INIT_STEPS + 1];
 
 namespace {
 
@@ -110,14 +112,34 @@ const BitmapSlot kBitmaps[] = {
     {317, &hbmpMainBack},         {146, &hbmpLayerBack},
 };
 
-// A step of the start-up: its number is kept for the tests, which may force it to fail.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+// A step of the start-up: its number is kept for the tests, which may force
+// it to fail, and when it was reached for the start-up benchmark.
 bool Step(int n, bool ok = true)
 {
+    if (n >= 0 && n <= INIT_STEPS)
+        aInitStepMs[n] = Init_MillisecondsSinceStart();
     iInitStep = n;
     if (iInitTraceCount < INIT_STEPS)
         aInitTrace[iInitTraceCount++] = n;
     return ok && iInitFailStep != n;
 }
+
+// The settings store is written once when start-up ends and once at quit
+// (and only when something changed), however many settings the steps
+// between read, make or write.
+class HeldSettings {
+  public:
+    HeldSettings() { Registry_HoldWrites(TRUE); }
+    ~HeldSettings()
+    {
+        if (Registry_HoldWrites(FALSE) != ERROR_SUCCESS)
+            std::fprintf(stderr, "velmora: the settings could not be written to the configuration folder\n");
+    }
+    HeldSettings(const HeldSettings&) = delete;
+    HeldSettings& operator=(const HeldSettings&) = delete;
+};
 
 // The invariant box of a start-up step: "init", the step's code as caption.
 int StepFailed(int code)
@@ -495,8 +517,17 @@ void Init_ReadCommandLine(const char* commandLine)
         File_Open(-1, path);
 }
 
+double Init_MillisecondsSinceStart(void)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+}
+
 int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR commandLine)
 {
+    HeldSettings held;
+    for (double& ms : aInitStepMs)
+        ms = -1;
+    Step(0);
     iInitStep = iInitTraceCount = 0;
     hInstanceMain = instance;
     if (!Step(1, Apropos_RegisterClasses()))
@@ -512,6 +543,14 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         return 0;
     }
     Step(5);
+    // The drawing window's OpenGL context comes at the end of start-up: the
+    // driver loads meanwhile. (Not before the plug-ins: both take the
+    // loader's lock, and they would wait for the driver.) A start-up that
+    // fails before the context waits for the driver before it returns.
+    Platform_PrepareOpenGL(TRUE);
+    struct DriverReadyAtReturn {
+        ~DriverReadyAtReturn() { Platform_PrepareOpenGL(FALSE); }
+    } driverReady;
     for (const FileType& t : kFileTypes)
         if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
             break;
@@ -584,6 +623,8 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     // Whatever creating the drawing window changes in the point of view is undone.
     Pov saved = *pCurPov;
     Draw_SetFullScreenBarMaker(Shell_CreateFullScreenBar);
+    // The window's context is made once, below, at the size the window ends with.
+    bDrawContextLeftToStartUp = 1;
     hwndDraw = Draw_CreateWindow(hwndMain);
     *pCurPov = saved;
     Draw_SetWindowMode(pCurPov->iWindowMode);
@@ -592,6 +633,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     Pov_AutoPerspective(pCurPov, &rectDrawWin);
     Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
     Step(24);
+    bDrawContextLeftToStartUp = 0;
     if (hwndDraw) {
         HDC dc = GetDC(hwndDraw);
         if (OpenGL_CreateContext(dc, OPENGL_KIND_WINDOW))
@@ -612,6 +654,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
 
 void File_Quit(void)
 {
+    HeldSettings held;
     // Four views are never stored as the last view: the next start shows the perspective.
     const bool fourViews = iLastShow == VIEW_FOUR;
     if (fourViews)

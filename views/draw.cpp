@@ -20,6 +20,7 @@
 HWND hwndDraw = nullptr;
 RECT rectDrawWin = {0, 0, 0, 0};
 HWND hwndFullScreenBar = nullptr;
+int bDrawContextLeftToStartUp = 0;
 
 #ifndef WM_SIZING
 #define WM_SIZING 0x0214  // a sizing border is being dragged
@@ -165,6 +166,8 @@ void Draw_OnSize(HWND hwnd, UINT, int width, int height)
     if (bFlag[1] == 1)
         FourViews_Relayout();
     Draw_KeepWindowRect();
+    if (bDrawContextLeftToStartUp)
+        return;
     OpenGL_ReleaseContext();
     {
         HDC dc = GetDC(hwnd);
