@@ -366,8 +366,6 @@ TEST_F(RuleCasesTest, SelectionGesturesAndToolSettingsAreCheckedWhileOn)
 
 TEST_F(RuleCasesTest, BooleanOperationsNeedTwoObjectsWithinReach)
 {
-    if (!Tool_ScriptForCommand(492))
-        GTEST_SKIP() << "the tool that picks the two solids is not part of the program yet";
     Layer* a = MakeLayer(1, 4, 0);
     Layer* b = MakeLayer(2, 4, 0);
     Layer_ChangeCur(a, 0);
