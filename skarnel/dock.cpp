@@ -302,6 +302,9 @@ RECT dragOutline{0, 0, 0, 0};
 
 bool Dock_RegisterClass()
 {
+    WNDCLASSEX probe{};
+    if (GetClassInfoEx(Skarnel_Instance(), kDockClass, &probe))
+        return true;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = XDock_WndProc;

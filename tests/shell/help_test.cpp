@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "tests/model/dialog_script.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -50,13 +52,12 @@ class HelpTest : public vtest::HeadlessTest {
     {
         HeadlessTest::SetUp();
         ASSERT_EQ(Skarnel_Init(), 1);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const char* data = std::getenv("XDG_DATA_HOME");
-        root = (data ? fs::path(data) : fs::temp_directory_path() / "velmora-tests") / "help" / info->name();
-        fs::remove_all(root);
+        // A user and a program folder of the test's own: the program data
+        // folder (where the marked copy goes) is root/data.
+        user = std::make_unique<vtest::FreshUser>();
+        ASSERT_FALSE(user->home().empty());
+        root = user->home();
         fs::create_directories(root / "program" / "help");
-        fs::create_directories(root / "data");
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         Help_SetProgramFolder((root / "program").c_str());
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         bHelpMatchCase = bHelpMatchAccents = 0;
@@ -69,6 +70,7 @@ class HelpTest : public vtest::HeadlessTest {
         szBrowserCommand[0] = 0;
         Skarnel_Exit();
         HeadlessTest::TearDown();
+        user.reset();
     }
     // A page of the help folder, its bytes as given (Windows-1252).
     void Page(const std::string& name, const std::string& bytes)
@@ -120,6 +122,7 @@ class HelpTest : public vtest::HeadlessTest {
         Platform_FileUrl(path.c_str(), anchor, url, sizeof url);
         return url;
     }
+    std::unique_ptr<vtest::FreshUser> user;
     fs::path root;
     std::string oldPath;
 };

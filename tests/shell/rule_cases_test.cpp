@@ -253,7 +253,7 @@ TEST_F(RuleCasesTest, NumericTransformsLeaveLockedLayersAlone)
     script.Run([&] { return Execute(673); });
     EXPECT_FLOAT_EQ(open->pNode[0].x, 1.0f);
     EXPECT_FLOAT_EQ(locked->pNode[0].x, 0.0f);
-    EXPECT_EQ(iUndoTop, undoTop + 1) << "the open layer alone is registered";
+    ASSERT_EQ(iUndoTop, undoTop + 1) << "the open layer alone is registered";
     EXPECT_EQ(pUndo[iUndoTop].iLayerNum, 1);
     // With only locked layers selected there is nothing to move.
     Selection_Free(open);

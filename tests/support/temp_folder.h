@@ -1,6 +1,6 @@
-// A folder of a test's own in the temporary folder: its name is unique to
-// the process and the moment, so runs sharing a machine never meet, and it
-// goes, with what it holds, when the object does. Nothing outside it is
+// Folders of a test's own in the temporary folder: their names are unique to
+// the process and the moment, so runs sharing a machine never meet, and they
+// go, with what they hold, when their object does. Nothing outside them is
 // touched.
 #pragma once
 
@@ -21,6 +21,31 @@ class TempFolder {
 
   private:
     std::string path_;
+};
+
+// A fresh user while it lives: XDG_CONFIG_HOME and XDG_DATA_HOME name the
+// empty folders "config" and "data" of a temporary folder (the registry store
+// and the program's data folder start empty); the variables get their former
+// values back at the end, so the next test starts from the same place.
+class FreshUser {
+  public:
+    FreshUser();
+    ~FreshUser();
+    FreshUser(const FreshUser&) = delete;
+    FreshUser& operator=(const FreshUser&) = delete;
+
+    const std::string& home() const { return folder_.path(); }
+    std::string config() const { return folder_.file("config"); }
+    std::string data() const { return folder_.file("data"); }
+
+  private:
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    TempFolder folder_{"user"};
+    Saved saved_[2];
 };
 
 }  // namespace vtest
