@@ -83,17 +83,26 @@ int Plan_MatchPlane(int plane, const double n[3], double d)
     return std::fabs(d - other) <= flBoolEps;
 }
 
-void Plan_NewellNormal(const BoolFacet* f, double N[3], double* d)
+// The sums run on positions taken from the first node: far from the origin
+// the products of absolute coordinates would swamp a small facet's area.
+// *longest is the facet's longest edge.
+void Plan_NewellNormal(const BoolFacet* f, double N[3], double* d, double* longest)
 {
     N[0] = N[1] = N[2] = 0;
+    *longest = 0;
     const int first = BoolFacet_FirstNode(f);
+    const BoolNode& o = pBoolNode[first];
     int c = first;
     for (int i = 0; i < f->nEdge; i++) {
         const int next = BoolFacet_OtherNode(f->edge[i], c);
         const BoolNode &p = pBoolNode[c], &q = pBoolNode[next];
-        N[0] += (double(p.y) - q.y) * (double(p.z) + q.z);
-        N[1] += (double(p.z) - q.z) * (double(p.x) + q.x);
-        N[2] += (double(p.x) - q.x) * (double(p.y) + q.y);
+        const double px = double(p.x) - o.x, py = double(p.y) - o.y, pz = double(p.z) - o.z;
+        const double qx = double(q.x) - o.x, qy = double(q.y) - o.y, qz = double(q.z) - o.z;
+        N[0] += (py - qy) * (pz + qz);
+        N[1] += (pz - qz) * (px + qx);
+        N[2] += (px - qx) * (py + qy);
+        *longest =
+            std::fmax(*longest, std::sqrt((px - qx) * (px - qx) + (py - qy) * (py - qy) + (pz - qz) * (pz - qz)));
         c = next;
     }
     const BoolNode& last = pBoolNode[c];
@@ -132,11 +141,12 @@ void Plan_ComputeFacetPlane(int f, int g)
             BoolPlane_UnionParallel(rf, rg);
         return;
     }
-    double N[3], d;
-    Plan_NewellNormal(F, N, &d);
+    double N[3], d, longest;
+    Plan_NewellNormal(F, N, &d, &longest);
     const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
-    const double scale = flBoolEps / 2e-7;
-    if (!(len > 1e-7 * scale * scale)) {
+    // |N| is the facet's longest edge times its width across it: a facet no
+    // wider than two positions that coincide is a line, however far out it lies.
+    if (!(len > flBoolEps * longest)) {
         // A facet without area: it alone is shown and reported.
         iBoolRemoved = 0;
         F->self = 0;

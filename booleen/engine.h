@@ -195,7 +195,7 @@ extern float flBoolCentre[3];
 extern int bPlaneSameSide;
 
 extern double flBoolEps;    // points and planes that coincide (1e-7 at unit scale)
-extern double flBoolSlack;  // boxes and merges (0.0006 at unit scale)
+extern double flBoolSlack;  // boxes and merges (0.0006 for operands of unit size)
 
 // ---- records and pools (pools.cpp) ----------------------------------------------------------
 void Bool_ErrorBox(void);

@@ -17,7 +17,10 @@ void GuardBox(int line)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%s %d", "numerics", line);
-    MessageBox(GetFocus(), text, "opération non définie", MB_OK);
+    MessageBox(GetFocus(), text,
+               "op\xE9ration non d\xE9"
+               "finie",
+               MB_OK);
 }
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }

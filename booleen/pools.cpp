@@ -3,6 +3,7 @@
 // growth, creation and look-up, and the result codes with the user's
 // messages.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "booleen/engine.h"
@@ -64,18 +65,20 @@ int FacetRecordBytes(int n) { return (kFacetFixed + 2 * n + 3) & ~3; }
 
 const char* const kMessages[13] = {
     "",
-    "facettes d'orientation non homogène",
+    "facettes d'orientation non homog\xE8ne",
     "facette de surface nulle",
     "objet A non clos",
     "objet B non clos",
-    "facette autosécante ou autotangente",
-    "manque de mémoire pour les calculs",
-    "manque de mémoire pour l'objet final",
-    "objet intermédiaire trop complexe",
+    "facette autos\xE9"
+    "cante ou autotangente",
+    "manque de m\xE9moire pour les calculs",
+    "manque de m\xE9moire pour l'objet final",
+    "objet interm\xE9"
+    "diaire trop complexe",
     "plus de 4 vecteurs issus d'un point",
     "code action incorrect",
     "nb de noeuds d'un objet > max",
-    "il faut sélectionner 2 objets",
+    "il faut s\xE9lectionner 2 objets",
 };
 
 template <typename T> void FreeArray(T** array)
@@ -98,10 +101,19 @@ void Bool_ErrorBox(void)
     if (iBoolResult == BOOL_OK)
         return;
     const char* text = Bool_ErrorText(iBoolResult);
-    if (!text)
-        return;
+    char internal[120];
+    if (!text) {
+        // A stage found its records inconsistent and stopped: the operation
+        // wrote nothing, and the user must know it did not happen.
+        std::snprintf(internal, sizeof internal,
+                      "incoh\xE9rence interne (%d) : calcul abandonn\xE9, objets inchang\xE9s", iBoolResult);
+        text = internal;
+    }
     MessageBeep(0);
-    MessageBox(GetFocus(), text, "Erreur sur opération booléenne", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(GetFocus(), text,
+               "Erreur sur op\xE9ration bool\xE9"
+               "enne",
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Bool_WarningBox(void)
@@ -110,7 +122,9 @@ void Bool_WarningBox(void)
     // result's four-neighbour table: the user must know that the wire frame
     // is incomplete.
     MessageBeep(0);
-    MessageBox(GetFocus(), kMessages[BOOL_ERR_FOUR_EDGES], "Erreur sur opération booléenne",
+    MessageBox(GetFocus(), kMessages[BOOL_ERR_FOUR_EDGES],
+               "Erreur sur op\xE9ration bool\xE9"
+               "enne",
                MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -242,16 +256,28 @@ void Bool_SetScale(void)
     // units; scale them with the operands so that large and small models are
     // cut with the same relative care.
     double s = 0;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (int i = 1; i <= iNbBoolNode; i++) {
         const BoolNode& n = pBoolNode[i];
-        s = std::fmax(s, std::fabs(n.x));
-        s = std::fmax(s, std::fabs(n.y));
-        s = std::fmax(s, std::fabs(n.z));
+        const double c[3] = {n.x, n.y, n.z};
+        for (int k = 0; k < 3; k++) {
+            s = std::fmax(s, std::fabs(c[k]));
+            lo[k] = std::fmin(lo[k], c[k]);
+            hi[k] = std::fmax(hi[k], c[k]);
+        }
     }
+    double size = 0;
+    for (int k = 0; k < 3; k++)
+        size = std::fmax(size, hi[k] - lo[k]);
     if (!(s > 1e-6))
         s = 1e-6;
+    // Positions coincide within the rounding of their coordinates, which
+    // grows with the distance from the origin. Boxes widen and crossings
+    // merge within a fraction of the operands' own size: scaled by the
+    // distance instead, a small solid far out would have its crossings
+    // merged across its whole width. Never below what coincides.
     flBoolEps = 2e-7 * s;
-    flBoolSlack = 6e-4 * s;
+    flBoolSlack = std::fmax(6e-4 * size, flBoolEps);
 }
 
 // ---- nodes -------------------------------------------------------------------------------

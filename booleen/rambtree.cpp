@@ -212,7 +212,10 @@ void DeleteUpperData(RamBTree* t, RamNode* node)
     }
     const int s = SlotOfChild(parent, node);
     if (s < 0) {
-        MessageBox(GetFocus(), "erreur dans DeleteUpperData", "Booléen", MB_OK);
+        MessageBox(GetFocus(), "erreur dans DeleteUpperData",
+                   "Bool\xE9"
+                   "en",
+                   MB_OK);
         return;
     }
     if (s == 0) {

@@ -924,6 +924,9 @@ extern "C" void Cotation_LoadPaletteStyle(CDS* cds)
 
 extern "C" int Cotation_SavePaletteStyle(void)
 {
+    // A palette never shown holds no style: the stored one stays.
+    if (!Cotation_GetPaletteWindow())
+        return 0;
     HKEY key = nullptr;
     if (RegCreateKey(HKEY_CURRENT_USER, kPrefsKey, &key) != ERROR_SUCCESS)
         return 0;

@@ -271,7 +271,8 @@ int Cotation_CDSFromStored(CDS* cds, const uint8_t in[CDS_STORED_SIZE]);
 // usable record (the defaults when nothing can be read).
 void Cotation_ReadStoredStyle(HKEY key, CDS* cds);
 int Cotation_WriteStoredStyle(HKEY key, const CDS* cds);
-// The same on the program's preferences key; writing takes the palette.
+// The same on the program's preferences key; writing takes the palette, and
+// writes nothing while there is no palette.
 void Cotation_LoadPaletteStyle(CDS* cds);
 int Cotation_SavePaletteStyle(void);
 

@@ -328,6 +328,31 @@ extern "C" void Cotation_PenRecord(LineStyle* record, int lineType)
         std::memset(record, 0, sizeof *record);
 }
 
+namespace {
+
+// The outline of a hatch filled in the colour of its lines.
+void FillOutline(HDC dc, const Layer* layer, const int32_t* entries, int count, int colour)
+{
+    std::vector<POINT> points;
+    points.reserve(size_t(count));
+    for (int i = 0; i < count; i++) {
+        const int n = int(uint32_t(entries[i]) & COTATION_NODE_MASK);
+        if (n >= layer->iNbNode)
+            return;
+        const Node& p = layer->pNode[n];
+        points.push_back(POINT{Trunc(p.sx), Trunc(p.sy)});
+    }
+    HBRUSH brush = CreateSolidBrush(PaletteColour(colour));
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Polygon(dc, points.data(), count);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+}
+
+}  // namespace
+
 extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* entries, int count, float angle,
                                         float spacing, int colour, float width, const LineStyle* record, int flags,
                                         const RECT* clip, float originX, float originY)
@@ -356,6 +381,13 @@ extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* ent
         }
         from = std::max(from, cmin);
         limit = std::min(limit, cmax + step);
+    }
+    // Lines closer than a pixel would cover the outline whole, one line of
+    // pixels after another, however many there are: the outline is filled
+    // in their colour at once.
+    if (step > 0.0 && step < 1.0) {
+        FillOutline(dc, layer, entries, count, colour);
+        return;
     }
     const float w = PenPixels(width, ratio);
     const bool direct = w == 1.0f && !(flags & (COTDRAW_NOT_SURFACE | COTDRAW_PRINTING | COTDRAW_PREVIEW)) &&

@@ -378,8 +378,11 @@ int Interactive_ApplyDimensionStyle(const Script*)
         return 1;
     const ClickPoint& p = pPickPoint[0];
     int slot = -1, index = -1;
+    // A dimension is found by its text's frame: a click beside it (on the
+    // dimension line, say) is asked again, saying where to click.
     if (!Cotation_PickAtPoint(int(p.sx), int(p.sy), &slot, &index)) {
-        ErrorBeep(0, __FILE__, __LINE__);
+        if (!Interactive_AskPointAgain(STR_COT_CLICK_DIMENSION_TEXT))
+            ErrorBeep(0, __FILE__, __LINE__);
         return 1;
     }
     Layer* layer = pLayer[slot];

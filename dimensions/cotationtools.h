@@ -18,7 +18,8 @@ enum {
     STR_COT_DESIGNATOR = 33880,
     STR_COT_ARC = 33890,
     STR_COT_TEXT_NODE = 33900,
-    STR_COT_CLICK_DIMENSION = 33910
+    STR_COT_CLICK_DIMENSION = 33910,
+    STR_COT_CLICK_DIMENSION_TEXT = 33920
 };
 
 // The creation script of a palette kind (0 to 9), null for another.

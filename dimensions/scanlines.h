@@ -44,11 +44,16 @@ class ScanOutline {
         return umax > umin && vmax > vmin;
     }
 
+    // At most this many lines are scanned: more is no picture and no model,
+    // only time.
+    static constexpr double kMaxLines = 1e6;
+
     // The lines at v = phase + k step, k counted from the first line at or
     // below the outline, from `from` up to below `limit`: span(x1, y1, x2,
     // y2, k) on screen for each pair of crossings. The first line is found
     // by counting, so a far origin costs nothing; false (nothing scanned)
-    // when the step is no positive number.
+    // when the step is no positive number or the lines would be more than
+    // kMaxLines.
     template <class F> bool Scan(double phase, double step, double from, double limit, F span) const
     {
         if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(phase))
@@ -57,14 +62,22 @@ class ScanOutline {
         if (!(std::fabs(steps) < 1e12))
             return false;
         long long k = -static_cast<long long>(steps);
-        double v = phase - steps * step;
-        if (from > v) {
-            const double skip = std::floor((from - v) / step);
-            v += skip * step;
+        double first = phase - steps * step;
+        if (from > first) {
+            const double skip = std::floor((from - first) / step);
+            first += skip * step;
             k += static_cast<long long>(skip);
         }
+        // Each line is placed from the first, never by adding the step to the
+        // last: a step below the rounding of v would never get anywhere.
+        const double lines = std::ceil((limit - first) / step);
+        if (!(lines < kMaxLines))
+            return lines <= 0.0;
         std::vector<float> cross;
-        for (; v < limit; v += step, k++) {
+        for (long long line = 0; line < static_cast<long long>(lines); ++line, ++k) {
+            const double v = first + double(line) * step;
+            if (v >= limit)
+                break;
             if (v < vmin)
                 continue;
             const float fv = float(v);

@@ -38,6 +38,9 @@ static_assert(int(BLOC_VECTOR_SIZE) == int(VECTOR_STORED_SIZE), "the Bloc holds 
 namespace {
 
 constexpr UINT kBlocAllocFlags = GMEM_DDESHARE | GMEM_ZEROINIT | GMEM_MOVEABLE;
+
+// The system's error of the last write of a Bloc's file form that failed.
+DWORD blocWriteError = 0;
 constexpr UINT kLockCount = 0xFF;  // low byte of GlobalFlags
 
 // ---- the empty dimension section, until the dimension module registers --------------
@@ -927,6 +930,8 @@ bool BlocWriter::WriteInt32(int32_t v)
     return Write(b, 4);
 }
 
+DWORD Bloc_LastWriteError(void) { return blocWriteError; }
+
 bool BlocWriter::Flush()
 {
     if (failed)
@@ -936,8 +941,8 @@ bool BlocWriter::Flush()
     DWORD done = 0;
     if (!WriteFile(file, buffer, DWORD(used), &done, nullptr)) {
         failed = true;
-        // The handle is the caller's: it closes it.
-        FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
+        // The file and its document are the caller's: it tells the user.
+        blocWriteError = GetLastError();
         return false;
     }
     if (done != used) {
@@ -973,7 +978,7 @@ bool BlocWriter::PatchInt32(uint8_t* memory, int64_t fileOffset, int32_t v)
     if (here < 0 || !Utils_FileSeek(file, start + fileOffset) || !WriteFile(file, b, 4, &done, nullptr) || done != 4 ||
         !Utils_FileSeek(file, here)) {
         failed = true;
-        FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
+        blocWriteError = GetLastError() ? GetLastError() : DWORD(ERROR_WRITE_FAULT);
         return false;
     }
     return true;
@@ -1123,6 +1128,7 @@ extern "C" int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* 
 {
     if (out)
         *out = nullptr;
+    blocWriteError = 0;
     std::vector<Layer*> layers;
     std::vector<int> slots;
     for (int s = iFirstLayer; s <= iLastLayer; s++) {

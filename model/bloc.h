@@ -59,7 +59,12 @@ void BlocSource_Init(BlocSource* source);
 // Writes every layer carrying LAYER_BLOC_MARK. *out receives a global memory
 // block (or null for the file form alone). Returns the size of the memory
 // form, 0 when no layer qualifies, on failure or on Cancel (then *out is null).
+// A write into the file that fails shows nothing: the caller, who knows the
+// document, reports Bloc_LastWriteError().
 VELMORA_EXPORT int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* progressText, int progress);
+// The system's error of the file write that made the last Model_LayerToBloc
+// fail; 0 when none did (it succeeded, was cancelled or failed otherwise).
+DWORD Bloc_LastWriteError(void);
 // Appends a Bloc's layers. copies >= 1 grows each destination for that many
 // reads; 0 relies on the room an earlier read made. 1 on success; 0 when the
 // Bloc is bad (message, model unchanged), on failure or on Cancel.
@@ -115,7 +120,7 @@ struct BlocWriter {
     uint8_t* end = nullptr;
     HANDLE file = INVALID_HANDLE_VALUE;
     int64_t filePos = 0;  // bytes handed to the file so far
-    bool failed = false;  // a write failed; the box was shown
+    bool failed = false;  // a write failed
     uint8_t buffer[65536];
     size_t used = 0;
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "model/alloc.h"
 #include "model/clip.h"
@@ -788,6 +789,200 @@ bool IsParallel(const float* a, const float* b)
     return cc <= 1e-12 * aa * bb || aa == 0.0 || bb == 0.0;
 }
 
+// --- fitting a camera view ---------------------------------------------------------
+
+// The world points a camera fit frames: every node of the displayed user
+// layers (or the selected ones), wherever the current camera puts them, so
+// that a model partly behind the eye or off screen is framed whole.
+std::vector<float> FitPoints(bool selection)
+{
+    std::vector<float> points;
+    auto add = [&](const Node& n) {
+        points.push_back(n.x);
+        points.push_back(n.y);
+        points.push_back(n.z);
+    };
+    for (int i = iFirstLayer; i <= iLastLayer; i++) {
+        const Layer* layer = pLayer[i];
+        if (!Usable(layer))
+            continue;
+        if (selection) {
+            for (int s = 0; s < layer->iNbSelection && layer->pSelection; s++) {
+                const int k = layer->pSelection[s];
+                if (k >= 0 && k < layer->iNbNode)
+                    add(layer->pNode[k]);
+            }
+        } else {
+            for (int k = 0; k < layer->iNbNode; k++)
+                add(layer->pNode[k]);
+        }
+    }
+    return points;
+}
+
+// Where the points land on the picture plane one unit ahead of the eye: the
+// box of u / w and v / w (u / distance and v / distance for a parallel
+// camera). False when a point is not in front of the eye.
+struct PlaneBox {
+    double minA = DBL_MAX, maxA = -DBL_MAX, minB = DBL_MAX, maxB = -DBL_MAX;
+};
+
+bool ProjectOnPlane(const Pov* pov, const std::vector<float>& points, PlaneBox* box)
+{
+    const bool parallel = (pov->uFlags & POV_PARALLEL) != 0;
+    const double nearest = 1e-6 * std::fmax(std::fabs((double)pov->flDistance), 1e-30);
+    *box = PlaneBox{};
+    for (size_t k = 0; k + 2 < points.size(); k += 3) {
+        float c[3];
+        Pov_WorldToCamera(pov, &points[k], c);
+        const double depth = parallel ? pov->flDistance : c[2];
+        if (!(depth > nearest))
+            return false;
+        const double a = c[0] / depth, b = c[1] / depth;
+        box->minA = std::fmin(box->minA, a);
+        box->maxA = std::fmax(box->maxA, a);
+        box->minB = std::fmin(box->minB, b);
+        box->maxB = std::fmax(box->maxB, b);
+    }
+    return std::isfinite(box->minA) && std::isfinite(box->maxA) && std::isfinite(box->minB) && std::isfinite(box->maxB);
+}
+
+void AimAt(Pov* pov, const double* point)
+{
+    for (int k = 0; k < 3; k++)
+        pov->flTarget[k] = (float)point[k];
+    Pov_Calcul(pov, POVCALC_FROM_POSITIONS);
+}
+
+// Fits a camera view to the model or the selection inside rect. The eye stays
+// where it is (a selection fit backs it off to 2.5 diagonals of the selection,
+// and so does a model fit when the eye is inside the model's sphere, which no
+// direction could frame); the camera turns until the picture of the points is
+// centred, then the focal factor makes it fill the rectangle along the tighter
+// side. Every fit starts from the camera aimed at the centre of the points'
+// box, so a second fit gives exactly the same camera. Parallel cameras slide
+// across instead of turning, which keeps their direction.
+bool FitCamera(Pov* pov, const RECT* rect, bool selection)
+{
+    const std::vector<float> points = FitPoints(selection);
+    if (points.empty())
+        return false;
+    double mn[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, mx[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    for (size_t k = 0; k + 2 < points.size(); k += 3)
+        for (int i = 0; i < 3; i++) {
+            mn[i] = std::fmin(mn[i], (double)points[k + i]);
+            mx[i] = std::fmax(mx[i], (double)points[k + i]);
+        }
+    double centre[3], eye[3], toCentre[3];
+    double radius2 = 0.0;
+    for (int i = 0; i < 3; i++) {
+        centre[i] = (mn[i] + mx[i]) * 0.5;
+        radius2 += (mx[i] - mn[i]) * (mx[i] - mn[i]) * 0.25;
+        eye[i] = pov->flEye[i];
+        toCentre[i] = centre[i] - eye[i];
+    }
+    const double radius = std::sqrt(radius2);
+    // One point has no size to fit.
+    if (!(radius > 0.0) || !std::isfinite(radius))
+        return false;
+    double distance = std::sqrt(toCentre[0] * toCentre[0] + toCentre[1] * toCentre[1] + toCentre[2] * toCentre[2]);
+    const double backOff = 5.0 * radius;
+    // A selection is seen from 2.5 of its diagonals; any fit from outside the
+    // points' sphere, so that every point is in front of the eye.
+    auto needsBackOff = [&](double d) {
+        return selection ? std::fabs(d - backOff) > 1e-4 * backOff : d <= 1.05 * radius;
+    };
+    PlaneBox box;
+    if (pov->uFlags & POV_PARALLEL) {
+        // A parallel camera keeps its direction: the target comes level with
+        // the centre on the camera's axis, then slides across it.
+        float right[3], up[3], forward[3];
+        Pov_CameraAxes(pov, right, up, forward);
+        double depth = toCentre[0] * forward[0] + toCentre[1] * forward[1] + toCentre[2] * forward[2];
+        double target[3];
+        for (int i = 0; i < 3; i++)
+            target[i] = eye[i] + depth * forward[i];
+        if (needsBackOff(depth))
+            depth = backOff;
+        for (int i = 0; i < 3; i++)
+            pov->flTarget[i] = (float)target[i];
+        pov->flDistance = (float)depth;
+        Pov_Calcul(pov, POVCALC_EYE);
+        if (!ProjectOnPlane(pov, points, &box))
+            return false;
+        const double sa = (box.minA + box.maxA) * 0.5 * depth, sb = (box.minB + box.maxB) * 0.5 * depth;
+        for (int i = 0; i < 3; i++)
+            pov->flTarget[i] = (float)(target[i] + sa * right[i] + sb * up[i]);
+        Pov_Calcul(pov, POVCALC_EYE);
+        if (!ProjectOnPlane(pov, points, &box))
+            return false;
+    } else {
+        if (needsBackOff(distance)) {
+            double d[3];
+            if (distance > 0.0) {
+                for (int i = 0; i < 3; i++)
+                    d[i] = toCentre[i] / distance;
+            } else {
+                d[0] = -pov->flCosAzSinEl;
+                d[1] = -pov->flSinAzSinEl;
+                d[2] = -pov->flCosEl;
+            }
+            // The eye as stored: a second fit starts from exactly there.
+            for (int i = 0; i < 3; i++) {
+                pov->flEye[i] = (float)(centre[i] - backOff * d[i]);
+                eye[i] = pov->flEye[i];
+            }
+        }
+        AimAt(pov, centre);
+        if (!ProjectOnPlane(pov, points, &box))
+            return false;
+        // Turning by the mean of the angles of the two extremes centres them
+        // exactly along one axis; the two axes are nearly independent, so a
+        // few turns settle both.
+        Pov best = *pov;
+        PlaneBox bestBox = box;
+        double bestOff = DBL_MAX;
+        for (int step = 0; step < 40; step++) {
+            const double th = (std::atan(box.minA) + std::atan(box.maxA)) * 0.5;
+            const double tv = (std::atan(box.minB) + std::atan(box.maxB)) * 0.5;
+            const double off = std::fmax(std::fabs(th), std::fabs(tv));
+            if (off < bestOff) {
+                bestOff = off;
+                best = *pov;
+                bestBox = box;
+            }
+            if (off < 1e-7)
+                break;
+            float right[3], up[3], forward[3];
+            Pov_CameraAxes(pov, right, up, forward);
+            double dir[3];
+            for (int i = 0; i < 3; i++)
+                dir[i] = forward[i] + std::tan(th) * right[i] + std::tan(tv) * up[i];
+            const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+            const double depth =
+                ((centre[0] - eye[0]) * dir[0] + (centre[1] - eye[1]) * dir[1] + (centre[2] - eye[2]) * dir[2]) / len;
+            if (!(len > 0.0) || !(depth > 0.0))
+                break;
+            double target[3];
+            for (int i = 0; i < 3; i++)
+                target[i] = eye[i] + dir[i] / len * depth;
+            AimAt(pov, target);
+            if (!ProjectOnPlane(pov, points, &box))
+                break;
+        }
+        *pov = best;
+        box = bestBox;
+    }
+    const double w = (double)rect->right - rect->left, h = (double)rect->bottom - rect->top;
+    const double spanA = box.maxA - box.minA, spanB = box.maxB - box.minB;
+    const double fa = spanA > 0.0 ? w / spanA : DBL_MAX, fb = spanB > 0.0 ? h / spanB : DBL_MAX;
+    const double F = std::fmin(fa, fb);
+    if (!(F > 0.0) || F == DBL_MAX || !std::isfinite(F))
+        return false;
+    pov->flScreenDistance = (float)F;
+    return true;
+}
+
 }  // namespace
 
 // --- recomputation -------------------------------------------------------------
@@ -869,7 +1064,16 @@ void Model_Calcul(int flags, const RECT* rect)
                 pov->flPanX = -(Sh(pov) * hc);
                 pov->flPanY = Sv(pov) * vc;
             }
+        } else if (!workingCamera) {
+            // The whole of a pov is restored when the fit fails half way.
+            const Pov keep = *pCurPov;
+            if (!FitCamera(pCurPov, rect, selection)) {
+                *pCurPov = keep;
+                if (bAutoScale != 1)
+                    ErrorBeep(0, __FILE__, __LINE__);
+            }
         } else {
+            // The working camera of a rendered orthographic view.
             RECT box;
             int got = selection ? Model_CalculSelectionScreenExtrema(&box) : Model_CalculScreenExtrema(&box, rect);
             if (!got || (box.left == box.right && box.top == box.bottom)) {
@@ -882,40 +1086,17 @@ void Model_Calcul(int flags, const RECT* rect)
                 float f = (float)std::fmin(fw, fh);
                 float bcx = ((float)box.left + (float)box.right) * 0.5f;
                 float bcy = ((float)box.top + (float)box.bottom) * 0.5f;
-                if (workingCamera) {
-                    povPers.flPanX = f * (povPers.flPanX -
-                                          (((float)box.left + box.right) - ((float)rect->left + rect->right)) * 0.5f);
-                    povPers.flPanY = f * (povPers.flPanY -
-                                          (((float)box.top + box.bottom) - ((float)rect->top + rect->bottom)) * 0.5f);
-                    povPers.flZoom *= f;
-                    float t[3];
-                    Model_GetWorldCoord(bcx, bcy, t, rect);
-                    memcpy(povWork.flTarget, t, sizeof t);
-                    povWork.flScreenDistance =
-                        povPers.flZoom * flCurrentModelUnitToCm * flScreenHPixPerCm * povWork.flDistance;
-                    Pov_Calcul(&povWork, POVCALC_EYE);
-                } else {
-                    float t[3];
-                    if (!Model_GetWorldCoordAtModelCentre(bcx, bcy, t, selection ? 1 : 0, rect))
-                        return;
-                    Pov* pov = pCurPov;
-                    memcpy(pov->flTarget, t, sizeof t);
-                    Pov_Calcul(pov, POVCALC_FROM_POSITIONS);
-                    pov->flScreenDistance *= f;
-                    if (selection) {
-                        float sel[BOX_FLOATS];
-                        Model_CalculSelectionWorldExtrema(sel);
-                        float L =
-                            2.5f * std::sqrt(sel[BOX_SIZE] * sel[BOX_SIZE] + sel[BOX_SIZE + 1] * sel[BOX_SIZE + 1] +
-                                             sel[BOX_SIZE + 2] * sel[BOX_SIZE + 2]);
-                        // A selection of one point has no size to back off to.
-                        if (L > 0.0f && pov->flDistance > 0.0f) {
-                            pov->flScreenDistance = L * pov->flScreenDistance / pov->flDistance;
-                            pov->flDistance = L;
-                            Pov_Calcul(pov, POVCALC_EYE);
-                        }
-                    }
-                }
+                povPers.flPanX =
+                    f * (povPers.flPanX - (((float)box.left + box.right) - ((float)rect->left + rect->right)) * 0.5f);
+                povPers.flPanY =
+                    f * (povPers.flPanY - (((float)box.top + box.bottom) - ((float)rect->top + rect->bottom)) * 0.5f);
+                povPers.flZoom *= f;
+                float t[3];
+                Model_GetWorldCoord(bcx, bcy, t, rect);
+                memcpy(povWork.flTarget, t, sizeof t);
+                povWork.flScreenDistance =
+                    povPers.flZoom * flCurrentModelUnitToCm * flScreenHPixPerCm * povWork.flDistance;
+                Pov_Calcul(&povWork, POVCALC_EYE);
             }
         }
     }

@@ -308,6 +308,38 @@ void FileErrorBox(HANDLE handle, const char* file, int line)
     Model_Hooks().messageBox(nullptr, text, LS(26380), MB_ICONINFORMATION | MB_OK);
 }
 
+void Utils_FileErrorReason(DWORD error, const char* path, int writing, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    const DWORD attributes = path ? GetFileAttributes(path) : INVALID_FILE_ATTRIBUTES;
+    const bool found = attributes != INVALID_FILE_ATTRIBUTES;
+    int text = 0;
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: text = 22740; break;
+    case ERROR_FILE_NOT_FOUND: text = 22770; break;
+    case ERROR_PATH_NOT_FOUND: text = 22780; break;
+    case ERROR_SHARING_VIOLATION: text = 22820; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        text = found && (attributes & FILE_ATTRIBUTE_DIRECTORY)             ? 22790
+               : writing && found && (attributes & FILE_ATTRIBUTE_READONLY) ? 22750
+                                                                            : 22760;
+        break;
+    default: break;
+    }
+    if (text) {
+        std::snprintf(buffer, size_t(size), "%s", LS(text));
+        return;
+    }
+    char system[256] = "";
+    FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                  MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), system, sizeof system, nullptr);
+    system[std::strcspn(system, "\r\n")] = 0;
+    std::snprintf(buffer, size_t(size), "%s", system);
+}
+
 int InvariantBox(const char* file, int line)
 {
     char caption[16];

@@ -36,6 +36,9 @@ VAPI void Headless_TypeText(const char* text);
 // The window the keyboard was last handed to (the active one, as a display
 // without a window manager would need it told); null once that window died.
 VAPI HWND Headless_KeyboardWindow(void);
+// The system activates a top-level window (a click on its frame, a task
+// bar's request): the program's rules choose the window that becomes active.
+VAPI void Headless_SystemActivate(HWND hwnd);
 
 // The test clock: milliseconds since start and the local time of day.
 VAPI void Headless_SetClock(ULONGLONG ms);

@@ -182,7 +182,8 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 enum : DWORD { FILE_BEGIN = 0, FILE_CURRENT = 1, FILE_END = 2 };
-enum : DWORD { MOVEFILE_REPLACE_EXISTING = 0x1, MOVEFILE_COPY_ALLOWED = 0x2 };
+enum : DWORD { MOVEFILE_REPLACE_EXISTING = 0x1, MOVEFILE_COPY_ALLOWED = 0x2, MOVEFILE_WRITE_THROUGH = 0x8 };
+enum : DWORD { REPLACEFILE_WRITE_THROUGH = 0x1 };
 
 typedef struct _FILETIME {
     DWORD dwLowDateTime;
@@ -636,7 +637,15 @@ VAPI BOOL SetEndOfFile(HANDLE file);
 VAPI BOOL FlushFileBuffers(HANDLE file);
 VAPI BOOL CloseHandle(HANDLE object);
 VAPI BOOL DeleteFile(LPCSTR path);
+// MOVEFILE_WRITE_THROUGH returns once the new name is on the disk: the
+// folder that holds it is flushed too.
 VAPI BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags);
+// Puts `replacement` in the place of the existing file `replaced`, which
+// keeps its permissions and owner. A read-only `replaced` is refused with
+// ERROR_ACCESS_DENIED, a missing one with ERROR_FILE_NOT_FOUND; no backup
+// file is made (`backup` must be null). REPLACEFILE_WRITE_THROUGH as
+// MOVEFILE_WRITE_THROUGH.
+VAPI BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
 VAPI DWORD GetFileAttributes(LPCSTR path);
 VAPI BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 VAPI DWORD GetCurrentDirectory(DWORD size, LPSTR buffer);
@@ -706,6 +715,15 @@ VAPI int GetLocaleInfo(LCID locale, LCTYPE type, LPSTR data, int size);
 // program form; the folder where the program writes its own files
 // ($XDG_DATA_HOME/velmora, created when missing).
 VAPI DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size);
+// A path in the file system's form (UTF-8, as the command line and the
+// desktop hand it over) in program form, as the file dialogs hand paths back;
+// the length written, or the size needed when the buffer is too small.
+// *lossy is TRUE when a character of the path has no Windows-1252 form and
+// was written as "?": no file of the program's can have that name.
+VAPI DWORD Platform_ProgramPath(LPCSTR systemPath, LPSTR buffer, DWORD size, BOOL* lossy);
+// Text in UTF-8 (a script file, a terminal) in the program's Windows-1252,
+// as Platform_ProgramPath; *lossy as there.
+VAPI DWORD Platform_ProgramText(LPCSTR utf8, LPSTR buffer, DWORD size, BOOL* lossy);
 VAPI DWORD Platform_DataFolder(LPSTR buffer, DWORD size);
 // File types the Linux way: a desktop entry `appId`.desktop that opens a
 // document with the running program and a MIME package `appId`.xml giving the

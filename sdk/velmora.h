@@ -22,6 +22,7 @@
 #include "model/objectdb.h"
 #include "model/objselect.h"
 #include "model/optimize.h"
+#include "model/safefile.h"
 #include "model/selection.h"
 #include "model/sweep.h"
 #include "model/undo.h"

@@ -17,6 +17,7 @@
 #include "model/layerwin.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
+#include "model/safefile.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
@@ -109,14 +110,43 @@ int EndSave(int result)
     return result;
 }
 
-bool Readable(const char* path)
+// Whether the file opens for reading, and how many bytes it holds; on
+// failure the system's error is set.
+bool Readable(const char* path, int64_t* size = nullptr)
 {
     HANDLE file =
         CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    if (size) {
+        DWORD high = 0;
+        const DWORD low = GetFileSize(file, &high);
+        *size = int64_t(uint64_t(high) << 32 | low);
+    }
     CloseHandle(file);
     return true;
+}
+
+void EndSteps() { Lock(false); }
+
+// The file cannot be read at all: the open ends and says why.
+void OpenFailed(const char* path, DWORD error)
+{
+    WaitCursor(0);
+    EndSteps();
+    File_OpenFailureBox(path, error);
+}
+
+// No reader could make anything of the file: the open ends here, and the
+// document stays as it was.
+void NoFilterBox()
+{
+    bFlag[5] = 0;
+    DestroyCancel();
+    RepaintDrawingNow();
+    MessageBox(Utils_GetBoxOwner(), LS(25030), LS(25000), MB_OK | MB_ICONWARNING);
+    WaitCursor(0);
+    XToolBar_AllRedraw();
 }
 
 int ReaderForExtension(const char* ext)
@@ -141,8 +171,6 @@ void RemoveRecent(int index)
                  size_t(iNbRecentFiles - index - 1) * FILE_RECENT_SIZE);
     std::memset(File_RecentEntry(iNbRecentFiles - 1), 0, FILE_RECENT_SIZE);
 }
-
-void EndSteps() { Lock(false); }
 
 void SuccessTail(const char* path)
 {
@@ -354,16 +382,7 @@ void File_Open(int index, const char* given)
     if (given) {
         Copy(path, given, sizeof path);
         const char* ext = File_Extension(path);
-        if (ext && strcasecmp(ext, kNative) == 0) {
-            WaitCursor(1);
-            Lock(true);
-            if (Natif_Read(path))
-                SuccessTail(path);
-            WaitCursor(0);
-            EndSteps();
-            return;
-        }
-        choice = AllFilesChoice();
+        choice = ext && strcasecmp(ext, kNative) == 0 ? 1 : AllFilesChoice();
     } else if (index < 0) {
         if (const char* last = File_RecentEntry(0); last && last[0]) {
             Copy(path, last, sizeof path);
@@ -407,6 +426,12 @@ void File_Open(int index, const char* given)
             choice = 2 + reader;
         }
         if (!Readable(path)) {
+            const DWORD error = GetLastError();
+            // A file that is there but cannot be read keeps its entry.
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+                OpenFailed(path, error);
+                return;
+            }
             ErrorBeep(0, __FILE__, __LINE__);
             MessageBox(Utils_GetBoxOwner(), LS(25230), path, MB_OK | MB_ICONWARNING);
             RemoveRecent(index);
@@ -418,35 +443,47 @@ void File_Open(int index, const char* given)
     Lock(true);
     WaitCursor(1);
     if (choice == 1 || choice == AllFilesChoice()) {
-        if (Natif_Read(path)) {
-            SuccessTail(path);
+        const int read = Natif_ReadDocument(path);
+        switch (read) {
+        case NATIF_READ_DONE: SuccessTail(path); [[fallthrough]];
+        case NATIF_READ_FAILED:  // a damaged native document has said what is wrong with it
             WaitCursor(0);
             EndSteps();
             return;
-        }
-        if (choice == 1) {
-            WaitCursor(0);
-            EndSteps();
-            return;
+        case NATIF_READ_CANNOT_OPEN:
+            // The filters' road first cuts the dialog's all-files pattern.
+            if (choice == 1 || !std::strchr(NameOf(path), '*')) {
+                OpenFailed(path, GetLastError());
+                return;
+            }
+            break;
+        default:
+            // Named as a native document, and none.
+            if (choice == 1) {
+                NoFilterBox();
+                return;
+            }
+            break;
         }
     }
     // The all-files pattern left in the name by the dialog.
     if (char* dot = std::strrchr(path, '.'); dot && dot[1] == '*')
         *dot = 0;
     int result = -1;
-    if (Readable(path)) {
+    int64_t size = 0;
+    if (!Readable(path, &size)) {
+        OpenFailed(path, GetLastError());
+        return;
+    }
+    // Nothing in an empty file is for any reader to take.
+    if (size > 0) {
         CreateCancel(hwndMain, int(std::strlen(path)));
         SetCancelText(path);
         KillTime();
         result = ReadByPlugIn(choice, path);
     }
     if (result < 0) {
-        bFlag[5] = 0;
-        DestroyCancel();
-        RepaintDrawingNow();
-        MessageBox(Utils_GetBoxOwner(), LS(25030), LS(25000), MB_OK | MB_ICONWARNING);
-        WaitCursor(0);
-        XToolBar_AllRedraw();
+        NoFilterBox();
         return;
     }
     if (result == 0) {
@@ -510,6 +547,21 @@ int File_AskToSave(void)
     case IDNO: return 1;
     default: return 0;
     }
+}
+
+void File_OpenFailureBox(const char* path, DWORD error)
+{
+    char reason[300];
+    Utils_FileErrorReason(error, path, 0, reason, sizeof reason);
+    char text[800];
+    std::snprintf(text, sizeof text, LS(22720), path ? path : "", reason);
+    MessageBox(Utils_GetBoxOwner(), text, LS(26380), MB_OK | MB_ICONWARNING);
+}
+
+void File_RemoveStaleTemporaries(void)
+{
+    for (int i = 0; i < iNbRecentFiles && File_RecentEntry(i)[0]; i++)
+        SafeFile_RemoveStale(File_RecentEntry(i));
 }
 
 void File_AddToRecent(void)

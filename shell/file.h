@@ -42,6 +42,12 @@ void File_OnAutoSaveTimer(HWND main);
 // autosave is off.
 void File_ArmAutoSaveTimer(HWND main);
 
+// The box of a file that cannot be opened or read: its path and why.
+void File_OpenFailureBox(const char* path, DWORD error);
+// Sweeps the temporary files that saves of the recent documents left when
+// their process stopped (start-up).
+void File_RemoveStaleTemporaries(void);
+
 // The recent-file list of `count` empty entries (at least one); 1 done.
 int File_AllocRecentList(int count);
 void File_FreeRecentList(void);

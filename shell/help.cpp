@@ -4,6 +4,7 @@
 #include "shell/help.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,11 @@ constexpr int kDialog = 101;
 constexpr int kField = 1000, kStart = 1001, kList = 1002, kCase = 1005, kAccents = 1006, kContext = 1009,
               kProgress = 1010;
 constexpr int kStartText = 26360, kStopText = 26370, kNoHelpFolder = 26460, kWarningCaption = 25190;
+// The message when no browser could show a page, and its lines.
+constexpr int kNoBrowser = 29700, kTriedCommand = 29710, kTriedShipped = 29720, kTriedOpener = 29730, kEmpty = 29740,
+              kMissing = 29750, kNotStarted = 29760, kOpenerFailed = 29770;
+// How long the desktop's opener may take to find a browser, in milliseconds.
+constexpr DWORD kOpenerWait = 5000;
 constexpr char kAnchor[] = "<a name=\"HTMLFINDER\"></a>";
 constexpr int kAnchorLength = int(sizeof kAnchor - 1);
 constexpr char kAnchorName[] = "HTMLFINDER";
@@ -105,26 +111,69 @@ std::string FileUrl(const std::string& path, const char* anchor)
     return url;
 }
 
+// One line of the message that tells what was tried to show a page: what,
+// the program or command it names, and what came of it.
+std::string Tried(int what, const std::string& name, const std::string& result)
+{
+    std::string line = "- " + std::string(LS(what));
+    if (!name.empty())
+        line += " \xAB " + name + " \xBB";
+    return line + " : " + result + "\n";
+}
+
+std::string Failed(int why)
+{
+    char error[512] = "";
+    GetLastErrorText(error, sizeof error);
+    // The system's texts end their line themselves.
+    std::string text = error;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+        text.pop_back();
+    char line[700];
+    std::snprintf(line, sizeof line, LS(why), text.c_str());
+    return line;
+}
+
+// Starts a program on its command line; the handle of the started process,
+// or null with the reason in the last error.
+HANDLE Start(std::string line, WORD show)
+{
+    STARTUPINFO si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = show;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    return pi.hProcess;
+}
+
+// Nothing could show the page: the user is told what was tried, rather than
+// left waiting for a window that never comes.
+void ReportNoBrowser(const std::string& tried)
+{
+    char text[4096];
+    std::snprintf(text, sizeof text, LS(kNoBrowser), tried.c_str());
+    MessageBox(Utils_GetBoxOwner(), text, LS(kWarningCaption), MB_ICONWARNING | MB_OK);
+}
+
 // Starts the browser on a page given by its full path. The preference's
 // command is used as the user wrote it, the page following as one argument;
 // otherwise a browser shipped in the "opera" folder, or the desktop's opener.
+// When none of them starts, a message names each one tried.
 int ShowPath(const std::string& path, const char* anchor)
 {
     const std::string url = FileUrl(path, anchor);
     if (szBrowserCommand[0]) {
-        std::string line = szBrowserCommand;
-        line += " \"" + url + "\"";
-        std::string buffer = line;
-        STARTUPINFO si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESHOWWINDOW;
-        si.wShowWindow = SW_SHOWMAXIMIZED;
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcess(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return 0;
-        CloseHandle(pi.hProcess);
-        return 1;
+        HANDLE process = Start(std::string(szBrowserCommand) + " \"" + url + "\"", SW_SHOWMAXIMIZED);
+        if (process) {
+            CloseHandle(process);
+            return 1;
+        }
+        ReportNoBrowser(Tried(kTriedCommand, szBrowserCommand, Failed(kNotStarted)));
+        return 0;
     }
+    std::string tried = Tried(kTriedCommand, "", LS(kEmpty));
     const std::string operaFolder = Join(ProgramFolder(), "opera");
     const std::string opera = Join(operaFolder.c_str(), "opera");
     if (GetFileAttributes(opera.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -144,18 +193,34 @@ int ShowPath(const std::string& path, const char* anchor)
         std::string line = "\"" + opera + "\"";
         if (!configured)
             line += " \"" + url + "\"";
-        STARTUPINFO si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESHOWWINDOW;
-        si.wShowWindow = SW_SHOWNORMAL;
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return 0;
-        CloseHandle(pi.hProcess);
-        return 1;
+        HANDLE process = Start(line, SW_SHOWNORMAL);
+        if (process) {
+            CloseHandle(process);
+            return 1;
+        }
+        ReportNoBrowser(tried + Tried(kTriedShipped, opera, Failed(kNotStarted)));
+        return 0;
     }
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    return Process_Start(argv) != 0 ? 1 : 0;
+    tried += Tried(kTriedShipped, opera, LS(kMissing));
+    // The desktop's opener hands the page to a browser and ends; one that
+    // ends at once with a failure found no browser to hand it to. One still
+    // running after a while is taken as started.
+    HANDLE opener = Start("xdg-open \"" + url + "\"", SW_SHOWNORMAL);
+    if (!opener) {
+        ReportNoBrowser(tried + Tried(kTriedOpener, "xdg-open", Failed(kNotStarted)));
+        return 0;
+    }
+    DWORD status = 0;
+    const bool ended = WaitForSingleObject(opener, kOpenerWait) == WAIT_OBJECT_0;
+    GetExitCodeProcess(opener, &status);
+    CloseHandle(opener);
+    if (ended && status != 0) {
+        char result[200];
+        std::snprintf(result, sizeof result, LS(kOpenerFailed), int(status));
+        ReportNoBrowser(tried + Tried(kTriedOpener, "xdg-open", result));
+        return 0;
+    }
+    return 1;
 }
 
 std::string ListLine(HWND list, int index)
@@ -326,7 +391,59 @@ unsigned char Help_DecodeEntity(const char* name)
     return 0;
 }
 
-void Help_StripHtml(char* page, int length, char* title, int titleSize)
+namespace {
+
+// Code points of the Windows-1252 bytes 0x80 to 0x9F (0: no character).
+constexpr uint16_t kHighCodes[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The Windows-1252 byte of a code point, 0 when it has none.
+unsigned char ByteOfCode(unsigned long code)
+{
+    if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF))
+        return static_cast<unsigned char>(code);
+    for (int i = 0; i < 32; ++i)
+        if (kHighCodes[i] && kHighCodes[i] == code)
+            return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+// Names a browser shows beyond those of the search's table.
+struct Named {
+    const char* name;
+    unsigned long code;
+};
+constexpr Named kReadingNames[] = {
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},      {"apos", '\''},     {"laquo", 0xAB},
+    {"raquo", 0xBB},   {"oelig", 0x153},  {"OElig", 0x152},   {"Yuml", 0x178},    {"lsquo", 0x2018},  {"rsquo", 0x2019},
+    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"hellip", 0x2026}, {"ndash", 0x2013},
+    {"mdash", 0x2014}, {"euro", 0x20AC},  {"deg", 0xB0},      {"middot", 0xB7},   {"copy", 0xA9},     {"reg", 0xAE},
+    {"sup2", 0xB2},    {"sup3", 0xB3},    {"times", 0xD7},    {"divide", 0xF7},   {"plusmn", 0xB1},   {"micro", 0xB5},
+    {"bull", 0x2022},  {"trade", 0x2122}, {"iexcl", 0xA1},    {"iquest", 0xBF},   {"sect", 0xA7},
+};
+
+// An entity as a browser shows it: the search's table first, then the other
+// names and every numeric reference (decimal or hexadecimal) that Windows-1252
+// can show; 0 when it cannot.
+unsigned char DecodeForReading(const char* name)
+{
+    if (const unsigned char c = Help_DecodeEntity(name))
+        return c;
+    if (name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        char* end = nullptr;
+        const unsigned long code = std::strtoul(name + (hex ? 2 : 1), &end, hex ? 16 : 10);
+        return end && *end == 0 && end != name + (hex ? 2 : 1) ? ByteOfCode(code) : 0;
+    }
+    for (const Named& n : kReadingNames)
+        if (std::strcmp(name, n.name) == 0)
+            return ByteOfCode(n.code);
+    return 0;
+}
+
+void StripHtml(char* page, int length, char* title, int titleSize, unsigned char (*decode)(const char*))
 {
     int used = 0;
     bool inTag = false, inTitle = false;
@@ -364,7 +481,7 @@ void Help_StripHtml(char* page, int length, char* title, int titleSize)
             }
             name[n] = 0;
             if (i < length) {
-                const unsigned char decoded = Help_DecodeEntity(name);
+                const unsigned char decoded = decode(name);
                 page[i++] = static_cast<char>(decoded);
                 if (decoded)
                     keep(static_cast<char>(decoded));
@@ -376,6 +493,13 @@ void Help_StripHtml(char* page, int length, char* title, int titleSize)
     }
     if (title && titleSize > 0)
         title[std::min(used, titleSize - 1)] = 0;
+}
+
+}  // namespace
+
+void Help_StripHtml(char* page, int length, char* title, int titleSize)
+{
+    StripHtml(page, length, title, titleSize, Help_DecodeEntity);
 }
 
 int Help_SearchFiles(HWND dialog, const char* text, const char* folder, const char* pattern)
@@ -547,7 +671,9 @@ void Help_ShowContext(HWND dialog, const char* hitLine)
     char* page = Help_LoadHitFile(hitLine, &length, &offset);
     if (!page)
         return;
-    Help_StripHtml(page, length, nullptr, 0);
+    // The sentence is shown as the browser shows the page: every entity it
+    // would show becomes its character (the search keeps its own table).
+    StripHtml(page, length, nullptr, 0, DecodeForReading);
     int start = 0;
     for (int i = offset - 1; i >= 0; --i)
         if (page[i] == '.' || page[i] == ':') {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dimensions/brush.h"
@@ -462,8 +463,40 @@ int Init_CommandLinePath(const char* commandLine, char* path, int size)
     return 1;
 }
 
+namespace {
+
+std::string commandLineText;
+std::string unwritableArgument;  // an argument without a program form, as shown ("?" for what it lacks)
+
+}  // namespace
+
+const char* Init_CommandLineOf(int count, const char* const* arguments)
+{
+    commandLineText.clear();
+    unwritableArgument.clear();
+    for (int i = 0; arguments && i < count; i++) {
+        BOOL lossy = FALSE;
+        std::string program(Platform_ProgramPath(arguments[i], nullptr, 0, nullptr), '\0');
+        Platform_ProgramPath(arguments[i], program.data(), DWORD(program.size()), &lossy);
+        program.resize(std::strlen(program.c_str()));
+        if (lossy && unwritableArgument.empty())
+            unwritableArgument = program;
+        if (!commandLineText.empty())
+            commandLineText += ' ';
+        commandLineText += program;
+    }
+    return commandLineText.c_str();
+}
+
 void Init_ReadCommandLine(const char* commandLine)
 {
+    if (!unwritableArgument.empty()) {
+        // Opened under another name, it would be another file, or none.
+        char text[800];
+        std::snprintf(text, sizeof text, LS(22810), unwritableArgument.c_str());
+        MessageBox(Utils_GetBoxOwner(), text, LS(26380), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (!commandLine || !commandLine[0])
         return;
     if (std::strcmp(commandLine, kUnlockWord) == 0) {
@@ -580,6 +613,8 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     }
     Step(25);
     File_New();
+    // Saves of the recent documents killed half way left their temporary files.
+    File_RemoveStaleTemporaries();
     Step(26);
     Init_ReadCommandLine(commandLine);
     Step(27);

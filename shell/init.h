@@ -40,6 +40,12 @@ void Init_ReadCommandLine(const char* commandLine);
 // The document path of a command line (surrounding quotes removed); 0 for an
 // empty line or the unlock word.
 int Init_CommandLinePath(const char* commandLine, char* path, int size);
+// The command line as WinMain takes it, from the program's arguments as the
+// system hands them over (UTF-8): each in program form, as the file dialogs
+// give paths, joined by blanks. An argument without a program form is noted,
+// and Init_ReadCommandLine then says so instead of opening anything; null
+// arguments forget the note.
+const char* Init_CommandLineOf(int count, const char* const* arguments);
 // Writes the desktop entry and the MIME type of the native document under
 // the user's data folder when they are missing.
 int Init_RegisterDesktopFile(void);

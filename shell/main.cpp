@@ -4,7 +4,6 @@
 // library's notifications get their answers here.
 #include "shell/main.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +17,7 @@
 #include "shell/layerbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
+#include "tools/interactive.h"
 #include "views/draw.h"
 #include "views/mydraw.h"
 #include "views/plan.h"
@@ -63,9 +63,25 @@ void ComboNotify(XNotify* n)
     }
 }
 
+// A help text of a menu item or a tooltip in the status bar: while a tool
+// runs, the tool's prompt stays, and the text only becomes the help context.
+void ShowHelpText(const char* text, bool overPrompt)
+{
+    std::snprintf(szHelpContext, sizeof szHelpContext, "%s", text ? text : "");
+    if (overPrompt || !Interactive_Prompt())
+        Main_SetStatusText(szHelpContext);
+}
+
 void OnMenuSelect(WPARAM wParam)
 {
     const UINT id = LOWORD(wParam), flags = HIWORD(wParam);
+    // The menu closed: its help text goes, and the running tool's prompt
+    // comes back (a tool the menu starts writes its own after this).
+    if (flags == 0xFFFF) {
+        const char* prompt = Interactive_Prompt();
+        Main_SetStatusText(prompt ? prompt : LS(20000));
+        return;
+    }
     if ((flags & MF_POPUP) || id == 0 || id >= 1000)
         return;
     const Func* f = Command_FindRecord(int(id), nullptr);
@@ -86,19 +102,12 @@ void Main_OnSize(HWND, int width, int height)
     const int mode = WindowMode();
     if (mode != DRAW_MODE_DOCKED && mode != DRAW_MODE_SIZABLE)
         return;
-    RECT free{0, 0, width - 1, height - 1};
-    XControl_GetTrueClientRect(&free);
-    RECT r = free;
     if (mode == DRAW_MODE_SIZABLE) {
-        GetWindowRect(hwndDraw, &r);
-        MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&r), 2);
-        r.right -= 1;
-        r.bottom -= 1;
-        r.left = std::clamp(r.left, free.left, free.right);
-        r.right = std::clamp(r.right, free.left, free.right);
-        r.top = std::clamp(r.top, free.top, free.bottom);
-        r.bottom = std::clamp(r.bottom, free.top, free.bottom);
+        Draw_FitSizableWindow();
+        return;
     }
+    RECT r{0, 0, width - 1, height - 1};
+    XControl_GetTrueClientRect(&r);
     SetWindowPos(hwndDraw, nullptr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -136,12 +145,7 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
     case XNOTIFY_BAR_CLOSED:
         SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(BarCommand(n->value), CMD_CODE_PANEL_CLOSED), 0);
         break;
-    case XNOTIFY_STATUS_TEXT: {
-        const char* text = reinterpret_cast<const char*>(n->value);
-        Main_SetStatusText(text ? text : "");
-        std::snprintf(szHelpContext, sizeof szHelpContext, "%s", text ? text : "");
-        break;
-    }
+    case XNOTIFY_STATUS_TEXT: ShowHelpText(reinterpret_cast<const char*>(n->value), false); break;
     case XNOTIFY_POPUP_OPEN: bCaptionActivation = 0; break;
     case XNOTIFY_POPUP_CLOSED: bCaptionActivation = 1; break;
     case XNOTIFY_SWATCH:
@@ -163,12 +167,9 @@ LRESULT Main_OnUINotify(HWND hwnd, XNotify* n)
     case XNOTIFY_LEFT_PRESS:
     case XNOTIFY_RIGHT_PRESS:
     case XNOTIFY_TOOLTIP:
-        if (n->item)
-            std::snprintf(szHelpContext, sizeof szHelpContext, "%s",
-                          XCustomize_GetToolTip(n->item, n->code == XNOTIFY_RIGHT_PRESS ? 0 : 1));
-        else
-            szHelpContext[0] = '\0';
-        Main_SetStatusText(szHelpContext);
+        // A press runs the button's command; a tooltip only describes it.
+        ShowHelpText(n->item ? XCustomize_GetToolTip(n->item, n->code == XNOTIFY_RIGHT_PRESS ? 0 : 1) : "",
+                     n->code != XNOTIFY_TOOLTIP);
         break;
     case XNOTIFY_ITEM_REFRESH:
     case XNOTIFY_COMBO_CHANGED:

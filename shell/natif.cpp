@@ -21,8 +21,10 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
+#include "model/safefile.h"
 #include "model/utils.h"
 #include "model/variable.h"
+#include "shell/file.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
 #include "views/linestyle.h"
@@ -75,13 +77,6 @@ int64_t FileSize(HANDLE file)
     return int64_t(uint64_t(high) << 32 | low);
 }
 
-// The folder part of a path, separator included ("" without a folder).
-std::string FolderOf(const std::string& path)
-{
-    const size_t sep = path.find_last_of("/\\");
-    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
-}
-
 // ---- the document's texts ------------------------------------------------------------------
 
 // The product version from the program's version block ("5.2").
@@ -121,25 +116,29 @@ void Author(uint8_t out[NATIF_AUTHOR_SIZE])
 // ---- writing -------------------------------------------------------------------------------
 
 // Chunks go out as tag, a length of 0, the payload; the length is then filled
-// in from the file position.
+// in from the file position. A failure keeps the system's reason for the
+// one message of the save.
 struct DocWriter {
     HANDLE file;
     bool failed = false;
+    DWORD error = 0;  // why the file could not be written; 0 when cancelled
     int64_t payloadStart = 0;
 
-    // A refused write shows the system's reason; a short one only fails.
     bool Put(const void* data, size_t n)
     {
         if (failed)
             return false;
         DWORD done = 0;
-        if (!WriteFile(file, data, DWORD(n), &done, nullptr)) {
-            FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
-            failed = true;
-        } else if (done != n) {
-            failed = true;
-        }
+        if (!WriteFile(file, data, DWORD(n), &done, nullptr))
+            Fail(GetLastError());
+        else if (done != n)
+            Fail(ERROR_HANDLE_DISK_FULL);
         return !failed;
+    }
+    void Fail(DWORD why)
+    {
+        failed = true;
+        error = why ? why : DWORD(ERROR_WRITE_FAULT);
     }
     bool Int(int32_t v)
     {
@@ -174,10 +173,8 @@ struct DocWriter {
     }
     bool Check(bool ok)
     {
-        if (!ok && !failed) {
-            FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
-            failed = true;
-        }
+        if (!ok && !failed)
+            Fail(GetLastError());
         return ok && !failed;
     }
 };
@@ -203,9 +200,10 @@ bool WriteGeometry(DocWriter& w, const char* path, int progress)
         }
     }
     // 0 also means that no layer has nodes: the payload stays empty. With
-    // nodes it is a failure (the Bloc showed why) or Cancel.
+    // nodes it is a write that failed, Cancel, or a failure the Bloc showed.
     if (Model_LayerToBloc(nullptr, 0, w.file, path, progress) == 0 && anyNodes) {
         w.failed = true;
+        w.error = Bloc_LastWriteError();
         return false;
     }
     return w.End();
@@ -324,22 +322,6 @@ bool WriteTables(DocWriter& w)
             return false;
     }
     return w.End() && w.Begin(NATIF_CTSC) && w.Float(flCotationViewScale) && w.End();
-}
-
-// A new file beside the target that no one else uses.
-HANDLE CreateBeside(const std::string& path, std::string* temp)
-{
-    const std::string folder = FolderOf(path);
-    const std::string name = path.substr(folder.size());
-    for (int n = 0; n < 100; n++) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%lu-%d.tmp", static_cast<unsigned long>(GetCurrentProcessId()), n);
-        *temp = folder + ".~" + name + suffix;
-        HANDLE file = CreateFile(temp->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return file;
-    }
-    return INVALID_HANDLE_VALUE;
 }
 
 // ---- reading -------------------------------------------------------------------------------
@@ -739,40 +721,51 @@ void ShowDamaged(const DocState& st, const void* tag)
     MessageBox(Utils_GetBoxOwner(), text, LS(26380), MB_OK | MB_ICONWARNING);
 }
 
-bool ReadDocument(DocState& st)
+// The system refused to read a file it opened.
+int Unreadable(const DocState& st)
+{
+    File_OpenFailureBox(st.path, GetLastError());
+    return NATIF_READ_FAILED;
+}
+
+// NATIF_READ_DONE, NATIF_READ_FAILED after its message, or
+// NATIF_READ_NOT_NATIVE: an empty file or one of another format says
+// nothing, for another reader may know it.
+int ReadDocument(DocState& st)
 {
     bool first = true;
     for (;;) {
         uint8_t head[8] = {};
         DWORD got = 0;
         if (!ReadExactly(st.file, head, 4, &got))
-            return false;
+            return Unreadable(st);
         if (got == 0)
-            return !first;
+            return first ? NATIF_READ_NOT_NATIVE : NATIF_READ_DONE;
         DWORD gotLength = 0;
         if (got < 4 || !ReadExactly(st.file, head + 4, 4, &gotLength) || gotLength < 4) {
+            if (first)
+                return NATIF_READ_NOT_NATIVE;
             // A native document cut inside a chunk's head.
-            if (!first)
-                ShowDamaged(st, head);
-            return false;
+            ShowDamaged(st, head);
+            return NATIF_READ_FAILED;
         }
         const int chunk = ChunkOfTag(head);
         if (first && chunk != NATIF_VMXW)
-            return false;  // not a native document: no message, another reader may know it
+            return NATIF_READ_NOT_NATIVE;
         const bool header = first;
         first = false;
         const uint32_t length = LoadUInt32(head + 4);
         const int64_t here = Utils_FilePosition(st.file);
         if (here < 0)
-            return false;
+            return Unreadable(st);
         const bool fits = int64_t(length) <= st.size - here;
         if (chunk < 0 || (chunk == NATIF_VMXW && !header)) {
             // A chunk this program does not know (a second header among
             // them); one running past the end ends the document there.
             if (!fits)
-                return true;
+                return NATIF_READ_DONE;
             if (!Utils_FileSeek(st.file, here + length))
-                return false;
+                return Unreadable(st);
             continue;
         }
         Read result;
@@ -782,12 +775,8 @@ bool ReadDocument(DocState& st)
             result = Read::Damaged;
         } else {
             std::vector<uint8_t> payload(length);
-            if (!ReadExactly(st.file, payload.data(), length, &got)) {
-                // The system refused: its reason for the header and the revision.
-                if (chunk == NATIF_VMXW || chunk == NATIF_REVL)
-                    FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
-                return false;
-            }
+            if (!ReadExactly(st.file, payload.data(), length, &got))
+                return Unreadable(st);
             if (got < length)
                 result = Read::Damaged;
             else
@@ -796,7 +785,7 @@ bool ReadDocument(DocState& st)
         if (result == Read::Damaged)
             ShowDamaged(st, TagOf(NatifChunk(chunk)));
         if (result != Read::Ok)
-            return false;
+            return NATIF_READ_FAILED;
     }
 }
 
@@ -807,42 +796,43 @@ extern "C" int Natif_Write(const char* path, int progress)
     if (!path || !*path || !pCurPov)
         return 0;
     iCotationVersion = NATIF_COTATION_REVISION;
-    std::string temp;
-    HANDLE file = CreateBeside(path, &temp);
-    if (file == INVALID_HANDLE_VALUE) {
-        FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
+    SafeFile file;
+    if (!SafeFile_Open(&file, path)) {
+        const DWORD attributes = GetFileAttributes(path);
+        SafeFile_FailureBox(path, GetLastError(), attributes != INVALID_FILE_ATTRIBUTES, __FILE__, __LINE__);
         return 0;
     }
-    DocWriter w{file};
-    bool ok = WriteHeader(w) && WriteGeometry(w, path, progress) && WriteTables(w);
-    if (ok && !FlushFileBuffers(file)) {
-        FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
-        ok = false;
+    DocWriter w{file.handle};
+    if (!(WriteHeader(w) && WriteGeometry(w, path, progress) && WriteTables(w))) {
+        SafeFile_Abandon(&file);
+        // Cancel, or a failure that showed its own box, adds nothing.
+        if (w.error)
+            SafeFile_FailureBox(path, w.error, file.existed, __FILE__, __LINE__);
+        return 0;
     }
-    CloseHandle(file);
-    if (ok && !MoveFileEx(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-        FileErrorBox(INVALID_HANDLE_VALUE, __FILE__, __LINE__);
-        ok = false;
+    if (!SafeFile_Commit(&file)) {
+        SafeFile_FailureBox(path, GetLastError(), file.existed, __FILE__, __LINE__);
+        return 0;
     }
-    if (!ok)
-        DeleteFile(temp.c_str());
-    return ok ? 1 : 0;
+    return 1;
 }
 
-extern "C" int Natif_Read(const char* path)
+extern "C" int Natif_ReadDocument(const char* path)
 {
-    if (!path)
-        return 0;
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NATIF_READ_CANNOT_OPEN;
+    }
     HANDLE file =
         CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return 0;
+        return NATIF_READ_CANNOT_OPEN;
     iCotationVersion = 0;
     DocState st{file, path, FileSize(file)};
-    bool ok = ReadDocument(st);
+    int result = ReadDocument(st);
     CloseHandle(file);
     Layer* current = nullptr;
-    if (ok) {
+    if (result == NATIF_READ_DONE) {
         if (pCurPov)
             Pov_Calcul(pCurPov, POVCALC_AZIMUTH | POVCALC_ELEVATION | POVCALC_ROLL | POVCALC_EYE | POVCALC_PYRAMID);
         OpenGL_SetLights();
@@ -851,12 +841,18 @@ extern "C" int Natif_Read(const char* path)
             current = Layer_GetPtr(st.currentLayer);
         else if (iNbLayer > 0)
             current = pLayer[iFirstLayer];
-        ok = current != nullptr;
+        if (!current) {
+            // The settings name a layer the document does not have.
+            ShowDamaged(st, TagOf(st.hasCurrentLayer ? NATIF_CVAR : NATIF_LYDT));
+            result = NATIF_READ_FAILED;
+        }
     }
-    if (!ok) {
+    if (result != NATIF_READ_DONE) {
         Layer_DeleteAll();
-        return 0;
+        return result;
     }
     Layer_ChangeCur(current, 1);
-    return 1;
+    return NATIF_READ_DONE;
 }
+
+extern "C" int Natif_Read(const char* path) { return Natif_ReadDocument(path) == NATIF_READ_DONE ? 1 : 0; }

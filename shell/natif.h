@@ -37,11 +37,24 @@ constexpr int NATIF_COTATION_REVISION = 2;
 
 VEXTERN_C_BEGIN
 // 1 when the whole document was written. The file is written beside the
-// target and renamed over it only once complete, so a failed save leaves
-// whatever was under the path as it was. progress 1 shows the progress
-// window (with Cancel) while the geometry is written.
+// target and put in its place only once complete, with the target's
+// permissions, so a failed save leaves whatever was under the path as it
+// was; a read-only target is refused. A failure names the document in its
+// message; Cancel shows none. progress 1 shows the progress window (with
+// Cancel) while the geometry is written.
 int Natif_Write(const char* path, int progress);
 // 1 when the document was read. On failure every layer is deleted (one
 // empty layer 0 stays) and the tables read before the failure stay.
 int Natif_Read(const char* path);
+
+// What reading a file as a native document came to.
+enum NatifRead : int {
+    NATIF_READ_CANNOT_OPEN = -2,  // nothing read or shown; the system's error is set
+    NATIF_READ_NOT_NATIVE = -1,   // empty, or of another format: nothing shown
+    NATIF_READ_FAILED = 0,        // a damaged or unreadable document, its message shown
+    NATIF_READ_DONE = 1
+};
+// Natif_Read telling why it failed; the layers are deleted on every failure
+// but NATIF_READ_CANNOT_OPEN.
+int Natif_ReadDocument(const char* path);
 VEXTERN_C_END

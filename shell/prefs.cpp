@@ -27,6 +27,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
+#include "dimensions/cds.h"
 #include "views/commondialog.h"
 #include "shell/file.h"
 #include "shell/main.h"
@@ -494,6 +495,8 @@ extern "C" void Prefs_Write(HWND main)
     Variable_WritePrefs(key);
     WriteLenses(key);
     RegCloseKey(key);
+    // The dimension palette's style beside them, as its controls hold it.
+    Cotation_SavePaletteStyle();
 }
 
 // ---- dialog 308 ----------------------------------------------------------------------------

@@ -194,7 +194,13 @@ bool Session_RunLine(Session* s, const std::string& line)
     if (verb == "key") {
         ok = PressKey(a);
     } else if (verb == "type") {
-        Headless_TypeText(rest.c_str());
+        // Scripts are UTF-8 files; the program types Windows-1252.
+        std::string text(rest.size() + 1, '\0');
+        BOOL lossy = FALSE;
+        text.resize(Platform_ProgramText(rest.c_str(), text.data(), DWORD(text.size()), &lossy));
+        ok = !lossy;
+        if (ok)
+            Headless_TypeText(text.c_str());
     } else if (verb == "click") {
         ok = Number(a, &x) && Number(b, &y) && Button(Lower(c)) >= 0;
         if (ok)

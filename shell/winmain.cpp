@@ -1,14 +1,16 @@
-// Process entry: chooses the platform backend, then runs the program's
-// WinMain-shaped start-up and message loop. Without a display
-// (VELMORA_BACKEND=headless) the program plays a session script: the file
-// given after --script, or standard input.
+// Process entry: chooses the platform backend, turns the arguments into the
+// program's command line, then runs the WinMain-shaped start-up and message
+// loop. Without a display (VELMORA_BACKEND=headless) the program plays a
+// session script: the file given after --script, or standard input.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/windows.h"
+#include "shell/init.h"
 #include "shell/main.h"
 #include "shell/session.h"
 
@@ -19,16 +21,16 @@ int main(int argc, char** argv)
         return 1;
     const bool headless = std::strcmp(Platform_BackendName(), "headless") == 0;
     const char* script = nullptr;
-    std::string commandLine;
+    std::vector<const char*> arguments;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
             script = argv[++i];
             continue;
         }
-        if (!commandLine.empty())
-            commandLine += ' ';
-        commandLine += argv[i];
+        arguments.push_back(argv[i]);
     }
+    // The program's paths are Windows-1252, the system's UTF-8.
+    std::string commandLine = Init_CommandLineOf(int(arguments.size()), arguments.data());
     if (script && !headless) {
         std::fprintf(stderr, "velmora: a session script runs only without a display (VELMORA_BACKEND=headless)\n");
         return 2;

@@ -174,19 +174,27 @@ int insertionIndex(const XToolBarInfo* t, POINT corner)
     return t->itemCount;
 }
 
-// The first visible bar of the list (palettes are not in it) that the outline meets.
+// The first visible bar of the list (palettes are not in it) that the
+// outline meets; else the first one it lies beside, less than a button away
+// from its edge: a button dropped just past the end of a bar goes to that
+// end rather than out of every bar. Only a drop away from all bars deletes.
 HWND dropTarget(const RECT& outline)
 {
     const RECT o{outline.left, outline.top, outline.right + 1, outline.bottom + 1};
-    for (int i = 0; pCtrl && i < pCtrl->toolbarCount; ++i) {
-        HWND bar = pCtrl->toolbars[i];
-        const XToolBarInfo* t = XToolBar_Record(bar);
-        if (!t || !t->visible || isPalette(t) || !IsWindowVisible(bar))
-            continue;
-        RECT w{}, meet{};
-        GetWindowRect(bar, &w);
-        if (IntersectRect(&meet, &o, &w))
-            return bar;
+    const int nearX = outline.right - outline.left, nearY = outline.bottom - outline.top;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; pCtrl && i < pCtrl->toolbarCount; ++i) {
+            HWND bar = pCtrl->toolbars[i];
+            const XToolBarInfo* t = XToolBar_Record(bar);
+            if (!t || !t->visible || isPalette(t) || !IsWindowVisible(bar))
+                continue;
+            RECT w{}, meet{};
+            GetWindowRect(bar, &w);
+            if (pass == 1)
+                InflateRect(&w, nearX, nearY);
+            if (IntersectRect(&meet, &o, &w))
+                return bar;
+        }
     }
     return nullptr;
 }

@@ -701,28 +701,14 @@ void XDialog_GetClientOrg(HWND bar, POINT* origin)
 
 void XDialog_KeepInside(void)
 {
-    if (!pCtrl || !IsWindow(pCtrl->host))
+    const FreeArea area;
+    if (!area.valid())
         return;
-    RECT area{};
-    GetClientRect(pCtrl->host, &area);
-    XControl_GetTrueClientRect(&area);
-    MapWindowPoints(pCtrl->host, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    // Inclusive edges, two pixels in from the free area's.
-    const LONG left = area.left + 2, top = area.top + 2, right = area.right - 1 - 2, bottom = area.bottom - 1 - 2;
     forEachBar([&](HWND bar, XDialogInfo* r) {
         if (!(r->flags & XDB_FLOATING))
             return;
         RECT& f = r->frame;
-        const RECT before = f;
-        if (f.bottom > bottom)
-            OffsetRect(&f, 0, bottom - f.bottom);
-        if (f.top < top)
-            OffsetRect(&f, 0, top - f.top);
-        if (f.right > right)
-            OffsetRect(&f, right - f.right, 0);
-        if (f.left < left)
-            OffsetRect(&f, left - f.left, 0);
-        if (EqualRect(&f, &before))
+        if (!area.keepInside(&f))
             return;
         if (HWND frame = GetParent(bar))
             MoveWindow(frame, f.left, f.top, width(f), height(f), TRUE);

@@ -207,13 +207,15 @@ void sizeDock(int side)
     int cw = 0, ch = 0;
     clientSize(pCtrl->host, &cw, &ch);
     if (bars.empty()) {
+        // Hidden before it shrinks: hiding repaints the host where the area
+        // was (the bars it held included), a move without repainting would not.
+        ShowWindow(area, SW_HIDE);
         switch (side) {
         case 0: MoveWindow(area, 0, 0, cw, 10, FALSE); break;
         case 1: MoveWindow(area, 0, ch - 10, cw, 10, FALSE); break;
         case 2: MoveWindow(area, 0, 0, 10, ch, FALSE); break;
         default: MoveWindow(area, cw - 10, 0, 10, ch, FALSE); break;
         }
-        ShowWindow(area, SW_HIDE);
         return;
     }
     LONG lo = INT32_MAX, hi = INT32_MIN;
@@ -299,6 +301,60 @@ namespace skarnel {
 // The toolbar drag keeps its outline here (screen coordinates) for the
 // placement of a dropped bar.
 RECT dragOutline{0, 0, 0, 0};
+
+namespace {
+// The free area of the last layout (screen coordinates); left > right: no
+// layout yet. A bar still on one of its right or bottom edges was parked
+// there, even when the main window moved since.
+RECT lastFreeArea{1, 0, 0, 0};
+// How close to an edge a bar counts as sitting on it.
+constexpr LONG kEdgeReach = 8;
+}  // namespace
+
+FreeArea::FreeArea()
+{
+    if (!pCtrl || !IsWindow(pCtrl->host))
+        return;
+    RECT area{};
+    GetClientRect(pCtrl->host, &area);
+    XControl_GetTrueClientRect(&area);
+    POINT origin{0, 0};
+    ClientToScreen(pCtrl->host, &origin);
+    now_ = RECT{area.left + 2, area.top + 2, area.right - 1 - 2, area.bottom - 1 - 2};
+    OffsetRect(&now_, origin.x, origin.y);
+    valid_ = true;
+}
+
+bool FreeArea::keepInside(RECT* frame) const
+{
+    if (!valid_)
+        return false;
+    RECT& f = *frame;
+    const RECT before = f;
+    if (lastFreeArea.left <= lastFreeArea.right) {
+        if (f.right >= lastFreeArea.right - kEdgeReach && f.right <= lastFreeArea.right + kEdgeReach)
+            OffsetRect(&f, now_.right - lastFreeArea.right, 0);
+        if (f.bottom >= lastFreeArea.bottom - kEdgeReach && f.bottom <= lastFreeArea.bottom + kEdgeReach)
+            OffsetRect(&f, 0, now_.bottom - lastFreeArea.bottom);
+    }
+    if (f.bottom > now_.bottom)
+        OffsetRect(&f, 0, now_.bottom - f.bottom);
+    if (f.top < now_.top)
+        OffsetRect(&f, 0, now_.top - f.top);
+    if (f.right > now_.right)
+        OffsetRect(&f, now_.right - f.right, 0);
+    if (f.left < now_.left)
+        OffsetRect(&f, now_.left - f.left, 0);
+    return !EqualRect(&f, &before);
+}
+
+void FreeArea::remember() const
+{
+    if (valid_)
+        lastFreeArea = now_;
+}
+
+void FreeArea::forget() { lastFreeArea = RECT{1, 0, 0, 0}; }
 
 bool Dock_RegisterClass()
 {
@@ -492,5 +548,6 @@ void XResize_Resize(void)
     }
     XToolBar_KeepInside();
     XDialog_KeepInside();
+    FreeArea().remember();
     CallWindowProc(pCtrl->hostProc, pCtrl->host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(W, H));
 }

@@ -156,6 +156,7 @@ int XControl_Register(HWND host, int dockSides)
         return 0;
     pCtrl->host = host;
     pCtrl->dockSides = dockSides;
+    FreeArea::forget();
     pCtrl->hostProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(XControl_HostWndProc)));
     if (HWND tip = XTooltip_Create()) {

@@ -35,6 +35,28 @@ int windowListIndex(HWND const* list, int count, HWND window);
 bool windowListAppend(HWND** list, int32_t* count, HWND window, const char* source);
 void windowListRemove(HWND** list, int32_t* count, int index, const char* source);
 
+// Where floating bars are kept: the host's free client area (less the docked
+// bars and the status bar), two pixels in, with inclusive edges. A bar that
+// sat on the right or bottom edge at the last layout moves with that edge,
+// so that bars parked along the main window's sides stay there as it grows
+// and shrinks; any bar is then shifted, keeping its size, until it is inside.
+class FreeArea {
+  public:
+    FreeArea();
+    bool valid() const { return valid_; }
+    // Shifts a frame rectangle (screen coordinates, right and bottom
+    // exclusive); returns whether it moved.
+    bool keepInside(RECT* frame) const;
+    // Remembers this area as the one bars are anchored to at the next layout.
+    void remember() const;
+    // A new host has had no layout yet.
+    static void forget();
+
+  private:
+    bool valid_ = false;
+    RECT now_{};  // screen coordinates, inclusive
+};
+
 bool Ownerwin_RegisterClasses();
 bool Dock_RegisterClass();
 // The outline of a toolbar being dragged (screen coordinates).

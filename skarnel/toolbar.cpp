@@ -844,30 +844,15 @@ void XButton_LoadRecord(const unsigned char* in, XButtonInfo* b)
 
 void XToolBar_KeepInside(void)
 {
-    if (!pCtrl || !IsWindow(pCtrl->host))
+    const FreeArea area;
+    if (!area.valid())
         return;
-    RECT area{};
-    GetClientRect(pCtrl->host, &area);
-    XControl_GetTrueClientRect(&area);
-    MapWindowPoints(pCtrl->host, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    // Inclusive edges, two pixels in from the free area's.
-    const LONG left = area.left + 2, top = area.top + 2, right = area.right - 1 - 2, bottom = area.bottom - 1 - 2;
     forEachBar([&](HWND bar, XToolBarInfo* t) {
         // A pop-up bar keeps the place it was opened at until it closes.
         if (!(t->flags & XTB_FLOATING) || (t->flags & XTB_POPUP))
             return;
         RECT& f = t->floating;
-        const RECT before = f;
-        auto shift = [&f](LONG dx, LONG dy) { OffsetRect(&f, dx, dy); };
-        if (f.bottom > bottom)
-            shift(0, bottom - f.bottom);
-        if (f.top < top)
-            shift(0, top - f.top);
-        if (f.right > right)
-            shift(right - f.right, 0);
-        if (f.left < left)
-            shift(left - f.left, 0);
-        if (EqualRect(&f, &before))
+        if (!area.keepInside(&f))
             return;
         if (HWND frame = GetParent(bar))
             MoveWindow(frame, f.left, f.top, rectWidth(f), rectHeight(f), TRUE);

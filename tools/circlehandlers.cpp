@@ -35,6 +35,18 @@ bool Finite(const std::vector<Point3>& points)
 
 int Sides() { return iNbCircleSegment < 3 ? 3 : iNbCircleSegment > 9999 ? 9999 : iNbCircleSegment; }
 
+// Segments of an arc of `sweep` radians with n a circle: 1 + floor(sweep n /
+// 2 pi). The sweep comes from angles of stored points, so a product that is a
+// whole number (a quarter with 12 a circle is 3) lands a hair above or below
+// it; within a millionth of a step it counts as that whole number.
+int ArcSegments(double sweep, int n)
+{
+    const double steps = std::fabs(sweep) * n / kTwoPi;
+    const double whole = std::round(steps);
+    const double near = std::fabs(steps - whole) <= 1e-6 * std::fmax(1.0, whole) ? whole : std::floor(steps);
+    return 1 + static_cast<int>(near);
+}
+
 // Nodes at the points, each joined to the one before, the last to the first
 // when closed; then the facet the preference asks for, then the centre node.
 // 0 when a node cannot be made.
@@ -220,7 +232,7 @@ int Interactive_CreateCircleThreePoints(const Script*)
             return d < 0 ? d + kTwoPi : d;
         };
         const double sweep = ccw(a1, a2) <= ccw(a1, a3) ? ccw(a1, a3) : ccw(a1, a3) - kTwoPi;
-        const int k = 1 + static_cast<int>(std::fabs(sweep) * n / kTwoPi);
+        const int k = ArcSegments(sweep, n);
         for (int j = 0; j <= k; ++j) {
             const double t = a1 + j * sweep / k;
             points.push_back(at(Xc + R * std::cos(t), Yc + R * std::sin(t)));
@@ -266,7 +278,7 @@ int Interactive_CreateArcByRadius(const Script*)
         ErrorBeep(0, __FILE__, __LINE__);
         return 1;
     }
-    const int k = 1 + static_cast<int>(sweep * Sides() / kTwoPi);
+    const int k = ArcSegments(sweep, Sides());
     const float centre[3] = {C.x, C.y, C.z};
     std::vector<Point3> points;
     for (int j = 0; j <= k; ++j) {

@@ -75,6 +75,11 @@ int iToolStateDepth = 0;
 constexpr int kOpEnd = 0;
 constexpr int kOpEndGroup = 36;
 constexpr int kOpToEpilogue = 46;
+constexpr int kOpGetPoint = 5;
+
+// The grid plane a point was waited for in: a point asked again is asked in
+// the same plane, whatever the steps after it turned.
+int iGridAtPointWait = 0;
 
 void RedrawToolbars() { XToolBar_AllRedraw(); }
 
@@ -217,10 +222,15 @@ int SegmentFromHistory(const Script* step)
     return 1;
 }
 
+// What the running tool last asked for in the status bar; menus and tooltips
+// show their texts over it for a while, and it comes back after them.
+char szToolPrompt[512] = "";
+
 // Op 2: "command : text value" in part 1 of the status bar.
 void Prompt(const Script* step)
 {
     if (step->param == 20000 && step->param2 == 0) {
+        szToolPrompt[0] = 0;
         Draw_StatusText(1, LS(20000));
         return;
     }
@@ -228,9 +238,8 @@ void Prompt(const Script* step)
     char value[32] = "";
     if (step->i64Param1 != 0)
         std::snprintf(value, sizeof value, "%lld", static_cast<long long>(step->i64Param1));
-    char text[512];
-    std::snprintf(text, sizeof text, "%s : %s %s", name ? name : "", LS(step->param), value);
-    Draw_StatusText(1, text);
+    std::snprintf(szToolPrompt, sizeof szToolPrompt, "%s : %s %s", name ? name : "", LS(step->param), value);
+    Draw_StatusText(1, szToolPrompt);
 }
 
 bool AnyUserSelection()
@@ -394,6 +403,7 @@ void EndRun()
     RedrawToolbars();
     bToolRunning = 0;
     bToolPickMode = 0;
+    szToolPrompt[0] = 0;
     ObjectBar_EnableTabs(1);
     AideNum_RepaintFields();
     Interactive_FreePoints();
@@ -448,6 +458,7 @@ int Interactive_Run(const Script* script, int event, int oneShot)
         iToolLoopStart = iToolGroup2Start = 0;
         AideNum_RepaintFields();
         if (event == TOOL_START) {
+            szToolPrompt[0] = 0;
             ObjectBar_EnableTabs(0);  // pages may not change under a running tool
             for (int i = iFirstLayer; pLayer && i <= iLastLayer; ++i)
                 if (pLayer[i])
@@ -538,6 +549,7 @@ int Interactive_Do(const Script* step)
     case 5:
         if (ReverseNotation() && step->i64Param1 != kSlotClickOnly)
             return PointFromHistory(step);
+        iGridAtPointWait = iCurGrid;
         Wait(7);
         return 0;
     case 6: {
@@ -756,6 +768,32 @@ void Interactive_PassCommand(int command)
         return;
     if (!waiting->keys(waiting, command) && hwndMain)
         PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
+}
+
+const char* Interactive_Prompt(void) { return bToolRunning && szToolPrompt[0] ? szToolPrompt : nullptr; }
+
+int Interactive_AskPointAgain(int promptId)
+{
+    // A point taken from the history would be taken again as it is.
+    if (!bToolRunning || !pToolScript || iNbPickPoint < 1 || ReverseNotation())
+        return 0;
+    int k = iToolStep - 1;
+    while (k >= 0 && pToolScript[k].op != kOpGetPoint)
+        --k;
+    if (k < 0)
+        return 0;
+    ErrorBeep(0, __FILE__, __LINE__);
+    Interactive_EraseFeedback();
+    iNbPickPoint--;
+    iCurGrid = iGridAtPointWait;
+    Model_SetWorkPlaneAxes();
+    bToolFeedbackDrawn = 0;
+    iToolStep = k;
+    Script prompt{};
+    prompt.op = 2;
+    prompt.param = promptId;
+    Prompt(&prompt);
+    return 1;
 }
 
 int Interactive_CanStepBack(void)

@@ -79,6 +79,14 @@ int Interactive_Resume(int event);
 int Interactive_Do(const Script* step);
 int Interactive_AddToUndo(Layer* layer);
 void Interactive_PassCommand(int command);
+// The prompt the running tool last showed, or null when no tool runs (or it
+// showed none).
+const char* Interactive_Prompt(void);
+// For a handler that cannot use the last point: beeps, forgets the point and
+// waits for it again at the step that took it, in the plane it was taken in,
+// with the prompt promptId saying what is expected. 1 when the tool waits
+// again, 0 when it cannot (a point from the history, or none was taken).
+int Interactive_AskPointAgain(int promptId);
 int Interactive_CanStepBack(void);
 void Interactive_StepBack(void);
 // Depth of the view-state stack, and its capacity.

@@ -28,6 +28,7 @@
 #include "views/commondialog.h"
 #include "views/appwindow.h"
 #include "tools/scripts.h"
+#include "tools/shapestrings.h"
 #include "tools/toolstrings.h"
 #include "views/draw.h"
 #include "views/pick.h"
@@ -457,7 +458,9 @@ int Build(Body body, Layer* layer, const float* lo, const float* hi)
 }
 
 // The handler of every primitive tool: the box of the last three points.
-// A flat box only beeps; the tool then asks again.
+// A flat box (a height clicked in the plane of the base, as every click of a
+// top view is) builds nothing: the tool beeps and asks for the height again,
+// saying how to give one.
 int CreateFromPicks(Body body)
 {
     if (iNbPickPoint < 3 || !pLayerCur)
@@ -472,7 +475,8 @@ int CreateFromPicks(Body body)
         }
     }
     if (!Possible(body, lo, hi)) {
-        ErrorBeep(0, __FILE__, __LINE__);
+        if (!Interactive_AskPointAgain(STR_HEIGHT_OFF_BASE))
+            ErrorBeep(0, __FILE__, __LINE__);
         return 1;
     }
     if (Interactive_AddToUndo(pLayerCur) == UNDO_REFUSED)

@@ -14,6 +14,7 @@ enum {
     STR_CLICK_EYE = 29180,          // "Cliquer la position de l'oeil"
     STR_CLICK_TARGET = 29190,       // "Cliquer la position du point visé"
     STR_ALTITUDE_OUTSIDE = 29200,   // the clicview altitude lies outside the model
+    STR_HEIGHT_OFF_BASE = 29780,    // the height must leave the plane of the base
     STR_AXIS_HORIZONTAL = 25130,    // "1/2 Axe Horiz."
     STR_RADIUS = 25140,             // "Rayon"
     STR_BODY_BOX = 25340,           // the six bodies' names, 10 apart

@@ -25,6 +25,7 @@
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
 #include "views/pov.h"
+#include "views/print.h"
 #include "views/shade.h"
 #include "model/modelprefs.h"
 
@@ -461,8 +462,13 @@ int AddWorkNode(Layer* w, const float* c, const RECT* rect)
     const float vRatio = perspective ? 1.0f : (flScreenHRes != 0.0f ? flScreenVRes / flScreenHRes : 1.0f);
     const float sx = (float)(rect->left + rect->right) * 0.5f + s * c[0];
     const float sy = (float)(rect->top + rect->bottom) * 0.5f - s * vRatio * c[1];
-    nd.sx = std::clamp(sx, -32768.0f, 32767.0f);
-    nd.sy = std::clamp(sy, -32768.0f, 32767.0f);
+    nd.sx = sx;
+    nd.sy = sy;
+    // On a page the pieces stand where the page has their facets' nodes.
+    if (Print_IsMapping())
+        Print_ScreenToPrinter(&nd);
+    nd.sx = std::clamp(nd.sx, -32768.0f, 32767.0f);
+    nd.sy = std::clamp(nd.sy, -32768.0f, 32767.0f);
     if (!(nd.sx == nd.sx))
         nd.sx = 0.0f;
     if (!(nd.sy == nd.sy))

@@ -2,6 +2,8 @@
 // window modes. Mouse and cursor handling live in views/mouse.cpp.
 #include "views/draw.h"
 
+#include <algorithm>
+
 #include "model/modelview.h"
 #include "model/layerwin.h"
 #include "model/utils.h"
@@ -78,6 +80,38 @@ void BarsOwnedBy(HWND owner, int docking)
 
 bool IsDockedChild() { return GetParent(hwndDraw) == hwndMain && (GetWindowLongPtr(hwndDraw, GWL_STYLE) & WS_CHILD); }
 
+// The sizable window's first place, in screen coordinates: the free area
+// moved in by 5 pixels at the left and top, ending 5 pixels above the layer
+// window and 5 pixels left of the snaps bar.
+RECT DefaultSizableRect()
+{
+    RECT area = TrueClientRect();
+    POINT a = {area.left, area.top}, b = {area.right, area.bottom};
+    ClientToScreen(hwndMain, &a);
+    ClientToScreen(hwndMain, &b);
+    RECT r{a.x + 5, a.y + 5, b.x, b.y};
+    RECT other;
+    if (hwndLayer && GetWindowRect(hwndLayer, &other))
+        r.bottom = other.top - 5;
+    if (hwndBarSnap && GetWindowRect(hwndBarSnap, &other))
+        r.right = other.left - 5;
+    return r;
+}
+
+// Where the sizable window was last put on its first place, in the main
+// window's client coordinates (left -1: the user has placed it since). While
+// it stays there it follows the main window's size; a rectangle the user
+// gave it is kept, only clamped into the room there is.
+RECT rectDefaultPlace = {-1, 0, 0, 0};
+
+RECT DrawRectInMain()
+{
+    RECT r{};
+    GetWindowRect(hwndDraw, &r);
+    MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 }  // namespace
 
 int Draw_RegisterClass(void)
@@ -140,6 +174,30 @@ void Draw_OnSize(HWND hwnd, UINT, int width, int height)
         OpenGL_CreateContext(dc, 0);
         ReleaseDC(hwnd, dc);
     }
+}
+
+void Draw_FitSizableWindow(void)
+{
+    if (!hwndDraw || !hwndMain)
+        return;
+    const RECT free = TrueClientRect();
+    RECT now = DrawRectInMain();
+    const bool onFirstPlace = EqualRect(&now, &rectDefaultPlace) != 0;
+    RECT r = now;
+    if (onFirstPlace) {
+        r = DefaultSizableRect();
+        MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&r), 2);
+    }
+    r.right -= 1;
+    r.bottom -= 1;
+    r.left = std::clamp(r.left, free.left, free.right);
+    r.right = std::clamp(r.right, free.left, free.right);
+    r.top = std::clamp(r.top, free.top, free.bottom);
+    r.bottom = std::clamp(r.bottom, free.top, free.bottom);
+    SetWindowPos(hwndDraw, nullptr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (onFirstPlace)
+        rectDefaultPlace = DrawRectInMain();
 }
 
 void Draw_OnSizing(WPARAM, RECT* rect)
@@ -227,14 +285,9 @@ int Draw_SetWindowMode(int mode)
         ClientToScreen(hwndMain, &a);
         ClientToScreen(hwndMain, &b);
         RECT stored = pCurPov ? pCurPov->rectWindow : RECT{-1, 0, 0, 0};
-        if (stored.left == -1) {
-            stored = RECT{a.x + 5, a.y + 5, b.x, b.y};
-            RECT other;
-            if (hwndLayer && GetWindowRect(hwndLayer, &other))
-                stored.bottom = other.top - 5;
-            if (hwndBarSnap && GetWindowRect(hwndBarSnap, &other))
-                stored.right = other.left - 5;
-        }
+        const bool first = stored.left == -1;
+        if (first)
+            stored = DefaultSizableRect();
         if (stored.left < a.x)
             stored.left = a.x;
         if (stored.top < a.y)
@@ -249,6 +302,7 @@ int Draw_SetWindowMode(int mode)
         ScreenToClient(hwndMain, &topLeft);
         SetWindowPos(hwndDraw, nullptr, topLeft.x, topLeft.y, stored.right - stored.left, stored.bottom - stored.top,
                      SWP_FRAMECHANGED | SWP_NOZORDER);
+        rectDefaultPlace = first ? DrawRectInMain() : RECT{-1, 0, 0, 0};
         break;
     }
     default: return 1;

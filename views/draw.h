@@ -27,6 +27,11 @@ HWND Draw_CreateWindow(HWND parent);
 LRESULT CALLBACK Draw_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void Draw_OnSize(HWND hwnd, UINT sizeType, int width, int height);
 void Draw_OnSizing(WPARAM edge, RECT* rect);
+// Places the sizable window after the main window changed size: a window on
+// its first place (between the docked bars, the layer window and the snaps
+// bar) takes that place anew; one the user sized keeps its rectangle, each
+// edge clamped into the free client area.
+void Draw_FitSizableWindow(void);
 int Draw_SetWindowMode(int mode);
 // The bar of the full-screen mode belongs to whoever owns the toolbar buttons:
 // it is made, owned by the drawing window and placed, by this maker, which

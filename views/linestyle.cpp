@@ -364,6 +364,17 @@ int Vector_DrawStyledLine(HDC dc, float x1, float y1, float x2, float y2, const 
     }
     if (periodX == 0.0f && periodY == 0.0f)
         return 0;
+    // A whole period within a pixel: the dashes cannot be told apart, and a
+    // long line would take one step per dash. It is drawn as the dashes make
+    // it look: solid, unless the pattern draws nothing.
+    if (std::hypot(periodX, periodY) < 1.0f) {
+        for (int i = 0; i < count; ++i)
+            if (pattern->flLength[i] >= 0.0f) {
+                Piece(dc, x1, y1, x2, y2, clip, clipState);
+                break;
+            }
+        return 0;
+    }
     auto axisClass = [](float u) { return std::fabs(u) < 0.001f ? 1 : u > 0.0f ? 3 : 2; };
     const int cx = axisClass(ux), cy = axisClass(uy);
     if (cx == 1 && cy == 1)

@@ -20,6 +20,7 @@
 #include "views/dialogbox.h"
 #include "sdk/velmora_model.h"
 #include "views/appwindow.h"
+#include "views/bsp.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/paint.h"
@@ -79,6 +80,9 @@ bool TakesPart(const Layer* layer)
            (layer->uFlags & LAYER_CLIP_MASK) != LAYER_CLIP_OUTSIDE;
 }
 
+// Set while the projected points stand at target positions.
+int bMapping = 0;
+
 // The projected points of the layers that take part, as they were on screen.
 struct SavedLayer {
     Layer* layer;
@@ -109,6 +113,7 @@ class PointMapping {
     }
     ~PointMapping()
     {
+        bMapping = 0;
         for (SavedLayer& s : saved) {
             Layer* layer = s.layer;
             for (int k = 0; k < layer->iNbNode && 2 * static_cast<size_t>(k) + 1 < s.nodes.size(); ++k) {
@@ -127,6 +132,7 @@ class PointMapping {
     // page offset; always from the saved positions, so nothing drifts.
     void Apply()
     {
+        bMapping = 1;
         const PrintLayout& l = printLayout;
         const float addH = static_cast<float>(l.iPageOffsetH) + l.flCentreH + l.flFrameH;
         const float addV = static_cast<float>(l.iPageOffsetV) + l.flCentreV + l.flFrameV;
@@ -168,6 +174,16 @@ class MediaResolution {
   private:
     float keepH, keepV;
 };
+
+// The hidden-surface renderers keep the pieces they cut, in the screen
+// positions they were cut at. A page, or the preview, draws from pieces cut
+// at its own positions, and the screen gets pieces of its own afterwards.
+void DropRenderedPieces()
+{
+    const int mode = pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME;
+    if (mode != RENDER_WIREFRAME && mode != RENDER_OPENGL)
+        Bsp_ResetRenderCache();
+}
 
 bool AnyLayerTakesPart()
 {
@@ -263,14 +279,18 @@ void PaintPreview(HWND dlg, HDC dc, const RECT& button)
         if (Print_Place(pw, ph, static_cast<float>(dpiX), static_cast<float>(dpiY), static_cast<float>(pw / totalW),
                         static_cast<float>(ph / totalH))) {
             MediaResolution media(dpiX / flPrintPreviewRatio, dpiY / flPrintPreviewRatio);
-            PointMapping mapping;
-            mapping.Apply();
-            HRGN clip = CreateRectRgnIndirect(&area);
-            SelectClipRgn(dc, clip);
-            SelectPaletteInto(dc);
-            Draw_PaintModel(nullptr, dc, &area, PAINT_PRINTING, &rectDrawWin);
-            SelectClipRgn(dc, nullptr);
-            DeleteObject(clip);
+            {
+                PointMapping mapping;
+                mapping.Apply();
+                DropRenderedPieces();
+                HRGN clip = CreateRectRgnIndirect(&area);
+                SelectClipRgn(dc, clip);
+                SelectPaletteInto(dc);
+                Draw_PaintModel(nullptr, dc, &area, PAINT_PRINTING, &rectDrawWin);
+                SelectClipRgn(dc, nullptr);
+                DeleteObject(clip);
+            }
+            DropRenderedPieces();
         }
         printLayout.flFrameH = keepFrameH;
         printLayout.flFrameV = keepFrameV;
@@ -645,6 +665,8 @@ void Print_PrinterToScreen(Node* point)
         point->sy = (point->sy - static_cast<float>(l.iPageOffsetV) - l.flCentreV - l.flFrameV) / l.flScaleY;
 }
 
+int Print_IsMapping(void) { return bMapping; }
+
 float Print_GetScaleRatio(void)
 {
     return (!bPrintAutoScale && flPrintScale > 0.0f) ? flPrintScale : printLayout.flEffectiveScale;
@@ -803,6 +825,7 @@ int Print_PrintView(int ask)
                         break;
                     }
                     SelectPaletteInto(dc);
+                    DropRenderedPieces();
                     Draw_PaintModel(nullptr, dc, &page, flags, &rectDrawWin);
                     if (EndPage(dc) <= 0)
                         ok = false;
@@ -811,6 +834,8 @@ int Print_PrintView(int ask)
             iLastLayer = keepLast;
         }
     }
+    // The screen's own pieces are cut again at its next paint.
+    DropRenderedPieces();
     l.iPageOffsetH = l.iPageOffsetV = 0;
     int result = 1;
     if (!ok) {

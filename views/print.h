@@ -52,6 +52,9 @@ int Print_PrintView(int ask);
 void Print_ScreenToPrinter(Node* point);
 void Print_PrinterToScreen(Node* point);
 float Print_GetScaleRatio(void);
+// 1 while a page or the preview is drawn: the projected points then stand at
+// target positions, and points projected anew go through Print_ScreenToPrinter.
+int Print_IsMapping(void);
 int Size_EditImageFormat(PaperFormat* format);
 
 // Scale and centring for a target of targetWidth x targetHeight pixels at

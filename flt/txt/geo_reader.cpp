@@ -1,31 +1,73 @@
 // Point files: one x, y, z triple per line, read as loose nodes of the
-// current layer, and recognised by the shape of their first two lines.
+// current layer, and recognised by the shape of their first two lines. A
+// file that holds no point at all is refused.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "flt/txt/txt_filter.h"
+#include "platform/winsvc.h"
 
 namespace {
 
+// The bytes of a file as the C library's text mode hands them over: a CR LF
+// pair arrives as one LF.
+class TextFile {
+  public:
+    explicit TextFile(const char* path)
+        : file_(path ? CreateFile(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                     : INVALID_HANDLE_VALUE)
+    {
+    }
+    ~TextFile()
+    {
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+    }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool Opened() const { return file_ != INVALID_HANDLE_VALUE; }
+    // The next byte, or -1 at the end of the file (or a read that failed).
+    int Get()
+    {
+        int c = Raw();
+        if (c == '\r') {
+            const int next = Raw();
+            if (next == '\n')
+                c = '\n';
+            else if (next >= 0)
+                --at_;
+        }
+        return c;
+    }
+
+  private:
+    int Raw()
+    {
+        if (at_ == got_) {
+            DWORD n = 0;
+            if (!ReadFile(file_, buffer_, sizeof buffer_, &n, nullptr) || n == 0)
+                return -1;
+            got_ = n;
+            at_ = 0;
+        }
+        return static_cast<unsigned char>(buffer_[at_++]);
+    }
+
+    HANDLE file_;
+    char buffer_[4096];
+    DWORD got_ = 0, at_ = 0;
+};
+
 // One line with its CR or LF; null when no line end comes within maximum
 // bytes or at the end of the file (a last line without line end is not read).
-char* Txt_ReadLine(char* buffer, int maximum, FILE* file)
+char* Txt_ReadLine(char* buffer, int maximum, TextFile& file)
 {
     int n = 0;
     while (n < maximum - 1) {
-        const int c = std::fgetc(file);
-        if (c == EOF)
+        const int ch = file.Get();
+        if (ch < 0)
             return nullptr;
-        int ch = c;
-        // Text mode: a CR LF pair arrives as one LF.
-        if (ch == '\r') {
-            const int next = std::fgetc(file);
-            if (next == '\n')
-                ch = '\n';
-            else if (next != EOF)
-                std::ungetc(next, file);
-        }
         buffer[n++] = static_cast<char>(ch);
         if (ch == '\r' || ch == '\n') {
             buffer[n] = 0;
@@ -63,28 +105,33 @@ bool CutTriple(char* line, double out[3])
 
 extern "C" VAPI int Txt_AcceptGeo(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "r") : nullptr;
-    if (!file)
+    TextFile file(path);
+    if (!file.Opened())
         return 0;
     char line[100];
     double xyz[3];
     int ok = 1;
     for (int i = 0; i < 2 && ok; ++i)
         ok = Txt_ReadLine(line, sizeof line, file) && CutTriple(line, xyz);
-    std::fclose(file);
     return ok;
 }
 
 extern "C" VAPI int Txt_ReadGeo(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "r") : nullptr;
-    if (!file)
-        return 0;
+    TextFile file(path);
     char line[5000];
     double xyz[3];
-    while (Txt_ReadLine(line, sizeof line, file) && CutTriple(line, xyz))
+    int points = 0;
+    while (file.Opened() && Txt_ReadLine(line, sizeof line, file) && CutTriple(line, xyz)) {
         Node_Add(pLayerCur, static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2]),
                  NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-    std::fclose(file);
+        ++points;
+    }
+    // A file without a single point (empty, a folder, or of another kind)
+    // is no point file: refused, not read as an empty model.
+    if (points == 0) {
+        Txt_NotForUs();
+        return 0;
+    }
     return 1;
 }

@@ -1,6 +1,7 @@
 // Object names travel in the Macintosh character set in the Macintosh form of
 // the text format; these tables map the upper half both ways (0x7F marks a
-// character without counterpart). The filter's own texts are Windows-1252.
+// character without counterpart). The filter's own texts are Windows-1252,
+// and so are its boxes, which live here too.
 #include <cstdio>
 
 #include "flt/txt/txt_filter.h"
@@ -47,4 +48,13 @@ void Txt_ShowError(const char* caption, int code, int pos, int line)
     // "caract\xE8re": the source is UTF-8, the program's texts are not.
     std::snprintf(text, sizeof text, "Erreur (%i) sur le caract\xE8re %i de la ligne %i", code, pos, line);
     MessageBox(GetFocus(), text, caption, MB_OK);
+}
+
+void Txt_NotForUs() { MessageBox(GetFocus(), LS(25030), LS(25000), MB_OK | MB_ICONWARNING); }
+
+void Txt_ShowCut(const char* caption, int line)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Le fichier s'arr\xEAte avant la fin de sa ligne %i : il est incomplet.", line);
+    MessageBox(GetFocus(), text, caption, MB_OK | MB_ICONWARNING);
 }

@@ -4,6 +4,7 @@
 
 #include "sdk/plugin.h"
 #include "sdk/velmora.h"
+#include "sdk/velmora_host.h"
 
 #include "platform/wintypes.h"
 
@@ -32,10 +33,6 @@ INT_PTR Filter_ObjectLoadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 void Txt_WinToMac(char* text);
 void Txt_MacToWin(char* text);
-
-// Progress services of the host; absent when the host has no progress window.
-int SetCancelPos(int percent) __attribute__((weak));
-int GetCancel() __attribute__((weak));
 }
 
 // Asks dialog 113 once per read; returns the choice.
@@ -47,3 +44,8 @@ void Txt_ErrorBox(const char* caption, int code, int pos, int line);
 // The same box with its text in Windows-1252, as every text the program
 // shows; the readers and writers report through this one.
 void Txt_ShowError(const char* caption, int code, int pos, int line);
+// A file a reader can make nothing of (none, empty, a folder, not of its
+// format): the host's box for a file no filter takes.
+void Txt_NotForUs();
+// A file that ends in the middle of its line `line`.
+void Txt_ShowCut(const char* caption, int line);

@@ -22,7 +22,7 @@ int Txt_AskObjectLoadMode() { return Filter_AskObjectLoadMode(); }
 int Txt_PollCancel()
 {
     KillTime();
-    return GetCancel && GetCancel() ? 1 : 0;
+    return GetCancel() ? 1 : 0;
 }
 
 void Txt_ErrorBox(const char* caption, int code, int pos, int line)

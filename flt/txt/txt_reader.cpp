@@ -580,35 +580,39 @@ class TxtReader {
 
 extern "C" VAPI int Txt_Read(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
-        return 0;
+    HANDLE file = path ? CreateFile(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                       : INVALID_HANDLE_VALUE;
+    long long size = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD high = 0;
+        const DWORD low = GetFileSize(file, &high);
+        size = static_cast<long long>(uint64_t(high) << 32 | low);
+    }
     iObjectLoadMode = TXT_LOAD_NOT_ASKED;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
+    // Nothing to read is no text model: the host's word for a file no filter takes.
     if (size <= 0) {
-        std::fclose(file);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        Txt_NotForUs();
         return 0;
     }
-    TxtReader reader(size);
+    TxtReader reader(static_cast<long>(size));
     // Thousands of objects are named and numbered through the host's index,
     // not by walking all the objects again for each.
     Object_NameCacheScope(1);
     long handled = 0;
+    bool told = false;
     try {
         unsigned char block[256];
         for (;;) {
-            const size_t got = std::fread(block, 1, sizeof block, file);
-            if (got == 0) {
-                if (std::ferror(file))
-                    throw ReadError{159};
+            DWORD got = 0;
+            if (!ReadFile(file, block, sizeof block, &got, nullptr))
+                throw ReadError{159};
+            if (got == 0)
                 break;
-            }
-            for (size_t i = 0; i < got; ++i) {
+            for (DWORD i = 0; i < got; ++i) {
                 if (++handled % 1000 == 0) {
-                    if (SetCancelPos)
-                        SetCancelPos(static_cast<int>(handled * 100 / size));
+                    SetCancelPos(static_cast<int>(handled * 100 / size));
                     if (Txt_PollCancel())
                         throw ReadCancelled{};
                 }
@@ -619,9 +623,14 @@ extern "C" VAPI int Txt_Read(const char* path)
         reader.Finish();
     } catch (const ReadError& error) {
         Txt_ShowError("Txt_Read", error.code, reader.pos, reader.line);
+        told = true;
     } catch (const ReadCancelled&) {
+        told = true;
     }
     Object_NameCacheScope(0);
-    std::fclose(file);
+    CloseHandle(file);
+    // The file ended before its header line or its last section did.
+    if (!reader.result && !told)
+        Txt_ShowCut("Txt_Read", reader.line);
     return reader.result;
 }

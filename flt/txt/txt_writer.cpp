@@ -1,7 +1,8 @@
 // Writes the whole model as a text file, in the PC form (CR LF, Windows
 // names) or the Macintosh form (CR, Macintosh names), and recognises the
-// headers of the text forms.
-#include <cerrno>
+// headers of the text forms. The file is written beside the target and put
+// in its place once complete, so that a failed or cancelled export leaves
+// the previous file as it was.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "flt/txt/txt_filter.h"
+#include "platform/winsvc.h"
 #include "platform/winuser.h"
 
 namespace {
@@ -28,23 +30,56 @@ struct WriteError {
 };
 
 // Progress over nodes, facet vertices and object node numbers; a Cancel
-// leaves the file as far as written and is not a failure.
+// stops the export and keeps the previous file.
 struct Cancelled {};
 
-int Txt_WriteLine(FILE* file, const char* text, int withLineEnd)
-{
-    const size_t n = std::strlen(text);
-    if (std::fwrite(text, 1, n, file) != n)
-        return 0;
-    if (withLineEnd == 1) {
-        const size_t e = std::strlen(szTxtLineEnd);
-        if (std::fwrite(szTxtLineEnd, 1, e, file) != e)
-            return 0;
+// The fields go to the file through a buffer; the first write the system
+// refuses is kept with its reason.
+class Output {
+  public:
+    explicit Output(HANDLE file) : file_(file) {}
+    bool Write(const char* data, size_t n)
+    {
+        while (n > 0) {
+            const size_t take = n < sizeof buffer_ - used_ ? n : sizeof buffer_ - used_;
+            std::memcpy(buffer_ + used_, data, take);
+            used_ += take;
+            data += take;
+            n -= take;
+            if (used_ == sizeof buffer_ && !Flush())
+                return false;
+        }
+        return true;
     }
+    bool Flush()
+    {
+        DWORD done = 0;
+        if (used_ > 0 && (!WriteFile(file_, buffer_, DWORD(used_), &done, nullptr) || done != used_)) {
+            error_ = GetLastError() ? GetLastError() : DWORD(ERROR_HANDLE_DISK_FULL);
+            return false;
+        }
+        used_ = 0;
+        return true;
+    }
+    DWORD Error() const { return error_; }
+
+  private:
+    HANDLE file_;
+    char buffer_[1 << 16];
+    size_t used_ = 0;
+    DWORD error_ = 0;
+};
+
+int Txt_WriteLine(Output& file, const char* text, int withLineEnd)
+{
+    if (!file.Write(text, std::strlen(text)))
+        return 0;
+    if (withLineEnd == 1 && !file.Write(szTxtLineEnd, std::strlen(szTxtLineEnd)))
+        return 0;
     return 1;
 }
 
-void Put(FILE* file, const char* text, int withLineEnd, int code)
+void Put(Output& file, const char* text, int withLineEnd, int code)
 {
     if (!Txt_WriteLine(file, text, withLineEnd))
         throw WriteError{code};
@@ -80,7 +115,7 @@ const int32_t* FacetVertices(const Facet& facet)
 
 class ModelWriter {
   public:
-    ModelWriter(FILE* file, int mac) : file_(file), mac_(mac) {}
+    ModelWriter(Output& file, int mac) : file_(file), mac_(mac) {}
 
     void Run()
     {
@@ -93,7 +128,7 @@ class ModelWriter {
         }
         const char end[2] = {26, 0};
         Put(file_, end, 0, 239);
-        if (std::fflush(file_) != 0)
+        if (!file_.Flush())
             throw WriteError{239};
     }
 
@@ -118,7 +153,7 @@ class ModelWriter {
     {
         if (++items_ % 100 != 0)
             return;
-        if (SetCancelPos && total_ > 0)
+        if (total_ > 0)
             SetCancelPos(static_cast<int>(items_ * 100 / total_));
         if (Txt_PollCancel())
             throw Cancelled{};
@@ -221,47 +256,48 @@ class ModelWriter {
         }
     }
 
-    FILE* file_;
+    Output& file_;
     int mac_;
     long long total_ = 0;
     long long items_ = 0;
 };
 
-int Txt_WriteModel(FILE* file, int mac)
+// 1 written, 0 after a failure (told) or a Cancel; the temporary file is
+// put in the target's place only when complete.
+int Txt_WriteModel(SafeFile& out, const char* path, int mac)
 {
+    Output file(out.handle);
     ModelWriter writer(file, mac);
     try {
         writer.Run();
     } catch (const Cancelled&) {
-        return 1;
+        SafeFile_Abandon(&out);
+        return 0;
     } catch (const WriteError& error) {
+        SafeFile_Abandon(&out);
+        // A node with too many links was told by the host already.
         if (!writer.tableFailed)
-            Txt_ShowError("Txt_Write", error.code, 1, 1);
+            SafeFile_FailureBox(path, file.Error(), out.existed, "Txt_Write", error.code);
+        return 0;
+    }
+    if (!SafeFile_Commit(&out)) {
+        SafeFile_FailureBox(path, GetLastError(), out.existed, __FILE__, __LINE__);
         return 0;
     }
     return 1;
 }
 
-int Txt_CreateFile(FILE** file, const char* path)
-{
-    *file = path ? std::fopen(path, "w+b") : nullptr;
-    return *file ? 1 : 0;
-}
-
 int WriteForm(const char* path, int mac)
 {
-    FILE* file = nullptr;
-    if (!Txt_CreateFile(&file, path)) {
-        const int error = errno;
-        char text[512];
-        std::snprintf(text, sizeof text, "Error %d %s (%s)", error, std::strerror(error), path ? path : "");
-        MessageBox(nullptr, text, "TEXT File", MB_ICONWARNING | MB_OK);
+    SafeFile out;
+    if (!SafeFile_Open(&out, path)) {
+        const DWORD error = GetLastError();
+        SafeFile_FailureBox(path, error, path && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES, __FILE__,
+                            __LINE__);
         return 0;
     }
     std::strcpy(szTxtLineEnd, mac ? "\r" : "\r\n");
-    const int result = Txt_WriteModel(file, mac);
-    std::fclose(file);
-    return result;
+    return Txt_WriteModel(out, path, mac);
 }
 
 }  // namespace
@@ -272,12 +308,15 @@ extern "C" VAPI int Txt_WriteMAC(const char* path) { return WriteForm(path, 1); 
 
 extern "C" VAPI int Txt_Accept(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
+    HANDLE file = path ? CreateFile(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                       : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE)
         return 0;
     char buffer[256];
-    const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    std::fclose(file);
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+        got = 0;
+    CloseHandle(file);
     size_t n = 0;
     while (n < got && n < 255 && buffer[n] != '\r' && buffer[n] != '\n')
         ++n;

@@ -119,16 +119,36 @@ void Input_NativeClose(Window* top)
         PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void Input_NativeActivate(Window* top, bool active)
+// The window that takes the activation meant for `top`: a window disabled
+// while one of its owned windows runs modally hands it to that window (the
+// topmost enabled, visible one it owns), as a click on a blocked window does.
+static Window* activationTarget(Window* top)
 {
-    if (!top || !windowFromHandle(top->handle))
-        return;
-    if (active) {
-        if (core().active != top->handle)
-            activateWindow(top, WA_ACTIVE);
-    } else if (core().active == top->handle) {
-        activateWindow(nullptr, WA_ACTIVE);
+    if (!(top->style & WS_DISABLED))
+        return top;
+    for (Window* t : core().topLevels) {
+        if (t == top || t->destroying || !reallyVisible(t) || (t->style & WS_DISABLED))
+            continue;
+        for (Window* o = t->owner; o; o = o->owner) {
+            if (o == top)
+                return t;
+        }
     }
+    return nullptr;
+}
+
+Window* Input_NativeActivate(Window* top, bool active)
+{
+    if (top && windowFromHandle(top->handle)) {
+        if (active) {
+            Window* target = activationTarget(top);
+            if (target && core().active != target->handle)
+                activateWindow(target, WA_ACTIVE);
+        } else if (core().active == top->handle) {
+            activateWindow(nullptr, WA_ACTIVE);
+        }
+    }
+    return windowFromHandle(core().active);
 }
 
 void Input_NativeAppActivate(bool active)
@@ -177,51 +197,61 @@ int hitTest(Window* w, POINT screen)
         static_cast<short>(SendMessage(w->handle, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y))));
 }
 
-// The window under a screen point and its hit code, skipping hidden and
-// disabled children and windows that answer HTTRANSPARENT.
+// The deepest window inside `w` under a screen point that takes it: its
+// children first (topmost first, skipping hidden and disabled ones), then
+// `w` itself. A window answering HTTRANSPARENT (a group box, a static) lets
+// the point through to what lies below it: its siblings further down, then
+// its parent. Null when nothing in `w` takes it, or a window went meanwhile.
+static Window* takerAt(Window* w, POINT pt, int* hit, bool* gone)
+{
+    RECT pc = clientScreenRect(w);
+    if (PtInRect(&pc, pt)) {
+        for (Window* c : std::vector<Window*>(w->children)) {
+            if (!windowFromHandle(c->handle) || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
+                continue;
+            RECT cr = windowScreenRect(c);
+            if (!PtInRect(&cr, pt))
+                continue;
+            if (Window* taker = takerAt(c, pt, hit, gone))
+                return taker;
+            if (*gone)
+                return nullptr;
+        }
+    }
+    const HWND h = w->handle;
+    const int code = hitTest(w, pt);
+    if (!windowFromHandle(h)) {
+        *gone = true;
+        return nullptr;
+    }
+    if (code == HTTRANSPARENT)
+        return nullptr;
+    *hit = code;
+    return w;
+}
+
+// The window under a screen point and its hit code.
 static Window* windowAt(POINT pt, int* hit)
 {
     auto& s = core();
     std::vector<Window*> tops = s.topLevels;
     for (Window* t : tops) {
-        if (!reallyVisible(t))
+        if (!windowFromHandle(t->handle) || !reallyVisible(t))
             continue;
         RECT r = windowScreenRect(t);
         if (!PtInRect(&r, pt))
             continue;
-        Window* w = t;
-        for (;;) {
-            Window* next = nullptr;
-            for (Window* c : w->children) {
-                if (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
-                    continue;
-                RECT cr = windowScreenRect(c);
-                if (PtInRect(&cr, pt)) {
-                    // A child only receives input inside its parent's client area.
-                    RECT pc = clientScreenRect(w);
-                    if (PtInRect(&pc, pt))
-                        next = c;
-                    break;
-                }
-            }
-            if (!next)
-                break;
-            w = next;
-        }
         if (t->style & WS_DISABLED) {
             *hit = HTERROR;
             return t;
         }
-        for (Window* cand = w; cand; cand = cand->isChild() ? cand->parent : nullptr) {
-            HWND h = cand->handle;
-            int code = hitTest(cand, pt);
-            if (!windowFromHandle(h))
-                return nullptr;
-            if (code != HTTRANSPARENT) {
-                *hit = code;
-                return cand;
-            }
-        }
+        bool gone = false;
+        if (Window* taker = takerAt(t, pt, hit, &gone))
+            return taker;
+        if (gone)
+            return nullptr;
+        // A top-level window that lets the point through (a tooltip)
+        // leaves it to the windows below.
     }
     *hit = HTNOWHERE;
     return nullptr;

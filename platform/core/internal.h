@@ -81,6 +81,18 @@ const std::vector<Window*>& topLevelWindows();  // z-order, topmost first
 Window* topLevelOf(Window* w);
 WindowClass* findClass(const char* name, HINSTANCE instance);
 
+// What a top-level window is to the system's window manager, from its
+// styles and class: the main window (captioned, unowned), a dialog
+// (captioned, owned), a floating bar, palette or panel (owned, without a
+// caption: it never takes the keyboard on its own), or a pop-up placed
+// exactly and closed by a click elsewhere (menus, drop-down lists, tooltips).
+enum class WindowRole { Main, Dialog, Utility, Popup };
+WindowRole windowRole(const Window* top);
+// The window that holds the system's keyboard while `top` is active: `top`
+// itself, or for a bar or pop-up the nearest owner that takes the keyboard
+// (the core hands keys on to its own focus wherever that is). Null when none.
+Window* keyboardHost(Window* top);
+
 // Geometry helpers (screen coordinates).
 RECT windowScreenRect(const Window* w);
 RECT clientScreenRect(const Window* w);
@@ -146,9 +158,15 @@ void Input_MouseWheel(int delta, int x, int y);
 void Input_Key(int vk, bool down, int scanCode = 0);
 void Input_Char(BYTE ch);
 void Input_NativeClose(Window* top);
-void Input_NativeActivate(Window* top, bool active);
+// The system activated (or deactivated) a top-level window. The program's
+// rules decide which window becomes active: a window disabled by a modal
+// dialog passes the activation on to that dialog. Returns the active window.
+Window* Input_NativeActivate(Window* top, bool active);
 void Input_NativeAppActivate(bool active);
 void Input_NativeMoved(Window* top, int x, int y);
+// The window manager maximised or restored the window: its style follows
+// (the place and size come as moves and resizes).
+void Input_NativeMaximized(Window* top, bool maximized);
 void Input_NativeResized(Window* top, int width, int height);
 void Input_NativeExposed(Window* top, const RECT& r);
 // Asynchronous key state as the backend sees it.

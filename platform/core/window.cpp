@@ -48,6 +48,27 @@ Window* topLevelOf(Window* w)
 
 static bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+WindowRole windowRole(const Window* top)
+{
+    const auto classIs = [top](const char* name) { return top->cls && sameName(top->cls->name, name); };
+    if (classIs("tooltips_class32") || classIs("#32768") || classIs("ComboLBox"))
+        return WindowRole::Popup;
+    if ((top->style & WS_POPUP) && (top->exStyle & WS_EX_TOPMOST) && (top->exStyle & WS_EX_TOOLWINDOW))
+        return WindowRole::Popup;
+    if (top->isChild())
+        return WindowRole::Main;
+    if ((top->style & WS_CAPTION) == WS_CAPTION)
+        return top->owner ? WindowRole::Dialog : WindowRole::Main;
+    return top->owner ? WindowRole::Utility : WindowRole::Main;
+}
+
+Window* keyboardHost(Window* top)
+{
+    while (top && (windowRole(top) == WindowRole::Utility || windowRole(top) == WindowRole::Popup))
+        top = top->owner ? topLevelOf(top->owner) : nullptr;
+    return top;
+}
+
 WindowClass* findClass(const char* name, HINSTANCE instance)
 {
     auto& classes = core().classes;
@@ -825,6 +846,19 @@ static void saveRestoreRect(Window* w)
     put("#restore.t", w->rect.top);
     put("#restore.r", w->rect.right);
     put("#restore.b", w->rect.bottom);
+}
+
+void Input_NativeMaximized(Window* top, bool maximized)
+{
+    if (!top || !windowFromHandle(top->handle) || top->isChild())
+        return;
+    if (maximized && !(top->style & WS_MAXIMIZE)) {
+        if (!(top->style & WS_MINIMIZE))
+            saveRestoreRect(top);
+        top->style = (top->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    } else if (!maximized) {
+        top->style &= ~WS_MAXIMIZE;
+    }
 }
 
 VEXTERN_C BOOL ShowWindow(HWND hwnd, int cmd)

@@ -363,6 +363,21 @@ void selectType(FileDialog& fd, int index)
     notifyHook(fd, CDN_TYPECHANGE);
 }
 
+// The extension a name typed without one takes: the chosen type's, when its
+// first pattern names one ("*.TXT"), else the default extension.
+std::string typedExtension(const FileDialog& fd)
+{
+    if (fd.type >= 1 && fd.type <= static_cast<int>(fd.filters.size())) {
+        const std::vector<std::string> patterns = splitPatterns(fd.filters[fd.type - 1].second);
+        if (!patterns.empty()) {
+            const std::string& p = patterns.front();
+            if (p.size() > 2 && p.compare(0, 2, "*.") == 0 && p.find_first_of("*?.", 2) == std::string::npos)
+                return p.substr(2);
+        }
+    }
+    return fd.defExt;
+}
+
 int refuse(FileDialog& fd, const std::string& text)
 {
     MessageBox(fd.dlg, text.c_str(),
@@ -399,7 +414,7 @@ int accept(FileDialog& fd)
     const size_t slash = full.find_last_of('/');
     const std::string file = slash == std::string::npos ? full : full.substr(slash + 1);
     if (!fd.defExt.empty() && file.find('.') == std::string::npos)
-        full += "." + fd.defExt;
+        full += "." + typedExtension(fd);
     const std::string folder = slash == std::string::npos ? fd.folder : full.substr(0, slash);
     const DWORD flags = fd.ofn->Flags;
     // Names are typed without regard to case; the name as it is on disk is

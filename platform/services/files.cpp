@@ -97,7 +97,10 @@ DWORD attributesOf(const std::string& sysPath, const struct stat& st, const std:
     DWORD a = 0;
     if (S_ISDIR(st.st_mode))
         a |= FILE_ATTRIBUTE_DIRECTORY;
-    if (access(sysPath.c_str(), W_OK) != 0 && errno == EACCES)
+    // Read-only is the file's own mark, as on Windows, whoever asks: a file
+    // nobody may write stays read-only for the administrator too.
+    if ((!S_ISDIR(st.st_mode) && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) ||
+        (access(sysPath.c_str(), W_OK) != 0 && errno == EACCES))
         a |= FILE_ATTRIBUTE_READONLY;
     if (!name.empty() && name[0] == '.')
         a |= FILE_ATTRIBUTE_HIDDEN;
@@ -141,6 +144,25 @@ bool statPath(const std::string& sysPath, struct stat* st)
         return true;
     setPathError(sysPath);
     return false;
+}
+
+// Flushes the folder that holds sysPath, so that a name just given to a
+// file survives a power cut. File systems that cannot flush a folder keep
+// their names on their own.
+bool syncFolderOf(const std::string& sysPath)
+{
+    const size_t slash = sysPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sysPath.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setErrorFromErrno(errno);
+        return false;
+    }
+    const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    if (!ok)
+        setErrorFromErrno(errno);
+    close(fd);
+    return ok;
 }
 
 bool copyFileContents(const std::string& from, const std::string& to, bool failIfExists)
@@ -473,16 +495,46 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags)
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    if (rename(src.c_str(), dst.c_str()) == 0)
-        return TRUE;
-    if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(st.st_mode)) {
+    if (rename(src.c_str(), dst.c_str()) != 0) {
+        if (errno != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(st.st_mode)) {
+            setPathError(dst);
+            return FALSE;
+        }
         if (!copyFileContents(src, dst, false))
             return FALSE;
         unlink(src.c_str());
-        return TRUE;
     }
-    setPathError(dst);
-    return FALSE;
+    return (flags & MOVEFILE_WRITE_THROUGH) && !syncFolderOf(dst) ? FALSE : TRUE;
+}
+
+BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID, LPVOID)
+{
+    if (!replaced || !replacement || backup) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string dst = findPathNoCase(systemPath(replaced)), src = systemPath(replacement);
+    struct stat target, from;
+    if (!statPath(dst, &target) || !statPath(src, &from))
+        return FALSE;
+    if (S_ISDIR(target.st_mode) || S_ISDIR(from.st_mode) ||
+        (attributesOf(dst, target, baseName(dst)) & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // The new file takes the place of the old one with its owner where we
+    // may give it (the group at least), then its permissions: a chown clears
+    // the set-id bits.
+    if (target.st_uid != from.st_uid || target.st_gid != from.st_gid) {
+        if (chown(src.c_str(), target.st_uid, target.st_gid) != 0 && chown(src.c_str(), -1, target.st_gid) != 0) {
+            // Another user's file: it becomes the replacer's, as when saved anew.
+        }
+    }
+    if (chmod(src.c_str(), target.st_mode & 07777) != 0 || rename(src.c_str(), dst.c_str()) != 0) {
+        setErrorFromErrno(errno);
+        return FALSE;
+    }
+    return (flags & REPLACEFILE_WRITE_THROUGH) && !syncFolderOf(dst) ? FALSE : TRUE;
 }
 
 DWORD GetFileAttributes(LPCSTR path)

@@ -159,6 +159,25 @@ DWORD Platform_ProgramFolder(LPSTR buffer, DWORD size)
     return copyOut(programPath(exe.substr(0, exe.find_last_of('/'))), buffer, size);
 }
 
+DWORD Platform_ProgramText(LPCSTR utf8, LPSTR buffer, DWORD size, BOOL* lossy)
+{
+    const std::string text = utf8 ? utf8 : "";
+    const std::string program = utf8ToCp1252(text);
+    if (lossy)
+        *lossy = cp1252ToUtf8(program) != text;
+    return copyOut(program, buffer, size);
+}
+
+DWORD Platform_ProgramPath(LPCSTR sysPathText, LPSTR buffer, DWORD size, BOOL* lossy)
+{
+    const std::string sys = sysPathText ? sysPathText : "";
+    const std::string program = programPath(sys);
+    // A backslash inside a name would read as a folder separator.
+    if (lossy)
+        *lossy = cp1252ToUtf8(program) != sys || sys.find('\\') != std::string::npos;
+    return copyOut(program, buffer, size);
+}
+
 DWORD Platform_DataFolder(LPSTR buffer, DWORD size)
 {
     std::string base;

@@ -1,7 +1,8 @@
 // Drawing of dimensions: which dimensions show in which view, the scale
 // ratio of paper sizes, the end marks against reference pictures, the hatch
 // scan that pairs crossings, the guards that keep a degenerate hatch from
-// scanning forever, the stop on Escape between hundreds, and a layer with
+// scanning forever and a hatch at a huge view scale from taking one line per
+// fraction of a pixel, the stop on Escape between hundreds, and a layer with
 // one dimension of each kind against a reference picture.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "dimensions/motif.h"
+#include "dimensions/scanlines.h"
 #include "platform/headless.h"
 #include "skarnel/skarnel.h"
 #include "tests/dimensions/dim_fixture.h"
@@ -214,6 +216,45 @@ TEST_F(CotationDrawTest, DegenerateHatchesAndPatternsDrawNothingAndEnd)
     EXPECT_EQ(Motif_DrawPattern(canvas.dc, l, loop, 4, &pattern, 0.0f, 0.0f, 0, 1.0f, 0, nullptr, 0, 0), 0);
     EXPECT_EQ(Motif_DrawPattern(canvas.dc, l, loop, 4, &pattern, 0.0f, 1.0f, 0, 1.0f, 0, nullptr, 0, 0), 1);
     EXPECT_EQ(CountInk(canvas, 0, 0, 400, 300), 0);
+}
+
+// The view scale typed as 1:100000 or 1:1000000000 in the palette puts the
+// lines of a hatch a tiny fraction of a pixel apart: the hatch is filled in
+// their colour at once instead of scanned line by line (which took minutes),
+// while at the view's own scale its lines stay lines.
+TEST_F(CotationDrawTest, AHatchAtAHugeViewScaleIsFilledNotScannedLineByLine)
+{
+    Layer* l = LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}});
+    const int32_t loop[4] = {0, 1, 2, 3};
+    LineStyle solid;
+    Cotation_SetHatchRecord(&solid, nullptr, 0, 0, 0, 0);
+    const struct {
+        float scale;
+        bool filled;
+    } cases[] = {{FLT_MAX, false}, {1e5f, true}, {1e9f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        flCotationViewScale = c.scale;
+        vtest::Canvas canvas(400, 300);
+        Cotation_DrawHatchLines(canvas.dc, l, loop, 4, 45.0f, 600.0f, 0, 10.0f, &solid, 0, nullptr, 0, 0);
+        // Inside the outline, a pixel from its edge.
+        const int inside = CountInk(canvas, 152, 102, 248, 198), area = 96 * 96;
+        if (c.filled)
+            EXPECT_EQ(inside, area);
+        else
+            EXPECT_LT(inside, area / 2);
+        EXPECT_EQ(CountInk(canvas, 0, 0, 400, 95) + CountInk(canvas, 0, 205, 400, 300), 0) << "nothing outside";
+    }
+    flCotationViewScale = FLT_MAX;
+
+    // Whatever asks for them, lines far closer than the rounding of their
+    // places are refused rather than scanned forever.
+    ScanOutline outline;
+    ASSERT_TRUE(outline.Build(l, loop, 4, 30.0f));
+    long long spans = 0;
+    EXPECT_FALSE(outline.Scan(outline.vmin, 1e-12, outline.vmin, outline.vmax,
+                              [&](float, float, float, float, int) { ++spans; }));
+    EXPECT_EQ(spans, 0);
 }
 
 TEST_F(CotationDrawTest, EscapeStopsAtTheNextHundred)

@@ -22,11 +22,23 @@
 #include "tools/interactive.h"
 #include "views/draw.h"
 #include "views/drawservices.h"
+#include "views/appwindow.h"
+
+#include <string>
 
 namespace {
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A status bar that keeps the last prompt it was given.
+std::string gPrompt;
+LRESULT CALLBACK PromptProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == XSB_SETTEXT && wParam == 1 && lParam)
+        gPrompt = reinterpret_cast<const char*>(lParam);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -202,6 +214,42 @@ TEST_F(DimensionToolTest, TheStyleToolGivesAClickedDimensionThePaletteStyle)
     Click(-15.0f, 15.0f);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
     EXPECT_EQ(bToolRunning, 1);
+}
+
+// One dimension restyled per run, as the program starts its tools: a click
+// on the dimension line rather than its text finds no dimension. The tool
+// beeps and waits for the click again, saying where to click; the text then
+// takes the style and ends the run.
+TEST_F(DimensionToolTest, AClickOnADimensionsLineAsksForItsTextAgain)
+{
+    Cotation_SetPaletteKind(COTATION_HORIZONTAL);
+    for (int n : {0, 1})
+        Selection_AddNode(layer0, n, 0, 0, 1);
+    Command(CMD_COT_CREATE_ON_SELECTION);
+    Click(5.0f, -4.0f);
+    ASSERT_EQ(layer0->iNbCotation, 1);
+    const POINT text = TextCentre(0);
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PromptProc;
+    wc.lpszClassName = "CotationPromptBar";
+    RegisterClass(&wc);
+    hwndStatus = CreateWindow("CotationPromptBar", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    bInteractiveShot = 1;
+    Command(CMD_COT_APPLY_STYLE);
+    ASSERT_EQ(bToolRunning, 1);
+    const int beeps = Headless_BeepCount();
+    Click(1.5f, -4.0f);  // on the dimension line, far from its text
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    EXPECT_EQ(bToolRunning, 1) << "the tool waits for another click";
+    EXPECT_NE(gPrompt.find("Cliquer le texte d'une cote"), std::string::npos) << gPrompt;
+
+    ClickAt(text);
+    EXPECT_EQ(bToolRunning, 0) << "one dimension restyled ends the run";
+    int position = -1;
+    EXPECT_EQ(Cotation_IsSelected(iFirstLayer, 0, &position), 1);
+    DestroyWindow(hwndStatus);
+    hwndStatus = nullptr;
 }
 
 }  // namespace

@@ -167,6 +167,83 @@ TEST_F(ModelViewTest, FitWithNothingShownSignalsUnlessAutoScale)
     }
 }
 
+// "Image plein cadre" in a perspective view: the model, or the selection,
+// fills the rectangle inside the 50-pixel margin along its tighter side,
+// centred, wherever the camera looked before and whatever it saw of the
+// model; a second fit changes nothing.
+TEST_F(ModelViewTest, PerspectiveFitFramesTheWholeModelAndASecondFitChangesNothing)
+{
+    struct Case {
+        const char* name;
+        float eye[3], target[3], roll;
+        bool parallel, selection;
+    };
+    const Case cases[] = {
+        {"looking past the model, rolled", {60, -70, 45}, {40, 35, 0}, 20.0f, false, false},
+        {"eye inside the model", {5, 5, 2}, {6, 9, 2}, 0.0f, false, false},
+        {"model partly behind the eye", {5, -2, 3}, {5, -20, 3}, 0.0f, false, false},
+        {"parallel camera off to one side", {80, -60, 50}, {30, -10, 0}, 10.0f, true, false},
+        {"selection only", {40, -50, 30}, {5, 5, 0}, 0.0f, false, true},
+    };
+    rect = RECT{0, 0, 800, 600};
+    rectDrawWin = rect;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer_HandleDispose(layer);
+        Selection_Free(layer);
+        // A box 10 x 10 x 4 and a far node that only the model fit frames.
+        for (int k = 0; k < 8; k++)
+            AddNode(k & 1 ? 10.0f : 0.0f, k & 2 ? 10.0f : 0.0f, k & 4 ? 4.0f : 0.0f);
+        AddNode(30, 2, 1);
+        if (c.selection)
+            for (int k : {0, 1, 3})
+                Selection_AddNode(layer, k, 0, 0, 1);
+        iLastShow = VIEW_PERSPECTIVE;
+        memcpy(povPers.flEye, c.eye, sizeof c.eye);
+        memcpy(povPers.flTarget, c.target, sizeof c.target);
+        povPers.flRoll = c.roll;
+        povPers.flScreenDistance = 500.0f;
+        povPers.flHalfAngleH = povPers.flHalfAngleV = 60.0f;
+        povPers.uFlags = c.parallel ? (povPers.uFlags | POV_PARALLEL) : (povPers.uFlags & ~(uint32_t)POV_PARALLEL);
+        Pov_Calcul(&povPers, POVCALC_FROM_POSITIONS | POVCALC_ROLL | POVCALC_PYRAMID);
+        Model_Calcul(5, &rect);
+
+        RECT z{50, 50, 750, 550};
+        ASSERT_EQ(Model_ZoomExtents(&z, c.selection ? 1 : 0), 1);
+        const Pov first = povPers;
+        Model_Calcul(5, &rect);
+        float l = 1e9f, r = -1e9f, t = 1e9f, b = -1e9f;
+        for (int k = 0; k < layer->iNbNode; k++) {
+            if (c.selection && k != 0 && k != 1 && k != 3)
+                continue;
+            const Node& n = layer->pNode[k];
+            EXPECT_EQ(n.uFlags & 3u, 0u) << "node " << k << " is shown";
+            l = std::fmin(l, n.sx);
+            r = std::fmax(r, n.sx);
+            t = std::fmin(t, n.sy);
+            b = std::fmax(b, n.sy);
+        }
+        EXPECT_GE(l, 49.5f);
+        EXPECT_LE(r, 750.5f);
+        EXPECT_GE(t, 49.5f);
+        EXPECT_LE(b, 550.5f);
+        EXPECT_TRUE((std::fabs(l - 50) < 0.5f && std::fabs(r - 750) < 0.5f) ||
+                    (std::fabs(t - 50) < 0.5f && std::fabs(b - 550) < 0.5f))
+            << l << " " << t << " " << r << " " << b;
+        EXPECT_NEAR((l + r) * 0.5f, 400.0f, 0.5f);
+        EXPECT_NEAR((t + b) * 0.5f, 300.0f, 0.5f);
+
+        // Nothing moves by as much as a thousandth of a pixel.
+        ASSERT_EQ(Model_ZoomExtents(&z, c.selection ? 1 : 0), 1);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(povPers.flEye[k], first.flEye[k], 1e-4f);
+            EXPECT_NEAR(povPers.flTarget[k], first.flTarget[k], 1e-4f);
+        }
+        EXPECT_NEAR(povPers.flScreenDistance, first.flScreenDistance, 1e-5f * first.flScreenDistance);
+        EXPECT_FLOAT_EQ(povPers.flRoll, c.roll);
+    }
+}
+
 TEST_F(ModelViewTest, PerspectiveProjectionAndDepthFlags)
 {
     CameraAbove();

@@ -81,7 +81,11 @@ TEST(Sdk, ModelInterfaceIsExportedByName)
                            "WaitCursor",
                            "hwndMain",
                            "Facet_Del",
-                           "Layer_GetPtr"};
+                           "Layer_GetPtr",
+                           "SafeFile_Open",
+                           "SafeFile_Commit",
+                           "SafeFile_Abandon",
+                           "SafeFile_FailureBox"};
     for (const char* name : names)
         EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }

@@ -168,6 +168,44 @@ TEST_F(CommDlgTest, OpenChecksExistenceAndAddsTheDefaultExtension)
     EXPECT_FALSE(GetOpenFileName(&ofn));
 }
 
+// As the save dialog does on Windows: a name typed without an extension
+// takes the chosen type's extension, or the default one when the type names
+// none; a typed extension stays.
+TEST_F(CommDlgTest, ATypedNameWithoutExtensionTakesTheChosenTypesExtension)
+{
+    constexpr char filter[] = "Velmora NT (*.VMW)\0*.VMW\0Texte (*.TXT)\0*.TXT\0"
+                              "Images (*.BMP;*.DIB)\0*.BMP;*.DIB\0Tous fichiers (*.*)\0*.*\0";
+    struct Case {
+        int type;
+        const char* typed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {1, "plan", "plan.VMW"}, {2, "plan", "plan.TXT"},     {3, "plan", "plan.BMP"},
+        {4, "plan", "plan.VMW"}, {2, "plan.dat", "plan.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.typed);
+        OPENFILENAME ofn = fileDialog(filter, OFN_PATHMUSTEXIST);
+        ofn.lpstrDefExt = "VMW";
+        COMMDLGANSWER a{};
+        a.filterIndex = c.type;
+        a.fileName = c.typed;
+        answer(a);
+        ASSERT_TRUE(GetSaveFileName(&ofn));
+        EXPECT_EQ(dir_ + "/" + c.saved, std::string(file_));
+        EXPECT_EQ(DWORD(c.type), ofn.nFilterIndex);
+    }
+    // Without a default extension nothing is added, as on Windows.
+    OPENFILENAME bare = fileDialog(filter, OFN_PATHMUSTEXIST);
+    COMMDLGANSWER a{};
+    a.filterIndex = 2;
+    a.fileName = "plan";
+    answer(a);
+    ASSERT_TRUE(GetSaveFileName(&bare));
+    EXPECT_EQ(dir_ + "/plan", std::string(file_));
+}
+
 TEST_F(CommDlgTest, SaveAsksBeforeReplacingAndReportsAShortBuffer)
 {
     touch("plan.TXT");

@@ -1,6 +1,7 @@
 // Files through the classic calls: patching a length after writing, cutting
-// a file short, exclusive access, searching with patterns, error texts, and
-// Windows-1252 names with either separator.
+// a file short, exclusive access, searching with patterns, error texts,
+// Windows-1252 names with either separator and from the file system's form,
+// and replacing a file that keeps its permissions.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,6 +255,62 @@ TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts)
     EXPECT_EQ(0u,
               FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, tiny, sizeof tiny, nullptr));
     EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+}
+
+TEST_F(FilesTest, ReplacingKeepsThePermissionsAndRefusesAReadOnlyFile)
+{
+    touch("plan.txt", "old");
+    chmod(path("plan.txt").c_str(), 0640);
+    touch("new.tmp", "new");
+    chmod(path("new.tmp").c_str(), 0600);
+    ASSERT_TRUE(ReplaceFile(path("plan.txt").c_str(), path("new.tmp").c_str(), nullptr, REPLACEFILE_WRITE_THROUGH,
+                            nullptr, nullptr));
+    struct stat st;
+    ASSERT_EQ(0, stat(path("plan.txt").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_NE(0, access(path("new.tmp").c_str(), F_OK)) << "the replacement took the old name";
+    std::ifstream in(path("plan.txt"));
+    std::string text;
+    in >> text;
+    EXPECT_EQ("new", text);
+
+    // Read-only is the file's mark, refused as on Windows, even for the administrator.
+    chmod(path("plan.txt").c_str(), 0444);
+    EXPECT_NE(0u, GetFileAttributes(path("plan.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    touch("newer.tmp", "newer");
+    EXPECT_FALSE(ReplaceFile(path("plan.txt").c_str(), path("newer.tmp").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+    EXPECT_EQ(0, access(path("newer.tmp").c_str(), F_OK));
+    EXPECT_FALSE(ReplaceFile(path("absent.txt").c_str(), path("newer.tmp").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+    EXPECT_TRUE(MoveFileEx(path("newer.tmp").c_str(), path("absent.txt").c_str(), MOVEFILE_WRITE_THROUGH));
+}
+
+TEST_F(FilesTest, FileSystemPathsTakeTheirProgramFormOrAreMarkedLossy)
+{
+    struct Case {
+        const char* system;
+        const char* program;
+        BOOL lossy;
+    };
+    const Case cases[] = {
+        {"/home/a/dossier \xC3\xA9t\xC3\xA9/mon mod\xC3\xA8le \xC3\xBC.vmw",
+         "/home/a/dossier \xE9t\xE9/mon mod\xE8le \xFC.vmw", FALSE},
+        {"/home/a/plan \xE2\x82\xAC.vmw", "/home/a/plan \x80.vmw", FALSE},  // the euro sign has a byte of its own
+        {"/home/a/\xE6\x97\xA5\xE6\x9C\xAC.vmw", "/home/a/??.vmw", TRUE},
+        {"/home/a/latin \xE9.vmw", "/home/a/latin \xE9.vmw", TRUE},  // not UTF-8 on disk
+        {"/home/a/a\\b.vmw", "/home/a/a\\b.vmw", TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        char buffer[MAX_PATH];
+        BOOL lossy = 2;
+        EXPECT_EQ(std::strlen(c.program), Platform_ProgramPath(c.system, buffer, sizeof buffer, &lossy));
+        EXPECT_STREQ(c.program, buffer);
+        EXPECT_EQ(c.lossy, lossy);
+    }
+    char tiny[4];
+    EXPECT_EQ(10u, Platform_ProgramPath("/tmp/abcd", tiny, sizeof tiny, nullptr)) << "the size needed, with the zero";
 }
 
 }  // namespace

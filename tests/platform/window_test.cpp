@@ -344,6 +344,36 @@ TEST_F(WindowTest, MouseMessagesCarryClientCoordinatesOfTheWindowUnderThePointer
     EXPECT_GE(log.count(WM_SETCURSOR, child), 1u);
 }
 
+// A group box and a static let clicks through (HTTRANSPARENT): to the
+// controls below them in the Z order, to their own children, else to the
+// parent. A dialog puts each control below the ones before it, so a group
+// box written before its buttons covers them.
+TEST_F(WindowTest, ClicksPassThroughGroupBoxesAndStaticsToWhatLiesBelow)
+{
+    HWND top = makeTop();
+    HWND button = makeChild(top, 20, 20, 60, 20, 5);
+    HWND group = CreateWindowEx(0, "BUTTON", "Touche", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 5, 200, 60, top,
+                                reinterpret_cast<HMENU>(6), nullptr, nullptr);
+    HWND frame = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 80, 200, 60, top,
+                                reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    HWND inner = makeChild(frame, 5, 5, 50, 20, 8);
+    ASSERT_TRUE(group && frame && inner);
+    Headless_RunUntilIdle();
+    const struct {
+        POINT at;  // in the top window's client area
+        HWND taker;
+    } cases[] = {{{30, 30}, button}, {{20, 90}, inner}, {{150, 50}, top}, {{150, 120}, top}};
+    for (const auto& c : cases) {
+        POINT p = c.at;
+        ClientToScreen(top, &p);
+        log.clear();
+        Headless_Click(p.x, p.y, 0);
+        Headless_RunUntilIdle();
+        EXPECT_EQ(log.count(WM_LBUTTONDOWN, c.taker), 1u) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(log.count(WM_LBUTTONDOWN), 1u) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(WindowTest, SubclassSeesEveryMessageFirstAndReachesTheOriginal)
 {
     HWND top = makeTop();
@@ -556,6 +586,11 @@ TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner)
                               nullptr);
     ShowWindow(bar, SW_SHOWNOACTIVATE);
     EXPECT_EQ(Headless_KeyboardWindow(), top);
+    // An active floating bar leaves the system's keyboard with its owner.
+    SetActiveWindow(bar);
+    EXPECT_EQ(GetActiveWindow(), bar);
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
+    SetActiveWindow(top);
     HWND dialog = CreateWindowEx(0, "VTestWindow", "dialog", WS_POPUP | WS_CAPTION, 50, 50, 200, 100, top, nullptr,
                                  nullptr, nullptr);
     ShowWindow(dialog, SW_SHOW);
@@ -563,6 +598,26 @@ TEST_F(WindowTest, TheKeyboardFollowsTheActivationBackToTheOwner)
     DestroyWindow(dialog);
     EXPECT_EQ(Headless_KeyboardWindow(), top);
     EXPECT_EQ(GetActiveWindow(), top);
+}
+
+// A window manager activating the main window while a modal dialog blocks it
+// (a click on its frame, a task bar) activates the dialog instead.
+TEST_F(WindowTest, TheSystemActivatingABlockedOwnerActivatesItsModalDialog)
+{
+    HWND top = makeTop();
+    HWND dialog = CreateWindowEx(0, "VTestWindow", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 200, 100, top,
+                                 nullptr, nullptr, nullptr);
+    HWND other = makeTop();
+    EnableWindow(top, FALSE);
+    SetActiveWindow(other);
+    Headless_SystemActivate(top);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(Headless_KeyboardWindow(), dialog);
+    EnableWindow(top, TRUE);
+    DestroyWindow(dialog);
+    Headless_SystemActivate(top);
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(Headless_KeyboardWindow(), top);
 }
 
 TEST_F(WindowTest, GetParentGivesTheParentOfAChildAndTheOwnerOfAPopupOnly)

@@ -403,6 +403,31 @@ TEST_F(BoolEngineTest, ObjectPastTheNodeLimitIsRefusedWithItsCode)
     EXPECT_STREQ(Headless_MessageBoxText(before), "nb de noeuds d'un objet > max");
 }
 
+// The messages are the program's Windows-1252 texts, and a stage that stops
+// on an inconsistency of its own says so instead of nothing.
+TEST_F(BoolEngineTest, FailuresAreReportedInWindows1252AndNeverSilently)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {BOOL_ERR_ORIENTATION, "facettes d'orientation non homog\xE8ne"},
+        {BOOL_ERR_SELF_CROSSING, "facette autos\xE9"
+                                 "cante ou autotangente"},
+        {-15, "incoh\xE9rence interne (-15) : calcul abandonn\xE9, objets inchang\xE9s"},
+    };
+    for (const auto& c : cases) {
+        const int before = Headless_MessageBoxCount();
+        iBoolResult = c.code;
+        Bool_ErrorBox();
+        ASSERT_EQ(Headless_MessageBoxCount(), before + 1) << c.code;
+        EXPECT_STREQ(Headless_MessageBoxText(before), c.text);
+        EXPECT_STREQ(Headless_MessageBoxCaption(before), "Erreur sur op\xE9ration bool\xE9"
+                                                         "enne");
+    }
+    iBoolResult = BOOL_OK;
+}
+
 TEST_F(BoolEngineTest, MeasuresOfClosedObjects)
 {
     struct Case {

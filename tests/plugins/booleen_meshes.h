@@ -212,13 +212,22 @@ inline Mesh Merge(const Mesh& a, const Mesh& b)
 
 // ---- independent measures of a mesh ---------------------------------------------------------
 
-// Divergence theorem over fan triangles, for the model's clockwise-from-outside convention.
+// Divergence theorem over fan triangles, for the model's clockwise-from-outside
+// convention. Positions are taken from the first node, so that a solid far from
+// the origin is measured as precisely as one at it.
 inline double Volume(const Mesh& m)
 {
+    if (m.points.empty())
+        return 0;
+    const Point o = m.points[0];
+    auto from = [&](int i) {
+        const Point& p = m.points[size_t(i)];
+        return Point{p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+    };
     double v = 0;
     for (const auto& f : m.facets)
         for (size_t i = 1; i + 1 < f.size(); i++) {
-            const Point &a = m.points[size_t(f[0])], &b = m.points[size_t(f[i])], &c = m.points[size_t(f[i + 1])];
+            const Point a = from(f[0]), b = from(f[i]), c = from(f[i + 1]);
             v += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
                  a[2] * (b[0] * c[1] - b[1] * c[0]);
         }

@@ -84,6 +84,30 @@ TEST_F(BoolOpsTest, CubeTurnedAboutZ)
     Expect(OP_A_MINUS_B, a, b, 1 - overlap * 0.7, 1e-4);
 }
 
+// A cube whose top back edge runs through its midpoint, closed by a facet
+// of three nodes on one line: a facet without area, however far out.
+Mesh CubeWithFlatFacet()
+{
+    std::vector<Point> p;
+    for (int i = 0; i < 8; i++)
+        p.push_back({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+    p.push_back({0.5, 1, 1});
+    return FromOutward(
+        p, {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 8, 6}, {6, 8, 7}});
+}
+
+TEST_F(BoolOpsTest, FacetWithoutAreaIsStillRefusedFarFromTheOrigin)
+{
+    for (double at : {0.0, 1e3, 1e6}) {
+        SCOPED_TRACE(at);
+        Mesh a = CubeWithFlatFacet(), b = UnitCube().Translate(0.5, 0.5, 0.5);
+        a.Translate(at, at, at);
+        b.Translate(at, at, at);
+        ASSERT_EQ(ManifoldFault(a), "");
+        EXPECT_EQ(Run(OP_UNION, a, b).code, BOOL_ERR_NULL_FACET);
+    }
+}
+
 TEST_F(BoolOpsTest, NestedSolidsArePlacedByAPointInSolidTest)
 {
     const Mesh outer = Box({0, 0, 0}, {4, 4, 4}), inner = Box({1, 1, 1}, {2, 2, 2});

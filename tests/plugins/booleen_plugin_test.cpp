@@ -144,7 +144,8 @@ TEST_F(BoolPluginTest, MeasuresOfAClosedAndAnOpenObject)
     EXPECT_EQ(measure(SlotOf(layer), bad, &volume, &side, centre), 0);
     ASSERT_EQ(Headless_MessageBoxCount(), boxes + 1);
     EXPECT_STREQ(Headless_MessageBoxText(boxes), "objet A non clos");
-    EXPECT_STREQ(Headless_MessageBoxCaption(boxes), "Erreur sur opération booléenne");
+    EXPECT_STREQ(Headless_MessageBoxCaption(boxes), "Erreur sur op\xE9ration bool\xE9"
+                                                    "enne");
 }
 
 Mesh CubeWithReversedFacet()

@@ -1,8 +1,12 @@
 // The text filter "txt.flt" loaded as the host loads it: its record table, the
-// text writer and reader round trip, the reader's refusals of damaged files,
-// and point files.
+// text writer and reader round trip, exports that fail without touching the
+// previous file, the reader's refusals of damaged files, point files, and
+// names with accents.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +100,15 @@ class TxtFilterTest : public coretest::ModelTest {
         });
         return script.Run([&] { return Call("Txt_Read", path); });
     }
+    // The names in the test's folder.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::string LastBox() const
     {
         const int n = Headless_MessageBoxCount();
@@ -168,23 +181,64 @@ TEST_F(TxtFilterTest, WriterProducesTheExpectedLines)
     ASSERT_EQ(Call("Txt_WritePC", path), 1);
     EXPECT_EQ(Slurp(path), "TEXTVMX1_PC\r\n\x1a");
 
-    // Cancel keeps what was written, without the end byte, and is no failure.
+    // Cancel writes nothing: the previous file stays, and the export did not happen.
     for (int i = 0; i < 150; ++i)
         Node_Add(Layer_GetPtr(0), float(i), 0.0f, 0.0f, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
     bCancel = 1;
-    EXPECT_EQ(Call("Txt_WritePC", path), 1);
+    EXPECT_EQ(Call("Txt_WritePC", path), 0);
     bCancel = 0;
-    const std::string cut = Slurp(path);
-    EXPECT_EQ(cut.rfind("TEXTVMX1_PC\r\nL0\t150\r\n", 0), 0u);
-    EXPECT_EQ(cut.find('\x1a'), std::string::npos);
+    EXPECT_EQ(Slurp(path), "TEXTVMX1_PC\r\n\x1a");
     EXPECT_EQ(Headless_MessageBoxCount(), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"m.txt"});
 
-    // A file that cannot be created is named in the box.
+    // A file that cannot be created is named in the box, with the reason.
     const std::string nowhere = (dir_ / "no" / "such.txt").string();
     EXPECT_EQ(Call("Txt_WriteMAC", nowhere), 0);
     ASSERT_EQ(Headless_MessageBoxCount(), 1);
-    EXPECT_STREQ(Headless_MessageBoxCaption(0), "TEXT File");
-    EXPECT_NE(LastBox().find(nowhere), std::string::npos) << LastBox();
+    EXPECT_STREQ(Headless_MessageBoxCaption(0), "Erreur d'acc\xE8s fichier");
+    EXPECT_EQ(LastBox().rfind(nowhere + "\nCe fichier n'a pas \xE9t\xE9 enregistr\xE9 : son dossier n'existe pas.", 0),
+              0u)
+        << LastBox();
+}
+
+// Exporting over a file writes beside it and puts the new file in its place
+// only when complete: a full disk, or a node the format cannot link, leaves
+// the previous file byte for byte and no temporary file.
+TEST_F(TxtFilterTest, FailedExportKeepsThePreviousFileWhole)
+{
+    const std::string path = Write("plan.txt", "TEXTVMX1_PC\r\n\x1a");
+    Layer* layer = Layer_GetPtr(0);
+    for (int i = 0; i < 3000; ++i)
+        Node_Add(layer, float(i), 0.5f, -2.0f, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+
+    // Writes past 16 KiB fail, as on a full disk.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int full = Call("Txt_WritePC", path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(full, 0);
+    EXPECT_EQ(Slurp(path), "TEXTVMX1_PC\r\n\x1a");
+    EXPECT_EQ(Names(), std::vector<std::string>{"plan.txt"});
+    ASSERT_EQ(Headless_MessageBoxCount(), 1);
+    EXPECT_NE(LastBox().find("le disque est plein"), std::string::npos) << LastBox();
+    EXPECT_NE(LastBox().find("intact"), std::string::npos) << LastBox();
+
+    // Ten nodes all joined: no row of four links holds every segment.
+    EmptyDocument();
+    layer = Layer_GetPtr(0);
+    for (int i = 0; i < 10; ++i)
+        Node_Add(layer, float(i), 0.0f, 0.0f, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    for (int i = 0; i < 10; ++i)
+        for (int j = i + 1; j < 10; ++j)
+            Vector_Add(layer, i, j, 0, nullptr, 1, 0);
+    EXPECT_EQ(Call("Txt_WriteMAC", path), 0);
+    EXPECT_EQ(Slurp(path), "TEXTVMX1_PC\r\n\x1a");
+    EXPECT_EQ(Names(), std::vector<std::string>{"plan.txt"});
 }
 
 TEST_F(TxtFilterTest, BothFormsReadBackTheModel)
@@ -329,6 +383,7 @@ TEST_F(TxtFilterTest, ObjectLoadingIsAskedOncePerRead)
 // crashes, and inside a section returns 0 so that the host drops the document.
 TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
 {
+    constexpr int kCut = -1;  // the file ends inside a line: the box says it is incomplete
     const std::string node = "1\t0\t0\t0\t*\t*\t*\t*\r\n";
     const std::string nodes3 = "L0\t3\r\n" + node + "2\t0\t0\t0\t*\t*\t*\t*\r\n3\t0\t0\t0\t*\t*\t*\t*\r\n";
     struct Case {
@@ -356,7 +411,8 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
         {"link to a missing node", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t0\t*\t*\t5\t*\r\n", 296, 0},
         {"letter in a node line", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\tx\t0\t*\t*\t*\t*\r\n", 321, 0},
         {"short node line", "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t0\r\n", 210, 0},
-        {"truncated node section", "TEXTVMX1_PC\r\nL0\t2\r\n" + node, 0, 0},
+        {"truncated node section", "TEXTVMX1_PC\r\nL0\t2\r\n" + node, kCut, 0},
+        {"header without its line end", "TEXTVMX1_PC", kCut, 0},
         {"facet with two vertices", "TEXTVMX1_PC\r\n" + nodes3 + "F0\t1\r\n1\t0\t2\t1\t2\r\n", 393, 0},
         {"facet vertex outside the layer", "TEXTVMX1_PC\r\n" + nodes3 + "F0\t1\r\n1\t0\t3\t1\t9\t2\r\n", 400, 0},
         {"facet with a vertex too many", "TEXTVMX1_PC\r\n" + nodes3 + "F0\t1\r\n1\t0\t3\t1\t2\t3\t1\r\n", 416, 0},
@@ -375,19 +431,25 @@ TEST_F(TxtFilterTest, DamagedFilesStopWithTheirCode)
         Headless_Reset();
         const int before = Headless_MessageBoxCount();
         EXPECT_EQ(Call("Txt_Read", Write("bad.txt", c.body)), c.result);
-        if (c.code == 0) {
-            EXPECT_EQ(Headless_MessageBoxCount(), before);
+        ASSERT_EQ(Headless_MessageBoxCount(), before + 1);
+        if (c.code == kCut) {
+            EXPECT_NE(LastBox().find("incomplet"), std::string::npos) << LastBox();
             continue;
         }
-        ASSERT_EQ(Headless_MessageBoxCount(), before + 1);
         const std::string code = std::string("(").append(std::to_string(c.code)).append(")");
         EXPECT_NE(LastBox().find(code), std::string::npos) << LastBox();
         EXPECT_STREQ(Headless_MessageBoxCaption(before), "Txt_Read");
     }
-    // An empty or missing file is refused without a box.
-    EmptyDocument();
-    EXPECT_EQ(Call("Txt_Read", Write("empty.txt", "")), 0);
-    EXPECT_EQ(Call("Txt_Read", (dir_ / "missing.txt").string()), 0);
+    // An empty or missing file, or a folder, is no text model: refused with
+    // the box of a file no filter takes, never in silence.
+    for (const std::string& path : {Write("empty.txt", ""), (dir_ / "missing.txt").string(), dir_.string()}) {
+        SCOPED_TRACE(path);
+        EmptyDocument();
+        const int before = Headless_MessageBoxCount();
+        EXPECT_EQ(Call("Txt_Read", path), 0);
+        ASSERT_EQ(Headless_MessageBoxCount(), before + 1);
+        EXPECT_EQ(LastBox(), "Aucun filtre n'a r\xE9ussi \xE0 interpr\xE9ter ce fichier.");
+    }
 }
 
 // The box names the character and the line of the fault: characters are
@@ -462,7 +524,6 @@ TEST_F(TxtFilterTest, PointFilesAddLooseNodesUntilTheFirstBadLine)
         {"comma ends the number", "1,5 2 3\n", {1.0f}},
         {"exponents", "1e3 0 0\n", {1000.0f}},
         {"last line without line end", "1 2 3\n4 5 6", {1.0f}},
-        {"first line bad", "x\n1 2 3\n", {}},
         {"a value no float holds ends it", "1 2 3\n1e39 0 0\n4 5 6\n", {1.0f}},
         {"not a number ends it", "1 2 3\n0 nan 0\n", {1.0f}},
     };
@@ -475,7 +536,43 @@ TEST_F(TxtFilterTest, PointFilesAddLooseNodesUntilTheFirstBadLine)
             EXPECT_FLOAT_EQ(pLayerCur->pNode[i].x, c.xs[i]);
         EXPECT_EQ(pLayerCur->iNbVector, 0);
     }
-    EXPECT_EQ(Call("Txt_ReadGeo", (dir_ / "missing.geo").string()), 0);
+}
+
+// The program's names are Windows-1252 and the disk's UTF-8: the filter
+// opened its files under the program's bytes and found none with an accent.
+TEST_F(TxtFilterTest, FilesWithAccentedNamesAreWrittenAndRead)
+{
+    Node_Add(Layer_GetPtr(0), 1.0f, 2.0f, 3.0f, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    const std::string text = dir_.string() + "/mod\xE8le \xE9t\xE9.txt";  // as the program names it
+    ASSERT_EQ(Call("Txt_WritePC", text), 1);
+    EXPECT_EQ(Names(), std::vector<std::string>{"mod\xC3\xA8le \xC3\xA9t\xC3\xA9.txt"});
+    EXPECT_EQ(Call("Txt_Accept", text), 1);
+    EmptyDocument();
+    EXPECT_EQ(Call("Txt_Read", text), 1);
+    EXPECT_EQ(Layer_GetPtr(0)->iNbNode, 1);
+
+    Write("points \xC3\xBC.geo", "1 2 3\n4 5 6\n");
+    const std::string points = dir_.string() + "/points \xFC.geo";
+    EXPECT_EQ(Call("Txt_AcceptGeo", points), 1);
+    EmptyDocument();
+    EXPECT_EQ(Call("Txt_ReadGeo", points), 1);
+    EXPECT_EQ(pLayerCur->iNbNode, 2);
+}
+
+// A point file from which not one point can be read was taken as a success:
+// an empty file, a folder, a file of another kind, a missing file.
+TEST_F(TxtFilterTest, PointFileWithoutAPointIsRefusedNotReadAsAnEmptyModel)
+{
+    for (const std::string& path :
+         {Write("empty.geo", ""), dir_.string(), Write("other.geo", "x\n1 2 3\n"), (dir_ / "missing.geo").string()}) {
+        SCOPED_TRACE(path);
+        EmptyDocument();
+        const int before = Headless_MessageBoxCount();
+        EXPECT_EQ(Call("Txt_ReadGeo", path), 0);
+        EXPECT_EQ(pLayerCur->iNbNode, 0);
+        ASSERT_EQ(Headless_MessageBoxCount(), before + 1);
+        EXPECT_EQ(LastBox(), "Aucun filtre n'a r\xE9ussi \xE0 interpr\xE9ter ce fichier.");
+    }
 }
 
 }  // namespace

@@ -121,6 +121,43 @@ TEST_F(KeysTest, EditorBindsACapturedKeyAndRefusesAKeyInUse)
     EXPECT_STREQ(Headless_MessageBoxCaption(0), "Cette commande existe d\xE9j\xE0 pour");
 }
 
+// As a user does it: a mouse click on "Créer" (under the "Touche" group
+// box, which lets clicks through), then a function key, then Ctrl with a letter.
+TEST_F(KeysTest, EditorBindsKeysPressedAfterAMouseClickOnCreate)
+{
+    auto clickCreate = [](HWND dlg) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(dlg, kKeyCreate), &r);
+        Headless_Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+    };
+    DialogScript script;
+    script.steps = {
+        [&](HWND dlg) {
+            SelectCommand(dlg, "Ouvrir un document");
+            clickCreate(dlg);
+        },
+        [](HWND) { Headless_KeyPress(VK_F9); },
+        [&](HWND dlg) {
+            EXPECT_EQ(ItemText(dlg, kKeyText), "F9");
+            SelectCommand(dlg, "Nouveau document");
+            clickCreate(dlg);
+        },
+        [](HWND) {
+            Headless_KeyDown(VK_CONTROL);
+            Headless_KeyPress('K');
+            Headless_KeyUp(VK_CONTROL);
+        },
+        [](HWND dlg) {
+            EXPECT_EQ(ItemText(dlg, kKeyText), "Ctrl+K");
+            Click(dlg, IDOK);
+        },
+    };
+    EXPECT_EQ(script.Run([] { return static_cast<int>(Accelerator_OpenEditor()); }), IDOK);
+    EXPECT_EQ(pKeyBindings[RowOf(301)].key, VK_F9);
+    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'K');
+    EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
+}
+
 TEST_F(KeysTest, EditorCancelPutsBackTheKeysAndGesturesOfItsOpening)
 {
     DialogScript script;

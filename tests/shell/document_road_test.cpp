@@ -72,6 +72,41 @@ TEST_F(DocumentRoadTest, TheCommandLineOpensTheDocument)
     EXPECT_NE(nullptr, std::strstr(title, path.c_str())) << title;
 }
 
+// What a file manager hands over for a double-click (Exec=... %f) is the
+// UTF-8 name on disk: it opened nothing and said nothing. It now takes its
+// program form, as from the Open dialog; a name that has none is told.
+TEST_F(DocumentRoadTest, AccentedPathFromTheCommandLineOpens)
+{
+    const std::string folder = (home / "dossier \xC3\xA9t\xC3\xA9").string();
+    std::filesystem::create_directories(folder);
+    const std::string program = (home / "dossier \xE9t\xE9" / "mon mod\xE8le \xFC.vmw").string();
+    WriteDocument(std::filesystem::relative(program, home).string());
+    const std::string onDisk = folder + "/mon mod\xC3\xA8le \xC3\xBC.vmw";
+    ASSERT_TRUE(std::filesystem::exists(onDisk));
+
+    const char* argument = onDisk.c_str();
+    ASSERT_TRUE(Start(Init_CommandLineOf(1, &argument)));
+    EXPECT_EQ(program, szDocPath);
+    ASSERT_NE(nullptr, Layer_GetPtr(0));
+    EXPECT_EQ(2, Layer_GetPtr(0)->iNbNode);
+    EXPECT_EQ(0, Headless_MessageBoxCount());
+}
+
+TEST_F(DocumentRoadTest, CommandLineNameWithoutAProgramFormIsTold)
+{
+    const std::string onDisk = (home / "plan \xE6\x97\xA5\xE6\x9C\xAC.vmw").string();  // two CJK characters
+    std::filesystem::copy_file(WriteDocument("plan.vmw"), onDisk);
+    const char* argument = onDisk.c_str();
+    ASSERT_TRUE(Start(Init_CommandLineOf(1, &argument)));
+    Init_CommandLineOf(0, nullptr);
+    EXPECT_STREQ("Nouveau", szDocPath);
+    ASSERT_EQ(1, Headless_MessageBoxCount());
+    EXPECT_EQ((home / "plan ??.vmw").string() + "\nCe nom contient des caract\xE8res que le programme ne sait pas \xE9"
+                                                "crire : renommez le "
+                                                "fichier ou son dossier, puis ouvrez-le.",
+              Headless_MessageBoxText(0));
+}
+
 TEST_F(DocumentRoadTest, RecentDocumentsAreInTheFileMenuAndOpen)
 {
     const std::string path = WriteDocument("plan.vmw");

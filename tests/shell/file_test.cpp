@@ -4,6 +4,9 @@
 #include "shell/file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "model/utils.h"
 #include "shell/main.h"
@@ -114,6 +117,25 @@ TEST_F(FileTest, ADocumentOfAnotherFormatIsSavedBesideItNatively)
     EXPECT_EQ(native, szDocPath);
     EXPECT_GT(Read(native).size(), 100u);
     EXPECT_EQ(native, Recent().empty() ? std::string() : Recent()[0]);
+}
+
+// "Enregistrer sous" with "Texte (*.TXT)" chosen and a name typed without an
+// extension: the text writer's file takes the chosen type's extension.
+TEST_F(FileTest, ANameWithoutExtensionTakesTheChosenTypesExtension)
+{
+    ASSERT_EQ(1, Init_LoadPlugInsFrom(VELMORA_PROGRAM_DIR));
+    ASSERT_GE(iNbFilterWrite, 1);
+    Modify();
+    COMMDLGANSWER a{};
+    a.filterIndex = 3;  // native, bitmap, then the first writer: the text format
+    const std::string typed = Path("plan");
+    a.fileName = typed.c_str();
+    CommDlg_QueueAnswer(&a);
+    EXPECT_EQ(1, File_SaveAs());
+    EXPECT_EQ(std::vector<std::string>{"plan.TXT"}, Files());
+    EXPECT_EQ(Path("plan.TXT"), szDocPath);
+    const std::vector<uint8_t> text = Read(Path("plan.TXT"));
+    EXPECT_EQ("TEXTVMX", std::string(text.begin(), text.begin() + std::min<size_t>(7, text.size())));
 }
 
 TEST_F(FileTest, TheQuestionBeforeChangesAreLost)
@@ -304,6 +326,106 @@ TEST_F(FileTest, AutosavingIntoTheDocumentItselfIsQuestioned)
     EXPECT_EQ(1, File_AutoSave());
     EXPECT_TRUE(Exists(path));
     EXPECT_EQ(0, bReentryAutoSave);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `what` as a user who may not read what root made for itself: root
+// reads every file whatever its mode, so a test run as root lends the
+// folder to nobody for a moment.
+template <class F> void AsAnotherUser(F what)
+{
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, seteuid(65534));
+    }
+    what();
+    if (root) {
+        ASSERT_EQ(0, seteuid(0));
+    }
+}
+
+// Opening a file that is no document, or cannot be read, showed an empty
+// document and no message. From the command line as from Ctrl+O, each now
+// says why, in the one box of its kind, and the document stays untitled.
+TEST_F(FileTest, BadFilesOpenedSayWhyInsteadOfShowingAnEmptyDocument)
+{
+    const std::string noFilter = "Aucun filtre n'a r\xE9ussi \xE0 interpr\xE9ter ce fichier.";
+    const std::string unreadable = "Ce fichier ne peut pas \xEAtre ouvert : ";
+    Write(Path("empty.vmw"), {});
+    Write(Path("random.vmw"), {0x3B, 0xC1, 0x07, 0xFE, 0x99, 0x10, 0x42, 0x00, 0xA7, 0x5D, 0x81, 0x33});
+    const std::string txt = "TEXTVMX1_PC\r\nL0\t1\r\n1\t0\t0\t0\t*\t*\t*\t*\r\n\x1a";
+    Write(Path("renamed text.vmw"), std::vector<uint8_t>(txt.begin(), txt.end()));
+    const std::string pattern = "*CARRE, Carreaux\n0, 0,0, 0,1\n90, 0,0, 0,1\n";
+    Write(Path("renamed pattern.vmw"), std::vector<uint8_t>(pattern.begin(), pattern.end()));
+    Write(Path("empty.txt"), {});
+    Write(Path("empty.geo"), {});
+    Write(Path("locked.vmw"), {'V', 'M', 'X', 'W', 0, 0, 0, 0});
+    chmod(Path("locked.vmw").c_str(), 0);
+    chmod(dir_.c_str(), 0711);
+    mkdir(Path("dossier.vmw").c_str(), 0700);
+    struct Case {
+        std::string name;
+        std::string text;  // the box's text, or its start
+    };
+    const Case cases[] = {
+        {"empty.vmw", noFilter},
+        {"random.vmw", noFilter},
+        {"renamed text.vmw", noFilter},
+        {"renamed pattern.vmw", noFilter},
+        {"empty.txt", noFilter},
+        {"empty.geo", noFilter},
+        {"missing.vmw", Path("missing.vmw") + "\n" + unreadable + "il n'existe pas."},
+        {"locked.vmw", Path("locked.vmw") + "\n" + unreadable +
+                           "vous n'avez pas le droit d'y acc\xE9"
+                           "der."},
+        {"dossier.vmw", Path("dossier.vmw") + "\n" + unreadable + "c'est un dossier."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool dialog : {false, true}) {
+            // The open dialog lists files only, and the missing one is not there to choose.
+            if (dialog && (c.name == "missing.vmw" || c.name == "dossier.vmw"))
+                continue;
+            SCOPED_TRACE(dialog ? "Ctrl+O" : "command line");
+            File_New();
+            const int before = Headless_MessageBoxCount();
+            AsAnotherUser([&] {
+                if (dialog) {
+                    AnswerDialog(false, c.name.c_str());
+                    SetRecent({Path("any.vmw")});
+                    File_CommandOpen();
+                } else {
+                    File_Open(-1, Path(c.name).c_str());
+                }
+            });
+            ASSERT_EQ(before + 1, Headless_MessageBoxCount());
+            EXPECT_EQ(0u, std::string(Headless_MessageBoxText(before)).rfind(c.text, 0))
+                << Headless_MessageBoxText(before);
+            EXPECT_STREQ("Nouveau", szDocPath);
+            EXPECT_EQ(0, Layer_GetPtr(0)->iNbNode);
+            EXPECT_EQ(0, bFlag[5]);
+            EXPECT_EQ(0, WaitCursor(2));
+        }
+    }
+    chmod(dir_.c_str(), 0700);
+}
+
+// A file the recent list names but that cannot be read is not gone: it keeps
+// its entry and the box says why.
+TEST_F(FileTest, AnUnreadableRecentDocumentKeepsItsEntry)
+{
+    Write(Path("locked.vmw"), {'V', 'M', 'X', 'W', 0, 0, 0, 0});
+    chmod(Path("locked.vmw").c_str(), 0);
+    chmod(dir_.c_str(), 0711);
+    SetRecent({Path("locked.vmw"), Path("b.vmw")});
+    AsAnotherUser([] { File_Open(0, nullptr); });
+    chmod(dir_.c_str(), 0700);
+    ASSERT_EQ(1, Headless_MessageBoxCount());
+    EXPECT_NE(nullptr, std::strstr(Headless_MessageBoxText(0), "le droit"));
+    EXPECT_EQ((std::vector<std::string>{Path("locked.vmw"), Path("b.vmw")}), Recent());
 }
 
 }  // namespace

@@ -239,6 +239,38 @@ TEST_F(HelpTest, HitLinesNameThePageTheOffsetAndTheTitleAndShowTheSentence)
     EXPECT_EQ(context, "Cr\xE9\x65r un \x9C\x9C\x9C> segment: cliquer deux noeuds.");
 }
 
+// The sentence under the list reads as the browser shows the page: the
+// accented letters, the French letters and signs written as entities the
+// search's own table lacks (oelig, laquo, numeric references), and the
+// markup signs of the menu paths.
+TEST_F(HelpTest, TheContextShowsThePagesTextAsTheBrowserShowsIt)
+{
+    Page("cmenu.htm", "<P>Menu : Outils &gt; Dessin &#8250; Polygones. Le c&oelig;ur &laquo;&nbsp;rouge&nbsp;&raquo; "
+                      "d&eacute;j&#xE0; vu &amp; &#233;t&#233; &#8217;ici&#8217;.</P>");
+    std::string context;
+    DialogScript script;
+    script.steps = {[](HWND dlg) {
+                        SetDlgItemText(dlg, 1000, "rouge");
+                        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+                    },
+                    [&](HWND dlg) {
+                        context = ItemText(dlg, 1009);
+                        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+                    }};
+    script.Run([] { return Help_Search("", 0); });
+    // The ligature is spelt out, as the search reads it.
+    EXPECT_EQ(context, "Le coeur \xAB \x9C\x9C\x9C> rouge \xBB d\xE9j\xE0 vu & \xE9t\xE9 \x92ici\x92.");
+    char path[] = "cmenu.htm (@0) - ";
+    DialogScript first;
+    first.steps = {[&](HWND dlg) {
+        Help_ShowContext(dlg, path);
+        context = ItemText(dlg, 1009);
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }};
+    first.Run([] { return Help_Search("", 0); });
+    EXPECT_EQ(context.substr(0, 40), std::string("\x9C\x9C\x9C> Menu : Outils > Dessin \x9B Polygones."));
+}
+
 TEST_F(HelpTest, StopEndsTheSearchBeforeTheNextPage)
 {
     Page("ca.htm", "mot");
@@ -370,6 +402,79 @@ TEST_F(HelpTest, HelpOpensInTheShippedBrowserOrTheDesktopOpener)
                             "/opera.win\r\n\r\n[TEMP]\r\nWIN SAVE NAME=" + folder + "/opera.win\r\n");
 }
 
+// With no browser to start, the user is told so, with each way tried: the
+// preference's command, the shipped browser, the desktop's opener.
+TEST_F(HelpTest, NoBrowserToStartIsReportedWithWhatWasTried)
+{
+    Page("accueil.htm", "<HTML></HTML>");
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "failing");
+    {
+        std::ofstream opener(root / "failing" / "xdg-open");
+        opener << "#!/bin/sh\nexit 3\n";
+    }
+    fs::permissions(root / "failing" / "xdg-open", fs::perms::owner_all);
+    const struct {
+        const char* name;
+        fs::path path;
+        const char* command;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"no opener",
+         root / "empty",
+         "",
+         {"Internet Browser", "pr\xE9\x66\xE9rences : aucune", "opera \xBB : absent",
+          "\xAB xdg-open \xBB : ne d\xE9marre pas"}},
+        {"an opener that finds no browser",
+         root / "failing",
+         "",
+         {"\xAB xdg-open \xBB : n'a trouv\xE9 aucun navigateur (code 3)"}},
+        {"a command that does not start",
+         root / "empty",
+         "/nulle/part/navigateur --neuf",
+         {"\xAB /nulle/part/navigateur --neuf \xBB : ne d\xE9marre pas"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("PATH", c.path.c_str(), 1);
+        std::snprintf(szBrowserCommand, PREFS_BROWSER_SIZE, "%s", c.command);
+        const int boxes = Headless_MessageBoxCount();
+        EXPECT_EQ(Help_Show("accueil.htm"), 0);
+        ASSERT_EQ(Headless_MessageBoxCount(), boxes + 1);
+        const std::string text = Headless_MessageBoxText(boxes);
+        for (const std::string& part : c.said)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        EXPECT_STREQ(Headless_MessageBoxCaption(boxes), "Attention");
+    }
+}
+
+// A double click on a hit with no browser to show it says so too.
+TEST_F(HelpTest, ADoubleClickedHitWithoutABrowserIsReported)
+{
+    Page("cpage.htm", "<P>un mot</P>");
+    fs::create_directories(root / "empty");
+    setenv("PATH", (root / "empty").c_str(), 1);
+    int boxes = -1;
+    DialogScript script;
+    script.steps = {[](HWND dlg) {
+                        SetDlgItemText(dlg, 1000, "mot");
+                        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+                    },
+                    [](HWND dlg) {
+                        HWND list = GetDlgItem(dlg, 1002);
+                        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(1002, LBN_DBLCLK), LPARAM(list));
+                    },
+                    [&](HWND dlg) {
+                        boxes = Headless_MessageBoxCount();
+                        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+                    }};
+    const int before = Headless_MessageBoxCount();
+    script.Run([] { return Help_Search("", 0); });
+    EXPECT_TRUE(fs::exists(root / "data" / "velmora" / "HTMLFINDER.HTM"));
+    EXPECT_EQ(boxes, before + 1);
+    EXPECT_NE(std::string(Headless_MessageBoxText(before)).find("xdg-open"), std::string::npos);
+}
+
 TEST_F(HelpTest, SettingsFilesKeepWhatTheyHeldAndTakeNewKeys)
 {
     const fs::path ini = root / "r\xC3\xA9glages.ini";
@@ -489,6 +594,30 @@ TEST_F(HelpCommands, ContextHelpBeepsWithoutATopicAndRefusesAnUnknownCommand)
     script.Run([] { return int(SendMessage(hwndMain, WM_COMMAND, 645, 530)); });
     EXPECT_EQ(searched, "Ouvrir le dialogue personnaliser#");
     EXPECT_STREQ(szHelpContext, "Ouvrir le dialogue personnaliser");
+}
+
+// F1 while a tool runs, after pointing at the tool's menu item: the page of
+// the tool cannot be shown without a browser, and the user is told.
+TEST_F(HelpCommands, F1WhileAToolRunsWithoutABrowserIsReported)
+{
+    ASSERT_TRUE(Start());
+    Help_SetProgramFolder(VELMORA_PROGRAM_DIR);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const fs::path empty = home / "empty";
+    fs::create_directories(empty);
+    setenv("PATH", empty.c_str(), 1);
+    szBrowserCommand[0] = 0;
+    PostMessage(hwndMain, WM_COMMAND, 395, 0);  // "Créer un segment"
+    Headless_RunUntilIdle();
+    ASSERT_NE(bFlag[7], 0) << "the tool waits for a point";
+    SendMessage(hwndMain, WM_MENUSELECT, MAKEWPARAM(395, MF_STRING), 0);
+    const int boxes = Headless_MessageBoxCount();
+    Headless_KeyPress(VK_F1);
+    Headless_RunUntilIdle();
+    setenv("PATH", path.c_str(), 1);
+    Help_SetProgramFolder(nullptr);
+    ASSERT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    EXPECT_NE(std::string(Headless_MessageBoxText(boxes)).find("xdg-open"), std::string::npos);
 }
 
 TEST_F(HelpCommands, MenuCommandsOpenTheirDialogs)

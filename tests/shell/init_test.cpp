@@ -14,6 +14,9 @@
 #include "model/undo.h"
 #include "shell/accelerator.h"
 #include "shell/initmenu.h"
+#include "dimensions/cds.h"
+#include "dimensions/cotationpal.h"
+#include "dimensions/cotationpanels.h"
 #include "tests/shell/program_fixture.h"
 #include "views/draw.h"
 
@@ -234,6 +237,49 @@ TEST_F(InitTest, QuittingInFourViewsKeepsThePerspectiveAsTheLastView)
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
+}
+
+// The dimension palette's style set by the user is stored at quit and comes
+// back whole in the palette of the next start: 24 pt bold stays 24 pt bold.
+TEST_F(InitTest, TheDimensionPalettesStyleSurvivesARestart)
+{
+    ASSERT_TRUE(Start());
+    HWND text = Cotation_GetPanel(DLG_COTATION_TEXT);
+    ASSERT_NE(text, nullptr) << "the palette is made at start-up";
+    // The size picked from its list, bold and italic clicked, two decimals more.
+    HWND size = GetDlgItem(text, cotpal::IDC_TXT_HEIGHT);
+    ASSERT_GE(SendMessage(size, CB_SELECTSTRING, WPARAM(-1), LPARAM("24")), 0);
+    SendMessage(text, WM_COMMAND, MAKEWPARAM(cotpal::IDC_TXT_HEIGHT, CBN_SELCHANGE), LPARAM(size));
+    for (int id : {cotpal::IDC_TXT_BOLD, cotpal::IDC_TXT_ITALIC})
+        SendDlgItemMessage(text, id, BM_CLICK, 0, 0);
+    SetDlgItemText(text, cotpal::IDC_TXT_DECIMALS, "4");
+    Headless_RunUntilIdle();
+    CDS before;
+    std::memset(&before, 0, sizeof before);
+    Cotation_DialogToCDS(&before);
+    EXPECT_EQ(before.text.font.flHeight, 24.0f);
+    EXPECT_EQ(before.text.font.uStyle & (FONT_BOLD | FONT_ITALIC), uint32_t(FONT_BOLD | FONT_ITALIC));
+
+    File_Quit();
+    Headless_RunUntilIdle();
+    ASSERT_EQ(hwndMain, nullptr);
+    // The next start makes the palette again from what quitting stored (a
+    // process starts the program only once: its palette is made alone here).
+    HWND host = CreateWindow("Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 900, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(Cotation_CreatePalette(host), 1);
+    CDS after;
+    std::memset(&after, 0, sizeof after);
+    Cotation_DialogToCDS(&after);
+    EXPECT_EQ(after.text.font.flHeight, 24.0f);
+    EXPECT_EQ(after.text.font.uStyle & (FONT_BOLD | FONT_ITALIC), uint32_t(FONT_BOLD | FONT_ITALIC));
+    uint8_t a[CDS_STORED_SIZE], b[CDS_STORED_SIZE];
+    Cotation_CDSToStored(&before, a);
+    Cotation_CDSToStored(&after, b);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << "every field as it was";
+    EXPECT_STREQ(after.text.pText, before.text.pText);
+    Cotation_CDSFree(&before);
+    Cotation_CDSFree(&after);
+    DestroyWindow(host);
 }
 
 TEST_F(InitTest, CloseBoxDoesNothingWhileAModeRefusesQuitting)

@@ -1,5 +1,6 @@
 // The main window's answers: the user-interface library's notifications, menu
-// help, the menu refresh and the render-mode combo box.
+// help, the menu refresh and the render-mode combo box; the window as the
+// bars leave it.
 #include "shell/main.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "shell/accelerator.h"
 #include "shell/initmenu.h"
 #include "tests/shell/program_fixture.h"
+#include "tests/support/picture.h"
 #include "views/pov.h"
 
 namespace {
@@ -92,6 +94,23 @@ TEST_F(MainTest, MenuHelpNamesTheCommandAndRefusesUnknownIds)
     ASSERT_EQ(Headless_MessageBoxCount(), 1);
     EXPECT_STREQ(Headless_MessageBoxText(0), "main");
     EXPECT_STREQ(Headless_MessageBoxCaption(0), "361");
+}
+
+// "Créer un nouvel environnement" deletes the toolbars: where they were, the
+// screen shows what a whole repaint of the window shows, not the old bars.
+TEST_F(MainTest, NewEnvironmentRepaintsWhereTheDeletedToolbarsWere)
+{
+    Headless_AdvanceClock(4000);  // the splash screen goes
+    Headless_RunUntilIdle();
+    const vtest::Picture before = vtest::captureScreen();
+    SendMessage(hwndMain, WM_COMMAND, 599, 0);
+    Headless_RunUntilIdle();
+    const vtest::Picture shown = vtest::captureScreen();
+    RedrawWindow(hwndMain, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Headless_RunUntilIdle();
+    const vtest::Picture repainted = vtest::captureScreen();
+    EXPECT_GT(vtest::countDifferences(before, shown), 0) << "the bars changed";
+    EXPECT_EQ(vtest::countDifferences(shown, repainted), 0);
 }
 
 // The pop-up `index` of the menu bar, opened as the menu loop opens it.

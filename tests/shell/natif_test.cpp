@@ -1,10 +1,14 @@
 // The native document: a hand-built document read into the expected model,
 // the conversions of older documents, damaged documents refused without a
-// half-built model, and a write that fails leaving the previous file.
+// half-built model, and saves that fail leaving the previous file and
+// saying why, refuse a read-only file and leave no temporary file behind.
 #include "shell/natif.h"
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -14,6 +18,7 @@
 #include "dimensions/cotationbloc.h"
 #include "model/extrema.h"
 #include "model/metrics.h"
+#include "model/safefile.h"
 #include "tests/shell/document_fixture.h"
 
 namespace {
@@ -306,12 +311,13 @@ TEST_F(NatifTest, DamagedDocumentsAreRefusedWithOneEmptyLayerLeft)
     cases.push_back({"cut inside a payload", cut(geomEnd + 20), true});
     cases.push_back({"cut inside a tag", cut(geomEnd + 2), true});
     cases.push_back({"another format", Bytes().text("TEXTVMX1", 8).i32(0), false});
+    // Refused without a word once.
     cases.push_back({"the current layer missing", Document([] {
                          DocOptions o;
                          o.currentLayer = 12;
                          return o;
                      }()),
-                     false});
+                     true});
     const Bytes layerOne = LayerRecord(1, "x", 0, 0, 0), layerOutside = LayerRecord(5000, "x", 0, 0, 0);
     cases.push_back({"layer count beyond the chunk", header().chunk("LYDT", Bytes().i32(1000).raw(layerOne.b)), true});
     cases.push_back({"layer number out of range", header().chunk("LYDT", Bytes().i32(1).raw(layerOutside.b)), true});
@@ -422,6 +428,101 @@ TEST_F(NatifTest, AFailedSaveLeavesThePreviousFile)
 
     ASSERT_EQ(1, Natif_Write(path.c_str(), 0));
     EXPECT_GT(Read(path).size(), 240000u);
+}
+
+// Mode 444 is Windows' read-only mark: the save was taken and the new file
+// came out 644. It is refused now, naming the document, and a file that may
+// be replaced keeps the permissions it had.
+TEST_F(NatifTest, ReadOnlyDocumentIsRefusedAndAReplacedOneKeepsItsPermissions)
+{
+    AddLayer(0, {{1, 2, 3}});
+    const std::string path = Path("plan.vmw");
+    Write(path, {'o', 'l', 'd'});
+    chmod(path.c_str(), 0444);
+    EXPECT_EQ(0, Natif_Write(path.c_str(), 0));
+    EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), Read(path));
+    EXPECT_EQ((std::vector<std::string>{"plan.vmw"}), Files());
+    ASSERT_EQ(1, Headless_MessageBoxCount());
+    EXPECT_EQ(0u, std::string(Headless_MessageBoxText(0))
+                      .rfind(path + "\nCe fichier n'a pas \xE9t\xE9 enregistr\xE9 : il est en lecture seule."))
+        << Headless_MessageBoxText(0);
+
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(1, Natif_Write(path.c_str(), 0));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_GT(Read(path).size(), 3u);
+}
+
+// The box of a failed save named our source file and line ("Access is
+// denied. (.../natif.cpp line 813)"): it names the document, says why and
+// what to do, and leaves the source position to the log.
+TEST_F(NatifTest, SaveFailureBoxNamesTheDocumentAndNotTheSource)
+{
+    AddLayer(0, {{1, 2, 3}});
+    const std::string missing = Path("parti/plan.vmw");
+    EXPECT_EQ(0, Natif_Write(missing.c_str(), 0));
+    ASSERT_EQ(1, Headless_MessageBoxCount());
+    const std::string text = Headless_MessageBoxText(0);
+    EXPECT_EQ(missing + "\nCe fichier n'a pas \xE9t\xE9 enregistr\xE9 : son dossier n'existe pas."
+                        "\nVous pouvez l'enregistrer ailleurs ou sous un autre nom avec \xAB Enregistrer sous... \xBB.",
+              text);
+    EXPECT_STREQ("Erreur d'acc\xE8s fichier", Headless_MessageBoxCaption(0));
+    EXPECT_EQ(std::string::npos, text.find(".cpp"));
+}
+
+// A save killed half way left its temporary file for ever. The next save of
+// the document, or the next start, sweeps those whose process is gone and
+// leaves the one of a save under way in another process.
+TEST_F(NatifTest, SaveKilledHalfWayLeavesNoTemporaryFileForEver)
+{
+    AddLayer(0, {{1, 2, 3}});
+    const std::string path = Path("plan.vmw");
+    ASSERT_EQ(1, Natif_Write(path.c_str(), 0));
+    // A save started in another process, which stays in the middle of it.
+    auto startSave = [&] {
+        int pipes[2];
+        EXPECT_EQ(0, pipe(pipes));
+        const pid_t child = fork();
+        if (child == 0) {
+            SafeFile file;
+            if (SafeFile_Open(&file, path.c_str())) {
+                DWORD done = 0;
+                WriteFile(file.handle, "half", 4, &done, nullptr);
+            }
+            const char ready = 1;
+            if (write(pipes[1], &ready, 1) == 1)
+                pause();
+            _exit(0);
+        }
+        char ready = 0;
+        EXPECT_EQ(1, read(pipes[0], &ready, 1));
+        close(pipes[0]);
+        close(pipes[1]);
+        return child;
+    };
+    auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const pid_t saving = startSave();
+    const pid_t killed = startSave();
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    const std::string underWay = ".~plan.vmw." + std::to_string(saving) + "-0.tmp";
+    const std::string stale = ".~plan.vmw." + std::to_string(killed) + "-0.tmp";
+    ASSERT_EQ(sorted({stale, underWay, "plan.vmw"}), sorted(Files()));
+
+    ASSERT_EQ(1, Natif_Write(path.c_str(), 0));
+    EXPECT_EQ(sorted({underWay, "plan.vmw"}), sorted(Files()));
+
+    // Start-up sweeps beside the recent documents.
+    kill(saving, SIGKILL);
+    waitpid(saving, nullptr, 0);
+    std::snprintf(File_RecentEntry(0), FILE_RECENT_SIZE, "%s", path.c_str());
+    File_RemoveStaleTemporaries();
+    EXPECT_EQ((std::vector<std::string>{"plan.vmw"}), Files());
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
-// The segment tool in the whole program: started by its key or its command,
-// clicked in the drawing window, ended by Enter through the dispatcher.
+// Tools in the whole program: started by a key, a command or a menu, clicked
+// in the drawing window, ended by Enter through the dispatcher; what they
+// say in the status bar when a click cannot be used.
 #include <cmath>
+#include <functional>
+#include <vector>
+#include <string>
 
 #include "model/extrema.h"
+#include "platform/dialogs/menu.h"
 #include "model/toolstate.h"
 #include "sdk/velmora_model.h"
 #include "tests/shell/program_fixture.h"
@@ -12,8 +17,28 @@
 
 namespace {
 
+// The last text each part of the status bar was given.
+std::string gStatusText[4];
+WNDPROC gStatusProc = nullptr;
+
+LRESULT CALLBACK StatusSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == XSB_SETTEXT && wParam < 4 && lParam)
+        gStatusText[wParam] = reinterpret_cast<const char*>(lParam);
+    return CallWindowProc(gStatusProc, hwnd, msg, wParam, lParam);
+}
+
 class ToolsProgramTest : public shelltest::ProgramTest {
   protected:
+    // The prompt part of the status bar, watched from now on.
+    void WatchStatus()
+    {
+        for (std::string& t : gStatusText)
+            t.clear();
+        gStatusProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(hwndStatus, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusSpy)));
+    }
+    static const std::string& Prompt() { return gStatusText[1]; }
     void ClickAt(float x, float y, float z)
     {
         Node n{};
@@ -109,6 +134,168 @@ TEST_F(ToolsProgramTest, TheSegmentMenuErasesTheClickedSegmentInReverseNotation)
     Command(2001);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(Layer_GetPtr(0)->iNbVector, 0);
+}
+
+// A box in a top view: every click lies in the plane of the base, so the
+// third click gives no height. The tool beeps, keeps its two corners and asks
+// for the height again, saying how to give it; clicked in a front view, the
+// height makes the box.
+TEST_F(ToolsProgramTest, ABoxWithoutHeightInATopViewAsksForTheHeightAgain)
+{
+    ASSERT_TRUE(StartWithLayerZero());
+    WatchStatus();
+    Command(327);
+    Command(483);
+    ClickAt(0, 0, 0);
+    ClickAt(5, 5, 0);
+    const int beeps = Headless_BeepCount();
+    ClickAt(5, 8, 0);
+    EXPECT_EQ(Headless_BeepCount(), beeps + 1);
+    EXPECT_EQ(bToolRunning, 1) << "the tool waits for the height";
+    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(iNbPickPoint, 2);
+    EXPECT_EQ(Layer_GetPtr(0)->iNbNode, 0);
+    EXPECT_NE(Prompt().find("Cliquer la hauteur hors du plan de la base"), std::string::npos) << Prompt();
+
+    Command(329);
+    ClickAt(5, 0, 4);
+    EXPECT_EQ(bToolRunning, 0);
+    Layer* layer = Layer_GetPtr(0);
+    ASSERT_EQ(layer->iNbNode, 8);
+    float top = 0.0f;
+    for (int k = 0; k < layer->iNbNode; ++k)
+        top = std::fmax(top, layer->pNode[k].z);
+    EXPECT_NEAR(top, 4.0f, 0.1f);
+}
+
+// Steps run one per idle turn of the menu loop.
+struct MenuWalk {
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+    static void Run(void* context)
+    {
+        auto* w = static_cast<MenuWalk*>(context);
+        if (w->next < w->steps.size())
+            w->steps[w->next++]();
+        else if (w->next++ < w->steps.size() + 3)
+            Headless_KeyPress(VK_ESCAPE);  // a step that missed: the menu goes
+    }
+};
+
+POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The position of the item of a menu whose text, without its mnemonic
+// marks, starts with `text`; -1 when none.
+int ItemOf(HMENU menu, const char* text)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char item[256] = "";
+        GetMenuString(menu, UINT(i), item, sizeof item, MF_BYPOSITION);
+        std::string plain;
+        for (const char* c = item; *c; ++c)
+            if (*c != '&')
+                plain += *c;
+        if (plain.rfind(text, 0) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// A tool chosen in the menus, the pointer left where the menu was (over the
+// toolbars, whose tooltips then come): once the menu closes, the status bar
+// shows the tool's first prompt, not the menu item's or a button's help text.
+TEST_F(ToolsProgramTest, AToolStartedFromAMenuShowsItsFirstPrompt)
+{
+    ASSERT_TRUE(StartWithLayerZero());
+    Headless_AdvanceClock(4000);  // the splash screen goes
+    Headless_RunUntilIdle();
+    Node_Add(Layer_GetPtr(0), 0, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+    Command(327);  // a top view, where the dimension tools run
+    Command(467);  // the dimension palette, which gives them their kind
+    WatchStatus();
+    const struct {
+        std::vector<const char*> path;
+        int command;
+    } cases[] = {
+        {{"Outils", "Dessin", "Polygones",
+          "Cr\xE9"
+          "er un polygone"},
+         408},
+        {{"Outils", "Cotation",
+          "Cr\xE9"
+          "er une cote"},
+         468},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<int> items;
+        HMENU menu = GetMenu(hwndMain);
+        for (const char* name : c.path) {
+            items.push_back(ItemOf(menu, name));
+            ASSERT_GE(items.back(), 0) << name;
+            menu = GetSubMenu(menu, items.back());
+        }
+        RECT title{};
+        ASSERT_TRUE(vctl::menuBarItemRect(hwndMain, items[0], &title));
+        MenuWalk walk;
+        for (size_t k = 1; k < items.size(); ++k) {
+            const int level = int(k) - 1, item = items[k];
+            walk.steps.push_back([level, item] {
+                RECT r{};
+                if (vctl::openMenuItemRect(level, item, &r)) {
+                    const POINT p = CentreOf(r);
+                    Headless_MouseMove(p.x, p.y);
+                }
+            });
+        }
+        walk.steps.push_back([] {
+            Headless_MouseDown(0);
+            Headless_MouseUp(0);
+        });
+        Headless_SetIdleHook(MenuWalk::Run, &walk);
+        const POINT t = CentreOf(title);
+        Headless_MouseMove(t.x, t.y);
+        Headless_RunUntilIdle();
+        Headless_MouseDown(0);
+        Headless_RunUntilIdle();
+        Headless_SetIdleHook(nullptr, nullptr);
+        Headless_RunUntilIdle();
+        ASSERT_EQ(bToolRunning, 1);
+        ASSERT_EQ(iToolCommand, c.command);
+        ASSERT_NE(Interactive_Prompt(), nullptr);
+        EXPECT_EQ(Prompt(), Interactive_Prompt());
+        // The tooltip of the button under the pointer leaves it.
+        Headless_AdvanceClock(1000);
+        Headless_RunUntilIdle();
+        EXPECT_EQ(Prompt(), Interactive_Prompt());
+        // A menu looked at while the tool waits, then left: the prompt is back.
+        RECT file{};
+        ASSERT_TRUE(vctl::menuBarItemRect(hwndMain, 0, &file));
+        MenuWalk look;
+        std::string shown;
+        look.steps = {[] {
+                          RECT r{};
+                          if (vctl::openMenuItemRect(0, 0, &r)) {
+                              const POINT p = CentreOf(r);
+                              Headless_MouseMove(p.x, p.y);
+                          }
+                      },
+                      [&] {
+                          shown = Prompt();
+                          Headless_KeyPress(VK_ESCAPE);
+                      }};
+        Headless_SetIdleHook(MenuWalk::Run, &look);
+        const POINT f = CentreOf(file);
+        Headless_MouseMove(f.x, f.y);
+        Headless_RunUntilIdle();
+        Headless_MouseDown(0);
+        Headless_RunUntilIdle();
+        Headless_SetIdleHook(nullptr, nullptr);
+        Headless_RunUntilIdle();
+        EXPECT_NE(shown, Interactive_Prompt()) << "the menu shows its item's help";
+        EXPECT_EQ(Prompt(), Interactive_Prompt());
+        Command(CMD_TOOL_ABANDON);
+    }
 }
 
 }  // namespace

@@ -310,6 +310,43 @@ TEST_F(Customize, ButtonDragsBetweenBarsAndOffThem)
     }
 }
 
+// A button dropped just past the end of a bar, less than a button away from
+// it, joins that end of the bar, from the palette or from another bar; it
+// does not vanish.
+TEST_F(Customize, AButtonDroppedJustPastABarsEndJoinsThatEnd)
+{
+    for (bool fromPalette : {true, false}) {
+        SCOPED_TRACE(fromPalette ? "from the palette" : "from another bar");
+        HWND bar =
+            create(1000, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 401), button(1, 402)}, nullptr, {60, 300, 120, 329});
+        HWND other =
+            create(1001, XTB_FLOATING | XTB_SIDE_TOP, {button(1, 411), button(1, 412)}, nullptr, {300, 500, 360, 529});
+        RECT w{};
+        GetWindowRect(bar, &w);
+        Script s;
+        s.steps = {[&] {
+                       const POINT from = fromPalette ? POINT{} : itemPoint(other, 1);
+                       POINT start = from;
+                       if (fromPalette) {
+                           const RECT& r = XToolBar_Record(palette())->items[0].rect;
+                           start = POINT{r.left + 5, r.top + 5};
+                           ClientToScreen(palette(), &start);
+                       }
+                       // The button's left edge a few pixels past the bar's right edge.
+                       drag(start, POINT{w.right + 8, (w.top + w.bottom) / 2});
+                   },
+                   [&] { click(XCustomize_Dialog(), IDCANCEL); }};
+        s.run(CustomizeToolBar);
+        const std::vector<int> ids = plainIds(bar);
+        ASSERT_EQ(ids.size(), 3u);
+        EXPECT_EQ(ids[0], 401);
+        EXPECT_EQ(ids[1], 402);
+        EXPECT_EQ(ids[2], fromPalette ? 301 : 412);
+        EXPECT_EQ(plainIds(other), fromPalette ? (std::vector<int>{411, 412}) : (std::vector<int>{411}));
+        XToolBar_DeleteAll();
+    }
+}
+
 TEST_F(Customize, DragsWithinABarAddAndRemoveTheSeparatorBeforeAndMove)
 {
     HWND bar = create(1000, XTB_SIDE_TOP, {button(1, 401), button(1, 402), button(1, 403)});

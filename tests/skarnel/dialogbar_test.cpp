@@ -492,6 +492,41 @@ TEST_F(DialogBar, LayoutShiftsBarsBackInsideTheFreeArea)
     }
 }
 
+// A bar parked on the right or bottom edge of the free area stays on it as
+// the main window grows and shrinks (maximised, restored, resized); a bar
+// the smaller window pushed in is parked on the edge from then on; one
+// elsewhere keeps its place.
+TEST_F(DialogBar, BarsParkedOnTheRightAndBottomEdgesFollowThem)
+{
+    XResize_Resize();
+    const SIZE client = hostClient();
+    const LONG areaRight = origin.x + client.cx - 1 - 2, areaBottom = origin.y + client.cy - 1 - 2;
+    HWND right = create(1001, XDB_FLOATING, {}, RECT{areaRight - 99, origin.y + 40, areaRight, origin.y + 99});
+    HWND corner = create(1002, XDB_FLOATING, {}, RECT{areaRight - 59, areaBottom - 29, areaRight, areaBottom});
+    HWND pushed = create(1003, XDB_FLOATING, {}, RECT{origin.x + 200, origin.y + 40, origin.x + 299, origin.y + 99});
+    HWND still = create(1004, XDB_FLOATING, {}, RECT{origin.x + 10, origin.y + 10, origin.x + 49, origin.y + 29});
+    ASSERT_TRUE(right && corner && pushed && still);
+    const struct {
+        int width, height;
+        bool pushedOnEdge;
+    } sizes[] = {{800, 500, false}, {250, 200, true}, {600, 400, true}};
+    for (const auto& size : sizes) {
+        SetWindowPos(host, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE now = hostClient();
+        const LONG r = origin.x + now.cx - 1 - 2, b = origin.y + now.cy - 1 - 2;
+        const RECT fr = XDialog_Record(right)->frame, fc = XDialog_Record(corner)->frame,
+                   fp = XDialog_Record(pushed)->frame, fs = XDialog_Record(still)->frame;
+        EXPECT_EQ(fr.right, r) << size.width;
+        EXPECT_EQ(fr.top, std::min<LONG>(origin.y + 40, b - 59)) << size.width;
+        EXPECT_EQ(fc.right, r) << size.width;
+        EXPECT_EQ(fc.bottom, b) << size.width;
+        EXPECT_EQ(fp.right, size.pushedOnEdge ? r : origin.x + 299) << size.width;
+        EXPECT_EQ(fs.left, origin.x + 10) << size.width;
+        EXPECT_EQ(fs.top, origin.y + 10) << size.width;
+        EXPECT_EQ(windowRect(GetParent(corner)).left, fc.left);
+    }
+}
+
 // ---- painting ------------------------------------------------------------------------
 
 TEST_F(DialogBar, PaintsGreyFaceWithCaptionStripAndCloseBox)

@@ -206,6 +206,41 @@ TEST_F(CircleHandlerTest, ArcByRadiusCountsItsSegmentsFromTheSweep)
     EXPECT_EQ(NodeAt(2, 0), 4);
 }
 
+// A sweep that is a whole number of steps gets that number plus one
+// segments, however its angles round: three quarters from (0, 1) to (1, 0)
+// with 12 a circle is 9 steps, so 10 segments.
+TEST_F(CircleHandlerTest, ArcsWhoseSweepIsAWholeNumberOfStepsCountItExactly)
+{
+    struct P {
+        float x, y, z;
+    };
+    struct Case {
+        const char* name;
+        int flags, n;  // 0: arc by radius (centre, start, end); 0x100: through three points
+        P a, b, c;
+        int segments;
+    };
+    const Case cases[] = {
+        {"three quarters by radius, 12 a circle", 0, 12, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, 10},
+        {"a quarter by radius, 12 a circle", 0, 12, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4},
+        {"a half by radius, 24 a circle", 0, 24, {0, 0, 0}, {3, 0, 0}, {-3, 0, 0}, 13},
+        {"a third by radius, 36 a circle", 0, 36, {0, 0, 0}, {2, 0, 0}, {-1, 1.7320508f, 0}, 13},
+        {"a half through three points, 24 a circle", 0x100, 24, {-5, 0, 0}, {0, 5, 0}, {5, 0, 0}, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer_HandleDispose(layer0);
+        Interactive_FreePoints();
+        iNbCircleSegment = c.n;
+        iToolPickFlags = c.flags;
+        for (const P& p : {c.a, c.b, c.c})
+            PickFree(p.x, p.y, p.z);
+        ASSERT_EQ((c.flags ? Interactive_CreateCircleThreePoints : Interactive_CreateArcByRadius)(nullptr), 1);
+        EXPECT_EQ(layer0->iNbVector, c.segments);
+        EXPECT_EQ(layer0->iNbNode, c.segments + 2) << "the arc's nodes and the centre";
+    }
+}
+
 TEST_F(CircleHandlerTest, ImpossibleInputOnlyBeeps)
 {
     using Handler = int (*)(const Script*);

@@ -121,6 +121,41 @@ TEST_F(DrawWindowTest, SizableWindowIsPlacedOnceThenKeepsTheUsersRectangle)
     EXPECT_TRUE(EqualRect(&again, &user));
 }
 
+// While the sizable window sits on its first place it follows the main
+// window's size (maximised, restored, resized by the window manager); once
+// the user gave it a rectangle, that rectangle is only clamped into the room.
+TEST_F(DrawWindowTest, SizableWindowOnItsFirstPlaceFollowsTheMainWindow)
+{
+    hwndLayer = CreateWindowEx(0, "VTestDrawMain", "", WS_CHILD | WS_VISIBLE, 0, 330, 500, 70, hwndMain, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(Draw_SetWindowMode(DRAW_MODE_SIZABLE), 0);
+    const RECT first = ScreenRect();
+    auto resizeMain = [](int width, int height) {
+        SetWindowPos(hwndMain, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        Draw_FitSizableWindow();
+        Headless_RunUntilIdle();
+    };
+    resizeMain(300, 250);
+    RECT small = ScreenRect();
+    EXPECT_EQ(small.left, 55);
+    EXPECT_EQ(small.right, 50 + 300 - 1);  // as the first placement: a pixel short of the edge
+    EXPECT_EQ(small.bottom, 40 + 250);
+    resizeMain(500, 400);
+    RECT back = ScreenRect();
+    EXPECT_TRUE(EqualRect(&back, &first)) << back.right << "," << back.bottom;
+    // Sized by the user: clamped into the room, which the window keeps.
+    SetWindowPos(hwndDraw, nullptr, 20, 30, 400, 250, SWP_NOZORDER);
+    Headless_RunUntilIdle();
+    const RECT user = ScreenRect();
+    resizeMain(300, 250);
+    resizeMain(500, 400);
+    RECT after = ScreenRect();
+    EXPECT_EQ(after.left, user.left);
+    EXPECT_EQ(after.top, user.top);
+    EXPECT_EQ(after.right, 50 + 300);
+    EXPECT_EQ(after.bottom, 40 + 250);
+}
+
 TEST_F(DrawWindowTest, SizingStopsAtTheMainClientArea)
 {
     RECT drag = {10, 20, 900, 300};

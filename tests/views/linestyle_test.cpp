@@ -148,6 +148,21 @@ TEST_F(LineStyleTest, DegeneratePatternsDrawNothingOrSolid)
     EXPECT_EQ(canvas->px(5, 90), 0u);
 }
 
+// At a scale that puts a whole dash period within a pixel (a hatch's pen at
+// a huge dimension view scale), the dashes cannot be told apart: the line is
+// drawn solid at once rather than a step per dash, and a pattern of gaps only
+// still draws nothing.
+TEST_F(LineStyleTest, DashesWithinAPixelDrawTheLineSolidAtOnce)
+{
+    const LineStyle dashed = Pattern({100, -50});
+    Vector_DrawStyledLine(canvas->dc, 10, 20, 200, 20, &dashed, 1e-9f, 0, nullptr, 0, 0, 0);
+    EXPECT_EQ(Lit(true, 20, 0, 240).size(), 190u);
+    Clear();
+    const LineStyle gaps = Pattern({-100, -50});
+    Vector_DrawStyledLine(canvas->dc, 10, 20, 200, 20, &gaps, 1e-9f, 0, nullptr, 0, 0, 0);
+    EXPECT_TRUE(Lit(true, 20, 0, 240).empty());
+}
+
 TEST_F(LineStyleTest, PrintWidthDrawsParallelLines)
 {
     ASSERT_TRUE(Layer_InitTable());

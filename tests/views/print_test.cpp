@@ -223,6 +223,78 @@ TEST_F(PrintTest, GridOfPagesHoldsTheCentredDrawingAndARangePrintsOnlyItsPages)
     EXPECT_NE(access(pdf.c_str(), F_OK), 0);
 }
 
+// Facets that cross each other are cut into pieces by the painter and the
+// BSP renderer. A page shows one drawing, every piece in its place and
+// nothing at the page's corner, and the screen repaints as it was.
+TEST_F(PrintTest, ARenderedViewPrintsOneDrawingWithItsCutPiecesInPlace)
+{
+    Layer* layer = vtest::addLayer(7, 2);
+    ASSERT_NE(layer, nullptr);
+    const float corners[2][4][3] = {{{-4, -2, -1}, {4, -2, 1}, {4, 2, 1}, {-4, 2, -1}},
+                                    {{-4, -2, 1}, {4, -2, -1}, {4, 2, -1}, {-4, 2, 1}}};
+    for (const auto& quad : corners) {
+        const int first = layer->iNbNode;
+        for (const auto& c : quad)
+            Node_Add(layer, c[0], c[1], c[2], NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+        ASSERT_GE(Facet_Add(layer, 1, 2, 4, first, first + 1, first + 2, first + 3, nullptr, 0, 0), 0);
+    }
+    layer->iPrintWidth = 100;
+    Model_CalculLayerExtrema(layer);
+    for (int mode : {RENDER_PAINTER, RENDER_BSP}) {
+        SCOPED_TRACE(mode);
+        povPers.iRenderMode = mode;
+        vtest::projectScene();
+        // The screen is painted first: its pieces are cut at screen positions.
+        InvalidateRect(hwndDraw, nullptr, FALSE);
+        UpdateWindow(hwndDraw);
+        ASSERT_GT(pLayer[1]->iNbFacet, 0) << "the crossing facets are cut";
+        HDC screen = GetDC(hwndDraw);
+        const vtest::Picture before = vtest::captureDC(screen);
+        ReleaseDC(hwndDraw, screen);
+
+        std::remove(pdf.c_str());
+        ASSERT_EQ(Print_PrintView(0), 1);
+        const std::vector<Page> pages = RenderPdf(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        // Only the facets are drawn in these modes: the ink is where the page
+        // puts the facets' corners, and nowhere else.
+        HDC printer = Print_GetPrinterDC();
+        ASSERT_NE(printer, nullptr);
+        const float toPage = float(kRenderDpi) / float(GetDeviceCaps(printer, LOGPIXELSX));
+        DeleteDC(printer);
+        const PrintLayout& l = printLayout;
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (int k = 0; k < layer->iNbNode; ++k) {
+            const Node& n = layer->pNode[k];
+            left = std::min(left, (l.flScaleX * n.sx + l.flCentreH) * toPage);
+            right = std::max(right, (l.flScaleX * n.sx + l.flCentreH) * toPage);
+            top = std::min(top, (l.flScaleY * n.sy + l.flCentreV) * toPage);
+            bottom = std::max(bottom, (l.flScaleY * n.sy + l.flCentreV) * toPage);
+        }
+        // Any colour but the paper's counts: a facet may be a pale one.
+        Extent e;
+        const Page& page = pages[0];
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
+                if (page.grey[static_cast<size_t>(y) * page.width + x] < 250) {
+                    e.left = std::min(e.left, x);
+                    e.right = std::max(e.right, x);
+                    e.top = std::min(e.top, y);
+                    e.bottom = std::max(e.bottom, y);
+                }
+        EXPECT_NEAR(e.left, left, 2.0);
+        EXPECT_NEAR(e.right, right, 2.0);
+        EXPECT_NEAR(e.top, top, 2.0);
+        EXPECT_NEAR(e.bottom, bottom, 2.0);
+
+        InvalidateRect(hwndDraw, nullptr, FALSE);
+        UpdateWindow(hwndDraw);
+        screen = GetDC(hwndDraw);
+        EXPECT_EQ(vtest::countDifferences(before, vtest::captureDC(screen)), 0);
+        ReleaseDC(hwndDraw, screen);
+    }
+}
+
 TEST_F(PrintTest, ScalesFollowTheModeTheResolutionsAndThePreviewShare)
 {
     flScreenHRes = flScreenVRes = 65.0f;

@@ -117,8 +117,12 @@ class HeadlessBackend : public Backend {
     void inputArrived() { idleAdvanced_ = 0; }
 
     // Where a display without a window manager would send the keys: the
-    // window last activated, none once it is gone.
-    void topLevelActivated(Window* w) override { keyboard_ = w->handle; }
+    // window last activated or, for a bar, its owner; none once it is gone.
+    void topLevelActivated(Window* w) override
+    {
+        if (Window* host = keyboardHost(w))
+            keyboard_ = host->handle;
+    }
     void topLevelDestroyed(Window* w) override
     {
         if (keyboard_ == w->handle)
@@ -162,6 +166,15 @@ VEXTERN_C HWND Headless_KeyboardWindow(void)
 {
     auto* h = headless();
     return h ? h->keyboard() : nullptr;
+}
+
+VEXTERN_C void Headless_SystemActivate(HWND hwnd)
+{
+    if (auto* h = headless()) {
+        h->inputArrived();
+        if (Window* now = Input_NativeActivate(windowFromHandle(hwnd), true))
+            h->topLevelActivated(now);
+    }
 }
 
 VEXTERN_C void Headless_MouseMove(int x, int y)

@@ -4,8 +4,7 @@
 #include "platform/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/sdl_input.h"
+#include "platform/backend/sdl/x11_desktop.h"
 #include "platform/core/internal.h"
 #include "platform/resources/resources.h"
 #include "platform/services/services.h"
@@ -58,79 +58,6 @@ bool sameClassName(const Window* w, const char* name)
     return true;
 }
 
-// The few Xlib calls SDL has no word for, reached in the copy of libX11 that
-// SDL itself loaded.
-struct XlibCalls {
-    using SetTransientFor = int (*)(void*, unsigned long, unsigned long);
-    using Bell = int (*)(void*, int);
-    using Flush = int (*)(void*);
-    using InternAtom = unsigned long (*)(void*, const char*, int);
-    using DefaultRootWindow = unsigned long (*)(void*);
-    using GetWindowProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
-                                      unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
-    using Free = int (*)(void*);
-    SetTransientFor setTransientFor = nullptr;
-    Bell bell = nullptr;
-    Flush flush = nullptr;
-    InternAtom internAtom = nullptr;
-    DefaultRootWindow defaultRootWindow = nullptr;
-    GetWindowProperty getWindowProperty = nullptr;
-    Free free = nullptr;
-
-    XlibCalls()
-    {
-        void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return;
-        setTransientFor = reinterpret_cast<SetTransientFor>(dlsym(lib, "XSetTransientForHint"));
-        bell = reinterpret_cast<Bell>(dlsym(lib, "XBell"));
-        flush = reinterpret_cast<Flush>(dlsym(lib, "XFlush"));
-        internAtom = reinterpret_cast<InternAtom>(dlsym(lib, "XInternAtom"));
-        defaultRootWindow = reinterpret_cast<DefaultRootWindow>(dlsym(lib, "XDefaultRootWindow"));
-        getWindowProperty = reinterpret_cast<GetWindowProperty>(dlsym(lib, "XGetWindowProperty"));
-        free = reinterpret_cast<Free>(dlsym(lib, "XFree"));
-    }
-};
-
-const XlibCalls& xlib()
-{
-    static XlibCalls calls;
-    return calls;
-}
-
-bool x11Info(SDL_Window* win, SDL_SysWMinfo* info)
-{
-    SDL_VERSION(&info->version);
-    return win && SDL_GetWindowWMInfo(win, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
-}
-
-// Whether a window manager runs on the window's X display: one that follows
-// the desktop conventions names its check window on the root. Without one a
-// request to maximise is never answered. Other displays are assumed managed.
-bool managedDisplay(SDL_Window* win)
-{
-    SDL_SysWMinfo info;
-    const XlibCalls& x = xlib();
-    if (!x11Info(win, &info))
-        return true;
-    if (!x.internAtom || !x.defaultRootWindow || !x.getWindowProperty || !x.free)
-        return true;
-    void* display = info.info.x11.display;
-    const unsigned long check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", 1);
-    if (!check)
-        return false;
-    constexpr unsigned long kWindowType = 33;  // XA_WINDOW
-    unsigned long type = 0, count = 0, after = 0;
-    int format = 0;
-    unsigned char* data = nullptr;
-    const int status = x.getWindowProperty(display, x.defaultRootWindow(display), check, 0, 1, 0, kWindowType, &type,
-                                           &format, &count, &after, &data);
-    const bool found = status == 0 && count == 1 && format == 32 && data;
-    if (data)
-        x.free(data);
-    return found;
-}
-
 class SdlBackend final : public Backend {
   public:
     ~SdlBackend() override
@@ -163,6 +90,7 @@ class SdlBackend final : public Backend {
     void topLevelCreated(Window* w) override
     {
         Uint32 flags = SDL_WINDOW_HIDDEN;
+        const WindowRole role = windowRole(w);
         if (nativeFrame(w->style, w->exStyle)) {
             if (w->style & WS_THICKFRAME)
                 flags |= SDL_WINDOW_RESIZABLE;
@@ -170,13 +98,14 @@ class SdlBackend final : public Backend {
             flags |= SDL_WINDOW_BORDERLESS;
             // Menus, tooltips and drop-down lists sit above everything at an
             // exact place and never take the keyboard from their owner.
-            if (isTooltip(w))
-                flags |= SDL_WINDOW_TOOLTIP;
-            else if (isTransientPopup(w))
-                flags |= SDL_WINDOW_POPUP_MENU;
-            else if (w->exStyle & WS_EX_TOOLWINDOW)
-                flags |= SDL_WINDOW_UTILITY;
+            if (role == WindowRole::Popup)
+                flags |= isTooltip(w) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
         }
+        if (role == WindowRole::Utility)
+            flags |= SDL_WINDOW_UTILITY;
+        // As on Windows, only windows without an owner show in a task bar.
+        if (w->owner)
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
         if (w->exStyle & WS_EX_TOPMOST)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         if (w->style & WS_MAXIMIZE)
@@ -191,8 +120,11 @@ class SdlBackend final : public Backend {
         }
         w->native = win;
         windows_[SDL_GetWindowID(win)] = w;
-        if (w->owner)
-            setTransientFor(w, w->owner);
+        if (display_ < 0) {
+            display_ = x11::connectionOf(win);
+            managed_ = x11::managed(win);
+        }
+        x11::applyRole(win, role, w->owner ? static_cast<SDL_Window*>(topLevelOf(w->owner)->native) : nullptr);
     }
 
     void topLevelDestroyed(Window* w) override
@@ -214,6 +146,7 @@ class SdlBackend final : public Backend {
         if (!win)
             return;
         if (visible) {
+            managed_ = x11::managed(win);
             syncGeometry(w);
             // The title is set after the native window exists (WM_NCCREATE).
             topLevelTitle(w);
@@ -222,8 +155,8 @@ class SdlBackend final : public Backend {
             // it maps (floating bars, palettes): it goes back to the window
             // the core holds active.
             Window* active = windowFromHandle(GetActiveWindow());
-            if (active && active != w && active->native && !managedDisplay(win))
-                SDL_SetWindowInputFocus(static_cast<SDL_Window*>(active->native));
+            if (active && active != w && !managed_)
+                focusNative(keyboardHost(active));
             pending_[w] = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
             flush();
         } else {
@@ -233,13 +166,26 @@ class SdlBackend final : public Backend {
 
     void topLevelMoved(Window* w) override
     {
-        if (!inNativeChange_)
+        // The window the system itself is moving or sizing already is where
+        // the core puts it; any other window the core moves meanwhile (bars
+        // kept inside the main window) follows on screen.
+        if (w != nativeChange_)
             syncGeometry(w);
     }
 
     void topLevelRestacked() override
     {
-        // Raising on X11 also asks the window manager for the focus, so only
+        // Without a window manager the screen takes the core's order as it is.
+        if (!managed_) {
+            std::vector<SDL_Window*> order;
+            for (Window* w : topLevelWindows()) {
+                if (w->native && w->visibleFlag())
+                    order.push_back(static_cast<SDL_Window*>(w->native));
+            }
+            x11::restack(order);
+            return;
+        }
+        // Raising under a window manager also asks it for the focus, so only
         // the topmost ordinary window is raised, once: menus, tooltips,
         // floating bars and topmost windows stay above it on their own.
         constexpr Uint32 kAbove =
@@ -256,11 +202,14 @@ class SdlBackend final : public Backend {
         }
     }
 
+    // The keyboard follows the program's activation: to the window made
+    // active, or for a floating bar to the window that owns it. Under a
+    // window manager only while the program has the keyboard at all: it does
+    // not take it from another program.
     void topLevelActivated(Window* w) override
     {
-        auto* win = static_cast<SDL_Window*>(w->native);
-        if (win && !managedDisplay(win) && (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN))
-            SDL_SetWindowInputFocus(win);
+        if (!managed_ || SDL_GetKeyboardFocus())
+            focusNative(keyboardHost(w));
     }
 
     void topLevelTitle(Window* w) override
@@ -276,7 +225,7 @@ class SdlBackend final : public Backend {
             return;
         // On a bare X server nobody would answer the request, and the window
         // is sized to the maximised place like any other move.
-        if (!managedDisplay(win))
+        if (!managed_)
             return;
         if (maximize)
             SDL_MaximizeWindow(win);
@@ -303,32 +252,50 @@ class SdlBackend final : public Backend {
             flush();
     }
 
+    // The wait is our own, on the X connection. SDL's own wait would wake
+    // itself by sending an event to one of our windows over a second
+    // connection, which the server may handle before the first connection's
+    // request that creates the window (or after the one that destroys it):
+    // the program then died on BadWindow.
     bool waitEvents(DWORD timeoutMs) override
     {
-        flush();
-        SDL_Event e;
-        int got = 0;
-        if (timeoutMs == INFINITE)
-            got = SDL_WaitEvent(&e);
-        else
-            got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<DWORD>(timeoutMs, INT_MAX)));
-        if (got)
-            handle(e);
-        pollEvents();
+        if (pump())
+            return true;
+        SDL_Window* any = anyNativeWindow();
+        if (display_ < 0 || !any) {
+            SDL_Delay(std::min<DWORD>(timeoutMs, 10));
+        } else if (!x11::flushAndCheckQueued(any)) {
+            pollfd fd{display_, POLLIN, 0};
+            const int ms = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, INT_MAX));
+            (void)poll(&fd, 1, ms);  // EINTR or a timeout: the caller looks again
+        }
+        pump();
         return true;
     }
 
-    void pollEvents() override
+    void pollEvents() override { pump(); }
+
+    // Moves every pending event into the core; returns whether any came.
+    bool pump()
     {
         flush();
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        bool any = false;
+        while (SDL_PollEvent(&e)) {
             handle(e);
+            any = true;
+        }
+        // The program lost the keyboard to another one only when no window
+        // of ours holds it once the events are all in: a move of the focus
+        // between two of our windows comes as a loss and a gain.
         const bool active = SDL_GetKeyboardFocus() != nullptr;
         if (active != appActive_) {
             appActive_ = active;
+            if (!active && managed_)
+                Input_NativeActivate(windowFromHandle(GetActiveWindow()), false);
             Input_NativeAppActivate(active);
         }
+        return any;
     }
 
     uint64_t tickCount() override { return SDL_GetTicks64(); }
@@ -374,15 +341,8 @@ class SdlBackend final : public Backend {
 
     void beep(UINT) override
     {
-        SDL_SysWMinfo info;
-        for (Window* w : topLevelWindows()) {
-            if (x11Info(static_cast<SDL_Window*>(w->native), &info) && xlib().bell) {
-                xlib().bell(info.info.x11.display, 0);
-                if (xlib().flush)
-                    xlib().flush(info.info.x11.display);
-                return;
-            }
-        }
+        if (SDL_Window* win = anyNativeWindow())
+            x11::bell(win);
     }
 
   private:
@@ -430,22 +390,33 @@ class SdlBackend final : public Backend {
 
     static bool isTooltip(const Window* w) { return sameClassName(w, "tooltips_class32"); }
 
-    // Menus (#32768), combo drop-down lists and other owned, topmost pop-ups
-    // that close as soon as the user clicks elsewhere.
-    static bool isTransientPopup(const Window* w)
+    void focusNative(Window* w)
     {
-        if (sameClassName(w, "#32768") || sameClassName(w, "ComboLBox"))
-            return true;
-        return (w->style & WS_POPUP) && (w->exStyle & WS_EX_TOPMOST) && (w->exStyle & WS_EX_TOOLWINDOW);
+        if (w && w->native && w->visibleFlag())
+            x11::focus(static_cast<SDL_Window*>(w->native));
     }
 
-    void setTransientFor(Window* w, Window* owner)
+    // The window manager gave the keyboard to `w` (a click on its frame, an
+    // activation request from a task bar, the focus passed on when a window
+    // went): the program's own rules decide which window is active, and the
+    // keyboard goes to that window's host if it is not already there.
+    void keyboardArrived(Window* w)
     {
-        SDL_SysWMinfo info, ownerInfo;
-        if (!xlib().setTransientFor || !x11Info(static_cast<SDL_Window*>(w->native), &info) ||
-            !x11Info(static_cast<SDL_Window*>(topLevelOf(owner)->native), &ownerInfo))
+        lastRaised_ = w;  // the window manager brought it to the front
+        Window* active = windowFromHandle(GetActiveWindow());
+        if (active && keyboardHost(active) == w)
             return;
-        xlib().setTransientFor(info.info.x11.display, info.info.x11.window, ownerInfo.info.x11.window);
+        Window* now = Input_NativeActivate(w, true);
+        if (!now || keyboardHost(now) == w)
+            return;
+        focusNative(keyboardHost(now));
+        if (now->native && windowRole(now) == WindowRole::Dialog)
+            SDL_RaiseWindow(static_cast<SDL_Window*>(now->native));
+    }
+
+    SDL_Window* anyNativeWindow() const
+    {
+        return windows_.empty() ? nullptr : static_cast<SDL_Window*>(windows_.begin()->second->native);
     }
 
     void syncGeometry(Window* w)
@@ -539,10 +510,19 @@ class SdlBackend final : public Backend {
                 Input_MouseWheel(steps * WHEEL_DELTA, pointer_.x, pointer_.y);
             break;
         }
+        // Every X event comes first as a raw event: a key event of SDL's that
+        // does not follow the raw press or release it was made from is SDL's
+        // guess at the keys held elsewhere, made when one of our windows gains
+        // the keyboard. A guessed press is dropped (a pressed Alt would close
+        // the menu just opened); a guessed release is kept, so that no key
+        // stays down when the keyboard went to another program.
+        case SDL_SYSWMEVENT: rawKey_ = x11::isRawKeyEvent(e.syswm.msg); return;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (e.type == SDL_KEYDOWN && !rawKey_)
+                break;
             if (const int vk = sdlVirtualKey(e.key.keysym))
-                Input_Key(vk, e.type == SDL_KEYDOWN, static_cast<int>(e.key.keysym.scancode));
+                Input_Key(vk, e.type == SDL_KEYDOWN);
             break;
         case SDL_TEXTINPUT:
             // Plain ASCII characters come from the keys themselves (the
@@ -562,22 +542,25 @@ class SdlBackend final : public Backend {
         Window* w = windowOf(e.windowID);
         if (!w)
             return;
-        inNativeChange_ = true;
+        nativeChange_ = w;
         switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE: Input_NativeClose(w); break;
         // Without a window manager the focus moves only when SDL maps a
         // window or the core activates one: the core's activation holds.
+        // A loss is settled once all events are in (see pump).
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!managedDisplay(static_cast<SDL_Window*>(w->native)))
-                break;
-            lastRaised_ = w;  // the window manager brought it to the front
-            Input_NativeActivate(w, true);
+            if (managed_)
+                keyboardArrived(w);
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (!managedDisplay(static_cast<SDL_Window*>(w->native)))
-                break;
-            Input_NativeActivate(w, false);
+        // The window manager offers the keyboard to a window that does not
+        // take it on its own (a floating bar the user clicked): it goes where
+        // the bar's keys go, to its owner.
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+            if (managed_ && windowRole(w) == WindowRole::Utility)
+                focusNative(keyboardHost(w));
             break;
+        case SDL_WINDOWEVENT_MAXIMIZED: Input_NativeMaximized(w, true); break;
+        case SDL_WINDOWEVENT_RESTORED: Input_NativeMaximized(w, false); break;
         case SDL_WINDOWEVENT_MOVED:
             if (e.data1 != w->rect.left || e.data2 != w->rect.top)
                 Input_NativeMoved(w, e.data1, e.data2);
@@ -602,7 +585,7 @@ class SdlBackend final : public Backend {
             break;
         default: break;
         }
-        inNativeChange_ = false;
+        nativeChange_ = nullptr;
     }
 
     std::map<Uint32, Window*> windows_;
@@ -612,7 +595,10 @@ class SdlBackend final : public Backend {
     Window* lastRaised_ = nullptr;
     POINT pointer_{0, 0};
     bool appActive_ = false;
-    bool inNativeChange_ = false;
+    Window* nativeChange_ = nullptr;  // the window whose native event is being handled
+    bool rawKey_ = false;             // the last raw X event was a key's
+    int display_ = -1;                // the X connection's descriptor, once a window exists
+    bool managed_ = false;            // a window manager runs on the display
 };
 
 }  // namespace
@@ -643,6 +629,8 @@ Backend* createSdlBackend()
         std::fprintf(stderr, "%s\n", failureText().c_str());
         return nullptr;
     }
+    x11::installErrorHandler();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // see SdlBackend::handle
     failureText().clear();
     return new SdlBackend;
 }

@@ -1,0 +1,178 @@
+// The X side of the SDL backend: the error handler, the connection, the
+// window manager's presence and the types and hints of our windows.
+#include "platform/backend/sdl/x11_desktop.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace vplat::x11 {
+
+namespace {
+
+struct Connection {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+Connection connection(SDL_Window* win)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!win || SDL_GetWindowWMInfo(win, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+unsigned gErrors = 0;
+ErrorRecord gLast;
+
+// An X error is the answer to one request that could not be done, most
+// often about a window the server has already let go; ending the program for
+// it would lose the user's model. It is logged and the program goes on.
+int onXError(Display* display, XErrorEvent* e)
+{
+    ++gErrors;
+    char text[256] = "";
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", e->request_code);
+    char request[128] = "";
+    XGetErrorDatabaseText(display, "XRequest", number, "", request, sizeof request);
+    gLast = ErrorRecord{e->error_code, e->request_code, e->minor_code, e->resourceid, text};
+    std::fprintf(stderr, "velmora: X error ignored: %s; request %d%s%s%s, minor %d, resource 0x%lx\n", text,
+                 e->request_code, *request ? " (" : "", request, *request ? ")" : "", e->minor_code, e->resourceid);
+    return 0;
+}
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+}  // namespace
+
+void installErrorHandler()
+{
+    // SDL puts a handler of its own in place when it opens the display, one
+    // that ends the program after restoring the screen mode; ours replaces it.
+    XSetErrorHandler(onXError);
+}
+
+unsigned errorCount() { return gErrors; }
+ErrorRecord lastError() { return gLast; }
+
+int connectionOf(SDL_Window* win)
+{
+    const Connection c = connection(win);
+    return c.display ? ConnectionNumber(c.display) : -1;
+}
+
+bool flushAndCheckQueued(SDL_Window* win)
+{
+    const Connection c = connection(win);
+    return c.display && XEventsQueued(c.display, QueuedAfterFlush) > 0;
+}
+
+bool managed(SDL_Window* win)
+{
+    const Connection c = connection(win);
+    if (!c.display)
+        return true;
+    const Atom check = XInternAtom(c.display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(c.display, DefaultRootWindow(c.display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    const bool found = status == Success && count == 1 && format == 32 && data;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+void applyRole(SDL_Window* win, WindowRole role, SDL_Window* owner)
+{
+    const Connection c = connection(win);
+    if (!c.display)
+        return;
+    Display* d = c.display;
+    const Connection o = connection(owner);
+    if (o.display == d && o.window)
+        XSetTransientForHint(d, c.window, o.window);
+    if (role == WindowRole::Dialog) {
+        const Atom dialog = atom(d, "_NET_WM_WINDOW_TYPE_DIALOG");
+        XChangeProperty(d, c.window, atom(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dialog), 1);
+    }
+    if (role == WindowRole::Utility) {
+        // Floating bars and palettes never take the keyboard on their own:
+        // the window manager neither focuses them when they appear nor on a
+        // click (it asks the program, which keeps the keyboard with the owner).
+        if (XWMHints* hints = XGetWMHints(d, c.window)) {
+            hints->flags |= InputHint;
+            hints->input = False;
+            XSetWMHints(d, c.window, hints);
+            XFree(hints);
+        }
+        const long never = 0;
+        XChangeProperty(d, c.window, atom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&never), 1);
+    }
+    XFlush(d);
+}
+
+void focus(SDL_Window* win)
+{
+    const Connection c = connection(win);
+    if (!c.display)
+        return;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(c.display, c.window, &attributes) || attributes.map_state != IsViewable)
+        return;
+    XSetInputFocus(c.display, c.window, RevertToParent, CurrentTime);
+    XFlush(c.display);
+}
+
+bool isRawKeyEvent(const SDL_SysWMmsg* msg)
+{
+    if (!msg || msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const int type = msg->msg.x11.event.type;
+    return type == KeyPress || type == KeyRelease;
+}
+
+void restack(const std::vector<SDL_Window*>& topmostFirst)
+{
+    std::vector<::Window> ids;
+    Display* display = nullptr;
+    for (SDL_Window* win : topmostFirst) {
+        const Connection c = connection(win);
+        if (!c.display)
+            continue;
+        display = c.display;
+        ids.push_back(c.window);
+    }
+    if (ids.empty())
+        return;
+    XRaiseWindow(display, ids.front());
+    XRestackWindows(display, ids.data(), static_cast<int>(ids.size()));
+    XFlush(display);
+}
+
+void bell(SDL_Window* win)
+{
+    const Connection c = connection(win);
+    if (!c.display)
+        return;
+    XBell(c.display, 0);
+    XFlush(c.display);
+}
+
+unsigned long windowId(SDL_Window* win) { return connection(win).window; }
+
+}  // namespace vplat::x11

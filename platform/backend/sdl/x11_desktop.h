@@ -1,0 +1,66 @@
+// What the SDL backend asks of the X display beyond SDL's own calls: the
+// error handler that keeps the program alive, the connection to wait on,
+// whether a window manager runs, and the type and hints each kind of window
+// shows the window manager.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/internal.h"
+
+namespace vplat::x11 {
+
+// Pop-ups (menus, drop-down lists, tooltips) are override-redirect windows
+// SDL makes itself; the other roles get their type and hints here.
+
+// Installs the program's X error handler for every connection of the
+// process (Xlib keeps one handler): an error is written to the log with its
+// request and resource and the program goes on. Idempotent.
+void installErrorHandler();
+
+// Errors seen since start, for tests and the log.
+struct ErrorRecord {
+    int code = 0;
+    int request = 0;
+    int minor = 0;
+    unsigned long resource = 0;
+    std::string text;
+};
+unsigned errorCount();
+ErrorRecord lastError();
+
+// The file descriptor of the X connection the window lives on, -1 if none.
+int connectionOf(SDL_Window* win);
+// Sends pending requests and tells whether events wait in Xlib's queue.
+bool flushAndCheckQueued(SDL_Window* win);
+
+// Whether a window manager following the desktop conventions runs on the
+// window's display (it names its check window on the root).
+bool managed(SDL_Window* win);
+
+// Gives the keyboard to a window that is on screen (one the window manager
+// has not shown yet cannot take it: nothing is asked then).
+void focus(SDL_Window* win);
+
+// Stacks the windows in this order, the first on top (without a window
+// manager, where nobody else keeps owned windows above their owner).
+void restack(const std::vector<SDL_Window*>& topmostFirst);
+
+// Gives an unmapped window the type, input hint and transient owner of its role.
+void applyRole(SDL_Window* win, WindowRole role, SDL_Window* owner);
+
+// Whether a raw event SDL passes on is an X key press or release.
+bool isRawKeyEvent(const SDL_SysWMmsg* msg);
+
+// Rings the display's bell.
+void bell(SDL_Window* win);
+
+// The X window id (for tests and the log).
+unsigned long windowId(SDL_Window* win);
+
+}  // namespace vplat::x11
