@@ -7,8 +7,9 @@
 #    (includes, exports, style, whole sessions of the program, the display
 #    tests); then each fuzz target runs a few seconds from its seeds.
 # 2. GCC, Release: every test in a process of its own (label "each"), and the
-#    checks that depend on the build. No test may depend on the sanitizers'
-#    allocator, the compiler, the optimisation level or the order of tests.
+#    checks that depend on the build (exports, whole sessions). No test may
+#    depend on the sanitizers' allocator, the compiler, the optimisation
+#    level or the order of tests.
 #
 # In CI (the environment variable CI set) a test whose dependency is missing
 # fails; elsewhere it is skipped and says so.
@@ -51,6 +52,7 @@ echo "every fuzz target ran ${fuzz_seconds} s without a fault"
 echo "== 2. Release (GCC) =="
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=OFF
 cmake --build build-release -j "$jobs"
-# The style and include checks read the sources only: they ran above.
+# The style and include checks read the sources only, and the display tests
+# (<name>_wm, <name>_bare) drive the program as a user does: they ran above.
 ctest --test-dir build-release -j "$jobs" --output-on-failure --timeout 600 -LE whole \
-      -E '^(code_style_[0-9]+|layer_includes)$'
+      -E '^(code_style_[0-9]+|layer_includes)$|_(wm|bare)$'
