@@ -94,7 +94,8 @@ VAPI UINT Headless_MessageBoxType(int n);
 // a PNG file at a program path; FALSE when it cannot be read or written.
 VAPI BOOL Headless_SaveScreenshot(const char* path);
 
-// Destroys every window, timer and queued message and clears the records above.
+// Destroys every window, timer and queued message and clears the records above,
+// with the answers queued for common dialogs.
 VAPI void Headless_Reset(void);
 
 VEXTERN_C_END

@@ -37,12 +37,14 @@
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
+#include "tools/arcbuilder.h"
 #include "tools/objbar.h"
 #include "views/background.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
+#include "views/mouse.h"
 #include "views/mydraw.h"
 #include "views/opengl.h"
 #include "views/pal.h"
@@ -350,6 +352,12 @@ int Init_ReadVersionInfo(void)
 
 int Main_RegisterClass(void)
 {
+    // Started again in the same process, the program finds its class from
+    // the first start (classes outlive their windows): it is the same one.
+    WNDCLASSEX existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoEx(hInstanceMain, szInternalName, &existing))
+        return 1;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -380,6 +388,10 @@ int Init_SetDefaults(void)
         flGridStep[i] = 1.0f;
         iGridSubRatio[i] = 2;
     }
+    iCurGrid = iPersGrid = 0;  // the XY plane, also for the perspective
+    iCameraMoveKind = 0;       // camera keys turn the camera, in fast steps
+    bCameraFast = 1;
+    bCameraInteractive = 0;
     bMetric = 1;
     bImperialFeet = bImperialDecimal = 0;
     iWorldUnitCode = UNIT_CM;
@@ -394,6 +406,7 @@ int Init_SetDefaults(void)
     bShowNodesAllLayers = 0;
     Variable_FreeAll();
     Variable_Init();
+    Cercle_ResetNumeric();
     paperFormat.iWidth = iPaperWidth[0];
     paperFormat.iHeight = iPaperHeight[0];
     paperFormat.iFlags &= ~(PAPER_CUSTOM | PAPER_LANDSCAPE);
@@ -700,6 +713,9 @@ void Main_OnDestroy(HWND hwnd)
     Init_FreePlugIns();
     Init_FreeCommandIndex();
     Accelerator_FreeAll();
+    // The settings were stored at quit; a start later in the same process
+    // begins from the built-in ones, as a first start does.
+    Prefs_SetDefaults();
     if (hwnd == hwndMain) {
         hwndMain = nullptr;
         hwndDraw = nullptr;

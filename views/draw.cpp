@@ -117,6 +117,9 @@ RECT DrawRectInMain()
 
 int Draw_RegisterClass(void)
 {
+    WNDCLASS existing;
+    if (GetClassInfo(GetModuleHandle(nullptr), kClassName, &existing))
+        return 1;
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = Draw_WndProc;

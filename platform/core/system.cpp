@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/services/services.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/state.h"
 #include "platform/headless.h"
@@ -138,6 +139,7 @@ VEXTERN_C void Headless_Reset(void)
     resetCore();
     boxes().clear();
     boxAnswers().clear();
+    forgetDialogAnswers();
     gBeeps = 0;
     gLastBeep = 0;
 }

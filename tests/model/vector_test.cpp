@@ -181,13 +181,17 @@ TEST_F(VectorTest, StylesOfSelectedSegments)
     EXPECT_FALSE(l->pVector[3].uFlags & VECTOR_SELECTED);
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_STANDARD);
 
+    // Half-lines alternate their ray from one segment to the next; the side
+    // of the first one continues the alternation of the session.
     Vector_SetSelectedStyle(VECTOR_STYLE_HALF_LINE);
-    EXPECT_EQ(l->pVector[0].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), static_cast<uint32_t>(VECTOR_RAY_B));
-    EXPECT_EQ(l->pVector[1].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), static_cast<uint32_t>(VECTOR_RAY_A));
-    EXPECT_EQ(l->pVector[2].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), static_cast<uint32_t>(VECTOR_RAY_B));
+    const uint32_t first = l->pVector[0].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B);
+    ASSERT_TRUE(first == VECTOR_RAY_A || first == VECTOR_RAY_B) << first;
+    const uint32_t other = first ^ (VECTOR_RAY_A | VECTOR_RAY_B);
+    EXPECT_EQ(l->pVector[1].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), other);
+    EXPECT_EQ(l->pVector[2].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), first);
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_HALF_LINE);
 
-    l->pVector[1].uFlags |= VECTOR_RAY_B;
+    l->pVector[1].uFlags |= VECTOR_RAY_A | VECTOR_RAY_B;  // a whole line among half-lines
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_MIXED);
     Vector_SetSelectedStyle(VECTOR_STYLE_LINE);
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_LINE);
