@@ -256,7 +256,7 @@ bool CommandCall::Run()
     if (!execute)
         return false;
     if (flags & CMD_DISABLED) {
-        if (!bFlag[5])
+        if (!bFlag[XMODE_MODAL])
             ErrorBeep(0, kModule, __LINE__);
         return false;
     }
@@ -278,7 +278,7 @@ extern "C" int Command_IsAllowed(int id)
     const Func* f = RecordOf(id);
     if (!f)
         return 0;
-    for (int i = 0; i < 10; i++)
+    for (int i = 0; i < XMODE_COUNT; i++)
         if (bFlag[i] == 1 && !f->bMode[i])
             return 0;
     return 1;
@@ -300,7 +300,7 @@ extern "C" int Command_Dispatch(HWND window, int id, LPARAM lParam, int code, in
         if (const Func* f = RecordOf(id)) {
             if (!Command_IsAllowed(id))
                 c.flags |= CMD_DISABLED;
-            c.repeatable = f->bMode[2] != 0;
+            c.repeatable = f->bMode[FUNC_MODE_REPEATABLE] != 0;
         }
     }
     if (id > FUNC_LAST_ID) {

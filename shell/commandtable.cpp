@@ -65,8 +65,10 @@ ToolbarClass aToolbarClass[NB_TOOLBAR_CLASS] = {
 
 // One command a line: the table reads as a table.
 // clang-format off
-// Mode flags: one per interface mode (bFlag), 1 when the command may run
-// while that mode holds; flag 2 marks the repeatable commands.
+// Mode flags: one per interface mode in XMODE_* order (camera, four views,
+// -, zoom window, framing, modal, object manager, waiting for a point, for a
+// segment, joints), 1 when the command may run while that mode holds; the
+// unused mode's slot marks the repeatable commands (FUNC_MODE_REPEATABLE).
 Func aFunc[NB_FUNC] = {
     // id, class, name, label, modes 0-9, key, Shift, Ctrl, Alt
     {300, 1, "Nouveau document", "Nouveau document", {0,0,0,0,0,0,0,0,0,0}, 78, 0, 1, 0},

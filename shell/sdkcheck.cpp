@@ -5,6 +5,7 @@
 // parameters) is a conflicting declaration of a C name and fails the build.
 #include "sdk/velmora.h"
 #include "sdk/velmora_host.h"
+#include "skarnel/skarnel.h"
 #include "views/appwindow.h"
 #include "views/cancel.h"
 #include "views/commondialog.h"

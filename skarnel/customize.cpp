@@ -255,10 +255,10 @@ int CustomizeToolBar(void)
 {
     if (!pCtrl || gDialog || XSetup_Dialog())
         return 0;
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     HWND dialog = CreateDialogParam(Skarnel_Instance(), MAKEINTRESOURCE(311), pCtrl->host, Customize_DlgProc, 0);
     if (!dialog) {
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         return errorBox(kSource, __LINE__);
     }
     gCustomizeOpen = 1;
@@ -266,7 +266,7 @@ int CustomizeToolBar(void)
     const bool quitting = runSetupLoop(dialog);
     gDialog = nullptr;
     gCustomizeOpen = 0;
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     XToolBar_AllRedraw();
     if (gResult == 2 && !quitting) {
         SetupToolBar();

@@ -301,10 +301,10 @@ int SetupToolBar(void)
 {
     if (!pCtrl || gDialog || XCustomize_Dialog())
         return 0;
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     HWND dialog = CreateDialogParam(Skarnel_Instance(), MAKEINTRESOURCE(312), pCtrl->host, Setup_DlgProc, 0);
     if (!dialog) {
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         return errorBox(kSource, __LINE__);
     }
     gSetupOpen = 1;
@@ -312,7 +312,7 @@ int SetupToolBar(void)
     const bool quitting = runSetupLoop(dialog);
     gDialog = nullptr;
     gSetupOpen = 0;
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     XToolBar_AllRedraw();
     if (gResult == kGoToCustomize && !quitting) {
         CustomizeToolBar();

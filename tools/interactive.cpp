@@ -83,7 +83,7 @@ int iGridAtPointWait = 0;
 
 void RedrawToolbars() { XToolBar_AllRedraw(); }
 
-void Wait(int flag)
+void Wait(XMode flag)
 {
     bFlag[flag] = 1;
     Draw_RepostCursor();
@@ -398,8 +398,8 @@ void EndRun()
 {
     while (iToolStateDepth > 0)
         PopViewState();
-    bFlag[7] = 0;
-    bFlag[8] = 0;
+    bFlag[XMODE_WAIT_POINT] = 0;
+    bFlag[XMODE_WAIT_SEGMENT] = 0;
     RedrawToolbars();
     bToolRunning = 0;
     bToolPickMode = 0;
@@ -538,7 +538,7 @@ int Interactive_Do(const Script* step)
     case 3:
         if (ReverseNotation())
             return SegmentFromHistory(step);
-        Wait(8);
+        Wait(XMODE_WAIT_SEGMENT);
         return 0;
     case 4:
         bToolFeedbackDrawn = 0;
@@ -550,7 +550,7 @@ int Interactive_Do(const Script* step)
         if (ReverseNotation() && step->i64Param1 != kSlotClickOnly)
             return PointFromHistory(step);
         iGridAtPointWait = iCurGrid;
-        Wait(7);
+        Wait(XMODE_WAIT_POINT);
         return 0;
     case 6: {
         const int r = step->handler ? step->handler(step) : 1;

@@ -404,7 +404,7 @@ void HandPointToTool(int x, int y)
             return;
         Draw_PushPoint(&pickCur);
     }
-    bFlag[7] = 0;
+    bFlag[XMODE_WAIT_POINT] = 0;
     PostResume();
     RepostCursorToSelf();
 }
@@ -429,7 +429,7 @@ void HandSegmentToTool(int x, int y)
         Draw_PushNodePoint(layer, near);
         if (!Interactive_AddPoint(&pickHistory[0]))
             return;
-        bFlag[8] = 0;
+        bFlag[XMODE_WAIT_SEGMENT] = 0;
         PostResume();
         RepostCursorToSelf();
         return;
@@ -609,7 +609,7 @@ void Rake(int x, int y)
 // clicked for the user when the cursor has gone far enough from the last.
 void AutoPlacePolylinePoint(HWND hwnd)
 {
-    if (bFlag[7] != 1 || !(iToolStepFlags & STEP_POLY_AUTO) || iPolyAutoMode == -1 || iNbPickPoint < 1)
+    if (bFlag[XMODE_WAIT_POINT] != 1 || !(iToolStepFlags & STEP_POLY_AUTO) || iPolyAutoMode == -1 || iNbPickPoint < 1)
         return;
     const int plane = Draw_ViewPlane();
     if (plane < 0 || plane > 2)
@@ -691,9 +691,10 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
         Cursor_Show(4120);
         return 1;
     }
-    const bool camera = bFlag[0] == 1;
+    const bool camera = bFlag[XMODE_CAMERA] == 1;
     if (ctrl && alt) {
-        iCursorMode = pickCur.iHitKind == HIT_NODE && iSelectTool != SELECT_TOOL_LASSO && bFlag[7] != 1 && bFlag[8] != 1
+        iCursorMode = pickCur.iHitKind == HIT_NODE && iSelectTool != SELECT_TOOL_LASSO &&
+                              bFlag[XMODE_WAIT_POINT] != 1 && bFlag[XMODE_WAIT_SEGMENT] != 1
                           ? CURSOR_MODE_NEAREST
                           : CURSOR_MODE_TOOL;
         iClickMode = CLICK_ORDINARY;
@@ -717,7 +718,7 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
         if (!over)
             iClickMode = CLICK_ORDINARY;
     }
-    if (bFlag[4] == 1 && over)
+    if (bFlag[XMODE_FRAMING] == 1 && over)
         iCursorMode = CURSOR_MODE_BOX_MOVE;
     if (WaitCursor(2) > 0) {
         iShownCursorId = 0;
@@ -822,7 +823,7 @@ void Draw_OnLButtonDown(HWND hwnd, int doubleClick, int x, int y, UINT)
         SetCapture(hwnd);
         return;
     }
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         if (bCameraInteractive == 0)
             ptCameraMouse = POINT{x, y};
         bCameraDrag = 1;
@@ -870,7 +871,7 @@ void Draw_OnRButtonDown(HWND hwnd, int x, int y, UINT)
 {
     if (KeyDown(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON))
         return;
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         PostMessage(hwndMain, WM_COMMAND, CMD_CAMERA_INTERACTIVE_MODE, 0);
         return;
     }
@@ -912,7 +913,7 @@ void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT)
         ScrollStep(hwnd, x, y);
         return;
     }
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         if (!bCameraDrag && !bCameraInteractive)
             return;
         if (bCameraFirstMove) {
@@ -1075,7 +1076,7 @@ void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
         RedrawNoErase(hwnd);
         return;
     }
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         if (bCameraInteractive == 1 && bCameraDrag == 1)
             SendMessage(hwndMain, WM_COMMAND, CMD_CAMERA_INTERACTIVE, 0);
         bCameraDrag = 0;
@@ -1186,9 +1187,9 @@ void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
         dwMouseDownTick = GetTickCount() - dwMouseDownTick;
         KillTimer(hwnd, MOUSE_TIMER_LONG_PRESS);
     }
-    if (bFlag[7] == 1)
+    if (bFlag[XMODE_WAIT_POINT] == 1)
         HandPointToTool(x, y);
-    else if (bFlag[8] == 1)
+    else if (bFlag[XMODE_WAIT_SEGMENT] == 1)
         HandSegmentToTool(x, y);
 }
 

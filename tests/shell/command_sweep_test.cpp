@@ -134,7 +134,7 @@ class CommandSweepTest : public RulesTest {
             Command_Dispatch(hwndMain, 572, 0, 0, 1, 0);
             Pump();
         }
-        if (bFlag[1])
+        if (bFlag[XMODE_FOUR_VIEWS])
             FourViews_Close();
         if (pCurPov && pCurPov->iWindowMode != DRAW_MODE_SIZABLE)
             Draw_SetWindowMode(DRAW_MODE_SIZABLE);

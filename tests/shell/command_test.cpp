@@ -77,7 +77,7 @@ TEST_F(CommandTableTest, RecordsHoldWhatTheUserInterfaceReads)
     for (const Func& f : aFunc) {
         if (!f.szName[0])
             unnamed++;
-        if (f.bMode[2])
+        if (f.bMode[FUNC_MODE_REPEATABLE])
             repeatable++;
         if (f.iKey)
             keyed++;
@@ -240,15 +240,15 @@ TEST_F(DispatchTest, RefusalBeepsOnlyOutsideModalModeWithThePreferenceOn)
         int modal, preference, beeps;
     } cases[] = {{0, 1, 1}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}};
     for (const Case& c : cases) {
-        bFlag[5] = c.modal;
+        bFlag[XMODE_MODAL] = c.modal;
         bBeep = c.preference;
-        bFlag[7] = 1;
+        bFlag[XMODE_WAIT_POINT] = 1;
         const int before = Headless_BeepCount();
         EXPECT_EQ(Execute(504) & CMD_DISABLED, CMD_DISABLED);
         EXPECT_EQ(Headless_BeepCount() - before, c.beeps) << c.modal << c.preference;
-        bFlag[7] = 0;
+        bFlag[XMODE_WAIT_POINT] = 0;
     }
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     bBeep = 1;
     EXPECT_NE(hwndMain, nullptr) << "the refused quit changed nothing";
 }
@@ -276,7 +276,7 @@ TEST_F(DispatchTest, UndoSeriesPostsOneUndoPerStep)
     EXPECT_EQ(PostedCommands(312), 1);
     Headless_RunUntilIdle();
     // Refused silently while a mode forbids undo.
-    bFlag[9] = 1;
+    bFlag[XMODE_JOINTS] = 1;
     const int beeps = Headless_BeepCount();
     EXPECT_EQ(Execute(13000 + 4), 0);
     EXPECT_EQ(PostedCommands(311), 0);
@@ -324,7 +324,7 @@ TEST_F(DispatchTest, RecorderCommandsFollowTheRecorderState)
 TEST_F(DispatchTest, RepeatWithNothingToRepeatBeepsEvenInAModalMode)
 {
     sCommandRepeat = {-1, 0, 0};
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     const int beeps = Headless_BeepCount();
     Execute(392);
     bFlag[5] = 0;

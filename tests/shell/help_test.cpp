@@ -577,7 +577,7 @@ TEST_F(HelpCommands, F1WhileAToolRunsWithoutABrowserIsReported)
     szBrowserCommand[0] = 0;
     PostMessage(hwndMain, WM_COMMAND, 395, 0);  // "Créer un segment"
     Headless_RunUntilIdle();
-    ASSERT_NE(bFlag[7], 0) << "the tool waits for a point";
+    ASSERT_NE(bFlag[XMODE_WAIT_POINT], 0) << "the tool waits for a point";
     SendMessage(hwndMain, WM_MENUSELECT, MAKEWPARAM(395, MF_STRING), 0);
     const int boxes = Headless_MessageBoxCount();
     Headless_KeyPress(VK_F1);

@@ -285,10 +285,10 @@ TEST_F(InitTest, TheDimensionPalettesStyleSurvivesARestart)
 TEST_F(InitTest, CloseBoxDoesNothingWhileAModeRefusesQuitting)
 {
     ASSERT_TRUE(Start());
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     SendMessage(hwndMain, WM_CLOSE, 0, 0);
     EXPECT_NE(hwndMain, nullptr);
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     SendMessage(hwndMain, WM_CLOSE, 0, 0);
     EXPECT_EQ(hwndMain, nullptr);
 }

@@ -361,7 +361,7 @@ TEST_F(RulesTest, SavedPointsOfViewAndCombinationsComeBackByTheirIds)
     // Refused silently while a modal dialog is open.
     pCurPov->flAzimuth += 40.0f;
     a->uFlags |= LAYER_SHOWN;
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     const int beeps = Headless_BeepCount();
     Execute(11000);
     Execute(12000);

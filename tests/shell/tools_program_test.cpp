@@ -87,7 +87,7 @@ TEST_F(ToolsProgramTest, KeyVTwoClicksAndEnterLeaveOneSegmentOnLayerZero)
     Key('V');
     ASSERT_EQ(bToolRunning, 1);
     EXPECT_EQ(iToolCommand, 395);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     ClickAt(0, 0, 0);
     ClickAt(10, 0, 0);
     Key(VK_RETURN);
@@ -152,7 +152,7 @@ TEST_F(ToolsProgramTest, ABoxWithoutHeightInATopViewAsksForTheHeightAgain)
     ClickAt(5, 8, 0);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
     EXPECT_EQ(bToolRunning, 1) << "the tool waits for the height";
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     EXPECT_EQ(iNbPickPoint, 2);
     EXPECT_EQ(Layer_GetPtr(0)->iNbNode, 0);
     EXPECT_NE(Prompt().find("Cliquer la hauteur hors du plan de la base"), std::string::npos) << Prompt();

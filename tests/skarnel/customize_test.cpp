@@ -209,13 +209,13 @@ TEST_F(Customize, CategoriesListThePalettesAndHideThePilotsFromUsers)
         s.steps = {[&] {
             listed = entries(GetDlgItem(XCustomize_Dialog(), 1000));
             paletteIds = plainIds(palette());
-            EXPECT_EQ(bFlag[5], 1);
+            EXPECT_EQ(bFlag[XMODE_MODAL], 1);
             EXPECT_EQ(XToolBar_Record(palette())->flags & (XTB_FLOATING | XTB_PALETTE | XTB_SIDES),
                       XTB_FLOATING | XTB_PALETTE);
             click(XCustomize_Dialog(), IDCANCEL);
         }};
         EXPECT_EQ(s.run(CustomizeToolBar), 1);
-        EXPECT_EQ(bFlag[5], 0);
+        EXPECT_EQ(bFlag[XMODE_MODAL], 0);
         EXPECT_EQ(XCustomize_Dialog(), nullptr);
         if (administrator)
             EXPECT_EQ(listed, (std::vector<std::string>{"Fichier", "Edition", "pilot_h", "Vues"}));
@@ -469,7 +469,7 @@ TEST_F(Customize, QuitDuringEitherLoopIsKeptForTheMainLoop)
         s.run(run);
         EXPECT_EQ(XCustomize_Dialog(), nullptr);
         EXPECT_EQ(XSetup_Dialog(), nullptr);
-        EXPECT_EQ(bFlag[5], 0);
+        EXPECT_EQ(bFlag[XMODE_MODAL], 0);
         MSG msg{};
         ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
         EXPECT_EQ(msg.wParam, 3u);

@@ -57,7 +57,7 @@ TEST_F(SegmentToolTest, TwoClicksAndEnterMakeOneSegmentOnLayerZero)
 {
     Command(395);
     ASSERT_EQ(bToolRunning, 1);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     Click(0, 0);
     Click(10, 0);
     Command(CMD_TOOL_END);
@@ -69,7 +69,7 @@ TEST_F(SegmentToolTest, TwoClicksAndEnterMakeOneSegmentOnLayerZero)
     EXPECT_FLOAT_EQ(layer0->pNode[1].y, 0.0f);
     EXPECT_EQ(layer0->pVector[0].a, 0);
     EXPECT_EQ(layer0->pVector[0].b, 1);
-    EXPECT_EQ(bFlag[7], 0);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 0);
 }
 
 TEST_F(SegmentToolTest, EscapeAfterThreeSegmentsRestoresTheLayerAndLeavesNoRedo)
@@ -106,7 +106,7 @@ TEST_F(SegmentToolTest, OneShotMakesOneSegmentAndEnds)
     Click(0, 5);
     Click(10, 5);
     EXPECT_EQ(bToolRunning, 1);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     EXPECT_EQ(layer0->iNbVector, 2);
 }
 
@@ -233,7 +233,7 @@ TEST_F(SegmentToolTest, ClickInEmptySpaceForAStepThatNeedsANodeBeepsAndKeepsWait
     const int beeps = Headless_BeepCount();
     Click(3, 3);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
-    EXPECT_EQ(bFlag[8], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_SEGMENT], 1);
     EXPECT_EQ(iNbPickPoint, 0);
     EXPECT_EQ(bToolRunning, 1);
 }

@@ -92,7 +92,7 @@ TEST_F(StepKeyTest, SpaceOnTheParallelStepSwapsTheSegmentEnds)
     Command(400);
     Click(0, 0);
     Click(10, 0);
-    ASSERT_EQ(bFlag[7], 1);
+    ASSERT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     ASSERT_EQ(iNbPickPoint, 2);
     const float before = pPickPoint[0].x;
     Command(CMD_TOOL_NEXT);

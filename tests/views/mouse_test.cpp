@@ -215,7 +215,7 @@ TEST_F(MouseTest, ALongPressOfAStepThatMeasuresItIsLong)
     iToolStepFlags = STEP_MEASURE_PRESS;
     iMouseTimerDelay = 350;
     bToolRunning = 1;
-    bFlag[7] = 1;
+    bFlag[XMODE_WAIT_POINT] = 1;
     const POINT at = ScreenOf(1, 1);
     MoveTo(at);
     Headless_MouseDown(0);
@@ -227,7 +227,7 @@ TEST_F(MouseTest, ALongPressOfAStepThatMeasuresItIsLong)
     Headless_RunUntilIdle();
     EXPECT_GE(dwMouseDownTick, static_cast<DWORD>(iMouseTimerDelay));
     bToolRunning = 0;
-    bFlag[7] = 0;
+    bFlag[XMODE_WAIT_POINT] = 0;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class OpenGLTest : public vtest::FacetSceneTest {
         FacetSceneTest::SetUp();
         iOpenGLList = 0;
         bOpenGLNormalize = bOpenGLClipPlane = bOpenGLInteractiveWire = 0;
-        bFlag[1] = 0;
+        bFlag[XMODE_FOUR_VIEWS] = 0;
     }
     void TearDown() override
     {
@@ -375,9 +375,9 @@ TEST_F(OpenGLTest, OrthographicViewsShowTheFaceTowardsTheViewer)
             for (int f = 0; f < 6; f++)
                 facets->pFacet[f].iColor = colours[f];
             Model_SetViewType(c.kind);
-            bFlag[1] = fourViews;
+            bFlag[XMODE_FOUR_VIEWS] = fourViews;
             Frame();
-            bFlag[1] = 0;
+            bFlag[XMODE_FOUR_VIEWS] = 0;
             const POINT s = Screen(c.at.x, c.at.y, c.at.z);
             const POINT centre{kWidth / 2, kHeight / 2};
             // The four-view panes leave 5% of the width on each side: the
