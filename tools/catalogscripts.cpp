@@ -22,7 +22,7 @@ constexpr int kTakeCursorPoint = 0x100;
 
 const Script kScript410[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
     Cursor(P, 2),
@@ -50,7 +50,7 @@ const Script kScript410[] = {
 
 const Script kScript448[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
     Cursor(P, 17),
@@ -87,7 +87,7 @@ const Script kScript448[] = {
 
 const Script kScript431[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
     PLANE_POINTS(G1, 4, 3, 2),
     Prompt(G1, STR_POINT_SEGMENT),
@@ -102,7 +102,7 @@ const Script kScript431[] = {
 
 const Script kScript643[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     IfNotReverse(P),
     ShowNumeric(P),
@@ -270,7 +270,7 @@ const Script kScript453[] = {
 
 const Script kScript678[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x2b),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
     Cursor(P, 16),
     Prompt(P, STR_CLICK_POLYLINE_START),

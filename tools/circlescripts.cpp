@@ -113,7 +113,7 @@ const Script kScript422[] = {
 
 const Script kScript426[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     Prompt(G1, STR_POINT_FIRST_SEGMENT),
     Cursor(G1, 18),
@@ -132,7 +132,7 @@ const Script kScript426[] = {
 
 const Script kScript427[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
     Cursor(P, 19),
     CLICKED_CIRCLE(3, 2),
@@ -144,7 +144,7 @@ const Script kScript427[] = {
 
 const Script kScript428[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
     Cursor(P, 19),
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
@@ -166,7 +166,7 @@ const Script kScript428[] = {
 
 const Script kScript429[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
     PushView(G1),
@@ -187,7 +187,7 @@ const Script kScript429[] = {
 
 const Script kScript430[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     Cursor(P, 19),
     CLICKED_CIRCLE(3, 2),

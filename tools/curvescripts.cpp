@@ -17,7 +17,7 @@ namespace {
 // A long first or last click closes the curve.
 const Script kScript413[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x29),
+    UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     PushView(P),
     Set(P, &bAutoObject, 1),
     ClearSelection(P),
@@ -75,7 +75,7 @@ const Script kScript413[] = {
 // Each repetition: the through node, then two control nodes at the next click.
 const Script kScript414[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x29),
+    UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     PushView(P),
     Set(P, &bAutoObject, 1),
     ClearSelection(P),
@@ -101,7 +101,7 @@ const Script kScript414[] = {
 
 const Script kScript418[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x29),
+    UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
     Cursor(P, 2),
     Prompt(P, STR_CLICK_NODE),

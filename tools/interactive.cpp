@@ -752,7 +752,7 @@ int Interactive_Do(const Script* step)
 
 int Interactive_AddToUndo(Layer* layer)
 {
-    if (!layer || iToolUndoMask == 0 || (layer->uFlags & LAYER_TOOL_MARK))
+    if (!layer || iToolUndoMask == TOOL_UNDO_NONE || (layer->uFlags & LAYER_TOOL_MARK))
         return 0;
     layer->uFlags |= LAYER_TOOL_MARK;
     iToolUndoCount++;

@@ -49,6 +49,10 @@ enum { TOOL_START = 0, TOOL_RESUME = 1, TOOL_ABANDON = 2, TOOL_JUMP = 3, TOOL_EN
 // History slot meaning "always click, never take from the history".
 inline constexpr int64_t kSlotClickOnly = 0x7FFFFFFF;
 
+// iToolUndoMask of a tool that records no undo entry; otherwise the UNDO_*
+// parts its layers' entries copy.
+enum { TOOL_UNDO_NONE = 0 };
+
 extern "C" {
 extern int bToolOneShot;
 extern int bToolPolish;

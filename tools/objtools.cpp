@@ -71,7 +71,7 @@ constexpr Script CallWithCommand(int phase, ScriptHandler handler)
 // Commands 492 to 498.
 const Script kScriptBoolean[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     Cursor(P, 21),
     IfReverse(LS_),
@@ -101,7 +101,7 @@ const Script kScriptBoolean[] = {
 // Commands 482 and 639.
 const Script kScriptMeasure[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x2b),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
     Cursor(P, 21),
     PICK_OBJECT(STR_FIRST_OBJECT_VALIDATE, STR_FIRST_OBJECT),

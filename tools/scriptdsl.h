@@ -2,6 +2,7 @@
 // list of what the tool does. Each takes the step's phase first.
 #pragma once
 
+#include "model/undo.h"
 #include "tools/interactive.h"
 
 namespace sc {
@@ -65,6 +66,7 @@ constexpr Script EndIf(int phase) { return Step(phase, 33); }
 
 // The two first steps of every script.
 constexpr Script PolishCapable(int phase, int capable) { return Set(phase, &bToolPolishCapable, capable); }
+// UNDO_* parts of the layers the tool changes, or TOOL_UNDO_NONE.
 constexpr Script UndoMask(int phase, int64_t mask) { return Set(phase, &iToolUndoMask, mask); }
 
 constexpr Script Cursor(int phase, int kind) { return Step(phase, 1, kind); }

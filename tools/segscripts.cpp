@@ -18,7 +18,7 @@ namespace {
 
 const Script kScript394[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
     ShowNumeric(P),
     Cursor(P, 16),
@@ -31,7 +31,7 @@ const Script kScript394[] = {
 
 const Script kScript395[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
     Cursor(P, 2),
@@ -57,7 +57,7 @@ const Script kScript395[] = {
 
 const Script kScript396[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x22),
+    UndoMask(P, UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     Cursor(P, 18),
     Prompt(G1, STR_POINT_SEGMENT),
@@ -70,7 +70,7 @@ const Script kScript396[] = {
 
 const Script kScript397[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ShowNumeric(P),
     ClearSelection(G1),
     Prompt(G1, STR_POINT_SEGMENT),
@@ -111,7 +111,7 @@ const Script kScript399[] = {
 
 const Script kScript400[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
     Cursor(P, 18),
@@ -135,7 +135,7 @@ const Script kScript400[] = {
 
 const Script kScript401[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
     Cursor(P, 18),
@@ -168,7 +168,7 @@ const Script kScript402[] = {
 
 const Script kScript403[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
     Cursor(P, 18),
@@ -184,7 +184,7 @@ const Script kScript403[] = {
 
 const Script kScript405[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     ClearSelection(P),
     ShowNumeric(P),
     Prompt(P, STR_POINT_SEGMENT),
@@ -212,7 +212,7 @@ const Script kScript405[] = {
 
 const Script kScript406[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     ClearSelection(P),
     ShowNumeric(P),
     Prompt(P, STR_POINT_SEGMENT),
@@ -246,7 +246,7 @@ const Script kScript407[] = {
 
 const Script kScript408[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
     Cursor(P, 2),
@@ -274,7 +274,7 @@ const Script kScript408[] = {
 
 const Script kScript411[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
     Cursor(P, 2),
     Prompt(P, STR_CLICK_NODE),
@@ -300,7 +300,7 @@ const Script kScript411[] = {
 
 const Script kScript412[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
     Cursor(P, 2),
     Prompt(G1, STR_CLICK_NODE),

@@ -27,7 +27,7 @@ const Script kScriptNoSelection[] = {
 
 const Script kScript454[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     IfNotReverse(P),
     ShowNumeric(P),
@@ -45,7 +45,7 @@ const Script kScript454[] = {
 
 const Script kScript461[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     JumpIfNoSelection(P, kScriptNoSelection),
     Cursor(P, 11),
     ShowNumeric(P),
@@ -62,7 +62,7 @@ const Script kScript461[] = {
 
 const Script kScript455[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(P, STR_CLICK_NODE),
@@ -91,7 +91,7 @@ const Script kScript455[] = {
 
 const Script kScript676[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(P, STR_CLICK_NODE),
@@ -122,7 +122,7 @@ const Script kScript676[] = {
 
 const Script kScript456[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(P, STR_CLICK_SCALE_RATIO),
@@ -139,7 +139,7 @@ const Script kScript456[] = {
 
 const Script kScript677[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(G1, STR_CLICK_NODE),
@@ -158,7 +158,7 @@ const Script kScript677[] = {
 // Symmetries about a point (457, 458 as copies, 547, 548 in place).
 const Script kScript457[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
@@ -173,7 +173,7 @@ const Script kScript457[] = {
 // Symmetries about a line (459, 460 as copies, 549, 550 in place).
 const Script kScript459[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
@@ -191,10 +191,10 @@ const Script kScriptSelectionDrag[] = {
     PolishCapable(P, 0),
     KeyState(P, kVkControl, &iToolRegister),
     IfEqual(P, &iToolRegister, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     EndIf(P),
     IfDifferent(P, &iToolRegister, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     Set(P, &iToolCommand, CMD_DUPLICATE_TRANSLATE),
     DuplicateSelection(P),
     EndIf(P),

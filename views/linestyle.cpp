@@ -1073,7 +1073,7 @@ int LineAttrs_Apply(int choice, const LineAttrs* shared, const LineAttrs* snapsh
         if (SameAttrs(now, target))
             continue;
         if (registering) {
-            int answer = Undo_AddToUndo(l->iNum, ++group, CMD_LINE_STYLES, 1, 32, 1);
+            int answer = Undo_AddToUndo(l->iNum, ++group, CMD_LINE_STYLES, 1, UNDO_SELECTIONS, 1);
             if (answer == UNDO_REFUSED)
                 break;
             if (answer == UNDO_WITHOUT_UNDO)

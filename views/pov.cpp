@@ -777,7 +777,8 @@ int Pov_CreateCameraObject(Layer* layer, Pov* pov, float size)
         pts[5][i] = C + th * H[i] - tv * V[i];
         pts[6][i] = E[i] + sScreen * D[i];
     }
-    if (Undo_AddToUndo(layer->iNum, 1, CMD_CAMERA_OBJECT_CREATE, 1, 43, 1) == 2)
+    if (Undo_AddToUndo(layer->iNum, 1, CMD_CAMERA_OBJECT_CREATE, 1,
+                       UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS, 1) == UNDO_REFUSED)
         return 0;
 
     Node_ClearSelection(nullptr);

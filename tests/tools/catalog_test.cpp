@@ -172,7 +172,7 @@ TEST_F(CatalogToolTest, ALineMeetsAPlaneInANewSelectedNodeOrTheOperationIsImposs
         ASSERT_TRUE(Interactive_AddPoint(&p[k]));
     }
     bToolRunning = 1;
-    iToolUndoMask = 0x21;
+    iToolUndoMask = UNDO_NODES | UNDO_SELECTIONS;
     EXPECT_EQ(Interactive_IntersectLinePlane(nullptr), 1);
     ASSERT_EQ(layer0->iNbNode, before + 1);
     const ::Node& n = layer0->pNode[before];
@@ -269,7 +269,7 @@ class PatchTest : public HandlerTest {
     void SetUp() override
     {
         HandlerTest::SetUp();
-        iToolUndoMask = 0;
+        iToolUndoMask = TOOL_UNDO_NONE;
     }
     int Facets(int sides) const
     {

@@ -74,7 +74,7 @@ TEST_F(EngineTest, ASecondStartOnlyBeepsAndTheFirstToolKeepsWaiting)
 }
 
 const Script kPrologueWait[] = {
-    UndoMask(P, 0x21), Point(P), Call(P, Mark1), Call(G1, Mark2), Call(E, Mark3), End(),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS), Point(P), Call(P, Mark1), Call(G1, Mark2), Call(E, Mark3), End(),
 };
 
 TEST_F(EngineTest, EnterWhileWaitingInThePrologueGoesToTheEpilogueWithoutRollback)

@@ -213,7 +213,7 @@ TEST_F(SegmentToolTest, RectangleByDiagonalInTopViewWithoutPlaneBeeps)
     ClickPoint a{}, b{};
     a.x = 1, b.x = 4, b.y = 3;
     bToolRunning = 1;
-    iToolUndoMask = 0xffffffef;
+    iToolUndoMask = UNDO_ALL_BUT_COTATIONS;
     ASSERT_TRUE(Interactive_AddPoint(&a));
     ASSERT_TRUE(Interactive_AddPoint(&b));
     const int beeps = Headless_BeepCount();
