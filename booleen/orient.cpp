@@ -13,6 +13,7 @@
 #include "booleen/engine.h"
 #include "booleen/orient.h"
 #include "sdk/plugin_entry.h"
+#include "sdk/statusbar.h"
 
 namespace {
 
@@ -524,7 +525,7 @@ std::string CommandName(int command)
 void Report(const char* text)
 {
     if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(hwndStatus, STATUS_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ void Prompt(const Script* step)
 {
     if (step->param == 20000 && step->param2 == 0) {
         szToolPrompt[0] = 0;
-        Draw_StatusText(1, LS(20000));
+        Draw_StatusText(STATUS_PROMPT, LS(20000));
         return;
     }
     const char* name = iToolCommand && toolServices.commandName ? toolServices.commandName(iToolCommand) : nullptr;
@@ -239,7 +239,7 @@ void Prompt(const Script* step)
     if (step->i64Param1 != 0)
         std::snprintf(value, sizeof value, "%lld", static_cast<long long>(step->i64Param1));
     std::snprintf(szToolPrompt, sizeof szToolPrompt, "%s : %s %s", name ? name : "", LS(step->param), value);
-    Draw_StatusText(1, szToolPrompt);
+    Draw_StatusText(STATUS_PROMPT, szToolPrompt);
 }
 
 bool AnyUserSelection()

@@ -15,6 +15,7 @@
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/vector.h"
+#include "sdk/statusbar.h"
 #include "sdk/velmora_model.h"
 #include "tools/handlerframe.h"
 #include "tools/scriptdsl.h"
@@ -204,7 +205,7 @@ int Interactive_MeasureObject(const Script*)
     std::snprintf(text, sizeof text, "%s=%s, %s=%s, %s=%s, %s= X=%s, Y=%s, Z=%s", LS(STR_OBJECT),
                   pLayer[slot]->pObject[index].szName, LS(STR_VOLUME), values[0], LS(STR_QUADRATURE), values[1],
                   LS(STR_CENTRE_OF_GRAVITY), values[2], values[3], values[4]);
-    Draw_StatusText(1, text);
+    Draw_StatusText(STATUS_PROMPT, text);
     if (iToolCommand == CMD_OBJECT_QUADRATURE && !BuildQuadratureCube(centre, side))
         return 0;
     return 1;

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "platform/windows.h"
+#include "sdk/statusbar.h"
 
 enum { INIT_CURSOR_PAIRS = 38 };
 
-// Status bar panes of the main window.
-enum { STATUS_BAR_ID = 1201, STATUS_PROMPT = 1, STATUS_NODES = 2, STATUS_UNIT = 3, STATUS_CLOCK = 4 };
+// The main window's status bar control; its panes are in sdk/statusbar.h.
+enum { STATUS_BAR_ID = 1201 };
 
 VEXTERN_C_BEGIN
 extern HWND hwndMain;

@@ -113,7 +113,7 @@ void PaletteRgb(int index, GLubyte rgb[3])
 void SetStatusPart1(const char* text)
 {
     if (hwndStatus)
-        SendMessage(hwndStatus, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(hwndStatus, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 // Vertex normals average the facets around a node that bend from this facet

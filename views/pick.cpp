@@ -628,9 +628,9 @@ void Draw_FeedNumericPoint(float x, float y, float z)
 
 void Draw_WaitForSecondSegmentEnd(void)
 {
-    Draw_StatusText(1, LS(kStrSecondSegmentNode));
-    bFlag[8] = 0;
-    bFlag[7] = 1;
+    Draw_StatusText(STATUS_PROMPT, LS(kStrSecondSegmentNode));
+    bFlag[XMODE_WAIT_SEGMENT] = 0;
+    bFlag[XMODE_WAIT_POINT] = 1;
     bToolPickMode = 1;
     bToolFeedbackDrawn = 0;
     iToolPickFlags = 1;

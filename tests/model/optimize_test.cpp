@@ -11,6 +11,7 @@
 #include "model/optimize.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "sdk/statusbar.h"
 #include "platform/headless.h"
 #include "shell/main.h"
 #include "tests/model/core_fixture.h"
@@ -319,7 +320,7 @@ std::vector<std::string> statusLines;
 
 LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_USER + 1 && wParam == 1)
+    if (msg == STATUS_SETTEXT && wParam == STATUS_PROMPT)
         statusLines.emplace_back(reinterpret_cast<const char*>(lParam));
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -11,6 +11,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#include "sdk/statusbar.h"
 #include "shell/command.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
@@ -88,7 +89,7 @@ class ObjectToolTest : public vtest::ToolTest {
     }
     static LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
-        if (msg == WM_USER + 1 && wParam == 1)
+        if (msg == STATUS_SETTEXT && wParam == STATUS_PROMPT)
             status = reinterpret_cast<const char*>(lParam);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
