@@ -558,7 +558,7 @@ int ArmedDrag(CommandCall& c)
     } else {
         armed = 1;
         kept = iToolCursor;
-        iToolCursor = zoom ? 9 : 8;
+        iToolCursor = zoom ? TOOL_CURSOR_ZOOM : TOOL_CURSOR_PAN;
     }
     if (hwndDraw)
         PostMessage(hwndDraw, WM_SETCURSOR, 0, 1);

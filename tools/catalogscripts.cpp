@@ -16,16 +16,16 @@ namespace {
 constexpr int kTakeCursorPoint = 0x100;
 
 #define PLANE_POINTS(phase, first, second, third)                                                                      \
-    Prompt(phase, STR_CLICK_PLANE_1), Cursor(phase, 17), Point(phase, 0, first), Prompt(phase, STR_CLICK_PLANE_2),     \
-        Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, second), Prompt(phase, STR_CLICK_PLANE_3),             \
-        Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, third)
+    Prompt(phase, STR_CLICK_PLANE_1), Cursor(phase, TOOL_CURSOR_POINT), Point(phase, 0, first),                        \
+        Prompt(phase, STR_CLICK_PLANE_2), Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, second),             \
+        Prompt(phase, STR_CLICK_PLANE_3), Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, third)
 
 const Script kScript410[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     PushView(P),
     ConstraintOff(P),
@@ -42,7 +42,7 @@ const Script kScript410[] = {
     FacetFromSelection(E),
     ObjectFromSelection(E, STR_TAG_PGN),
     EndIf(E),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     HideNumeric(E),
     End(),
@@ -53,7 +53,7 @@ const Script kScript448[] = {
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 17),
+    Cursor(P, TOOL_CURSOR_POINT),
     // Cleared for each patch, so that Enter after three nodes makes one in
     // every repetition, not only in the first.
     Set(G1, &iToolRegister, 0),
@@ -79,7 +79,7 @@ const Script kScript448[] = {
     Call(P, Interactive_CreatePatch),
     EndIf(P),
     EndIf(P),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     HideNumeric(E),
     End(),
@@ -91,11 +91,11 @@ const Script kScript431[] = {
     ClearSelection(P),
     PLANE_POINTS(G1, 4, 3, 2),
     Prompt(G1, STR_POINT_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, STEP_FEEDBACK_PARAM, 1, 0),
     Call(G1, Interactive_IntersectLinePlane),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
@@ -110,28 +110,28 @@ const Script kScript643[] = {
     PLANE_POINTS(P, 3, 2, 1),
     Prompt(G1, STR_CLICK_NODE),
     Feedback(G1, 0x40000000),
-    Cursor(G1, 2),
+    Cursor(G1, TOOL_CURSOR_DRAW),
     Point(G1, STEP_MEASURE_PRESS),
     Call(G1, Interactive_PerpendicularToPlane),
     KeepPoints(G1, 3),
     IfNotReverse(E),
     HideNumeric(E),
     EndIf(E),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
 
 const Script kScript349[] = {
     PolishCapable(P, 1),
-    Cursor(P, 22),
+    Cursor(P, TOOL_CURSOR_POINT_COUNT),
     Prompt(P, STR_CLICK_EYE),
     Point(P, 0, 1),
     Prompt(P, STR_CLICK_TARGET),
     Feedback(P, 0x1),
     Point(P),
     Call(P, Interactive_SetSightLine),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
@@ -154,12 +154,12 @@ const Script kScript355[] = {
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
-    Cursor(P, 17),
+    Cursor(P, TOOL_CURSOR_POINT),
     Prompt(P, STR_CLICK_NODE),
     Point(P),
     Call(P, Interactive_SetGridOrigin),
     Repaint(P),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     IfNotReverse(E),
     HideNumeric(E),
@@ -173,7 +173,7 @@ const Script kScript608[] = {
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
-    Cursor(P, 17),
+    Cursor(P, TOOL_CURSOR_POINT),
     Prompt(G1, STR_CLICK_PLANE_1),
     Feedback(G1, 0x1),
     Point(G1, STEP_FEEDBACK_PARAM, 2),
@@ -185,7 +185,7 @@ const Script kScript608[] = {
     Point(G1, STEP_FEEDBACK_PARAM),
     Call(G1, Interactive_CreatePlan),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     IfNotReverse(E),
     HideNumeric(E),
@@ -201,14 +201,14 @@ const Script kScript610[] = {
     EndIf(P),
     PLANE_POINTS(G1, 4, 3, 2),
     Prompt(G1, STR_CLICK_PROJ_1),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Point(G1, 0, 1),
     Prompt(G1, STR_CLICK_PROJ_2),
     Feedback(G1, 0x1),
     Point(G1, STEP_FEEDBACK_PARAM),
     Call(G1, Interactive_CreateProj),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     IfNotReverse(E),
     HideNumeric(E),
@@ -218,25 +218,25 @@ const Script kScript610[] = {
 
 const Script kScript478[] = {
     PolishCapable(P, 1),
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(G1, STR_POINT_SEGMENT),
     Segment(G1, 0, 1, 0),
     Call(G1, Interactive_MeasureLength),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 
 const Script kScript479[] = {
     PolishCapable(P, 1),
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(G1, STR_POINT_FIRST_SEGMENT),
     Segment(G1, 0, 3, 2),
     Prompt(G1, STR_POINT_SECOND_SEGMENT),
     Segment(G1, 0, 1, 0),
     Call(G1, Interactive_MeasureAngle),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 
@@ -254,8 +254,8 @@ const Script kScript663[] = {
 
 const Script kScript453[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
-    Cursor(P, 17),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
+    Cursor(P, TOOL_CURSOR_POINT),
     IfEqual(P, &bTubeOnNode, 1),
     Prompt(P, STR_CLICK_SELECTION_NODE),
     Point(P, STEP_NEEDS_LAYER, 1),
@@ -263,7 +263,7 @@ const Script kScript453[] = {
     Prompt(P, STR_CLICK_NODE),
     Point(P, STEP_NEEDS_LAYER),
     Call(P, Interactive_Tube),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
@@ -272,11 +272,11 @@ const Script kScript678[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 16),
+    Cursor(P, TOOL_CURSOR_NODE),
     Prompt(P, STR_CLICK_POLYLINE_START),
     Point(P, STEP_NEEDS_LAYER, 0, Interactive_KeySplitCount),
     Call(P, Interactive_SplitPolyline),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 

@@ -12,9 +12,10 @@ using namespace sc;
 namespace {
 
 #define CIRCLE_PROLOGUE                                                                                                \
-    PolishCapable(P, 1), UndoMask(P, 0xffffffef), IfNotReverse(P), ShowNumeric(P), EndIf(P), Cursor(P, 2)
-#define CIRCLE_EPILOGUE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
-#define PLAIN_EPILOGUE Cursor(E, 0), ClearPrompt(E), End()
+    PolishCapable(P, 1), UndoMask(P, UNDO_ALL_BUT_COTATIONS), IfNotReverse(P), ShowNumeric(P), EndIf(P),               \
+        Cursor(P, TOOL_CURSOR_DRAW)
+#define CIRCLE_EPILOGUE Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
+#define PLAIN_EPILOGUE Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 #define REPAINT_IF_RENDERED IfDifferent(G1, &iToolRenderMode, 0), Repaint(G1), EndIf(G1)
 // The last point of a circle, whose keys change the number of segments.
 #define LAST_CIRCLE_POINT Point(G1, 0, 0, Interactive_KeyCircleSegments), ClearSelection(G1)
@@ -116,12 +117,12 @@ const Script kScript426[] = {
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     Prompt(G1, STR_POINT_FIRST_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, STEP_SAME_LAYER),
     Prompt(G1, STR_POINT_SECOND_SEGMENT),
     Segment(G1, STEP_SAME_LAYER),
     Prompt(G1, STR_CLICK_NODE),
-    Cursor(G1, 10),
+    Cursor(G1, TOOL_CURSOR_ARC),
     Point(G1),
     Call(G1, Interactive_Fillet),
     ObjectFromSelection(G1, STR_TAG_ARC),
@@ -134,7 +135,7 @@ const Script kScript427[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 19),
+    Cursor(P, TOOL_CURSOR_CIRCLE),
     CLICKED_CIRCLE(3, 2),
     CLICKED_CIRCLE(1, 0),
     Call(G1, Interactive_CircleCircleIntersections),
@@ -146,18 +147,18 @@ const Script kScript428[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 19),
+    Cursor(P, TOOL_CURSOR_CIRCLE),
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
     PushView(G1),
     ConstraintOff(G1),
-    Cursor(G1, 19),
+    Cursor(G1, TOOL_CURSOR_CIRCLE),
     Point(G1, 0, 3),
     PopView(G1),
     Feedback(G1, 0x11),
     Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
     Point(G1, STEP_FEEDBACK_PARAM, 2),
     Prompt(G1, STR_POINT_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, STEP_FEEDBACK_PARAM, 1, 0),
     Call(G1, Interactive_CircleLineIntersections),
     KeepPoints(G1, 0),
@@ -171,14 +172,14 @@ const Script kScript429[] = {
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
     PushView(G1),
     ConstraintOff(G1),
-    Cursor(G1, 19),
+    Cursor(G1, TOOL_CURSOR_CIRCLE),
     Point(G1, 0, 2),
     PopView(G1),
     Feedback(G1, 0x11),
     Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
     Point(G1, STEP_FEEDBACK_PARAM, 1),
     Prompt(G1, STR_CLICK_NODE),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1, STEP_FEEDBACK_PARAM),
     Call(G1, Interactive_TangentsToCircle),
     KeepPoints(G1, 0),
@@ -189,7 +190,7 @@ const Script kScript430[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 19),
+    Cursor(P, TOOL_CURSOR_CIRCLE),
     CLICKED_CIRCLE(3, 2),
     CLICKED_CIRCLE(1, 0),
     Call(G1, Interactive_TangentsToTwoCircles),

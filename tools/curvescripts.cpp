@@ -12,7 +12,7 @@ using namespace sc;
 
 namespace {
 
-#define EPILOGUE_CURVE PopView(E), HideNumeric(E), Repaint(E), Cursor(E, 0), ClearPrompt(E), End()
+#define EPILOGUE_CURVE PopView(E), HideNumeric(E), Repaint(E), Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 
 // A long first or last click closes the curve.
 const Script kScript413[] = {
@@ -22,7 +22,7 @@ const Script kScript413[] = {
     Set(P, &bAutoObject, 1),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     Point(P, 0x20),
     IfShort(P),
@@ -80,7 +80,7 @@ const Script kScript414[] = {
     Set(P, &bAutoObject, 1),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     Point(P),
     Call(P, Interactive_CreateNode),
@@ -103,12 +103,12 @@ const Script kScript418[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     Point(G1),
     Call(G1, Curve_RefineAtPick),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };

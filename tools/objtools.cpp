@@ -74,7 +74,7 @@ const Script kScriptBoolean[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
-    Cursor(P, 21),
+    Cursor(P, TOOL_CURSOR_OBJECT),
     IfReverse(LS_),
     Point(P, kPickObject, 1),
     EndIf(P),
@@ -94,7 +94,7 @@ const Script kScriptBoolean[] = {
     CallWithCommand(P, Interactive_BooleanDo),
     AddTo(P, &iToolUndoCount, 1),
     KeepPoints(LE_, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
@@ -104,13 +104,13 @@ const Script kScriptMeasure[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 21),
+    Cursor(P, TOOL_CURSOR_OBJECT),
     PICK_OBJECT(STR_FIRST_OBJECT_VALIDATE, STR_FIRST_OBJECT),
     IfEqual(P, &iNbPickPoint, 0),
     ToEpilogue(P),
     EndIf(P),
     Call(P, Interactive_MeasureObject),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 

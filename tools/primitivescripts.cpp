@@ -12,8 +12,10 @@ using namespace sc;
 namespace {
 
 #define PRIMITIVE_PROLOGUE                                                                                             \
-    PolishCapable(P, 0), UndoMask(P, 0xffffffef), IfNotReverse(P), ShowNumeric(P), EndIf(P), Cursor(P, 2)
-#define PRIMITIVE_EPILOGUE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
+    PolishCapable(P, 0), UndoMask(P, UNDO_ALL_BUT_COTATIONS), IfNotReverse(P), ShowNumeric(P), EndIf(P),               \
+        Cursor(P, TOOL_CURSOR_DRAW)
+#define PRIMITIVE_EPILOGUE                                                                                             \
+    Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
 // After the first point: the opposite corner, then the height.
 #define PRIMITIVE_CORNERS                                                                                              \
     Point(G1), Feedback(G1, 0x4), Point(G1), GridNext(G1), GridThroughPoint(G1, 1), Feedback(G1, 0x4000),              \

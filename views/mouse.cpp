@@ -82,25 +82,25 @@ void RedrawNoErase(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALID
 int ToolCursorId(int kind)
 {
     switch (kind) {
-    case 2: return 4090;
-    case 3: return 4280;
-    case 8: return 4310;
-    case 9: return 4380;
-    case 10: return 4110;
-    case 11: return 4360;
-    case 12: return 4330;
-    case 13: return 4340;
-    case 15: return 4300;
-    case 16: return 4220;
-    case 17: return 4140;
-    case 18: return 4150;
-    case 19: return 4040;
-    case 20: return 4290;
-    case 21: return 4230;
-    case 22: return iNbPickPoint <= 0 ? 4100 : iNbPickPoint == 1 ? 4350 : 4130;
-    case 23: return 4060;
-    case 27: return 4070;
-    case 28: return 4030;
+    case TOOL_CURSOR_DRAW: return 4090;
+    case TOOL_CURSOR_ROTATE: return 4280;
+    case TOOL_CURSOR_PAN: return 4310;
+    case TOOL_CURSOR_ZOOM: return 4380;
+    case TOOL_CURSOR_ARC: return 4110;
+    case TOOL_CURSOR_MOVE: return 4360;
+    case TOOL_CURSOR_AXIS_SYMMETRY: return 4330;
+    case TOOL_CURSOR_POINT_SYMMETRY: return 4340;
+    case TOOL_CURSOR_PERPENDICULAR: return 4300;
+    case TOOL_CURSOR_NODE: return 4220;
+    case TOOL_CURSOR_POINT: return 4140;
+    case TOOL_CURSOR_SEGMENT: return 4150;
+    case TOOL_CURSOR_CIRCLE: return 4040;
+    case TOOL_CURSOR_SCALE: return 4290;
+    case TOOL_CURSOR_OBJECT: return 4230;
+    case TOOL_CURSOR_POINT_COUNT: return iNbPickPoint <= 0 ? 4100 : iNbPickPoint == 1 ? 4350 : 4130;
+    case TOOL_CURSOR_DIMENSION: return 4060;
+    case TOOL_CURSOR_APPLY_STYLE: return 4070;
+    case TOOL_CURSOR_OUTLINE: return 4030;
     default: return 0;
     }
 }
@@ -737,7 +737,7 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
     case CURSOR_MODE_BOX_MOVE: id = 4160; break;
     case CURSOR_MODE_BOX_LIFT: id = 4170; break;
     case CURSOR_MODE_TOOL:
-        if (iToolCursor != 0) {
+        if (iToolCursor != TOOL_CURSOR_SELECT) {
             id = ToolCursorId(iToolCursor);
         } else if (iSelectTool == SELECT_TOOL_LASSO) {
             id = 4190;
@@ -809,14 +809,14 @@ void Draw_OnLButtonDown(HWND hwnd, int doubleClick, int x, int y, UINT)
         RepostCursorToSelf();
         return;
     }
-    if (iCursorMode == CURSOR_MODE_PAN || iToolCursor == 8) {
+    if (iCursorMode == CURSOR_MODE_PAN || iToolCursor == TOOL_CURSOR_PAN) {
         ptScrollStart = POINT{x, y};
         ptScrollLast = POINT{0, 0};
         bScrollDrag = 1;
         SetCapture(hwnd);
         return;
     }
-    if (iCursorMode == CURSOR_MODE_ZOOM || iToolCursor == 9) {
+    if (iCursorMode == CURSOR_MODE_ZOOM || iToolCursor == TOOL_CURSOR_ZOOM) {
         iDragKind = DRAG_ZOOM;
         ptDragStart = POINT{x, y};
         ptDragCur.x = INT_MIN;

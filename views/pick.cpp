@@ -635,7 +635,7 @@ void Draw_WaitForSecondSegmentEnd(void)
     bToolFeedbackDrawn = 0;
     iToolPickFlags = 1;
     iToolPickParam = 0;
-    iToolCursor = 17;
+    iToolCursor = TOOL_CURSOR_POINT;
     if (hwndDraw)
         PostMessage(hwndDraw, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwndDraw), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }

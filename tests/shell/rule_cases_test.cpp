@@ -157,8 +157,10 @@ TEST_F(RuleCasesTest, InteractiveCameraWithBoxesShowsOnlyTheBoxesUntilLeft)
 TEST_F(RuleCasesTest, ZoomWindowAndFramingGiveBackTheCursorTheyFound)
 {
     struct Case {
-        int id, flag, cursor;
-    } cases[] = {{317, 3, 9}, {319, 4, 8}};
+        int id;
+        XMode flag;
+        int cursor;
+    } cases[] = {{317, XMODE_ZOOM_WINDOW, TOOL_CURSOR_ZOOM}, {319, XMODE_FRAMING, TOOL_CURSOR_PAN}};
     for (const Case& c : cases) {
         iToolCursor = 5;
         Execute(c.id);

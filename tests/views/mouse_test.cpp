@@ -99,7 +99,7 @@ TEST_F(MouseTest, ALassoOfTwoPointsIsAClickAtItsFirstPoint)
 
 TEST_F(MouseTest, ANarrowZoomDragZoomsInAroundThePress)
 {
-    iToolCursor = 9;  // the zoom-rectangle mode of command 317
+    iToolCursor = TOOL_CURSOR_ZOOM;  // the zoom-rectangle mode of command 317
     const float zoom = pCurPov->flZoom;
     const POINT press = ScreenOf(4, 3);
     DragFrom(press, POINT{press.x + 2, press.y + 100});
