@@ -20,7 +20,7 @@ constexpr int kTakeCursorPoint = 0x100;
         Prompt(phase, STR_CLICK_PLANE_2), Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, second),             \
         Prompt(phase, STR_CLICK_PLANE_3), Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, third)
 
-const Script kScript410[] = {
+const Script kScriptPolygonThickWall[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
@@ -48,7 +48,7 @@ const Script kScript410[] = {
     End(),
 };
 
-const Script kScript448[] = {
+const Script kScriptPatch[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
@@ -85,7 +85,7 @@ const Script kScript448[] = {
     End(),
 };
 
-const Script kScript431[] = {
+const Script kScriptLinePlaneIntersection[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -100,7 +100,7 @@ const Script kScript431[] = {
     End(),
 };
 
-const Script kScript643[] = {
+const Script kScriptLinePerpendicularToPlane[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -122,7 +122,7 @@ const Script kScript643[] = {
     End(),
 };
 
-const Script kScript349[] = {
+const Script kScriptSightLine[] = {
     PolishCapable(P, 1),
     Cursor(P, TOOL_CURSOR_POINT_COUNT),
     Prompt(P, STR_CLICK_EYE),
@@ -136,7 +136,7 @@ const Script kScript349[] = {
     End(),
 };
 
-const Script kScript627[] = {
+const Script kScriptCameraObjectUse[] = {
     PolishCapable(P, 1),
     PushView(P),
     ViewKind(P, 1),
@@ -149,7 +149,7 @@ const Script kScript627[] = {
     End(),
 };
 
-const Script kScript355[] = {
+const Script kScriptGridPlace[] = {
     PolishCapable(P, 1),
     IfNotReverse(P),
     ShowNumeric(P),
@@ -167,7 +167,7 @@ const Script kScript355[] = {
     End(),
 };
 
-const Script kScript608[] = {
+const Script kScriptPlaneCreate[] = {
     PolishCapable(P, 1),
     ClearSelection(P),
     IfNotReverse(P),
@@ -193,7 +193,7 @@ const Script kScript608[] = {
     End(),
 };
 
-const Script kScript610[] = {
+const Script kScriptProjectionCreate[] = {
     PolishCapable(P, 1),
     ClearSelection(P),
     IfNotReverse(P),
@@ -216,7 +216,7 @@ const Script kScript610[] = {
     End(),
 };
 
-const Script kScript478[] = {
+const Script kScriptMeasureLength[] = {
     PolishCapable(P, 1),
     Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(G1, STR_POINT_SEGMENT),
@@ -227,7 +227,7 @@ const Script kScript478[] = {
     End(),
 };
 
-const Script kScript479[] = {
+const Script kScriptMeasureAngle[] = {
     PolishCapable(P, 1),
     Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(G1, STR_POINT_FIRST_SEGMENT),
@@ -240,19 +240,13 @@ const Script kScript479[] = {
     End(),
 };
 
-const Script kScript663[] = {
-    PolishCapable(P, 1),
-    ClearSelection(P),
-    Cursor(P, 28),
-    Prompt(P, STR_CLICK_NODE),
-    Point(P),
-    Call(P, Interactive_SelectByContour),
-    Cursor(E, 0),
-    ClearPrompt(E),
-    End(),
+const Script kScriptSelectByOutline[] = {
+    PolishCapable(P, 1),           ClearSelection(P), Cursor(P, TOOL_CURSOR_OUTLINE),
+    Prompt(P, STR_CLICK_NODE),     Point(P),          Call(P, Interactive_SelectByContour),
+    Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E),    End(),
 };
 
-const Script kScript453[] = {
+const Script kScriptTubing[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     Cursor(P, TOOL_CURSOR_POINT),
@@ -268,7 +262,7 @@ const Script kScript453[] = {
     End(),
 };
 
-const Script kScript678[] = {
+const Script kScriptPolygonDivide[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -303,20 +297,20 @@ const Script kScriptLasso[] = {
 }  // namespace
 
 const ToolEntry kCatalogTools[] = {
-    {CMD_SIGHT_LINE, kScript349},
-    {CMD_GRID_PLACE, kScript355},
-    {CMD_POLYGON_THICK_WALL, kScript410},
-    {CMD_LINE_PLANE_INTERSECTION, kScript431},
-    {CMD_PATCH, kScript448},
-    {CMD_TUBING, kScript453},
-    {CMD_MEASURE_LENGTH, kScript478},
-    {CMD_MEASURE_ANGLE, kScript479},
-    {CMD_PLANE_CREATE, kScript608},
-    {CMD_PROJECTION_CREATE, kScript610},
-    {CMD_CAMERA_OBJECT_USE, kScript627},
-    {CMD_LINE_PERPENDICULAR_TO_PLANE, kScript643},
-    {CMD_SELECT_BY_OUTLINE, kScript663},
-    {CMD_POLYGON_DIVIDE, kScript678},
+    {CMD_SIGHT_LINE, kScriptSightLine},
+    {CMD_GRID_PLACE, kScriptGridPlace},
+    {CMD_POLYGON_THICK_WALL, kScriptPolygonThickWall},
+    {CMD_LINE_PLANE_INTERSECTION, kScriptLinePlaneIntersection},
+    {CMD_PATCH, kScriptPatch},
+    {CMD_TUBING, kScriptTubing},
+    {CMD_MEASURE_LENGTH, kScriptMeasureLength},
+    {CMD_MEASURE_ANGLE, kScriptMeasureAngle},
+    {CMD_PLANE_CREATE, kScriptPlaneCreate},
+    {CMD_PROJECTION_CREATE, kScriptProjectionCreate},
+    {CMD_CAMERA_OBJECT_USE, kScriptCameraObjectUse},
+    {CMD_LINE_PERPENDICULAR_TO_PLANE, kScriptLinePerpendicularToPlane},
+    {CMD_SELECT_BY_OUTLINE, kScriptSelectByOutline},
+    {CMD_POLYGON_DIVIDE, kScriptPolygonDivide},
     {0, nullptr},
 };
 

@@ -24,7 +24,7 @@ namespace {
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE), PushView(G1), ConstraintOff(G1), Point(G1, 0, c), PopView(G1),                \
         Feedback(G1, 0x11), Prompt(G1, STR_CLICK_CIRCLE_RADIUS), Point(G1, STEP_FEEDBACK_PARAM, r)
 
-const Script kScript419[] = {
+const Script kScriptCircleCenterEdge[] = {
     CIRCLE_PROLOGUE,
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
     PushView(G1),
@@ -42,7 +42,7 @@ const Script kScript419[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript420[] = {
+const Script kScriptCircleEdgeCenter[] = {
     CIRCLE_PROLOGUE,
     Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
     PushView(G1),
@@ -59,7 +59,7 @@ const Script kScript420[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript421[] = {
+const Script kScriptCircleDiameter[] = {
     CIRCLE_PROLOGUE,
     Prompt(G1, STR_CLICK_DIAMETER_FIRST),
     PushView(G1),
@@ -82,7 +82,7 @@ const Script kScript421[] = {
     PushView(G1), ConstraintOff(G1), Point(G1, 0, 2), PopView(G1), Feedback(G1, 0x1),                                  \
         Point(G1, STEP_FEEDBACK_PARAM, 1), Feedback(G1, feedback), LAST_CIRCLE_POINT
 
-const Script kScript423[] = {
+const Script kScriptCircleThreePoints[] = {
     CIRCLE_PROLOGUE,
     Prompt(P, STR_CLICK_NODE),
     THREE_POINTS(0x81),
@@ -93,7 +93,7 @@ const Script kScript423[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript424[] = {
+const Script kScriptArcThreePoints[] = {
     CIRCLE_PROLOGUE,
     Prompt(P, STR_CLICK_NODE),
     THREE_POINTS(0x101),
@@ -104,7 +104,7 @@ const Script kScript424[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript422[] = {
+const Script kScriptArcRadius[] = {
     CIRCLE_PROLOGUE,        Prompt(P, STR_CLICK_NODE),
     THREE_POINTS(0x10000),  Call(G1, Interactive_CreateArcByRadius),
     FacetFromSelection(G1), ObjectFromSelection(G1, STR_TAG_ARC),
@@ -112,7 +112,7 @@ const Script kScript422[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript426[] = {
+const Script kScriptFillet[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
@@ -131,7 +131,7 @@ const Script kScript426[] = {
     PLAIN_EPILOGUE,
 };
 
-const Script kScript427[] = {
+const Script kScriptCirclesIntersection[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -143,7 +143,7 @@ const Script kScript427[] = {
     PLAIN_EPILOGUE,
 };
 
-const Script kScript428[] = {
+const Script kScriptCircleLineIntersection[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -165,7 +165,7 @@ const Script kScript428[] = {
     PLAIN_EPILOGUE,
 };
 
-const Script kScript429[] = {
+const Script kScriptCircleTangents[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -186,7 +186,7 @@ const Script kScript429[] = {
     PLAIN_EPILOGUE,
 };
 
-const Script kScript430[] = {
+const Script kScriptTwoCirclesTangents[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -209,16 +209,16 @@ const Script kScript430[] = {
 }  // namespace
 
 const ToolEntry kCircleTools[] = {
-    {CMD_CIRCLE_CENTER_EDGE, kScript419},
-    {CMD_CIRCLE_EDGE_CENTER, kScript420},
-    {CMD_CIRCLE_DIAMETER, kScript421},
-    {CMD_ARC_RADIUS, kScript422},
-    {CMD_CIRCLE_THREE_POINTS, kScript423},
-    {CMD_ARC_THREE_POINTS, kScript424},
-    {CMD_FILLET, kScript426},
-    {CMD_CIRCLES_INTERSECTION, kScript427},
-    {CMD_CIRCLE_LINE_INTERSECTION, kScript428},
-    {CMD_CIRCLE_TANGENTS, kScript429},
-    {CMD_TWO_CIRCLES_TANGENTS, kScript430},
+    {CMD_CIRCLE_CENTER_EDGE, kScriptCircleCenterEdge},
+    {CMD_CIRCLE_EDGE_CENTER, kScriptCircleEdgeCenter},
+    {CMD_CIRCLE_DIAMETER, kScriptCircleDiameter},
+    {CMD_ARC_RADIUS, kScriptArcRadius},
+    {CMD_CIRCLE_THREE_POINTS, kScriptCircleThreePoints},
+    {CMD_ARC_THREE_POINTS, kScriptArcThreePoints},
+    {CMD_FILLET, kScriptFillet},
+    {CMD_CIRCLES_INTERSECTION, kScriptCirclesIntersection},
+    {CMD_CIRCLE_LINE_INTERSECTION, kScriptCircleLineIntersection},
+    {CMD_CIRCLE_TANGENTS, kScriptCircleTangents},
+    {CMD_TWO_CIRCLES_TANGENTS, kScriptTwoCirclesTangents},
     {0, nullptr},
 };

@@ -15,7 +15,7 @@ namespace {
 #define EPILOGUE_CURVE PopView(E), HideNumeric(E), Repaint(E), Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 
 // A long first or last click closes the curve.
-const Script kScript413[] = {
+const Script kScriptCurveBspline[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     PushView(P),
@@ -73,7 +73,7 @@ const Script kScript413[] = {
 };
 
 // Each repetition: the through node, then two control nodes at the next click.
-const Script kScript414[] = {
+const Script kScriptCurveBezier[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     PushView(P),
@@ -99,7 +99,7 @@ const Script kScript414[] = {
     EPILOGUE_CURVE,
 };
 
-const Script kScript418[] = {
+const Script kScriptCurveRefine[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -118,9 +118,9 @@ const Script kScript418[] = {
 }  // namespace
 
 const ToolEntry kCurveTools[] = {
-    {CMD_CURVE_BSPLINE, kScript413},
-    {CMD_CURVE_TENSED_SPLINE, kScript413},
-    {CMD_CURVE_BEZIER, kScript414},
-    {CMD_CURVE_REFINE, kScript418},
+    {CMD_CURVE_BSPLINE, kScriptCurveBspline},
+    {CMD_CURVE_TENSED_SPLINE, kScriptCurveBspline},
+    {CMD_CURVE_BEZIER, kScriptCurveBezier},
+    {CMD_CURVE_REFINE, kScriptCurveRefine},
     {0, nullptr},
 };

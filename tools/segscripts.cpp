@@ -17,7 +17,7 @@ namespace {
 #define EPILOGUE_PLAIN Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 #define PROLOGUE_NUMERIC_UNLESS_REVERSE IfNotReverse(P), ShowNumeric(P), EndIf(P)
 
-const Script kScript394[] = {
+const Script kScriptNodeCreate[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -30,7 +30,7 @@ const Script kScript394[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript395[] = {
+const Script kScriptSegmentCreate[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -56,7 +56,7 @@ const Script kScript395[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript396[] = {
+const Script kScriptSegmentDelete[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -69,7 +69,7 @@ const Script kScript396[] = {
     EPILOGUE_PLAIN,
 };
 
-const Script kScript397[] = {
+const Script kScriptSegmentChangeLength[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ShowNumeric(P),
@@ -94,23 +94,33 @@ const Script kScript397[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript398[] = {
-    PolishCapable(P, 1),  UndoMask(P, 0x23),
-    ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),        Prompt(P, STR_POINT_SEGMENT),
-    Segment(G1, 0, 1, 0), Call(G1, Interactive_CreateSegmentByAngle),
-    KeepPoints(G1, 0),    EPILOGUE_REVERSE_AWARE,
+const Script kScriptSegmentByAngle[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_CreateSegmentByAngle),
+    KeepPoints(G1, 0),
+    EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript399[] = {
-    PolishCapable(P, 1),  UndoMask(P, 0x23),
-    ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),        Prompt(P, STR_POINT_SEGMENT),
-    Segment(G1, 0, 1, 0), Call(G1, Interactive_CreateSegmentByTriangulation),
-    KeepPoints(G1, 2),    EPILOGUE_REVERSE_AWARE,
+const Script kScriptSegmentByTriangulation[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_CreateSegmentByTriangulation),
+    KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript400[] = {
+const Script kScriptSegmentParallel[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -134,7 +144,7 @@ const Script kScript400[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript401[] = {
+const Script kScriptSegmentPerpendicular[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
@@ -158,16 +168,22 @@ const Script kScript401[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript402[] = {
-    PolishCapable(P, 1),  UndoMask(P, 0xffffffef),
-    ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),        Prompt(P, STR_POINT_FIRST_SEGMENT),
-    Segment(P, 0, 3, 2),  Prompt(G1, STR_POINT_SECOND_SEGMENT),
-    Segment(G1, 0, 1, 0), Call(G1, Interactive_IntersectSegments),
-    KeepPoints(G1, 2),    EPILOGUE_REVERSE_AWARE,
+const Script kScriptSegmentIntersection[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_FIRST_SEGMENT),
+    Segment(P, 0, 3, 2),
+    Prompt(G1, STR_POINT_SECOND_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_IntersectSegments),
+    KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript403[] = {
+const Script kScriptSegmentIntersectionClean[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
@@ -183,7 +199,7 @@ const Script kScript403[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript405[] = {
+const Script kScriptSegmentOpen[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_ALL),
     ClearSelection(P),
@@ -211,7 +227,7 @@ const Script kScript405[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript406[] = {
+const Script kScriptSegmentDivide[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_ALL),
     ClearSelection(P),
@@ -239,13 +255,20 @@ const Script kScript406[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript407[] = {
-    PolishCapable(P, 1), UndoMask(P, 0xffffffff),      ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),       Prompt(P, STR_POINT_SEGMENT), Segment(G1, 0, 1, 0), Call(G1, Interactive_DivideSegment),
-    KeepPoints(G1, 0),   EPILOGUE_REVERSE_AWARE,
+const Script kScriptSegmentSections[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_ALL),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_DivideSegment),
+    KeepPoints(G1, 0),
+    EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript408[] = {
+const Script kScriptPolygonCreate[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
@@ -273,7 +296,7 @@ const Script kScript408[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript411[] = {
+const Script kScriptRectangleThreePoints[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
@@ -299,7 +322,7 @@ const Script kScript411[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript412[] = {
+const Script kScriptRectangleDiagonal[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
@@ -330,23 +353,23 @@ const Script kScript412[] = {
 }  // namespace
 
 const ToolEntry kSegmentTools[] = {
-    {CMD_NODE_CREATE, kScript394},
-    {CMD_SEGMENT_CREATE, kScript395},
-    {CMD_CONSTRUCTION_HALF_LINE, kScript395},
-    {CMD_CONSTRUCTION_LINE, kScript395},
-    {CMD_SEGMENT_DELETE, kScript396},
-    {CMD_SEGMENT_CHANGE_LENGTH, kScript397},
-    {CMD_SEGMENT_BY_ANGLE, kScript398},
-    {CMD_SEGMENT_BY_TRIANGULATION, kScript399},
-    {CMD_SEGMENT_PARALLEL, kScript400},
-    {CMD_SEGMENT_PERPENDICULAR, kScript401},
-    {CMD_SEGMENT_INTERSECTION, kScript402},
-    {CMD_SEGMENT_INTERSECTION_CLEAN, kScript403},
-    {CMD_SEGMENT_OPEN, kScript405},
-    {CMD_SEGMENT_DIVIDE, kScript406},
-    {CMD_SEGMENT_SECTIONS, kScript407},
-    {CMD_POLYGON_CREATE, kScript408},
-    {CMD_RECTANGLE_THREE_POINTS, kScript411},
-    {CMD_RECTANGLE_DIAGONAL, kScript412},
+    {CMD_NODE_CREATE, kScriptNodeCreate},
+    {CMD_SEGMENT_CREATE, kScriptSegmentCreate},
+    {CMD_CONSTRUCTION_HALF_LINE, kScriptSegmentCreate},
+    {CMD_CONSTRUCTION_LINE, kScriptSegmentCreate},
+    {CMD_SEGMENT_DELETE, kScriptSegmentDelete},
+    {CMD_SEGMENT_CHANGE_LENGTH, kScriptSegmentChangeLength},
+    {CMD_SEGMENT_BY_ANGLE, kScriptSegmentByAngle},
+    {CMD_SEGMENT_BY_TRIANGULATION, kScriptSegmentByTriangulation},
+    {CMD_SEGMENT_PARALLEL, kScriptSegmentParallel},
+    {CMD_SEGMENT_PERPENDICULAR, kScriptSegmentPerpendicular},
+    {CMD_SEGMENT_INTERSECTION, kScriptSegmentIntersection},
+    {CMD_SEGMENT_INTERSECTION_CLEAN, kScriptSegmentIntersectionClean},
+    {CMD_SEGMENT_OPEN, kScriptSegmentOpen},
+    {CMD_SEGMENT_DIVIDE, kScriptSegmentDivide},
+    {CMD_SEGMENT_SECTIONS, kScriptSegmentSections},
+    {CMD_POLYGON_CREATE, kScriptPolygonCreate},
+    {CMD_RECTANGLE_THREE_POINTS, kScriptRectangleThreePoints},
+    {CMD_RECTANGLE_DIAGONAL, kScriptRectangleDiagonal},
     {0, nullptr},
 };

@@ -26,7 +26,7 @@ const Script kScriptNoSelection[] = {
 #define REVERSE_AWARE_EPILOGUE                                                                                         \
     Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
 
-const Script kScript454[] = {
+const Script kScriptTranslation[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
@@ -44,7 +44,7 @@ const Script kScript454[] = {
     REVERSE_AWARE_EPILOGUE,
 };
 
-const Script kScript461[] = {
+const Script kScriptDuplicateTranslate[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_ALL),
     JumpIfNoSelection(P, kScriptNoSelection),
@@ -61,7 +61,7 @@ const Script kScript461[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript455[] = {
+const Script kScriptRotation[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
@@ -90,7 +90,7 @@ const Script kScript455[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript676[] = {
+const Script kScriptRotationAnyAxis[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
@@ -121,7 +121,7 @@ const Script kScript676[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript456[] = {
+const Script kScriptScaling[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
@@ -138,7 +138,7 @@ const Script kScript456[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript677[] = {
+const Script kScriptScalingAroundNode[] = {
     PolishCapable(P, 0),
     UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
@@ -157,7 +157,7 @@ const Script kScript677[] = {
 };
 
 // Symmetries about a point (457, 458 as copies, 547, 548 in place).
-const Script kScript457[] = {
+const Script kScriptSymmetryPoint3d[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL),
     IfNotReverse(P),
@@ -172,7 +172,7 @@ const Script kScript457[] = {
 };
 
 // Symmetries about a line (459, 460 as copies, 549, 550 in place).
-const Script kScript459[] = {
+const Script kScriptSymmetryAxis3d[] = {
     PolishCapable(P, 1),
     UndoMask(P, UNDO_ALL),
     IfNotReverse(P),
@@ -238,7 +238,7 @@ const Script kScriptLibraryDrop[] = {
     End(),
 };
 
-const Script kScript348[] = {
+const Script kScriptClicview[] = {
     PolishCapable(P, 0),
     PushView(P),
     ViewKind(P, 1),
@@ -271,15 +271,15 @@ const Script kScript348[] = {
 }  // namespace
 
 const ToolEntry kTransformTools[] = {
-    {CMD_CLICVIEW, kScript348},
-    {CMD_TRANSLATION, kScript454},
-    {CMD_ROTATION, kScript455},
-    {CMD_SCALING, kScript456},
-    {CMD_SYMMETRY_POINT_3D, kScript457},
-    {CMD_SYMMETRY_AXIS_3D, kScript459},
-    {CMD_DUPLICATE_TRANSLATE, kScript461},
-    {CMD_ROTATION_ANY_AXIS, kScript676},
-    {CMD_SCALING_AROUND_NODE, kScript677},
+    {CMD_CLICVIEW, kScriptClicview},
+    {CMD_TRANSLATION, kScriptTranslation},
+    {CMD_ROTATION, kScriptRotation},
+    {CMD_SCALING, kScriptScaling},
+    {CMD_SYMMETRY_POINT_3D, kScriptSymmetryPoint3d},
+    {CMD_SYMMETRY_AXIS_3D, kScriptSymmetryAxis3d},
+    {CMD_DUPLICATE_TRANSLATE, kScriptDuplicateTranslate},
+    {CMD_ROTATION_ANY_AXIS, kScriptRotationAnyAxis},
+    {CMD_SCALING_AROUND_NODE, kScriptScalingAroundNode},
     {0, nullptr},
 };
 
