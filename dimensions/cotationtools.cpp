@@ -10,7 +10,7 @@
 #include "dimensions/cotationdraw.h"
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/selection.h"

@@ -93,7 +93,7 @@ extern int* piToolStepVariable;  // the variable the executing step refers to, o
 extern int bToolPolishCapable;   // the script takes its points from the history in reverse notation
 extern int iMouseTimerDelay;     // long-press delay, ms
 extern DWORD dwMouseDownTick;    // press time, then the press duration at the release
-extern int iJointCycleCommand;   // 0, or 569/570 for the next feedback of a drag
+extern int iJointCycleCommand;   // 0, or CMD_TOOL_NEXT/PREVIOUS for the next feedback of a drag
 extern int iNbCircleSegment;     // sides of feedback circles
 
 // The tool's collected points, oldest first.

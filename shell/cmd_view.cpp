@@ -358,7 +358,7 @@ int DisplayFlag(CommandCall& c)
     const uint32_t flags = pCurPov ? pCurPov->uFlags : 0;
     uint32_t bit = 0;
     switch (c.id) {
-    case CMD_SHOW_TEXTS: bit = POV_FLAG_515; break;
+    case CMD_SHOW_TEXTS: bit = POV_SHOW_TEXTS; break;
     case CMD_SHOW_NODES: bit = POV_SHOW_NODES; break;
     case CMD_SHOW_SEGMENTS: bit = POV_SHOW_SEGMENTS; break;
     case CMD_SHOW_CURVES: bit = POV_SHOW_CURVES; break;

@@ -37,9 +37,16 @@ namespace {
 constexpr char kModule[] = "command";
 
 // Commands of the table that have a record but no action: their flags come
-// back unchanged, silently (579 to 581 only lend their modes to the dynamic ids).
-constexpr int kInertCommands[] = {303, 313, 314, 323, 385, 450, 476, 477, 501, 503, 519, 533, 578,
-                                  579, 580, 581, 582, 587, 589, 595, 607, 615, 617, 647, 648};
+// back unchanged, silently (the three *_PERMISSION commands only lend their
+// modes to the dynamic ids).
+constexpr int kInertCommands[] = {
+    CMD_FILE_MERGE,   CMD_COPY_XYZ,          CMD_PASTE_XYZ,         CMD_DRAWING_FULL_WINDOW,
+    CMD_RESERVED_385, CMD_ELEVATION_FILLET,  CMD_QUANTITIES_EXPORT, CMD_QUANTITIES_EDIT,
+    CMD_TITLE_BLOCK,  CMD_PRINT_VIEW_LIST,   CMD_SHOW_COTATIONS,    CMD_ORIGINAL_SCALE,
+    CMD_RESERVED_578, CMD_RECENT_PERMISSION, CMD_POV_PERMISSION,    CMD_COMBINAISON_PERMISSION,
+    CMD_RESERVED_582, CMD_RESERVED_587,      CMD_RESERVED_589,      CMD_QUADRATURE_CREATE,
+    CMD_RESERVED_607, CMD_RESERVED_615,      CMD_RESERVED_617,      CMD_RESERVED_647,
+    CMD_RENDER_BEAM};
 
 bool IsInert(int id)
 {

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 #include "skarnel/skarnel.h"
 

@@ -12,7 +12,7 @@
 
 #include "model/bloc.h"
 #include "model/combinaison.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"

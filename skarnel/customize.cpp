@@ -19,9 +19,6 @@ constexpr char kSource[] = "DorvikCUSTOMIZE";
 constexpr int kCategoryList = 1000, kDescription = 1001, kBarsButton = 1004, kButtonsGroup = 1005,
               kMakeBarButton = 1006;
 constexpr int kPaletteId = 1;
-// Host commands the dialog sends: context help about the customize command.
-constexpr WPARAM kHelpCommand = 645;
-constexpr LPARAM kCustomizeCommand = 530;
 // Stored form of a toolbar class: an int32 number and a 32-byte name.
 constexpr int kClassRecordSize = 36;
 
@@ -151,7 +148,7 @@ INT_PTR CALLBACK Customize_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
     }
     case WM_HELP:
         if (pCtrl)
-            PostMessage(pCtrl->host, WM_COMMAND, kHelpCommand, kCustomizeCommand);
+            PostMessage(pCtrl->host, WM_COMMAND, XCMD_HELP, XCMD_CUSTOMIZE_DIALOG);
         return TRUE;
     case WM_DESTROY:
         cancelDrag();

@@ -7,14 +7,14 @@
 
 #include <stdint.h>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/toolstate.h"
 
 struct Script;
 
 // A handler of OP_CALL (and a function of OP_RESULT): 1 goes on, 0 abandons the tool.
 typedef int (*ScriptHandler)(const Script* step);
-// The next/previous key handler of a get-point step (commands 569, 570).
+// The next/previous key handler of a get-point step (CMD_TOOL_NEXT, CMD_TOOL_PREVIOUS).
 typedef int (*ScriptKeyHandler)(const Script* step, int command);
 
 // What a step does (Script::op).

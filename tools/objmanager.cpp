@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/object.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"

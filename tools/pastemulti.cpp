@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/undo.h"
 #include "model/utils.h"

@@ -2,7 +2,7 @@
 // each, the hand-over of mouse input to the drawing window, and the dialog of
 // the zoom factors used by the zoom commands.
 #include "views/fourviews.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "views/mouse.h"
 
 #include <cmath>

@@ -14,7 +14,7 @@
 
 #include "model/alloc.h"
 #include "model/clip.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/layer.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
 #include "model/gesture.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/geom.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
@@ -714,7 +714,7 @@ void Pov_ToggleDisplayFlag(int command)
 {
     uint32_t bit = 0;
     switch (command) {
-    case CMD_SHOW_TEXTS: bit = POV_FLAG_515; break;
+    case CMD_SHOW_TEXTS: bit = POV_SHOW_TEXTS; break;
     case CMD_SHOW_NODES: bit = POV_SHOW_NODES; break;
     case CMD_SHOW_SEGMENTS: bit = POV_SHOW_SEGMENTS; break;
     case CMD_SHOW_CURVES: bit = POV_SHOW_CURVES; break;

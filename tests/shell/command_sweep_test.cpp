@@ -15,6 +15,7 @@
 #include "model/modelview.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#include "sdk/commandids.h"
 #include "shell/accelerator.h"
 #include "shell/file.h"
 #include "shell/prefs.h"
@@ -130,8 +131,9 @@ class CommandSweepTest : public RulesTest {
     // the special modes left one by one, the single view and window back.
     void LeaveModes()
     {
-        for (int i = 0; i < 6 && (bToolRunning || bFlag[0] || bFlag[3] || bFlag[4]); i++) {
-            Command_Dispatch(hwndMain, 572, 0, 0, 1, 0);
+        for (int i = 0;
+             i < 6 && (bToolRunning || bFlag[XMODE_CAMERA] || bFlag[XMODE_ZOOM_WINDOW] || bFlag[XMODE_FRAMING]); i++) {
+            Command_Dispatch(hwndMain, CMD_TOOL_ABANDON, 0, 0, 1, 0);
             Pump();
         }
         if (bFlag[XMODE_FOUR_VIEWS])
@@ -174,7 +176,9 @@ class CommandSweepTest : public RulesTest {
 // Commands that change the document without an undo entry by what they are:
 // a new or reread document, the optimisation that empties the history on
 // purpose, and the layer operations that are not geometry edits.
-const std::set<int> kOutsideTheHistory = {300, 301, 500, 534, 586, 563, 567, 568};
+const std::set<int> kOutsideTheHistory = {CMD_FILE_NEW,          CMD_FILE_OPEN,   CMD_FILE_PREVIOUS_VERSION,
+                                          CMD_OPTIMIZE_DOCUMENT, CMD_FILE_RECENT, CMD_LAYER_NEW,
+                                          CMD_LAYER_TRASH,       CMD_LAYER_COPY};
 
 TEST_F(CommandSweepTest, EveryRowActsOrIsRefusedAsItsFlagsSay)
 {
@@ -212,7 +216,7 @@ TEST_F(CommandSweepTest, EveryRowActsOrIsRefusedAsItsFlagsSay)
     // Quitting from its menu, the document unchanged: the program ends.
     BuildModel();
     bDocumentModified = 0;
-    PostMessage(hwndMain, WM_COMMAND, 504, 0);
+    PostMessage(hwndMain, WM_COMMAND, CMD_FILE_QUIT, 0);
     Pump();
     Headless_SetIdleHook(nullptr, nullptr);
     EXPECT_EQ(IsWindow(hwndMain) ? hwndMain : nullptr, nullptr);

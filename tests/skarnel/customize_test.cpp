@@ -484,8 +484,8 @@ TEST_F(Customize, HelpKeyAsksTheHostForContextHelpAboutTheDialog)
                [&] { SendMessage(XSetup_Dialog(), WM_HELP, 0, 0); }, [&] { click(XSetup_Dialog(), IDCANCEL); }};
     s.run(CustomizeToolBar);
     Headless_RunUntilIdle();
-    EXPECT_EQ(commands, (std::vector<WPARAM>{645, 645}));
-    EXPECT_EQ(commandParams, (std::vector<LPARAM>{530, 529}));
+    EXPECT_EQ(commands, (std::vector<WPARAM>{XCMD_HELP, XCMD_HELP}));
+    EXPECT_EQ(commandParams, (std::vector<LPARAM>{XCMD_CUSTOMIZE_DIALOG, XCMD_TOOLBARS_DIALOG}));
 }
 
 // ---- toolbars dialog ------------------------------------------------------------------
@@ -695,7 +695,7 @@ TEST_F(Customize, RightPressOnAnEmptyDockAreaOffersTheToolbarMenuUnlessADialogIs
         Headless_Click(empty.x, empty.y, 1);
         return Headless_RunUntilIdle();
     });
-    EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+    EXPECT_EQ(commands, (std::vector<WPARAM>{XCMD_CUSTOMIZE_DIALOG}));
     EXPECT_EQ(menusOpened, 1);
 
     commands.clear();

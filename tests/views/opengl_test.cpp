@@ -1,6 +1,7 @@
 // The OpenGL renderer drawing into memory bitmaps through Mesa: the picture,
 // the cached list, lights, edges, smoothing, normalisation, the clip plane,
 // and the settings dialog.
+#include "sdk/commandids.h"
 #include "views/opengl.h"
 
 #include <cmath>
@@ -158,7 +159,7 @@ TEST_F(OpenGLTest, AnAbandonedCompilationIsNotKept)
 {
     OpenView(SceneView::Top);
     AddSquare(facets, 0, 0, 1, 3, 10);
-    ASSERT_TRUE(PostMessage(nullptr, WM_COMMAND, 572, 0));  // "abandon", waiting in the queue
+    ASSERT_TRUE(PostMessage(nullptr, WM_COMMAND, CMD_TOOL_ABANDON, 0));  // "abandon", waiting in the queue
     Frame();
     EXPECT_EQ(iOpenGLList, 0);
     EXPECT_LE(ChannelDelta(At({0, 0, 1}), Rgb(pCurPov->iBackColor1)), kTolerance);
