@@ -3,7 +3,7 @@
 // the right-button menus.
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
