@@ -15,6 +15,7 @@
 #include "booleen/booleen.h"
 #include "booleen/engine.h"
 #include "platform/headless.h"
+#include "sdk/commandids.h"
 #include "tests/plugins/booleen_meshes.h"
 
 #ifdef VELMORA_HAVE_CGAL
@@ -146,7 +147,7 @@ void BM_OrientLayer(benchmark::State& state)
         reinterpret_cast<void*>(GetProcAddress(module, "Booleen_OrientMat")));
     Layer* layer = OrientationLayer();
     for (auto _ : state)
-        orient(SlotOf(layer), 0, 0, 489);
+        orient(SlotOf(layer), 0, 0, CMD_ORIENT_NORMALS);
     state.counters["facets"] = layer->iNbFacet;
     state.SetItemsProcessed(state.iterations() * layer->iNbFacet);
     Layer_FreeTable();

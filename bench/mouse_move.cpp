@@ -90,7 +90,7 @@ Layer* Scene()
     ClickPoint first{};
     first.sx = 100.0f, first.sy = 100.0f;
     Interactive_AddPoint(&first);
-    bFlag[7] = 1;
+    bFlag[XMODE_WAIT_POINT] = 1;
     bToolPickMode = 1;
     bToolFeedbackDrawn = 1;
     iToolPickFlags = 0x1;

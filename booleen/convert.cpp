@@ -224,7 +224,7 @@ void Boolean_BoolObjectToObject(int layerNumber, BoolObject* result, int command
         layer = Layer_Create(layerNumber, 0);
         if (!layer)
             return WriteBackError(245);
-        const int answer = Undo_AddToUndo(layerNumber, 1, UNDO_CMD_LAYER_CREATE, 1, 0, 1);
+        const int answer = Undo_AddToUndo(layerNumber, 1, UNDO_CMD_LAYER_CREATE, 1, UNDO_LAYER_ONLY, 1);
         if (answer == UNDO_REFUSED)
             return;
         if (answer != UNDO_WITHOUT_UNDO && Undo_AddToUndo(layerNumber, 2, command, 1, UNDO_ALL, 1) == UNDO_REFUSED)

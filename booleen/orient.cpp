@@ -1,5 +1,5 @@
 // Orientation, check and clean of the selected facets of a layer (commands
-// 489 to 491): the edge adjacency of the facets whose nodes are all
+// CMD_ORIENT_NORMALS, CMD_OBJECT_CHECK, CMD_OBJECT_CLEAN): the edge adjacency of the facets whose nodes are all
 // selected, their connected parts and one orientation per part found by
 // propagation; then the facets that need it are turned, faults highlighted
 // or removed, parts made into "CNX" objects, and the result reported in the
@@ -12,7 +12,9 @@
 
 #include "booleen/engine.h"
 #include "booleen/orient.h"
+#include "sdk/commandids.h"
 #include "sdk/plugin_entry.h"
+#include "sdk/statusbar.h"
 
 namespace {
 
@@ -540,7 +542,7 @@ bool IsFreeView()
     }
 }
 
-int iOrientCommand = 489;
+int iOrientCommand = CMD_ORIENT_NORMALS;
 
 std::string PluginText(int id)
 {
@@ -554,8 +556,8 @@ std::string PluginText(int id)
 std::string CommandName(int command)
 {
     switch (command) {
-    case 490: return PluginText(3060);
-    case 491: return PluginText(3070);
+    case CMD_OBJECT_CHECK: return PluginText(3060);
+    case CMD_OBJECT_CLEAN: return PluginText(3070);
     default: return PluginText(3050);
     }
 }
@@ -563,7 +565,7 @@ std::string CommandName(int command)
 void Report(const char* text)
 {
     if (hwndStatus)
-        SendMessage(hwndStatus, WM_USER + 1, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(hwndStatus, STATUS_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 }  // namespace

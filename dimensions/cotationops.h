@@ -6,7 +6,7 @@
 
 #include "dimensions/cds.h"
 #include "dimensions/cotation.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "tools/clickpoint.h"
 #include "views/linestyle.h"
 

@@ -18,7 +18,7 @@
 #include "dimensions/cotationpanels.h"
 #include "dimensions/cotationpictures.h"
 #include "dimensions/motif.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/imperial.h"

@@ -10,7 +10,7 @@
 #include "dimensions/cotationdraw.h"
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/selection.h"
@@ -44,14 +44,14 @@ constexpr Script CallWith(int phase, ScriptHandler handler, int* variable)
 #define TAKE_SELECTED_NODES                                                                                            \
     IfEqual(P, &iToolCommand, CMD_COT_CREATE_ON_SELECTION), TakeSelectedNodes(P), ClearSelection(P), EndIf(P)
 #define CREATE CallWith(P, Cotation_CreateFromPickedPoints, &iToolRegister), Repaint(P)
-#define LOOP_END KeepPoints(LE_, 0), Cursor(E, 0), ClearPrompt(E), End()
+#define LOOP_END KeepPoints(LE_, 0), Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 
 // Kinds 0, 1 and 2: the nodes, then the dimension line's place.
 #define LINEAR_SCRIPT(feedback)                                                                                        \
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, CMD_COT_CREATE),                \
-        ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES,             \
-        Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback), Prompt(P, STR_COT_PLACE_LINE), Cursor(P, 23),   \
-        Point(P), CREATE, LOOP_END
+    PolishCapable(P, 0), UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS), Cursor(LS_, TOOL_CURSOR_POINT),                \
+        IfEqual(P, &iToolCommand, CMD_COT_CREATE), ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, \
+        EndIf(P), TAKE_SELECTED_NODES, Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback),                  \
+        Prompt(P, STR_COT_PLACE_LINE), Cursor(P, TOOL_CURSOR_DIMENSION), Point(P), CREATE, LOOP_END
 
 const Script kHorizontal[] = {LINEAR_SCRIPT(0x1000000)};
 const Script kVertical[] = {LINEAR_SCRIPT(0x2000000)};
@@ -59,8 +59,8 @@ const Script kReal[] = {LINEAR_SCRIPT(0x4000000)};
 
 const Script kProjected[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x30),
-    Cursor(LS_, 17),
+    UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(LS_, TOOL_CURSOR_POINT),
     IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_COT_NODE_OF_MODEL),
@@ -75,7 +75,7 @@ const Script kProjected[] = {
     Point(P),
     Feedback(P, 0x4000000),
     Prompt(P, STR_COT_PLACE_LINE),
-    Cursor(P, 23),
+    Cursor(P, TOOL_CURSOR_DIMENSION),
     Point(P),
     CREATE,
     LOOP_END,
@@ -83,19 +83,19 @@ const Script kProjected[] = {
 
 // Kinds 4 and 5: the first line's place, then the step between lines.
 #define CHAIN_SCRIPT(feedback)                                                                                         \
-    PolishCapable(P, 0), UndoMask(P, 0x30), Cursor(LS_, 17), IfEqual(P, &iToolCommand, CMD_COT_CREATE),                \
-        ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, EndIf(P), TAKE_SELECTED_NODES,             \
-        Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback), Prompt(P, STR_COT_PLACE_FIRST_LINE),            \
-        Cursor(P, 23), Point(P, 0x40), Feedback(P, feedback), Prompt(P, STR_COT_LINE_STEP), Point(P, 0x40), CREATE,    \
-        LOOP_END
+    PolishCapable(P, 0), UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS), Cursor(LS_, TOOL_CURSOR_POINT),                \
+        IfEqual(P, &iToolCommand, CMD_COT_CREATE), ClearSelection(P), Prompt(P, STR_COT_NODE_OF_MODEL), COLLECT_NODES, \
+        EndIf(P), TAKE_SELECTED_NODES, Copy(P, &iToolRegister, &iNbPickPoint), Feedback(P, feedback),                  \
+        Prompt(P, STR_COT_PLACE_FIRST_LINE), Cursor(P, TOOL_CURSOR_DIMENSION), Point(P, 0x40), Feedback(P, feedback),  \
+        Prompt(P, STR_COT_LINE_STEP), Point(P, 0x40), CREATE, LOOP_END
 
 const Script kChainHorizontal[] = {CHAIN_SCRIPT(0x1000000)};
 const Script kChainVertical[] = {CHAIN_SCRIPT(0x2000000)};
 
 const Script kHatch[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x30),
-    Cursor(LS_, 17),
+    UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(LS_, TOOL_CURSOR_POINT),
     IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_COT_NODE_OF_MODEL),
@@ -110,8 +110,8 @@ const Script kHatch[] = {
 // selection), then the leader's points when the palette has a text.
 const Script kFill[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x30),
-    Cursor(LS_, 17),
+    UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(LS_, TOOL_CURSOR_POINT),
     IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     IfLess(G2, &iNbPickPoint, 2),
@@ -138,7 +138,7 @@ const Script kFill[] = {
     Result(P, &iToolRegister2, Cotation_IsDesignatorEmpty),
     IfEqual(P, &iToolRegister2, 0),
     Prompt(P, STR_COT_DESIGNATOR),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Point(G2, 0x60),
     Feedback(G2, 0x1),
     IfLong(G2),
@@ -152,15 +152,15 @@ const Script kFill[] = {
 // An angle: two segments (or the selected nodes), then the arc's place.
 const Script kAngle[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x30),
-    Cursor(LS_, 18),
+    UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(LS_, TOOL_CURSOR_SEGMENT),
     IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_POINT_SEGMENT),
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Segment(P, 0x2001),
     Prompt(P, STR_POINT_SEGMENT),
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Segment(P, 0x2001),
     EndIf(P),
     IfEqual(P, &iToolCommand, CMD_COT_CREATE_ON_SELECTION),
@@ -169,7 +169,7 @@ const Script kAngle[] = {
     Prompt(P, STR_CLICK_NODE),
     Feedback(P, 0x0, 16),
     Prompt(P, STR_COT_ARC),
-    Cursor(P, 23),
+    Cursor(P, TOOL_CURSOR_DIMENSION),
     Point(P),
     CREATE,
     LOOP_END,
@@ -179,8 +179,8 @@ const Script kAngle[] = {
 // goes on with a leader), then the leader's points.
 const Script kText[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x31),
-    Cursor(LS_, 17),
+    UndoMask(P, UNDO_NODES | UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(LS_, TOOL_CURSOR_POINT),
     IfEqual(P, &iToolCommand, CMD_COT_CREATE),
     ClearSelection(P),
     Prompt(P, STR_COT_TEXT_NODE),
@@ -195,7 +195,7 @@ const Script kText[] = {
     EndIf(P),
     IfLong(P),
     Prompt(P, STR_COT_DESIGNATOR),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Point(G2, 0x60),
     IfLong(G2),
     EndGroup(G2),
@@ -210,7 +210,7 @@ const Script kText[] = {
     TakeSelectedNodes(P),
     ClearSelection(P),
     Prompt(P, STR_COT_DESIGNATOR),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Point(G2, 0x60),
     IfLong(G2),
     EndGroup(G2),
@@ -227,45 +227,45 @@ const Script* const kByKind[COTATION_NB_KIND] = {kHorizontal,    kVertical, kRea
 // The drags: from the cursor's point to the next click.
 const Script kDragLines[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x30),
-    Cursor(P, 11),
+    UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(P, TOOL_CURSOR_MOVE),
     TakePoints(P, 0x100),
     Prompt(P, STR_CLICK_NODE),
     Feedback(P, 0x1, 8),
     Point(P),
     Call(P, Cotation_MoveSelectedLines),
     Repaint(E),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
 
 const Script kDragTexts[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x30),
-    Cursor(P, 11),
+    UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(P, TOOL_CURSOR_MOVE),
     TakePoints(P, 0x100),
     Prompt(P, STR_CLICK_NODE),
     Feedback(P, 0x0, 8),
     Point(P),
     Call(P, Cotation_MoveSelectedTexts),
     Repaint(E),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
 
 const Script kApplyStyle[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x30),
-    Cursor(P, 27),
+    UndoMask(P, UNDO_COTATIONS | UNDO_SELECTIONS),
+    Cursor(P, TOOL_CURSOR_APPLY_STYLE),
     Prompt(P, STR_COT_CLICK_DIMENSION),
     ClearSelection(G1),
     Point(G1),
     Call(G1, Interactive_ApplyDimensionStyle),
     Repaint(G1),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };

@@ -16,7 +16,7 @@ extern "C" {
 enum {
     POV_LIGHTING = 0x1,
     POV_LIGHT_IMMEDIATE = 0x2,
-    POV_FLAG_515 = 0x4,
+    POV_SHOW_TEXTS = 0x4,
     POV_SHOW_NODES = 0x8,
     POV_SHOW_SEGMENTS = 0x10,
     POV_SHOW_CURVES = 0x20,

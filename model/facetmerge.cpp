@@ -21,6 +21,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/seltransform.h"
+#include "sdk/commandids.h"
 #include "skarnel/skarnel.h"
 
 extern "C" {
@@ -32,8 +33,6 @@ double dFacetMergeTolerance = 1e-9;
 }
 
 namespace {
-
-constexpr int kOrientCommand = 489;
 
 struct Edge {
     int next = -1;  // in the bucket of the low node
@@ -425,7 +424,7 @@ void MergeLayer(Layer* layer, bool selectionOnly, int virtualOnly, int commonToV
     Merger merger(layer, virtualOnly != 0, commonToVirtual != 0, tolerance);
     if (!merger.Record(facets)) {
         if (retry) {
-            Selection_OrientMat(kOrientCommand);
+            Selection_OrientMat(CMD_ORIENT_NORMALS);
             SelCopy_RebuildFacetSelection();
             MergeLayer(layer, selectionOnly, virtualOnly, commonToVirtual, tolerance, report, false);
         } else {

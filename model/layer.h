@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 #include "sdk/velmora_model.h"
 

@@ -743,7 +743,7 @@ extern "C" int Model_Optimize(int withUndo)
     if (withUndo == 1) {
         int group = 1;
         for (Layer* l : order) {
-            int answer = Undo_AddToUndo(l->iNum, group++, OPTIMIZE_COMMAND, 1, static_cast<int>(0xFFFFFFFFu), 1);
+            int answer = Undo_AddToUndo(l->iNum, group++, OPTIMIZE_COMMAND, 1, UNDO_ALL, 1);
             if (answer == UNDO_WITHOUT_UNDO)
                 break;
             if (answer == UNDO_REFUSED) {

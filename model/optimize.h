@@ -3,7 +3,7 @@
 // the model space.
 #pragma once
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 
 #include <stdint.h>
 

@@ -40,7 +40,7 @@ void Selection_Translate(float dx, float dy, float dz);
 void Selection_Rotate(float angle, float ax, float ay, float az, float bx, float by, float bz);
 // Mode 1: about the centroid of all selected nodes of the concerned layers.
 void Selection_Scale(int mode, float sx, float sy, float sz, float cx, float cy, float cz);
-// Commands 489, 490, 491 through the Boolean plug-in's orientation operation;
+// CMD_ORIENT_NORMALS, CMD_OBJECT_CHECK, CMD_OBJECT_CLEAN through the Boolean plug-in's orientation operation;
 // nothing without the plug-in.
 void Selection_OrientMat(int command);
 

@@ -50,6 +50,30 @@ enum {
     STEP_SAME_LAYER = 0x2000
 };
 
+// Cursor kinds a tool or a command asks for (iToolCursor).
+enum ToolCursor {
+    TOOL_CURSOR_SELECT = 0,           // the selection tool's own cursor
+    TOOL_CURSOR_DRAW = 2,             // pen and segment: drawing tools
+    TOOL_CURSOR_ROTATE = 3,           // rotations
+    TOOL_CURSOR_PAN = 8,              // hand: image framing
+    TOOL_CURSOR_ZOOM = 9,             // magnifier: window zoom
+    TOOL_CURSOR_ARC = 10,             // arc: fillet
+    TOOL_CURSOR_MOVE = 11,            // four arrows: moves and drags
+    TOOL_CURSOR_AXIS_SYMMETRY = 12,   // axis symmetry
+    TOOL_CURSOR_POINT_SYMMETRY = 13,  // point symmetry
+    TOOL_CURSOR_PERPENDICULAR = 15,   // perpendicular
+    TOOL_CURSOR_NODE = 16,            // node creation and division
+    TOOL_CURSOR_POINT = 17,           // a step waits for a point
+    TOOL_CURSOR_SEGMENT = 18,         // a step waits for a segment
+    TOOL_CURSOR_CIRCLE = 19,          // circle picks
+    TOOL_CURSOR_SCALE = 20,           // scalings
+    TOOL_CURSOR_OBJECT = 21,          // object picks
+    TOOL_CURSOR_POINT_COUNT = 22,     // by the count of points picked: camera tools
+    TOOL_CURSOR_DIMENSION = 23,       // dimension placing
+    TOOL_CURSOR_APPLY_STYLE = 27,     // applying a dimension style
+    TOOL_CURSOR_OUTLINE = 28,         // selection by outline
+};
+
 // How tools start: once ("Interactive Shot") and in reverse notation, with
 // the points picked before the command.
 extern int bInteractiveShot;
@@ -61,7 +85,7 @@ extern int bToolPickMode;   // the waiting step asks for the rubber feedback bel
 extern int iToolPickFlags;  // figures of that feedback
 extern int iToolPickParam;
 extern int bToolFeedbackDrawn;  // 0: nothing of the feedback is on screen
-extern int iToolCursor;         // cursor kind asked by the step
+extern int iToolCursor;         // ToolCursor kind asked by the step
 extern int iToolStepFlags;      // copies of the executing step's operands
 extern int iToolStepParam2;
 extern int64_t i64ToolStepParam1;
@@ -69,7 +93,7 @@ extern int* piToolStepVariable;  // the variable the executing step refers to, o
 extern int bToolPolishCapable;   // the script takes its points from the history in reverse notation
 extern int iMouseTimerDelay;     // long-press delay, ms
 extern DWORD dwMouseDownTick;    // press time, then the press duration at the release
-extern int iJointCycleCommand;   // 0, or 569/570 for the next feedback of a drag
+extern int iJointCycleCommand;   // 0, or CMD_TOOL_NEXT/PREVIOUS for the next feedback of a drag
 extern int iNbCircleSegment;     // sides of feedback circles
 
 // The tool's collected points, oldest first.

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 #include "sdk/velmora_model.h"
 
@@ -21,6 +21,8 @@ enum {
     UNDO_OBJECTS = 0x8,
     UNDO_COTATIONS = 0x10,
     UNDO_SELECTIONS = 0x20,
+    UNDO_LAYER_ONLY = 0,  // the layer record alone: a layer being created
+    UNDO_ALL_BUT_COTATIONS = ~UNDO_COTATIONS,
     UNDO_ALL = -1
 };
 

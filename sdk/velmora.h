@@ -28,6 +28,7 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
+#include "sdk/statusbar.h"
 #include "sdk/velmora_views.h"
 
 #ifdef __cplusplus
@@ -36,8 +37,7 @@ extern "C" {
 
 // ---- windows of the executable ---------------------------------------------------
 extern HWND hwndMain;  // owner of the plug-ins' dialogs
-// The status bar: WM_USER + 1 with the part number in wParam and the text in
-// lParam sets a part's text.
+// The status bar: STATUS_SETTEXT (sdk/statusbar.h) sets a pane's text.
 extern HWND hwndStatus;
 // The drawing window and its client rectangle, the one projections use.
 extern HWND hwndDraw;

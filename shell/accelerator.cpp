@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/utils.h"
 #include "shell/commandrows.h"
 #include "views/filename.h"

@@ -40,11 +40,11 @@ int EndOrAbandon(CommandCall& c)
         return c.DoneQuiet();
     }
     int next = 0;
-    if (bFlag[0])
+    if (bFlag[XMODE_CAMERA])
         next = CMD_CAMERA_INTERACTIVE_MODE;
-    else if (bFlag[3])
+    else if (bFlag[XMODE_ZOOM_WINDOW])
         next = CMD_ZOOM_WINDOW;
-    else if (bFlag[4])
+    else if (bFlag[XMODE_FRAMING])
         next = CMD_FRAME_IMAGE;
     else if (pCurPov && pCurPov->iWindowMode == DRAW_MODE_FULL_SCREEN)
         next = CMD_SIZABLE_WINDOW;

@@ -51,7 +51,7 @@ bool Ortho() { return Model_IsOrthoView(iLastShow) != 0; }
 
 void CloseFourViews()
 {
-    if (bFlag[1])
+    if (bFlag[XMODE_FOUR_VIEWS])
         FourViews_Close();
 }
 
@@ -256,7 +256,7 @@ int OrthoView(CommandCall& c)
 {
     static const int kinds[] = {VIEW_TOP, VIEW_BOTTOM, VIEW_FRONT, VIEW_REAR, VIEW_LEFT, VIEW_RIGHT};
     const int kind = kinds[c.id - CMD_VIEW_TOP];
-    c.Check(!bFlag[1] && iLastShow == kind);
+    c.Check(!bFlag[XMODE_FOUR_VIEWS] && iLastShow == kind);
     if (!c.Run())
         return c.flags;
     CloseFourViews();
@@ -268,7 +268,7 @@ int OrthoView(CommandCall& c)
 // 334 "Calculer une vue perspective".
 int Perspective(CommandCall& c)
 {
-    c.Check(!bFlag[1] && iLastShow == VIEW_PERSPECTIVE);
+    c.Check(!bFlag[XMODE_FOUR_VIEWS] && iLastShow == VIEW_PERSPECTIVE);
     if (!c.Run())
         return c.flags;
     CloseFourViews();
@@ -279,7 +279,7 @@ int Perspective(CommandCall& c)
 // 333 "4 vues".
 int FourViews(CommandCall& c)
 {
-    c.Check(bFlag[1] != 0);
+    c.Check(bFlag[XMODE_FOUR_VIEWS] != 0);
     if (!c.Run())
         return c.flags;
     Model_SetViewType(VIEW_FOUR);
@@ -358,7 +358,7 @@ int DisplayFlag(CommandCall& c)
     const uint32_t flags = pCurPov ? pCurPov->uFlags : 0;
     uint32_t bit = 0;
     switch (c.id) {
-    case CMD_SHOW_TEXTS: bit = POV_FLAG_515; break;
+    case CMD_SHOW_TEXTS: bit = POV_SHOW_TEXTS; break;
     case CMD_SHOW_NODES: bit = POV_SHOW_NODES; break;
     case CMD_SHOW_SEGMENTS: bit = POV_SHOW_SEGMENTS; break;
     case CMD_SHOW_CURVES: bit = POV_SHOW_CURVES; break;
@@ -401,7 +401,7 @@ int Render(CommandCall& c)
             OpenGL_SetLights();
         }
     }
-    if (bFlag[1] && mode != RENDER_WIRE_FACETS)
+    if (bFlag[XMODE_FOUR_VIEWS] && mode != RENDER_WIRE_FACETS)
         FourViews_Redraw();
     else
         Command_Redraw();
@@ -492,7 +492,7 @@ int Rabattement(CommandCall& c)
 // 365 "Échelles des vues": its combo box acts; a perspective has no scale.
 int ViewScale(CommandCall& c)
 {
-    c.Disable(bFlag[1] || iLastShow == VIEW_PERSPECTIVE);
+    c.Disable(bFlag[XMODE_FOUR_VIEWS] || iLastShow == VIEW_PERSPECTIVE);
     return ComboCommand(c);
 }
 
@@ -547,7 +547,7 @@ int iCursorBeforeFrame = 0;
 int ArmedDrag(CommandCall& c)
 {
     const bool zoom = c.id == CMD_ZOOM_WINDOW;
-    int& armed = bFlag[zoom ? 3 : 4];
+    int& armed = bFlag[zoom ? XMODE_ZOOM_WINDOW : XMODE_FRAMING];
     int& kept = zoom ? iCursorBeforeZoom : iCursorBeforeFrame;
     c.Check(armed != 0);
     if (!c.Run())
@@ -558,7 +558,7 @@ int ArmedDrag(CommandCall& c)
     } else {
         armed = 1;
         kept = iToolCursor;
-        iToolCursor = zoom ? 9 : 8;
+        iToolCursor = zoom ? TOOL_CURSOR_ZOOM : TOOL_CURSOR_PAN;
     }
     if (hwndDraw)
         PostMessage(hwndDraw, WM_SETCURSOR, 0, 1);
@@ -582,12 +582,12 @@ struct CameraSaved {
 // the test reads is the one the way in set.
 int InteractiveCamera(CommandCall& c)
 {
-    c.Check(bFlag[0] != 0);
+    c.Check(bFlag[XMODE_CAMERA] != 0);
     if (!c.Run())
         return c.flags;
     CameraSaved& saved = sCameraSaved;
-    if (!bFlag[0]) {
-        bFlag[0] = 1;
+    if (!bFlag[XMODE_CAMERA]) {
+        bFlag[XMODE_CAMERA] = 1;
         saved = CameraSaved{};
         if (pCurPov && (bInteractiveBoxes == 1 || RenderMode() != RENDER_OPENGL || bOpenGLInteractiveWire == 1)) {
             saved.renderSaved = true;
@@ -603,7 +603,7 @@ int InteractiveCamera(CommandCall& c)
             }
         }
     } else {
-        bFlag[0] = 0;
+        bFlag[XMODE_CAMERA] = 0;
         if (saved.renderSaved && pCurPov)
             pCurPov->iRenderMode = saved.renderMode;
         if (saved.boxes) {
@@ -616,7 +616,7 @@ int InteractiveCamera(CommandCall& c)
         saved = CameraSaved{};
     }
     if (c.id == CMD_CAMERA_INTERACTIVE)
-        bCameraInteractive = bFlag[0];
+        bCameraInteractive = bFlag[XMODE_CAMERA];
     Model_SetViewType(VIEW_PERSPECTIVE);
     return c.Done();
 }

@@ -37,9 +37,16 @@ namespace {
 constexpr char kModule[] = "command";
 
 // Commands of the table that have a record but no action: their flags come
-// back unchanged, silently (579 to 581 only lend their modes to the dynamic ids).
-constexpr int kInertCommands[] = {303, 313, 314, 323, 385, 450, 476, 477, 501, 503, 519, 533, 578,
-                                  579, 580, 581, 582, 587, 589, 595, 607, 615, 617, 647, 648};
+// back unchanged, silently (the three *_PERMISSION commands only lend their
+// modes to the dynamic ids).
+constexpr int kInertCommands[] = {
+    CMD_FILE_MERGE,   CMD_COPY_XYZ,          CMD_PASTE_XYZ,         CMD_DRAWING_FULL_WINDOW,
+    CMD_RESERVED_385, CMD_ELEVATION_FILLET,  CMD_QUANTITIES_EXPORT, CMD_QUANTITIES_EDIT,
+    CMD_TITLE_BLOCK,  CMD_PRINT_VIEW_LIST,   CMD_SHOW_COTATIONS,    CMD_ORIGINAL_SCALE,
+    CMD_RESERVED_578, CMD_RECENT_PERMISSION, CMD_POV_PERMISSION,    CMD_COMBINAISON_PERMISSION,
+    CMD_RESERVED_582, CMD_RESERVED_587,      CMD_RESERVED_589,      CMD_QUADRATURE_CREATE,
+    CMD_RESERVED_607, CMD_RESERVED_615,      CMD_RESERVED_617,      CMD_RESERVED_647,
+    CMD_RENDER_BEAM};
 
 bool IsInert(int id)
 {
@@ -256,7 +263,7 @@ bool CommandCall::Run()
     if (!execute)
         return false;
     if (flags & CMD_DISABLED) {
-        if (!bFlag[5])
+        if (!bFlag[XMODE_MODAL])
             ErrorBeep(0, kModule, __LINE__);
         return false;
     }
@@ -278,7 +285,7 @@ extern "C" int Command_IsAllowed(int id)
     const Func* f = RecordOf(id);
     if (!f)
         return 0;
-    for (int i = 0; i < 10; i++)
+    for (int i = 0; i < XMODE_COUNT; i++)
         if (bFlag[i] == 1 && !f->bMode[i])
             return 0;
     return 1;
@@ -300,7 +307,7 @@ extern "C" int Command_Dispatch(HWND window, int id, LPARAM lParam, int code, in
         if (const Func* f = RecordOf(id)) {
             if (!Command_IsAllowed(id))
                 c.flags |= CMD_DISABLED;
-            c.repeatable = f->bMode[2] != 0;
+            c.repeatable = f->bMode[FUNC_MODE_REPEATABLE] != 0;
         }
     }
     if (id > FUNC_LAST_ID) {

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 #include "skarnel/skarnel.h"
 
@@ -22,6 +22,10 @@ enum {
     FUNC_LAST_ID = 684,
 };
 
+// A command record's bMode[] slot of the mode that is never set marks a
+// command the repeat command may run again.
+enum { FUNC_MODE_REPEATABLE = XMODE_UNUSED_2 };
+
 // Dispatcher flags word: the answer of a query and the working state.
 enum { CMD_CHECKED = 2, CMD_DISABLED = 8 };
 
@@ -36,8 +40,8 @@ struct Func {
     int32_t iClass;
     char szName[FUNC_NAME_SIZE];   // tooltip, context-help key, key-binding listing
     char szLabel[FUNC_NAME_SIZE];  // menu-help text
-    int32_t bMode[10];             // 1: may run while bFlag[i] is set; [2] marks a repeatable command
-    int32_t iKey;                  // default virtual key, 0 none
+    int32_t bMode[XMODE_COUNT];  // 1: may run while bFlag[i] is set; [FUNC_MODE_REPEATABLE] marks a repeatable command
+    int32_t iKey;                // default virtual key, 0 none
     int32_t bShift, bCtrl, bAlt;
 };
 static_assert(sizeof(Func) == kFuncRecordSize, "the library reads 184-byte command records");

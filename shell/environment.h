@@ -4,7 +4,7 @@
 // 305), and the environment combo box of the toolbars.
 #pragma once
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
@@ -13,7 +13,7 @@ VEXTERN_C_BEGIN
 
 enum {
     ENV_STANDARD = 303,  // resource of type 302: used when the user has no file
-    ENV_NEW = 305,       // resource of type 304: command 599
+    ENV_NEW = 305,       // resource of type 304: CMD_ENVIRONMENT_NEW
     ENV_STANDARD_TYPE = 302,
     ENV_NEW_TYPE = 304,
     // Dialog-bar types: the panel each hosts.
@@ -49,7 +49,7 @@ int EnvironmentManager_SaveUser(void);
 int EnvironmentManager_Open(const char* path);
 // Command 601: the save dialog, then the file. 1 when cancelled or saved.
 int EnvironmentManager_SaveAs(void);
-// Command 599: every bar removed, then the built-in new environment. 1/0.
+// CMD_ENVIRONMENT_NEW: every bar removed, then the built-in new environment. 1/0.
 int EnvironmentManager_New(void);
 // Command 593: the "Environnement" submenu of the Tools menu at the cursor.
 void EnvironmentManager_PopupMenu(void);

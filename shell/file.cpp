@@ -70,7 +70,7 @@ void SetUntitled(char* path) { Copy(path, LS(kUntitled), FILE_PATH_SIZE); }
 // Interface mode 5 keeps commands from running while a document is replaced.
 void Lock(bool on)
 {
-    bFlag[5] = on ? 1 : 0;
+    bFlag[XMODE_MODAL] = on ? 1 : 0;
     XToolBar_AllRedraw();
 }
 
@@ -141,7 +141,7 @@ void OpenFailed(const char* path, DWORD error)
 // document stays as it was.
 void NoFilterBox()
 {
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     DestroyCancel();
     RepaintDrawingNow();
     MessageBox(Utils_GetBoxOwner(), LS(25030), LS(25000), MB_OK | MB_ICONWARNING);
@@ -398,7 +398,7 @@ void File_Open(int index, const char* given)
         Copy(chosen, path, sizeof chosen);
         choice = FileName_GetFileName(Utils_GetBoxOwner(), chosen, filter, 0, 0, 0, 1);
         ALLOCPTR(&filter, 0, 0);
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         RepaintDrawingNow();
         if (choice == 0) {
             EndSteps();
@@ -645,7 +645,7 @@ void File_OnAutoSaveTimer(HWND main)
     if (!File_NeedsSave())
         return;
     KillTimer(main, FILE_AUTOSAVE_TIMER);
-    for (int i = 0; i < 10; i++) {
+    for (int i = 0; i < XMODE_COUNT; i++) {
         if (bFlag[i] == 1) {
             SetTimer(main, FILE_AUTOSAVE_TIMER, FILE_AUTOSAVE_RETRY_MS, nullptr);
             return;

@@ -4,7 +4,7 @@
 // the question before changes are lost, and the periodic autosave.
 #pragma once
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/document.h"
 #include "platform/windows.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/utils.h"
 #include "views/commondialog.h"

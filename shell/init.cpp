@@ -241,9 +241,9 @@ int Init_LoadCursors(void)
     hcurWait = LoadCursor(nullptr, IDC_WAIT);
     if (!hcurWait)
         return 0;
-    for (int k = 0; k < INIT_CURSOR_PAIRS; k++) {
+    for (int k = 0; k < CURSOR_PAIR_COUNT; k++) {
         for (int j = 0; j < 2; j++) {
-            HCURSOR c = LoadCursor(hInstanceMain, MAKEINTRESOURCE(4010 + 10 * k + j));
+            HCURSOR c = LoadCursor(hInstanceMain, MAKEINTRESOURCE(CURSOR_FIRST_ID + 10 * k + j));
             if (!c)
                 return 0;
             hcurToolPairs[2 * k + j] = c;

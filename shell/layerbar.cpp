@@ -12,7 +12,7 @@
 
 #include "model/bloc.h"
 #include "model/combinaison.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
@@ -635,7 +635,7 @@ INT_PTR CALLBACK NewLayerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
                 CommonDialog_RejectField(GetDlgItem(dlg, IDC_NUMBER));
                 return TRUE;
             }
-            if (Undo_AddToUndo(num, 1, LAYERCMD_NEW, 1, 0, 1) == UNDO_REFUSED) {
+            if (Undo_AddToUndo(num, 1, LAYERCMD_NEW, 1, UNDO_LAYER_ONLY, 1) == UNDO_REFUSED) {
                 EndDialog(dlg, IDCANCEL);
                 return TRUE;
             }
@@ -867,7 +867,7 @@ void Layer_DropOnTrash(void)
     for (Layer* layer : doomed) {
         if (!recording)
             break;
-        const int answer = Undo_AddToUndo(layer->iNum, group++, UNDO_CMD_LAYER_TRASH, 1, -1, 1);
+        const int answer = Undo_AddToUndo(layer->iNum, group++, UNDO_CMD_LAYER_TRASH, 1, UNDO_ALL, 1);
         if (answer == UNDO_REFUSED)
             return;
         recording = answer == UNDO_PUSHED;
@@ -882,7 +882,7 @@ void Layer_DropOnTrash(void)
             return;
         // Undoing the deletion takes layer 0 away again.
         if (recording)
-            Undo_AddToUndo(0, group, UNDO_CMD_LAYER_CREATE, 1, 0, 1);
+            Undo_AddToUndo(0, group, UNDO_CMD_LAYER_CREATE, 1, UNDO_LAYER_ONLY, 1);
     }
     if (currentGone || !pLayerCur || pLayerCur == zero) {
         zero->uFlags |= LAYER_SHOWN;
@@ -916,7 +916,7 @@ void Layer_CopyInto(void)
             ErrorBeep(0, __FILE__, __LINE__);
             return;
         }
-        if (Undo_AddToUndo(target->iNum, 1, LAYERCMD_COPY, 1, -1, 1) == UNDO_REFUSED)
+        if (Undo_AddToUndo(target->iNum, 1, LAYERCMD_COPY, 1, UNDO_ALL, 1) == UNDO_REFUSED)
             return;
         source->uFlags |= LAYER_BLOC_MARK;
         const int size = Model_LayerToBloc(&bloc, BLOC_MODE_SELECTION, INVALID_HANDLE_VALUE, nullptr, 0);
@@ -957,7 +957,7 @@ void Layer_CopyInto(void)
             Model_FreeBloc(bloc);
             return;
         }
-        if (Undo_AddToUndo(target->iNum, 1, LAYERCMD_COPY, 1, -1, 1) == UNDO_REFUSED) {
+        if (Undo_AddToUndo(target->iNum, 1, LAYERCMD_COPY, 1, UNDO_ALL, 1) == UNDO_REFUSED) {
             Model_FreeBloc(bloc);
             return;
         }

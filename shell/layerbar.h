@@ -4,7 +4,7 @@
 // alone; the toolbar's layer combo box and the new-layer dialog.
 #pragma once
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
@@ -12,9 +12,9 @@
 
 VEXTERN_C_BEGIN
 
-extern int bTrashHidden;    // command 596
-extern int bProtectLayers;  // command 510: deleting through the trash asks first
-extern int bAutoCopy;       // command 531: layer copies skip their dialog
+extern int bTrashHidden;    // CMD_TRASH_BAR
+extern int bProtectLayers;  // CMD_LAYER_PROTECT: deleting through the trash asks first
+extern int bAutoCopy;       // CMD_AUTO_COPY: layer copies skip their dialog
 
 enum {
     LAYER_CONTROL_ID = 1000,  // the layer window inside its bar

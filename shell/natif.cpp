@@ -24,6 +24,7 @@
 #include "model/safefile.h"
 #include "model/utils.h"
 #include "model/variable.h"
+#include "sdk/statusbar.h"
 #include "shell/file.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
@@ -367,7 +368,7 @@ void ShowAuthor(const char* author, const char* version)
     char text[300];
     std::snprintf(text, sizeof text, "%s %s %s %s %s", texts[0].c_str(), author, texts[1].c_str(), texts[2].c_str(),
                   version);
-    SendMessage(status, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
+    SendMessage(status, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 Read ReadHeader(DocState& st, const std::vector<uint8_t>& payload)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/facetmerge.h"
 #include "model/layer.h"

@@ -19,9 +19,6 @@ constexpr char kSource[] = "DorvikCUSTOMIZE";
 constexpr int kCategoryList = 1000, kDescription = 1001, kBarsButton = 1004, kButtonsGroup = 1005,
               kMakeBarButton = 1006;
 constexpr int kPaletteId = 1;
-// Host commands the dialog sends: context help about the customize command.
-constexpr WPARAM kHelpCommand = 645;
-constexpr LPARAM kCustomizeCommand = 530;
 // Stored form of a toolbar class: an int32 number and a 32-byte name.
 constexpr int kClassRecordSize = 36;
 
@@ -151,7 +148,7 @@ INT_PTR CALLBACK Customize_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
     }
     case WM_HELP:
         if (pCtrl)
-            PostMessage(pCtrl->host, WM_COMMAND, kHelpCommand, kCustomizeCommand);
+            PostMessage(pCtrl->host, WM_COMMAND, XCMD_HELP, XCMD_CUSTOMIZE_DIALOG);
         return TRUE;
     case WM_DESTROY:
         cancelDrag();
@@ -255,10 +252,10 @@ int CustomizeToolBar(void)
 {
     if (!pCtrl || gDialog || XSetup_Dialog())
         return 0;
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     HWND dialog = CreateDialogParam(Skarnel_Instance(), MAKEINTRESOURCE(311), pCtrl->host, Customize_DlgProc, 0);
     if (!dialog) {
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         return errorBox(kSource, __LINE__);
     }
     gCustomizeOpen = 1;
@@ -266,7 +263,7 @@ int CustomizeToolBar(void)
     const bool quitting = runSetupLoop(dialog);
     gDialog = nullptr;
     gCustomizeOpen = 0;
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     XToolBar_AllRedraw();
     if (gResult == 2 && !quitting) {
         SetupToolBar();

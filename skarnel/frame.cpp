@@ -10,7 +10,7 @@
 #include "skarnel/toolbar.h"
 
 XControl* pCtrl = nullptr;
-int32_t bFlag[10] = {};
+int32_t bFlag[XMODE_COUNT] = {};
 HPALETTE hPalette = nullptr;
 int32_t bOffice97Look = 0;
 int32_t bAdministrator = 0;

@@ -16,8 +16,6 @@ constexpr int kBarList = 1007, kTooltips = 1008, kNewButton = 1010, kCustomizeBu
               kAttachButton = 1013, kDetachButton = 1014, kNameField = 1015, kShowButton = 1016, kRenameButton = 1017,
               kNewNameField = 1018;
 constexpr int kNameLimit = 99;
-constexpr WPARAM kHelpCommand = 645;
-constexpr LPARAM kSetupCommand = 529;
 constexpr int kGoToCustomize = 1011, kClosed = 2;
 
 HWND gDialog = nullptr;
@@ -247,7 +245,7 @@ INT_PTR CALLBACK Setup_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
     }
     case WM_HELP:
         if (pCtrl)
-            PostMessage(pCtrl->host, WM_COMMAND, kHelpCommand, kSetupCommand);
+            PostMessage(pCtrl->host, WM_COMMAND, XCMD_HELP, XCMD_TOOLBARS_DIALOG);
         return TRUE;
     case WM_DESTROY:
         clearSelection();
@@ -287,7 +285,7 @@ INT_PTR CALLBACK NewBar_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_HELP:
         if (pCtrl)
-            PostMessage(pCtrl->host, WM_COMMAND, kHelpCommand, kSetupCommand);
+            PostMessage(pCtrl->host, WM_COMMAND, XCMD_HELP, XCMD_TOOLBARS_DIALOG);
         return TRUE;
     default: return FALSE;
     }
@@ -301,10 +299,10 @@ int SetupToolBar(void)
 {
     if (!pCtrl || gDialog || XCustomize_Dialog())
         return 0;
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     HWND dialog = CreateDialogParam(Skarnel_Instance(), MAKEINTRESOURCE(312), pCtrl->host, Setup_DlgProc, 0);
     if (!dialog) {
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         return errorBox(kSource, __LINE__);
     }
     gSetupOpen = 1;
@@ -312,7 +310,7 @@ int SetupToolBar(void)
     const bool quitting = runSetupLoop(dialog);
     gDialog = nullptr;
     gSetupOpen = 0;
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     XToolBar_AllRedraw();
     if (gResult == kGoToCustomize && !quitting) {
         CustomizeToolBar();

@@ -151,10 +151,31 @@ struct XStatusBarInfo {
     XStatusPane* panes;
 };
 
+// Interface modes: bFlag[XMODE_*] is 1 while the mode is on. A command record's
+// bMode[] says, per mode, whether the command may run while that mode is on.
+enum XMode {
+    XMODE_CAMERA = 0,          // interactive camera
+    XMODE_FOUR_VIEWS = 1,      // the four views are open
+    XMODE_UNUSED_2 = 2,        // never set; the host may give its slot of bMode[] a meaning of its own
+    XMODE_ZOOM_WINDOW = 3,     // window zoom armed
+    XMODE_FRAMING = 4,         // image framing armed
+    XMODE_MODAL = 5,           // a modal dialog, file dialog, printing or file reading is running
+    XMODE_OBJECT_MANAGER = 6,  // object manager
+    XMODE_WAIT_POINT = 7,      // the running tool waits for a point
+    XMODE_WAIT_SEGMENT = 8,    // the running tool waits for a segment
+    XMODE_JOINTS = 9,          // joint editing
+    XMODE_COUNT = 10
+};
+
+// Host commands the library sends to the host window (WM_COMMAND): context
+// help about a command (lParam), the toolbars dialog, the customize dialog.
+// The host gives these numbers to the same commands of its own table.
+enum { XCMD_TOOLBARS_DIALOG = 529, XCMD_CUSTOMIZE_DIALOG = 530, XCMD_HELP = 645 };
+
 VEXTERN_C_BEGIN
 
 extern VAPI XControl* pCtrl;
-extern VAPI int32_t bFlag[10];
+extern VAPI int32_t bFlag[XMODE_COUNT];
 extern VAPI HPALETTE hPalette;
 extern VAPI int32_t bOffice97Look;
 extern VAPI int32_t bAdministrator;

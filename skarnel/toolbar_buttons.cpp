@@ -446,8 +446,8 @@ void XToolBar_ContextMenu(void)
     HMENU menu = CreatePopupMenu();
     if (!menu)
         return;
-    AppendMenu(menu, MF_STRING, 529, Skarnel_LoadString(310));
-    AppendMenu(menu, MF_STRING, 530, Skarnel_LoadString(320));
+    AppendMenu(menu, MF_STRING, XCMD_TOOLBARS_DIALOG, Skarnel_LoadString(310));
+    AppendMenu(menu, MF_STRING, XCMD_CUSTOMIZE_DIALOG, Skarnel_LoadString(320));
     POINT p{};
     GetCursorPos(&p);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_CENTERALIGN, p.x, p.y, 0, pCtrl->host, nullptr);

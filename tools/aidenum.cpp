@@ -301,7 +301,8 @@ void StartAt(int field)
 
 void OnLButtonDown(int x, int y)
 {
-    if ((bFlag[7] != 1 && bFlag[8] != 1) || (iToolStepFlags & STEP_NEEDS_CURRENT_NODE)) {
+    if ((bFlag[XMODE_WAIT_POINT] != 1 && bFlag[XMODE_WAIT_SEGMENT] != 1) ||
+        (iToolStepFlags & STEP_NEEDS_CURRENT_NODE)) {
         ErrorBeep(0, __FILE__, __LINE__);
         return;
     }
@@ -354,8 +355,8 @@ void OnRButtonDown(int x, int y)
 {
     if (ScalingMode() || RotationMode() || iCurrentField < 0)
         return;
-    const bool pointStep = bFlag[7] == 1 && !(iToolStepFlags == 1 && iToolStepParam2 == 0);
-    if (!pointStep && bFlag[8] != 1)
+    const bool pointStep = bFlag[XMODE_WAIT_POINT] == 1 && !(iToolStepFlags == 1 && iToolStepParam2 == 0);
+    if (!pointStep && bFlag[XMODE_WAIT_SEGMENT] != 1)
         return;
     const char* zero = FloatToString(0.0f, 1, iPrecision);
     if (InZone(kZoneD, x, y)) {

@@ -5,7 +5,7 @@
 // the unit name in the status bar.
 #pragma once
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/toolstate.h"
 #include "platform/windows.h"
 

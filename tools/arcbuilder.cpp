@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
 #include "model/geom.h"

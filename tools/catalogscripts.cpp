@@ -16,16 +16,16 @@ namespace {
 constexpr int kTakeCursorPoint = 0x100;
 
 #define PLANE_POINTS(phase, first, second, third)                                                                      \
-    Prompt(phase, STR_CLICK_PLANE_1), Cursor(phase, 17), Point(phase, 0, first), Prompt(phase, STR_CLICK_PLANE_2),     \
-        Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, second), Prompt(phase, STR_CLICK_PLANE_3),             \
-        Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, third)
+    Prompt(phase, STR_CLICK_PLANE_1), Cursor(phase, TOOL_CURSOR_POINT), Point(phase, 0, first),                        \
+        Prompt(phase, STR_CLICK_PLANE_2), Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, second),             \
+        Prompt(phase, STR_CLICK_PLANE_3), Feedback(phase, 0x1), Point(phase, STEP_FEEDBACK_PARAM, third)
 
-const Script kScript410[] = {
+const Script kScriptPolygonThickWall[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     PushView(P),
     ConstraintOff(P),
@@ -42,18 +42,18 @@ const Script kScript410[] = {
     FacetFromSelection(E),
     ObjectFromSelection(E, STR_TAG_PGN),
     EndIf(E),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     HideNumeric(E),
     End(),
 };
 
-const Script kScript448[] = {
+const Script kScriptPatch[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 17),
+    Cursor(P, TOOL_CURSOR_POINT),
     // Cleared for each patch, so that Enter after three nodes makes one in
     // every repetition, not only in the first.
     Set(G1, &iToolRegister, 0),
@@ -79,30 +79,30 @@ const Script kScript448[] = {
     Call(P, Interactive_CreatePatch),
     EndIf(P),
     EndIf(P),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     HideNumeric(E),
     End(),
 };
 
-const Script kScript431[] = {
+const Script kScriptLinePlaneIntersection[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
     PLANE_POINTS(G1, 4, 3, 2),
     Prompt(G1, STR_POINT_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, STEP_FEEDBACK_PARAM, 1, 0),
     Call(G1, Interactive_IntersectLinePlane),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
 
-const Script kScript643[] = {
+const Script kScriptLinePerpendicularToPlane[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     IfNotReverse(P),
     ShowNumeric(P),
@@ -110,33 +110,33 @@ const Script kScript643[] = {
     PLANE_POINTS(P, 3, 2, 1),
     Prompt(G1, STR_CLICK_NODE),
     Feedback(G1, 0x40000000),
-    Cursor(G1, 2),
+    Cursor(G1, TOOL_CURSOR_DRAW),
     Point(G1, STEP_MEASURE_PRESS),
     Call(G1, Interactive_PerpendicularToPlane),
     KeepPoints(G1, 3),
     IfNotReverse(E),
     HideNumeric(E),
     EndIf(E),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
 
-const Script kScript349[] = {
+const Script kScriptSightLine[] = {
     PolishCapable(P, 1),
-    Cursor(P, 22),
+    Cursor(P, TOOL_CURSOR_POINT_COUNT),
     Prompt(P, STR_CLICK_EYE),
     Point(P, 0, 1),
     Prompt(P, STR_CLICK_TARGET),
     Feedback(P, 0x1),
     Point(P),
     Call(P, Interactive_SetSightLine),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
 
-const Script kScript627[] = {
+const Script kScriptCameraObjectUse[] = {
     PolishCapable(P, 1),
     PushView(P),
     ViewKind(P, 1),
@@ -149,17 +149,17 @@ const Script kScript627[] = {
     End(),
 };
 
-const Script kScript355[] = {
+const Script kScriptGridPlace[] = {
     PolishCapable(P, 1),
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
-    Cursor(P, 17),
+    Cursor(P, TOOL_CURSOR_POINT),
     Prompt(P, STR_CLICK_NODE),
     Point(P),
     Call(P, Interactive_SetGridOrigin),
     Repaint(P),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     IfNotReverse(E),
     HideNumeric(E),
@@ -167,13 +167,13 @@ const Script kScript355[] = {
     End(),
 };
 
-const Script kScript608[] = {
+const Script kScriptPlaneCreate[] = {
     PolishCapable(P, 1),
     ClearSelection(P),
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
-    Cursor(P, 17),
+    Cursor(P, TOOL_CURSOR_POINT),
     Prompt(G1, STR_CLICK_PLANE_1),
     Feedback(G1, 0x1),
     Point(G1, STEP_FEEDBACK_PARAM, 2),
@@ -185,7 +185,7 @@ const Script kScript608[] = {
     Point(G1, STEP_FEEDBACK_PARAM),
     Call(G1, Interactive_CreatePlan),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     IfNotReverse(E),
     HideNumeric(E),
@@ -193,7 +193,7 @@ const Script kScript608[] = {
     End(),
 };
 
-const Script kScript610[] = {
+const Script kScriptProjectionCreate[] = {
     PolishCapable(P, 1),
     ClearSelection(P),
     IfNotReverse(P),
@@ -201,14 +201,14 @@ const Script kScript610[] = {
     EndIf(P),
     PLANE_POINTS(G1, 4, 3, 2),
     Prompt(G1, STR_CLICK_PROJ_1),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Point(G1, 0, 1),
     Prompt(G1, STR_CLICK_PROJ_2),
     Feedback(G1, 0x1),
     Point(G1, STEP_FEEDBACK_PARAM),
     Call(G1, Interactive_CreateProj),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     IfNotReverse(E),
     HideNumeric(E),
@@ -216,46 +216,40 @@ const Script kScript610[] = {
     End(),
 };
 
-const Script kScript478[] = {
+const Script kScriptMeasureLength[] = {
     PolishCapable(P, 1),
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(G1, STR_POINT_SEGMENT),
     Segment(G1, 0, 1, 0),
     Call(G1, Interactive_MeasureLength),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 
-const Script kScript479[] = {
+const Script kScriptMeasureAngle[] = {
     PolishCapable(P, 1),
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(G1, STR_POINT_FIRST_SEGMENT),
     Segment(G1, 0, 3, 2),
     Prompt(G1, STR_POINT_SECOND_SEGMENT),
     Segment(G1, 0, 1, 0),
     Call(G1, Interactive_MeasureAngle),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 
-const Script kScript663[] = {
-    PolishCapable(P, 1),
-    ClearSelection(P),
-    Cursor(P, 28),
-    Prompt(P, STR_CLICK_NODE),
-    Point(P),
-    Call(P, Interactive_SelectByContour),
-    Cursor(E, 0),
-    ClearPrompt(E),
-    End(),
+const Script kScriptSelectByOutline[] = {
+    PolishCapable(P, 1),           ClearSelection(P), Cursor(P, TOOL_CURSOR_OUTLINE),
+    Prompt(P, STR_CLICK_NODE),     Point(P),          Call(P, Interactive_SelectByContour),
+    Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E),    End(),
 };
 
-const Script kScript453[] = {
+const Script kScriptTubing[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
-    Cursor(P, 17),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
+    Cursor(P, TOOL_CURSOR_POINT),
     IfEqual(P, &bTubeOnNode, 1),
     Prompt(P, STR_CLICK_SELECTION_NODE),
     Point(P, STEP_NEEDS_LAYER, 1),
@@ -263,20 +257,20 @@ const Script kScript453[] = {
     Prompt(P, STR_CLICK_NODE),
     Point(P, STEP_NEEDS_LAYER),
     Call(P, Interactive_Tube),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
 
-const Script kScript678[] = {
+const Script kScriptPolygonDivide[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x2b),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 16),
+    Cursor(P, TOOL_CURSOR_NODE),
     Prompt(P, STR_CLICK_POLYLINE_START),
     Point(P, STEP_NEEDS_LAYER, 0, Interactive_KeySplitCount),
     Call(P, Interactive_SplitPolyline),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 
@@ -303,20 +297,20 @@ const Script kScriptLasso[] = {
 }  // namespace
 
 const ToolEntry kCatalogTools[] = {
-    {CMD_SIGHT_LINE, kScript349},
-    {CMD_GRID_PLACE, kScript355},
-    {CMD_POLYGON_THICK_WALL, kScript410},
-    {CMD_LINE_PLANE_INTERSECTION, kScript431},
-    {CMD_PATCH, kScript448},
-    {CMD_TUBING, kScript453},
-    {CMD_MEASURE_LENGTH, kScript478},
-    {CMD_MEASURE_ANGLE, kScript479},
-    {CMD_PLANE_CREATE, kScript608},
-    {CMD_PROJECTION_CREATE, kScript610},
-    {CMD_CAMERA_OBJECT_USE, kScript627},
-    {CMD_LINE_PERPENDICULAR_TO_PLANE, kScript643},
-    {CMD_SELECT_BY_OUTLINE, kScript663},
-    {CMD_POLYGON_DIVIDE, kScript678},
+    {CMD_SIGHT_LINE, kScriptSightLine},
+    {CMD_GRID_PLACE, kScriptGridPlace},
+    {CMD_POLYGON_THICK_WALL, kScriptPolygonThickWall},
+    {CMD_LINE_PLANE_INTERSECTION, kScriptLinePlaneIntersection},
+    {CMD_PATCH, kScriptPatch},
+    {CMD_TUBING, kScriptTubing},
+    {CMD_MEASURE_LENGTH, kScriptMeasureLength},
+    {CMD_MEASURE_ANGLE, kScriptMeasureAngle},
+    {CMD_PLANE_CREATE, kScriptPlaneCreate},
+    {CMD_PROJECTION_CREATE, kScriptProjectionCreate},
+    {CMD_CAMERA_OBJECT_USE, kScriptCameraObjectUse},
+    {CMD_LINE_PERPENDICULAR_TO_PLANE, kScriptLinePerpendicularToPlane},
+    {CMD_SELECT_BY_OUTLINE, kScriptSelectByOutline},
+    {CMD_POLYGON_DIVIDE, kScriptPolygonDivide},
     {0, nullptr},
 };
 

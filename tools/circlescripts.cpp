@@ -12,9 +12,10 @@ using namespace sc;
 namespace {
 
 #define CIRCLE_PROLOGUE                                                                                                \
-    PolishCapable(P, 1), UndoMask(P, 0xffffffef), IfNotReverse(P), ShowNumeric(P), EndIf(P), Cursor(P, 2)
-#define CIRCLE_EPILOGUE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
-#define PLAIN_EPILOGUE Cursor(E, 0), ClearPrompt(E), End()
+    PolishCapable(P, 1), UndoMask(P, UNDO_ALL_BUT_COTATIONS), IfNotReverse(P), ShowNumeric(P), EndIf(P),               \
+        Cursor(P, TOOL_CURSOR_DRAW)
+#define CIRCLE_EPILOGUE Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
+#define PLAIN_EPILOGUE Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 #define REPAINT_IF_RENDERED IfDifferent(G1, &iToolRenderMode, 0), Repaint(G1), EndIf(G1)
 // The last point of a circle, whose keys change the number of segments.
 #define LAST_CIRCLE_POINT Point(G1, 0, 0, Interactive_KeyCircleSegments), ClearSelection(G1)
@@ -23,7 +24,7 @@ namespace {
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE), PushView(G1), ConstraintOff(G1), Point(G1, 0, c), PopView(G1),                \
         Feedback(G1, 0x11), Prompt(G1, STR_CLICK_CIRCLE_RADIUS), Point(G1, STEP_FEEDBACK_PARAM, r)
 
-const Script kScript419[] = {
+const Script kScriptCircleCenterEdge[] = {
     CIRCLE_PROLOGUE,
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
     PushView(G1),
@@ -41,7 +42,7 @@ const Script kScript419[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript420[] = {
+const Script kScriptCircleEdgeCenter[] = {
     CIRCLE_PROLOGUE,
     Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
     PushView(G1),
@@ -58,7 +59,7 @@ const Script kScript420[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript421[] = {
+const Script kScriptCircleDiameter[] = {
     CIRCLE_PROLOGUE,
     Prompt(G1, STR_CLICK_DIAMETER_FIRST),
     PushView(G1),
@@ -81,7 +82,7 @@ const Script kScript421[] = {
     PushView(G1), ConstraintOff(G1), Point(G1, 0, 2), PopView(G1), Feedback(G1, 0x1),                                  \
         Point(G1, STEP_FEEDBACK_PARAM, 1), Feedback(G1, feedback), LAST_CIRCLE_POINT
 
-const Script kScript423[] = {
+const Script kScriptCircleThreePoints[] = {
     CIRCLE_PROLOGUE,
     Prompt(P, STR_CLICK_NODE),
     THREE_POINTS(0x81),
@@ -92,7 +93,7 @@ const Script kScript423[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript424[] = {
+const Script kScriptArcThreePoints[] = {
     CIRCLE_PROLOGUE,
     Prompt(P, STR_CLICK_NODE),
     THREE_POINTS(0x101),
@@ -103,7 +104,7 @@ const Script kScript424[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript422[] = {
+const Script kScriptArcRadius[] = {
     CIRCLE_PROLOGUE,        Prompt(P, STR_CLICK_NODE),
     THREE_POINTS(0x10000),  Call(G1, Interactive_CreateArcByRadius),
     FacetFromSelection(G1), ObjectFromSelection(G1, STR_TAG_ARC),
@@ -111,17 +112,17 @@ const Script kScript422[] = {
     CIRCLE_EPILOGUE,
 };
 
-const Script kScript426[] = {
+const Script kScriptFillet[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     Prompt(G1, STR_POINT_FIRST_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, STEP_SAME_LAYER),
     Prompt(G1, STR_POINT_SECOND_SEGMENT),
     Segment(G1, STEP_SAME_LAYER),
     Prompt(G1, STR_CLICK_NODE),
-    Cursor(G1, 10),
+    Cursor(G1, TOOL_CURSOR_ARC),
     Point(G1),
     Call(G1, Interactive_Fillet),
     ObjectFromSelection(G1, STR_TAG_ARC),
@@ -130,11 +131,11 @@ const Script kScript426[] = {
     PLAIN_EPILOGUE,
 };
 
-const Script kScript427[] = {
+const Script kScriptCirclesIntersection[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 19),
+    Cursor(P, TOOL_CURSOR_CIRCLE),
     CLICKED_CIRCLE(3, 2),
     CLICKED_CIRCLE(1, 0),
     Call(G1, Interactive_CircleCircleIntersections),
@@ -142,54 +143,54 @@ const Script kScript427[] = {
     PLAIN_EPILOGUE,
 };
 
-const Script kScript428[] = {
+const Script kScriptCircleLineIntersection[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 19),
+    Cursor(P, TOOL_CURSOR_CIRCLE),
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
     PushView(G1),
     ConstraintOff(G1),
-    Cursor(G1, 19),
+    Cursor(G1, TOOL_CURSOR_CIRCLE),
     Point(G1, 0, 3),
     PopView(G1),
     Feedback(G1, 0x11),
     Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
     Point(G1, STEP_FEEDBACK_PARAM, 2),
     Prompt(G1, STR_POINT_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, STEP_FEEDBACK_PARAM, 1, 0),
     Call(G1, Interactive_CircleLineIntersections),
     KeepPoints(G1, 0),
     PLAIN_EPILOGUE,
 };
 
-const Script kScript429[] = {
+const Script kScriptCircleTangents[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     Prompt(G1, STR_CLICK_CIRCLE_CENTRE),
     PushView(G1),
     ConstraintOff(G1),
-    Cursor(G1, 19),
+    Cursor(G1, TOOL_CURSOR_CIRCLE),
     Point(G1, 0, 2),
     PopView(G1),
     Feedback(G1, 0x11),
     Prompt(G1, STR_CLICK_CIRCLE_RADIUS),
     Point(G1, STEP_FEEDBACK_PARAM, 1),
     Prompt(G1, STR_CLICK_NODE),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1, STEP_FEEDBACK_PARAM),
     Call(G1, Interactive_TangentsToCircle),
     KeepPoints(G1, 0),
     PLAIN_EPILOGUE,
 };
 
-const Script kScript430[] = {
+const Script kScriptTwoCirclesTangents[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 19),
+    Cursor(P, TOOL_CURSOR_CIRCLE),
     CLICKED_CIRCLE(3, 2),
     CLICKED_CIRCLE(1, 0),
     Call(G1, Interactive_TangentsToTwoCircles),
@@ -208,16 +209,16 @@ const Script kScript430[] = {
 }  // namespace
 
 const ToolEntry kCircleTools[] = {
-    {CMD_CIRCLE_CENTER_EDGE, kScript419},
-    {CMD_CIRCLE_EDGE_CENTER, kScript420},
-    {CMD_CIRCLE_DIAMETER, kScript421},
-    {CMD_ARC_RADIUS, kScript422},
-    {CMD_CIRCLE_THREE_POINTS, kScript423},
-    {CMD_ARC_THREE_POINTS, kScript424},
-    {CMD_FILLET, kScript426},
-    {CMD_CIRCLES_INTERSECTION, kScript427},
-    {CMD_CIRCLE_LINE_INTERSECTION, kScript428},
-    {CMD_CIRCLE_TANGENTS, kScript429},
-    {CMD_TWO_CIRCLES_TANGENTS, kScript430},
+    {CMD_CIRCLE_CENTER_EDGE, kScriptCircleCenterEdge},
+    {CMD_CIRCLE_EDGE_CENTER, kScriptCircleEdgeCenter},
+    {CMD_CIRCLE_DIAMETER, kScriptCircleDiameter},
+    {CMD_ARC_RADIUS, kScriptArcRadius},
+    {CMD_CIRCLE_THREE_POINTS, kScriptCircleThreePoints},
+    {CMD_ARC_THREE_POINTS, kScriptArcThreePoints},
+    {CMD_FILLET, kScriptFillet},
+    {CMD_CIRCLES_INTERSECTION, kScriptCirclesIntersection},
+    {CMD_CIRCLE_LINE_INTERSECTION, kScriptCircleLineIntersection},
+    {CMD_CIRCLE_TANGENTS, kScriptCircleTangents},
+    {CMD_TWO_CIRCLES_TANGENTS, kScriptTwoCirclesTangents},
     {0, nullptr},
 };

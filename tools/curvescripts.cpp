@@ -12,17 +12,17 @@ using namespace sc;
 
 namespace {
 
-#define EPILOGUE_CURVE PopView(E), HideNumeric(E), Repaint(E), Cursor(E, 0), ClearPrompt(E), End()
+#define EPILOGUE_CURVE PopView(E), HideNumeric(E), Repaint(E), Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 
 // A long first or last click closes the curve.
-const Script kScript413[] = {
+const Script kScriptCurveBspline[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x29),
+    UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     PushView(P),
     Set(P, &bAutoObject, 1),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     Point(P, 0x20),
     IfShort(P),
@@ -73,14 +73,14 @@ const Script kScript413[] = {
 };
 
 // Each repetition: the through node, then two control nodes at the next click.
-const Script kScript414[] = {
+const Script kScriptCurveBezier[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x29),
+    UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     PushView(P),
     Set(P, &bAutoObject, 1),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     Point(P),
     Call(P, Interactive_CreateNode),
@@ -99,16 +99,16 @@ const Script kScript414[] = {
     EPILOGUE_CURVE,
 };
 
-const Script kScript418[] = {
+const Script kScriptCurveRefine[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x29),
+    UndoMask(P, UNDO_NODES | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     Point(G1),
     Call(G1, Curve_RefineAtPick),
     KeepPoints(G1, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
@@ -118,9 +118,9 @@ const Script kScript418[] = {
 }  // namespace
 
 const ToolEntry kCurveTools[] = {
-    {CMD_CURVE_BSPLINE, kScript413},
-    {CMD_CURVE_TENSED_SPLINE, kScript413},
-    {CMD_CURVE_BEZIER, kScript414},
-    {CMD_CURVE_REFINE, kScript418},
+    {CMD_CURVE_BSPLINE, kScriptCurveBspline},
+    {CMD_CURVE_TENSED_SPLINE, kScriptCurveBspline},
+    {CMD_CURVE_BEZIER, kScriptCurveBezier},
+    {CMD_CURVE_REFINE, kScriptCurveRefine},
     {0, nullptr},
 };

@@ -72,18 +72,13 @@ struct ViewState {
 ViewState viewStack[kViewStateCapacity];
 int iToolStateDepth = 0;
 
-constexpr int kOpEnd = 0;
-constexpr int kOpEndGroup = 36;
-constexpr int kOpToEpilogue = 46;
-constexpr int kOpGetPoint = 5;
-
 // The grid plane a point was waited for in: a point asked again is asked in
 // the same plane, whatever the steps after it turned.
 int iGridAtPointWait = 0;
 
 void RedrawToolbars() { XToolBar_AllRedraw(); }
 
-void Wait(int flag)
+void Wait(XMode flag)
 {
     bFlag[flag] = 1;
     Draw_RepostCursor();
@@ -151,7 +146,7 @@ bool PushAndAppend(const ClickPoint& p)
     return Interactive_AddPoint(&p) == 1;
 }
 
-// Op 5 in reverse notation.
+// OP_GET_POINT in reverse notation.
 int PointFromHistory(const Script* step)
 {
     if (iToolStepFlags & STEP_PERPENDICULAR) {
@@ -199,7 +194,7 @@ int PointFromHistory(const Script* step)
     return Interactive_AddPoint(&p) ? 1 : 0;
 }
 
-// Op 3 in reverse notation.
+// OP_GET_SEGMENT in reverse notation.
 int SegmentFromHistory(const Script* step)
 {
     if (step->i64Param1 == step->i64Param2) {
@@ -226,12 +221,12 @@ int SegmentFromHistory(const Script* step)
 // show their texts over it for a while, and it comes back after them.
 char szToolPrompt[512] = "";
 
-// Op 2: "command : text value" in part 1 of the status bar.
+// OP_PROMPT: "command : text value" in the prompt pane of the status bar.
 void Prompt(const Script* step)
 {
     if (step->param == 20000 && step->param2 == 0) {
         szToolPrompt[0] = 0;
-        Draw_StatusText(1, LS(20000));
+        Draw_StatusText(STATUS_PROMPT, LS(20000));
         return;
     }
     const char* name = iToolCommand && toolServices.commandName ? toolServices.commandName(iToolCommand) : nullptr;
@@ -239,7 +234,7 @@ void Prompt(const Script* step)
     if (step->i64Param1 != 0)
         std::snprintf(value, sizeof value, "%lld", static_cast<long long>(step->i64Param1));
     std::snprintf(szToolPrompt, sizeof szToolPrompt, "%s : %s %s", name ? name : "", LS(step->param), value);
-    Draw_StatusText(1, szToolPrompt);
+    Draw_StatusText(STATUS_PROMPT, szToolPrompt);
 }
 
 bool AnyUserSelection()
@@ -250,7 +245,7 @@ bool AnyUserSelection()
     return false;
 }
 
-// Op 32: points taken without a click.
+// OP_TAKE_POINTS: points taken without a click.
 int PointsWithoutClick(const Script* step)
 {
     if (step->param & 0x100) {
@@ -283,7 +278,7 @@ int PointsWithoutClick(const Script* step)
     return 1;
 }
 
-// Op 39: the selection copied in place through a memory Bloc.
+// OP_DUPLICATE_SELECTION: the selection copied in place through a memory Bloc.
 int DuplicateSelection()
 {
     bool any = false;
@@ -324,7 +319,7 @@ int DuplicateSelection()
     return 1;
 }
 
-// Op 52: a node at the last picked point.
+// OP_NODE_AT_LAST_POINT: a node at the last picked point.
 int NodeAtLastPoint(const Script* step)
 {
     if (!pLayerCur || iNbPickPoint < 1)
@@ -353,27 +348,27 @@ int NodeAtLastPoint(const Script* step)
 bool BlockHolds(const Script* step)
 {
     switch (step->op) {
-    case 101: return dwMouseDownTick >= static_cast<DWORD>(iMouseTimerDelay);
-    case 102: return dwMouseDownTick < static_cast<DWORD>(iMouseTimerDelay);
-    case 103: return step->variable && static_cast<int64_t>(*step->variable) == step->i64Param1;
-    case 104: return step->variable && static_cast<int64_t>(*step->variable) != step->i64Param1;
-    case 105: return step->variable && static_cast<int64_t>(*step->variable) < step->i64Param1;
-    case 106: return step->variable && static_cast<int64_t>(*step->variable) > step->i64Param1;
-    case 107:
+    case OP_IF_LONG: return dwMouseDownTick >= static_cast<DWORD>(iMouseTimerDelay);
+    case OP_IF_SHORT: return dwMouseDownTick < static_cast<DWORD>(iMouseTimerDelay);
+    case OP_IF_EQUAL: return step->variable && static_cast<int64_t>(*step->variable) == step->i64Param1;
+    case OP_IF_DIFFERENT: return step->variable && static_cast<int64_t>(*step->variable) != step->i64Param1;
+    case OP_IF_LESS: return step->variable && static_cast<int64_t>(*step->variable) < step->i64Param1;
+    case OP_IF_GREATER: return step->variable && static_cast<int64_t>(*step->variable) > step->i64Param1;
+    case OP_IF_LAST_POINT_FREE:
         return !(iNbPickPoint > 0 && pPickPoint[iNbPickPoint - 1].pLayerIfCurrent == pLayerCur && pLayerCur &&
                  Model_IsValidNodeIndex(pLayerCur, pPickPoint[iNbPickPoint - 1].iNode));
     default: return true;
     }
 }
 
-// Leaves iToolStep on the op 33 that closes the block opened at iToolStep.
+// Leaves iToolStep on the OP_END_IF that closes the block opened at iToolStep.
 void SkipBlock()
 {
     int depth = 0;
-    for (int i = iToolStep + 1; pToolScript[i].op != kOpEnd; ++i) {
-        if (pToolScript[i].op > 100) {
+    for (int i = iToolStep + 1; pToolScript[i].op != OP_END; ++i) {
+        if (pToolScript[i].op >= OP_FIRST_CONDITION) {
             depth++;
-        } else if (pToolScript[i].op == 33) {
+        } else if (pToolScript[i].op == OP_END_IF) {
             if (depth == 0) {
                 iToolStep = i;
                 return;
@@ -383,7 +378,7 @@ void SkipBlock()
     }
     // An unclosed block: skip to the end of the script.
     int i = iToolStep;
-    while (pToolScript[i].op != kOpEnd)
+    while (pToolScript[i].op != OP_END)
         ++i;
     iToolStep = i;
 }
@@ -398,8 +393,8 @@ void EndRun()
 {
     while (iToolStateDepth > 0)
         PopViewState();
-    bFlag[7] = 0;
-    bFlag[8] = 0;
+    bFlag[XMODE_WAIT_POINT] = 0;
+    bFlag[XMODE_WAIT_SEGMENT] = 0;
     RedrawToolbars();
     bToolRunning = 0;
     bToolPickMode = 0;
@@ -469,12 +464,12 @@ int Interactive_Run(const Script* script, int event, int oneShot)
     } else if (event == TOOL_ABANDON || event == TOOL_END_GROUP) {
         const int phase = pToolScript[iToolStep].phase;
         if (event == TOOL_END_GROUP && (phase == PHASE_GROUP1 || phase == PHASE_GROUP2)) {
-            iToolCurrentOp = kOpEndGroup;
-            while (pToolScript[iToolStep].op != kOpEnd && pToolScript[iToolStep].phase == phase)
+            iToolCurrentOp = OP_END_GROUP;
+            while (pToolScript[iToolStep].op != OP_END && pToolScript[iToolStep].phase == phase)
                 ++iToolStep;
         } else {
-            iToolCurrentOp = kOpToEpilogue;
-            while (pToolScript[iToolStep].op != kOpEnd && pToolScript[iToolStep].phase != PHASE_EPILOGUE)
+            iToolCurrentOp = OP_TO_EPILOGUE;
+            while (pToolScript[iToolStep].op != OP_END && pToolScript[iToolStep].phase != PHASE_EPILOGUE)
                 ++iToolStep;
         }
         iToolStepFlags = 0;
@@ -487,7 +482,7 @@ int Interactive_Run(const Script* script, int event, int oneShot)
     for (;;) {
         const int index = iToolStep;
         const Script* step = &running[index];
-        if (step->op == kOpEnd) {
+        if (step->op == OP_END) {
             EndRun();
             return 0;
         }
@@ -502,10 +497,10 @@ int Interactive_Run(const Script* script, int event, int oneShot)
         const int result = Interactive_Do(step);
         if (bToolRestarted || !bToolRunning || pToolScript != running)
             return result;
-        if (iToolCurrentOp != kOpToEpilogue && iToolCurrentOp != kOpEndGroup) {
+        if (iToolCurrentOp != OP_TO_EPILOGUE && iToolCurrentOp != OP_END_GROUP) {
             const int j = iToolStep;
             const int p = running[j].phase;
-            const bool lastOfPhase = running[j].op == kOpEnd || running[j + 1].phase != p;
+            const bool lastOfPhase = running[j].op == OP_END || running[j + 1].phase != p;
             if (p == PHASE_LOOP_END && MayRepeat())
                 iToolStep = iToolLoopStart;
             else if (p == PHASE_GROUP1 && lastOfPhase && MayRepeat())
@@ -529,51 +524,51 @@ int Interactive_Do(const Script* step)
     i64ToolStepParam1 = step->i64Param1;
     piToolStepVariable = step->variable;
     switch (step->op) {
-    case 1:
+    case OP_CURSOR:
         iToolCursor = step->param;
         if (hwndDraw)
             PostMessage(hwndDraw, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwndDraw), MAKELPARAM(HTCLIENT, 0));
         return 1;
-    case 2: Prompt(step); return 1;
-    case 3:
+    case OP_PROMPT: Prompt(step); return 1;
+    case OP_GET_SEGMENT:
         if (ReverseNotation())
             return SegmentFromHistory(step);
-        Wait(8);
+        Wait(XMODE_WAIT_SEGMENT);
         return 0;
-    case 4:
+    case OP_FEEDBACK:
         bToolFeedbackDrawn = 0;
         bToolPickMode = 1;
         iToolPickFlags = step->param;
         iToolPickParam = step->param2;
         return 1;
-    case 5:
+    case OP_GET_POINT:
         if (ReverseNotation() && step->i64Param1 != kSlotClickOnly)
             return PointFromHistory(step);
         iGridAtPointWait = iCurGrid;
-        Wait(7);
+        Wait(XMODE_WAIT_POINT);
         return 0;
-    case 6: {
+    case OP_CALL: {
         const int r = step->handler ? step->handler(step) : 1;
         if (r == 0 && hwndMain)
             PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
         return r ? 1 : 0;
     }
-    case 7:
+    case OP_CLEAR_SELECTION:
         Selection_Draw(nullptr);
         Selection_Free(nullptr);
         return 1;
-    case 9:
+    case OP_KEEP_POINTS:
         if (iNbPickPoint > 0)
             Interactive_TruncatePoints(step->param);
         return 1;
-    case 10:
+    case OP_PUSH_VIEW:
         // A push beyond the stack's room is refused; the pop that pairs
         // with it then finds the state of the level below, which is kept.
         if (!PushViewState())
             ErrorBeep(0, __FILE__, __LINE__);
         return 1;
-    case 11: PopViewState(); return 1;
-    case 12:
+    case OP_POP_VIEW: PopViewState(); return 1;
+    case OP_GRID_NEXT:
         if (step->param != 0 || step->param2 != 0) {
             iCurGrid = step->param;
         } else {
@@ -583,12 +578,12 @@ int Interactive_Do(const Script* step)
         }
         Model_SetWorkPlaneAxes();
         return 1;
-    case 13:
+    case OP_CONSTRAINT:
         bConstraint = step->param;
         if (step->param == 1)
             flConstraintAngle = static_cast<float>(step->i64Param1);
         return 1;
-    case 14: {
+    case OP_GRID_THROUGH_POINT: {
         const int plane = Draw_ViewPlane();
         if (step->param < 0 || step->param >= iNbPickPoint || plane < 0 || plane > 2)
             return 1;
@@ -596,21 +591,21 @@ int Interactive_Do(const Script* step)
         flGridAltitude[plane] = plane == 0 ? p.z : plane == 1 ? p.x : p.y;
         return 1;
     }
-    case 15:
+    case OP_REPAINT:
         if (hwndDraw) {
             RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
             UpdateWindow(hwndDraw);
         }
         return 1;
-    case 17:
+    case OP_JUMP_IF_NO_SELECTION:
         if (!AnyUserSelection()) {
             Jump(step->script);
             return 0;
         }
         return 1;
-    case 18: bToolOneShot = step->param; return 1;
-    case 19: ErrorBeep(step->param, __FILE__, __LINE__); return 1;
-    case 20:
+    case OP_ONE_SHOT: bToolOneShot = step->param; return 1;
+    case OP_BEEP: ErrorBeep(step->param, __FILE__, __LINE__); return 1;
+    case OP_SHOW_NUMERIC:
         if (!AideNum_IsVisible()) {
             AideNum_Show();
             bToolShowedAideNum = 1;
@@ -618,11 +613,11 @@ int Interactive_Do(const Script* step)
             bToolShowedAideNum = 0;
         }
         return 1;
-    case 21:
+    case OP_HIDE_NUMERIC:
         if (bToolShowedAideNum == 1)
             AideNum_Hide();
         return 1;
-    case 22: {
+    case OP_DROP_FIRST_POINTS: {
         const int drop = step->param < iNbPickPoint ? step->param : iNbPickPoint;
         if (drop > 0) {
             std::memmove(pPickPoint, pPickPoint + drop, sizeof(ClickPoint) * static_cast<size_t>(iNbPickPoint - drop));
@@ -630,30 +625,30 @@ int Interactive_Do(const Script* step)
         }
         return 1;
     }
-    case 23: {
+    case OP_QUESTION: {
         const bool fullScreen = pCurPov && pCurPov->iWindowMode == DRAW_MODE_FULL_SCREEN;
         iToolAnswer = MessageBox(fullScreen ? GetFocus() : hwndMain, LS(step->param), "Interactive Question",
                                  MB_YESNOCANCEL | MB_ICONQUESTION);
         return 1;
     }
-    case 24: Jump(step->script); return 0;
-    case 25:
-    case 26:
-    case 27: {
-        const int wanted = step->op == 25 ? IDYES : step->op == 26 ? IDNO : IDCANCEL;
+    case OP_JUMP: Jump(step->script); return 0;
+    case OP_JUMP_IF_YES:
+    case OP_JUMP_IF_NO:
+    case OP_JUMP_IF_CANCEL: {
+        const int wanted = step->op == OP_JUMP_IF_YES ? IDYES : step->op == OP_JUMP_IF_NO ? IDNO : IDCANCEL;
         if (iToolAnswer == wanted) {
             Jump(step->script);
             return 0;
         }
         return 1;
     }
-    case 28: Model_SetViewType(step->param); return 1;
-    case 29:
+    case OP_VIEW_KIND: Model_SetViewType(step->param); return 1;
+    case OP_RENDER_MODE:
         if (pCurPov)
             pCurPov->iRenderMode = step->param;
         iToolRenderMode = step->param;
         return 1;
-    case 30: {
+    case OP_FACET_FROM_SELECTION: {
         const bool facets = iSelectMode == SELECT_FACETS;
         if (facets)
             Selection_Draw(nullptr);
@@ -662,13 +657,13 @@ int Interactive_Do(const Script* step)
             Selection_Draw(nullptr);
         return 1;
     }
-    case 31:
+    case OP_OBJECT_FROM_SELECTION:
         if (pLayerCur)
             Object_CreateFromSelection(pLayerCur, LS(step->param), 1, 1);
         return 1;
-    case 32: return PointsWithoutClick(step);
-    case 33: return 1;
-    case 34: {
+    case OP_TAKE_POINTS: return PointsWithoutClick(step);
+    case OP_END_IF: return 1;
+    case OP_COPY_POINT: {
         // param2:param is one signed index; a negative one counts from the end.
         const int k = step->param2 >= 0 ? step->param : iNbPickPoint + step->param;
         if (k < 0 || k >= iNbPickPoint)
@@ -676,9 +671,9 @@ int Interactive_Do(const Script* step)
         const ClickPoint p = pPickPoint[k];
         return PushAndAppend(p) ? 1 : 0;
     }
-    case 35: Draw_XorSelectionSpline(nullptr); return 1;
-    case 36: Interactive_Resume(TOOL_END_GROUP); return 1;
-    case 37:
+    case OP_XOR_SELECTION_SPLINE: Draw_XorSelectionSpline(nullptr); return 1;
+    case OP_END_GROUP: Interactive_Resume(TOOL_END_GROUP); return 1;
+    case OP_SELECT_LAST_NODE:
         if (iNbPickPoint > 0 && pLayerCur) {
             const int node = pPickPoint[iNbPickPoint - 1].iNode;
             int position;
@@ -687,7 +682,7 @@ int Interactive_Do(const Script* step)
                 Selection_AddNode(pLayerCur, node, 0, 0, 1);
         }
         return 1;
-    case 38: {
+    case OP_SWAP_LAST_POINTS: {
         const int k = iNbPickPoint + step->param;
         if (k >= 1 && k < iNbPickPoint) {
             const ClickPoint t = pPickPoint[k];
@@ -696,47 +691,47 @@ int Interactive_Do(const Script* step)
         }
         return 1;
     }
-    case 39: return DuplicateSelection();
-    case 40:
+    case OP_DUPLICATE_SELECTION: return DuplicateSelection();
+    case OP_COPY:
         if (step->variable && step->source)
             *step->variable = *step->source;
         return 1;
-    case 41:
+    case OP_SELECTED_COUNT:
         if (step->variable)
             *step->variable = pLayerCur ? pLayerCur->iNbSelection : 0;
         return 1;
-    case 42:
+    case OP_KEY_STATE:
         if (step->source)
             *step->source = (GetAsyncKeyState(step->param) & 0x8000) ? 0x8000 : 0;
         return 1;
-    case 43: Model_Calcul(step->param, &rectDrawWin); return 1;
-    case 44: iToolStep += step->param - 1; return 1;
-    case 45: Selection_Draw(nullptr); return 1;
-    case 46: Interactive_Resume(TOOL_ABANDON); return 1;
-    case 47:
+    case OP_CALCUL: Model_Calcul(step->param, &rectDrawWin); return 1;
+    case OP_GOTO: iToolStep += step->param - 1; return 1;
+    case OP_DRAW_SELECTION: Selection_Draw(nullptr); return 1;
+    case OP_TO_EPILOGUE: Interactive_Resume(TOOL_ABANDON); return 1;
+    case OP_PRESS_LONG:
         dwMouseDownTick = step->param == 2 && step->param2 == 0 ? static_cast<DWORD>(iMouseTimerDelay) : 0;
         return 1;
-    case 48:
+    case OP_ADD_TO:
         if (step->variable)
             *step->variable += static_cast<int32_t>(step->i64Param1 & 0xFFFFFFFF);
         return 1;
-    case 49:
+    case OP_SET:
         if (step->variable)
             *step->variable = static_cast<int32_t>(step->i64Param1 & 0xFFFFFFFF);
         return 1;
-    case 50:
+    case OP_TAKE_SELECTED_NODES:
         for (int i = 0; pLayerCur && i < pLayerCur->iNbSelection; ++i) {
             if (!Draw_PushNodePoint(pLayerCur, pLayerCur->pSelection[i]) || !Interactive_AddPoint(&pickHistory[0]))
                 return 0;
         }
         return 1;
-    case 51:
+    case OP_RESULT:
         if (step->variable && step->handler)
             *step->variable = step->handler(step);
         return 1;
-    case 52: return NodeAtLastPoint(step);
+    case OP_NODE_AT_LAST_POINT: return NodeAtLastPoint(step);
     default:
-        if (step->op >= 101 && step->op <= 107) {
+        if (step->op >= OP_FIRST_CONDITION && step->op <= OP_LAST_CONDITION) {
             if (!BlockHolds(step))
                 SkipBlock();
             return 1;
@@ -752,7 +747,7 @@ int Interactive_Do(const Script* step)
 
 int Interactive_AddToUndo(Layer* layer)
 {
-    if (!layer || iToolUndoMask == 0 || (layer->uFlags & LAYER_TOOL_MARK))
+    if (!layer || iToolUndoMask == TOOL_UNDO_NONE || (layer->uFlags & LAYER_TOOL_MARK))
         return 0;
     layer->uFlags |= LAYER_TOOL_MARK;
     iToolUndoCount++;
@@ -764,7 +759,7 @@ void Interactive_PassCommand(int command)
     if (!bToolRunning || !pToolScript || iToolStep < 1)
         return;
     const Script* waiting = &pToolScript[iToolStep - 1];
-    if (waiting->op != 5 || !waiting->keys)
+    if (waiting->op != OP_GET_POINT || !waiting->keys)
         return;
     if (!waiting->keys(waiting, command) && hwndMain)
         PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
@@ -778,7 +773,7 @@ int Interactive_AskPointAgain(int promptId)
     if (!bToolRunning || !pToolScript || iNbPickPoint < 1 || ReverseNotation())
         return 0;
     int k = iToolStep - 1;
-    while (k >= 0 && pToolScript[k].op != kOpGetPoint)
+    while (k >= 0 && pToolScript[k].op != OP_GET_POINT)
         --k;
     if (k < 0)
         return 0;
@@ -790,7 +785,7 @@ int Interactive_AskPointAgain(int promptId)
     bToolFeedbackDrawn = 0;
     iToolStep = k;
     Script prompt{};
-    prompt.op = 2;
+    prompt.op = OP_PROMPT;
     prompt.param = promptId;
     Prompt(&prompt);
     return 1;

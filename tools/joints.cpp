@@ -7,7 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -422,7 +422,7 @@ void OnInitDialog(HWND panel)
     Model_ZoomExtents(&inner, 0);
     if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, FALSE);
-    bFlag[9] = 1;
+    bFlag[XMODE_JOINTS] = 1;
     XToolBar_AllRedraw();
     bLayerBarWasVisible = hwndBarLayer && XDialog_IsVisible(hwndBarLayer);
     if (bLayerBarWasVisible)
@@ -460,7 +460,7 @@ void OnDestroy()
     iLinkWorkObjectIndex = -1;
     if (hwndDraw)
         InvalidateRect(hwndDraw, nullptr, FALSE);
-    bFlag[9] = 0;
+    bFlag[XMODE_JOINTS] = 0;
     XToolBar_AllRedraw();
     if (bLayerBarWasVisible)
         XDialog_SetVisible(hwndBarLayer, 1);

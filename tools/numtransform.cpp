@@ -6,7 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"

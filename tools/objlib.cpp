@@ -7,7 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"

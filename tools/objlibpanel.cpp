@@ -7,7 +7,7 @@
 
 #include "model/alloc.h"
 #include "model/clock.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "views/numfield.h"
 #include "model/object.h"

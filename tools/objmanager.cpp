@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/object.h"
@@ -492,7 +492,7 @@ void OnDestroy()
     hwndObjectManager = nullptr;
     hwndObjectTree = nullptr;
     pObjectManagerLayer = nullptr;
-    bFlag[6] = 0;
+    bFlag[XMODE_OBJECT_MANAGER] = 0;
     XToolBar_AllRedraw();
     bObjectTreeSelecting = bObjectTreeExpanding = 0;
 }
@@ -525,7 +525,7 @@ INT_PTR CALLBACK ObjectManager_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPA
     case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
     case WM_OBJMANAGER_REFRESH: {
         const int flags = MergeWaitingRequests(int(wParam));
-        if (!bFlag[5])
+        if (!bFlag[XMODE_MODAL])
             ObjectManager_Refresh(flags);
         return TRUE;
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
@@ -15,6 +15,7 @@
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/vector.h"
+#include "sdk/statusbar.h"
 #include "sdk/velmora_model.h"
 #include "tools/handlerframe.h"
 #include "tools/scriptdsl.h"
@@ -71,9 +72,9 @@ constexpr Script CallWithCommand(int phase, ScriptHandler handler)
 // Commands 492 to 498.
 const Script kScriptBoolean[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
-    Cursor(P, 21),
+    Cursor(P, TOOL_CURSOR_OBJECT),
     IfReverse(LS_),
     Point(P, kPickObject, 1),
     EndIf(P),
@@ -93,7 +94,7 @@ const Script kScriptBoolean[] = {
     CallWithCommand(P, Interactive_BooleanDo),
     AddTo(P, &iToolUndoCount, 1),
     KeepPoints(LE_, 0),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
@@ -101,15 +102,15 @@ const Script kScriptBoolean[] = {
 // Commands 482 and 639.
 const Script kScriptMeasure[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x2b),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 21),
+    Cursor(P, TOOL_CURSOR_OBJECT),
     PICK_OBJECT(STR_FIRST_OBJECT_VALIDATE, STR_FIRST_OBJECT),
     IfEqual(P, &iNbPickPoint, 0),
     ToEpilogue(P),
     EndIf(P),
     Call(P, Interactive_MeasureObject),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     End(),
 };
 
@@ -204,7 +205,7 @@ int Interactive_MeasureObject(const Script*)
     std::snprintf(text, sizeof text, "%s=%s, %s=%s, %s=%s, %s= X=%s, Y=%s, Z=%s", LS(STR_OBJECT),
                   pLayer[slot]->pObject[index].szName, LS(STR_VOLUME), values[0], LS(STR_QUADRATURE), values[1],
                   LS(STR_CENTRE_OF_GRAVITY), values[2], values[3], values[4]);
-    Draw_StatusText(1, text);
+    Draw_StatusText(STATUS_PROMPT, text);
     if (iToolCommand == CMD_OBJECT_QUADRATURE && !BuildQuadratureCube(centre, side))
         return 0;
     return 1;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/undo.h"
 #include "model/utils.h"
@@ -139,7 +139,7 @@ bool CreateAndRegister(const BlocLayerMap* map, int count)
             return false;
         if (!registering)
             continue;
-        const int answer = Undo_AddToUndo(n, ++group, UNDO_CMD_LAYER_CREATE, 1, 0, 1);
+        const int answer = Undo_AddToUndo(n, ++group, UNDO_CMD_LAYER_CREATE, 1, UNDO_LAYER_ONLY, 1);
         if (answer == UNDO_REFUSED)
             return false;
         registering = answer != UNDO_WITHOUT_UNDO;

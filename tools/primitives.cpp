@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetselect.h"

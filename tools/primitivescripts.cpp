@@ -12,8 +12,10 @@ using namespace sc;
 namespace {
 
 #define PRIMITIVE_PROLOGUE                                                                                             \
-    PolishCapable(P, 0), UndoMask(P, 0xffffffef), IfNotReverse(P), ShowNumeric(P), EndIf(P), Cursor(P, 2)
-#define PRIMITIVE_EPILOGUE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
+    PolishCapable(P, 0), UndoMask(P, UNDO_ALL_BUT_COTATIONS), IfNotReverse(P), ShowNumeric(P), EndIf(P),               \
+        Cursor(P, TOOL_CURSOR_DRAW)
+#define PRIMITIVE_EPILOGUE                                                                                             \
+    Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
 // After the first point: the opposite corner, then the height.
 #define PRIMITIVE_CORNERS                                                                                              \
     Point(G1), Feedback(G1, 0x4), Point(G1), GridNext(G1), GridThroughPoint(G1, 1), Feedback(G1, 0x4000),              \
@@ -28,19 +30,19 @@ namespace {
         PRIMITIVE_CORNERS,  Call(G1, handler), PRIMITIVE_END(tag), PRIMITIVE_EPILOGUE,                                 \
     }
 
-const Script kScript483[] = {
+const Script kScriptBodyParallelepiped[] = {
     PRIMITIVE_PROLOGUE,         Prompt(G1, STR_CLICK_NODE), PushView(G1),
     ConstraintOff(G1),          PRIMITIVE_CORNERS,          Call(G1, Interactive_CreateBox),
     PRIMITIVE_END(STR_TAG_CUB), PRIMITIVE_EPILOGUE,
 };
 
-PRIMITIVE_SCRIPT(kScript484, Interactive_CreateSpheroid, STR_TAG_SPH);
-PRIMITIVE_SCRIPT(kScript485, Interactive_CreateHemispheroid, STR_TAG_HEM);
-PRIMITIVE_SCRIPT(kScript486, Interactive_CreateCylindroid, STR_TAG_CYL);
-PRIMITIVE_SCRIPT(kScript488, Interactive_CreateConoid, STR_TAG_CON);
+PRIMITIVE_SCRIPT(kScriptBodySpheroid, Interactive_CreateSpheroid, STR_TAG_SPH);
+PRIMITIVE_SCRIPT(kScriptBodyHemispheroid, Interactive_CreateHemispheroid, STR_TAG_HEM);
+PRIMITIVE_SCRIPT(kScriptBodyCylindroid, Interactive_CreateCylindroid, STR_TAG_CYL);
+PRIMITIVE_SCRIPT(kScriptBodyConoid, Interactive_CreateConoid, STR_TAG_CON);
 
 // The pyramid turns the grid twice more before it builds.
-const Script kScript487[] = {
+const Script kScriptBodyPyramid[] = {
     PRIMITIVE_PROLOGUE,         PushView(G1),       ConstraintOff(G1), Prompt(G1, STR_CLICK_NODE),
     PRIMITIVE_CORNERS,          GridNext(G1),       GridNext(G1),      Call(G1, Interactive_CreatePyramid),
     PRIMITIVE_END(STR_TAG_PYR), PRIMITIVE_EPILOGUE,
@@ -55,11 +57,11 @@ const Script kScript487[] = {
 }  // namespace
 
 const ToolEntry kPrimitiveTools[] = {
-    {CMD_BODY_PARALLELEPIPED, kScript483},
-    {CMD_BODY_SPHEROID, kScript484},
-    {CMD_BODY_HEMISPHEROID, kScript485},
-    {CMD_BODY_CYLINDROID, kScript486},
-    {CMD_BODY_PYRAMID, kScript487},
-    {CMD_BODY_CONOID, kScript488},
+    {CMD_BODY_PARALLELEPIPED, kScriptBodyParallelepiped},
+    {CMD_BODY_SPHEROID, kScriptBodySpheroid},
+    {CMD_BODY_HEMISPHEROID, kScriptBodyHemispheroid},
+    {CMD_BODY_CYLINDROID, kScriptBodyCylindroid},
+    {CMD_BODY_PYRAMID, kScriptBodyPyramid},
+    {CMD_BODY_CONOID, kScriptBodyConoid},
     {0, nullptr},
 };

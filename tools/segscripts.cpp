@@ -11,17 +11,18 @@ using namespace sc;
 namespace {
 
 // The epilogue most construction tools share.
-#define EPILOGUE_REVERSE_AWARE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
-#define EPILOGUE_NUMERIC Cursor(E, 0), ClearPrompt(E), HideNumeric(E), End()
-#define EPILOGUE_PLAIN Cursor(E, 0), ClearPrompt(E), End()
+#define EPILOGUE_REVERSE_AWARE                                                                                         \
+    Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
+#define EPILOGUE_NUMERIC Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), HideNumeric(E), End()
+#define EPILOGUE_PLAIN Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), End()
 #define PROLOGUE_NUMERIC_UNLESS_REVERSE IfNotReverse(P), ShowNumeric(P), EndIf(P)
 
-const Script kScript394[] = {
+const Script kScriptNodeCreate[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 16),
+    Cursor(P, TOOL_CURSOR_NODE),
     Prompt(P, STR_CLICK_NEW_NODE),
     Point(G1, STEP_REFUSES_CURRENT_NODE),
     Call(G1, Interactive_CreateNode),
@@ -29,12 +30,12 @@ const Script kScript394[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript395[] = {
+const Script kScriptSegmentCreate[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(G1, STR_CLICK_NODE),
     PushView(G1),
     ConstraintOff(G1),
@@ -55,11 +56,11 @@ const Script kScript395[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript396[] = {
+const Script kScriptSegmentDelete[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x22),
+    UndoMask(P, UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(G1, STR_POINT_SEGMENT),
     Segment(G1, 0x2001, 1, 0),
     Call(G1, Interactive_DeleteSegment),
@@ -68,16 +69,16 @@ const Script kScript396[] = {
     EPILOGUE_PLAIN,
 };
 
-const Script kScript397[] = {
+const Script kScriptSegmentChangeLength[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     ShowNumeric(P),
     ClearSelection(G1),
     Prompt(G1, STR_POINT_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, 0x2021, 1, 0),
     SelectLastNode(G1),
-    Cursor(G1, 11),
+    Cursor(G1, TOOL_CURSOR_MOVE),
     IfLong(G1),
     CopyPoint(G1, -1),
     EndIf(G1),
@@ -85,7 +86,7 @@ const Script kScript397[] = {
     CopyPoint(G1, -2),
     EndIf(G1),
     Feedback(G1, 0x1),
-    Cursor(G1, 2),
+    Cursor(G1, TOOL_CURSOR_DRAW),
     PointClick(G1, STEP_PARALLEL),
     Call(G1, Interactive_MoveSegmentEnd),
     KeepPoints(G1, 0),
@@ -93,31 +94,41 @@ const Script kScript397[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript398[] = {
-    PolishCapable(P, 1),  UndoMask(P, 0x23),
-    ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),        Prompt(P, STR_POINT_SEGMENT),
-    Segment(G1, 0, 1, 0), Call(G1, Interactive_CreateSegmentByAngle),
-    KeepPoints(G1, 0),    EPILOGUE_REVERSE_AWARE,
-};
-
-const Script kScript399[] = {
-    PolishCapable(P, 1),  UndoMask(P, 0x23),
-    ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),        Prompt(P, STR_POINT_SEGMENT),
-    Segment(G1, 0, 1, 0), Call(G1, Interactive_CreateSegmentByTriangulation),
-    KeepPoints(G1, 2),    EPILOGUE_REVERSE_AWARE,
-};
-
-const Script kScript400[] = {
+const Script kScriptSegmentByAngle[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_CreateSegmentByAngle),
+    KeepPoints(G1, 0),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScriptSegmentByTriangulation[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_CreateSegmentByTriangulation),
+    KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScriptSegmentParallel[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(P, STR_POINT_SEGMENT),
     Segment(P, 0, 2, 1),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(G1, STR_CLICK_NODE),
     Feedback(G1, 0x2),
     Point(G1, STEP_MEASURE_PRESS, 0, Interactive_KeySwapFirstPoints),
@@ -133,15 +144,15 @@ const Script kScript400[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript401[] = {
+const Script kScriptSegmentPerpendicular[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x23),
+    UndoMask(P, UNDO_NODES | UNDO_VECTORS | UNDO_SELECTIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(P, STR_POINT_SEGMENT),
     Segment(P, 0, 2, 1),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(G1, STR_CLICK_NODE),
     Feedback(G1, 0x20000),
     Point(G1, STEP_MEASURE_PRESS),
@@ -157,21 +168,27 @@ const Script kScript401[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript402[] = {
-    PolishCapable(P, 1),  UndoMask(P, 0xffffffef),
-    ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),        Prompt(P, STR_POINT_FIRST_SEGMENT),
-    Segment(P, 0, 3, 2),  Prompt(G1, STR_POINT_SECOND_SEGMENT),
-    Segment(G1, 0, 1, 0), Call(G1, Interactive_IntersectSegments),
-    KeepPoints(G1, 2),    EPILOGUE_REVERSE_AWARE,
-};
-
-const Script kScript403[] = {
+const Script kScriptSegmentIntersection[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_FIRST_SEGMENT),
+    Segment(P, 0, 3, 2),
+    Prompt(G1, STR_POINT_SECOND_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_IntersectSegments),
+    KeepPoints(G1, 2),
+    EPILOGUE_REVERSE_AWARE,
+};
+
+const Script kScriptSegmentIntersectionClean[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
     Prompt(P, STR_POINT_FIRST_SEGMENT),
     Segment(P, 0, 3, 2),
     Prompt(G1, STR_POINT_SECOND_SEGMENT),
@@ -182,20 +199,20 @@ const Script kScript403[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript405[] = {
+const Script kScriptSegmentOpen[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     ClearSelection(P),
     ShowNumeric(P),
     Prompt(P, STR_POINT_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, 0x2800),
     Call(G1, Interactive_DeleteSegment),
     Repaint(G1),
     CopyPoint(G1, -1),
     Prompt(G1, STR_CLICK_NODE),
     Feedback(G1, 0x80000),
-    Cursor(G1, 2),
+    Cursor(G1, TOOL_CURSOR_DRAW),
     Point(G1, 0x28),
     IfShort(G1),
     Call(G1, Interactive_OpenSegmentNodes),
@@ -210,20 +227,20 @@ const Script kScript405[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript406[] = {
+const Script kScriptSegmentDivide[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     ClearSelection(P),
     ShowNumeric(P),
     Prompt(P, STR_POINT_SEGMENT),
-    Cursor(G1, 18),
+    Cursor(G1, TOOL_CURSOR_SEGMENT),
     Segment(G1, 0x2001),
     Call(G1, Interactive_DeleteSegment),
     Repaint(G1),
     CopyPoint(G1, -1),
     Prompt(G1, STR_CLICK_NODE),
     Feedback(G1, 0x200000),
-    Cursor(G1, 2),
+    Cursor(G1, TOOL_CURSOR_DRAW),
     Point(G1, 0x28),
     IfShort(G1),
     Call(G1, Interactive_CutSegmentFirst),
@@ -238,18 +255,25 @@ const Script kScript406[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript407[] = {
-    PolishCapable(P, 1), UndoMask(P, 0xffffffff),      ClearSelection(P),    PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 18),       Prompt(P, STR_POINT_SEGMENT), Segment(G1, 0, 1, 0), Call(G1, Interactive_DivideSegment),
-    KeepPoints(G1, 0),   EPILOGUE_REVERSE_AWARE,
+const Script kScriptSegmentSections[] = {
+    PolishCapable(P, 1),
+    UndoMask(P, UNDO_ALL),
+    ClearSelection(P),
+    PROLOGUE_NUMERIC_UNLESS_REVERSE,
+    Cursor(P, TOOL_CURSOR_SEGMENT),
+    Prompt(P, STR_POINT_SEGMENT),
+    Segment(G1, 0, 1, 0),
+    Call(G1, Interactive_DivideSegment),
+    KeepPoints(G1, 0),
+    EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript408[] = {
+const Script kScriptPolygonCreate[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     ClearSelection(P),
     ShowNumeric(P),
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     PushView(P),
     ConstraintOff(P),
@@ -272,11 +296,11 @@ const Script kScript408[] = {
     EPILOGUE_NUMERIC,
 };
 
-const Script kScript411[] = {
+const Script kScriptRectangleThreePoints[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(P, STR_CLICK_NODE),
     PushView(G1),
     ConstraintOff(G1),
@@ -298,11 +322,11 @@ const Script kScript411[] = {
     EPILOGUE_REVERSE_AWARE,
 };
 
-const Script kScript412[] = {
+const Script kScriptRectangleDiagonal[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffef),
+    UndoMask(P, UNDO_ALL_BUT_COTATIONS),
     PROLOGUE_NUMERIC_UNLESS_REVERSE,
-    Cursor(P, 2),
+    Cursor(P, TOOL_CURSOR_DRAW),
     Prompt(G1, STR_CLICK_NODE),
     PushView(G1),
     ConstraintOff(G1),
@@ -329,23 +353,23 @@ const Script kScript412[] = {
 }  // namespace
 
 const ToolEntry kSegmentTools[] = {
-    {CMD_NODE_CREATE, kScript394},
-    {CMD_SEGMENT_CREATE, kScript395},
-    {CMD_CONSTRUCTION_HALF_LINE, kScript395},
-    {CMD_CONSTRUCTION_LINE, kScript395},
-    {CMD_SEGMENT_DELETE, kScript396},
-    {CMD_SEGMENT_CHANGE_LENGTH, kScript397},
-    {CMD_SEGMENT_BY_ANGLE, kScript398},
-    {CMD_SEGMENT_BY_TRIANGULATION, kScript399},
-    {CMD_SEGMENT_PARALLEL, kScript400},
-    {CMD_SEGMENT_PERPENDICULAR, kScript401},
-    {CMD_SEGMENT_INTERSECTION, kScript402},
-    {CMD_SEGMENT_INTERSECTION_CLEAN, kScript403},
-    {CMD_SEGMENT_OPEN, kScript405},
-    {CMD_SEGMENT_DIVIDE, kScript406},
-    {CMD_SEGMENT_SECTIONS, kScript407},
-    {CMD_POLYGON_CREATE, kScript408},
-    {CMD_RECTANGLE_THREE_POINTS, kScript411},
-    {CMD_RECTANGLE_DIAGONAL, kScript412},
+    {CMD_NODE_CREATE, kScriptNodeCreate},
+    {CMD_SEGMENT_CREATE, kScriptSegmentCreate},
+    {CMD_CONSTRUCTION_HALF_LINE, kScriptSegmentCreate},
+    {CMD_CONSTRUCTION_LINE, kScriptSegmentCreate},
+    {CMD_SEGMENT_DELETE, kScriptSegmentDelete},
+    {CMD_SEGMENT_CHANGE_LENGTH, kScriptSegmentChangeLength},
+    {CMD_SEGMENT_BY_ANGLE, kScriptSegmentByAngle},
+    {CMD_SEGMENT_BY_TRIANGULATION, kScriptSegmentByTriangulation},
+    {CMD_SEGMENT_PARALLEL, kScriptSegmentParallel},
+    {CMD_SEGMENT_PERPENDICULAR, kScriptSegmentPerpendicular},
+    {CMD_SEGMENT_INTERSECTION, kScriptSegmentIntersection},
+    {CMD_SEGMENT_INTERSECTION_CLEAN, kScriptSegmentIntersectionClean},
+    {CMD_SEGMENT_OPEN, kScriptSegmentOpen},
+    {CMD_SEGMENT_DIVIDE, kScriptSegmentDivide},
+    {CMD_SEGMENT_SECTIONS, kScriptSegmentSections},
+    {CMD_POLYGON_CREATE, kScriptPolygonCreate},
+    {CMD_RECTANGLE_THREE_POINTS, kScriptRectangleThreePoints},
+    {CMD_RECTANGLE_DIAGONAL, kScriptRectangleDiagonal},
     {0, nullptr},
 };

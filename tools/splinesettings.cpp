@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "views/numfield.h"
 #include "model/utils.h"
 #include "views/commondialog.h"

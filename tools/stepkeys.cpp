@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/objselect.h"
+#include "sdk/statusbar.h"
 #include "sdk/velmora_model.h"
 #include "tools/segtools.h"
 #include "tools/splinesettings.h"
@@ -18,7 +19,7 @@ void EraseFeedback() { Draw_XorToolFeedback(nullptr, 1, -1, -1); }
 void DrawFeedback() { Draw_XorToolFeedback(nullptr, 0, -1, -1); }
 
 // Values shown stay in part 2 until the node count is written again.
-void ShowValue(const char* text) { Draw_StatusText(2, text); }
+void ShowValue(const char* text) { Draw_StatusText(STATUS_NODES, text); }
 
 void SetFirstPoint(Layer* layer, int node)
 {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -30,7 +30,7 @@ int iThermoformLayer = 0;
 namespace {
 
 enum {
-    kMaskThermoform = 0x27,
+    kMaskThermoform = UNDO_NODES | UNDO_VECTORS | UNDO_FACETS | UNDO_SELECTIONS,
     kMaxSteps = 10000,
 };
 
@@ -278,7 +278,7 @@ int Thermoform(const Axes& axes)
     bool created = false;
     if (!target) {
         target = Layer_Create(destination, 1);
-        if (!target || Undo_AddToUndo(destination, 1, CMD_LAYER_NEW, 1, 0, 1) == UNDO_REFUSED) {
+        if (!target || Undo_AddToUndo(destination, 1, CMD_LAYER_NEW, 1, UNDO_LAYER_ONLY, 1) == UNDO_REFUSED) {
             WaitCursor(0);
             return 0;
         }

@@ -22,17 +22,18 @@ const Script kScriptNoSelection[] = {
     End(),
 };
 
-#define NUMERIC_EPILOGUE Cursor(E, 0), ClearPrompt(E), HideNumeric(E), End()
-#define REVERSE_AWARE_EPILOGUE Cursor(E, 0), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
+#define NUMERIC_EPILOGUE Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), HideNumeric(E), End()
+#define REVERSE_AWARE_EPILOGUE                                                                                         \
+    Cursor(E, TOOL_CURSOR_SELECT), ClearPrompt(E), IfNotReverse(E), HideNumeric(E), EndIf(E), End()
 
-const Script kScript454[] = {
+const Script kScriptTranslation[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
-    Cursor(P, 11),
+    Cursor(P, TOOL_CURSOR_MOVE),
     Prompt(P, STR_CLICK_NODE),
     Point(G1, 0, 1),
     Feedback(G1, 0x9),
@@ -43,11 +44,11 @@ const Script kScript454[] = {
     REVERSE_AWARE_EPILOGUE,
 };
 
-const Script kScript461[] = {
+const Script kScriptDuplicateTranslate[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     JumpIfNoSelection(P, kScriptNoSelection),
-    Cursor(P, 11),
+    Cursor(P, TOOL_CURSOR_MOVE),
     ShowNumeric(P),
     Prompt(P, STR_CLICK_NODE),
     TakePoints(G1, 0x80),
@@ -60,27 +61,27 @@ const Script kScript461[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript455[] = {
+const Script kScriptRotation[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(P, STR_CLICK_NODE),
     PushView(G1),
     ConstraintOff(G1),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1),
     PopView(G1),
     PushView(G1),
     GridThroughPoint(G1, 0),
     Call(G1, Interactive_RotationCentre),
     Feedback(G1, 0x1),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1),
     Feedback(G1, 0x8200),
     Prompt(G1, STR_CLICK_ANGLE),
     SwapLastPoints(G1),
-    Cursor(G1, 3),
+    Cursor(G1, TOOL_CURSOR_ROTATE),
     Point(G1),
     Call(G1, Interactive_RotateSelection),
     PopView(G1),
@@ -89,29 +90,29 @@ const Script kScript455[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript676[] = {
+const Script kScriptRotationAnyAxis[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(P, STR_CLICK_NODE),
     PushView(G1),
     ConstraintOff(G1),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1),
     PopView(G1),
     PushView(G1),
     Feedback(G1, 0x1),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1),
     GridThroughPoint(G1, 1),
     Feedback(G1, 0x1),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1),
     Feedback(G1, 0x8200),
     Prompt(G1, STR_CLICK_ANGLE),
     SwapLastPoints(G1),
-    Cursor(G1, 3),
+    Cursor(G1, TOOL_CURSOR_ROTATE),
     Point(G1),
     Call(G1, Interactive_RotateSelection),
     PopView(G1),
@@ -120,14 +121,14 @@ const Script kScript676[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript456[] = {
+const Script kScriptScaling[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(P, STR_CLICK_SCALE_RATIO),
     Feedback(P, 0x400),
-    Cursor(P, 20),
+    Cursor(P, TOOL_CURSOR_SCALE),
     Point(P),
     Call(P, Interactive_ScaleSelection),
     IfEqual(E, &iNbPickPoint, 0),
@@ -137,17 +138,17 @@ const Script kScript456[] = {
     NUMERIC_EPILOGUE,
 };
 
-const Script kScript677[] = {
+const Script kScriptScalingAroundNode[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     JumpIfNoSelection(P, kScriptNoSelection),
     ShowNumeric(P),
     Prompt(G1, STR_CLICK_NODE),
-    Cursor(G1, 17),
+    Cursor(G1, TOOL_CURSOR_POINT),
     Point(G1),
     Prompt(G1, STR_CLICK_SCALE_RATIO),
     Feedback(G1, 0x800),
-    Cursor(G1, 20),
+    Cursor(G1, TOOL_CURSOR_SCALE),
     Point(G1),
     Call(G1, Interactive_ScaleSelection),
     Repaint(G1),
@@ -156,13 +157,13 @@ const Script kScript677[] = {
 };
 
 // Symmetries about a point (457, 458 as copies, 547, 548 in place).
-const Script kScript457[] = {
+const Script kScriptSymmetryPoint3d[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
-    Cursor(P, 13),
+    Cursor(P, TOOL_CURSOR_POINT_SYMMETRY),
     Prompt(P, STR_CLICK_NODE),
     Point(P),
     Call(P, Interactive_Symmetry),
@@ -171,13 +172,13 @@ const Script kScript457[] = {
 };
 
 // Symmetries about a line (459, 460 as copies, 549, 550 in place).
-const Script kScript459[] = {
+const Script kScriptSymmetryAxis3d[] = {
     PolishCapable(P, 1),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     IfNotReverse(P),
     ShowNumeric(P),
     EndIf(P),
-    Cursor(P, 12),
+    Cursor(P, TOOL_CURSOR_AXIS_SYMMETRY),
     Prompt(P, STR_POINT_SEGMENT),
     Segment(P, 0, 1, 0),
     Call(P, Interactive_Symmetry),
@@ -191,14 +192,14 @@ const Script kScriptSelectionDrag[] = {
     PolishCapable(P, 0),
     KeyState(P, kVkControl, &iToolRegister),
     IfEqual(P, &iToolRegister, 0),
-    UndoMask(P, 0x21),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS),
     EndIf(P),
     IfDifferent(P, &iToolRegister, 0),
-    UndoMask(P, 0xffffffff),
+    UndoMask(P, UNDO_ALL),
     Set(P, &iToolCommand, CMD_DUPLICATE_TRANSLATE),
     DuplicateSelection(P),
     EndIf(P),
-    Cursor(P, 11),
+    Cursor(P, TOOL_CURSOR_MOVE),
     ShowNumeric(P),
     TakePoints(P, 0x100),
     PushView(P),
@@ -217,8 +218,8 @@ const Script kScriptSelectionDrag[] = {
 
 const Script kScriptLibraryDrop[] = {
     PolishCapable(P, 0),
-    UndoMask(P, 0x0),
-    Cursor(P, 11),
+    UndoMask(P, TOOL_UNDO_NONE),
+    Cursor(P, TOOL_CURSOR_MOVE),
     ShowNumeric(P),
     TakePoints(P, 0x4000),
     Prompt(P, STR_CLICK_NODE),
@@ -230,19 +231,19 @@ const Script kScriptLibraryDrop[] = {
     Call(P, Interactive_TranslateSelection),
     Repaint(P),
     // The insertion the library registered is this run's to undo on Escape.
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     HideNumeric(E),
     Set(E, &iToolUndoCount, 1),
     End(),
 };
 
-const Script kScript348[] = {
+const Script kScriptClicview[] = {
     PolishCapable(P, 0),
     PushView(P),
     ViewKind(P, 1),
     RenderMode(P, 0),
-    Cursor(P, 22),
+    Cursor(P, TOOL_CURSOR_POINT_COUNT),
     Prompt(P, STR_CLICK_EYE),
     Point(P),
     Prompt(P, STR_CLICK_TARGET),
@@ -259,7 +260,7 @@ const Script kScript348[] = {
     Call(P, Interactive_SetClicView),
     PopView(E),
     ViewKind(E, 4),
-    Cursor(E, 0),
+    Cursor(E, TOOL_CURSOR_SELECT),
     ClearPrompt(E),
     End(),
 };
@@ -270,15 +271,15 @@ const Script kScript348[] = {
 }  // namespace
 
 const ToolEntry kTransformTools[] = {
-    {CMD_CLICVIEW, kScript348},
-    {CMD_TRANSLATION, kScript454},
-    {CMD_ROTATION, kScript455},
-    {CMD_SCALING, kScript456},
-    {CMD_SYMMETRY_POINT_3D, kScript457},
-    {CMD_SYMMETRY_AXIS_3D, kScript459},
-    {CMD_DUPLICATE_TRANSLATE, kScript461},
-    {CMD_ROTATION_ANY_AXIS, kScript676},
-    {CMD_SCALING_AROUND_NODE, kScript677},
+    {CMD_CLICVIEW, kScriptClicview},
+    {CMD_TRANSLATION, kScriptTranslation},
+    {CMD_ROTATION, kScriptRotation},
+    {CMD_SCALING, kScriptScaling},
+    {CMD_SYMMETRY_POINT_3D, kScriptSymmetryPoint3d},
+    {CMD_SYMMETRY_AXIS_3D, kScriptSymmetryAxis3d},
+    {CMD_DUPLICATE_TRANSLATE, kScriptDuplicateTranslate},
+    {CMD_ROTATION_ANY_AXIS, kScriptRotationAnyAxis},
+    {CMD_SCALING_AROUND_NODE, kScriptScalingAroundNode},
     {0, nullptr},
 };
 

@@ -2,7 +2,7 @@
 // a picked base. OK is refused until the three lengths make a real triangle.
 #include <cstdio>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/metrics.h"
 #include "views/numfield.h"
 #include "model/utils.h"

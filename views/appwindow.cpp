@@ -17,7 +17,7 @@ HBITMAP hbmpFillPatterns = nullptr;
 HBITMAP hbmpNoColour = nullptr;
 HBRUSH hbrLtGray = nullptr, hbrGray = nullptr;
 HFONT hfontSmall = nullptr, hfontSansSerifUnderline = nullptr, hfontSansSerif = nullptr;
-HCURSOR hcurToolPairs[2 * INIT_CURSOR_PAIRS] = {};
+HCURSOR hcurToolPairs[2 * CURSOR_PAIR_COUNT] = {};
 int iNbScreenTextLines = 0;
 int bTrueColour = 1;
 

@@ -5,11 +5,14 @@
 #pragma once
 
 #include "platform/windows.h"
+#include "sdk/statusbar.h"
 
-enum { INIT_CURSOR_PAIRS = 38 };
+// The cursor pairs: resources 4010/4011 to 4380/4381, the second of each
+// for dark backgrounds, loaded at start-up.
+enum { CURSOR_FIRST_ID = 4010, CURSOR_PAIR_COUNT = 38 };
 
-// Status bar panes of the main window.
-enum { STATUS_BAR_ID = 1201, STATUS_PROMPT = 1, STATUS_NODES = 2, STATUS_UNIT = 3, STATUS_CLOCK = 4 };
+// The main window's status bar control; its panes are in sdk/statusbar.h.
+enum { STATUS_BAR_ID = 1201 };
 
 VEXTERN_C_BEGIN
 extern HWND hwndMain;
@@ -29,7 +32,7 @@ extern HBITMAP hbmpNoColour;
 extern HBRUSH hbrLtGray, hbrGray;
 extern HFONT hfontSmall, hfontSansSerifUnderline, hfontSansSerif;
 // Cursor pair k of the tools at [2k] (light backgrounds) and [2k + 1] (dark ones).
-extern HCURSOR hcurToolPairs[2 * INIT_CURSOR_PAIRS];
+extern HCURSOR hcurToolPairs[2 * CURSOR_PAIR_COUNT];
 extern int iNbScreenTextLines;  // lines of the system font the screen holds, minus one
 extern int bTrueColour;
 

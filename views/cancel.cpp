@@ -106,7 +106,7 @@ void CreateCancel(HWND owner, int textLength)
     hwndCancel = CreateOwnerwin(owner, WS_POPUP | WS_VISIBLE, 2, -1, x, y, width, kHeight, CancelProc);
     // Without a window nothing would switch the pane back to its text.
     if (hwndCancel)
-        StatusMessage(XSB_SETGAUGE, 1, 1);
+        StatusMessage(XSB_SETGAUGE, STATUS_PROMPT, 1);
 }
 
 void SetCancelText(const char* text)
@@ -118,7 +118,7 @@ void SetCancelText(const char* text)
 int SetCancelPos(int percent)
 {
     const int position = std::clamp(percent, 0, 100);
-    return int(StatusMessage(XSB_SETGAUGEPOS, 1, MAKELONG(position, 1)));
+    return int(StatusMessage(XSB_SETGAUGEPOS, STATUS_PROMPT, MAKELONG(position, 1)));
 }
 
 int GetCancel(void) { return bCancel; }
@@ -129,5 +129,5 @@ int DestroyCancel(void)
         return 0;
     DestroyOwnerwin(hwndCancel);
     hwndCancel = nullptr;
-    return int(StatusMessage(XSB_SETGAUGE, 1, 0));
+    return int(StatusMessage(XSB_SETGAUGE, STATUS_PROMPT, 0));
 }

@@ -163,13 +163,13 @@ constexpr ClassEntry kClasses[] = {
 void LockInterface(bool locked)
 {
     if (!locked) {
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         XToolBar_AllRedraw();
     }
     XDialog_AllEnable(locked ? 0 : 1);
     XToolBar_AllEnable(locked ? 0 : 1);
     if (locked) {
-        bFlag[5] = 1;
+        bFlag[XMODE_MODAL] = 1;
         XToolBar_AllRedraw();
     }
 }
@@ -190,7 +190,7 @@ int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id, HWND
     // A dialog opened from a dialog gives back the outer one's lock when it
     // closes: the bars stay disabled and the modal mode set until the outer
     // dialog ends too.
-    const bool outerLocked = bFlag[5] != 0;
+    const bool outerLocked = bFlag[XMODE_MODAL] != 0;
     LockInterface(true);
     const int result = int(DialogBoxParam(templates, MAKEINTRESOURCE(id), owner, proc, 0));
     LockInterface(outerLocked);

@@ -16,20 +16,19 @@
 namespace {
 
 constexpr int kAbortCheckEvery = 1000;
-constexpr int kStatusPart = 1;
 
 HWND Status() { return hwndStatus; }
 
 void Gauge(bool on)
 {
     if (HWND s = Status())
-        SendMessage(s, XSB_SETGAUGE, kStatusPart, on ? 1 : 0);
+        SendMessage(s, XSB_SETGAUGE, STATUS_PROMPT, on ? 1 : 0);
 }
 
 void GaugePos(int value)
 {
     if (HWND s = Status())
-        SendMessage(s, XSB_SETGAUGEPOS, kStatusPart, MAKELPARAM(value, 1));
+        SendMessage(s, XSB_SETGAUGEPOS, STATUS_PROMPT, MAKELPARAM(value, 1));
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ void OptimizeView_RemoveHiddenFacets(void)
     char text[160];
     snprintf(text, sizeof text, "%s %i/%i", LS(26700), removed, before);
     if (HWND s = Status())
-        SendMessage(s, XSB_SETTEXT, kStatusPart, reinterpret_cast<LPARAM>(text));
+        SendMessage(s, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 }  // extern "C"

@@ -2,7 +2,7 @@
 // the help button.
 #include "views/dialogbox.h"
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "views/appwindow.h"
 #include "views/commondialog.h"
 

@@ -166,7 +166,7 @@ void Draw_OnSize(HWND hwnd, UINT, int width, int height)
     rectDrawWin = RECT{0, 0, width, height};
     if (pCurPov)
         Model_Calcul(8, &rectDrawWin);
-    if (bFlag[1] == 1)
+    if (bFlag[XMODE_FOUR_VIEWS] == 1)
         FourViews_Relayout();
     Draw_KeepWindowRect();
     if (bDrawContextLeftToStartUp)

@@ -4,7 +4,7 @@
 // draws for another surface.
 #pragma once
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

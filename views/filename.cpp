@@ -109,10 +109,10 @@ void LockInterface(bool lock)
     if (lock) {
         XDialog_AllEnable(0);
         XToolBar_AllEnable(0);
-        bFlag[5] = 1;
+        bFlag[XMODE_MODAL] = 1;
         XToolBar_AllRedraw();
     } else {
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         XToolBar_AllRedraw();
         XDialog_AllEnable(1);
         XToolBar_AllEnable(1);

@@ -2,7 +2,7 @@
 // each, the hand-over of mouse input to the drawing window, and the dialog of
 // the zoom factors used by the zoom commands.
 #include "views/fourviews.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "views/mouse.h"
 
 #include <cmath>
@@ -124,7 +124,7 @@ int FourViews_RegisterClass(void)
 
 void FourViews_Open(void)
 {
-    bFlag[1] = 1;
+    bFlag[XMODE_FOUR_VIEWS] = 1;
     XToolBar_AllRedraw();
     if (pCurPov)
         povFourViewsSaved = *pCurPov;
@@ -146,7 +146,7 @@ void FourViews_Open(void)
 
 void FourViews_Close(void)
 {
-    bool wasOpen = bFlag[1] == 1;
+    bool wasOpen = bFlag[XMODE_FOUR_VIEWS] == 1;
     for (HWND& pane : hwndFourView) {
         if (pane && IsWindow(pane))
             DestroyWindow(pane);
@@ -160,7 +160,7 @@ void FourViews_Close(void)
         *pCurPov = povFourViewsSaved;
     }
     Model_Calcul(5, &rectDrawWin);
-    bFlag[1] = 0;
+    bFlag[XMODE_FOUR_VIEWS] = 0;
     XToolBar_AllRedraw();
 }
 

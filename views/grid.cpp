@@ -611,7 +611,7 @@ int Draw_HitTestWorkBox(int x, int y)
     bOverWorkBox = 0;
     if (!pCurPov)
         return 0;
-    if (bFlag[7] == 1 && (iToolStepFlags & STEP_POLY_AUTO) && iPolyAutoMode != -1 && iNbPickPoint > 0)
+    if (bFlag[XMODE_WAIT_POINT] == 1 && (iToolStepFlags & STEP_POLY_AUTO) && iPolyAutoMode != -1 && iNbPickPoint > 0)
         return 0;
     Model_SetWorkPlaneAxes();
     const WorkBoxRect box = CurrentBox();
@@ -631,7 +631,7 @@ int Draw_HitTestWorkBox(int x, int y)
         const bool shift = KeyDown(VK_SHIFT), alt = KeyDown(VK_MENU), ctrl = KeyDown(VK_CONTROL);
         if (shift && alt && !ctrl)
             bOverWorkBox |= WORKBOX_MOVE;
-        else if (bFlag[4] == 1)
+        else if (bFlag[XMODE_FRAMING] == 1)
             bOverWorkBox |= WORKBOX_MOVE;
         else if (alt && !shift && !ctrl)
             bOverWorkBox |= WORKBOX_LIFT;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/objselect.h"
 #include "sdk/velmora_model.h"
 #include "views/draw.h"

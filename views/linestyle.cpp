@@ -14,7 +14,7 @@
 
 #include "model/alloc.h"
 #include "model/clip.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/layer.h"
@@ -42,8 +42,6 @@ int iNbLineStyle = 0;
 namespace {
 
 constexpr int kChunk = 8192;
-
-bool InteractiveBoxes() { return bFlag[0] && bInteractiveBoxes == 1; }
 
 bool MatchEpure() { return sMatchSystem.bMatchEpure == 1; }
 
@@ -186,7 +184,7 @@ int Vector_DrawsOffScreen(HDC dc, const Layer* layer, int drawFlags)
     // Only the surface's own DC takes direct pixels: another caller's DC (an
     // overview, a preview) must not have its drawing land in the surface.
     return dc && dc == hdcMyDraw && pfnMyDrawLine && !(drawFlags & 0x8) && layer->iScreenWidth == 1 &&
-           !(drawFlags & 0x2) && bPaintWithBitBlt && !InteractiveBoxes();
+           !(drawFlags & 0x2) && bPaintWithBitBlt && !ViewPrefs_InteractiveBoxes();
 }
 
 HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags)
@@ -247,7 +245,7 @@ void Vector_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* rect)
 
     HPEN pen = Layer_CreatePen(layer, 0, drawFlags);
     HGDIOBJ oldPen = SelectObject(dc, pen);
-    const bool inverting = InteractiveBoxes();
+    const bool inverting = ViewPrefs_InteractiveBoxes();
     int oldRop = inverting ? SetROP2(dc, R2_NOT) : 0;
     if (printing || layer->iScreenWidth != 1 || (drawFlags & 0x2) || style) {
         for (int s = 0; s < n; ++s) {
@@ -1075,7 +1073,7 @@ int LineAttrs_Apply(int choice, const LineAttrs* shared, const LineAttrs* snapsh
         if (SameAttrs(now, target))
             continue;
         if (registering) {
-            int answer = Undo_AddToUndo(l->iNum, ++group, CMD_LINE_STYLES, 1, 32, 1);
+            int answer = Undo_AddToUndo(l->iNum, ++group, CMD_LINE_STYLES, 1, UNDO_SELECTIONS, 1);
             if (answer == UNDO_REFUSED)
                 break;
             if (answer == UNDO_WITHOUT_UNDO)

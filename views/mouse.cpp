@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
 #include "model/gesture.h"
@@ -83,25 +83,25 @@ void RedrawNoErase(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALID
 int ToolCursorId(int kind)
 {
     switch (kind) {
-    case 2: return 4090;
-    case 3: return 4280;
-    case 8: return 4310;
-    case 9: return 4380;
-    case 10: return 4110;
-    case 11: return 4360;
-    case 12: return 4330;
-    case 13: return 4340;
-    case 15: return 4300;
-    case 16: return 4220;
-    case 17: return 4140;
-    case 18: return 4150;
-    case 19: return 4040;
-    case 20: return 4290;
-    case 21: return 4230;
-    case 22: return iNbPickPoint <= 0 ? 4100 : iNbPickPoint == 1 ? 4350 : 4130;
-    case 23: return 4060;
-    case 27: return 4070;
-    case 28: return 4030;
+    case TOOL_CURSOR_DRAW: return 4090;
+    case TOOL_CURSOR_ROTATE: return 4280;
+    case TOOL_CURSOR_PAN: return 4310;
+    case TOOL_CURSOR_ZOOM: return 4380;
+    case TOOL_CURSOR_ARC: return 4110;
+    case TOOL_CURSOR_MOVE: return 4360;
+    case TOOL_CURSOR_AXIS_SYMMETRY: return 4330;
+    case TOOL_CURSOR_POINT_SYMMETRY: return 4340;
+    case TOOL_CURSOR_PERPENDICULAR: return 4300;
+    case TOOL_CURSOR_NODE: return 4220;
+    case TOOL_CURSOR_POINT: return 4140;
+    case TOOL_CURSOR_SEGMENT: return 4150;
+    case TOOL_CURSOR_CIRCLE: return 4040;
+    case TOOL_CURSOR_SCALE: return 4290;
+    case TOOL_CURSOR_OBJECT: return 4230;
+    case TOOL_CURSOR_POINT_COUNT: return iNbPickPoint <= 0 ? 4100 : iNbPickPoint == 1 ? 4350 : 4130;
+    case TOOL_CURSOR_DIMENSION: return 4060;
+    case TOOL_CURSOR_APPLY_STYLE: return 4070;
+    case TOOL_CURSOR_OUTLINE: return 4030;
     default: return 0;
     }
 }
@@ -405,7 +405,7 @@ void HandPointToTool(int x, int y)
             return;
         Draw_PushPoint(&pickCur);
     }
-    bFlag[7] = 0;
+    bFlag[XMODE_WAIT_POINT] = 0;
     PostResume();
     RepostCursorToSelf();
 }
@@ -430,7 +430,7 @@ void HandSegmentToTool(int x, int y)
         Draw_PushNodePoint(layer, near);
         if (!Interactive_AddPoint(&pickHistory[0]))
             return;
-        bFlag[8] = 0;
+        bFlag[XMODE_WAIT_SEGMENT] = 0;
         PostResume();
         RepostCursorToSelf();
         return;
@@ -610,7 +610,7 @@ void Rake(int x, int y)
 // clicked for the user when the cursor has gone far enough from the last.
 void AutoPlacePolylinePoint(HWND hwnd)
 {
-    if (bFlag[7] != 1 || !(iToolStepFlags & STEP_POLY_AUTO) || iPolyAutoMode == -1 || iNbPickPoint < 1)
+    if (bFlag[XMODE_WAIT_POINT] != 1 || !(iToolStepFlags & STEP_POLY_AUTO) || iPolyAutoMode == -1 || iNbPickPoint < 1)
         return;
     const int plane = Draw_ViewPlane();
     if (plane < 0 || plane > 2)
@@ -692,9 +692,10 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
         Cursor_Show(4120);
         return 1;
     }
-    const bool camera = bFlag[0] == 1;
+    const bool camera = bFlag[XMODE_CAMERA] == 1;
     if (ctrl && alt) {
-        iCursorMode = pickCur.iHitKind == HIT_NODE && iSelectTool != SELECT_TOOL_LASSO && bFlag[7] != 1 && bFlag[8] != 1
+        iCursorMode = pickCur.iHitKind == HIT_NODE && iSelectTool != SELECT_TOOL_LASSO &&
+                              bFlag[XMODE_WAIT_POINT] != 1 && bFlag[XMODE_WAIT_SEGMENT] != 1
                           ? CURSOR_MODE_NEAREST
                           : CURSOR_MODE_TOOL;
         iClickMode = CLICK_ORDINARY;
@@ -718,7 +719,7 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
         if (!over)
             iClickMode = CLICK_ORDINARY;
     }
-    if (bFlag[4] == 1 && over)
+    if (bFlag[XMODE_FRAMING] == 1 && over)
         iCursorMode = CURSOR_MODE_BOX_MOVE;
     if (WaitCursor(2) > 0) {
         iShownCursorId = 0;
@@ -737,7 +738,7 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
     case CURSOR_MODE_BOX_MOVE: id = 4160; break;
     case CURSOR_MODE_BOX_LIFT: id = 4170; break;
     case CURSOR_MODE_TOOL:
-        if (iToolCursor != 0) {
+        if (iToolCursor != TOOL_CURSOR_SELECT) {
             id = ToolCursorId(iToolCursor);
         } else if (iSelectTool == SELECT_TOOL_LASSO) {
             id = 4190;
@@ -827,21 +828,21 @@ void Draw_OnLButtonDown(HWND hwnd, int doubleClick, int x, int y, UINT)
         RepostCursorToSelf();
         return;
     }
-    if (iCursorMode == CURSOR_MODE_PAN || iToolCursor == 8) {
+    if (iCursorMode == CURSOR_MODE_PAN || iToolCursor == TOOL_CURSOR_PAN) {
         ptScrollStart = POINT{x, y};
         ptScrollLast = POINT{0, 0};
         bScrollDrag = 1;
         SetCapture(hwnd);
         return;
     }
-    if (iCursorMode == CURSOR_MODE_ZOOM || iToolCursor == 9) {
+    if (iCursorMode == CURSOR_MODE_ZOOM || iToolCursor == TOOL_CURSOR_ZOOM) {
         iDragKind = DRAG_ZOOM;
         ptDragStart = POINT{x, y};
         ptDragCur.x = INT_MIN;
         SetCapture(hwnd);
         return;
     }
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         if (bCameraInteractive == 0)
             ptCameraMouse = POINT{x, y};
         bCameraDrag = 1;
@@ -889,7 +890,7 @@ void Draw_OnRButtonDown(HWND hwnd, int x, int y, UINT)
 {
     if (KeyDown(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON))
         return;
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         PostMessage(hwndMain, WM_COMMAND, CMD_CAMERA_INTERACTIVE_MODE, 0);
         return;
     }
@@ -932,7 +933,7 @@ void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT)
         ScrollStep(hwnd, x, y);
         return;
     }
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         if (!bCameraDrag && !bCameraInteractive)
             return;
         if (bCameraFirstMove) {
@@ -1096,7 +1097,7 @@ void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
         RedrawNoErase(hwnd);
         return;
     }
-    if (bFlag[0] == 1) {
+    if (bFlag[XMODE_CAMERA] == 1) {
         if (bCameraInteractive == 1 && bCameraDrag == 1)
             SendMessage(hwndMain, WM_COMMAND, CMD_CAMERA_INTERACTIVE, 0);
         bCameraDrag = 0;
@@ -1207,9 +1208,9 @@ void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
         dwMouseDownTick = GetTickCount() - dwMouseDownTick;
         KillTimer(hwnd, MOUSE_TIMER_LONG_PRESS);
     }
-    if (bFlag[7] == 1)
+    if (bFlag[XMODE_WAIT_POINT] == 1)
         HandPointToTool(x, y);
-    else if (bFlag[8] == 1)
+    else if (bFlag[XMODE_WAIT_SEGMENT] == 1)
         HandSegmentToTool(x, y);
 }
 

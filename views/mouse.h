@@ -7,6 +7,7 @@
 
 #include "model/toolstate.h"
 #include "platform/windows.h"
+#include "views/appwindow.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,9 +39,6 @@ enum { DRAG_NONE = 0, DRAG_RECTANGLE = 1, DRAG_ZOOM = 2, DRAG_LASSO = 3 };
 
 enum { MOUSE_TIMER_LONG_PRESS = 1 };
 
-// The cursor pairs: resources 4010/4011 to 4380/4381, the second of each
-// for dark backgrounds, loaded at start-up.
-enum { CURSOR_FIRST_ID = 4010, CURSOR_PAIR_COUNT = 38 };
 // Shows the cursor of resource id (its light or dark form).
 void Cursor_Show(int id);
 // The resource id the cursor handler chose last (0 for a system cursor).

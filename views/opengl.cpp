@@ -113,7 +113,7 @@ void PaletteRgb(int index, GLubyte rgb[3])
 void SetStatusPart1(const char* text)
 {
     if (hwndStatus)
-        SendMessage(hwndStatus, XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(hwndStatus, XSB_SETTEXT, STATUS_PROMPT, reinterpret_cast<LPARAM>(text));
 }
 
 // Vertex normals average the facets around a node that bend from this facet
@@ -235,7 +235,7 @@ void SetOrthoProjection(const float box[BOX_FLOATS], float w, const RECT* view)
     for (int k = 0; k < 3; k++) {
         p1[k] /= w;
         p2[k] /= w;
-        if (bFlag[1] == 1) {  // four-view panes keep 5% of margin on every side
+        if (bFlag[XMODE_FOUR_VIEWS] == 1) {  // four-view panes keep 5% of margin on every side
             const float margin = 0.05f * (p2[k] - p1[k]);
             p1[k] -= margin;
             p2[k] += margin;

@@ -61,8 +61,6 @@ int RenderMode() { return pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME; }
 
 uint32_t PovFlags() { return pCurPov ? pCurPov->uFlags : 0; }
 
-bool InteractiveBoxes() { return bFlag[0] && bInteractiveBoxes == 1; }
-
 bool Aborted()
 {
     if (!bAborted && CheckUserAbort())
@@ -163,7 +161,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
                     break;
                 Vector_DrawConstructionRays(dc, layer, flags, update);
             }
-            if (shown && (showSegments || InteractiveBoxes())) {
+            if (shown && (showSegments || ViewPrefs_InteractiveBoxes())) {
                 if ((stop = Aborted()))
                     break;
                 Vector_DrawLayer(dc, layer, flags, update);
@@ -171,7 +169,7 @@ void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const REC
                     break;
             }
             if (shown && !(flags & PAINT_OVERVIEW) && showNodes && (bShowNodesAllLayers == 1 || layer == pLayerCur) &&
-                !InteractiveBoxes()) {
+                !ViewPrefs_InteractiveBoxes()) {
                 if ((stop = Aborted()))
                     break;
                 if (dc == hdcMyDraw && bPaintWithBitBlt && !(flags & (PAINT_PLOTTER | PAINT_PRINTING)))
@@ -326,7 +324,7 @@ void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view
     if (!paint || !paint->hdc || iLastShow == VIEW_FOUR)
         return;
     const bool direct = (!(flags & PAINT_OVERVIEW) && RenderMode() == RENDER_OPENGL) || bPaintWithBitBlt != 1 ||
-                        InteractiveBoxes() || !hdcMyDraw || !sMyDrawSurface.pBits;
+                        ViewPrefs_InteractiveBoxes() || !hdcMyDraw || !sMyDrawSurface.pBits;
     if (direct) {
         SelectPaletteInto(paint->hdc);
         Draw_PaintModel(hwnd, paint->hdc, &paint->rcPaint, flags, view);
@@ -347,7 +345,7 @@ LRESULT Draw_OnPaint(HWND hwnd)
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc)
         return 0;
-    if (bFlag[1] == 1) {
+    if (bFlag[XMODE_FOUR_VIEWS] == 1) {
         EndPaint(hwnd, &ps);
         return 0;
     }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/camera.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

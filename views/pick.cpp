@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/geom.h"
@@ -350,7 +350,7 @@ void ConstrainAngle(float* c, const float* r, int plane)
 // projection is degenerate.
 int ApplyStepConstraints(int r0, ClickPoint& out)
 {
-    if (bFlag[7] != 1 || !(iToolStepFlags & (STEP_PARALLEL | STEP_PERPENDICULAR)))
+    if (bFlag[XMODE_WAIT_POINT] != 1 || !(iToolStepFlags & (STEP_PARALLEL | STEP_PERPENDICULAR)))
         return 1;
     if (!r0)
         return 0;
@@ -447,7 +447,7 @@ int Draw_PickPoint(int x, int y, const float* reference, ClickPoint* out)
                 return 0;
             found = r == 1;
         }
-        if (!found && sMatchSystem.bMatchSegment == 1 && (!bToolRunning || bFlag[8] == 1)) {
+        if (!found && sMatchSystem.bMatchSegment == 1 && (!bToolRunning || bFlag[XMODE_WAIT_SEGMENT] == 1)) {
             Layer* layer = nullptr;
             int n1 = -1, n2 = -1;
             if (Vector_PickAtPoint(x, y, &layer, &n1, &n2, 0) && layer) {
@@ -607,7 +607,7 @@ void Draw_SetCurrentPointMarker(int x, int y)
 
 void Draw_FeedNumericPoint(float x, float y, float z)
 {
-    if (bFlag[7] != 1 && bFlag[8] != 1)
+    if (bFlag[XMODE_WAIT_POINT] != 1 && bFlag[XMODE_WAIT_SEGMENT] != 1)
         return;
     Interactive_EraseFeedback();
     ClickPoint p{};
@@ -618,8 +618,8 @@ void Draw_FeedNumericPoint(float x, float y, float z)
         return;
     if (y != FLT_MAX)
         Draw_PushPoint(&p);
-    if (bFlag[7] == 1) {
-        bFlag[7] = 0;
+    if (bFlag[XMODE_WAIT_POINT] == 1) {
+        bFlag[XMODE_WAIT_POINT] = 0;
         PostMessage(hwndMain, WM_COMMAND, CMD_TOOL_RESUME, 0);
         return;
     }
@@ -628,14 +628,14 @@ void Draw_FeedNumericPoint(float x, float y, float z)
 
 void Draw_WaitForSecondSegmentEnd(void)
 {
-    Draw_StatusText(1, LS(kStrSecondSegmentNode));
-    bFlag[8] = 0;
-    bFlag[7] = 1;
+    Draw_StatusText(STATUS_PROMPT, LS(kStrSecondSegmentNode));
+    bFlag[XMODE_WAIT_SEGMENT] = 0;
+    bFlag[XMODE_WAIT_POINT] = 1;
     bToolPickMode = 1;
     bToolFeedbackDrawn = 0;
     iToolPickFlags = 1;
     iToolPickParam = 0;
-    iToolCursor = 17;
+    iToolCursor = TOOL_CURSOR_POINT;
     if (hwndDraw)
         PostMessage(hwndDraw, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwndDraw), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }

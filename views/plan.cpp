@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/utils.h"

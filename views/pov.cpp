@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
@@ -713,7 +713,7 @@ void Pov_ToggleDisplayFlag(int command)
 {
     uint32_t bit = 0;
     switch (command) {
-    case CMD_SHOW_TEXTS: bit = POV_FLAG_515; break;
+    case CMD_SHOW_TEXTS: bit = POV_SHOW_TEXTS; break;
     case CMD_SHOW_NODES: bit = POV_SHOW_NODES; break;
     case CMD_SHOW_SEGMENTS: bit = POV_SHOW_SEGMENTS; break;
     case CMD_SHOW_CURVES: bit = POV_SHOW_CURVES; break;
@@ -776,7 +776,8 @@ int Pov_CreateCameraObject(Layer* layer, Pov* pov, float size)
         pts[5][i] = C + th * H[i] - tv * V[i];
         pts[6][i] = E[i] + sScreen * D[i];
     }
-    if (Undo_AddToUndo(layer->iNum, 1, CMD_CAMERA_OBJECT_CREATE, 1, 43, 1) == 2)
+    if (Undo_AddToUndo(layer->iNum, 1, CMD_CAMERA_OBJECT_CREATE, 1,
+                       UNDO_NODES | UNDO_VECTORS | UNDO_OBJECTS | UNDO_SELECTIONS, 1) == UNDO_REFUSED)
         return 0;
 
     Node_ClearSelection(nullptr);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
@@ -203,19 +203,19 @@ void SelectPaletteInto(HDC dc)
 
 HINSTANCE Module() { return Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Print_PrintView)); }
 
-// The system print dialogs run with the toolbars disabled and bFlag[5] set,
+// The system print dialogs run with the toolbars disabled and bFlag[XMODE_MODAL] set,
 // so that no bar reacts while they are up.
 template <typename F> BOOL WithBarsDisabled(int disable, F run)
 {
-    const int32_t keep = bFlag[5];
+    const int32_t keep = bFlag[XMODE_MODAL];
     if (disable) {
-        bFlag[5] = 1;
+        bFlag[XMODE_MODAL] = 1;
         XToolBar_AllEnable(0);
         XToolBar_AllRedraw();
     }
     const BOOL ok = run();
     if (disable) {
-        bFlag[5] = keep;
+        bFlag[XMODE_MODAL] = keep;
         XToolBar_AllEnable(1);
         XToolBar_AllRedraw();
     }

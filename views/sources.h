@@ -3,7 +3,7 @@
 // re-shade and to open the lights dialog.
 #pragma once
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

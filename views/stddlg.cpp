@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "views/numfield.h"
 #include "model/utils.h"
 #include "views/commondialog.h"

@@ -11,6 +11,10 @@ extern int bEditAutoSelect;    // an edit field under the mouse takes the focus 
 extern int bCrosshairOnGrids;  // the cross-hair is drawn out to the grids
 extern int bInteractiveBoxes;  // moving views draw layer boxes only
 
+// 1 while the interactive camera runs with bInteractiveBoxes on: views then
+// draw layer boxes only.
+int ViewPrefs_InteractiveBoxes(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,6 +12,7 @@
 #include "dimensions/motif.h"
 #include "dimensions/scanlines.h"
 #include "platform/headless.h"
+#include "sdk/commandids.h"
 #include "skarnel/skarnel.h"
 #include "tests/dimensions/dim_fixture.h"
 #include "tests/support/picture.h"
@@ -270,7 +271,7 @@ TEST_F(CotationDrawTest, EscapeStopsAtTheNextHundred)
     // The first 250 belong to another view: the first check is at 300.
     for (int i = 0; i < 250; i++)
         l->pCotation[i].iView = VIEW_FRONT;
-    PostMessage(nullptr, WM_COMMAND, 572, 0);
+    PostMessage(nullptr, WM_COMMAND, CMD_TOOL_ABANDON, 0);
     vtest::Canvas canvas(400, 300);
     Paint(canvas, l);
     auto drawn = [&](int i) { return l->pCotation[i].ptFrame[1].x != l->pCotation[i].ptFrame[0].x; };

@@ -37,7 +37,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 std::string gPrompt;
 LRESULT CALLBACK PromptProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == XSB_SETTEXT && wParam == 1 && lParam)
+    if (msg == XSB_SETTEXT && wParam == STATUS_PROMPT && lParam)
         gPrompt = reinterpret_cast<const char*>(lParam);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -12,6 +12,7 @@
 #include "dimensions/cds.h"
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
+#include "sdk/commandids.h"
 #include "skarnel/dialogbar.h"
 #include "model/bloc.h"
 #include "model/extrema.h"
@@ -109,14 +110,14 @@ TEST_F(DimensionRulesTest, DeletionInTheDimensionModeAndSelectionFromNodes)
     for (int n : {0, 1})
         Selection_AddNode(locked, n, 0, 0, 1);
     bSelectInterLayer = 1;
-    Execute(383);
+    Execute(CMD_SELECT_COTATIONS);
     EXPECT_EQ(iSelectMode, SELECT_COTATIONS);
     EXPECT_EQ(l->iNbCotationSelection, 2);
     EXPECT_EQ(locked->iNbCotationSelection, 1);
 
     locked->uFlags |= LAYER_LOCKED_FOREVER;
-    EXPECT_TRUE(Offered(Query(310)));
-    Execute(310);
+    EXPECT_TRUE(Offered(Query(CMD_DELETE_SELECTION)));
+    Execute(CMD_DELETE_SELECTION);
     EXPECT_EQ(l->iNbCotation, 1);
     EXPECT_EQ(locked->iNbCotation, 1);  // a locked layer keeps its dimensions
     Undo_UndoGroup(0);

@@ -11,8 +11,10 @@
 #include "model/optimize.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "sdk/statusbar.h"
 #include "platform/headless.h"
 #include "shell/main.h"
+#include "sdk/commandids.h"
 #include "tests/model/core_fixture.h"
 #include "views/grid.h"
 
@@ -319,7 +321,7 @@ std::vector<std::string> statusLines;
 
 LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_USER + 1 && wParam == 1)
+    if (msg == STATUS_SETTEXT && wParam == STATUS_PROMPT)
         statusLines.emplace_back(reinterpret_cast<const char*>(lParam));
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -364,7 +366,7 @@ TEST_F(OptimizeTest, BreakingOffLeavesTheLayerWhole)
     HWND hwnd = CreateWindow("VTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     Layer* l = LayerAt(1, {At(0, 0, 0), At(0, 0, 0), At(1, 0, 0)});
     Vector_Add(l, 1, 2, 0, nullptr, 0, 0);
-    PostMessage(hwnd, WM_COMMAND, 572, 0);
+    PostMessage(hwnd, WM_COMMAND, CMD_TOOL_ABANDON, 0);
     EXPECT_EQ(Model_Optimize(0), 0);
     EXPECT_EQ(l->iNbNode, 3);
     EXPECT_EQ(l->pVector[0].b, 2);
@@ -386,7 +388,7 @@ TEST_F(OptimizeTest, TheCommandTakesBackOnlyItsOwnGroupOnBreakOff)
     EXPECT_EQ(b->iNbNode, 1);
 
     Node_Add(a, 1, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-    PostMessage(hwnd, WM_COMMAND, 572, 0);
+    PostMessage(hwnd, WM_COMMAND, CMD_TOOL_ABANDON, 0);
     EXPECT_EQ(Model_OptimizeRun(), 0);
     EXPECT_EQ(Layer_GetPtr(1)->iNbNode, 3);
     EXPECT_EQ(Layer_GetPtr(2)->iNbNode, 1);  // the first run stays done

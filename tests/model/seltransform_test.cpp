@@ -236,7 +236,7 @@ TEST_F(SelTransformTest, OrientationWithoutThePluginChangesNothing)
     Add(l, 0, 1, 0);
     Facet_Add(l, 1, 3, 3, 0, 1, 2, NODE_NONE, nullptr, 0, 0);
     Select(l, {0, 1, 2});
-    for (int command : {489, 490, 491})
+    for (int command : {CMD_ORIENT_NORMALS, CMD_OBJECT_CHECK, CMD_OBJECT_CLEAN})
         Selection_OrientMat(command);
     EXPECT_EQ(l->iNbFacet, 1);
     EXPECT_EQ(l->pFacet[0].iNode[1] & int(FACET_NODE_MASK), 1);

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Commands the entries are registered under: any numbers do, as long as the
+// operations differ.
+constexpr int kOpA = 500, kOpB = 501, kOpC = 502, kOpD = 503;
+
 using coretest::DialogScript;
 
 class UndoTest : public coretest::ModelTest {
@@ -33,7 +37,7 @@ class UndoTest : public coretest::ModelTest {
     }
 
     // The operation every test repeats: register, then add a node.
-    static int AddNodeUndoably(Layer* l, int group = 1, int command = 500)
+    static int AddNodeUndoably(Layer* l, int group = 1, int command = kOpA)
     {
         int answer = Undo_AddToUndo(l->iNum, group, command, 1, UNDO_ALL, 1);
         if (answer != UNDO_REFUSED)
@@ -103,12 +107,12 @@ TEST_F(UndoTest, AFullStackDropsItsOldestEntry)
     ASSERT_EQ(Undo_SetCapacity(2), 1);
     iUndoMemoryMax = int64_t(1) << 30;
     Layer* l = LayerWithNodes(0, 1);
-    AddNodeUndoably(l, 1, 501);
-    AddNodeUndoably(l, 1, 502);
-    AddNodeUndoably(l, 1, 503);
+    AddNodeUndoably(l, 1, kOpB);
+    AddNodeUndoably(l, 1, kOpC);
+    AddNodeUndoably(l, 1, kOpD);
     EXPECT_EQ(iUndoTop, 1);
-    EXPECT_EQ(Undo_HasCommand(501), 0);
-    EXPECT_EQ(Undo_HasCommand(502), 1);
+    EXPECT_EQ(Undo_HasCommand(kOpB), 0);
+    EXPECT_EQ(Undo_HasCommand(kOpC), 1);
     Undo_UndoGroup(0);
     Undo_UndoGroup(0);
     EXPECT_EQ(l->iNbNode, 2);
@@ -128,19 +132,19 @@ TEST_F(UndoTest, ACapacityRaisedWithoutReallocatingStaysWithinTheStacks)
 TEST_F(UndoTest, ABudgetSmallerThanOneSnapshotAsks)
 {
     Layer* l = LayerWithNodes(0, 100);
-    AddNodeUndoably(l, 1, 501);
+    AddNodeUndoably(l, 1, kOpB);
     iUndoMemoryMax = 200;  // less than one layer record
 
     Headless_QueueMessageBoxAnswer(IDNO);
     int boxes = Headless_MessageBoxCount();
-    EXPECT_EQ(AddNodeUndoably(l, 1, 502), UNDO_REFUSED);
+    EXPECT_EQ(AddNodeUndoably(l, 1, kOpC), UNDO_REFUSED);
     EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
     EXPECT_EQ(l->iNbNode, 101);
     EXPECT_EQ(iUndoTop, 0);
-    EXPECT_EQ(Undo_HasCommand(501), 1);
+    EXPECT_EQ(Undo_HasCommand(kOpB), 1);
 
     Headless_QueueMessageBoxAnswer(IDYES);
-    EXPECT_EQ(AddNodeUndoably(l, 1, 503), UNDO_WITHOUT_UNDO);
+    EXPECT_EQ(AddNodeUndoably(l, 1, kOpD), UNDO_WITHOUT_UNDO);
     EXPECT_EQ(l->iNbNode, 102);
     EXPECT_EQ(iUndoTop, -1);
 }
@@ -150,12 +154,12 @@ TEST_F(UndoTest, RefusalInsideAGroupDropsWhatTheGroupRegistered)
     Layer* small = LayerWithNodes(0, 1);
     Layer* big = LayerWithNodes(1, 1000);
     iUndoMemoryMax = Undo_CalculSize(0, UNDO_ALL) * 3;
-    AddNodeUndoably(small, 1, 501);
-    EXPECT_EQ(Undo_AddToUndo(small->iNum, 1, 502, 1, UNDO_ALL, 1), UNDO_PUSHED);
+    AddNodeUndoably(small, 1, kOpB);
+    EXPECT_EQ(Undo_AddToUndo(small->iNum, 1, kOpC, 1, UNDO_ALL, 1), UNDO_PUSHED);
     Headless_QueueMessageBoxAnswer(IDNO);
-    EXPECT_EQ(Undo_AddToUndo(big->iNum, 2, 502, 1, UNDO_ALL, 1), UNDO_REFUSED);
+    EXPECT_EQ(Undo_AddToUndo(big->iNum, 2, kOpC, 1, UNDO_ALL, 1), UNDO_REFUSED);
     EXPECT_EQ(iUndoTop, 0);
-    EXPECT_EQ(Undo_HasCommand(502), 0);
+    EXPECT_EQ(Undo_HasCommand(kOpC), 0);
 }
 
 TEST_F(UndoTest, ANewOperationDropsWholeOldGroupsToFitTheBudget)
@@ -164,11 +168,11 @@ TEST_F(UndoTest, ANewOperationDropsWholeOldGroupsToFitTheBudget)
     Layer* b = LayerWithNodes(1, 10);
     int64_t one = Undo_CalculSize(0, UNDO_ALL);
     iUndoMemoryMax = one * 3 + 100;
-    Undo_AddToUndo(a->iNum, 1, 501, 1, UNDO_ALL, 1);
-    Undo_AddToUndo(b->iNum, 2, 501, 1, UNDO_ALL, 1);
-    Undo_AddToUndo(a->iNum, 1, 502, 1, UNDO_ALL, 1);
-    Undo_AddToUndo(a->iNum, 1, 503, 1, UNDO_ALL, 1);
-    EXPECT_EQ(Undo_HasCommand(501), 0);  // both entries of the first group went
+    Undo_AddToUndo(a->iNum, 1, kOpB, 1, UNDO_ALL, 1);
+    Undo_AddToUndo(b->iNum, 2, kOpB, 1, UNDO_ALL, 1);
+    Undo_AddToUndo(a->iNum, 1, kOpC, 1, UNDO_ALL, 1);
+    Undo_AddToUndo(a->iNum, 1, kOpD, 1, UNDO_ALL, 1);
+    EXPECT_EQ(Undo_HasCommand(kOpB), 0);  // both entries of the first group went
     EXPECT_EQ(iUndoTop, 1);
 }
 
@@ -190,7 +194,7 @@ TEST_F(UndoTest, UndoIsOffWithoutCapacityOrBudget)
     EXPECT_EQ(iUndoTop, -1);
     ASSERT_EQ(Undo_SetCapacity(0), 1);
     EXPECT_EQ(AddNodeUndoably(l), UNDO_PUSHED);
-    EXPECT_EQ(Undo_HasCommand(500), 0);
+    EXPECT_EQ(Undo_HasCommand(kOpA), 0);
 }
 
 TEST_F(UndoTest, AThrownAwayLayerComesBackOnUndoAndGoesAgainOnRedo)
@@ -258,7 +262,7 @@ TEST_F(UndoTest, PartsOutsideTheMaskKeepTheirArrayAndCount)
 {
     Layer* l = LayerWithNodes(0, 2);
     Object_Add(l, "O", nullptr, 0, 0, 1);
-    Undo_AddToUndo(0, 1, 373, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1);
+    Undo_AddToUndo(0, 1, CMD_INSTANT_OBJECT, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1);
     Object_Delete(l, 0);
     // A change the registration did not name: the copy's node count must
     // not be put back over the grown array.
@@ -273,9 +277,9 @@ TEST_F(UndoTest, HistoryListsOneLinePerGroupNewestFirst)
 {
     Layer* a = LayerWithNodes(1, 1);
     Layer* b = LayerWithNodes(2, 1);
-    AddNodeUndoably(a, 1, 501);
-    AddNodeUndoably(b, 1, 502);
-    AddNodeUndoably(a, 2, 502);
+    AddNodeUndoably(a, 1, kOpB);
+    AddNodeUndoably(b, 1, kOpC);
+    AddNodeUndoably(a, 2, kOpC);
     EXPECT_EQ(Undo_HistoryCount(1), 2);
     char text[64];
     Undo_HistoryLabel(1, 0, text, sizeof text);
@@ -288,9 +292,9 @@ TEST_F(UndoTest, HistoryListsOneLinePerGroupNewestFirst)
 TEST_F(UndoTest, HistoryDialogAnswersTheChosenLine)
 {
     Layer* a = LayerWithNodes(1, 1);
-    AddNodeUndoably(a, 1, 501);
-    AddNodeUndoably(a, 1, 502);
-    AddNodeUndoably(a, 1, 503);
+    AddNodeUndoably(a, 1, kOpB);
+    AddNodeUndoably(a, 1, kOpC);
+    AddNodeUndoably(a, 1, kOpD);
     Undo_HistoryMenu(1);  // chooses the stack; the popup itself is left at once
     DialogScript script;
     int lines = 0;

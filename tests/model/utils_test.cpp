@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "model/layer.h"
+#include "sdk/commandids.h"
 #include "views/visiblefacet.h"
 #include "platform/headless.h"
 #include "shell/prefs.h"
@@ -124,15 +125,15 @@ TEST_F(UtilsTest, CheckUserAbortRunsNothingButAbandon)
     Headless_RunUntilIdle();
     log.clear();
 
-    PostMessage(hwnd, WM_COMMAND, 600, 0);
+    PostMessage(hwnd, WM_COMMAND, CMD_OPEN_ENVIRONMENT, 0);
     PostMessage(hwnd, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(CheckUserAbort(), 0);
     Headless_RunUntilIdle();
     EXPECT_EQ(log.count(WM_COMMAND), 0u);    // the queued command was dropped
     EXPECT_EQ(log.count(WM_MOUSEMOVE), 1u);  // mouse messages wait for the loop
 
-    PostMessage(hwnd, WM_COMMAND, 601, 0);
-    PostMessage(hwnd, WM_COMMAND, 572, 0);
+    PostMessage(hwnd, WM_COMMAND, CMD_ENVIRONMENT_SAVE_AS, 0);
+    PostMessage(hwnd, WM_COMMAND, CMD_TOOL_ABANDON, 0);
     EXPECT_EQ(CheckUserAbort(), 1);
     Headless_RunUntilIdle();
     EXPECT_EQ(log.count(WM_COMMAND), 0u);

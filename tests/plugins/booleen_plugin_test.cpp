@@ -12,6 +12,7 @@
 #include "booleen/booleen.h"
 #include "model/seltransform.h"
 #include "model/undo.h"
+#include "sdk/statusbar.h"
 #include "shell/plugin.h"
 #include "shell/modelwiring.h"
 #include "shell/toolwiring.h"
@@ -57,7 +58,7 @@ class BoolPluginTest : public coretest::ModelTest {
 
     static LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
-        if (msg == WM_USER + 1 && wParam == 1)
+        if (msg == STATUS_SETTEXT && wParam == STATUS_PROMPT)
             status = reinterpret_cast<const char*>(lParam);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }

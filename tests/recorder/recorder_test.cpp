@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recorder/recorder.h"
+#include "sdk/commandids.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
@@ -29,7 +30,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         // A command that posts work of its own, as tools do: it must come
         // before the next recorded command.
         if (LOWORD(wParam) == 395)
-            PostMessage(hwnd, WM_COMMAND, 576, 0);
+            PostMessage(hwnd, WM_COMMAND, CMD_TOOL_RESUME, 0);
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -113,9 +113,9 @@ TEST_F(KeysTest, EditorBindsACapturedKeyAndRefusesAKeyInUse)
         },
     };
     EXPECT_EQ(script.Run([] { return static_cast<int>(Accelerator_OpenEditor()); }), IDOK);
-    EXPECT_EQ(pKeyBindings[RowOf(301)].key, 'K');
-    EXPECT_EQ(pKeyBindings[RowOf(301)].modifiers, ACCEL_CTRL);
-    EXPECT_EQ(pKeyBindings[RowOf(396)].key, 0);
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_OPEN)].key, 'K');
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_OPEN)].modifiers, ACCEL_CTRL);
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_SEGMENT_DELETE)].key, 0);
     ASSERT_EQ(Headless_MessageBoxCount(), 1);
     EXPECT_STREQ(Headless_MessageBoxText(0), "Nouveau document");
     EXPECT_STREQ(Headless_MessageBoxCaption(0), "Cette commande existe d\xE9j\xE0 pour");
@@ -153,9 +153,9 @@ TEST_F(KeysTest, EditorBindsKeysPressedAfterAMouseClickOnCreate)
         },
     };
     EXPECT_EQ(script.Run([] { return static_cast<int>(Accelerator_OpenEditor()); }), IDOK);
-    EXPECT_EQ(pKeyBindings[RowOf(301)].key, VK_F9);
-    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'K');
-    EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_OPEN)].key, VK_F9);
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].key, 'K');
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].modifiers, ACCEL_CTRL);
 }
 
 TEST_F(KeysTest, EditorCancelPutsBackTheKeysAndGesturesOfItsOpening)
@@ -172,15 +172,15 @@ TEST_F(KeysTest, EditorCancelPutsBackTheKeysAndGesturesOfItsOpening)
         },
         [](HWND dlg) { Click(dlg, kStrokeCreate); },
         [](HWND dlg) {
-            ASSERT_TRUE(Accelerator_GetStroke(RowOf(396)));
-            EXPECT_GE(Accelerator_GetStroke(RowOf(396))->count, 3);
+            ASSERT_TRUE(Accelerator_GetStroke(RowOf(CMD_SEGMENT_DELETE)));
+            EXPECT_GE(Accelerator_GetStroke(RowOf(CMD_SEGMENT_DELETE))->count, 3);
             Click(dlg, IDCANCEL);
         },
     };
     EXPECT_EQ(script.Run([] { return static_cast<int>(Accelerator_OpenEditor()); }), IDCANCEL);
-    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
-    EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
-    const Stroke* s = Accelerator_GetStroke(RowOf(396));
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].key, 'N');
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].modifiers, ACCEL_CTRL);
+    const Stroke* s = Accelerator_GetStroke(RowOf(CMD_SEGMENT_DELETE));
     EXPECT_TRUE(!s || s->count == 0);
 }
 
@@ -189,7 +189,7 @@ TEST_F(KeysTest, EditorFindsTheCommandOfADrawnGestureAndPlaysAGestureBackOnAClic
     Stroke right{};
     for (int x = 0; x <= 60; x += 10)
         Stroke_AddPoint(host, &right, x, 0);
-    ASSERT_EQ(Accelerator_SetGesture(RowOf(397), &right), 1);
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(CMD_SEGMENT_CHANGE_LENGTH), &right), 1);
     ULONGLONG playback = 0;
     DialogScript script;
     script.steps = {

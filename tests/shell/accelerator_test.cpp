@@ -34,7 +34,7 @@ TEST_F(KeysTest, CtrlNPostsItsCommandOncePerKeyDownAndCtrlAlonePostsModifierChan
     Headless_KeyUp('N');
     Headless_KeyUp(VK_CONTROL);
     Pump();
-    EXPECT_EQ(Commands(), (std::vector<int>{577, 300, 300, 577}));
+    EXPECT_EQ(Commands(), (std::vector<int>{CMD_MODIFIERS_CHANGED, CMD_FILE_NEW, CMD_FILE_NEW, CMD_MODIFIERS_CHANGED}));
 }
 
 TEST_F(KeysTest, ModifiersMustMatchExactlyAndInternalRowsNeverAnswer)
@@ -94,9 +94,10 @@ TEST_P(WheelTest, DeltasAreSummedAndEach120StepsByItsSign)
 }
 
 INSTANTIATE_TEST_SUITE_P(Wheel, WheelTest,
-                         ::testing::Values(WheelCase{{-120}, {315}}, WheelCase{{120}, {316}},
-                                           WheelCase{{-240}, {315, 315}}, WheelCase{{-40, -40, -40}, {315}},
-                                           WheelCase{{-40, -40}, {}}, WheelCase{{-60, 60, 120}, {316}}));
+                         ::testing::Values(WheelCase{{-120}, {CMD_ZOOM_IN}}, WheelCase{{120}, {CMD_ZOOM_OUT}},
+                                           WheelCase{{-240}, {CMD_ZOOM_IN, CMD_ZOOM_IN}},
+                                           WheelCase{{-40, -40, -40}, {CMD_ZOOM_IN}}, WheelCase{{-40, -40}, {}},
+                                           WheelCase{{-60, 60, 120}, {CMD_ZOOM_OUT}}));
 
 // A block with three records: 300 with Ctrl+N and a three-point gesture, an
 // id that no row has (its gesture skipped), and 395 with V.
@@ -104,9 +105,9 @@ std::vector<uint8_t> HandBuiltBlock()
 {
     std::vector<uint8_t> b;
     Put(&b, {3});
-    Put(&b, {300, 'N', 2, 3, 0x1234, 0x5678, 0, 0, 10, 0, 10, 10, 2, 4});
+    Put(&b, {CMD_FILE_NEW, 'N', 2, 3, 0x1234, 0x5678, 0, 0, 10, 0, 10, 10, 2, 4});
     Put(&b, {999, 'Q', 0, 2, 0, 0, 1, 1, 2, 2, 3});
-    Put(&b, {395, 'V', 0, 0, 0, 0});
+    Put(&b, {CMD_SEGMENT_CREATE, 'V', 0, 0, 0, 0});
     return b;
 }
 
@@ -117,7 +118,7 @@ TEST_F(KeysTest, BlockFromHandBuiltBytesReadsAndWritesBackInRowOrder)
     ASSERT_EQ(Accelerator_ReadBlock(&p, block.data() + block.size(), nullptr, 1), 1);
     EXPECT_EQ(p, block.data() + block.size());
 
-    const int newDoc = RowOf(300), open = RowOf(301), segment = RowOf(395);
+    const int newDoc = RowOf(CMD_FILE_NEW), open = RowOf(CMD_FILE_OPEN), segment = RowOf(CMD_SEGMENT_CREATE);
     EXPECT_EQ(pKeyBindings[newDoc].key, 'N');
     EXPECT_EQ(pKeyBindings[newDoc].modifiers, ACCEL_CTRL);
     const Stroke* s = Accelerator_GetStroke(newDoc);
@@ -136,9 +137,9 @@ TEST_F(KeysTest, BlockFromHandBuiltBytesReadsAndWritesBackInRowOrder)
     Put(&expected, {NB_FUNC});
     for (const Func& r : aFunc) {
         if (r.id == 300)
-            Put(&expected, {300, 'N', 2, 3, 0, 0, 0, 0, 10, 0, 10, 10, 2, 4});
+            Put(&expected, {CMD_FILE_NEW, 'N', 2, 3, 0, 0, 0, 0, 10, 0, 10, 10, 2, 4});
         else if (r.id == 395)
-            Put(&expected, {395, 'V', 0, 0, 0, 0});
+            Put(&expected, {CMD_SEGMENT_CREATE, 'V', 0, 0, 0, 0});
         else
             Put(&expected, {r.id, 0, 0, 0, 0, 0});
     }
@@ -155,7 +156,7 @@ TEST_F(KeysTest, OutOfRangeDirectionCodesAreCodedAgainFromThePoints)
     Put(&b, {1, 395, 'V', 0, 3, 0, 0, 0, 0, 10, 0, 10, 10, 9, -3});
     const unsigned char* p = b.data();
     ASSERT_EQ(Accelerator_ReadBlock(&p, b.data() + b.size(), nullptr, 1), 1);
-    const Stroke* s = Accelerator_GetStroke(RowOf(395));
+    const Stroke* s = Accelerator_GetStroke(RowOf(CMD_SEGMENT_CREATE));
     ASSERT_EQ(s->count, 3);
     EXPECT_EQ(s->codes[0], 2);
     EXPECT_EQ(s->codes[1], 4);
@@ -179,7 +180,7 @@ TEST_P(DamagedBlockTest, IsRefusedWithABoxAndChangesNothing)
     EXPECT_EQ(Accelerator_ReadBlock(&p, bytes.data() + bytes.size(), nullptr, 1), 0);
     EXPECT_EQ(p, bytes.data());
     EXPECT_TRUE(SameBindings(before, NB_FUNC));
-    EXPECT_EQ(Accelerator_GetStroke(RowOf(300)), nullptr);
+    EXPECT_EQ(Accelerator_GetStroke(RowOf(CMD_FILE_NEW)), nullptr);
     ASSERT_EQ(Headless_MessageBoxCount(), 1);
     EXPECT_STREQ(Headless_MessageBoxText(0), "accelerator");
     EXPECT_STREQ(Headless_MessageBoxCaption(0), GetParam().caption);
@@ -223,8 +224,8 @@ TEST_F(KeysTest, SavedFileLoadsBackAndAFileOfAnotherKindIsRefused)
     Stroke_AddPoint(host, &s, 0, 0);
     Stroke_AddPoint(host, &s, 0, -20);
     Stroke_AddPoint(host, &s, 20, -20);
-    ASSERT_EQ(Accelerator_SetGesture(RowOf(396), &s), 1);
-    pKeyBindings[RowOf(396)].key = VK_F2;
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(CMD_SEGMENT_DELETE), &s), 1);
+    pKeyBindings[RowOf(CMD_SEGMENT_DELETE)].key = VK_F2;
     ASSERT_EQ(Accelerator_SaveFileTo(path.c_str()), 1);
     const std::vector<uint8_t> saved = ReadAll(path);
     ASSERT_GE(saved.size(), 12u);
@@ -236,7 +237,7 @@ TEST_F(KeysTest, SavedFileLoadsBackAndAFileOfAnotherKindIsRefused)
     Stock();
     ASSERT_EQ(Accelerator_LoadFileFrom(path.c_str()), 1);
     EXPECT_TRUE(SameBindings(before, NB_FUNC));
-    const Stroke* back = Accelerator_GetStroke(RowOf(396));
+    const Stroke* back = Accelerator_GetStroke(RowOf(CMD_SEGMENT_DELETE));
     ASSERT_EQ(back->count, 3);
     EXPECT_EQ(back->codes[0], 0);
     EXPECT_EQ(back->codes[1], 2);
@@ -244,7 +245,7 @@ TEST_F(KeysTest, SavedFileLoadsBackAndAFileOfAnotherKindIsRefused)
     // The same bytes with an environment file's magic.
     std::vector<uint8_t> other = saved;
     std::memcpy(other.data(), "VMEN", 4);
-    pKeyBindings[RowOf(300)].key = 'M';
+    pKeyBindings[RowOf(CMD_FILE_NEW)].key = 'M';
     const std::vector<KeyBinding> kept = Snapshot(NB_FUNC);
     WriteAll(path, other);
     EXPECT_EQ(Accelerator_LoadFileFrom(path.c_str()), 0);

@@ -77,7 +77,7 @@ TEST_F(CommandTableTest, RecordsHoldWhatTheUserInterfaceReads)
     for (const Func& f : aFunc) {
         if (!f.szName[0])
             unnamed++;
-        if (f.bMode[2])
+        if (f.bMode[FUNC_MODE_REPEATABLE])
             repeatable++;
         if (f.iKey)
             keyed++;
@@ -96,8 +96,10 @@ TEST_F(CommandTableTest, RecordsHoldWhatTheUserInterfaceReads)
     // Read as the library reads them: the key words at offsets 168 to 180.
     struct Key {
         int id, key, shift, ctrl, alt;
-    } keys[] = {{302, 83, 0, 1, 0}, {312, 90, 1, 1, 0}, {309, 86, 0, 1, 1}, {605, 82, 1, 1, 1},
-                {385, 79, 0, 0, 0}, {571, 13, 0, 0, 0}, {342, 43, 1, 0, 0}, {300, 78, 0, 1, 0}};
+    } keys[] = {
+        {CMD_FILE_SAVE, 83, 0, 1, 0},       {CMD_REDO, 90, 1, 1, 0},         {CMD_EDIT_PASTE_ON_SELECTION, 86, 0, 1, 1},
+        {CMD_RECORD, 82, 1, 1, 1},          {CMD_RESERVED_385, 79, 0, 0, 0}, {CMD_TOOL_END, 13, 0, 0, 0},
+        {CMD_CAMERA_BACKWARD, 43, 1, 0, 0}, {CMD_FILE_NEW, 78, 0, 1, 0}};
     for (const Key& k : keys) {
         const Func* f = Command_FindRecord(k.id, nullptr);
         ASSERT_NE(f, nullptr) << k.id;
@@ -109,9 +111,9 @@ TEST_F(CommandTableTest, RecordsHoldWhatTheUserInterfaceReads)
         EXPECT_EQ(words[2], k.ctrl) << k.id;
         EXPECT_EQ(words[3], k.alt) << k.id;
     }
-    EXPECT_EQ(Command_FindRecord(385, nullptr)->iClass, FUNC_CLASS_INTERNAL);
+    EXPECT_EQ(Command_FindRecord(CMD_RESERVED_385, nullptr)->iClass, FUNC_CLASS_INTERNAL);
     int row = -1;
-    ASSERT_NE(Command_FindRecord(350, &row), nullptr);
+    ASSERT_NE(Command_FindRecord(CMD_LIGHTS_DIALOG, &row), nullptr);
     EXPECT_EQ(row, 288);
     EXPECT_STREQ(Command_GetName(395), "Cr\xE9"
                                        "er un segment");
@@ -150,8 +152,12 @@ TEST_F(CommandTableTest, StockButtonsFollowTheirCategories)
     EXPECT_EQ(kinds[8], 6);
     struct Combo {
         int command, category, width, style, right;
-    } combos[] = {{335, 4, 110, 0, 0},   {363, 7, 100, 256, 592}, {364, 7, 100, 256, 559},
-                  {365, 7, 100, 0, 532}, {366, 7, 100, 256, 593}, {387, 11, 150, 16, 508}};
+    } combos[] = {{CMD_RENDER_MODES, 4, 110, 0, 0},
+                  {CMD_PLANE_COMBO, 7, 100, 256, CMD_PLANE_MENU},
+                  {CMD_PROJECTION_COMBO, 7, 100, 256, CMD_PROJECTION_MENU},
+                  {CMD_VIEW_SCALES, 7, 100, 0, CMD_METRIC_SETTINGS},
+                  {CMD_ENVIRONMENT_COMBO, 7, 100, 256, CMD_ENVIRONMENT_MANAGER},
+                  {CMD_LAYER_COMBO, 11, 150, 16, CMD_LAYER_COMBINATIONS}};
     for (const Combo& c : combos) {
         auto it = std::find_if(std::begin(aToolButton), std::end(aToolButton),
                                [&](const XButtonInfo& b) { return b.kind == 8 && b.idPlain == c.command; });
@@ -222,16 +228,16 @@ class DispatchTest : public ProgramTest {
 
 TEST_F(DispatchTest, ModesDisableTheCommandsTheirRecordsRefuse)
 {
-    bFlag[7] = 1;  // a tool waits for a point
-    EXPECT_EQ(Command_IsAllowed(395), 0);
-    EXPECT_EQ(Command_IsAllowed(645), 1);
-    EXPECT_EQ(Query(395) & CMD_DISABLED, CMD_DISABLED);
+    bFlag[XMODE_WAIT_POINT] = 1;  // a tool waits for a point
+    EXPECT_EQ(Command_IsAllowed(CMD_SEGMENT_CREATE), 0);
+    EXPECT_EQ(Command_IsAllowed(CMD_HELP), 1);
+    EXPECT_EQ(Query(CMD_SEGMENT_CREATE) & CMD_DISABLED, CMD_DISABLED);
     // The overview's toggle is allowed in that mode and has nothing against it.
-    EXPECT_EQ(Query(320) & CMD_DISABLED, 0);
-    bFlag[7] = 0;
-    bFlag[1] = 1;  // four views: an orthographic view kind may run
-    EXPECT_EQ(Query(327) & CMD_DISABLED, 0);
-    EXPECT_EQ(Query(504), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_OVERVIEW_PANEL) & CMD_DISABLED, 0);
+    bFlag[XMODE_WAIT_POINT] = 0;
+    bFlag[XMODE_FOUR_VIEWS] = 1;  // four views: an orthographic view kind may run
+    EXPECT_EQ(Query(CMD_VIEW_TOP) & CMD_DISABLED, 0);
+    EXPECT_EQ(Query(CMD_FILE_QUIT), CMD_DISABLED);
 }
 
 TEST_F(DispatchTest, RefusalBeepsOnlyOutsideModalModeWithThePreferenceOn)
@@ -240,15 +246,15 @@ TEST_F(DispatchTest, RefusalBeepsOnlyOutsideModalModeWithThePreferenceOn)
         int modal, preference, beeps;
     } cases[] = {{0, 1, 1}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}};
     for (const Case& c : cases) {
-        bFlag[5] = c.modal;
+        bFlag[XMODE_MODAL] = c.modal;
         bBeep = c.preference;
-        bFlag[7] = 1;
+        bFlag[XMODE_WAIT_POINT] = 1;
         const int before = Headless_BeepCount();
-        EXPECT_EQ(Execute(504) & CMD_DISABLED, CMD_DISABLED);
+        EXPECT_EQ(Execute(CMD_FILE_QUIT) & CMD_DISABLED, CMD_DISABLED);
         EXPECT_EQ(Headless_BeepCount() - before, c.beeps) << c.modal << c.preference;
-        bFlag[7] = 0;
+        bFlag[XMODE_WAIT_POINT] = 0;
     }
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     bBeep = 1;
     EXPECT_NE(hwndMain, nullptr) << "the refused quit changed nothing";
 }
@@ -263,23 +269,23 @@ TEST_F(DispatchTest, IdsOutsideEveryRangeChangeNothing)
         MSG msg;
         EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) << id;
     }
-    EXPECT_EQ(Command_Dispatch(hwndMain, 299, 0, 0, 1, 0x40), 0);
+    EXPECT_EQ(Command_Dispatch(hwndMain, FUNC_FIRST_ID - 1, 0, 0, 1, 0x40), 0);
 }
 
 TEST_F(DispatchTest, UndoSeriesPostsOneUndoPerStep)
 {
     Headless_RunUntilIdle();
-    EXPECT_EQ(Execute(13000 + 2), 0);
-    EXPECT_EQ(PostedCommands(311), 3);
+    EXPECT_EQ(Execute(CMD_UNDO_SERIES + 2), 0);
+    EXPECT_EQ(PostedCommands(CMD_UNDO), 3);
     Headless_RunUntilIdle();
-    EXPECT_EQ(Execute(14000), 0);
-    EXPECT_EQ(PostedCommands(312), 1);
+    EXPECT_EQ(Execute(CMD_REDO_SERIES), 0);
+    EXPECT_EQ(PostedCommands(CMD_REDO), 1);
     Headless_RunUntilIdle();
     // Refused silently while a mode forbids undo.
-    bFlag[9] = 1;
+    bFlag[XMODE_JOINTS] = 1;
     const int beeps = Headless_BeepCount();
-    EXPECT_EQ(Execute(13000 + 4), 0);
-    EXPECT_EQ(PostedCommands(311), 0);
+    EXPECT_EQ(Execute(CMD_UNDO_SERIES + 4), 0);
+    EXPECT_EQ(PostedCommands(CMD_UNDO), 0);
     EXPECT_EQ(Headless_BeepCount(), beeps);
 }
 
@@ -287,13 +293,13 @@ TEST_F(DispatchTest, CommandsThatCannotActAreRefusedNotIgnored)
 {
     // The Boolean tool on a model without two objects: grey in a query, a
     // beep when run, nothing else.
-    EXPECT_EQ(Query(492), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_BOOLEAN_UNION), CMD_DISABLED);
     const int beeps = Headless_BeepCount();
-    EXPECT_EQ(Execute(492), CMD_DISABLED);
+    EXPECT_EQ(Execute(CMD_BOOLEAN_UNION), CMD_DISABLED);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
     EXPECT_EQ(bToolRunning, 0);
     // Commands with a record and no action answer their modes and stay silent.
-    for (int id : {303, 313, 323, 476, 648}) {
+    for (int id : {CMD_FILE_MERGE, CMD_COPY_XYZ, CMD_DRAWING_FULL_WINDOW, CMD_QUANTITIES_EXPORT, CMD_RENDER_BEAM}) {
         EXPECT_EQ(Query(id), 0) << id;
         EXPECT_EQ(Execute(id), 0) << id;
     }
@@ -303,38 +309,38 @@ TEST_F(DispatchTest, CommandsThatCannotActAreRefusedNotIgnored)
 TEST_F(DispatchTest, AnyCommandEndsTheErasedPicture)
 {
     bEraseDrawWin = 1;
-    Query(320);
+    Query(CMD_OVERVIEW_PANEL);
     EXPECT_EQ(bEraseDrawWin, 0);
 }
 
 TEST_F(DispatchTest, RecorderCommandsFollowTheRecorderState)
 {
-    EXPECT_EQ(Query(605), 0);
-    EXPECT_EQ(Query(606), 0);
+    EXPECT_EQ(Query(CMD_RECORD), 0);
+    EXPECT_EQ(Query(CMD_PLAY), 0);
     iRecorderPlaying = 1;
-    EXPECT_EQ(Query(605), CMD_DISABLED);
-    EXPECT_EQ(Query(606), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_RECORD), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_PLAY), CMD_DISABLED);
     iRecorderPlaying = 0;
     iRecorderRecording = 1;
-    EXPECT_EQ(Query(605), 0);
-    EXPECT_EQ(Query(606), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_RECORD), 0);
+    EXPECT_EQ(Query(CMD_PLAY), CMD_DISABLED);
     iRecorderRecording = 0;
 }
 
 TEST_F(DispatchTest, RepeatWithNothingToRepeatBeepsEvenInAModalMode)
 {
     sCommandRepeat = {-1, 0, 0};
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     const int beeps = Headless_BeepCount();
-    Execute(392);
-    bFlag[5] = 0;
+    Execute(CMD_REPEAT);
+    bFlag[XMODE_MODAL] = 0;
     // 392 is allowed by its record only outside modal modes: the refusal is silent.
     EXPECT_EQ(Headless_BeepCount(), beeps);
-    Execute(392);
+    Execute(CMD_REPEAT);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
-    sCommandRepeat = {462, 7, 8};
+    sCommandRepeat = {CMD_ALIGN_XYZ, 7, 8};
     Headless_RunUntilIdle();
-    Execute(392);
+    Execute(CMD_REPEAT);
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, hwndMain, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(LOWORD(msg.wParam), 462);

@@ -9,6 +9,7 @@
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "shell/file.h"
 #include "shell/initmenu.h"
 #include "shell/natif.h"
@@ -133,13 +134,13 @@ TEST_F(DocumentRoadTest, QuittingAsksAndACancelledSaveAsKeepsTheProgram)
     COMMDLGANSWER cancel{};
     cancel.cancel = TRUE;
     CommDlg_QueueAnswer(&cancel);
-    Execute(504);
+    Execute(CMD_FILE_QUIT);
     EXPECT_NE(nullptr, hwndMain) << "the program goes on";
     EXPECT_EQ(1, bDocumentModified);
     EXPECT_FALSE(HasPreference("Fenetre plein ecran")) << "nothing stored yet";
 
     bDocumentModified = 0;
-    Execute(504);
+    Execute(CMD_FILE_QUIT);
     EXPECT_EQ(nullptr, hwndMain);
     for (const char* name : {"Fenetre plein ecran", "Nombre de fichiers memorises", "Tableau des clicview"})
         EXPECT_TRUE(HasPreference(name)) << name;
@@ -193,14 +194,14 @@ TEST_F(DocumentRoadTest, TheClipboardCommandsFollowTheSelection)
     ASSERT_TRUE(Start());
     Layer* l = pLayerCur;
     Node_Add(l, 1, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-    EXPECT_EQ(CMD_DISABLED, Query(307) & CMD_DISABLED);
-    EXPECT_EQ(CMD_DISABLED, Query(308) & CMD_DISABLED);
+    EXPECT_EQ(CMD_DISABLED, Query(CMD_EDIT_COPY) & CMD_DISABLED);
+    EXPECT_EQ(CMD_DISABLED, Query(CMD_EDIT_PASTE) & CMD_DISABLED);
     Selection_AddNode(l, 0, 0, 0, 0);
-    EXPECT_EQ(0, Query(306) & CMD_DISABLED);
-    Execute(306);
+    EXPECT_EQ(0, Query(CMD_EDIT_CUT) & CMD_DISABLED);
+    Execute(CMD_EDIT_CUT);
     EXPECT_EQ(0, l->iNbNode);
-    EXPECT_EQ(0, Query(308) & CMD_DISABLED);
-    Execute(308);
+    EXPECT_EQ(0, Query(CMD_EDIT_PASTE) & CMD_DISABLED);
+    Execute(CMD_EDIT_PASTE);
     EXPECT_EQ(1, l->iNbNode);
 }
 

@@ -147,8 +147,8 @@ TEST_F(EnvironmentTest, HandBuiltStreamMakesItsBarsRefreshedFromTheStockRows)
     EXPECT_EQ(items[3].comboWidth, 150);  // stored 90, the stock row says 150
     EXPECT_EQ(items[3].idRight, 508);
 
-    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
-    EXPECT_EQ(pKeyBindings[RowOf(311)].key, 0);  // not listed: no key
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].key, 'N');
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_UNDO)].key, 0);  // not listed: no key
 }
 
 // What a user sees of the bars: which, where, shown or not, with which buttons.
@@ -193,7 +193,7 @@ TEST_F(EnvironmentTest, SavedThenLoadedGivesTheSameBarsPlacesButtonsAndBindings)
     Stroke s{};
     for (int x = 0; x <= 40; x += 10)
         Stroke_AddPoint(host, &s, x, x / 2);
-    ASSERT_EQ(Accelerator_SetGesture(RowOf(397), &s), 1);
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(CMD_SEGMENT_CHANGE_LENGTH), &s), 1);
     const std::string bars = DescribeBars();
     const std::vector<KeyBinding> bindings(pKeyBindings, pKeyBindings + NB_FUNC);
     const std::string path = DataPath("saved.ENV");
@@ -206,8 +206,8 @@ TEST_F(EnvironmentTest, SavedThenLoadedGivesTheSameBarsPlacesButtonsAndBindings)
     EXPECT_EQ(EnvironmentManager_Load(0, path.c_str(), 1), 1);
     EXPECT_EQ(DescribeBars(), bars);
     EXPECT_EQ(std::memcmp(bindings.data(), pKeyBindings, sizeof(KeyBinding) * NB_FUNC), 0);
-    ASSERT_TRUE(Accelerator_GetStroke(RowOf(397)));
-    EXPECT_EQ(Accelerator_GetStroke(RowOf(397))->count, 5);
+    ASSERT_TRUE(Accelerator_GetStroke(RowOf(CMD_SEGMENT_CHANGE_LENGTH)));
+    EXPECT_EQ(Accelerator_GetStroke(RowOf(CMD_SEGMENT_CHANGE_LENGTH))->count, 5);
 }
 
 struct Damaged {
@@ -339,8 +339,8 @@ TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfter
                                         "Type de rendu", "S\xE9lection"}));
     // Of the panels this program has, the layer, numeric and snap bars are the ones shown.
     EXPECT_EQ(ShownDialogBars(), (std::vector<int>{BAR_LAYER, BAR_AIDENUM, BAR_SNAP}));
-    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
-    EXPECT_EQ(pKeyBindings[RowOf(300)].modifiers, ACCEL_CTRL);
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].key, 'N');
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].modifiers, ACCEL_CTRL);
     for (int i = 0; i < Headless_MessageBoxCount(); ++i)
         ADD_FAILURE() << Headless_MessageBoxText(i) << " / " << Headless_MessageBoxCaption(i);
 
@@ -420,8 +420,8 @@ TEST_F(EnvironmentTest, NewEnvironmentShowsOnlyTheLayerBarAndTheVisiblePilot)
     EXPECT_EQ(ShownToolbars(), std::vector<std::string>{"pilot_h"});
     EXPECT_EQ(ShownDialogBars(), std::vector<int>{BAR_LAYER});
     // The commands it leaves out have no key.
-    EXPECT_EQ(pKeyBindings[RowOf(656)].key, 0);
-    EXPECT_EQ(pKeyBindings[RowOf(300)].key, 'N');
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_DEBUG)].key, 0);
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].key, 'N');
 }
 
 }  // namespace

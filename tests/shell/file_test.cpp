@@ -186,7 +186,7 @@ TEST_F(FileTest, ANativeDocumentOpensByItsPath)
     EXPECT_EQ(path, szDocPath);
     EXPECT_EQ((std::vector<std::string>{path, "a"}), Recent());
     EXPECT_EQ(0, bDocumentModified);
-    EXPECT_EQ(0, bFlag[5]);
+    EXPECT_EQ(0, bFlag[XMODE_MODAL]);
     EXPECT_EQ(0, WaitCursor(2));
     EXPECT_EQ(0, Headless_MessageBoxCount());
 }
@@ -246,7 +246,7 @@ TEST_F(FileTest, OtherFilesGoToTheirReaderOrTheRecognisers)
     EXPECT_STREQ("Nouveau", szDocPath);
     ASSERT_EQ(1, Headless_MessageBoxCount());
     EXPECT_STREQ("Aucun filtre n'a r\xe9ussi \xe0 interpr\xe9ter ce fichier.", Headless_MessageBoxText(0));
-    EXPECT_EQ(0, bFlag[5]);
+    EXPECT_EQ(0, bFlag[XMODE_MODAL]);
 }
 
 TEST_F(FileTest, AVanishedRecentEntryIsRemovedAndTheListKeepsItsSize)
@@ -292,10 +292,10 @@ TEST_F(FileTest, AutosaveWaitsWhileAToolWaitsForAPoint)
     iAutoSaveMinutes = 5;
     File_ArmAutoSaveTimer(hwndMain);
 
-    bFlag[7] = 1;
+    bFlag[XMODE_WAIT_POINT] = 1;
     Headless_RunFor(5 * 60000 + 2500);
     EXPECT_FALSE(Exists(autosave));
-    bFlag[7] = 0;
+    bFlag[XMODE_WAIT_POINT] = 0;
     Headless_RunFor(1000);
     EXPECT_TRUE(Exists(autosave));
     EXPECT_STREQ("Nouveau", szDocPath) << "the autosave leaves the document as it is";
@@ -406,7 +406,7 @@ TEST_F(FileTest, BadFilesOpenedSayWhyInsteadOfShowingAnEmptyDocument)
                 << Headless_MessageBoxText(before);
             EXPECT_STREQ("Nouveau", szDocPath);
             EXPECT_EQ(0, Layer_GetPtr(0)->iNbNode);
-            EXPECT_EQ(0, bFlag[5]);
+            EXPECT_EQ(0, bFlag[XMODE_MODAL]);
             EXPECT_EQ(0, WaitCursor(2));
         }
     }

@@ -175,7 +175,7 @@ TEST_F(FileNameTest, DialogStartsInThePathsFolderAndReturnsTheChosenType)
         EXPECT_EQ(c.chosen, Run(FILENAME_SAVE * c.save + FILENAME_AUTOSAVE * !c.save, start, c.save, c.noOverwrite));
         EXPECT_EQ(c.result ? dir_ + "/" + c.result : start, std::string(path_));
         EXPECT_EQ(boxes + (c.reply ? 1 : 0), Headless_MessageBoxCount());
-        EXPECT_EQ(0, bFlag[5]);
+        EXPECT_EQ(0, bFlag[XMODE_MODAL]);
     }
 
     // Without a folder the name is proposed in the default folder; a name
@@ -204,7 +204,7 @@ void LookAndCancel(void* context)
     char title[64] = "";
     GetWindowText(dlg, title, sizeof title);
     seen->title = title;
-    seen->lockedFlag = bFlag[5];
+    seen->lockedFlag = bFlag[XMODE_MODAL];
     PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
 }
 
@@ -227,7 +227,7 @@ TEST_F(FileNameTest, DialogIsTitledAndLocksTheInterface)
         ALLOCPTR(&filter, 0, 0);
         EXPECT_EQ(c.title, seen.title);
         EXPECT_EQ(c.lock, seen.lockedFlag);
-        EXPECT_EQ(0, bFlag[5]);
+        EXPECT_EQ(0, bFlag[XMODE_MODAL]);
     }
 }
 

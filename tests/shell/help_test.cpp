@@ -579,9 +579,9 @@ TEST_F(HelpCommands, ContextHelpBeepsWithoutATopicAndRefusesAnUnknownCommand)
     ASSERT_TRUE(Start());
     szHelpContext[0] = 0;
     const int beeps = Headless_BeepCount(), boxes = Headless_MessageBoxCount();
-    SendMessage(hwndMain, WM_COMMAND, 645, 0);
+    SendMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
-    SendMessage(hwndMain, WM_COMMAND, 645, 299);
+    SendMessage(hwndMain, WM_COMMAND, CMD_HELP, FUNC_FIRST_ID - 1);
     EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
 
     // With a command id, its name becomes the topic the search looks for.
@@ -591,7 +591,7 @@ TEST_F(HelpCommands, ContextHelpBeepsWithoutATopicAndRefusesAnUnknownCommand)
         searched = ItemText(dlg, 1000);
         PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     }};
-    script.Run([] { return int(SendMessage(hwndMain, WM_COMMAND, 645, 530)); });
+    script.Run([] { return int(SendMessage(hwndMain, WM_COMMAND, CMD_HELP, CMD_CUSTOMIZE_DIALOG)); });
     EXPECT_EQ(searched, "Ouvrir le dialogue personnaliser#");
     EXPECT_STREQ(szHelpContext, "Ouvrir le dialogue personnaliser");
 }
@@ -607,9 +607,9 @@ TEST_F(HelpCommands, F1WhileAToolRunsWithoutABrowserIsReported)
     fs::create_directories(empty);
     setenv("PATH", empty.c_str(), 1);
     szBrowserCommand[0] = 0;
-    PostMessage(hwndMain, WM_COMMAND, 395, 0);  // "Créer un segment"
+    PostMessage(hwndMain, WM_COMMAND, CMD_SEGMENT_CREATE, 0);  // "Créer un segment"
     Headless_RunUntilIdle();
-    ASSERT_NE(bFlag[7], 0) << "the tool waits for a point";
+    ASSERT_NE(bFlag[XMODE_WAIT_POINT], 0) << "the tool waits for a point";
     SendMessage(hwndMain, WM_MENUSELECT, MAKEWPARAM(395, MF_STRING), 0);
     const int boxes = Headless_MessageBoxCount();
     Headless_KeyPress(VK_F1);
@@ -627,8 +627,9 @@ TEST_F(HelpCommands, MenuCommandsOpenTheirDialogs)
         int command;
         const char* caption;
     } cases[] = {
-        {536, "Moteur de Recherche"},   {529, "Barres d'outils"},         {530, "Personnaliser"},
-        {635, "Fond de la Fen\xEAtre"}, {541, "R\xE9glage de la Grille"}, {591, "Couleur des Axes"},
+        {CMD_HELP_SEARCH, "Moteur de Recherche"},       {CMD_TOOLBARS_DIALOG, "Barres d'outils"},
+        {CMD_CUSTOMIZE_DIALOG, "Personnaliser"},        {CMD_BACKGROUND_SETTINGS, "Fond de la Fen\xEAtre"},
+        {CMD_GRID_SETTINGS, "R\xE9glage de la Grille"}, {CMD_AXES_COLOURS, "Couleur des Axes"},
     };
     for (const auto& c : cases) {
         std::string caption;

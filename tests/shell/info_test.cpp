@@ -1,4 +1,5 @@
 // The splash screen, the About window, the model statistics and the debug window.
+#include "sdk/commandids.h"
 #include "shell/info.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST_F(InfoTest, SplashGoesAfterThreeSecondsOrAtTheFirstKey)
 
 TEST_F(InfoTest, AboutShowsTheVersionAndTheFirstClickCloses)
 {
-    Command_Dispatch(hwndMain, 537, 0, 0, 1, 0);
+    Command_Dispatch(hwndMain, CMD_ABOUT, 0, 0, 1, 0);
     Headless_RunUntilIdle();
     HWND about = TopPopup();
     ASSERT_NE(about, nullptr);
@@ -122,7 +123,7 @@ TEST_F(InfoTest, StatisticsListEveryLayerAndTheirTotals)
         }
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
     }};
-    script.Run([] { return Command_Dispatch(hwndMain, 514, 0, 0, 1, 0); });
+    script.Run([] { return Command_Dispatch(hwndMain, CMD_LAYER_INFO, 0, 0, 1, 0); });
     // Cameras are objects but not curves.
     EXPECT_EQ(lines,
               (std::vector<std::string>{"000\t0\t0\t0\t0\t0\t0", "007\t3\t1\t0\t3\t2\t0", "012\t2\t1\t0\t0\t0\t0"}));
@@ -148,10 +149,10 @@ TEST_F(InfoTest, StatisticsOfAnEmptyModelShowZeros)
 
 TEST_F(InfoTest, DebugWindowOpensOnceAndItsCloseBoxCloses)
 {
-    Command_Dispatch(hwndMain, 656, 0, 0, 1, 0);
+    Command_Dispatch(hwndMain, CMD_DEBUG, 0, 0, 1, 0);
     HWND first = hwndDebug;
     ASSERT_TRUE(IsWindow(first));
-    Command_Dispatch(hwndMain, 656, 0, 0, 1, 0);
+    Command_Dispatch(hwndMain, CMD_DEBUG, 0, 0, 1, 0);
     EXPECT_EQ(hwndDebug, first);
     // The close box posts its child id to the main window.
     HWND frame = GetParent(first);

@@ -1,5 +1,6 @@
 // Start-up in its order and its failures, the command line, the file types,
 // the undo budget, and the quit sequence.
+#include "sdk/commandids.h"
 #include "shell/init.h"
 
 #include <gtest/gtest.h>
@@ -225,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UndoSizeTest,
 TEST_F(InitTest, QuittingInFourViewsKeepsThePerspectiveAsTheLastView)
 {
     ASSERT_TRUE(Start());
-    Command_Dispatch(hwndMain, 333, 0, 0, 1, 0);
+    Command_Dispatch(hwndMain, CMD_FOUR_VIEWS, 0, 0, 1, 0);
     ASSERT_EQ(iLastShow, VIEW_FOUR);
     // The close box and "Quitter" wait for the four views to close; the end of
     // the session quits whatever is shown.
@@ -299,10 +300,10 @@ TEST_F(InitTest, TheDimensionPalettesStyleSurvivesARestart)
 TEST_F(InitTest, CloseBoxDoesNothingWhileAModeRefusesQuitting)
 {
     ASSERT_TRUE(Start());
-    bFlag[5] = 1;
+    bFlag[XMODE_MODAL] = 1;
     SendMessage(hwndMain, WM_CLOSE, 0, 0);
     EXPECT_NE(hwndMain, nullptr);
-    bFlag[5] = 0;
+    bFlag[XMODE_MODAL] = 0;
     SendMessage(hwndMain, WM_CLOSE, 0, 0);
     EXPECT_EQ(hwndMain, nullptr);
 }

@@ -1,6 +1,7 @@
 // The main window's answers: the user-interface library's notifications, menu
 // help, the menu refresh and the render-mode combo box; the window as the
 // bars leave it.
+#include "sdk/commandids.h"
 #include "shell/main.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST_F(MainTest, NewEnvironmentRepaintsWhereTheDeletedToolbarsWere)
     Headless_AdvanceClock(4000);  // the splash screen goes
     Headless_RunUntilIdle();
     const vtest::Picture before = vtest::captureScreen();
-    SendMessage(hwndMain, WM_COMMAND, 599, 0);
+    SendMessage(hwndMain, WM_COMMAND, CMD_ENVIRONMENT_NEW, 0);
     Headless_RunUntilIdle();
     const vtest::Picture shown = vtest::captureScreen();
     RedrawWindow(hwndMain, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -140,7 +141,7 @@ TEST_F(MainMenuTest, OpeningAPopupShowsKeysAndStates)
     EXPECT_EQ(ItemText(file, 302), "&Enregistrer\tCtrl+S");
     // A binding that lost its key leaves the old text.
     int row = -1;
-    Command_FindRecord(302, &row);
+    Command_FindRecord(CMD_FILE_SAVE, &row);
     pKeyBindings[row] = KeyBinding{};
     OpenPopup(0);
     EXPECT_EQ(ItemText(file, 302), "&Enregistrer\tCtrl+S");
@@ -243,7 +244,7 @@ TEST_F(RenderComboTest, ChoosingPostsTheModesCommand)
     Headless_RunUntilIdle();
     SendMessage(combo, CB_SETCURSEL, 2, 0);
     Notify(109);
-    EXPECT_EQ(PostedCommands(522), 1);
+    EXPECT_EQ(PostedCommands(CMD_RENDER_SOLID_PAINTER), 1);
     Headless_RunUntilIdle();
     EXPECT_EQ(pCurPov->iRenderMode, 2);
     SendMessage(combo, CB_SETCURSEL, WPARAM(-1), 0);

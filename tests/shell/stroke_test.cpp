@@ -85,14 +85,14 @@ TEST_F(KeysTest, GestureIsRecognisedOnlyWhenOneCommandIsNearEnough)
 {
     Stroke right = Along(host, {2, 2, 2, 2, 2, 2});
     Stroke down = Along(host, {4, 4, 4, 4, 4, 4});
-    ASSERT_EQ(Accelerator_SetGesture(RowOf(395), &right), 1);
-    ASSERT_EQ(Accelerator_SetGesture(RowOf(396), &down), 1);
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(CMD_SEGMENT_CREATE), &right), 1);
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(CMD_SEGMENT_DELETE), &down), 1);
 
     Stroke same = Along(host, {2, 2, 2, 2, 2, 2});
-    EXPECT_EQ(Stroke_Recognize(&same), RowOf(395));
+    EXPECT_EQ(Stroke_Recognize(&same), RowOf(CMD_SEGMENT_CREATE));
     // A third of the codes one step off scores about 1/6: still recognised.
     Stroke near = Along(host, {2, 3, 2, 2, 3, 2});
-    EXPECT_EQ(Stroke_Recognize(&near), RowOf(395));
+    EXPECT_EQ(Stroke_Recognize(&near), RowOf(CMD_SEGMENT_CREATE));
     Stroke far = Along(host, {6, 6, 6, 6, 6, 6});
     EXPECT_EQ(Stroke_Recognize(&far), -1);
     Stroke dot = Make(host, {{5, 5}});
@@ -100,7 +100,7 @@ TEST_F(KeysTest, GestureIsRecognisedOnlyWhenOneCommandIsNearEnough)
 
     // A second command with the very same gesture: neither is recognised.
     Stroke again = Along(host, {2, 2, 2, 2, 2, 2});
-    ASSERT_EQ(Accelerator_SetGesture(RowOf(397), &again), 1);
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(CMD_SEGMENT_CHANGE_LENGTH), &again), 1);
     EXPECT_EQ(Stroke_Recognize(&same), -1);
 
     for (Stroke* s : {&right, &down, &same, &near, &far, &dot, &again})
@@ -110,7 +110,7 @@ TEST_F(KeysTest, GestureIsRecognisedOnlyWhenOneCommandIsNearEnough)
 TEST_F(KeysTest, DrawingWindowGesturePostsTheCommandOfItsMatch)
 {
     Stroke down = Along(host, {4, 4, 4, 4});
-    ASSERT_EQ(Accelerator_SetGesture(RowOf(395), &down), 1);
+    ASSERT_EQ(Accelerator_SetGesture(RowOf(CMD_SEGMENT_CREATE), &down), 1);
     for (int y = 100; y <= 140; y += 10)
         Stroke_GestureAddPoint(host, 50, y);
     Stroke_GestureErase(host);

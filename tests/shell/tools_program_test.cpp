@@ -9,6 +9,7 @@
 #include "model/extrema.h"
 #include "platform/dialogs/menu.h"
 #include "model/toolstate.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
 #include "tests/shell/program_fixture.h"
 #include "tools/interactive.h"
@@ -87,7 +88,7 @@ TEST_F(ToolsProgramTest, KeyVTwoClicksAndEnterLeaveOneSegmentOnLayerZero)
     Key('V');
     ASSERT_EQ(bToolRunning, 1);
     EXPECT_EQ(iToolCommand, 395);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     ClickAt(0, 0, 0);
     ClickAt(10, 0, 0);
     Key(VK_RETURN);
@@ -106,12 +107,12 @@ TEST_F(ToolsProgramTest, EscapeRollsTheRunBackAndAnotherToolOnlyBeeps)
 {
     ASSERT_TRUE(StartWithLayerZero());
     bInteractiveShot = 0;  // multiple creation: the run waits for more after a segment
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     ClickAt(0, 0, 0);
     ClickAt(5, 5, 0);
     ASSERT_EQ(Layer_GetPtr(0)->iNbVector, 1);
     // A tool command while the tool waits is refused by its modes.
-    Command(408);
+    Command(CMD_POLYGON_CREATE);
     EXPECT_EQ(iToolCommand, 395);
     Command(CMD_TOOL_ABANDON);
     EXPECT_EQ(bToolRunning, 0);
@@ -123,7 +124,7 @@ TEST_F(ToolsProgramTest, EscapeRollsTheRunBackAndAnotherToolOnlyBeeps)
 TEST_F(ToolsProgramTest, TheSegmentMenuErasesTheClickedSegmentInReverseNotation)
 {
     ASSERT_TRUE(StartWithLayerZero());
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     ClickAt(0, 0, 0);
     ClickAt(8, 0, 0);
     Command(CMD_TOOL_END);
@@ -131,7 +132,7 @@ TEST_F(ToolsProgramTest, TheSegmentMenuErasesTheClickedSegmentInReverseNotation)
     // The right press on the segment pushed its two ends on the history.
     Draw_PushNodePoint(Layer_GetPtr(0), 0);
     Draw_PushNodePoint(Layer_GetPtr(0), 1);
-    Command(2001);
+    Command(CMD_SEGMENT_ERASE);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(Layer_GetPtr(0)->iNbVector, 0);
 }
@@ -144,20 +145,20 @@ TEST_F(ToolsProgramTest, ABoxWithoutHeightInATopViewAsksForTheHeightAgain)
 {
     ASSERT_TRUE(StartWithLayerZero());
     WatchStatus();
-    Command(327);
-    Command(483);
+    Command(CMD_VIEW_TOP);
+    Command(CMD_BODY_PARALLELEPIPED);
     ClickAt(0, 0, 0);
     ClickAt(5, 5, 0);
     const int beeps = Headless_BeepCount();
     ClickAt(5, 8, 0);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
     EXPECT_EQ(bToolRunning, 1) << "the tool waits for the height";
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     EXPECT_EQ(iNbPickPoint, 2);
     EXPECT_EQ(Layer_GetPtr(0)->iNbNode, 0);
     EXPECT_NE(Prompt().find("Cliquer la hauteur hors du plan de la base"), std::string::npos) << Prompt();
 
-    Command(329);
+    Command(CMD_VIEW_FRONT);
     ClickAt(5, 0, 4);
     EXPECT_EQ(bToolRunning, 0);
     Layer* layer = Layer_GetPtr(0);
@@ -210,8 +211,8 @@ TEST_F(ToolsProgramTest, AToolStartedFromAMenuShowsItsFirstPrompt)
     Headless_AdvanceClock(4000);  // the splash screen goes
     Headless_RunUntilIdle();
     Node_Add(Layer_GetPtr(0), 0, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-    Command(327);  // a top view, where the dimension tools run
-    Command(467);  // the dimension palette, which gives them their kind
+    Command(CMD_VIEW_TOP);     // a top view, where the dimension tools run
+    Command(CMD_COT_PALETTE);  // the dimension palette, which gives them their kind
     WatchStatus();
     const struct {
         std::vector<const char*> path;

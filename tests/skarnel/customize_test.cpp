@@ -209,13 +209,13 @@ TEST_F(Customize, CategoriesListThePalettesAndHideThePilotsFromUsers)
         s.steps = {[&] {
             listed = entries(GetDlgItem(XCustomize_Dialog(), 1000));
             paletteIds = plainIds(palette());
-            EXPECT_EQ(bFlag[5], 1);
+            EXPECT_EQ(bFlag[XMODE_MODAL], 1);
             EXPECT_EQ(XToolBar_Record(palette())->flags & (XTB_FLOATING | XTB_PALETTE | XTB_SIDES),
                       XTB_FLOATING | XTB_PALETTE);
             click(XCustomize_Dialog(), IDCANCEL);
         }};
         EXPECT_EQ(s.run(CustomizeToolBar), 1);
-        EXPECT_EQ(bFlag[5], 0);
+        EXPECT_EQ(bFlag[XMODE_MODAL], 0);
         EXPECT_EQ(XCustomize_Dialog(), nullptr);
         if (administrator)
             EXPECT_EQ(listed, (std::vector<std::string>{"Fichier", "Edition", "pilot_h", "Vues"}));
@@ -469,7 +469,7 @@ TEST_F(Customize, QuitDuringEitherLoopIsKeptForTheMainLoop)
         s.run(run);
         EXPECT_EQ(XCustomize_Dialog(), nullptr);
         EXPECT_EQ(XSetup_Dialog(), nullptr);
-        EXPECT_EQ(bFlag[5], 0);
+        EXPECT_EQ(bFlag[XMODE_MODAL], 0);
         MSG msg{};
         ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
         EXPECT_EQ(msg.wParam, 3u);
@@ -484,8 +484,8 @@ TEST_F(Customize, HelpKeyAsksTheHostForContextHelpAboutTheDialog)
                [&] { SendMessage(XSetup_Dialog(), WM_HELP, 0, 0); }, [&] { click(XSetup_Dialog(), IDCANCEL); }};
     s.run(CustomizeToolBar);
     Headless_RunUntilIdle();
-    EXPECT_EQ(commands, (std::vector<WPARAM>{645, 645}));
-    EXPECT_EQ(commandParams, (std::vector<LPARAM>{530, 529}));
+    EXPECT_EQ(commands, (std::vector<WPARAM>{XCMD_HELP, XCMD_HELP}));
+    EXPECT_EQ(commandParams, (std::vector<LPARAM>{XCMD_CUSTOMIZE_DIALOG, XCMD_TOOLBARS_DIALOG}));
 }
 
 // ---- toolbars dialog ------------------------------------------------------------------
@@ -695,7 +695,7 @@ TEST_F(Customize, RightPressOnAnEmptyDockAreaOffersTheToolbarMenuUnlessADialogIs
         Headless_Click(empty.x, empty.y, 1);
         return Headless_RunUntilIdle();
     });
-    EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+    EXPECT_EQ(commands, (std::vector<WPARAM>{XCMD_CUSTOMIZE_DIALOG}));
     EXPECT_EQ(menusOpened, 1);
 
     commands.clear();

@@ -620,7 +620,7 @@ TEST_F(Toolbar, RightPressOnTheBackgroundOffersTheToolbarsDialog)
     Headless_RunUntilIdle();
     Headless_SetIdleHook(nullptr, nullptr);
     EXPECT_TRUE(done);
-    EXPECT_EQ(commands(), (std::vector<WPARAM>{529}));
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{XCMD_TOOLBARS_DIALOG}));
 }
 
 TEST_F(Toolbar, HeldAutoRepeatButtonRepeatsUnlessChecked)

@@ -77,7 +77,7 @@ class AideNumTest : public ToolTest {
         Draw_FeedNumericPoint(x, y, z);
         Headless_RunUntilIdle();
         ASSERT_EQ(iNbPickPoint, 1);
-        ASSERT_EQ(bFlag[7], 1);
+        ASSERT_EQ(bFlag[XMODE_WAIT_POINT], 1);
         ClickPoint here{};
         here.x = x, here.y = y, here.z = z;
         const float reference[3] = {x, y, z};

@@ -10,6 +10,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#include "sdk/commandids.h"
 #include "shell/prefs.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/handler_fixture.h"
@@ -197,7 +198,7 @@ TEST_F(ArcBuilderTest, WithoutAPlaneNothingIsBuilt)
     coretest::DialogScript script;
     script.steps = {[](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); }};
     script.Run([&] {
-        Command(425);
+        Command(CMD_NUMERIC_ELLIPSE_ARC);
         return 0;
     });
     EXPECT_EQ(layer0->iNbNode, 0);
@@ -244,7 +245,7 @@ TEST_F(ArcBuilderTest, NumericArcFromItsDialog)
         },
     };
     script.Run([&] {
-        Command(425);
+        Command(CMD_NUMERIC_ELLIPSE_ARC);
         return 0;
     });
     ASSERT_EQ(layer0->iNbNode, 9);
@@ -257,7 +258,7 @@ TEST_F(ArcBuilderTest, NumericArcFromItsDialog)
     DialogScript again;
     again.steps = {[](HWND dlg) { EXPECT_EQ(ItemText(dlg, 303), "8"); }};
     again.Run([&] {
-        Command(425);
+        Command(CMD_NUMERIC_ELLIPSE_ARC);
         return 0;
     });
     EXPECT_EQ(layer0->iNbNode, 9);

@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "model/variable.h"
 #include "platform/headless.h"
+#include "sdk/commandids.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/handler_fixture.h"
 #include "tools/catalogtools.h"
@@ -74,7 +75,7 @@ class CatalogToolTest : public ToolTest {
 
 TEST_F(CatalogToolTest, CollinearClicksMakeNoPlaneAndANameIsUniqueWhateverItsCase)
 {
-    Command(608);
+    Command(CMD_PLANE_CREATE);
     ASSERT_EQ(bToolRunning, 1);
     Click(0, 0), Click(2, 0), Click(5, 0);
     EXPECT_EQ(LastBox(), LS(STR_PLAN_COLLINEAR));
@@ -101,7 +102,7 @@ TEST_F(CatalogToolTest, CollinearClicksMakeNoPlaneAndANameIsUniqueWhateverItsCas
     EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
     EXPECT_EQ(LastBox(), LS(STR_NAME_EXISTS));
     EXPECT_EQ(iNbPlan, 1);
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
 }
 
 TEST_F(CatalogToolTest, ProjectionSystemsRefuseAFlatPlaneANullOrAParallelDirection)
@@ -135,7 +136,7 @@ TEST_F(CatalogToolTest, PerpendicularsDropOnTheSamePlaneClickAfterClick)
     layer0->pNode[a].z = layer0->pNode[b].z = layer0->pNode[c].z = 1.0f;  // the plane z = 1
     layer0->pNode[inPlane].z = 1.0f;
     Model_Calcul(5, &rectDrawWin);
-    Command(643);
+    Command(CMD_LINE_PERPENDICULAR_TO_PLANE);
     Click(0, 0, 1), Click(4, 0, 1), Click(0, 4, 1);
     Click(2, 2, 1);  // a node lying in the plane: a zero-length segment
     ASSERT_EQ(layer0->iNbNode, 5);
@@ -148,14 +149,14 @@ TEST_F(CatalogToolTest, PerpendicularsDropOnTheSamePlaneClickAfterClick)
     EXPECT_NEAR(layer0->pNode[6].z, 1.0f, 1e-6);
     EXPECT_NEAR(layer0->pNode[6].y, -5.0f, 1e-6);
     EXPECT_EQ(layer0->iNbVector, 2);
-    Command(571);
+    Command(CMD_TOOL_END);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(Undo_HistoryCount(1), 1);  // one run, one step
 }
 
 TEST_F(CatalogToolTest, ALineMeetsAPlaneInANewSelectedNodeOrTheOperationIsImpossible)
 {
-    Command(431);
+    Command(CMD_LINE_PLANE_INTERSECTION);
     Click(0, 0), Click(4, 0), Click(0, 4);  // the plane z = 0
     Node(1, 1, 2);
     Node(1, 1, 5);
@@ -165,7 +166,7 @@ TEST_F(CatalogToolTest, ALineMeetsAPlaneInANewSelectedNodeOrTheOperationIsImposs
     const int before = layer0->iNbNode;
     // A vertical line seen from above: both ends at one screen point, so the
     // handler is called on given points instead.
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
     ClickPoint p[5]{};
     const float pts[5][3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {1, 1, 2}, {1, 1, 5}};
     for (int k = 0; k < 5; ++k) {
@@ -173,7 +174,7 @@ TEST_F(CatalogToolTest, ALineMeetsAPlaneInANewSelectedNodeOrTheOperationIsImposs
         ASSERT_TRUE(Interactive_AddPoint(&p[k]));
     }
     bToolRunning = 1;
-    iToolUndoMask = 0x21;
+    iToolUndoMask = UNDO_NODES | UNDO_SELECTIONS;
     EXPECT_EQ(Interactive_IntersectLinePlane(nullptr), 1);
     ASSERT_EQ(layer0->iNbNode, before + 1);
     const ::Node& n = layer0->pNode[before];
@@ -198,7 +199,7 @@ TEST_F(CatalogToolTest, ALineMeetsAPlaneInANewSelectedNodeOrTheOperationIsImposs
 TEST_F(CatalogToolTest, MeasuresSetTheVariablesAndTheLastVectorEitherWay)
 {
     Node(1, 1), Node(4, 5);
-    Command(478);
+    Command(CMD_MEASURE_LENGTH);
     Click(1, 1), Click(4, 5);
     EXPECT_NEAR(Variable_GetMesure(), 5.0f, 1e-5);
     EXPECT_EQ(flMeasureDelta[0], 3.0f);
@@ -207,15 +208,15 @@ TEST_F(CatalogToolTest, MeasuresSetTheVariablesAndTheLastVectorEitherWay)
     EXPECT_NEAR(Variable_GetMesure(), 5.0f, 1e-5);
     EXPECT_EQ(flMeasureDelta[0], -3.0f);
     EXPECT_EQ(flMeasureDelta[1], -4.0f);
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
     // 45 degrees between (1, 0) and (1, 1); 135 with the second reversed.
     Node(0, 0), Node(1, 0), Node(3, 3);
-    Command(479);
+    Command(CMD_MEASURE_ANGLE);
     Click(0, 0), Click(1, 0), Click(0, 0), Click(3, 3);
     EXPECT_NEAR(Variable_GetAngle(), 45.0f, 1e-3);
     Click(0, 0), Click(1, 0), Click(3, 3), Click(0, 0);
     EXPECT_NEAR(Variable_GetAngle(), 135.0f, 1e-3);
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
 }
 
 TEST_F(CatalogToolTest, LassoReplacesTheSelectionAndWithShiftAddsToIt)
@@ -226,7 +227,7 @@ TEST_F(CatalogToolTest, LassoReplacesTheSelectionAndWithShiftAddsToIt)
         ClickAt(ScreenOf(0, 0));
         ASSERT_EQ(bToolRunning, 1);
         Click(3, 0), Click(3, 3);
-        Command(571);
+        Command(CMD_TOOL_END);
     };
     Selection_AddNode(layer0, outside, 0, 0, 1);
     lasso();
@@ -250,14 +251,14 @@ TEST_F(CatalogToolTest, PatchToolMakesTheQuadPatchOnFourClicksAndTheTriangleOnEn
     iPatchStepX = iPatchStepY = 2;
     iPatchFacetSides = 4;
     Headless_QueueMessageBoxAnswer(IDNO);  // no object of the patch
-    Command(448);
+    Command(CMD_PATCH);
     Click(0, 0), Click(4, 0), Click(4, 4), Click(0, 4);
     EXPECT_EQ(layer0->iNbNode, 9);
     EXPECT_EQ(layer0->iNbVector, 12);
     EXPECT_EQ(layer0->iNbFacet, 4);
     Headless_QueueMessageBoxAnswer(IDNO);
     Click(10, 0), Click(14, 0), Click(10, 4);
-    Command(571);
+    Command(CMD_TOOL_END);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(layer0->iNbNode, 9 + 6);
     EXPECT_EQ(layer0->iNbFacet, 4 + 3);  // the apex triangle, a triangle and a pair
@@ -270,7 +271,7 @@ class PatchTest : public HandlerTest {
     void SetUp() override
     {
         HandlerTest::SetUp();
-        iToolUndoMask = 0;
+        iToolUndoMask = TOOL_UNDO_NONE;
     }
     int Facets(int sides) const
     {
@@ -367,19 +368,19 @@ TEST_F(TriangulationCommandTest, TheAnswerChoosesSegmentsAndCancelLeavesNoStep)
 {
     Square();
     Headless_QueueMessageBoxAnswer(IDCANCEL);
-    Command(446);
+    Command(CMD_DELAUNAY);
     EXPECT_EQ(layer0->iNbFacet, 0);
     EXPECT_EQ(Undo_HistoryCount(1), 0);
     Headless_QueueMessageBoxAnswer(IDNO);
-    Command(446);
+    Command(CMD_DELAUNAY);
     EXPECT_EQ(layer0->iNbFacet, 4);
     EXPECT_EQ(layer0->iNbVector, 0);
     EXPECT_EQ(Undo_HistoryCount(1), 1);
     Headless_QueueMessageBoxAnswer(IDYES);
-    Command(446);
+    Command(CMD_DELAUNAY);
     EXPECT_EQ(layer0->iNbFacet, 4);  // replaced, not added
     EXPECT_EQ(layer0->iNbVector, 8);
-    Command(311);  // undo: facets only again
+    Command(CMD_UNDO);  // undo: facets only again
     EXPECT_EQ(layer0->iNbVector, 0);
 }
 
@@ -393,7 +394,7 @@ TEST_F(TriangulationCommandTest, CoincidentNodesAreCountedAndTheSelectedFacetsFo
     iSelectMode = SELECT_FACETS;
     const int boxes = Headless_MessageBoxCount();
     Headless_QueueMessageBoxAnswer(IDNO);
-    Command(446);
+    Command(CMD_DELAUNAY);
     EXPECT_EQ(layer0->iNbFacet, 4);
     ASSERT_EQ(Headless_MessageBoxCount(), boxes + 2);  // the question, then the count
     EXPECT_EQ(std::string(Headless_MessageBoxText(boxes + 1)).substr(0, 2), "1 ");
@@ -406,13 +407,13 @@ TEST_F(TriangulationCommandTest, ACameraViewWithoutGridPlaneOrTooFewNodesIsRefus
     iLastShow = VIEW_PERSPECTIVE;
     iCurGrid = 3;
     const int beeps = Headless_BeepCount();
-    Command(446);
+    Command(CMD_DELAUNAY);
     EXPECT_GT(Headless_BeepCount(), beeps);
     EXPECT_EQ(layer0->iNbFacet, 0);
     iCurGrid = 0;
     Selection_AddNode(layer0, 0, 0, 0, 1);
     Selection_AddNode(layer0, 1, 0, 0, 1);
-    Command(446);
+    Command(CMD_DELAUNAY);
     EXPECT_EQ(layer0->iNbFacet, 0);
     EXPECT_EQ(Headless_MessageBoxCount(), 0);
 }
@@ -423,13 +424,13 @@ namespace {
 
 TEST_F(CatalogToolTest, ViewToolsMoveTheGridAndAimTheCamera)
 {
-    Command(355);
+    Command(CMD_GRID_PLACE);
     Click(3, 2);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_NEAR(flGridOrigin[0], 3.0f - flGridSize[0] / 2, 1e-4);
     EXPECT_NEAR(flGridOrigin[1], 2.0f - flGridSize[1] / 2, 1e-4);
 
-    Command(349);
+    Command(CMD_SIGHT_LINE);
     Click(0, 0), Click(5, 0);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(iLastShow, VIEW_PERSPECTIVE);
@@ -446,7 +447,7 @@ TEST_F(CatalogToolTest, OnlyACameraObjectGivesItsView)
     ASSERT_EQ(iLastShow, VIEW_TOP);
     const Pov camera = *pCurPov;
     const int beeps = Headless_BeepCount();
-    Command(627);
+    Command(CMD_CAMERA_OBJECT_USE);
     Click(0, 1);
     EXPECT_GT(Headless_BeepCount(), beeps);
     EXPECT_EQ(iLastShow, VIEW_TOP);
@@ -464,7 +465,7 @@ TEST_F(CatalogToolTest, PolylineSplitTakesItsStartNodeAndIsOneUndoStep)
     Node(0, 0), Node(10, 0);
     Vector_Add(layer0, 0, 1, 0, nullptr, 1, 0);
     // A click beside the polyline is refused and the tool waits on.
-    Command(678);
+    Command(CMD_POLYGON_DIVIDE);
     Click(5, 5);
     EXPECT_EQ(bToolRunning, 1);
     EXPECT_EQ(layer0->iNbNode, 2);

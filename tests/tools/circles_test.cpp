@@ -10,6 +10,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#include "sdk/commandids.h"
 #include "tests/support/handler_fixture.h"
 #include "tools/circletools.h"
 
@@ -46,7 +47,7 @@ class CircleToolTest : public ToolTest {
 
 TEST_F(CircleToolTest, CircleByCentreAndEdgeInATopView)
 {
-    Command(419);
+    Command(CMD_CIRCLE_CENTER_EDGE);
     Click(2, 1);
     Click(5, 1);
     ASSERT_EQ(layer0->iNbNode, 37);
@@ -73,9 +74,9 @@ TEST_F(CircleToolTest, TheClicksOfEachKindOfCircle)
         int command;
         double cx, radius;  // centre on y = 0
     } cases[] = {
-        {419, 0, 4},  // centre first
-        {420, 4, 4},  // edge first
-        {421, 2, 2},  // diameter: the first node at angle 0, not at the first click
+        {CMD_CIRCLE_CENTER_EDGE, 0, 4},  // centre first
+        {CMD_CIRCLE_EDGE_CENTER, 4, 4},  // edge first
+        {CMD_CIRCLE_DIAMETER, 2, 2},     // diameter: the first node at angle 0, not at the first click
     };
     for (const Case& c : cases) {
         Layer_HandleDispose(layer0);
@@ -93,11 +94,11 @@ TEST_F(CircleToolTest, TheClicksOfEachKindOfCircle)
 TEST_F(CircleToolTest, ReverseNotationTakesTheCentreAndTheEdgeFromTheLastClicks)
 {
     bPolishMode = 1;
-    Command(394);  // two nodes clicked before the circle is chosen
+    Command(CMD_NODE_CREATE);  // two nodes clicked before the circle is chosen
     Click(1, 1);
     Click(1, 3);
-    Command(571);
-    Command(419);
+    Command(CMD_TOOL_END);
+    Command(CMD_CIRCLE_CENTER_EDGE);
     EXPECT_EQ(bToolRunning, 0);
     ASSERT_EQ(layer0->iNbNode, 2 + 37);
     EXPECT_NEAR(Distance(layer0->pNode[2], 1, 1, 0), 2.0, 1e-5);
@@ -105,13 +106,13 @@ TEST_F(CircleToolTest, ReverseNotationTakesTheCentreAndTheEdgeFromTheLastClicks)
 
 TEST_F(CircleToolTest, EscapeTakesBackEveryCircleOfTheRun)
 {
-    Command(421);
+    Command(CMD_CIRCLE_DIAMETER);
     Click(0, 0);
     Click(2, 0);
     Click(5, 5);
     Click(8, 5);
     ASSERT_EQ(layer0->iNbNode, 74);
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
     EXPECT_EQ(layer0->iNbNode, 0);
     EXPECT_EQ(layer0->iNbObject, 0);
     EXPECT_EQ(Undo_HistoryCount(1), 0);

@@ -14,6 +14,7 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "sdk/commandids.h"
 #include "shell/main.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/handler_fixture.h"
@@ -240,7 +241,7 @@ TEST_F(CurveTest, SplineOnTheSelectionReusesAnObjectOfExactlyThoseNodes)
     Selection_Free(nullptr);
     for (int k : {2, 1, 0})
         Selection_AddNode(layer0, k, 0, 0, 0);
-    Command(415);
+    Command(CMD_SPLINE_ON_SELECTION);
     ASSERT_EQ(layer0->iNbObject, 1);
     EXPECT_EQ(layer0->pObject[0].iType, OBJECT_TYPE_SPN);
     EXPECT_EQ(layer0->pObject[0].pNode[0], 0);  // its own order stays
@@ -248,7 +249,7 @@ TEST_F(CurveTest, SplineOnTheSelectionReusesAnObjectOfExactlyThoseNodes)
     Selection_Free(nullptr);
     for (int k : {3, 0, 1})
         Selection_AddNode(layer0, k, 0, 0, 0);
-    Command(655);
+    Command(CMD_TENSED_SPLINE_ON_SELECTION);
     ASSERT_EQ(layer0->iNbObject, 2);
     EXPECT_EQ(layer0->pObject[1].iType, OBJECT_TYPE_SPF);
     EXPECT_EQ(layer0->pObject[1].pNode[0], 3);
@@ -260,7 +261,7 @@ TEST_F(CurveTest, ACurveKeepsItsKindThroughTheBloc)
 {
     MakeCurve("OBJ", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
     SelectAll();
-    Command(655);
+    Command(CMD_TENSED_SPLINE_ON_SELECTION);
     ASSERT_EQ(layer0->pObject[0].iType, OBJECT_TYPE_SPF);
     layer0->uFlags |= LAYER_BLOC_MARK;
     void* bloc = nullptr;
@@ -289,7 +290,7 @@ TEST_F(CurveTest, BezierOnFourNodesAddsSixControlNodes)
     Selection_Free(nullptr);
     for (int k : {0, 1, 4, 2, 3})
         Selection_AddNode(layer0, k, 0, 0, 0);
-    Command(416);
+    Command(CMD_BEZIER_ON_SELECTION);
     EXPECT_EQ(layer0->iNbNode, 11);
     ASSERT_EQ(layer0->iNbObject, 1);
     const Object& bez = layer0->pObject[0];
@@ -310,7 +311,7 @@ TEST_F(CurveTest, TransferOfAFourNodeSplineMakesFortyOneNodes)
     MakeCurve("SPN", {{0, 0, 0}, {2, 4, 1}, {6, 4, 2}, {8, 0, 0}});
     Selection_Free(nullptr);
     Selection_AddNode(layer0, 1, 0, 0, 0);
-    Command(417);
+    Command(CMD_POLYGON_ON_CURVE);
     ASSERT_EQ(layer0->iNbNode, 4 + 41);
     EXPECT_EQ(layer0->iNbVector, 40);
     ASSERT_EQ(layer0->iNbObject, 2);
@@ -331,7 +332,7 @@ TEST_F(CurveTest, FittedTransferWithAFixedStepGivesTwentyOneNodes)
     MakeCurve("SPF", {{0, 0, 0}, {2, 1, 0}, {4, 0, 0}, {6, 2, 0}, {8, 0, 0}});
     Selection_Free(nullptr);
     Selection_AddNode(layer0, 0, 0, 0, 0);
-    Command(417);
+    Command(CMD_POLYGON_ON_CURVE);
     EXPECT_EQ(layer0->iNbNode, 5 + 21);
     EXPECT_EQ(layer0->iNbVector, 20);
 }
@@ -459,7 +460,7 @@ TEST_F(CurveTest, TheRefinementToolRefinesTheClickedCurveAndEscapeUndoesIt)
 {
     MakeCurve("SPN", {{-8, 0, 0}, {-4, 4, 0}, {0, 0, 0}, {4, 4, 0}, {8, 0, 0}});
     // Segment 1 of the curve runs from (-2, 2) to (2, 2), through (0, 1).
-    Command(418);
+    Command(CMD_CURVE_REFINE);
     ASSERT_EQ(bToolRunning, 1);
     Click(0, 1);
     EXPECT_EQ(layer0->iNbObject, 3);
@@ -468,14 +469,14 @@ TEST_F(CurveTest, TheRefinementToolRefinesTheClickedCurveAndEscapeUndoesIt)
     Click(0, -8);
     EXPECT_EQ(layer0->iNbNode, 11);
     EXPECT_EQ(bToolRunning, 1);
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
     EXPECT_EQ(layer0->iNbNode, 5);
     EXPECT_EQ(layer0->iNbObject, 1);
 }
 
 TEST_F(CurveTest, SplineToolsMakeTheirCurveOfTheClickedNodes)
 {
-    for (int command : {413, 654}) {
+    for (int command : {CMD_CURVE_BSPLINE, CMD_CURVE_TENSED_SPLINE}) {
         Layer_FreeTable();
         Layer_InitTable();
         layer0 = Layer_Create(0, 0);
@@ -487,13 +488,13 @@ TEST_F(CurveTest, SplineToolsMakeTheirCurveOfTheClickedNodes)
         Click(-2, 3);
         Click(2, 3);
         Click(6, 0);
-        Command(571);
+        Command(CMD_TOOL_END);
         EXPECT_EQ(layer0->iNbNode, 4) << command;
         ASSERT_EQ(layer0->iNbObject, 1) << command;
         EXPECT_EQ(layer0->pObject[0].iType, command == 413 ? OBJECT_TYPE_SPN : OBJECT_TYPE_SPF);
         EXPECT_EQ(layer0->pObject[0].iNbNode, 4);
         if (bToolRunning)
-            Command(571);
+            Command(CMD_TOOL_END);
     }
 }
 

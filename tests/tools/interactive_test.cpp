@@ -49,10 +49,10 @@ TEST_F(EngineTest, AWaitingStepThatClosesItsGroupResumesAtTheGroupStart)
 {
     Start(kTwoGroups);
     EXPECT_EQ(trace, (std::vector<int>{1}));
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     Click(1, 1);
     EXPECT_EQ(trace, (std::vector<int>{1, 2}));
-    EXPECT_EQ(bFlag[7], 1);  // back at the point step for the next round
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);  // back at the point step for the next round
     Click(2, 2);
     EXPECT_EQ(trace, (std::vector<int>{1, 2, 2}));
     Command(CMD_TOOL_END);
@@ -70,11 +70,11 @@ TEST_F(EngineTest, ASecondStartOnlyBeepsAndTheFirstToolKeepsWaiting)
     EXPECT_EQ(bToolOneShot, 0);
     EXPECT_EQ(bToolPolish, 0);
     EXPECT_EQ(iToolCommand, 0);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
 }
 
 const Script kPrologueWait[] = {
-    UndoMask(P, 0x21), Point(P), Call(P, Mark1), Call(G1, Mark2), Call(E, Mark3), End(),
+    UndoMask(P, UNDO_NODES | UNDO_SELECTIONS), Point(P), Call(P, Mark1), Call(G1, Mark2), Call(E, Mark3), End(),
 };
 
 TEST_F(EngineTest, EnterWhileWaitingInThePrologueGoesToTheEpilogueWithoutRollback)
@@ -133,7 +133,7 @@ TEST_F(EngineTest, GotoMinusOneAfterAWaitingStepLoopsBackToTheStepBeforeIt)
     Click(1, 1);
     Click(1, 2);
     EXPECT_EQ(trace, (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
 }
 
 TEST_F(EngineTest, DroppingAllPointsLeavesAnEmptyListAndSteppingGoesOn)
@@ -146,7 +146,7 @@ TEST_F(EngineTest, DroppingAllPointsLeavesAnEmptyListAndSteppingGoesOn)
     Click(2, 2);
     EXPECT_EQ(iNbPickPoint, 0);
     EXPECT_EQ(trace, (std::vector<int>{1}));
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
 }
 
 TEST_F(EngineTest, ResumeWithoutAToolDoesNothing)
@@ -222,7 +222,7 @@ TEST_F(EngineTest, AJumpReplacesTheScriptAndTheInterruptedOneNeverContinues)
     Start(s);
     EXPECT_EQ(trace, (std::vector<int>{1, 2}));
     EXPECT_EQ(pToolScript, kJumpTarget);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     Click(1, 1);
     EXPECT_EQ(trace, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(bToolRunning, 0);

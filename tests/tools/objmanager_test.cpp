@@ -47,7 +47,7 @@ class ObjectManagerTest : public vtest::ObjectBarTest {
     }
     void Open()
     {
-        Command(629);
+        Command(CMD_OBJECT_MANAGER);
         Headless_RunUntilIdle();
         ASSERT_NE(hwndObjectManager, nullptr);
     }
@@ -265,16 +265,16 @@ TEST_F(ObjectManagerTest, TheBarOpensOnTheObjectsTabAndItsTabsFollowTheTools)
     ObjectBar_SelectTab(OBJBAR_TAB_LIBRARY);
     EXPECT_EQ(hwndObjectManager, nullptr) << "the page goes with its tab";
     EXPECT_EQ(bLinkOnLibrary, 1);
-    Command(629);  // closes
+    Command(CMD_OBJECT_MANAGER);  // closes
     EXPECT_FALSE(XDialog_IsVisible(bar));
-    Command(629);
+    Command(CMD_OBJECT_MANAGER);
     EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), OBJBAR_TAB_OBJECTS);
     EXPECT_NE(hwndObjectManager, nullptr);
     EXPECT_EQ(bLinkOnLibrary, 0);
-    Command(394);  // a tool runs: the tabs are locked
+    Command(CMD_NODE_CREATE);  // a tool runs: the tabs are locked
     ASSERT_EQ(bToolRunning, 1);
     EXPECT_FALSE(IsWindowEnabled(tabs));
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
     EXPECT_TRUE(IsWindowEnabled(tabs));
 }
 

@@ -11,6 +11,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#include "sdk/statusbar.h"
 #include "shell/command.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
@@ -88,7 +89,7 @@ class ObjectToolTest : public vtest::ToolTest {
     }
     static LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
-        if (msg == WM_USER + 1 && wParam == 1)
+        if (msg == STATUS_SETTEXT && wParam == STATUS_PROMPT)
             status = reinterpret_cast<const char*>(lParam);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -122,7 +123,7 @@ TEST_F(ObjectToolTest, UnionOfTwoCubesPickedByClicksGoesIntoANewLayerAndUndoTake
     Solid(layer0, UnitCube().Translate(0.5, 0.5, 0.5), "B");
     const int layers = iNbLayer;
 
-    Command(492);
+    Command(CMD_BOOLEAN_UNION);
     ASSERT_EQ(bToolRunning, 1);
     Click(0, 0);                              // a node of A only
     AnsweringOk([&] { Click(1.5f, 1.5f); });  // a node of B only
@@ -136,7 +137,7 @@ TEST_F(ObjectToolTest, UnionOfTwoCubesPickedByClicksGoesIntoANewLayerAndUndoTake
 
     Command(CMD_TOOL_END);
     EXPECT_EQ(bToolRunning, 0);
-    Command(311);  // "Annuler"
+    Command(CMD_UNDO);  // "Annuler"
     EXPECT_EQ(iNbLayer, layers);
     EXPECT_EQ(layer0->iNbObject, 2);
 }
@@ -178,11 +179,11 @@ TEST_F(ObjectToolTest, BooleanCommandsNeedTwoObjectsTheSelectionCanReach)
         if (c.secondInCurrent)
             Solid(layer0, UnitCube().Translate(5, 5, 0), "C");
         bSelectInterLayer = c.interLayer;
-        EXPECT_EQ(!(Command_Dispatch(nullptr, 495, 0, 0, 0, 0) & CMD_DISABLED), c.enabled)
+        EXPECT_EQ(!(Command_Dispatch(nullptr, CMD_BOOLEAN_ENVELOPE_SUBTRACTION, 0, 0, 0, 0) & CMD_DISABLED), c.enabled)
             << c.interLayer << c.secondInCurrent;
     }
     Layer_DeleteAll();
-    EXPECT_NE(Command_Dispatch(nullptr, 482, 0, 0, 0, 0) & CMD_DISABLED, 0) << "no object to measure";
+    EXPECT_NE(Command_Dispatch(nullptr, CMD_MEASURE_VOLUME, 0, 0, 0, 0) & CMD_DISABLED, 0) << "no object to measure";
 }
 
 TEST_F(ObjectToolTest, AClickOffAnyObjectOrNoOperationEndsWithoutACall)
@@ -192,7 +193,7 @@ TEST_F(ObjectToolTest, AClickOffAnyObjectOrNoOperationEndsWithoutACall)
     bInteractiveShot = 1;
     ObjectTools_SetOperationFinder(FakeFinder);
     fakeRecords[0] = fakeRecords[1] = PluginRecord{};  // no plug-in offers anything
-    Command(492);
+    Command(CMD_BOOLEAN_UNION);
     Click(0, 0);
     Click(3, 3);
     EXPECT_EQ(bToolRunning, 0);
@@ -200,7 +201,7 @@ TEST_F(ObjectToolTest, AClickOffAnyObjectOrNoOperationEndsWithoutACall)
     EXPECT_EQ(Undo_HistoryCount(1), 0);
 
     UseFakeOperations();
-    Command(492);
+    Command(CMD_BOOLEAN_UNION);
     Click(0, 0);
     const int beeps = Headless_BeepCount();
     Click(2.5f, -2.5f);  // nothing there: the click is refused, the tool waits
@@ -218,7 +219,7 @@ TEST_F(ObjectToolTest, WithValidationEachObjectWaitsForEnter)
     Solid(layer0, UnitCube().Translate(3, 3, 0), "B");
     bValidateObjectChoice = 1;
     bInteractiveShot = 1;
-    Command(494);
+    Command(CMD_BOOLEAN_SUBTRACTION);
     Click(3, 3);  // changed mind: A is the first
     Click(0, 0);
     EXPECT_TRUE(calls.empty());
@@ -239,7 +240,7 @@ TEST_F(ObjectToolTest, QuadratureOfAVolumeOfEightIsACubeOfSideTwoAroundTheCentre
     bInteractiveShot = 1;
     const int nodes = layer0->iNbNode, segments = layer0->iNbVector, facets = layer0->iNbFacet;
 
-    Command(482);
+    Command(CMD_MEASURE_VOLUME);
     Click(0, 0);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(status.rfind("Objet=PIECE, Volume=", 0), 0u) << status;
@@ -247,7 +248,7 @@ TEST_F(ObjectToolTest, QuadratureOfAVolumeOfEightIsACubeOfSideTwoAroundTheCentre
     EXPECT_EQ(layer0->iNbNode, nodes) << "a measure builds nothing";
     EXPECT_EQ(Undo_HistoryCount(1), 0) << "and registers nothing";
 
-    Command(639);
+    Command(CMD_OBJECT_QUADRATURE);
     Click(0, 0);
     ASSERT_EQ(layer0->iNbNode, nodes + 9);
     EXPECT_EQ(layer0->iNbVector, segments + 12);
@@ -265,7 +266,7 @@ TEST_F(ObjectToolTest, QuadratureOfAVolumeOfEightIsACubeOfSideTwoAroundTheCentre
     ASSERT_EQ(layer0->iNbObject, 2);
     EXPECT_EQ(std::string(layer0->pObject[1].szName).substr(0, 3), "QUA");
     EXPECT_EQ(layer0->pObject[1].iNbNode, 9);
-    Command(311);
+    Command(CMD_UNDO);
     EXPECT_EQ(layer0->iNbNode, nodes) << "one undo takes the cube back";
 }
 

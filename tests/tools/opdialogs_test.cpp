@@ -1,5 +1,6 @@
 // Settings dialogs of the modelling operations and the depth filter: what OK
 // stores, what it refuses, and the fields that follow one another.
+#include "sdk/commandids.h"
 #include "tools/opdialogs.h"
 
 #include <algorithm>
@@ -210,20 +211,20 @@ TEST_F(OpDialogTest, CommandsOpenTheirDialogsAndChainTheOperation)
 {
     // 619 posts the covering after OK, nothing after Cancel.
     Run({Ok()}, [&] {
-        Command(619);
+        Command(CMD_COVERING_SETTINGS);
         return 0;
     });
     EXPECT_NE(std::find(commands.begin(), commands.end(), 452), commands.end());
     commands.clear();
     Run({}, [&] {
-        Command(622);
+        Command(CMD_EXTRUSION_SETTINGS);
         return 0;
     });
     EXPECT_EQ(std::find(commands.begin(), commands.end(), 449), commands.end());
     // 370 turns the filter on and off.
-    Command(370);
+    Command(CMD_SELECT_DEPTH_FILTER);
     EXPECT_EQ(bDepthFilter, 1);
-    Command(370);
+    Command(CMD_SELECT_DEPTH_FILTER);
     EXPECT_EQ(bDepthFilter, 0);
 }
 

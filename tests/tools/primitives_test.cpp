@@ -11,6 +11,7 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "sdk/commandids.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/handler_fixture.h"
 #include "skarnel/skarnel.h"
@@ -278,7 +279,7 @@ class PrimitiveCommandTest : public PrimitiveTest {
 TEST_F(PrimitiveCommandTest, BoxToolMakesAnObjectAndEscapeTakesTheRunBack)
 {
     bInteractiveShot = 0;
-    Command(483);
+    Command(CMD_BODY_PARALLELEPIPED);
     ASSERT_EQ(bToolRunning, 1);
     Click(0, 0);
     Click(4, 3);
@@ -294,7 +295,7 @@ TEST_F(PrimitiveCommandTest, BoxToolMakesAnObjectAndEscapeTakesTheRunBack)
     Draw_FeedNumericPoint(12, 12, 2);
     Headless_RunUntilIdle();
     EXPECT_EQ(layer0->iNbNode, 16);
-    Command(572);
+    Command(CMD_TOOL_ABANDON);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(layer0->iNbNode, 0);
     EXPECT_EQ(layer0->iNbObject, 0);
@@ -325,7 +326,7 @@ TEST_F(PrimitiveCommandTest, TypedSizesPlaceTheBodyAtTheLastClick)
         },
     };
     script.Run([&] {
-        Command(487);
+        Command(CMD_BODY_PYRAMID);
         return 0;
     });
     ASSERT_EQ(layer0->iNbNode, 5);
@@ -339,7 +340,7 @@ TEST_F(PrimitiveCommandTest, TypedSizesPlaceTheBodyAtTheLastClick)
     DialogScript again;
     again.steps = {[](HWND dlg) { EXPECT_EQ(coretest::ItemText(dlg, 301).substr(0, 1), "4"); }};
     again.Run([&] {
-        Command(483);
+        Command(CMD_BODY_PARALLELEPIPED);
         return 0;
     });
 }
@@ -353,8 +354,11 @@ TEST_F(PrimitiveCommandTest, SettingsDialogEditsTheBodiesSettings)
         bool sidesEnabled;  // 3 or 4 sides can be chosen
         int* setting;
     } cases[] = {
-        {553, false, true, nullptr},          {554, true, true, &iPrimitivePrecision}, {556, false, true, nullptr},
-        {557, true, true, &iNbCircleSegment}, {558, true, false, &iNbCircleSegment},
+        {CMD_BODY_SETTINGS_PARALLELEPIPED, false, true, nullptr},
+        {CMD_BODY_SETTINGS_SPHEROID, true, true, &iPrimitivePrecision},
+        {CMD_PRIMITIVE_SETTINGS, false, true, nullptr},
+        {CMD_BODY_SETTINGS_CYLINDROID, true, true, &iNbCircleSegment},
+        {CMD_BODY_SETTINGS_CONOID, true, false, &iNbCircleSegment},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -10,6 +10,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/tool_fixture.h"
@@ -53,9 +54,9 @@ class SegmentToolTest : public ToolTest {
 
 TEST_F(SegmentToolTest, TwoClicksAndEnterMakeOneSegmentOnLayerZero)
 {
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     ASSERT_EQ(bToolRunning, 1);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     Click(0, 0);
     Click(10, 0);
     Command(CMD_TOOL_END);
@@ -67,7 +68,7 @@ TEST_F(SegmentToolTest, TwoClicksAndEnterMakeOneSegmentOnLayerZero)
     EXPECT_FLOAT_EQ(layer0->pNode[1].y, 0.0f);
     EXPECT_EQ(layer0->pVector[0].a, 0);
     EXPECT_EQ(layer0->pVector[0].b, 1);
-    EXPECT_EQ(bFlag[7], 0);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 0);
 }
 
 TEST_F(SegmentToolTest, EscapeAfterThreeSegmentsRestoresTheLayerAndLeavesNoRedo)
@@ -75,7 +76,7 @@ TEST_F(SegmentToolTest, EscapeAfterThreeSegmentsRestoresTheLayerAndLeavesNoRedo)
     AddNode(layer0, -5, -5);
     Reproject();
     const std::vector<unsigned char> before = Snapshot(layer0);
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     Click(0, 0);
     Click(10, 0);
     Click(0, 5);
@@ -93,18 +94,18 @@ TEST_F(SegmentToolTest, EscapeAfterThreeSegmentsRestoresTheLayerAndLeavesNoRedo)
 TEST_F(SegmentToolTest, OneShotMakesOneSegmentAndEnds)
 {
     bInteractiveShot = 1;
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     Click(0, 0);
     Click(10, 0);
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(layer0->iNbVector, 1);
     // Without one-shot the tool asks for the next segment.
     bInteractiveShot = 0;
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     Click(0, 5);
     Click(10, 5);
     EXPECT_EQ(bToolRunning, 1);
-    EXPECT_EQ(bFlag[7], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     EXPECT_EQ(layer0->iNbVector, 2);
 }
 
@@ -118,7 +119,7 @@ TEST_F(SegmentToolTest, ReverseNotationJoinsTheOlderClickToTheNewerAndEnds)
     Click(0, 10);  // node 2, the older click
     Click(10, 0);  // node 1, the newer click
     Selection_Free(nullptr);
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     EXPECT_EQ(bToolRunning, 0);
     ASSERT_EQ(layer0->iNbVector, 1);
     EXPECT_EQ(layer0->pVector[0].a, 1);
@@ -139,7 +140,7 @@ TEST_F(SegmentToolTest, HalfConstructionLineTakesItsRayFromTheClickOrder)
         while (layer0->iNbVector)
             Vector_DeleteAt(layer0, 0);
         bInteractiveShot = 1;
-        Command(651);
+        Command(CMD_CONSTRUCTION_HALF_LINE);
         Click(layer0->pNode[c.from].x, layer0->pNode[c.from].y);
         Click(layer0->pNode[c.to].x, layer0->pNode[c.to].y);
         ASSERT_EQ(layer0->iNbVector, 1) << c.from << "->" << c.to;
@@ -147,7 +148,7 @@ TEST_F(SegmentToolTest, HalfConstructionLineTakesItsRayFromTheClickOrder)
     }
     while (layer0->iNbVector)
         Vector_DeleteAt(layer0, 0);
-    Command(652);
+    Command(CMD_CONSTRUCTION_LINE);
     Click(layer0->pNode[1].x, layer0->pNode[1].y);
     Click(layer0->pNode[5].x, layer0->pNode[5].y);
     ASSERT_EQ(layer0->iNbVector, 1);
@@ -160,7 +161,7 @@ TEST_F(SegmentToolTest, ClickingTwoNodesReusesTheirSegmentAndSelectsBoth)
     AddNode(layer0, 10, 0);
     ASSERT_GE(Vector_Add(layer0, 0, 1, 0, nullptr, 1, 0), 0);
     Reproject();
-    Command(395);
+    Command(CMD_SEGMENT_CREATE);
     Click(0, 0);
     Click(10, 0);
     EXPECT_EQ(layer0->iNbNode, 2);
@@ -182,8 +183,8 @@ TEST_F(SegmentToolTest, DivisionInFourEqualPartsInsertsThreeNodesInOrderIntoTheF
     iTronconMode = 1;
     bTronconInsertNodes = 1;
     bInteractiveShot = 1;
-    Command(407);
-    ASSERT_EQ(bFlag[8], 1);
+    Command(CMD_SEGMENT_SECTIONS);
+    ASSERT_EQ(bFlag[XMODE_WAIT_SEGMENT], 1);
     Click(0, 0);  // the first end of the segment
     Click(8, 0);  // its second end
     EXPECT_EQ(bToolRunning, 0);
@@ -211,7 +212,7 @@ TEST_F(SegmentToolTest, RectangleByDiagonalInTopViewWithoutPlaneBeeps)
     ClickPoint a{}, b{};
     a.x = 1, b.x = 4, b.y = 3;
     bToolRunning = 1;
-    iToolUndoMask = 0xffffffef;
+    iToolUndoMask = UNDO_ALL_BUT_COTATIONS;
     ASSERT_TRUE(Interactive_AddPoint(&a));
     ASSERT_TRUE(Interactive_AddPoint(&b));
     const int beeps = Headless_BeepCount();
@@ -226,12 +227,12 @@ TEST_F(SegmentToolTest, ClickInEmptySpaceForAStepThatNeedsANodeBeepsAndKeepsWait
     AddNode(layer0, 0, 0);
     AddNode(layer0, 10, 0);
     Reproject();
-    Command(396);  // the first end of a segment must be a node of the current layer
-    ASSERT_EQ(bFlag[8], 1);
+    Command(CMD_SEGMENT_DELETE);  // the first end of a segment must be a node of the current layer
+    ASSERT_EQ(bFlag[XMODE_WAIT_SEGMENT], 1);
     const int beeps = Headless_BeepCount();
     Click(3, 3);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
-    EXPECT_EQ(bFlag[8], 1);
+    EXPECT_EQ(bFlag[XMODE_WAIT_SEGMENT], 1);
     EXPECT_EQ(iNbPickPoint, 0);
     EXPECT_EQ(bToolRunning, 1);
 }

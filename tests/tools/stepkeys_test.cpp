@@ -3,6 +3,7 @@
 
 #include "model/node.h"
 #include "model/selection.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/tool_fixture.h"
@@ -89,10 +90,10 @@ TEST_F(StepKeyTest, CyclingWalksTheSelectedNodesOfAllLayersInOrderAndWraps)
 
 TEST_F(StepKeyTest, SpaceOnTheParallelStepSwapsTheSegmentEnds)
 {
-    Command(400);
+    Command(CMD_SEGMENT_PARALLEL);
     Click(0, 0);
     Click(10, 0);
-    ASSERT_EQ(bFlag[7], 1);
+    ASSERT_EQ(bFlag[XMODE_WAIT_POINT], 1);
     ASSERT_EQ(iNbPickPoint, 2);
     const float before = pPickPoint[0].x;
     Command(CMD_TOOL_NEXT);

@@ -10,6 +10,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#include "sdk/commandids.h"
 #include "tests/support/handler_fixture.h"
 #include "tools/scripts.h"
 #include "tools/transformtools.h"
@@ -44,7 +45,7 @@ class TransformToolTest : public ToolTest {
 TEST_F(TransformToolTest, RotationByClicksAtZeroAndNinetyDegreesTurnsAQuarterCounterClockwise)
 {
     const int n = Selected(3, 0);
-    Command(455);
+    Command(CMD_ROTATION);
     Click(0, 0);  // the centre
     Click(2, 0);  // the first direction
     Click(0, 2);  // the angle
@@ -55,7 +56,7 @@ TEST_F(TransformToolTest, RotationByClicksAtZeroAndNinetyDegreesTurnsAQuarterCou
 TEST_F(TransformToolTest, DirectedTranslationMovesByTheTwoClicks)
 {
     const int n = Selected(1, 1);
-    Command(454);
+    Command(CMD_TRANSLATION);
     Click(1, 1);
     Click(4, -2);
     ExpectAt(layer0, n, 4, -2, 0);
@@ -65,9 +66,9 @@ TEST_F(TransformToolTest, DirectedTranslationMovesByTheTwoClicks)
 TEST_F(TransformToolTest, DuplicationLeavesTheSelectionAndMovesItsCopy)
 {
     const int n = Selected(1, 1);
-    Command(461);
+    Command(CMD_DUPLICATE_TRANSLATE);
     Click(3, 1);
-    Command(571);
+    Command(CMD_TOOL_END);
     ASSERT_EQ(layer0->iNbNode, 2);
     ExpectAt(layer0, n, 1, 1, 0);
     ExpectAt(layer0, 1, 3, 1, 0);
@@ -76,7 +77,8 @@ TEST_F(TransformToolTest, DuplicationLeavesTheSelectionAndMovesItsCopy)
 TEST_F(TransformToolTest, WithoutSelectionTheTransformsSaySoAndDoNothing)
 {
     Node_Add(layer0, 1, 1, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
-    for (int command : {454, 455, 456, 461, 676, 677}) {
+    for (int command : {CMD_TRANSLATION, CMD_ROTATION, CMD_SCALING, CMD_DUPLICATE_TRANSLATE, CMD_ROTATION_ANY_AXIS,
+                        CMD_SCALING_AROUND_NODE}) {
         SCOPED_TRACE(command);
         // The command itself is refused when no layer has a selection...
         const int beeps = Headless_BeepCount();
@@ -85,7 +87,7 @@ TEST_F(TransformToolTest, WithoutSelectionTheTransformsSaySoAndDoNothing)
         EXPECT_GT(Headless_BeepCount(), beeps);
     }
     // ...and a script started all the same jumps to the warning.
-    Interactive_Start(Tool_ScriptForCommand(455), 0, 455, 0);
+    Interactive_Start(Tool_ScriptForCommand(CMD_ROTATION), 0, 455, 0);
     Headless_RunUntilIdle();
     EXPECT_EQ(bToolRunning, 0);
     EXPECT_EQ(Undo_HistoryCount(1), 0);
@@ -187,10 +189,10 @@ TEST_F(TransformHandlerTest, InPlaceSymmetries)
         float a[3], p[3];
         float node[3], expected[3];
     } cases[] = {
-        {547, {0, 0, 0}, {1, 1, 1}, {3, 2, 7}, {-1, 0, -5}},  // point 3D
-        {548, {0, 0, 0}, {1, 1, 0}, {3, 2, 7}, {-1, 0, 7}},   // point 2D, a top view
-        {549, {0, 0, 0}, {0, 0, 5}, {1, 2, 3}, {-1, -2, 3}},  // axis 3D
-        {550, {0, 0, 9}, {0, 4, 2}, {3, 2, 5}, {-3, 2, 5}},   // plane 2D: x mirrored, z kept
+        {CMD_FLIP_POINT_3D, {0, 0, 0}, {1, 1, 1}, {3, 2, 7}, {-1, 0, -5}},  // point 3D
+        {CMD_FLIP_POINT_2D, {0, 0, 0}, {1, 1, 0}, {3, 2, 7}, {-1, 0, 7}},   // point 2D, a top view
+        {CMD_FLIP_AXIS_3D, {0, 0, 0}, {0, 0, 5}, {1, 2, 3}, {-1, -2, 3}},   // axis 3D
+        {CMD_FLIP_PLANE_2D, {0, 0, 9}, {0, 4, 2}, {3, 2, 5}, {-3, 2, 5}},   // plane 2D: x mirrored, z kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

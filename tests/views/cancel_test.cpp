@@ -95,9 +95,10 @@ TEST_F(CancelTest, WindowShowsTheTextAndRemembersCancelUntilTheNextOne)
     DestroyCancel();
 
     using Call = std::tuple<UINT, WPARAM, LPARAM>;
-    EXPECT_EQ(
-        StatusCalls(),
-        (std::vector<Call>{{XSB_SETGAUGE, 1, 1}, {XSB_SETGAUGE, 1, 0}, {XSB_SETGAUGE, 1, 1}, {XSB_SETGAUGE, 1, 0}}));
+    EXPECT_EQ(StatusCalls(), (std::vector<Call>{{XSB_SETGAUGE, STATUS_PROMPT, 1},
+                                                {XSB_SETGAUGE, STATUS_PROMPT, 0},
+                                                {XSB_SETGAUGE, STATUS_PROMPT, 1},
+                                                {XSB_SETGAUGE, STATUS_PROMPT, 0}}));
 }
 
 TEST_F(CancelTest, GaugeWorksWithoutAWindowAndClosingNothingLeavesTheBarAlone)
@@ -108,9 +109,9 @@ TEST_F(CancelTest, GaugeWorksWithoutAWindowAndClosingNothingLeavesTheBarAlone)
     SetCancelPos(250);
     SetCancelPos(-5);
     using Call = std::tuple<UINT, WPARAM, LPARAM>;
-    EXPECT_EQ(StatusCalls(), (std::vector<Call>{{XSB_SETGAUGEPOS, 1, MAKELONG(42, 1)},
-                                                {XSB_SETGAUGEPOS, 1, MAKELONG(100, 1)},
-                                                {XSB_SETGAUGEPOS, 1, MAKELONG(0, 1)}}));
+    EXPECT_EQ(StatusCalls(), (std::vector<Call>{{XSB_SETGAUGEPOS, STATUS_PROMPT, MAKELONG(42, 1)},
+                                                {XSB_SETGAUGEPOS, STATUS_PROMPT, MAKELONG(100, 1)},
+                                                {XSB_SETGAUGEPOS, STATUS_PROMPT, MAKELONG(0, 1)}}));
 }
 
 TEST_F(CancelTest, ASecondWindowReplacesTheFirst)

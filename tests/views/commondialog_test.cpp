@@ -35,7 +35,7 @@ class CommonDialogTest : public vtest::HeadlessTest {
     void TearDown() override
     {
         bEditAutoSelect = 0;
-        bFlag[5] = 0;
+        bFlag[XMODE_MODAL] = 0;
         DestroyWindow(panel);
         Variable_FreeAll();
         Skarnel_Exit();
@@ -63,7 +63,7 @@ int seenOuter, seenInner, afterInner;
 INT_PTR CALLBACK InnerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 {
     if (msg == WM_INITDIALOG) {
-        seenInner = bFlag[5];
+        seenInner = bFlag[XMODE_MODAL];
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
         return TRUE;
     }
@@ -77,14 +77,14 @@ INT_PTR CALLBACK InnerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
 INT_PTR CALLBACK OuterProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_INITDIALOG) {
-        seenOuter = bFlag[5];
+        seenOuter = bFlag[XMODE_MODAL];
         PostMessage(dlg, WM_APP, 0, 0);
         return TRUE;
     }
     if (msg == WM_APP) {
         HINSTANCE module = GetModuleHandle(nullptr);
         CommonDialog_DialogBox(module, module, 349, dlg, InnerProc);
-        afterInner = bFlag[5];
+        afterInner = bFlag[XMODE_MODAL];
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
         return TRUE;
     }
@@ -100,7 +100,7 @@ TEST_F(CommonDialogTest, NestedDialogGivesBackTheOuterDialogsLock)
     EXPECT_EQ(seenInner, 1);
     // The outer dialog is still open after the inner one closed: still modal.
     EXPECT_EQ(afterInner, 1);
-    EXPECT_EQ(bFlag[5], 0);
+    EXPECT_EQ(bFlag[XMODE_MODAL], 0);
 }
 
 TEST_F(CommonDialogTest, SubclassingFollowsTheMaskAndTwiceIsHarmless)

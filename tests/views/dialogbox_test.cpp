@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/metrics.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"

@@ -44,7 +44,7 @@ class FourViewsTest : public vtest::HeadlessTest {
         MoveWindow(hwndDraw, 0, 0, 801, 601, TRUE);
         Headless_RunUntilIdle();
         ASSERT_EQ(rectDrawWin.right, 801);
-        bFlag[1] = 0;
+        bFlag[XMODE_FOUR_VIEWS] = 0;
     }
     void TearDown() override
     {
@@ -78,7 +78,7 @@ class FourViewsTest : public vtest::HeadlessTest {
 TEST_F(FourViewsTest, PanesCoverTheDrawingWindowWithSharedBorders)
 {
     FourViews_Open();
-    EXPECT_EQ(bFlag[1], 1);
+    EXPECT_EQ(bFlag[XMODE_FOUR_VIEWS], 1);
     struct {
         int kind;
         RECT rect;
@@ -112,7 +112,7 @@ TEST_F(FourViewsTest, PanesCoverTheDrawingWindowWithSharedBorders)
     EXPECT_EQ(r.bottom, 202);
 
     FourViews_Close();
-    EXPECT_EQ(bFlag[1], 0);
+    EXPECT_EQ(bFlag[XMODE_FOUR_VIEWS], 0);
     for (HWND pane : hwndFourView)
         EXPECT_EQ(pane, nullptr);
 }

@@ -3,7 +3,7 @@
 // the right-button menus.
 #include <vector>
 
-#include "model/commandids.h"
+#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -100,7 +100,7 @@ TEST_F(MouseTest, ALassoOfTwoPointsIsAClickAtItsFirstPoint)
 
 TEST_F(MouseTest, ANarrowZoomDragZoomsInAroundThePress)
 {
-    iToolCursor = 9;  // the zoom-rectangle mode of command 317
+    iToolCursor = TOOL_CURSOR_ZOOM;  // the zoom-rectangle mode of command 317
     const float zoom = pCurPov->flZoom;
     const POINT press = ScreenOf(4, 3);
     DragFrom(press, POINT{press.x + 2, press.y + 100});
@@ -216,7 +216,7 @@ TEST_F(MouseTest, ALongPressOfAStepThatMeasuresItIsLong)
     iToolStepFlags = STEP_MEASURE_PRESS;
     iMouseTimerDelay = 350;
     bToolRunning = 1;
-    bFlag[7] = 1;
+    bFlag[XMODE_WAIT_POINT] = 1;
     const POINT at = ScreenOf(1, 1);
     MoveTo(at);
     Headless_MouseDown(0);
@@ -228,7 +228,7 @@ TEST_F(MouseTest, ALongPressOfAStepThatMeasuresItIsLong)
     Headless_RunUntilIdle();
     EXPECT_GE(dwMouseDownTick, static_cast<DWORD>(iMouseTimerDelay));
     bToolRunning = 0;
-    bFlag[7] = 0;
+    bFlag[XMODE_WAIT_POINT] = 0;
 }
 
 // Two clicks made faster than the program handles them: the moves queued

@@ -1,6 +1,7 @@
 // The OpenGL renderer drawing into memory bitmaps through Mesa: the picture,
 // the cached list, lights, edges, smoothing, normalisation, the clip plane,
 // and the settings dialog.
+#include "sdk/commandids.h"
 #include "views/opengl.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ class OpenGLTest : public vtest::FacetSceneTest {
         FacetSceneTest::SetUp();
         iOpenGLList = 0;
         bOpenGLNormalize = bOpenGLClipPlane = bOpenGLInteractiveWire = 0;
-        bFlag[1] = 0;
+        bFlag[XMODE_FOUR_VIEWS] = 0;
     }
     void TearDown() override
     {
@@ -158,7 +159,7 @@ TEST_F(OpenGLTest, AnAbandonedCompilationIsNotKept)
 {
     OpenView(SceneView::Top);
     AddSquare(facets, 0, 0, 1, 3, 10);
-    ASSERT_TRUE(PostMessage(nullptr, WM_COMMAND, 572, 0));  // "abandon", waiting in the queue
+    ASSERT_TRUE(PostMessage(nullptr, WM_COMMAND, CMD_TOOL_ABANDON, 0));  // "abandon", waiting in the queue
     Frame();
     EXPECT_EQ(iOpenGLList, 0);
     EXPECT_LE(ChannelDelta(At({0, 0, 1}), Rgb(pCurPov->iBackColor1)), kTolerance);
@@ -375,9 +376,9 @@ TEST_F(OpenGLTest, OrthographicViewsShowTheFaceTowardsTheViewer)
             for (int f = 0; f < 6; f++)
                 facets->pFacet[f].iColor = colours[f];
             Model_SetViewType(c.kind);
-            bFlag[1] = fourViews;
+            bFlag[XMODE_FOUR_VIEWS] = fourViews;
             Frame();
-            bFlag[1] = 0;
+            bFlag[XMODE_FOUR_VIEWS] = 0;
             const POINT s = Screen(c.at.x, c.at.y, c.at.z);
             const POINT centre{kWidth / 2, kHeight / 2};
             // The four-view panes leave 5% of the width on each side: the

@@ -48,7 +48,7 @@ class PaintTest : public vtest::HeadlessTest {
         vtest::freeTestScene();
         MyDraw_FreeSurface();
         bPaintWithBitBlt = 0;
-        bFlag[1] = 0;
+        bFlag[XMODE_FOUR_VIEWS] = 0;
         HeadlessTest::TearDown();
     }
     void Open(vtest::SceneView view)
@@ -167,7 +167,7 @@ TEST_F(PaintTest, FourViewsOpenPaintsNothing)
 {
     Open(vtest::SceneView::Top);
     vtest::Picture before = Paint();
-    bFlag[1] = 1;
+    bFlag[XMODE_FOUR_VIEWS] = 1;
     pCurPov->iBackColor1 = 2;
     vtest::Picture after = Paint();
     EXPECT_EQ(vtest::countDifferences(before, after), 0);

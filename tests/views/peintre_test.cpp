@@ -1,3 +1,4 @@
+#include "sdk/commandids.h"
 #include "views/peintre.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ TEST_F(PeintreTest, AbandonedOrderingDropsTheList)
             AddSquare(facets, (float)(i % 40) * 0.2f - 4, (float)(i / 40) * 0.2f - 4, (float)(i % 3), 0.5f, 2);
         Project();
         ASSERT_NE(Facet_BuildVisibleList(&rectDrawWin), 0);
-        PostMessage(hwnd, WM_COMMAND, 572, 0);
+        PostMessage(hwnd, WM_COMMAND, CMD_TOOL_ABANDON, 0);
         const int r = mode == 1   ? FastHide_Render()
                       : mode == 2 ? Peintre_Render(nullptr, &rectDrawWin)
                                   : Bsp_Render(nullptr, &rectDrawWin);

@@ -112,13 +112,13 @@ TEST_F(StdDlgTest, CancelLeavesTheValueAndClearsTheModalMode)
     float value = 2.0f;
     DialogScript script;
     script.steps = {[](HWND dlg) {
-        EXPECT_EQ(bFlag[5], 1);
+        EXPECT_EQ(bFlag[XMODE_MODAL], 1);
         SetDlgItemText(dlg, 301, "9");
         PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     }};
     EXPECT_EQ(script.Run([&] { return StdDlg_EditValue(-1, nullptr, nullptr, 2, &value, 0, 0, 100); }), IDCANCEL);
     EXPECT_EQ(value, 2.0f);
-    EXPECT_EQ(bFlag[5], 0);
+    EXPECT_EQ(bFlag[XMODE_MODAL], 0);
 }
 
 }  // namespace

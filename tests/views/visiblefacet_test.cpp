@@ -1,3 +1,4 @@
+#include "sdk/commandids.h"
 #include "views/visiblefacet.h"
 
 #include <cmath>
@@ -203,7 +204,7 @@ TEST_F(VisibleFacetTest, AbandonedPaintingReleasesItsTools)
     SelectPalette(canvas.dc, hPalette, FALSE);
     HGDIOBJ pen = GetCurrentObject(canvas.dc, OBJ_PEN);
     HGDIOBJ brush = GetCurrentObject(canvas.dc, OBJ_BRUSH);
-    PostMessage(hwnd, WM_COMMAND, 572, 0);
+    PostMessage(hwnd, WM_COMMAND, CMD_TOOL_ABANDON, 0);
     EXPECT_EQ(Facet_RenderList(canvas.dc, &rectDrawWin, &rectDrawWin), 0);
     EXPECT_EQ(GetCurrentObject(canvas.dc, OBJ_PEN), pen);
     EXPECT_EQ(GetCurrentObject(canvas.dc, OBJ_BRUSH), brush);
