@@ -36,7 +36,7 @@
 #include "views/grid.h"
 #include "views/mouse.h"
 #include "views/linestyle.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/selectiondraw.h"
 #include "views/nodemarks.h"

@@ -43,7 +43,7 @@
 #include "views/grid.h"
 #include "views/linestyle.h"
 #include "views/mydraw.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/paint.h"
 #include "views/plan.h"

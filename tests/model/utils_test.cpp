@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "model/layer.h"
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 #include "platform/headless.h"
 #include "shell/prefs.h"
 #include "tests/model/core_fixture.h"

@@ -10,7 +10,7 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scene.h"
 #include "views/draw.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 namespace {
 

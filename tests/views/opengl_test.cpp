@@ -1,7 +1,7 @@
 // The OpenGL renderer drawing into memory bitmaps through Mesa: the picture,
 // the cached list, lights, edges, smoothing, normalisation, the clip plane,
 // and the settings dialog.
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 #include <cmath>
 #include <cstdlib>

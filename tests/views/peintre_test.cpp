@@ -1,4 +1,4 @@
-#include "views/peintre.h"
+#include "views/render/peintre.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Depth orderings for the hidden-surface modes that paint with plain
 // polygons. The painter's corrections rely on the list staying sorted by far
 // depth: fragments of splits are re-inserted in order.
-#include "views/peintre.h"
+#include "views/render/peintre.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +23,11 @@
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
-#include "views/bsp.h"
-#include "views/filaire.h"
+#include "views/render/bsp.h"
+#include "views/render/filaire.h"
 #include "views/paint.h"
 #include "views/pov.h"
-#include "views/shade.h"
+#include "views/render/shade.h"
 #include "model/modelprefs.h"
 
 float* pDepthKeys = nullptr;
