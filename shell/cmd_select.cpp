@@ -11,7 +11,7 @@
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "model/layerwin.h"
 #include "model/layer.h"
 #include "model/layersplit.h"

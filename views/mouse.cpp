@@ -14,7 +14,7 @@
 #include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
