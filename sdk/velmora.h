@@ -54,17 +54,17 @@ VAPI BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes);
 // Reads control `id` of `dialog` as a whole number clamped to [minimum,
 // maximum], or as a value (`isLength`: a length in the display unit); 1 done,
 // 0 on a bad text. The setters show a value the way the program shows it.
-VAPI int Edit_GetInt(HWND dialog, int id, int* value, int minimum, int maximum, int focusOnError);
-VAPI void Edit_SetInt(HWND dialog, int id, int value);
-VAPI int Edit_GetFloat(HWND dialog, int id, float* value, int isLength, int focusOnError);
-VAPI void Edit_SetFloat(HWND dialog, int id, float value, int isLength, int precision);
+int Edit_GetInt(HWND dialog, int id, int* value, int minimum, int maximum, int focusOnError);
+void Edit_SetInt(HWND dialog, int id, int value);
+int Edit_GetFloat(HWND dialog, int id, float* value, int isLength, int focusOnError);
+void Edit_SetFloat(HWND dialog, int id, float value, int isLength, int precision);
 // The value as shown, in a static buffer overwritten by the next call.
-VAPI char* FloatToString(float value, int isLength, int precision);
+char* FloatToString(float value, int isLength, int precision);
 
 // ---- the selection on screen --------------------------------------------------------
 // Inverts the marks of every selection on dc (null: the drawing window's); a
 // second call erases them. 0 when the user abandoned a long drawing.
-VELMORA_EXPORT int Selection_Draw(HDC dc);
+VAPI int Selection_Draw(HDC dc);
 
 // ---- points of view ------------------------------------------------------------------
 extern Pov povPers;  // the camera the drawing window paints through

@@ -16,11 +16,11 @@ extern "C" {
 // ---- the progress window -----------------------------------------------------------
 // 1 once Cancel was pressed; cleared by the next CreateCancel.
 extern int bCancel;
-VAPI void CreateCancel(HWND owner, int textLength);
-VAPI void SetCancelText(const char* text);
+void CreateCancel(HWND owner, int textLength);
+void SetCancelText(const char* text);
 VAPI int SetCancelPos(int percent);
 VAPI int GetCancel(void);
-VAPI int DestroyCancel(void);
+int DestroyCancel(void);
 
 // ---- palettes ------------------------------------------------------------------------
 extern Pal* pPalette;

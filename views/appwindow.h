@@ -12,9 +12,9 @@ enum { INIT_CURSOR_PAIRS = 38 };
 enum { STATUS_BAR_ID = 1201, STATUS_PROMPT = 1, STATUS_NODES = 2, STATUS_UNIT = 3, STATUS_CLOCK = 4 };
 
 VEXTERN_C_BEGIN
-extern HWND hwndMain;
+VAPI extern HWND hwndMain;
 extern HINSTANCE hInstanceMain;
-extern HWND hwndStatus;
+VAPI extern HWND hwndStatus;
 // The dialog bars of the layer window and of the snap options, null while
 // they are not built: the drawing window keeps clear of them and panels hide
 // the layer bar while they show a model of their own.

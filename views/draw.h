@@ -11,8 +11,8 @@
 extern "C" {
 #endif
 
-extern HWND hwndDraw;
-extern RECT rectDrawWin;
+VAPI extern HWND hwndDraw;
+VAPI extern RECT rectDrawWin;
 extern HWND hwndFullScreenBar;
 
 // Window modes, as the command ids that ask for them.
