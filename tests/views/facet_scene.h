@@ -21,6 +21,7 @@
 #include "tests/support/scene.h"
 #include "views/render/bsp.h"
 #include "views/draw.h"
+#include "views/paint.h"
 #include "views/render/peintre.h"
 #include "views/pov.h"
 
