@@ -21,7 +21,6 @@ int PumpOneMessage(void);
 int CheckUserAbort(void);
 // 1 push, 0 pop, 2 query the nesting count.
 VAPI int WaitCursor(int mode);
-void SetCursorForBackground(HCURSOR* pair);
 void ErrorBeep(int level, const char* file, int line);
 
 int RoundToInt(float value);

@@ -32,6 +32,7 @@
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/selectiondraw.h"
+#include "views/linestyle.h"
 
 int bTrashHidden = 0;
 int bProtectLayers = 0;

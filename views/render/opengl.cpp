@@ -23,6 +23,7 @@
 #include "views/pov.h"
 #include "views/commondialog.h"
 #include "views/appwindow.h"
+#include "views/linestyle.h"
 
 extern "C" {
 
