@@ -8,8 +8,9 @@
 # "ns::foo(int)" for C++); '#' starts a comment. Not ours to list: the
 # standard library's template instances (weak, vague linkage, default
 # visibility by the library's own mark), AddressSanitizer's ODR markers, the
-# linker's section ends and an executable's C start-up. With STANDARD_INSTANCES (the plug-ins) those
-# instances count as exports too, so a leaked one fails.
+# linker's section ends and an executable's C start-up. With
+# STANDARD_INSTANCES (the plug-ins) those instances count as exports too, so a
+# leaked one fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,21 +20,23 @@ foreach(var NM LIBRARY LIST)
   endif()
 endforeach()
 
-execute_process(COMMAND ${NM} -D -C --defined-only ${LIBRARY}
+# The symbols are sorted out by their mangled names, then demangled together.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "check_exports: ${NM} failed on ${LIBRARY}: ${err}")
 endif()
 string(REPLACE "\n" ";" lines "${out}")
-set(exported "")
+set(mangled "")
 foreach(line IN LISTS lines)
-  # "<address> <type> <name>", the name possibly with spaces once demangled.
-  if(NOT line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$")
+  if(NOT line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) ([^ ]+)$")
     continue()
   endif()
   set(type ${CMAKE_MATCH_1})
   set(name "${CMAKE_MATCH_2}")
-  if(name MATCHES "^__odr_asan" OR name MATCHES "^(__bss_start|_edata|_end)$")
+  # Instrumentation and the linker's markers: AddressSanitizer's ODR
+  # indicators, the coverage sections of the fuzz build, the section ends.
+  if(name MATCHES "^__odr_asan" OR name MATCHES "^__(start|stop)___sancov_" OR name MATCHES "^(__bss_start|_edata|_end)$")
     continue()
   endif()
   # An executable's C start-up, and the C library's data it holds a copy of
@@ -41,11 +44,34 @@ foreach(line IN LISTS lines)
   if(name MATCHES "^(_start|_IO_stdin_used|__data_start|data_start)$" OR name MATCHES "@")
     continue()
   endif()
-  if(NOT STANDARD_INSTANCES AND type MATCHES "^[WVu]$" AND name MATCHES "^((typeinfo|typeinfo name|vtable) for |void )?(std|__gnu_cxx)::")
+  # Weak instances of the standard library's templates (functions, type
+  # information, vtables, guard variables), and the type information of
+  # function types that UndefinedBehaviorSanitizer's checks of calls emit.
+  if(NOT STANDARD_INSTANCES AND type MATCHES "^[WVu]$" AND name MATCHES "^_Z(GV)?Z?(N|NK|TI|TS|TV)?(St|NSt|NKSt|N9__gnu_cxx|NK9__gnu_cxx|9__gnu_cxx)")
     continue()
   endif()
-  list(APPEND exported "${name}")
+  if(type MATCHES "^[WVu]$" AND name MATCHES "^_ZT[IS]F")
+    continue()
+  endif()
+  string(APPEND mangled "${name}\n")
 endforeach()
+set(exported "")
+if(NOT mangled STREQUAL "")
+  find_program(CXXFILT NAMES c++filt)
+  if(NOT CXXFILT)
+    message(FATAL_ERROR "check_exports: c++filt (binutils) is needed to read the names")
+  endif()
+  get_filename_component(list_name ${LIST} NAME_WE)
+  set(names_file ${CMAKE_CURRENT_BINARY_DIR}/check_exports_${list_name}.txt)
+  file(WRITE ${names_file} "${mangled}")
+  execute_process(COMMAND ${CXXFILT} INPUT_FILE ${names_file} OUTPUT_VARIABLE demangled RESULT_VARIABLE rc)
+  file(REMOVE ${names_file})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "check_exports: c++filt failed")
+  endif()
+  string(STRIP "${demangled}" demangled)
+  string(REPLACE "\n" ";" exported "${demangled}")
+endif()
 
 file(STRINGS ${LIST} list_lines)
 set(written "")

@@ -68,9 +68,9 @@ int DefaultButton(HWND, const char*, const char*, UINT flags)
 
 }  // namespace
 
-ModelHooks& Model_Hooks(void)
+const ModelHooks& Model_DefaultHooks(void)
 {
-    static ModelHooks hooks = {
+    static const ModelHooks defaults = {
         .drawWindow = NoWindow,
         .drawRect = NoRect,
         .mainWindow = NoWindow,
@@ -112,5 +112,11 @@ ModelHooks& Model_Hooks(void)
         .chooseRingDirection = AsFound,
         .messageBox = DefaultButton,
     };
+    return defaults;
+}
+
+ModelHooks& Model_Hooks(void)
+{
+    static ModelHooks hooks = Model_DefaultHooks();
     return hooks;
 }
