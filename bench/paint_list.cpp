@@ -19,11 +19,11 @@
 #include "model/node.h"
 #include "model/random.h"
 #include "sdk/velmora_model.h"
-#include "views/bsp.h"
+#include "views/render/bsp.h"
 #include "views/draw.h"
-#include "views/peintre.h"
+#include "views/render/peintre.h"
 #include "views/pov.h"
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "model/random.h"
 #include "platform/headless.h"
 #include "sdk/velmora_model.h"
-#include "views/bsp.h"
+#include "views/render/bsp.h"
 #include "views/draw.h"
 #include "views/pov.h"
 

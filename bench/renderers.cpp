@@ -28,11 +28,11 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 #include "sdk/velmora_model.h"
-#include "views/bsp.h"
+#include "views/render/bsp.h"
 #include "views/draw.h"
-#include "views/peintre.h"
+#include "views/render/peintre.h"
 #include "views/pov.h"
 
 // After the platform headers.

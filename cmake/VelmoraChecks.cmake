@@ -1,13 +1,23 @@
 # Tests of the build itself: the include edges between folders stay within the
-# layers written in ARCHITECTURE.md, and each shared library of ours exports
-# exactly what cmake/exports/ lists for it.
+# layers written in ARCHITECTURE.md, and each shared library, the executable
+# and each plug-in export exactly what cmake/exports/ lists for them.
 add_test(NAME layer_includes
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
-foreach(lib vplatform skarnel recorder)
+foreach(lib vplatform skarnel recorder velmora)
   if(TARGET ${lib})
     add_test(NAME exported_symbols_${lib}
              COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${lib}>
                      -DLIST=${CMAKE_SOURCE_DIR}/cmake/exports/${lib}.txt -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+  endif()
+endforeach()
+# A plug-in links the standard library's templates into itself: an instance it
+# exports would bind to another module's copy, so none is let through.
+foreach(plugin booleen flt_vmx flt_txt)
+  if(TARGET ${plugin})
+    add_test(NAME exported_symbols_${plugin}
+             COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${plugin}>
+                     -DLIST=${CMAKE_SOURCE_DIR}/cmake/exports/${plugin}.txt -DSTANDARD_INSTANCES=ON
+                     -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
   endif()
 endforeach()
 

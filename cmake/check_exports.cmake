@@ -2,13 +2,15 @@
 # demangled) with the written list of its API and test interface. A new export
 # nobody wrote down fails, and so does a written one that is gone.
 #
-#   cmake -DNM=<nm> -DLIBRARY=<lib.so> -DLIST=<list.txt> -P cmake/check_exports.cmake
+#   cmake -DNM=<nm> -DLIBRARY=<lib.so> -DLIST=<list.txt> [-DSTANDARD_INSTANCES=ON] -P cmake/check_exports.cmake
 #
 # The list holds one name a line as nm -DC shows it ("Foo" for C linkage,
 # "ns::foo(int)" for C++); '#' starts a comment. Not ours to list: the
 # standard library's template instances (weak, vague linkage, default
-# visibility by the library's own mark), AddressSanitizer's ODR markers and
-# the linker's section ends.
+# visibility by the library's own mark), AddressSanitizer's ODR markers, the
+# linker's section ends and an executable's C start-up. With
+# STANDARD_INSTANCES (the plug-ins) those instances count as exports too, so a
+# leaked one fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,10 +39,15 @@ foreach(line IN LISTS lines)
   if(name MATCHES "^__odr_asan" OR name MATCHES "^__(start|stop)___sancov_" OR name MATCHES "^(__bss_start|_edata|_end)$")
     continue()
   endif()
+  # An executable's C start-up, and the C library's data it holds a copy of
+  # (stdout@GLIBC_2.2.5).
+  if(name MATCHES "^(_start|_IO_stdin_used|__data_start|data_start)$" OR name MATCHES "@")
+    continue()
+  endif()
   # Weak instances of the standard library's templates (functions, type
   # information, vtables, guard variables), and the type information of
   # function types that UndefinedBehaviorSanitizer's checks of calls emit.
-  if(type MATCHES "^[WVu]$" AND name MATCHES "^_Z(GV)?Z?(N|NK|TI|TS|TV)?(St|NSt|NKSt|N9__gnu_cxx|NK9__gnu_cxx|9__gnu_cxx)")
+  if(NOT STANDARD_INSTANCES AND type MATCHES "^[WVu]$" AND name MATCHES "^_Z(GV)?Z?(N|NK|TI|TS|TV)?(St|NSt|NKSt|N9__gnu_cxx|NK9__gnu_cxx|9__gnu_cxx)")
     continue()
   endif()
   if(type MATCHES "^[WVu]$" AND name MATCHES "^_ZT[IS]F")

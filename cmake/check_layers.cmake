@@ -1,7 +1,8 @@
 # The layers test: lists the #include edges between the folders of the tree
 # and compares them with ARCHITECTURE.md. A folder may include its own layer
 # and those below it, the edges the "allowed" block names, and the known
-# exceptions; any other edge fails, with the files that make it.
+# exceptions, except the edges the "forbidden" block names even though they go
+# down; any other edge fails, with the files that make it.
 #
 #   cmake -DSOURCE_DIR=<tree> -P cmake/check_layers.cmake
 
@@ -15,15 +16,16 @@ if(NOT EXISTS ${doc})
   message(FATAL_ERROR "check_layers: ${doc} is missing")
 endif()
 
-# ---- the written rules: three fenced blocks of ARCHITECTURE.md --------------
+# ---- the written rules: four fenced blocks of ARCHITECTURE.md ---------------
 file(STRINGS ${doc} doc_lines)
 set(block "")
 set(rank 0)
 set(folders "")
 set(allowed "")
 set(exceptions "")
+set(forbidden "")
 foreach(line IN LISTS doc_lines)
-  if(line MATCHES "^```(layers|allowed|exceptions)$")
+  if(line MATCHES "^```(layers|allowed|forbidden|exceptions)$")
     set(block ${CMAKE_MATCH_1})
     continue()
   elseif(line MATCHES "^```")
@@ -52,6 +54,16 @@ foreach(line IN LISTS doc_lines)
     list(APPEND folders ${from})
     foreach(to IN LISTS targets)
       list(APPEND allowed "${from}>${to}")
+    endforeach()
+  elseif(block STREQUAL "forbidden")
+    # "from -> to to ...": edges refused even where the layer order allows them.
+    if(NOT line MATCHES "^([a-z_]+)[ \t]*->[ \t]*(.+)$")
+      message(FATAL_ERROR "check_layers: cannot read the forbidden line \"${line}\"")
+    endif()
+    set(from ${CMAKE_MATCH_1})
+    string(REGEX REPLACE "[ \t]+" ";" targets "${CMAKE_MATCH_2}")
+    foreach(to IN LISTS targets)
+      list(APPEND forbidden "${from}>${to}")
     endforeach()
   elseif(block STREQUAL "exceptions")
     # "from -> to  why": an upward edge that exists today, to be removed.
@@ -98,6 +110,13 @@ foreach(edge IN LISTS edges)
   string(REPLACE ">" ";" pair ${edge})
   list(GET pair 0 from)
   list(GET pair 1 to)
+  if(edge IN_LIST forbidden)
+    math(EXPR failures "${failures} + 1")
+    string(REPLACE ";" "\n    " list "${files_${from}_${to}}")
+    message(SEND_ERROR "forbidden include edge ${from} -> ${to}, from:\n    ${list}\n"
+                       "  ARCHITECTURE.md keeps ${from} free of ${to}: reach it through a hook set at start-up.")
+    continue()
+  endif()
   if(DEFINED rank_${from} AND DEFINED rank_${to} AND NOT rank_${to} GREATER rank_${from})
     continue()  # its own layer or below
   endif()

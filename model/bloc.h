@@ -61,17 +61,17 @@ void BlocSource_Init(BlocSource* source);
 // form, 0 when no layer qualifies, on failure or on Cancel (then *out is null).
 // A write into the file that fails shows nothing: the caller, who knows the
 // document, reports Bloc_LastWriteError().
-VELMORA_EXPORT int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* progressText, int progress);
+VAPI int Model_LayerToBloc(void** out, int mode, HANDLE file, const char* progressText, int progress);
 // The system's error of the file write that made the last Model_LayerToBloc
 // fail; 0 when none did (it succeeded, was cancelled or failed otherwise).
 DWORD Bloc_LastWriteError(void);
 // Appends a Bloc's layers. copies >= 1 grows each destination for that many
 // reads; 0 relies on the room an earlier read made. 1 on success; 0 when the
 // Bloc is bad (message, model unchanged), on failure or on Cancel.
-VELMORA_EXPORT int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* map, int copies);
+int Model_BlocToLayer(const BlocSource* source, const BlocLayerMap* map, int copies);
 
 // Frees a memory Bloc (unlock, then free through its handle).
-void Model_FreeBloc(void* bloc);
+VAPI void Model_FreeBloc(void* bloc);
 // Bytes of a memory Bloc; 0 when the pointer is no global block.
 size_t Model_GetBlocSize(const void* bloc);
 // Copies bytes into a new memory Bloc (clipboard copies, tests, the fuzzer).

@@ -52,9 +52,9 @@ enum {
 
 extern Pov povPers;
 extern Pov povWork;
-extern Pov* pCurPov;
-extern Pov* pPov;
-extern int iNbPov;
+VAPI extern Pov* pCurPov;
+VAPI extern Pov* pPov;
+VAPI extern int iNbPov;
 extern int iPovShowFlags;
 extern float flViewPyramid[12];
 

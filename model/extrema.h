@@ -25,7 +25,7 @@ enum {
 // An extents box: max xyz, min xyz, size xyz, centre xyz.
 enum { BOX_MAX = 0, BOX_MIN = 3, BOX_SIZE = 6, BOX_CENTER = 9, BOX_FLOATS = 12 };
 
-extern int iLastShow;
+VAPI extern int iLastShow;
 extern int iCurGrid;
 extern int iPersGrid;
 extern int iGridAxisH, iGridAxisV, iGridAxisDepth;
@@ -39,7 +39,7 @@ const char* Model_ViewName(int kind);
 
 // point: x, y, z in, screen x, y out (a Node or the first five floats of one).
 // cam, when given, receives u, v, w (camera kinds only).
-void Model_GetScreenCoord(Node* point, float* cam, const RECT* rect);
+VAPI void Model_GetScreenCoord(Node* point, float* cam, const RECT* rect);
 int Model_GetWorldCoord(float sx, float sy, float* out, const RECT* rect);
 // The point of the current grid plane seen at (X, Y) pixels from the centre of
 // the drawing rectangle (Y downwards) in a camera view; 0 without a plane or
@@ -47,7 +47,7 @@ int Model_GetWorldCoord(float sx, float sy, float* out, const RECT* rect);
 int Draw_ScreenToWorldPerspective(float X, float Y, float* out);
 void Model_GetNodeScreenCoord(Layer* layer, int index);
 
-void Model_CalculLayerExtrema(Layer* layer);
+VAPI void Model_CalculLayerExtrema(Layer* layer);
 void Model_CalculLayerWorldExtrema(Layer* layer);
 void Model_CalculLayerScreenExtrema(Layer* layer);
 void Model_CalculLayersScreenExtrema(void);

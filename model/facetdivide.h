@@ -14,9 +14,9 @@ extern "C" {
 // Appends the pieces of the facet (its colour, other attributes default);
 // 1 when they cover it (the caller then deletes it), 0 with the layer as it
 // was when the facet is small enough already, degenerate, or cannot be cut.
-VELMORA_EXPORT int Facet_Divide(Layer* layer, int facet, int n);
+int Facet_Divide(Layer* layer, int facet, int n);
 // Divides every facet of the layer; returns the number of facets replaced.
-VELMORA_EXPORT int Facet_LayerDivide(Layer* layer, int n, int waitCursor);
+int Facet_LayerDivide(Layer* layer, int n, int waitCursor);
 // Divides the selected facets of every layer of the range; returns the
 // number of facets replaced.
 int Facet_DivideSelected(int n);

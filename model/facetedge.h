@@ -19,8 +19,8 @@ typedef struct FacetEdgeRow {
     int32_t iStamp;         // insertion that last visited the row
 } FacetEdgeRow;
 
-VELMORA_EXPORT int Facet_SetLayerVirtualFlag(Layer* layer);
-VELMORA_EXPORT int Facet_SetAllLayerVirtualFlag(void);
+int Facet_SetLayerVirtualFlag(Layer* layer);
+int Facet_SetAllLayerVirtualFlag(void);
 int Facet_SetVirtualFlags(Layer* layer, int facet);
 void Facet_SetVirtualFlagsOfList(Layer* layer, const int* facets, int count);
 

@@ -22,7 +22,6 @@
 #include "model/vector.h"
 #include "model/seltransform.h"
 #include "sdk/commandids.h"
-#include "skarnel/skarnel.h"
 
 extern "C" {
 // Reorients the facets of the selected nodes through the Boolean library.
@@ -50,11 +49,7 @@ struct FacetRec {
     double normal[3] = {0, 0, 0};
 };
 
-void SetStatus(const char* text)
-{
-    if (Model_StatusBar())
-        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
-}
+void SetStatus(const char* text) { Model_Hooks().statusText(1, text); }
 
 std::vector<int> SelectedFacets(const Layer* layer)
 {

@@ -13,11 +13,9 @@ extern int bFacetMergeVirtualOnly;      // merge only across edges without a seg
 extern int bFacetMergeCommonToVirtual;  // delete the segments on merged edges
 extern double dFacetMergeTolerance;     // |1 - |nA . nB|| at most this
 
-VELMORA_EXPORT void FacetMerge_CalculDNormale(Layer* layer, int facet, double* x, double* y, double* z);
-VELMORA_EXPORT void FacetMerge_MergeFacetsOfLayer(Layer* layer, int virtualOnly, int commonToVirtual, double tolerance,
-                                                  int report);
-VELMORA_EXPORT void FacetMerge_MergeFacetsOfSelection(int virtualOnly, int commonToVirtual, double tolerance,
-                                                      int report);
+void FacetMerge_CalculDNormale(Layer* layer, int facet, double* x, double* y, double* z);
+void FacetMerge_MergeFacetsOfLayer(Layer* layer, int virtualOnly, int commonToVirtual, double tolerance, int report);
+VAPI void FacetMerge_MergeFacetsOfSelection(int virtualOnly, int commonToVirtual, double tolerance, int report);
 // Adds a segment along every edge of the selected facets that has none.
 void FacetMerge_VectorizeEdges(void);
 

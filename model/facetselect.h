@@ -20,7 +20,7 @@ int Facet_IsSelected(int slot, int index, int* position);
 // Frees the facet selection of a layer, or of every layer of the range.
 void Facet_ClearSelection(Layer* layer);
 // Selects, in every unlocked layer, the facets whose nodes are all selected.
-VELMORA_EXPORT int Facet_CreateSelectionWithNodeSelection(void);
+VAPI int Facet_CreateSelectionWithNodeSelection(void);
 // Replaces each node selection by the nodes of the selected facets, in
 // increasing node index.
 void Facet_SelectNodesOfSelectedFacets(void);

@@ -15,6 +15,9 @@ const RECT* NoRect(void)
 }
 
 void Nothing(void) {}
+void NoStatusText(int, const char*) {}
+int NoOverview(BOOL) { return 0; }
+int LightBackground(void) { return 0; }
 const char* NoName(int) { return nullptr; }
 void NoKeys(MSG*) {}
 void NoSegment(Layer*, int, HDC) {}
@@ -71,8 +74,11 @@ const ModelHooks& Model_DefaultHooks(void)
         .drawWindow = NoWindow,
         .drawRect = NoRect,
         .mainWindow = NoWindow,
-        .statusBar = NoWindow,
         .stampBar = NoWindow,
+        .statusText = NoStatusText,
+        .refreshOverview = NoOverview,
+        .redrawToolbars = Nothing,
+        .darkBackground = LightBackground,
         .dropDisplayList = Nothing,
         .commandName = NoName,
         .translateKeys = NoKeys,

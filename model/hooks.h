@@ -14,21 +14,28 @@ struct Cotation;
 struct Layer;
 struct UndoEntry;
 
-// The control id of the overview inside its bar (see views/stamp.h).
-inline constexpr int MODEL_STAMP_CONTROL = 1200;
-
 struct ModelHooks {
     // The drawing window and its client rectangle. Unset: no window (null)
     // and an empty rectangle, so projections land on a 0 x 0 view and the
     // on-screen feedback of an operation is left out.
     HWND (*drawWindow)(void);
     const RECT* (*drawRect)(void);
-    // The main window (owner of boxes, target of posted commands), the status
-    // bar and the bar of the overview stamp. Unset: none (null).
+    // The main window (owner of boxes, target of posted commands) and the bar
+    // of the overview stamp. Unset: none (null).
     HWND (*mainWindow)(void);
-    HWND (*statusBar)(void);
     HWND (*stampBar)(void);
-    // The overview itself is control MODEL_STAMP_CONTROL of that bar.
+    // The text of a pane of the status bar (1 prompt, 2 node count, 3 unit).
+    // Unset: there is no status bar.
+    void (*statusText)(int pane, const char* text);
+    // The overview inside its bar is repainted (erasing its background when
+    // `erase`) if the bar is shown: 1 when it was. Unset: no overview (0).
+    int (*refreshOverview)(BOOL erase);
+    // The toolbars redraw their buttons, whose states follow the model.
+    // Unset: there are no toolbars.
+    void (*redrawToolbars)(void);
+    // 1 when the drawing window's background is dark, so that a cursor is
+    // drawn with the second of its pair. Unset: light (0).
+    int (*darkBackground)(void);
     // The cached display list of the hardware renderer is stale. Unset:
     // nothing is cached.
     void (*dropDisplayList)(void);
@@ -119,4 +126,3 @@ const ModelHooks& Model_DefaultHooks(void);
 inline HWND Model_DrawWindow(void) { return Model_Hooks().drawWindow(); }
 inline const RECT* Model_DrawRect(void) { return Model_Hooks().drawRect(); }
 inline HWND Model_MainWindow(void) { return Model_Hooks().mainWindow(); }
-inline HWND Model_StatusBar(void) { return Model_Hooks().statusBar(); }

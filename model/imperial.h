@@ -38,7 +38,7 @@ VEXTERN_C_BEGIN
 // Evaluates `text` into *result (model units). Returns 1, 2 when the text
 // created a variable, 0 on any error (then *result is 0). `metric` 1 reads
 // plain numbers in model units, 0 in inches (imperial display of lengths).
-VAPI int Imperial_Evaluate(const char* text, Var** table, int* count, float* result, int unitCode, int metric);
+int Imperial_Evaluate(const char* text, Var** table, int* count, float* result, int unitCode, int metric);
 VEXTERN_C_END
 
 // The same over `len` bytes (no terminating zero needed), with the fault.

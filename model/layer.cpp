@@ -18,9 +18,7 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "skarnel/skarnel.h"
 #include "model/camera.h"
-#include "skarnel/dialogbar.h"
 
 Layer** pLayer = nullptr;
 Layer* pLayerCur = nullptr;
@@ -353,10 +351,7 @@ void Layer_SetDisplayMode(int mode)
         Model_Calcul(CALC_CHANGED, Model_DrawRect());
     if (Model_DrawWindow())
         InvalidateRect(Model_DrawWindow(), nullptr, TRUE);
-    if (XDialog_IsVisible(Model_Hooks().stampBar())) {
-        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), MODEL_STAMP_CONTROL);
-        InvalidateRect(stamp ? stamp : Model_Hooks().stampBar(), nullptr, TRUE);
-    }
+    Model_Hooks().refreshOverview(TRUE);
 }
 
 int Layer_Ok(const Layer* layer)
@@ -437,40 +432,6 @@ void Layer_ClassifyScreenBoxes(const RECT* rect)
     }
 }
 
-int Layer_GetDrawColorIndex(const Layer* layer)
-{
-    if (!layer)
-        return 0;
-    int color = layer->iColor;
-    if (!hPalette || !pCurPov)
-        return color;
-    PALETTEENTRY entries[256];
-    if (GetPaletteEntries(hPalette, 0, 256, entries) != 256)
-        return color;
-    int back = pCurPov->iBackColor1;
-    if (color < 0 || color > 255 || back < 0 || back > 255)
-        return color;
-    auto same = [&](int a, int b) {
-        return entries[a].peRed == entries[b].peRed && entries[a].peGreen == entries[b].peGreen &&
-               entries[a].peBlue == entries[b].peBlue;
-    };
-    if (!same(color, back))
-        return color;
-    bool backIsBlack = !entries[back].peRed && !entries[back].peGreen && !entries[back].peBlue;
-    int target = backIsBlack ? 255 : 0;
-    int best = 0;
-    int bestDistance = 1 << 30;
-    for (int i = 0; i < 256; ++i) {
-        int dr = entries[i].peRed - target, dg = entries[i].peGreen - target, db = entries[i].peBlue - target;
-        int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
 int Layer_GetLayersMaxNode(void)
 {
     int most = 0;
@@ -508,11 +469,9 @@ int Layer_GetShownList(int** numbers)
 
 void Layer_ShowNodeCount(void)
 {
-    if (!Model_StatusBar())
-        return;
     char text[32];
     std::snprintf(text, sizeof text, "%6i", pLayerCur ? pLayerCur->iNbNode : 0);
-    SendMessage(Model_StatusBar(), XSB_SETTEXT, 2, reinterpret_cast<LPARAM>(text));
+    Model_Hooks().statusText(2, text);
 }
 
 void Layer_UpdateStatusBar(void) { Layer_ShowNodeCount(); }

@@ -43,7 +43,6 @@ void Layer_LockTemporarily(void);
 void Layer_LockForEver(void);
 void Layer_Unlock(void);
 void Layer_ClassifyScreenBoxes(const RECT* rect);
-int Layer_GetDrawColorIndex(const Layer* layer);
 // Numbers of the shown layers, current first; the caller frees *numbers with
 // AllocPtr2_. Returns the count (0 with *numbers null when none; -1 when
 // memory runs out).

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-extern HWND hwndLayer;
+VAPI extern HWND hwndLayer;
 extern int iLayerOriginX, iLayerOriginY;  // pixel origin of the tile grid; tiles rise upward from it
 extern int iLayerTilesPerRow;
 extern int iLayerTileGap;           // horizontal gap between tiles

@@ -13,7 +13,6 @@
 #include "model/utils.h"
 #include "model/camera.h"
 #include "model/document.h"
-#include "skarnel/skarnel.h"
 
 int iWorldUnitCode = UNIT_CM;
 char szWorldUnit[UNIT_COUNT][10] = {"mm", "cm", "dm", "m", "dam", "hm", "km", "Pouces", "Pieds", "Deg"};
@@ -193,10 +192,8 @@ void Metrics_ApplySettings(const MetricsSettings* s)
 
 void Metrics_ShowUnitName(void)
 {
-    if (!Model_StatusBar())
-        return;
     int code = iWorldUnitCode >= 0 && iWorldUnitCode < UNIT_COUNT ? iWorldUnitCode : UNIT_CM;
-    SendMessage(Model_StatusBar(), XSB_SETTEXT, 3, reinterpret_cast<LPARAM>(szWorldUnit[code]));
+    Model_Hooks().statusText(3, szWorldUnit[code]);
 }
 
 float Metrics_ConvertModel(int oldUnitCode)

@@ -51,15 +51,19 @@ struct MetricsSettings {
 VEXTERN_C_BEGIN
 
 VAPI extern int iWorldUnitCode;
-VAPI extern char szWorldUnit[UNIT_COUNT][10];
-VAPI extern float flCurrentModelUnitToCm;
-VAPI extern float flCurMediaHRes;
-VAPI extern float flCurMediaVRes;
+extern char szWorldUnit[UNIT_COUNT][10];
+extern float flCurrentModelUnitToCm;
+extern float flCurMediaHRes;
+extern float flCurMediaVRes;
 
 // Centimetres per unit of a code; 1 for a code that is no length unit.
-VAPI float Metrics_CalculCurrentModelUnitToCm(int code);
+float Metrics_CalculCurrentModelUnitToCm(int code);
 // Derived globals: the model unit size and the screen pixels per centimetre.
 VAPI void Metrics_CalculGlobales(void);
+// Documents written on the Macintosh number the inch 8 and the foot 7; their
+// reader maps such a code to ours (other codes pass unchanged; the mapping is
+// its own inverse).
+VAPI int Metrics_UnitCodeFromMacintosh(int macCode);
 
 VEXTERN_C_END
 
@@ -79,11 +83,6 @@ extern int iInchFractionPrecision;
 // Centimetres per unit as a double, for the expression evaluator (the same
 // table as Metrics_CalculCurrentModelUnitToCm, widened).
 double Metrics_UnitToCmDouble(int code);
-
-// Documents written on the Macintosh number the inch 8 and the foot 7; their
-// reader maps such a code to ours (other codes pass unchanged; the mapping is
-// its own inverse).
-int Metrics_UnitCodeFromMacintosh(int macCode);
 
 // Resets every global above to its start-up value.
 void Metrics_Reset(void);

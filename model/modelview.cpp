@@ -25,8 +25,6 @@
 #include "model/utils.h"
 #include "model/workplane.h"
 #include "model/camera.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/skarnel.h"
 
 int bChangePovOrImage = 1;
 int bAutoScale = 0;
@@ -44,7 +42,7 @@ bool IsOrtho() { return Model_IsOrthoView(iLastShow) != 0; }
 
 bool ImageMode() { return !IsOrtho() && bChangePovOrImage == 0; }
 
-void RedrawToolbars() { XToolBar_AllRedraw(); }
+void RedrawToolbars() { Model_Hooks().redrawToolbars(); }
 
 void ReprojectToolPoints(const RECT* rect) { ToolState_ReprojectPoints(rect); }
 
@@ -997,12 +995,8 @@ int Model_CameraCacheCapacity(const Layer* layer)
 
 void Model_Calcul(int flags, const RECT* rect)
 {
-    if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) && Model_Hooks().stampBar() &&
-        XDialog_IsVisible(Model_Hooks().stampBar())) {
-        HWND stamp = GetDlgItem(Model_Hooks().stampBar(), MODEL_STAMP_CONTROL);  // the overview inside its bar
-        InvalidateRect(stamp ? stamp : Model_Hooks().stampBar(), nullptr, FALSE);
+    if (!(flags & CALC_NO_OVERVIEW) && (flags & CALC_CHANGED) && Model_Hooks().refreshOverview(FALSE))
         flags |= CALC_CLIP_SEGMENTS;
-    }
     if (!(flags & CALC_KEEP_IMAGE) && bChangePovOrImage == 0) {
         bChangePovOrImage = 1;
         RedrawToolbars();

@@ -23,15 +23,14 @@ extern int bAutoObject;  // creation from the selection: 0 never, 1 always, 2 as
 // Appends an object to the layer. The node list (allocated with AllocPtr2_)
 // belongs to the object from this call on, also when the call fails.
 // Returns the new record (valid until the object array changes), or null.
-VELMORA_EXPORT Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, int nbNode, int type,
-                                  int noHierarchy);
+VAPI Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, int nbNode, int type, int noHierarchy);
 // An object of the layer's node selection; null (after a beep or a No) when
 // none is made.
-VELMORA_EXPORT Object* Object_CreateFromSelection(Layer* layer, const char* baseName, int noHierarchy, int ask);
+VAPI Object* Object_CreateFromSelection(Layer* layer, const char* baseName, int noHierarchy, int ask);
 // Every object of the layer (all layers when null) becomes a root without children.
-VELMORA_EXPORT void Object_DeleteHierarchy(Layer* layer);
+void Object_DeleteHierarchy(Layer* layer);
 // Relates every object of the scope to those before it; see Object_CalculHierarchy.
-VELMORA_EXPORT void Object_RebuildHierarchy(Layer* layer, int quiet);
+void Object_RebuildHierarchy(Layer* layer, int quiet);
 
 // Command 373: an object "OBJ" of the selection when exactly one layer has
 // selected nodes and it is not locked for good; registered for undo first.
@@ -46,7 +45,7 @@ void Object_MakeUniqueName(char* name, int size);
 // open or not, so that each new object is named, numbered and placed in the
 // hierarchy without walking all the others; the scope changes nothing.
 // Exported for the file filters.
-VELMORA_EXPORT void Object_NameCacheScope(int open);
+VAPI void Object_NameCacheScope(int open);
 // Code outside this file that renames objects, reorders or replaces them or
 // changes their node lists in place reports it here (null: every layer), so
 // that the index reads the layer's objects again at its next use. Objects
@@ -54,12 +53,12 @@ VELMORA_EXPORT void Object_NameCacheScope(int open);
 void Object_IndexDrop(const Layer* layer);
 int Object_GetNewId(void);
 
-int Object_FindByNodeSet(const int32_t* nodes, int nbNode, const Object* objects, int nbObject, int* index);
+VAPI int Object_FindByNodeSet(const int32_t* nodes, int nbNode, const Object* objects, int nbObject, int* index);
 int Object_Delete(Layer* layer, int index);
 int Object_FreeAll(Object** objects, int32_t* count);
 // Frees the objects from `count` on (appended ones that refer only to each
 // other) and lowers the count.
-void Object_Truncate(Layer* layer, int count);
+VAPI void Object_Truncate(Layer* layer, int count);
 // Deep copy of the layer's objects into *copy (null when it has none); 0 when
 // memory runs out, with nothing left allocated.
 int Object_CopyAll(const Layer* layer, Object** copy);

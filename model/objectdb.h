@@ -34,10 +34,10 @@ enum { OBJECTDB_OK = 0, OBJECTDB_BAD_PATH = 1, OBJECTDB_EXISTS = 2, OBJECTDB_NO_
 
 // Adds a field at the place the path names ("grp/sub/name"); the block is
 // created when *block is null. See the OBJECTDB_* results.
-VELMORA_EXPORT int ObjectDataBase_CreateField(struct ObjectDataBase** block, const char* path, int type,
-                                              const void* value, int length);
+int ObjectDataBase_CreateField(struct ObjectDataBase** block, const char* path, int type, const void* value,
+                               int length);
 // Prints a block to standard output (offset and depth 0 for the root).
-VELMORA_EXPORT void ObjectDataBase_DisplayDataBase(struct ObjectDataBase** block, int offset, int depth);
+void ObjectDataBase_DisplayDataBase(struct ObjectDataBase** block, int offset, int depth);
 // Bytes of a block (4 for a null block, as the size of an empty record).
 int ObjectDataBase_GetSize(const struct ObjectDataBase* block);
 // Fixed value size of types 0 to 10, else -1.

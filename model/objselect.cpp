@@ -17,7 +17,6 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "skarnel/skarnel.h"
 
 namespace {
 
@@ -296,8 +295,7 @@ int Object_DeleteSelectionCommand(int command)
         std::snprintf(text, sizeof text, "%s", LS(26040));
     else
         std::snprintf(text, sizeof text, "%i %s", count, LS(26050));
-    if (Model_StatusBar())
-        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, LPARAM(text));
+    Model_Hooks().statusText(1, text);
     return count;
 }
 
@@ -414,11 +412,9 @@ void Object_ShowStatus(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbObject)
         return;
-    if (Model_StatusBar()) {
-        char text[256];
-        std::snprintf(text, sizeof text, "%s=%i %s=%i (%s) %s=%i", LS(25980), layer->iNum, LS(26140), index,
-                      layer->pObject[index].szName, LS(26070), layer->pObject[index].iNbNode);
-        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, LPARAM(text));
-    }
+    char text[256];
+    std::snprintf(text, sizeof text, "%s=%i %s=%i (%s) %s=%i", LS(25980), layer->iNum, LS(26140), index,
+                  layer->pObject[index].szName, LS(26070), layer->pObject[index].iNbNode);
+    Model_Hooks().statusText(1, text);
     Layer_AutoChangeCur(layer);
 }

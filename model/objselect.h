@@ -19,9 +19,9 @@ enum {
 // Marks the objects whose nodes are all selected (exact: and that cover the
 // whole selection of their layer). Returns how many were marked; the last one
 // is reported through layerSlot/index when both are given.
-VELMORA_EXPORT int Object_ObjectFlagBySelection(int exact, int* layerSlot, int* index, int which);
+int Object_ObjectFlagBySelection(int exact, int* layerSlot, int* index, int which);
 // Puts an object's nodes into the node selection (toggle: each node toggles).
-VELMORA_EXPORT int Object_AddToSelection(Layer* layer, int index, int toggle);
+int Object_AddToSelection(Layer* layer, int index, int toggle);
 int Object_GetSingleSelected(int* layerSlot, int* index);
 int Object_GetSelectedType(int noRecompute);
 int Object_MarkFacetsOfSelection(void);
@@ -43,7 +43,7 @@ void Object_ShowStatus(Layer* layer, int index);
 // type; 2 the newest object of the current layer; 4 selection states; 0xFFFF
 // a rebuild. The manager sets the poster at start-up; until then, and while
 // it has no panel, requests go nowhere. Exported for the plug-ins.
-VELMORA_EXPORT void ObjectManager_ResetNeeded(int flags);
+void ObjectManager_ResetNeeded(int flags);
 void ObjectManager_SetPoster(void (*poster)(int flags));
 
 #ifdef __cplusplus

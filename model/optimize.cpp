@@ -25,7 +25,6 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/gridarea.h"
-#include "skarnel/skarnel.h"
 
 float flOptimizeTolerance = 0.00001f;
 
@@ -37,11 +36,7 @@ constexpr int kTextLayer = 25980;
 constexpr int kTextReady = 25870;
 constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWordObject = 26140, kWordCotation = 26060;
 
-void StatusText(const char* text)
-{
-    if (Model_StatusBar())
-        SendMessage(Model_StatusBar(), XSB_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
-}
+void StatusText(const char* text) { Model_Hooks().statusText(1, text); }
 
 // Status line and Escape polling every hundred items of one part of a layer.
 // The break-off is remembered: the caller finishes the layer it is in, so no

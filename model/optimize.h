@@ -26,7 +26,7 @@ extern float flOptimizeTolerance;
 // degenerate or duplicate. withUndo 1 registers the layers first (a refusal
 // changes nothing and returns 1). 0 when the user broke off: the layers done
 // so far, and the one in progress, are consistent but stay changed.
-VELMORA_EXPORT int Model_Optimize(int withUndo);
+int Model_Optimize(int withUndo);
 
 // Command 393 once the tolerance is set: clears the selections, optimises
 // with undo, then brings the view up to date; a break-off undoes what was

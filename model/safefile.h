@@ -21,22 +21,21 @@ struct SafeFile {
 // rewrites of the same target left behind when their process stopped. A
 // read-only target is refused as Windows refuses to replace it
 // (ERROR_ACCESS_DENIED). 1, or 0 with the system's error set (nothing created).
-VELMORA_EXPORT int SafeFile_Open(struct SafeFile* file, const char* path);
+VAPI int SafeFile_Open(struct SafeFile* file, const char* path);
 // Flushes the temporary file and puts it in the target's place, with the
 // target's permissions when it replaces one; returns once the new name is on
 // the disk. 1, or 0 with the system's error set and the temporary file removed.
-VELMORA_EXPORT int SafeFile_Commit(struct SafeFile* file);
+VAPI int SafeFile_Commit(struct SafeFile* file);
 // Closes and removes the temporary file; the target is untouched.
-VELMORA_EXPORT void SafeFile_Abandon(struct SafeFile* file);
+VAPI void SafeFile_Abandon(struct SafeFile* file);
 // The whole road for bytes already in memory. 1, or 0 with the error set.
 int SafeFile_WriteAll(const char* path, const void* data, DWORD size);
 // Removes the temporary files of rewrites of path whose process no longer
 // runs (nobody holds them open); those of a rewrite under way stay.
-VELMORA_EXPORT void SafeFile_RemoveStale(const char* path);
+void SafeFile_RemoveStale(const char* path);
 // Tells the user that path was not written: the file, why, that a file saved
 // there before is intact (`existed`), and what to do. The source position of
 // the failure goes to the log.
-VELMORA_EXPORT void SafeFile_FailureBox(const char* path, DWORD error, int existed, const char* sourceFile,
-                                        int sourceLine);
+VAPI void SafeFile_FailureBox(const char* path, DWORD error, int existed, const char* sourceFile, int sourceLine);
 
 VEXTERN_C_END

@@ -28,11 +28,11 @@ extern int bSelectInterLayer;  // 1: every layer that passes Layer_Ok is selecta
 extern int iAutoSelectFlags;   // AUTOSELECT_* bits, 62 by default (all kinds, off)
 
 // Grows the node selection array by n zeroed entries; the count is unchanged.
-VELMORA_EXPORT int Selection_AddNodeNb(Layer* layer, int n);
+VAPI int Selection_AddNodeNb(Layer* layer, int n);
 // Adds one node (-1: the last node). With checkDup an already selected node is
 // removed when toggle is 1 and left alone otherwise. With noAlloc the caller
 // reserved the room with Selection_AddNodeNb. 0 when the array cannot grow.
-VELMORA_EXPORT int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle, int checkDup);
+VAPI int Selection_AddNode(Layer* layer, int node, int noAlloc, int toggle, int checkDup);
 // Selection_AddNode for each of count nodes in turn, with the same result
 // list, in time linear in the list and the nodes rather than their product.
 // Stops at the first node out of range (the earlier ones stay applied) and
@@ -40,9 +40,9 @@ VELMORA_EXPORT int Selection_AddNode(Layer* layer, int node, int noAlloc, int to
 int Selection_AddNodes(Layer* layer, const int* nodes, int count, int toggle, int checkDup);
 // Clears the node, facet and dimension selections of a layer, or of every
 // layer of the range when layer is null. Draws nothing.
-VELMORA_EXPORT void Selection_Free(Layer* layer);
+VAPI void Selection_Free(Layer* layer);
 // Deletes the selected nodes of every editable layer with what hangs on them.
-VELMORA_EXPORT void Selection_Del(void);
+VAPI void Selection_Del(void);
 
 // Rewrites the node selection through a renumbering table (new index per old
 // node, INT_MAX for a deleted node): deleted entries go, the others keep

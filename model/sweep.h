@@ -42,7 +42,7 @@ typedef struct RevolutionSettings {
 
 // Extrudes the selection of every editable layer by storeys; facets 1 adds
 // side facets of iElevation_Facette sides. 1 when every copy was made.
-VELMORA_EXPORT int Selection_Elevation(int storeys, float dx, float dy, float dz, int links, int facets);
+int Selection_Elevation(int storeys, float dx, float dy, float dz, int links, int facets);
 // The settings dialog on the defaults of the current view, then Selection_Revolve.
 void Selection_Revolution(void);
 // The revolution's settings dialog (IDOK or IDCANCEL) on its 17 values;

@@ -21,7 +21,6 @@
 #include "model/utils.h"
 #include "model/layerwin.h"
 #include "model/document.h"
-#include "skarnel/skarnel.h"
 
 UndoEntry* pUndo = nullptr;
 UndoEntry* pRedo = nullptr;
@@ -434,7 +433,7 @@ extern "C" int Undo_AddToUndo(int layerNum, int group, int command, int clearRed
         iUndoTop--;
         return UNDO_WITHOUT_UNDO;
     }
-    XToolBar_AllRedraw();
+    Model_Hooks().redrawToolbars();
     return UNDO_PUSHED;
 }
 

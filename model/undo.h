@@ -79,7 +79,7 @@ int Undo_SetCapacity(int entries);
 void Undo_SetMemoryPercent(int percent);
 
 // Registers one layer before an operation changes it. See UNDO_PUSHED...
-VELMORA_EXPORT int Undo_AddToUndo(int layerNum, int group, int command, int clearRedo, int mask, int checkBudget);
+VAPI int Undo_AddToUndo(int layerNum, int group, int command, int clearRedo, int mask, int checkBudget);
 void Undo_UndoGroup(int saveForRedo);
 void Undo_RedoGroup(void);
 void Undo_ClearAll(void);

@@ -17,7 +17,6 @@
 #include "model/layer.h"
 #include "model/visiblefacet.h"
 #include "model/modelprefs.h"
-#include "skarnel/skarnel.h"
 #include "model/gridarea.h"
 #include "model/camera.h"
 
@@ -134,20 +133,10 @@ int WaitCursor(int mode)
             if (!normalPair[0] || !normalPair[1])
                 normalPair[0] = normalPair[1] = LoadCursor(nullptr, IDC_ARROW);
         }
-        SetCursorForBackground(normalPair);
+        // The second cursor of a pair is drawn for dark backgrounds.
+        SetCursor(Model_Hooks().darkBackground() ? normalPair[1] : normalPair[0]);
     }
     return 0;
-}
-
-void SetCursorForBackground(HCURSOR* pair)
-{
-    if (!pair)
-        return;
-    // The second cursor of a pair is drawn for dark backgrounds.
-    int lightness = 252;
-    if (pCurPov && hPalette)
-        Palette_RGBtoHLS(PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1 & 0xFF)), nullptr, &lightness, nullptr);
-    SetCursor(lightness > 120 ? pair[0] : pair[1]);
 }
 
 void ErrorBeep(int, const char*, int)

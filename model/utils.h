@@ -20,8 +20,7 @@ int PumpOneMessage(void);
 // to abandon (command 572).
 int CheckUserAbort(void);
 // 1 push, 0 pop, 2 query the nesting count.
-int WaitCursor(int mode);
-void SetCursorForBackground(HCURSOR* pair);
+VAPI int WaitCursor(int mode);
 void ErrorBeep(int level, const char* file, int line);
 
 int RoundToInt(float value);

@@ -24,8 +24,8 @@ struct Var {
 static_assert(sizeof(Var) == VAR_STORED_SIZE, "a variable is 52 bytes in memory as on disk");
 
 VEXTERN_C_BEGIN
-VAPI extern Var* pVar;
-VAPI extern int iNbVar;
+extern Var* pVar;
+extern int iNbVar;
 VEXTERN_C_END
 
 // The names of the two variables the measuring tools set.

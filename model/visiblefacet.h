@@ -1,6 +1,6 @@
 // The visible-facet list of the last hidden-surface pass: the facets that may
 // show in the current view, in the drawing order the renderers gave them.
-// Building and painting it is views/visiblefacet.h; picking and the saved
+// Building and painting it is views/render/visiblefacet.h; picking and the saved
 // model context read it here.
 #pragma once
 

@@ -36,12 +36,12 @@ extern "C" {
 #endif
 
 // ---- windows of the executable ---------------------------------------------------
-extern HWND hwndMain;  // owner of the plug-ins' dialogs
+VAPI extern HWND hwndMain;  // owner of the plug-ins' dialogs
 // The status bar: STATUS_SETTEXT (sdk/statusbar.h) sets a pane's text.
-extern HWND hwndStatus;
+VAPI extern HWND hwndStatus;
 // The drawing window and its client rectangle, the one projections use.
-extern HWND hwndDraw;
-extern RECT rectDrawWin;
+VAPI extern HWND hwndDraw;
+VAPI extern RECT rectDrawWin;
 
 // ---- dialogs -------------------------------------------------------------------------
 // A modal dialog with the interface locked while it is open.
@@ -50,33 +50,19 @@ VAPI int CommonDialog_DialogBox(HINSTANCE instance, HINSTANCE templates, int id,
 // bindings and edits offer the variables popup; always 1.
 VAPI BOOL CommonDialog_SubClassControl(HWND control, LPARAM classes);
 
-// ---- numeric fields of dialogs ------------------------------------------------------
-// Reads control `id` of `dialog` as a whole number clamped to [minimum,
-// maximum], or as a value (`isLength`: a length in the display unit); 1 done,
-// 0 on a bad text. The setters show a value the way the program shows it.
-VAPI int Edit_GetInt(HWND dialog, int id, int* value, int minimum, int maximum, int focusOnError);
-VAPI void Edit_SetInt(HWND dialog, int id, int value);
-VAPI int Edit_GetFloat(HWND dialog, int id, float* value, int isLength, int focusOnError);
-VAPI void Edit_SetFloat(HWND dialog, int id, float value, int isLength, int precision);
-// The value as shown, in a static buffer overwritten by the next call.
-VAPI char* FloatToString(float value, int isLength, int precision);
-
 // ---- the selection on screen --------------------------------------------------------
 // Inverts the marks of every selection on dc (null: the drawing window's); a
 // second call erases them. 0 when the user abandoned a long drawing.
-VELMORA_EXPORT int Selection_Draw(HDC dc);
+VAPI int Selection_Draw(HDC dc);
 
 // ---- points of view ------------------------------------------------------------------
-extern Pov povPers;  // the camera the drawing window paints through
-extern Pov* pCurPov;
-extern Pov* pPov;  // the document's saved points of view
-extern int iNbPov;
-void Pov_SetDefaults(Pov* pov);
+VAPI extern Pov* pCurPov;
+VAPI extern Pov* pPov;  // the document's saved points of view
+VAPI extern int iNbPov;
 // From the 364-byte stored form; pLayerList comes back null.
-void Pov_FromStored(Pov* pov, const uint8_t in[POV_STORED_SIZE]);
+VAPI void Pov_FromStored(Pov* pov, const uint8_t in[POV_STORED_SIZE]);
 // Appends a copy to the list; 1, or 0 when it could not grow.
-int Pov_Add(int* count, Pov** list, const Pov* pov);
-void Pov_FreeAll(void);
+VAPI int Pov_Add(int* count, Pov** list, const Pov* pov);
 
 #ifdef __cplusplus
 }

@@ -1,33 +1,30 @@
 // Services of the executable beside the model that a plug-in uses: the
-// progress window, the palettes, the layer window and the user-interface
-// library. The executable's own headers declare the same; a unit of the
-// executable includes both, so that the two cannot drift apart.
+// progress window, the palettes and the layer window. The executable's own
+// headers declare the same; a unit of the executable includes both, so that
+// the two cannot drift apart. A plug-in that shows the user-interface
+// library's palettes includes skarnel/skarnel.h itself.
 #pragma once
 
-#include "model/layerwin.h"
 #include "sdk/velmora.h"
 #include "sdk/velmora_views.h"
-#include "skarnel/skarnel.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 // ---- the progress window -----------------------------------------------------------
-// 1 once Cancel was pressed; cleared by the next CreateCancel.
-extern int bCancel;
-VAPI void CreateCancel(HWND owner, int textLength);
-VAPI void SetCancelText(const char* text);
+// The bar's position in percent; 1 once Cancel was pressed.
 VAPI int SetCancelPos(int percent);
 VAPI int GetCancel(void);
-VAPI int DestroyCancel(void);
+
+// ---- the layer window ---------------------------------------------------------------
+VAPI extern HWND hwndLayer;
 
 // ---- palettes ------------------------------------------------------------------------
-extern Pal* pPalette;
-extern int iNbPalette;
-void Pal_FreeAll(void);
+VAPI extern Pal* pPalette;
+VAPI extern int iNbPalette;
 // Appends a palette that takes ownership of the handle; its index, or -1.
-int Pal_Append(HPALETTE palette, const char* name, int size);
+VAPI int Pal_Append(HPALETTE palette, const char* name, int size);
 
 #ifdef __cplusplus
 }

@@ -32,7 +32,7 @@
 #include "views/draw.h"
 #include "views/export.h"
 #include "views/linestyle.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/pick.h"
 #include "views/plan.h"

@@ -46,7 +46,7 @@
 #include "views/linestyle.h"
 #include "views/mouse.h"
 #include "views/mydraw.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/paint.h"
 #include "views/plan.h"

@@ -28,10 +28,11 @@
 #include "skarnel/dialogbar.h"
 #include "tools/clickpoint.h"
 #include "views/draw.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/selectiondraw.h"
+#include "views/linestyle.h"
 
 int bTrashHidden = 0;
 int bProtectLayers = 0;

@@ -6,13 +6,16 @@
 #include "shell/accelerator.h"
 #include "shell/command.h"
 #include "shell/layerbar.h"
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
 #include "views/cancel.h"
-#include "views/cull.h"
+#include "views/render/cull.h"
 #include "views/appwindow.h"
 #include "views/draw.h"
 #include "views/linestyle.h"
+#include "views/mouse.h"
 #include "views/nodemarks.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/selectiondraw.h"
 #include "views/stamp.h"
 #include "views/stddlg.h"
@@ -23,8 +26,20 @@ void Init_ConnectModel(void)
     h.drawWindow = [] { return hwndDraw; };
     h.drawRect = []() -> const RECT* { return &rectDrawWin; };
     h.mainWindow = [] { return hwndMain; };
-    h.statusBar = [] { return hwndStatus; };
     h.stampBar = [] { return hwndBarStamp; };
+    h.statusText = [](int pane, const char* text) {
+        if (hwndStatus)
+            SendMessage(hwndStatus, XSB_SETTEXT, pane, reinterpret_cast<LPARAM>(text));
+    };
+    h.refreshOverview = [](BOOL erase) -> int {
+        if (!XDialog_IsVisible(hwndBarStamp))
+            return 0;
+        HWND stamp = GetDlgItem(hwndBarStamp, STAMP_CONTROL_ID);  // the overview inside its bar
+        InvalidateRect(stamp ? stamp : hwndBarStamp, nullptr, erase);
+        return 1;
+    };
+    h.redrawToolbars = XToolBar_AllRedraw;
+    h.darkBackground = Cursor_BackgroundIsDark;
     h.dropDisplayList = OpenGL_DeleteList;
     h.commandName = Command_GetName;
     h.translateKeys = [](MSG* msg) { Accelerator_TranslateMessage(hwndMain, msg); };

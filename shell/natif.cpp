@@ -29,7 +29,7 @@
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
 #include "views/linestyle.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/plan.h"
 #include "views/pov.h"

@@ -11,6 +11,7 @@
 #include "views/cancel.h"
 #include "views/commondialog.h"
 #include "views/draw.h"
+#include "model/layerwin.h"
 #include "views/numfield.h"
 #include "views/pal.h"
 #include "views/pov.h"

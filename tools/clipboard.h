@@ -10,9 +10,9 @@
 extern "C" {
 #endif
 
-VELMORA_EXPORT void Edition_Copy(void);
+void Edition_Copy(void);
 void Edition_Cut(void);
-VELMORA_EXPORT void Edition_Paste(void);
+void Edition_Paste(void);
 void Edition_PasteOnSelection(void);
 
 // When the commands are offered: copy while a layer has selected nodes, cut

@@ -50,11 +50,11 @@ int Curve_IsCurveType(int type);
 // Curves from the selection and curves into nodes.
 void Curve_SplineCreateFromSelection(int draw);
 void Curve_BezierCreateFromSelection(void);
-VELMORA_EXPORT void Curve_FittedCreateFromSelection(int draw);
+void Curve_FittedCreateFromSelection(int draw);
 int Curve_FindBySelection(Layer* layer);
-VELMORA_EXPORT int Curve_SplineTransfertTo3D(Layer* layer, int object);
-VELMORA_EXPORT int Curve_BezierTransfertTo3D(Layer* layer, int object);
-VELMORA_EXPORT int Curve_FittedTransfertTo3D(Layer* layer, int object);
+int Curve_SplineTransfertTo3D(Layer* layer, int object);
+int Curve_BezierTransfertTo3D(Layer* layer, int object);
+int Curve_FittedTransfertTo3D(Layer* layer, int object);
 // Nodes at equal arc lengths, by piece count or piece length (the spline
 // settings); precision is the step fraction of the length sums.
 int Curve_FittedTransfertTo3DRegular(Layer* layer, int object, float precision);

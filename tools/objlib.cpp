@@ -20,7 +20,7 @@
 #include "model/utils.h"
 #include "views/draw.h"
 #include "views/grid.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/selectiondraw.h"

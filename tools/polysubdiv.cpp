@@ -12,7 +12,7 @@
 #include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "views/numfield.h"
 #include "model/object.h"
 #include "model/utils.h"

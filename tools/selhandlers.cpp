@@ -7,7 +7,7 @@
 #include "dimensions/cotationpal.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/object.h"

@@ -15,9 +15,9 @@ enum { CURSOR_FIRST_ID = 4010, CURSOR_PAIR_COUNT = 38 };
 enum { STATUS_BAR_ID = 1201 };
 
 VEXTERN_C_BEGIN
-extern HWND hwndMain;
+VAPI extern HWND hwndMain;
 extern HINSTANCE hInstanceMain;
-extern HWND hwndStatus;
+VAPI extern HWND hwndStatus;
 // The dialog bars of the layer window and of the snap options, null while
 // they are not built: the drawing window keeps clear of them and panels hide
 // the layer bar while they show a model of their own.

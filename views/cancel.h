@@ -11,11 +11,11 @@ extern HWND hwndCancel;
 // 1 once Cancel was pressed; cleared by the next CreateCancel.
 extern int bCancel;
 
-VAPI void CreateCancel(HWND owner, int textLength);
-VAPI void SetCancelText(const char* text);
+void CreateCancel(HWND owner, int textLength);
+void SetCancelText(const char* text);
 VAPI int SetCancelPos(int percent);
 VAPI int GetCancel(void);
-VAPI int DestroyCancel(void);
+int DestroyCancel(void);
 
 // Width of the progress window for a text of that length.
 int Cancel_WindowWidth(int textLength);

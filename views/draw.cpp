@@ -15,7 +15,7 @@
 #include "skarnel/dialogbar.h"
 #include "skarnel/toolbar.h"
 #include "views/fourviews.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 HWND hwndDraw = nullptr;
 RECT rectDrawWin = {0, 0, 0, 0};

@@ -11,8 +11,8 @@
 extern "C" {
 #endif
 
-extern HWND hwndDraw;
-extern RECT rectDrawWin;
+VAPI extern HWND hwndDraw;
+VAPI extern RECT rectDrawWin;
 extern HWND hwndFullScreenBar;
 // Set by start-up from the drawing window's creation until it makes the
 // window's OpenGL context: meanwhile a resize leaves the context to start-up

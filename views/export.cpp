@@ -20,7 +20,7 @@
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 int iBitmapWidth = 640;
 int iBitmapHeight = 480;

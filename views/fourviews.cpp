@@ -16,7 +16,7 @@
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 HWND hwndFourView[FOURVIEWS_PANES] = {nullptr, nullptr, nullptr, nullptr};
 Pov povFourViewsSaved;

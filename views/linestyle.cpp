@@ -187,6 +187,40 @@ int Vector_DrawsOffScreen(HDC dc, const Layer* layer, int drawFlags)
            !(drawFlags & 0x2) && bPaintWithBitBlt && !ViewPrefs_InteractiveBoxes();
 }
 
+int Layer_GetDrawColorIndex(const Layer* layer)
+{
+    if (!layer)
+        return 0;
+    int color = layer->iColor;
+    if (!hPalette || !pCurPov)
+        return color;
+    PALETTEENTRY entries[256];
+    if (GetPaletteEntries(hPalette, 0, 256, entries) != 256)
+        return color;
+    int back = pCurPov->iBackColor1;
+    if (color < 0 || color > 255 || back < 0 || back > 255)
+        return color;
+    auto same = [&](int a, int b) {
+        return entries[a].peRed == entries[b].peRed && entries[a].peGreen == entries[b].peGreen &&
+               entries[a].peBlue == entries[b].peBlue;
+    };
+    if (!same(color, back))
+        return color;
+    bool backIsBlack = !entries[back].peRed && !entries[back].peGreen && !entries[back].peBlue;
+    int target = backIsBlack ? 255 : 0;
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        int dr = entries[i].peRed - target, dg = entries[i].peGreen - target, db = entries[i].peBlue - target;
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags)
 {
     if (!layer)

@@ -56,6 +56,9 @@ typedef struct LineAttrs {
 // The pen of a layer's segments: its screen width plus `extra`, or its print
 // width on the current medium when drawFlags has 0x8; its drawing colour.
 HPEN Layer_CreatePen(const Layer* layer, int extra, int drawFlags);
+// The palette index a layer is drawn in: its colour, or black or white when
+// the colour looks the same as the background of the point of view.
+int Layer_GetDrawColorIndex(const Layer* layer);
 void Vector_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* rect);
 void Vector_DrawOne(Layer* layer, int index, HDC dc);
 void Vector_DrawBetweenNodes(Layer* layer, int a, int b, int extra, int invert, HDC dc);

@@ -14,7 +14,7 @@
 #include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
@@ -672,6 +672,22 @@ int Draw_ViewMenuColumnBreak(int item, int screenTextLines)
     if (item == screenTextLines - 9 && item != first)
         return 0;
     return (item - first) % every == 0 ? 1 : 0;
+}
+
+int Cursor_BackgroundIsDark(void)
+{
+    int lightness = 252;
+    if (pCurPov && hPalette)
+        Palette_RGBtoHLS(PALETTEINDEX(static_cast<WORD>(pCurPov->iBackColor1 & 0xFF)), nullptr, &lightness, nullptr);
+    return lightness > 120 ? 0 : 1;
+}
+
+void SetCursorForBackground(HCURSOR* pair)
+{
+    if (!pair)
+        return;
+    // The second cursor of a pair is drawn for dark backgrounds.
+    SetCursor(Cursor_BackgroundIsDark() ? pair[1] : pair[0]);
 }
 
 void Cursor_Show(int id)

@@ -41,6 +41,11 @@ enum { MOUSE_TIMER_LONG_PRESS = 1 };
 
 // Shows the cursor of resource id (its light or dark form).
 void Cursor_Show(int id);
+// 1 when the background of the point of view is dark, so that a cursor is
+// drawn with the second of its pair.
+int Cursor_BackgroundIsDark(void);
+// Shows the first cursor of the pair, or the second on a dark background.
+void SetCursorForBackground(HCURSOR* pair);
 // The resource id the cursor handler chose last (0 for a system cursor).
 extern int iShownCursorId;
 

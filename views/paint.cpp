@@ -14,12 +14,13 @@
 #include "model/facetedge.h"
 #include "model/bloc.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
 #include "views/background.h"
@@ -34,8 +35,10 @@
 #include "views/xor.h"
 #include "views/appwindow.h"
 #include "views/viewprefs.h"
-#include "views/opengl.h"
-#include "views/peintre.h"
+#include "views/render/bsp.h"
+#include "views/render/filaire.h"
+#include "views/render/opengl.h"
+#include "views/render/peintre.h"
 #include "views/selectiondraw.h"
 #include "views/nodemarks.h"
 
@@ -105,6 +108,58 @@ int Draw_PollAbort(void)
 void Draw_SetDimensionPainter(Draw_LayerPainter painter) { pfnDimensionPainter = painter; }
 
 int Draw_PaintWasAborted(void) { return bAborted; }
+
+int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view)
+{
+    if (Facet_BuildVisibleList(view) == 0)
+        return 1;
+    const int mode = pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME;
+    const int wire = iWireFacetFlags;
+    HDC target = (flags & PAINT_PRINTING) ? nullptr : dc;
+    HDC windowDc = nullptr;
+    HPALETTE oldPalette = nullptr;
+    if (target && bPaintWithBitBlt == 1 && bShowFacetSplit && (mode == RENDER_PAINTER || mode == RENDER_BSP) && hwnd) {
+        // Split outlines go straight to the window so that they show while the
+        // ordering runs; the off-screen picture replaces them afterwards.
+        windowDc = GetDC(hwnd);
+        if (windowDc) {
+            if (hPalette) {
+                oldPalette = SelectPalette(windowDc, hPalette, FALSE);
+                RealizePalette(windowDc);
+            }
+            RECT client;
+            GetClientRect(hwnd, &client);
+            HBRUSH b = CreateSolidBrush(PALETTEINDEX((WORD)(pCurPov ? pCurPov->iBackColor1 & 0xFF : 0)));
+            if (b) {
+                FillRect(windowDc, &client, b);
+                DeleteObject(b);
+            }
+            target = windowDc;
+        }
+    }
+    const int oldRop = target ? SetROP2(target, R2_NOT) : 0;
+    WaitCursor(1);
+    int r = 1;
+    if (mode == RENDER_FAST_SOLID || (mode == RENDER_WIRE_FACETS && !(wire & WIREFACET_BSP)))
+        r = FastHide_Render();
+    else if (mode == RENDER_PAINTER)
+        r = Peintre_Render(target, view);
+    else if (mode == RENDER_BSP || (mode == RENDER_WIRE_FACETS && (wire & WIREFACET_BSP)))
+        r = Bsp_Render(target, view);
+    WaitCursor(0);
+    if (target)
+        SetROP2(target, oldRop);
+    if (windowDc) {
+        if (oldPalette)
+            SelectPalette(windowDc, oldPalette, FALSE);
+        ReleaseDC(hwnd, windowDc);
+    }
+    if (!r)
+        return 0;
+    if (pLayer && iLastLayer >= 1 && pLayer[1] && pLayer[1]->iNbNode > 0)
+        Model_CalculLayerExtrema(pLayer[1]);
+    return 1;
+}
 
 void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const RECT* view)
 {

@@ -28,6 +28,10 @@ extern int bShowDrawWinSize;  // the window size is written in its bottom-right 
 LRESULT Draw_OnPaint(HWND hwnd);
 void Draw_Paint(HWND hwnd, const PAINTSTRUCT* paint, int flags, const RECT* view);
 void Draw_PaintModel(HWND hwnd, HDC dc, const RECT* update, int flags, const RECT* view);
+// The render-mode step of the paint: builds the visible-facet list, orders it
+// by the renderer of the point of view and shades it. 1 done or nothing to
+// do, 0 abandoned.
+int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view);
 
 // Placement markers: every node of an object of type 9 shows a copy of the
 // first object of its layer, for display only.

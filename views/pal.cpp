@@ -17,7 +17,7 @@
 #include "model/document.h"
 #include "views/filename.h"
 #include "views/appwindow.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entry");
 

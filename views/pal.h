@@ -22,8 +22,8 @@ extern "C" {
 #define PAL_RAMP_LIGHT 426
 #define PAL_RAMP_NARROW 428
 
-extern Pal* pPalette;
-extern int iNbPalette;
+VAPI extern Pal* pPalette;
+VAPI extern int iNbPalette;
 extern PALETTEENTRY peCurPalette[PAL_ENTRIES];
 extern int bSmallPalette;
 
@@ -41,7 +41,7 @@ void Pal_FromStored(Pal* pal, const uint8_t in[PAL_STORED_SIZE]);
 // Index of the current palette in the list, or -1 when the list is empty.
 int Pal_CurIndex(void);
 // Appends a palette that takes ownership of the handle; its index, or -1.
-int Pal_Append(HPALETTE palette, const char* name, int size);
+VAPI int Pal_Append(HPALETTE palette, const char* name, int size);
 // Index of the palette with exactly this name, skipping `except`; -1 if none.
 int Pal_FindName(const char* name, int except);
 // Removes palette index; an emptied list gets the default palette back.

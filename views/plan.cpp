@@ -15,6 +15,7 @@
 #include "views/draw.h"
 #include "views/commondialog.h"
 #include "views/appwindow.h"
+#include "views/linestyle.h"
 
 namespace {
 

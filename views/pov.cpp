@@ -26,7 +26,7 @@
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/fourviews.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/sources.h"
 

@@ -35,7 +35,7 @@ extern float flZoomInFactor, flZoomOutFactor;
 // The 364-byte stored form; the layer-list slot is written as 0 and ignored
 // when read (pLayerList comes back null, iNbLayer as stored).
 void Pov_ToStored(const Pov* pov, uint8_t out[POV_STORED_SIZE]);
-void Pov_FromStored(Pov* pov, const uint8_t in[POV_STORED_SIZE]);
+VAPI void Pov_FromStored(Pov* pov, const uint8_t in[POV_STORED_SIZE]);
 
 void Pov_SetDefaults(Pov* pov);
 void Pov_DefaultCamera(Pov* pov, const RECT* rect);
@@ -43,7 +43,7 @@ void Pov_AutoPerspective(Pov* pov, const RECT* rect);
 int Pov_StepCamera(Pov* pov, int command, int steps);
 void Pov_MoveCamera(Pov* pov, int command, int steps);
 
-int Pov_Add(int* count, Pov** list, const Pov* pov);
+VAPI int Pov_Add(int* count, Pov** list, const Pov* pov);
 int Pov_AddCurrent(int* count, Pov** list);
 void Pov_FreeList(int* count, Pov** list);
 void Pov_FreeAll(void);

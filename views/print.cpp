@@ -20,7 +20,7 @@
 #include "views/dialogbox.h"
 #include "sdk/velmora_model.h"
 #include "views/appwindow.h"
-#include "views/bsp.h"
+#include "views/render/bsp.h"
 #include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/paint.h"

@@ -11,7 +11,7 @@
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetselect.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "model/hooks.h"
 #include "model/layer.h"
 #include "model/utils.h"

@@ -16,7 +16,7 @@ extern "C" {
 // dimension selections; a second call erases them, so callers bracket every
 // change of the selection with two calls. Null: the drawing window's own
 // device context. 0 when the user abandoned a long drawing.
-VELMORA_EXPORT int Selection_Draw(HDC dc);
+VAPI int Selection_Draw(HDC dc);
 // The node marks of one layer; first frames its first entry, the reference
 // node of the whole selection.
 int Selection_DrawLayer(HDC dc, const Layer* layer, int first);

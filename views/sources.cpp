@@ -13,8 +13,8 @@
 #include "views/appwindow.h"
 #include "views/draw.h"
 #include "views/pov.h"
-#include "views/shade.h"
-#include "views/opengl.h"
+#include "views/render/shade.h"
+#include "views/render/opengl.h"
 
 HWND hwndLightPanel = nullptr;
 HWND hwndBarLight = nullptr;

@@ -14,6 +14,7 @@
 #include "model/utils.h"
 #include "skarnel/dialogbar.h"
 #include "views/draw.h"
+#include "views/mouse.h"
 #include "views/paint.h"
 #include "views/pov.h"
 

@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-enum { STAMP_BAR_ID = 1201, STAMP_CONTROL_ID = MODEL_STAMP_CONTROL, STAMP_MODE_ZOOM = 9, STAMP_BAND = 2 };
+enum { STAMP_BAR_ID = 1201, STAMP_CONTROL_ID = 1200, STAMP_MODE_ZOOM = 9, STAMP_BAND = 2 };
 
 extern HWND hwndStamp;     // the overview window, control 1200 of the bar
 extern HWND hwndBarStamp;  // the bar holding it

@@ -13,6 +13,6 @@ enum {
 
 // `control` is put under the cursor unless -1; caption and label may be null.
 // IDOK (value stored) or IDCANCEL (value untouched).
-VAPI int StdDlg_EditValue(int control, const char* caption, const char* label, int type, void* value, int limit,
-                          float min, float max);
+int StdDlg_EditValue(int control, const char* caption, const char* label, int type, void* value, int limit, float min,
+                     float max);
 VEXTERN_C_END

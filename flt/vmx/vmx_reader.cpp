@@ -13,6 +13,7 @@
 #include "flt/vmx/vmx_resources.h"
 #include "sdk/velmora.h"
 #include "sdk/velmora_host.h"
+#include "skarnel/skarnel.h"
 
 // One reader and its recogniser.
 const FilterRecord kFilterRecords[] = {

@@ -11,6 +11,7 @@
 #include "flt/vmx/vmx_console.h"
 #include "sdk/velmora.h"
 #include "sdk/velmora_host.h"
+#include "skarnel/skarnel.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "model/layer.h"
 #include "sdk/commandids.h"
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 #include "platform/headless.h"
 #include "shell/prefs.h"
 #include "tests/model/core_fixture.h"

@@ -24,7 +24,7 @@
 #include "tools/objlib.h"
 #include "tools/objlibpanel.h"
 #include "views/draw.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/paint.h"
 #include "views/pal.h"
 #include "views/pov.h"

@@ -1,11 +1,11 @@
-#include "views/bsp.h"
+#include "views/render/bsp.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "model/facet.h"
 #include "tests/views/facet_scene.h"
-#include "views/filaire.h"
+#include "views/render/filaire.h"
 
 namespace {
 

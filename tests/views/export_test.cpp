@@ -24,7 +24,7 @@
 #include "tests/support/scene.h"
 #include "platform/wingl.h"
 #include "views/draw.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 #include "views/grid.h"
 #include "views/paint.h"
 #include "views/pov.h"

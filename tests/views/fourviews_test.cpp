@@ -11,7 +11,7 @@
 #include "tests/support/needs.h"
 #include "tests/support/scene.h"
 #include "views/draw.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the cached list, lights, edges, smoothing, normalisation, the clip plane,
 // and the settings dialog.
 #include "sdk/commandids.h"
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "sdk/commandids.h"
-#include "views/peintre.h"
+#include "views/render/peintre.h"
 
 #include <algorithm>
 

@@ -14,6 +14,7 @@
 #include "tests/support/record_bytes.h"
 #include "tests/support/scene.h"
 #include "views/draw.h"
+#include "views/linestyle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "model/facet.h"
 #include "model/facetselect.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "model/selection.h"
 #include "tests/model/core_fixture.h"
 #include "tests/support/picture.h"

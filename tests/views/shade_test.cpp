@@ -1,4 +1,4 @@
-#include "views/shade.h"
+#include "views/render/shade.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tests/model/camera_fixture.h"
 #include "views/draw.h"
 #include "views/pov.h"
-#include "views/shade.h"
+#include "views/render/shade.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "sdk/commandids.h"
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 
 #include <cmath>
 #include <vector>
 
 #include "model/facet.h"
 #include "tests/views/facet_scene.h"
-#include "views/filaire.h"
-#include "views/shade.h"
+#include "views/render/filaire.h"
+#include "views/render/shade.h"
 
 namespace {
 

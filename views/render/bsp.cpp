@@ -2,7 +2,7 @@
 // Fragments of cut facets are real facets of the work layer; their nodes
 // carry world, screen and view coordinates like any layer's, so the painter
 // and the shading treat them as ordinary facets.
-#include "views/bsp.h"
+#include "views/render/bsp.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -27,7 +27,7 @@
 #include "sdk/velmora_model.h"
 #include "views/pov.h"
 #include "views/print.h"
-#include "views/shade.h"
+#include "views/render/shade.h"
 #include "model/modelprefs.h"
 
 uint8_t* pNodeSide = nullptr;

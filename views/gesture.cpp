@@ -2,7 +2,7 @@
 // a point and chain ordering. Everything goes through the node, facet and
 // object selections and honours the selection kind, the selectable layers and
 // the depth filter.
-#include "model/gesture.h"
+#include "views/gesture.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 // Settings of the wireframe-plus-facets render mode, read by the render-mode
 // step of the paint and by the facet painter, and their dialog.
-#include "views/filaire.h"
+#include "views/render/filaire.h"
 
 #include <iterator>
 

@@ -1,12 +1,11 @@
 // Depth orderings of the visible-facet list: the fast solid mode (one sort by
 // mean depth) and the painter's algorithm (sort by far depth, then pairwise
-// correction with splits where facets hide each other in a cycle); and the
-// render-mode step of the paint that builds, orders and shades the list.
+// correction with splits where facets hide each other in a cycle).
 #pragma once
 
 #include <stdint.h>
 
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus
@@ -29,8 +28,6 @@ int Peintre_ClassifyAgainstPlane(const float* normal, float d, int count, const 
 // 0 on the boundary, 1 inside, 2 outside (screen coordinates).
 int Peintre_PointInPolygon(float x, float y, int count, const Layer* layer, const int32_t* refs);
 int Peintre_ProjectionsOverlap(const Facet* a, const Facet* b, const Layer* layerA, const Layer* layerB);
-// The render-mode step of the paint: 1 done or nothing to do, 0 abandoned.
-int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view);
 
 #ifdef __cplusplus
 }

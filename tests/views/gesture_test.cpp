@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/facetselect.h"
-#include "model/gesture.h"
+#include "views/gesture.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "tests/model/core_fixture.h"

@@ -1,7 +1,7 @@
 // Depth orderings for the hidden-surface modes that paint with plain
 // polygons. The painter's corrections rely on the list staying sorted by far
 // depth: fragments of splits are re-inserted in order.
-#include "views/peintre.h"
+#include "views/render/peintre.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +24,11 @@
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
-#include "views/bsp.h"
-#include "views/filaire.h"
+#include "views/render/bsp.h"
+#include "views/render/filaire.h"
 #include "views/paint.h"
 #include "views/pov.h"
-#include "views/shade.h"
+#include "views/render/shade.h"
 #include "model/modelprefs.h"
 
 float* pDepthKeys = nullptr;
@@ -1019,56 +1019,4 @@ int Peintre_Render(HDC dc, const RECT* rect)
     Bsp_ReleaseScratch();
     Bsp_TrimWorkLayer();
     return success ? 1 : 0;
-}
-
-int Draw_RenderHiddenSurfaces(HWND hwnd, HDC dc, int flags, const RECT* view)
-{
-    if (Facet_BuildVisibleList(view) == 0)
-        return 1;
-    const int mode = pCurPov ? pCurPov->iRenderMode : RENDER_WIREFRAME;
-    const int wire = iWireFacetFlags;
-    HDC target = (flags & PAINT_PRINTING) ? nullptr : dc;
-    HDC windowDc = nullptr;
-    HPALETTE oldPalette = nullptr;
-    if (target && bPaintWithBitBlt == 1 && ShowSplits() && (mode == RENDER_PAINTER || mode == RENDER_BSP) && hwnd) {
-        // Split outlines go straight to the window so that they show while the
-        // ordering runs; the off-screen picture replaces them afterwards.
-        windowDc = GetDC(hwnd);
-        if (windowDc) {
-            if (hPalette) {
-                oldPalette = SelectPalette(windowDc, hPalette, FALSE);
-                RealizePalette(windowDc);
-            }
-            RECT client;
-            GetClientRect(hwnd, &client);
-            HBRUSH b = CreateSolidBrush(PALETTEINDEX((WORD)(pCurPov ? pCurPov->iBackColor1 & 0xFF : 0)));
-            if (b) {
-                FillRect(windowDc, &client, b);
-                DeleteObject(b);
-            }
-            target = windowDc;
-        }
-    }
-    const int oldRop = target ? SetROP2(target, R2_NOT) : 0;
-    WaitCursor(1);
-    int r = 1;
-    if (mode == RENDER_FAST_SOLID || (mode == RENDER_WIRE_FACETS && !(wire & WIREFACET_BSP)))
-        r = FastHide_Render();
-    else if (mode == RENDER_PAINTER)
-        r = Peintre_Render(target, view);
-    else if (mode == RENDER_BSP || (mode == RENDER_WIRE_FACETS && (wire & WIREFACET_BSP)))
-        r = Bsp_Render(target, view);
-    WaitCursor(0);
-    if (target)
-        SetROP2(target, oldRop);
-    if (windowDc) {
-        if (oldPalette)
-            SelectPalette(windowDc, oldPalette, FALSE);
-        ReleaseDC(hwnd, windowDc);
-    }
-    if (!r)
-        return 0;
-    if (pLayer && iLastLayer >= 1 && pLayer[1] && pLayer[1]->iNbNode > 0)
-        Model_CalculLayerExtrema(pLayer[1]);
-    return 1;
 }

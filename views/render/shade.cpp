@@ -1,7 +1,7 @@
 // Shade levels of the visible facets from the four lights of the current
 // point of view. Planes and levels are computed in the view frame, where the
 // eye sits at the origin, so the plane constant tells which side it is on.
-#include "views/shade.h"
+#include "views/render/shade.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The visible-facet list: built from the shown layers for every hidden-surface
 // pass, ordered and shaded by the renderers, painted here with plain polygons
 // farthest first so that nearer facets cover farther ones.
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -18,9 +18,9 @@
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
-#include "views/bsp.h"
+#include "views/render/bsp.h"
 #include "views/draw.h"
-#include "views/filaire.h"
+#include "views/render/filaire.h"
 #include "views/appwindow.h"
 #include "views/pov.h"
 #include "model/modelprefs.h"

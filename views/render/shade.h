@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 
 #ifdef __cplusplus
 extern "C" {

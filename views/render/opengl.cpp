@@ -2,7 +2,7 @@
 // the model is compiled into, one frame, and the settings dialog. Everything
 // is drawn through the projection matrix; the model-view matrix stays the
 // identity so that light positions and the clip plane are given in world axes.
-#include "views/opengl.h"
+#include "views/render/opengl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "views/pov.h"
 #include "views/commondialog.h"
 #include "views/appwindow.h"
+#include "views/linestyle.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // Removal of hidden facets from the visible-facet list. The list is walked
 // from the nearest facet back: the screen area covered so far grows by each
 // facet, and a facet that adds nothing to it cannot show.
-#include "views/cull.h"
+#include "views/render/cull.h"
 
 #include <cstdio>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/utils.h"
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 #include "skarnel/skarnel.h"
 #include "views/appwindow.h"
 

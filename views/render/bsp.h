@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "views/visiblefacet.h"
+#include "views/render/visiblefacet.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus
