@@ -338,11 +338,11 @@ class CommandSweepTest : public RulesTest {
     // the special modes left one by one, the single view and window back.
     void LeaveModes()
     {
-        for (int i = 0; i < 6 && (bToolRunning || bFlag[0] || bFlag[3] || bFlag[4]); i++) {
+        for (int i = 0; i < 6 && (bToolRunning || bFlag[XMODE_CAMERA] || bFlag[XMODE_ZOOM_WINDOW] || bFlag[XMODE_FRAMING]); i++) {
             Command_Dispatch(hwndMain, 572, 0, 0, 1, 0);
             Pump();
         }
-        if (bFlag[1])
+        if (bFlag[XMODE_FOUR_VIEWS])
             FourViews_Close();
         if (pCurPov && pCurPov->iWindowMode != DRAW_MODE_SIZABLE)
             Draw_SetWindowMode(DRAW_MODE_SIZABLE);

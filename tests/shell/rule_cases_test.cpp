@@ -129,7 +129,7 @@ TEST_F(RuleCasesTest, InteractiveCameraWithBoxesShowsOnlyTheBoxesUntilLeft)
     const int first = iFirstLayer, last = iLastLayer, render = pCurPov->iRenderMode = 2;
     EXPECT_EQ(Query(337), 0);
     Execute(337);
-    EXPECT_EQ(bFlag[0], 1);
+    EXPECT_EQ(bFlag[XMODE_CAMERA], 1);
     EXPECT_EQ(Query(337) & CMD_CHECKED, CMD_CHECKED);
     EXPECT_EQ(iFirstLayer, 0);
     EXPECT_EQ(iLastLayer, 0);
@@ -138,7 +138,7 @@ TEST_F(RuleCasesTest, InteractiveCameraWithBoxesShowsOnlyTheBoxesUntilLeft)
     EXPECT_EQ(pLayer[0]->iNbNode, 16) << "two boxes of eight corners";
     EXPECT_EQ(iLastShow, VIEW_PERSPECTIVE);
     Execute(337);
-    EXPECT_EQ(bFlag[0], 0);
+    EXPECT_EQ(bFlag[XMODE_CAMERA], 0);
     EXPECT_EQ(iFirstLayer, first);
     EXPECT_EQ(iLastLayer, last);
     EXPECT_EQ(iLayerMode, 505);
