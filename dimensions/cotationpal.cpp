@@ -551,7 +551,7 @@ bool PanelShown(int panel, int kind)
 
 // ---- tooltips ------------------------------------------------------------------------------
 
-LRESULT CALLBACK TooltipHook(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK Cotation_TooltipHook(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
     if (code >= 0 && msg && hTooltip && hMain && XControl_IsTooltipOn()) {
@@ -637,7 +637,7 @@ void ScaleSelected(HWND combo)
     ScaleChanged();
 }
 
-LRESULT CALLBACK ScaleEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK Cotation_ScaleEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const bool enterOrEscape = wParam == VK_RETURN || wParam == VK_ESCAPE;
     if ((msg == WM_CHAR || msg == WM_KEYUP) && enterOrEscape)
@@ -906,7 +906,7 @@ INT_PTR CALLBACK PanelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---- the top row ------------------------------------------------------------------------------
 
-void InitMain(HWND dlg)
+void Cotation_InitPalette(HWND dlg)
 {
     hMain = dlg;
     EnumChildWindows(dlg, CommonDialog_SubClassControl, 0xFFFF);
@@ -918,7 +918,7 @@ void InitMain(HWND dlg)
     hScaleEdit = GetWindow(combo, GW_CHILD);
     if (hScaleEdit) {
         pfnScaleEditProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hScaleEdit, GWLP_WNDPROC));
-        SetWindowLongPtr(hScaleEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScaleEditProc));
+        SetWindowLongPtr(hScaleEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Cotation_ScaleEditProc));
     }
     SetState(dlg, IDC_COT_SHOW_PREVIEW, bPreviewShown ? CHECKED : UNCHECKED);
     SetState(dlg, IDC_COT_SHOW_FRAMES, bCotationShowFrames ? CHECKED : UNCHECKED);
@@ -929,7 +929,7 @@ void InitMain(HWND dlg)
 INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG: InitMain(dlg); return FALSE;
+    case WM_INITDIALOG: Cotation_InitPalette(dlg); return FALSE;
     case WM_DRAWITEM: {
         const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (const Picture* p = FindPicture(-1, static_cast<int>(di->CtlID)))
@@ -1341,7 +1341,7 @@ extern "C" void Cotation_CreateTooltips(void)
     SendMessage(hTooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 3000);
     SendMessage(hTooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 300);
     SendMessage(hTooltip, TTM_SETDELAYTIME, TTDT_RESHOW, 200);
-    hHook = SetWindowsHookEx(WH_GETMESSAGE, TooltipHook, nullptr, GetCurrentThreadId());
+    hHook = SetWindowsHookEx(WH_GETMESSAGE, Cotation_TooltipHook, nullptr, GetCurrentThreadId());
     for (const Tip& t : kTips) {
         HWND dlg = t.panel < 0 ? hMain : hPanels[t.panel];
         HWND control = dlg ? GetDlgItem(dlg, t.id) : nullptr;

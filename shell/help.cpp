@@ -281,7 +281,7 @@ void OnStart(HWND dialog)
     }
 }
 
-void OnInitDialog(HWND dialog)
+void Help_OnInitSearchDialog(HWND dialog)
 {
     EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_BUTTON | SUBCLASS_EDIT);
     SendDlgItemMessage(dialog, kField, EM_LIMITTEXT, sizeof szHelpSearchText - 1, 0);
@@ -713,7 +713,7 @@ void Help_ShowContext(HWND dialog, const char* hitLine)
 INT_PTR CALLBACK Help_SearchDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
+    case WM_INITDIALOG: Help_OnInitSearchDialog(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case kCase: bHelpMatchCase = IsDlgButtonChecked(dialog, kCase) == BST_CHECKED; return TRUE;

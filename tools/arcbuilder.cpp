@@ -245,7 +245,7 @@ bool ReadAll(HWND dialog)
     return true;
 }
 
-INT_PTR CALLBACK ArcProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK Cercle_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
@@ -294,5 +294,5 @@ int Cercle_EditParameters(float* start, float* sweep, int* count, float* radius,
         return IDCANCEL;
     values = ArcValues{start, sweep, count, radius, radius2, orientation, {cx, cy, cz}, {dx, dy, dz}, ellipse};
     HINSTANCE module = GetModuleHandle(nullptr);
-    return CommonDialog_DialogBox(module, module, kDlgArc, Utils_GetBoxOwner(), ArcProc);
+    return CommonDialog_DialogBox(module, module, kDlgArc, Utils_GetBoxOwner(), Cercle_DlgProc);
 }

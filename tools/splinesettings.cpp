@@ -35,7 +35,7 @@ enum {
     kUpDownStart = 3,
 };
 
-void InitDialog(HWND dialog)
+void Spline_SettingsInitDialog(HWND dialog)
 {
     EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON | SUBCLASS_UPDOWN);
     SendDlgItemMessage(dialog, kUpDown, UDM_SETRANGE, 0, MAKELPARAM(6, 0));
@@ -78,7 +78,7 @@ INT_PTR CALLBACK Spline_SettingsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LP
 {
     switch (msg) {
     case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
-    case WM_INITDIALOG: InitDialog(dialog); return TRUE;
+    case WM_INITDIALOG: Spline_SettingsInitDialog(dialog); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             if (ReadFields(dialog))

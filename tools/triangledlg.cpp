@@ -46,7 +46,7 @@ bool Refuse(HWND dialog, float l1, float l2, float d)
     return true;
 }
 
-INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK Triangulation_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
@@ -78,5 +78,5 @@ int Triangulation_EditLengths(float d, float* l1, float* l2)
     pL1 = l1;
     pL2 = l2;
     HINSTANCE module = GetModuleHandle(nullptr);
-    return CommonDialog_DialogBox(module, module, kDialog, Utils_GetBoxOwner(), Proc);
+    return CommonDialog_DialogBox(module, module, kDialog, Utils_GetBoxOwner(), Triangulation_DlgProc);
 }
