@@ -926,6 +926,39 @@ void Cotation_InitPalette(HWND dlg)
     Cotation_CreateTooltips();
 }
 
+BOOL Cotation_OnPaletteCommand(HWND dlg, int id, int code, HWND control)
+{
+    if (bFilling)
+        return FALSE;
+    if (id == IDC_COT_SHOW_PREVIEW && code == BN_CLICKED) {
+        bPreviewShown = !bPreviewShown;
+        SetState(dlg, id, bPreviewShown ? CHECKED : UNCHECKED);
+        Cotation_LayoutPalette(0);
+    } else if (id == IDC_COT_SHOW_FRAMES && code == BN_CLICKED) {
+        bCotationShowFrames = !bCotationShowFrames;
+        SetState(dlg, id, bCotationShowFrames ? CHECKED : UNCHECKED);
+        if (hwndDraw)
+            RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
+    } else if (id == IDC_COT_STANDARD && code == BN_CLICKED) {
+        CDS cds;
+        Cotation_CDSInit(&cds);
+        Cotation_CDSToDialog(&cds);
+        Cotation_CDSFree(&cds);
+    } else if (id == IDC_COT_KIND && code == CBN_SELCHANGE) {
+        EnablePositions(Cotation_GetPaletteKind());
+        Cotation_LayoutPalette(0);
+        XToolBar_AllRedraw();
+    } else if (id == IDC_COT_SCALE && code == CBN_SELCHANGE) {
+        ScaleSelected(control);
+    } else if (id == IDC_COT_SCALE && code == CBN_KILLFOCUS) {
+        Cotation_Main_SetViewScaleComboBoxText();
+    } else if (id == IDC_COT_SCALE && code == CBN_DROPDOWN) {
+        ScaleListDropped(control);
+    }
+    Cotation_RedrawPreview();
+    return TRUE;
+}
+
 INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -942,40 +975,8 @@ INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (hwndMain)
             PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
         return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        HWND control = reinterpret_cast<HWND>(lParam);
-        if (bFilling)
-            return FALSE;
-        if (id == IDC_COT_SHOW_PREVIEW && code == BN_CLICKED) {
-            bPreviewShown = !bPreviewShown;
-            SetState(dlg, id, bPreviewShown ? CHECKED : UNCHECKED);
-            Cotation_LayoutPalette(0);
-        } else if (id == IDC_COT_SHOW_FRAMES && code == BN_CLICKED) {
-            bCotationShowFrames = !bCotationShowFrames;
-            SetState(dlg, id, bCotationShowFrames ? CHECKED : UNCHECKED);
-            if (hwndDraw)
-                RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
-        } else if (id == IDC_COT_STANDARD && code == BN_CLICKED) {
-            CDS cds;
-            Cotation_CDSInit(&cds);
-            Cotation_CDSToDialog(&cds);
-            Cotation_CDSFree(&cds);
-        } else if (id == IDC_COT_KIND && code == CBN_SELCHANGE) {
-            EnablePositions(Cotation_GetPaletteKind());
-            Cotation_LayoutPalette(0);
-            XToolBar_AllRedraw();
-        } else if (id == IDC_COT_SCALE && code == CBN_SELCHANGE) {
-            ScaleSelected(control);
-        } else if (id == IDC_COT_SCALE && code == CBN_KILLFOCUS) {
-            Cotation_Main_SetViewScaleComboBoxText();
-        } else if (id == IDC_COT_SCALE && code == CBN_DROPDOWN) {
-            ScaleListDropped(control);
-        }
-        Cotation_RedrawPreview();
-        return TRUE;
-    }
+    case WM_COMMAND:
+        return Cotation_OnPaletteCommand(dlg, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_DESTROY:
         Cotation_UnhookTooltips();
         if (hTooltip) {

@@ -512,6 +512,25 @@ int AideNum_RegisterClass(void)
     return RegisterClass(&wc) ? 1 : 0;
 }
 
+namespace {
+
+// The fields are black on white.
+LRESULT AideNum_OnCtlColorStatic(HDC dc)
+{
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+// The palette window is the bar's item.
+void AideNum_OnBarInitDialog(HWND bar)
+{
+    hwndBarAideNum = bar;
+    hwndAideNum = GetDlgItem(bar, AIDENUM_BAR_ITEM);
+}
+
+}  // namespace
+
 LRESULT CALLBACK AideNum_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -523,10 +542,7 @@ LRESULT CALLBACK AideNum_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_PAINT: AideNum_OnPaint(hwnd); return 0;
     case WM_DRAWITEM: AideNum_OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_COMMAND: AideNum_OnCommand(wParam, lParam); return 0;
-    case WM_CTLCOLORSTATIC:
-        SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
-        SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    case WM_CTLCOLORSTATIC: return AideNum_OnCtlColorStatic(reinterpret_cast<HDC>(wParam));
     case WM_LBUTTONDOWN: AideNum_OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_RBUTTONDOWN: AideNum_OnRButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -535,10 +551,8 @@ LRESULT CALLBACK AideNum_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 LRESULT CALLBACK AideNum_BarHook(HWND bar, UINT msg, WPARAM, LPARAM)
 {
-    if (msg == WM_INITDIALOG) {
-        hwndBarAideNum = bar;
-        hwndAideNum = GetDlgItem(bar, AIDENUM_BAR_ITEM);
-    }
+    if (msg == WM_INITDIALOG)
+        AideNum_OnBarInitDialog(bar);
     return 0;
 }
 

@@ -373,6 +373,15 @@ void SaveToModel()
     edited->iNbLiaison = 0;
 }
 
+// Writes the joints back where the edited object came from.
+void ObjectLink_Save()
+{
+    if (onLibrary)
+        SaveToLibrary();
+    else
+        SaveToModel();
+}
+
 void ObjectLink_OnInitDialog(HWND panel)
 {
     hwndObjectLink = panel;
@@ -437,6 +446,29 @@ void ObjectLink_OnInitDialog(HWND panel)
     bLinksModified = 0;
 }
 
+void ObjectLink_OnCommand(HWND panel, int id, int code)
+{
+    switch (id) {
+    case IDC_LINK_LIST:
+        if (code == LBN_SELCHANGE)
+            ObjectLink_ShowJoint(JointOf(panel, SelectedItem(panel)));
+        break;
+    case IDC_LINK_NEW:
+    case IDC_LINK_DELETE:
+    case IDC_LINK_RENAME:
+    case IDC_LINK_REPLACE_ALL: ObjectLink_BeginEdit(panel, id); break;
+    case IDC_LINK_OK:
+    case IDC_LINK_CANCEL: ObjectLink_EndEdit(panel, id == IDC_LINK_OK); break;
+    case IDC_LINK_HOT_SPOT:
+        ObjectLink_SetHotSpot();
+        Model_Calcul(0x41, &rectDrawWin);
+        if (hwndDraw)
+            InvalidateRect(hwndDraw, nullptr, FALSE);
+        break;
+    default: break;
+    }
+}
+
 void OnDestroy()
 {
     hwndObjectLink = nullptr;
@@ -445,14 +477,14 @@ void OnDestroy()
     if (pCurPov)
         pCurPov->iRenderMode = savedRenderMode;
     if (onLibrary) {
-        SaveToLibrary();
+        ObjectLink_Save();
         SwapModelContext(1);
     } else {
         SwapModelContext(1);
         Layer* model = iLinkLayer >= 0 ? pLayer[iLinkLayer] : nullptr;
         if (bLinksModified && model &&
             Undo_AddToUndo(model->iNum, 1, CMD_OBJECT_MANAGER, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1) != UNDO_REFUSED)
-            SaveToModel();
+            ObjectLink_Save();
     }
     if (Layer* w = Working())
         Layer_HandleDispose(w);
@@ -527,27 +559,7 @@ INT_PTR CALLBACK ObjectLink_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_INITDIALOG: ObjectLink_OnInitDialog(panel); return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_LINK_LIST:
-            if (HIWORD(wParam) == LBN_SELCHANGE)
-                ObjectLink_ShowJoint(JointOf(panel, SelectedItem(panel)));
-            break;
-        case IDC_LINK_NEW:
-        case IDC_LINK_DELETE:
-        case IDC_LINK_RENAME:
-        case IDC_LINK_REPLACE_ALL: ObjectLink_BeginEdit(panel, LOWORD(wParam)); break;
-        case IDC_LINK_OK:
-        case IDC_LINK_CANCEL: ObjectLink_EndEdit(panel, LOWORD(wParam) == IDC_LINK_OK); break;
-        case IDC_LINK_HOT_SPOT:
-            ObjectLink_SetHotSpot();
-            Model_Calcul(0x41, &rectDrawWin);
-            if (hwndDraw)
-                InvalidateRect(hwndDraw, nullptr, FALSE);
-            break;
-        default: break;
-        }
-        return TRUE;
+    case WM_COMMAND: ObjectLink_OnCommand(panel, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DESTROY: OnDestroy(); return TRUE;
     default: return FALSE;
     }

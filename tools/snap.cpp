@@ -272,18 +272,26 @@ HWND MatchBox_CreateDialog(HWND bar)
     return dialog;
 }
 
+namespace {
+
+// The aperture's spin: the new aperture, and its picture redrawn.
+void MatchBox_OnSpin(HWND dialog, HWND spin)
+{
+    if (spin != GetDlgItem(dialog, MATCH_ID_APERTURE_SPIN))
+        return;
+    const LRESULT pos = SendDlgItemMessage(dialog, MATCH_ID_APERTURE_SPIN, UDM_GETPOS, 0, 0);
+    sMatchSystem.iMatchAperture = static_cast<int16_t>(LOWORD(pos));
+    InvalidateRect(GetDlgItem(dialog, MATCH_ID_APERTURE_PICTURE), nullptr, TRUE);
+}
+
+}  // namespace
+
 INT_PTR CALLBACK MatchBox_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG: MatchBox_OnInitDialog(dialog); return TRUE;
     case WM_COMMAND: MatchBox_OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_VSCROLL:
-        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, MATCH_ID_APERTURE_SPIN)) {
-            const LRESULT pos = SendDlgItemMessage(dialog, MATCH_ID_APERTURE_SPIN, UDM_GETPOS, 0, 0);
-            sMatchSystem.iMatchAperture = static_cast<int16_t>(LOWORD(pos));
-            InvalidateRect(GetDlgItem(dialog, MATCH_ID_APERTURE_PICTURE), nullptr, TRUE);
-        }
-        return TRUE;
+    case WM_VSCROLL: MatchBox_OnSpin(dialog, reinterpret_cast<HWND>(lParam)); return TRUE;
     case WM_DRAWITEM:
         if (wParam == MATCH_ID_APERTURE_PICTURE) {
             MatchBox_DrawAperture(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
