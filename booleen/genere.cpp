@@ -130,7 +130,7 @@ void PruneDanglingLines(void)
 
 // ---- 3. side nodes and cut edges ------------------------------------------------------------------------
 
-void ClearBoxParents(int box)
+void Genere_ClearBoxParents(int box)
 {
     for (int b = box; b > 0;) {
         const int parent = pBoolBox[b].parent;
@@ -206,7 +206,7 @@ void SideNodesAndCutEdges(std::vector<int>& queue)
                 facet->planeDone = 0;
                 if (!Excluded(f))
                     queue.push_back(f);
-                ClearBoxParents(facet->box);
+                Genere_ClearBoxParents(facet->box);
             }
         }
         int former = pBoolCut[c].links;
@@ -256,7 +256,7 @@ int FirstFacetUnder(int box)
     return 0;
 }
 
-void MarkBoxTree(int box)
+void Genere_MarkBoxTree(int box)
 {
     std::vector<int> stack{box};
     while (!stack.empty()) {
@@ -823,10 +823,10 @@ void Genere_BuildResult(void)
     const int action = iBoolAction;
     if (action == BOOL_ENVELOPE_SWAPPED || action == BOOL_INV_ENVELOPE_SWAPPED)
         for (int i = 0; i < iNbBoolFacetA; i++)
-            MarkBoxTree(pBoolFacetListA[i]);
+            Genere_MarkBoxTree(pBoolFacetListA[i]);
     if (action == BOOL_ENVELOPE || action == BOOL_INV_ENVELOPE)
         for (int i = 0; i < iNbBoolFacetB; i++)
-            MarkBoxTree(pBoolFacetListB[i]);
+            Genere_MarkBoxTree(pBoolFacetListB[i]);
     for (const Untouched& u : untouched)
         if (u.behind) {
             const int f = FirstFacetUnder(u.root);

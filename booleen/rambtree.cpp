@@ -73,7 +73,7 @@ int SearchNode(const RamNode* n, float x, bool below)
     return found;
 }
 
-RamNode* SearchLeaf(const RamBTree* t, float x, bool below, int* slot)
+RamNode* RamBTree_Search(const RamBTree* t, float x, bool below, int* slot)
 {
     RamNode* n = t->root;
     while (n && n->level > 0)
@@ -92,7 +92,7 @@ float FirstKey(const RamNode* n)
 
 // After the first entry of `node` changed: the separator that names it in
 // the nearest ancestor where it is not the leftmost child.
-void SetSeparator(RamNode* node)
+void RamBTree_SetSeparator(RamNode* node)
 {
     if (node->count <= 1)
         return;
@@ -229,7 +229,7 @@ void DeleteUpperData(RamBTree* t, RamNode* node)
             parent->word[i] = parent->word[i + 1];
         }
         parent->count--;
-        SetSeparator(parent);
+        RamBTree_SetSeparator(parent);
     } else {
         for (int i = s; i < parent->count - 1; i++) {
             parent->key[i] = parent->key[i + 1];
@@ -320,7 +320,7 @@ int RamBTree_Insert(float key, int32_t value, RamBTree* tree)
         return 1;
     }
     int slot;
-    RamNode* leaf = SearchLeaf(tree, key, false, &slot);
+    RamNode* leaf = RamBTree_Search(tree, key, false, &slot);
     return InsertAt(tree, leaf, slot + 1, key, w) ? 1 : 0;
 }
 
@@ -345,7 +345,7 @@ int RamBTree_Next(float* key, int32_t* value, RamBTree* tree)
         return 0;
     if (!tree->cursorLeaf) {
         int slot;
-        RamNode* leaf = SearchLeaf(tree, *key, false, &slot);
+        RamNode* leaf = RamBTree_Search(tree, *key, false, &slot);
         if (slot == 0) {
             // Nothing at most key: the first entry is the next one.
             tree->cursorLeaf = leaf;
@@ -365,7 +365,7 @@ int RamBTree_Find(float key, int32_t* value, RamBTree* tree)
     if (!tree || !tree->root)
         return 0;
     int slot;
-    RamNode* leaf = SearchLeaf(tree, key, true, &slot);
+    RamNode* leaf = RamBTree_Search(tree, key, true, &slot);
     tree->cursorLeaf = leaf;
     tree->cursorSlot = slot;
     if (slot == 0) {
@@ -400,7 +400,7 @@ int RamBTree_Delete(float* key, int32_t* value, RamBTree* tree)
         }
         leaf->count--;
         if (slot == 1)
-            SetSeparator(leaf);
+            RamBTree_SetSeparator(leaf);
         if (slot >= leaf->count) {
             tree->cursorLeaf = leaf->link;
             tree->cursorSlot = 1;

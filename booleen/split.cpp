@@ -251,6 +251,22 @@ int RunFrom(int edge, int label)
     return e.facetFore == label ? e.nodeLow : e.nodeHigh;
 }
 
+// Toggles an edge on the edge list of a region's label: an edge with the
+// same region on both sides is dangling and leaves the list again. Labels
+// are listed in the order their first edge came.
+void Genere_TogglePieceEdge(std::map<int, std::vector<int>>& edgesOf, std::vector<int>& order, int label, int edge)
+{
+    std::vector<int>& list = edgesOf[label];
+    auto at = std::find(list.begin(), list.end(), edge);
+    if (at != list.end()) {
+        list.erase(at);
+    } else {
+        if (list.empty() && std::find(order.begin(), order.end(), label) == order.end())
+            order.push_back(label);
+        list.push_back(edge);
+    }
+}
+
 }  // namespace
 
 void Split_Facet(int F)
@@ -303,15 +319,7 @@ void Split_Facet(int F)
             pBoolEdge[e].*slot = static_cast<int16_t>(root);
             if (BoolFacet_HasRecord(root))
                 continue;
-            std::vector<int>& list = edgesOf[root];
-            auto at = std::find(list.begin(), list.end(), e);
-            if (at != list.end()) {
-                list.erase(at);  // the same region on both sides: a dangling edge
-            } else {
-                if (list.empty() && std::find(order.begin(), order.end(), root) == order.end())
-                    order.push_back(root);
-                list.push_back(e);
-            }
+            Genere_TogglePieceEdge(edgesOf, order, root, e);
         }
     }
     // 6. Closed contours.

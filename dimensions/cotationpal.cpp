@@ -551,7 +551,7 @@ bool PanelShown(int panel, int kind)
 
 // ---- tooltips ------------------------------------------------------------------------------
 
-LRESULT CALLBACK TooltipHook(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK Cotation_TooltipHook(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
     if (code >= 0 && msg && hTooltip && hMain && XControl_IsTooltipOn()) {
@@ -637,7 +637,7 @@ void ScaleSelected(HWND combo)
     ScaleChanged();
 }
 
-LRESULT CALLBACK ScaleEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK Cotation_ScaleEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const bool enterOrEscape = wParam == VK_RETURN || wParam == VK_ESCAPE;
     if ((msg == WM_CHAR || msg == WM_KEYUP) && enterOrEscape)
@@ -906,7 +906,7 @@ INT_PTR CALLBACK PanelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---- the top row ------------------------------------------------------------------------------
 
-void InitMain(HWND dlg)
+void Cotation_InitPalette(HWND dlg)
 {
     hMain = dlg;
     EnumChildWindows(dlg, CommonDialog_SubClassControl, 0xFFFF);
@@ -918,7 +918,7 @@ void InitMain(HWND dlg)
     hScaleEdit = GetWindow(combo, GW_CHILD);
     if (hScaleEdit) {
         pfnScaleEditProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hScaleEdit, GWLP_WNDPROC));
-        SetWindowLongPtr(hScaleEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScaleEditProc));
+        SetWindowLongPtr(hScaleEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Cotation_ScaleEditProc));
     }
     SetState(dlg, IDC_COT_SHOW_PREVIEW, bPreviewShown ? CHECKED : UNCHECKED);
     SetState(dlg, IDC_COT_SHOW_FRAMES, bCotationShowFrames ? CHECKED : UNCHECKED);
@@ -926,10 +926,43 @@ void InitMain(HWND dlg)
     Cotation_CreateTooltips();
 }
 
+BOOL Cotation_OnPaletteCommand(HWND dlg, int id, int code, HWND control)
+{
+    if (bFilling)
+        return FALSE;
+    if (id == IDC_COT_SHOW_PREVIEW && code == BN_CLICKED) {
+        bPreviewShown = !bPreviewShown;
+        SetState(dlg, id, bPreviewShown ? CHECKED : UNCHECKED);
+        Cotation_LayoutPalette(0);
+    } else if (id == IDC_COT_SHOW_FRAMES && code == BN_CLICKED) {
+        bCotationShowFrames = !bCotationShowFrames;
+        SetState(dlg, id, bCotationShowFrames ? CHECKED : UNCHECKED);
+        if (hwndDraw)
+            RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
+    } else if (id == IDC_COT_STANDARD && code == BN_CLICKED) {
+        CDS cds;
+        Cotation_CDSInit(&cds);
+        Cotation_CDSToDialog(&cds);
+        Cotation_CDSFree(&cds);
+    } else if (id == IDC_COT_KIND && code == CBN_SELCHANGE) {
+        EnablePositions(Cotation_GetPaletteKind());
+        Cotation_LayoutPalette(0);
+        XToolBar_AllRedraw();
+    } else if (id == IDC_COT_SCALE && code == CBN_SELCHANGE) {
+        ScaleSelected(control);
+    } else if (id == IDC_COT_SCALE && code == CBN_KILLFOCUS) {
+        Cotation_Main_SetViewScaleComboBoxText();
+    } else if (id == IDC_COT_SCALE && code == CBN_DROPDOWN) {
+        ScaleListDropped(control);
+    }
+    Cotation_RedrawPreview();
+    return TRUE;
+}
+
 INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG: InitMain(dlg); return FALSE;
+    case WM_INITDIALOG: Cotation_InitPalette(dlg); return FALSE;
     case WM_DRAWITEM: {
         const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (const Picture* p = FindPicture(-1, static_cast<int>(di->CtlID)))
@@ -942,40 +975,8 @@ INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (hwndMain)
             PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);
         return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        HWND control = reinterpret_cast<HWND>(lParam);
-        if (bFilling)
-            return FALSE;
-        if (id == IDC_COT_SHOW_PREVIEW && code == BN_CLICKED) {
-            bPreviewShown = !bPreviewShown;
-            SetState(dlg, id, bPreviewShown ? CHECKED : UNCHECKED);
-            Cotation_LayoutPalette(0);
-        } else if (id == IDC_COT_SHOW_FRAMES && code == BN_CLICKED) {
-            bCotationShowFrames = !bCotationShowFrames;
-            SetState(dlg, id, bCotationShowFrames ? CHECKED : UNCHECKED);
-            if (hwndDraw)
-                RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
-        } else if (id == IDC_COT_STANDARD && code == BN_CLICKED) {
-            CDS cds;
-            Cotation_CDSInit(&cds);
-            Cotation_CDSToDialog(&cds);
-            Cotation_CDSFree(&cds);
-        } else if (id == IDC_COT_KIND && code == CBN_SELCHANGE) {
-            EnablePositions(Cotation_GetPaletteKind());
-            Cotation_LayoutPalette(0);
-            XToolBar_AllRedraw();
-        } else if (id == IDC_COT_SCALE && code == CBN_SELCHANGE) {
-            ScaleSelected(control);
-        } else if (id == IDC_COT_SCALE && code == CBN_KILLFOCUS) {
-            Cotation_Main_SetViewScaleComboBoxText();
-        } else if (id == IDC_COT_SCALE && code == CBN_DROPDOWN) {
-            ScaleListDropped(control);
-        }
-        Cotation_RedrawPreview();
-        return TRUE;
-    }
+    case WM_COMMAND:
+        return Cotation_OnPaletteCommand(dlg, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_DESTROY:
         Cotation_UnhookTooltips();
         if (hTooltip) {
@@ -1341,7 +1342,7 @@ extern "C" void Cotation_CreateTooltips(void)
     SendMessage(hTooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 3000);
     SendMessage(hTooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 300);
     SendMessage(hTooltip, TTM_SETDELAYTIME, TTDT_RESHOW, 200);
-    hHook = SetWindowsHookEx(WH_GETMESSAGE, TooltipHook, nullptr, GetCurrentThreadId());
+    hHook = SetWindowsHookEx(WH_GETMESSAGE, Cotation_TooltipHook, nullptr, GetCurrentThreadId());
     for (const Tip& t : kTips) {
         HWND dlg = t.panel < 0 ? hMain : hPanels[t.panel];
         HWND control = dlg ? GetDlgItem(dlg, t.id) : nullptr;

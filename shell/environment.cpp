@@ -642,12 +642,12 @@ int EnvironmentManager_CreateSnapBar(XDialogInfo* record)
 
 int EnvironmentManager_CreateStampBar(XDialogInfo* record)
 {
-    return CreateDialogBar(record, 26410, Stamp_BarProc, &hwndBarStamp);
+    return CreateDialogBar(record, 26410, Stamp_BarHook, &hwndBarStamp);
 }
 
 int EnvironmentManager_CreateLightBar(XDialogInfo* record)
 {
-    return CreateDialogBar(record, 26440, Sources2_BarProc, &hwndBarLight);
+    return CreateDialogBar(record, 26440, Sources2_BarHook, &hwndBarLight);
 }
 
 int EnvironmentManager_CreateCotationBar(XDialogInfo* record)

@@ -281,7 +281,7 @@ void OnStart(HWND dialog)
     }
 }
 
-void OnInitDialog(HWND dialog)
+void Help_OnInitSearchDialog(HWND dialog)
 {
     EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_BUTTON | SUBCLASS_EDIT);
     SendDlgItemMessage(dialog, kField, EM_LIMITTEXT, sizeof szHelpSearchText - 1, 0);
@@ -710,42 +710,50 @@ void Help_ShowContext(HWND dialog, const char* hitLine)
     SetDlgItemText(dialog, kContext, out.c_str());
 }
 
+namespace {
+
+BOOL Help_OnSearchCommand(HWND dialog, int id, int code)
+{
+    switch (id) {
+    case kCase: bHelpMatchCase = IsDlgButtonChecked(dialog, kCase) == BST_CHECKED; return TRUE;
+    case kAccents: bHelpMatchAccents = IsDlgButtonChecked(dialog, kAccents) == BST_CHECKED; return TRUE;
+    case IDOK: {
+        HWND focus = GetFocus();
+        if (focus == GetDlgItem(dialog, kField))
+            OnStart(dialog);
+        else if (focus == GetDlgItem(dialog, kList))
+            OpenSelected(dialog);
+        return TRUE;
+    }
+    case IDCANCEL:
+        bBusy = 0;
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    case kStart:
+        if (code == BN_CLICKED)
+            OnStart(dialog);
+        return TRUE;
+    case kList:
+        if (code == LBN_SELCHANGE) {
+            HWND list = GetDlgItem(dialog, kList);
+            const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+            if (sel >= 0)
+                Help_ShowContext(dialog, ListLine(list, static_cast<int>(sel)).c_str());
+        } else if (code == LBN_DBLCLK) {
+            OpenSelected(dialog);
+        }
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
 INT_PTR CALLBACK Help_SearchDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kCase: bHelpMatchCase = IsDlgButtonChecked(dialog, kCase) == BST_CHECKED; return TRUE;
-        case kAccents: bHelpMatchAccents = IsDlgButtonChecked(dialog, kAccents) == BST_CHECKED; return TRUE;
-        case IDOK: {
-            HWND focus = GetFocus();
-            if (focus == GetDlgItem(dialog, kField))
-                OnStart(dialog);
-            else if (focus == GetDlgItem(dialog, kList))
-                OpenSelected(dialog);
-            return TRUE;
-        }
-        case IDCANCEL:
-            bBusy = 0;
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        case kStart:
-            if (HIWORD(wParam) == BN_CLICKED)
-                OnStart(dialog);
-            return TRUE;
-        case kList:
-            if (HIWORD(wParam) == LBN_SELCHANGE) {
-                HWND list = GetDlgItem(dialog, kList);
-                const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
-                if (sel >= 0)
-                    Help_ShowContext(dialog, ListLine(list, static_cast<int>(sel)).c_str());
-            } else if (HIWORD(wParam) == LBN_DBLCLK) {
-                OpenSelected(dialog);
-            }
-            return TRUE;
-        default: return FALSE;
-        }
+    case WM_INITDIALOG: Help_OnInitSearchDialog(dialog); return TRUE;
+    case WM_COMMAND: return Help_OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     case WM_HELP: Utils_ShowHelp(); return TRUE;
     default: return FALSE;
     }

@@ -635,28 +635,38 @@ void Prefs_ShowPrecision(HWND dialog, int precision)
     SetDlgItemText(dialog, IDC_PRECISION_EXAMPLE, text);
 }
 
+namespace {
+
+// The precision's up-down is the dialog's only scrolling control.
+void Prefs_OnVScroll(HWND dialog)
+{
+    const int p =
+        std::clamp(int(LOWORD(SendDlgItemMessage(dialog, IDC_PRECISION, UDM_GETPOS, 0, 0))), 0, int(kMaxPrecision));
+    editing->iPrecision = p;
+    Prefs_ShowPrecision(dialog, p);
+    ShowSteps(dialog, *editing);
+}
+
+BOOL Prefs_OnCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case IDC_AUTOSAVE:
+        EnableWindow(GetDlgItem(dialog, IDC_AUTOSAVE_MINUTES), Checked(dialog, IDC_AUTOSAVE) ? TRUE : FALSE);
+        return TRUE;
+    case IDOK: Prefs_OnOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 2); return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
 INT_PTR CALLBACK Prefs_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_INITDIALOG: return Prefs_OnInitDialog(dialog);
-    case WM_VSCROLL: {
-        // The precision's up-down is the dialog's only scrolling control.
-        const int p =
-            std::clamp(int(LOWORD(SendDlgItemMessage(dialog, IDC_PRECISION, UDM_GETPOS, 0, 0))), 0, int(kMaxPrecision));
-        editing->iPrecision = p;
-        Prefs_ShowPrecision(dialog, p);
-        ShowSteps(dialog, *editing);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_AUTOSAVE:
-            EnableWindow(GetDlgItem(dialog, IDC_AUTOSAVE_MINUTES), Checked(dialog, IDC_AUTOSAVE) ? TRUE : FALSE);
-            return TRUE;
-        case IDOK: Prefs_OnOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 2); return TRUE;
-        }
-        return FALSE;
+    case WM_VSCROLL: Prefs_OnVScroll(dialog); return TRUE;
+    case WM_COMMAND: return Prefs_OnCommand(dialog, LOWORD(wParam));
     case WM_HELP:
         if (hwndMain)
             PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0);

@@ -249,6 +249,12 @@ void sizeDock(int side)
     ShowWindow(area, SW_SHOWNA);
 }
 
+// One sizing serves the four sides; only the bottom area moves every time.
+void XResize_SizeTopDock(void) { sizeDock(0); }
+void XResize_SizeBottomDock(void) { sizeDock(1); }
+void XResize_SizeLeftDock(void) { sizeDock(2); }
+void XResize_SizeRightDock(void) { sizeDock(3); }
+
 LRESULT XDock_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -505,13 +511,13 @@ void XResize_Resize(void)
     if (!pCtrl)
         return;
     XResize_ArrangeH(0);
-    sizeDock(0);
+    XResize_SizeTopDock();
     XResize_ArrangeH(1);
-    sizeDock(1);
+    XResize_SizeBottomDock();
     XResize_ArrangeV(2);
-    sizeDock(2);
+    XResize_SizeLeftDock();
     XResize_ArrangeV(3);
-    sizeDock(3);
+    XResize_SizeRightDock();
     int W = 0, H = 0;
     clientSize(pCtrl->host, &W, &H);
     int s = 0, t = 0, b = 0;

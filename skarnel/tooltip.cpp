@@ -49,7 +49,7 @@ static bool tool(UINT msg, HWND window, UINT_PTR id, const RECT& r, const char* 
     return SendMessage(gTooltip, msg, 0, reinterpret_cast<LPARAM>(&ti)) != 0 || msg == TTM_DELTOOL;
 }
 
-static void tools(HWND bar, int isToolbar, UINT msg)
+static void XTooltip_Tools(HWND bar, int isToolbar, UINT msg)
 {
     if (!XTooltip_Window() || !IsWindow(bar))
         return;
@@ -98,8 +98,8 @@ static void tools(HWND bar, int isToolbar, UINT msg)
     }
 }
 
-void XTooltip_AddTools(HWND bar, int isToolbar) { tools(bar, isToolbar, TTM_ADDTOOL); }
-void XTooltip_RemoveTools(HWND bar, int isToolbar) { tools(bar, isToolbar, TTM_DELTOOL); }
+void XTooltip_AddTools(HWND bar, int isToolbar) { XTooltip_Tools(bar, isToolbar, TTM_ADDTOOL); }
+void XTooltip_RemoveTools(HWND bar, int isToolbar) { XTooltip_Tools(bar, isToolbar, TTM_DELTOOL); }
 
 void XTooltip_Relay(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {

@@ -96,7 +96,7 @@ void RememberGroupField(int field)
 }
 
 // The edit control over the current field.
-void BeginFieldEdit()
+void AideNum_BeginFieldEdit()
 {
     if (hwndEdit) {
         DestroyWindow(hwndEdit);
@@ -144,7 +144,7 @@ void MoveEditTo(int field)
 {
     WriteBackEdit();
     iCurrentField = field;
-    BeginFieldEdit();
+    AideNum_BeginFieldEdit();
 }
 
 // The reference of relative and polar entries: the tool's last point, else
@@ -295,11 +295,11 @@ void StartAt(int field)
         return;
     }
     iCurrentField = field;
-    BeginFieldEdit();
+    AideNum_BeginFieldEdit();
     TypingLoop();
 }
 
-void OnLButtonDown(int x, int y)
+void AideNum_OnLButtonDown(int x, int y)
 {
     if ((bFlag[XMODE_WAIT_POINT] != 1 && bFlag[XMODE_WAIT_SEGMENT] != 1) ||
         (iToolStepFlags & STEP_NEEDS_CURRENT_NODE)) {
@@ -351,7 +351,7 @@ void OnLButtonDown(int x, int y)
     StartAt(FieldAt(x, y));
 }
 
-void OnRButtonDown(int x, int y)
+void AideNum_OnRButtonDown(int x, int y)
 {
     if (ScalingMode() || RotationMode() || iCurrentField < 0)
         return;
@@ -375,7 +375,7 @@ void OnRButtonDown(int x, int y)
         }
 }
 
-bool OnCreate(HWND hwnd)
+bool AideNum_OnCreate(HWND hwnd)
 {
     hBitmap = LoadBitmap(GetModuleHandle(nullptr), MAKEINTRESOURCE(kBitmapId));
     HDC dc = GetDC(hwnd);
@@ -395,7 +395,7 @@ bool OnCreate(HWND hwnd)
     return true;
 }
 
-void OnDestroy(HWND hwnd)
+void AideNum_OnDestroy(HWND hwnd)
 {
     StopTyping();
     for (HWND& f : fields) {
@@ -417,7 +417,7 @@ void OnDestroy(HWND hwnd)
         hwndAideNum = nullptr;
 }
 
-void OnPaint(HWND hwnd)
+void AideNum_OnPaint(HWND hwnd)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -445,7 +445,7 @@ bool FieldIsWhite(int id)
     }
 }
 
-void OnDrawItem(const DRAWITEMSTRUCT* item)
+void AideNum_OnDrawItem(const DRAWITEMSTRUCT* item)
 {
     HDC dc = item->hDC;
     const int id = static_cast<int>(item->CtlID);
@@ -466,7 +466,7 @@ void OnDrawItem(const DRAWITEMSTRUCT* item)
         SelectObject(dc, oldFont);
 }
 
-void OnCommand(WPARAM wParam, LPARAM lParam)
+void AideNum_OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     char text[256];
@@ -516,33 +516,47 @@ int AideNum_RegisterClass(void)
     return RegisterClass(&wc) ? 1 : 0;
 }
 
+namespace {
+
+// The fields are black on white.
+LRESULT AideNum_OnCtlColorStatic(HDC dc)
+{
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+// The palette window is the bar's item.
+void AideNum_OnBarInitDialog(HWND bar)
+{
+    hwndBarAideNum = bar;
+    hwndAideNum = GetDlgItem(bar, AIDENUM_BAR_ITEM);
+}
+
+}  // namespace
+
 LRESULT CALLBACK AideNum_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
         if (!hwndAideNum)
             hwndAideNum = hwnd;
-        return OnCreate(hwnd) ? 0 : -1;
-    case WM_DESTROY: OnDestroy(hwnd); return 0;
-    case WM_PAINT: OnPaint(hwnd); return 0;
-    case WM_DRAWITEM: OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
-    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
-    case WM_CTLCOLORSTATIC:
-        SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
-        SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-    case WM_LBUTTONDOWN: OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_RBUTTONDOWN: OnRButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        return AideNum_OnCreate(hwnd) ? 0 : -1;
+    case WM_DESTROY: AideNum_OnDestroy(hwnd); return 0;
+    case WM_PAINT: AideNum_OnPaint(hwnd); return 0;
+    case WM_DRAWITEM: AideNum_OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_COMMAND: AideNum_OnCommand(wParam, lParam); return 0;
+    case WM_CTLCOLORSTATIC: return AideNum_OnCtlColorStatic(reinterpret_cast<HDC>(wParam));
+    case WM_LBUTTONDOWN: AideNum_OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_RBUTTONDOWN: AideNum_OnRButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
 LRESULT CALLBACK AideNum_BarHook(HWND bar, UINT msg, WPARAM, LPARAM)
 {
-    if (msg == WM_INITDIALOG) {
-        hwndBarAideNum = bar;
-        hwndAideNum = GetDlgItem(bar, AIDENUM_BAR_ITEM);
-    }
+    if (msg == WM_INITDIALOG)
+        AideNum_OnBarInitDialog(bar);
     return 0;
 }
 

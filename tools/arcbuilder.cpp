@@ -258,41 +258,48 @@ bool ReadAll(HWND dialog)
     return true;
 }
 
-INT_PTR CALLBACK ArcProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+void Cercle_OnInitDialog(HWND dialog)
+{
+    EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
+    Edit_SetFloat(dialog, kFieldStart, *values.start, 0, 0);
+    Edit_SetFloat(dialog, kFieldSweep, *values.sweep, 0, 0);
+    Edit_SetInt(dialog, kFieldCount, *values.count);
+    Edit_SetFloat(dialog, kFieldRadius, *values.radius, 1, 8);
+    Edit_SetFloat(dialog, kFieldRadius2, *values.radius2, 1, 8);
+    Edit_SetFloat(dialog, kFieldOrientation, *values.orientation, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        Edit_SetFloat(dialog, kFieldCentreX + i, *values.centre[i], 1, 8);
+        Edit_SetFloat(dialog, kFieldDeltaX + i, *values.delta[i], 1, 8);
+    }
+    CheckDlgButton(dialog, kCheckEllipse, *values.ellipse == 1 ? BST_CHECKED : BST_UNCHECKED);
+    ApplyEllipse(dialog);
+}
+
+BOOL Cercle_OnCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case kCheckEllipse: ApplyEllipse(dialog); return TRUE;
+    case kButtonCentre: {
+        const float* p = &pickHistory[0].x;
+        for (int i = 0; i < 3; ++i)
+            Edit_SetFloat(dialog, kFieldCentreX + i, p[i], 1, 8);
+        return TRUE;
+    }
+    case IDOK:
+        if (ReadAll(dialog))
+            EndDialog(dialog, IDOK);
+        return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
+    }
+}
+
+INT_PTR CALLBACK Cercle_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
-    case WM_INITDIALOG:
-        EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON);
-        Edit_SetFloat(dialog, kFieldStart, *values.start, 0, 0);
-        Edit_SetFloat(dialog, kFieldSweep, *values.sweep, 0, 0);
-        Edit_SetInt(dialog, kFieldCount, *values.count);
-        Edit_SetFloat(dialog, kFieldRadius, *values.radius, 1, 8);
-        Edit_SetFloat(dialog, kFieldRadius2, *values.radius2, 1, 8);
-        Edit_SetFloat(dialog, kFieldOrientation, *values.orientation, 0, 0);
-        for (int i = 0; i < 3; ++i) {
-            Edit_SetFloat(dialog, kFieldCentreX + i, *values.centre[i], 1, 8);
-            Edit_SetFloat(dialog, kFieldDeltaX + i, *values.delta[i], 1, 8);
-        }
-        CheckDlgButton(dialog, kCheckEllipse, *values.ellipse == 1 ? BST_CHECKED : BST_UNCHECKED);
-        ApplyEllipse(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kCheckEllipse: ApplyEllipse(dialog); return TRUE;
-        case kButtonCentre: {
-            const float* p = &pickHistory[0].x;
-            for (int i = 0; i < 3; ++i)
-                Edit_SetFloat(dialog, kFieldCentreX + i, p[i], 1, 8);
-            return TRUE;
-        }
-        case IDOK:
-            if (ReadAll(dialog))
-                EndDialog(dialog, IDOK);
-            return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        default: return FALSE;
-        }
+    case WM_INITDIALOG: Cercle_OnInitDialog(dialog); return TRUE;
+    case WM_COMMAND: return Cercle_OnCommand(dialog, LOWORD(wParam));
     default: return FALSE;
     }
 }
@@ -307,5 +314,5 @@ int Cercle_EditParameters(float* start, float* sweep, int* count, float* radius,
         return IDCANCEL;
     values = ArcValues{start, sweep, count, radius, radius2, orientation, {cx, cy, cz}, {dx, dy, dz}, ellipse};
     HINSTANCE module = GetModuleHandle(nullptr);
-    return CommonDialog_DialogBox(module, module, kDlgArc, Utils_GetBoxOwner(), ArcProc);
+    return CommonDialog_DialogBox(module, module, kDlgArc, Utils_GetBoxOwner(), Cercle_DlgProc);
 }

@@ -64,7 +64,7 @@ int FindCoveringObject()
     return -1;
 }
 
-void LoadWorkLayer(const LibraryEntry* entry, void* bloc)
+void ObjectLink_LoadWorkLayer(const LibraryEntry* entry, void* bloc)
 {
     SwapModelContext(0);
     iFirstLayer = iLastLayer = kWorkingSlot;
@@ -94,7 +94,7 @@ void LoadWorkLayer(const LibraryEntry* entry, void* bloc)
     loaded = true;
 }
 
-void ShowEditField(HWND panel, bool show)
+void ObjectLink_ShowEditField(HWND panel, bool show)
 {
     for (int id : {IDC_LINK_NAME, IDC_LINK_REPLACEMENT, IDC_LINK_OK, IDC_LINK_CANCEL}) {
         ShowWindow(GetDlgItem(panel, id), show ? SW_SHOW : SW_HIDE);
@@ -107,7 +107,7 @@ void ShowEditField(HWND panel, bool show)
         iLinkEditCommand = 0;
 }
 
-void ShowJoint(int index)
+void ObjectLink_ShowJoint(int index)
 {
     Object* o = ObjectLink_EditedObject();
     Layer* w = Working();
@@ -135,7 +135,7 @@ void ShowJoint(int index)
     ReleaseDC(hwndDraw, dc);
 }
 
-void FillList(HWND panel, int select = 0)
+void ObjectLink_FillList(HWND panel, int select = 0)
 {
     SendMessage(List(panel), LB_RESETCONTENT, 0, 0);
     Object* o = ObjectLink_EditedObject();
@@ -147,7 +147,7 @@ void FillList(HWND panel, int select = 0)
     }
     const int count = int(SendMessage(List(panel), LB_GETCOUNT, 0, 0));
     SendMessage(List(panel), LB_SETCURSEL, WPARAM(select < count ? select : 0), 0);
-    ShowJoint(JointOf(panel, SelectedItem(panel)));
+    ObjectLink_ShowJoint(JointOf(panel, SelectedItem(panel)));
 }
 
 bool NameUsed(const Object* o, const char* name, int except)
@@ -158,7 +158,7 @@ bool NameUsed(const Object* o, const char* name, int except)
     return false;
 }
 
-void BeginEdit(HWND panel, int command)
+void ObjectLink_BeginEdit(HWND panel, int command)
 {
     Object* o = ObjectLink_EditedObject();
     if (!o) {
@@ -182,7 +182,7 @@ void BeginEdit(HWND panel, int command)
         proposal = o->pLiaison[JointOf(panel, item)].szName;
     }
     iLinkEditCommand = command;
-    ShowEditField(panel, true);
+    ObjectLink_ShowEditField(panel, true);
     iLinkEditCommand = command;
     ShowWindow(GetDlgItem(panel, IDC_LINK_REPLACEMENT), command == IDC_LINK_REPLACE_ALL ? SW_SHOW : SW_HIDE);
     HWND field = GetDlgItem(panel, IDC_LINK_NAME);
@@ -194,11 +194,11 @@ void BeginEdit(HWND panel, int command)
     SetFocus(field);
 }
 
-void EndEdit(HWND panel, bool ok)
+void ObjectLink_EndEdit(HWND panel, bool ok)
 {
     Object* o = ObjectLink_EditedObject();
     if (!ok || !o) {
-        ShowEditField(panel, false);
+        ObjectLink_ShowEditField(panel, false);
         return;
     }
     char text[kJointNameMax + 1] = "";
@@ -220,7 +220,7 @@ void EndEdit(HWND panel, bool ok)
         const LRESULT added = SendMessage(List(panel), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         SendMessage(List(panel), LB_SETITEMDATA, WPARAM(added), o->iNbLiaison - 1);
         SendMessage(List(panel), LB_SETCURSEL, WPARAM(added), 0);
-        ShowJoint(o->iNbLiaison - 1);
+        ObjectLink_ShowJoint(o->iNbLiaison - 1);
         break;
     }
     case IDC_LINK_DELETE:
@@ -230,7 +230,7 @@ void EndEdit(HWND panel, bool ok)
         }
         Liaison_Delete(o, JointOf(panel, item));
         bLinksModified = 1;
-        FillList(panel);
+        ObjectLink_FillList(panel);
         break;
     case IDC_LINK_RENAME: {
         if (!text[0]) {
@@ -267,15 +267,15 @@ void EndEdit(HWND panel, bool ok)
         }
         bLinksModified = 1;
         bDocumentModified = 1;
-        FillList(panel, item);
+        ObjectLink_FillList(panel, item);
         break;
     }
     default: break;
     }
-    ShowEditField(panel, false);
+    ObjectLink_ShowEditField(panel, false);
 }
 
-void SetHotSpot()
+void ObjectLink_SetHotSpot()
 {
     Layer* w = Working();
     if (!w || iLinkWorkObjectIndex < 0)
@@ -373,7 +373,16 @@ void SaveToModel()
     edited->iNbLiaison = 0;
 }
 
-void OnInitDialog(HWND panel)
+// Writes the joints back where the edited object came from.
+void ObjectLink_Save()
+{
+    if (onLibrary)
+        SaveToLibrary();
+    else
+        SaveToModel();
+}
+
+void ObjectLink_OnInitDialog(HWND panel)
 {
     hwndObjectLink = panel;
     CommonDialog_SetPanelKeys(panel, IDC_LINK_OK, IDC_LINK_CANCEL);
@@ -382,14 +391,14 @@ void OnInitDialog(HWND panel)
     loaded = false;
     onLibrary = bLinkOnLibrary == 1;
     iLinkWorkObjectIndex = -1;
-    ShowEditField(panel, false);
+    ObjectLink_ShowEditField(panel, false);
     if (onLibrary) {
         LibraryEntry entry{};
         if (iLibSelectedOffset == 0 || !ObjectBib_ReadEntry(&entry, iLibSelectedOffset, 0)) {
             Refuse();
             return;
         }
-        LoadWorkLayer(&entry, nullptr);
+        ObjectLink_LoadWorkLayer(&entry, nullptr);
         ObjectBib_FreeEntry(&entry);
     } else {
         int slot = -1, index = -1;
@@ -412,7 +421,7 @@ void OnInitDialog(HWND panel)
             Refuse();
             return;
         }
-        LoadWorkLayer(nullptr, bloc);
+        ObjectLink_LoadWorkLayer(nullptr, bloc);
         Model_FreeBloc(bloc);
         EnableWindow(GetDlgItem(panel, IDC_LINK_HOT_SPOT), FALSE);
     }
@@ -432,9 +441,32 @@ void OnInitDialog(HWND panel)
         InvariantBox(__FILE__, __LINE__);
         return;
     }
-    FillList(panel);
+    ObjectLink_FillList(panel);
     SetDlgItemText(panel, IDC_LINK_OBJECT, Working()->pObject[iLinkWorkObjectIndex].szName);
     bLinksModified = 0;
+}
+
+void ObjectLink_OnCommand(HWND panel, int id, int code)
+{
+    switch (id) {
+    case IDC_LINK_LIST:
+        if (code == LBN_SELCHANGE)
+            ObjectLink_ShowJoint(JointOf(panel, SelectedItem(panel)));
+        break;
+    case IDC_LINK_NEW:
+    case IDC_LINK_DELETE:
+    case IDC_LINK_RENAME:
+    case IDC_LINK_REPLACE_ALL: ObjectLink_BeginEdit(panel, id); break;
+    case IDC_LINK_OK:
+    case IDC_LINK_CANCEL: ObjectLink_EndEdit(panel, id == IDC_LINK_OK); break;
+    case IDC_LINK_HOT_SPOT:
+        ObjectLink_SetHotSpot();
+        Model_Calcul(0x41, &rectDrawWin);
+        if (hwndDraw)
+            InvalidateRect(hwndDraw, nullptr, FALSE);
+        break;
+    default: break;
+    }
 }
 
 void OnDestroy()
@@ -445,14 +477,14 @@ void OnDestroy()
     if (pCurPov)
         pCurPov->iRenderMode = savedRenderMode;
     if (onLibrary) {
-        SaveToLibrary();
+        ObjectLink_Save();
         SwapModelContext(1);
     } else {
         SwapModelContext(1);
         Layer* model = iLinkLayer >= 0 ? pLayer[iLinkLayer] : nullptr;
         if (bLinksModified && model &&
             Undo_AddToUndo(model->iNum, 1, CMD_OBJECT_MANAGER, 1, UNDO_OBJECTS | UNDO_SELECTIONS, 1) != UNDO_REFUSED)
-            SaveToModel();
+            ObjectLink_Save();
     }
     if (Layer* w = Working())
         Layer_HandleDispose(w);
@@ -526,28 +558,8 @@ Object* ObjectLink_EditedObject(void)
 INT_PTR CALLBACK ObjectLink_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_INITDIALOG: OnInitDialog(panel); return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_LINK_LIST:
-            if (HIWORD(wParam) == LBN_SELCHANGE)
-                ShowJoint(JointOf(panel, SelectedItem(panel)));
-            break;
-        case IDC_LINK_NEW:
-        case IDC_LINK_DELETE:
-        case IDC_LINK_RENAME:
-        case IDC_LINK_REPLACE_ALL: BeginEdit(panel, LOWORD(wParam)); break;
-        case IDC_LINK_OK:
-        case IDC_LINK_CANCEL: EndEdit(panel, LOWORD(wParam) == IDC_LINK_OK); break;
-        case IDC_LINK_HOT_SPOT:
-            SetHotSpot();
-            Model_Calcul(0x41, &rectDrawWin);
-            if (hwndDraw)
-                InvalidateRect(hwndDraw, nullptr, FALSE);
-            break;
-        default: break;
-        }
-        return TRUE;
+    case WM_INITDIALOG: ObjectLink_OnInitDialog(panel); return TRUE;
+    case WM_COMMAND: ObjectLink_OnCommand(panel, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DESTROY: OnDestroy(); return TRUE;
     default: return FALSE;
     }

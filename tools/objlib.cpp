@@ -336,7 +336,7 @@ int ObjectBib_CapturePreview(HWND preview, LibraryEntry* entry)
     return taken;
 }
 
-int ObjectBib_InsertLoadedEntry(void)
+int ObjectBib_InsertEntry(void)
 {
     if (!bLibEntryLoaded || !sLibEntry.pBloc || !pLayerCur)
         return 0;

@@ -37,4 +37,4 @@ int ObjectBib_RenderPreview(HDC dc, const RECT* rect);
 int ObjectBib_CapturePreview(HWND preview, LibraryEntry* entry);
 // Inserts sLibEntry into the current layer with the panel's settings; the
 // insertion point is the last clicked point, or each selected node. 1 done.
-int ObjectBib_InsertLoadedEntry(void);
+int ObjectBib_InsertEntry(void);

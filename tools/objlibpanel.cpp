@@ -85,7 +85,7 @@ std::string Folder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void ShowEditField(HWND panel, bool show)
+void ObjectBib_ShowEditField(HWND panel, bool show)
 {
     for (int id : {IDC_LIB_NAME_FIELD, IDC_LIB_OK, IDC_LIB_CANCEL}) {
         ShowWindow(GetDlgItem(panel, id), show ? SW_SHOW : SW_HIDE);
@@ -149,11 +149,11 @@ void Rename(HWND panel, const char* text)
     const int item = Selected(panel);
     if (item < 0 || !bLibEntryLoaded) {
         Refuse();
-        ShowEditField(panel, false);
+        ObjectBib_ShowEditField(panel, false);
         return;
     }
     if (TextOf(panel, item) == text) {
-        ShowEditField(panel, false);
+        ObjectBib_ShowEditField(panel, false);
         return;
     }
     if (ObjectBib_NameExists(text)) {
@@ -166,7 +166,7 @@ void Rename(HWND panel, const char* text)
             std::snprintf(e->szName, sizeof e->szName, "%s", text);
             return true;
         }))
-        ShowEditField(panel, false);
+        ObjectBib_ShowEditField(panel, false);
 }
 
 void DeleteSelected(HWND panel)
@@ -181,7 +181,7 @@ void DeleteSelected(HWND panel)
             SelectAndLoad(panel, item < n ? item : 0);
         RedrawPreview(panel);
     }
-    ShowEditField(panel, false);
+    ObjectBib_ShowEditField(panel, false);
 }
 
 // A live drawing slower than iLibPreviewDelay is kept as the entry's picture.
@@ -199,7 +199,7 @@ void DrawLive(HWND panel, const DRAWITEMSTRUCT* d)
         ShiftOffsets(panel, offset, int(sLibEntry.bmiHeader.biSizeImage));
 }
 
-void DrawPreview(HWND panel, const DRAWITEMSTRUCT* d)
+void ObjectBib_DrawPreview(HWND panel, const DRAWITEMSTRUCT* d)
 {
     HDC dc = d->hDC;
     RECT r = d->rcItem;
@@ -256,11 +256,11 @@ void OnDragEnd(HWND panel)
         Refuse();
         return;
     }
-    if (ObjectBib_InsertLoadedEntry())
+    if (ObjectBib_InsertEntry())
         Interactive_Start(Tool_ScriptForCommand(CMD_TRANSLATION), 1, CMD_TRANSLATION, 0);
 }
 
-void OnCommand(HWND panel, int id, int code)
+void ObjectBib_OnCommand(HWND panel, int id, int code)
 {
     switch (id) {
     case IDC_LIB_LIBRARY: {
@@ -325,7 +325,7 @@ void OnCommand(HWND panel, int id, int code)
             return;
         }
         if (ObjectBib_ReadFields(panel))
-            ObjectBib_InsertLoadedEntry();
+            ObjectBib_InsertEntry();
         if (hwndDraw)
             InvalidateRect(hwndDraw, nullptr, FALSE);
         return;
@@ -364,7 +364,7 @@ void OnCommand(HWND panel, int id, int code)
     }
 }
 
-void OnInitDialog(HWND panel)
+void ObjectBib_OnInitDialog(HWND panel)
 {
     hwndObjectLibrary = panel;
     EnumChildWindows(panel, CommonDialog_SubClassControl,
@@ -372,7 +372,7 @@ void OnInitDialog(HWND panel)
     ObjectBib_ShowLibraryName(panel);
     ObjectBib_FillList(panel);
     SendDlgItemMessage(panel, IDC_LIB_NAME_FIELD, EM_LIMITTEXT, OBJECT_NAME_MAX, 0);
-    ShowEditField(panel, false);
+    ObjectBib_ShowEditField(panel, false);
     CheckDlgButton(panel, IDC_LIB_CONVERT, bLibConvertUnits ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(panel, IDC_LIB_ON_SELECTION, bLibOnSelection ? BST_CHECKED : BST_UNCHECKED);
     for (int a = 0; a < 3; a++) {
@@ -395,12 +395,12 @@ void ContextMenu(HWND panel, int x, int y)
 INT_PTR CALLBACK ObjectBib_DlgProc(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG: OnInitDialog(panel); return TRUE;
-    case WM_COMMAND: OnCommand(panel, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_INITDIALOG: ObjectBib_OnInitDialog(panel); return TRUE;
+    case WM_COMMAND: ObjectBib_OnCommand(panel, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (wParam == IDC_LIB_PREVIEW && d->itemAction == ODA_DRAWENTIRE) {
-            DrawPreview(panel, d);
+            ObjectBib_DrawPreview(panel, d);
             return TRUE;
         }
         return FALSE;
@@ -536,7 +536,7 @@ void ObjectBib_BeginEdit(HWND panel, int command)
     }
     iLibEditCommand = command;
     HWND field = GetDlgItem(panel, IDC_LIB_NAME_FIELD);
-    ShowEditField(panel, true);
+    ObjectBib_ShowEditField(panel, true);
     iLibEditCommand = command;
     SetWindowText(field, proposal.c_str());
     EnableWindow(field, command != IDC_LIB_DELETE);
@@ -547,7 +547,7 @@ void ObjectBib_BeginEdit(HWND panel, int command)
 void ObjectBib_EndEdit(HWND panel, int ok)
 {
     if (!ok) {
-        ShowEditField(panel, false);
+        ObjectBib_ShowEditField(panel, false);
         return;
     }
     char text[OBJECT_NAME_MAX + 1] = "";
@@ -560,7 +560,7 @@ void ObjectBib_EndEdit(HWND panel, int ok)
             return;
         }
         ObjectBib_CreateEntry(panel, text);
-        ShowEditField(panel, false);
+        ObjectBib_ShowEditField(panel, false);
         return;
     case IDC_LIB_DELETE: DeleteSelected(panel); return;
     case IDC_LIB_RENAME:
@@ -572,18 +572,18 @@ void ObjectBib_EndEdit(HWND panel, int ok)
         return;
     case IDC_LIB_SEARCH:
         if (!text[0] || Selected(panel) < 0) {
-            ShowEditField(panel, false);
+            ObjectBib_ShowEditField(panel, false);
             return;
         }
         Search(panel, text);
         return;
     case IDC_LIB_SEARCH_ALL:
         if (!text[0])
-            ShowEditField(panel, false);
+            ObjectBib_ShowEditField(panel, false);
         else
             ObjectBib_SearchEverywhere(panel, text);
         return;
-    default: ShowEditField(panel, false); return;
+    default: ObjectBib_ShowEditField(panel, false); return;
     }
 }
 

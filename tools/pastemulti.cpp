@@ -72,7 +72,7 @@ BlocLayerMap LineEntry(HWND dialog, int index)
     return BlocLayerMap(SendDlgItemMessage(dialog, IDC_LINES, LB_GETITEMDATA, WPARAM(index), 0));
 }
 
-void OnInit(HWND dialog, State& st)
+void PasteMulti_OnInitDialog(HWND dialog, State& st)
 {
     int tab = PASTEMULTI_TAB_STOP;
     SendDlgItemMessage(dialog, IDC_LINES, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
@@ -188,7 +188,7 @@ INT_PTR CALLBACK DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_INITDIALOG:
         SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        OnInit(dialog, *reinterpret_cast<State*>(lParam));
+        PasteMulti_OnInitDialog(dialog, *reinterpret_cast<State*>(lParam));
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -40,7 +40,7 @@ constexpr Tip kTips[] = {
 
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
-void EnableControls(HWND dialog)
+void MatchBox_EnableControls(HWND dialog)
 {
     for (int id = MATCH_ID_DIVISION; id <= MATCH_ID_PROJECTION; ++id)
         EnableWindow(GetDlgItem(dialog, id), sMatchSystem.bMatchForce == 1);
@@ -65,7 +65,7 @@ void CheckEpureRadios(HWND dialog)
 
 // Mouse traffic for the dialog and its controls reaches the tooltip window
 // while the user-interface library shows tooltips.
-LRESULT CALLBACK TooltipHook(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK MatchBox_TooltipHook(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
     if (code >= 0 && msg && hwndMatchDialog && hwndMatchTooltip &&
@@ -88,7 +88,7 @@ LRESULT CALLBACK TooltipHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(hMatchHook, code, wParam, lParam);
 }
 
-void CreateTooltips(HWND dialog)
+void MatchBox_CreateTooltips(HWND dialog)
 {
     hwndMatchTooltip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
                                       hwndMain, nullptr, GetModuleHandle(nullptr), nullptr);
@@ -109,10 +109,10 @@ void CreateTooltips(HWND dialog)
         info.lpszText = LS(t.text);
         SendMessage(hwndMatchTooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info));
     }
-    hMatchHook = SetWindowsHookEx(WH_GETMESSAGE, TooltipHook, nullptr, GetCurrentThreadId());
+    hMatchHook = SetWindowsHookEx(WH_GETMESSAGE, MatchBox_TooltipHook, nullptr, GetCurrentThreadId());
 }
 
-void Unhook()
+void MatchBox_Unhook()
 {
     if (hMatchHook)
         UnhookWindowsHookEx(hMatchHook);
@@ -123,7 +123,7 @@ void Unhook()
     hwndMatchDialog = nullptr;
 }
 
-void OnInitDialog(HWND dialog)
+void MatchBox_OnInitDialog(HWND dialog)
 {
     hwndMatchDialog = dialog;
     EnumChildWindows(dialog, CommonDialog_SubClassControl, 0xFFFF);
@@ -139,8 +139,8 @@ void OnInitDialog(HWND dialog)
     Edit_SetInt(dialog, MATCH_ID_DIVISIONS, sMatchSystem.iMatchDivisions);
     SendDlgItemMessage(dialog, MATCH_ID_APERTURE_SPIN, UDM_SETRANGE, 0, MAKELPARAM(14, 1));
     SendDlgItemMessage(dialog, MATCH_ID_APERTURE_SPIN, UDM_SETPOS, 0, MAKELPARAM(sMatchSystem.iMatchAperture, 0));
-    EnableControls(dialog);
-    CreateTooltips(dialog);
+    MatchBox_EnableControls(dialog);
+    MatchBox_CreateTooltips(dialog);
 }
 
 void Toggle(HWND dialog, int id, int32_t* value)
@@ -149,7 +149,7 @@ void Toggle(HWND dialog, int id, int32_t* value)
     Check(dialog, id, *value == 1);
 }
 
-void OnCommand(HWND dialog, int id, int notification)
+void MatchBox_OnCommand(HWND dialog, int id, int notification)
 {
     switch (id) {
     case MATCH_ID_NODE: Toggle(dialog, id, &sMatchSystem.bMatchNode); break;
@@ -162,7 +162,7 @@ void OnCommand(HWND dialog, int id, int notification)
         break;
     case MATCH_ID_FORCE:
         Toggle(dialog, id, &sMatchSystem.bMatchForce);
-        EnableControls(dialog);
+        MatchBox_EnableControls(dialog);
         break;
     case MATCH_ID_SEGMENT: Toggle(dialog, id, &sMatchSystem.bMatchSegment); break;
     case MATCH_ID_PARALLEL:
@@ -181,7 +181,7 @@ void OnCommand(HWND dialog, int id, int notification)
         break;
     case MATCH_ID_EPURE:
         Toggle(dialog, id, &sMatchSystem.bMatchEpure);
-        EnableControls(dialog);
+        MatchBox_EnableControls(dialog);
         if (hwndDraw)
             RedrawWindow(hwndDraw, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
         break;
@@ -198,7 +198,7 @@ void OnCommand(HWND dialog, int id, int notification)
     }
 }
 
-void DrawAperture(const DRAWITEMSTRUCT* item)
+void MatchBox_DrawAperture(const DRAWITEMSTRUCT* item)
 {
     HDC dc = item->hDC;
     HBRUSH grey = CreateSolidBrush(RGB(192, 192, 192));
@@ -223,7 +223,7 @@ void DrawAperture(const DRAWITEMSTRUCT* item)
     DeleteObject(pen);
 }
 
-void OnPaint(HWND dialog)
+void MatchBox_OnPaint(HWND dialog)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
@@ -272,26 +272,34 @@ HWND MatchBox_CreateDialog(HWND bar)
     return dialog;
 }
 
+namespace {
+
+// The aperture's spin: the new aperture, and its picture redrawn.
+void MatchBox_OnSpin(HWND dialog, HWND spin)
+{
+    if (spin != GetDlgItem(dialog, MATCH_ID_APERTURE_SPIN))
+        return;
+    const LRESULT pos = SendDlgItemMessage(dialog, MATCH_ID_APERTURE_SPIN, UDM_GETPOS, 0, 0);
+    sMatchSystem.iMatchAperture = static_cast<int16_t>(LOWORD(pos));
+    InvalidateRect(GetDlgItem(dialog, MATCH_ID_APERTURE_PICTURE), nullptr, TRUE);
+}
+
+}  // namespace
+
 INT_PTR CALLBACK MatchBox_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
-    case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_VSCROLL:
-        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, MATCH_ID_APERTURE_SPIN)) {
-            const LRESULT pos = SendDlgItemMessage(dialog, MATCH_ID_APERTURE_SPIN, UDM_GETPOS, 0, 0);
-            sMatchSystem.iMatchAperture = static_cast<int16_t>(LOWORD(pos));
-            InvalidateRect(GetDlgItem(dialog, MATCH_ID_APERTURE_PICTURE), nullptr, TRUE);
-        }
-        return TRUE;
+    case WM_INITDIALOG: MatchBox_OnInitDialog(dialog); return TRUE;
+    case WM_COMMAND: MatchBox_OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_VSCROLL: MatchBox_OnSpin(dialog, reinterpret_cast<HWND>(lParam)); return TRUE;
     case WM_DRAWITEM:
         if (wParam == MATCH_ID_APERTURE_PICTURE) {
-            DrawAperture(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            MatchBox_DrawAperture(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         }
         return FALSE;
-    case WM_PAINT: OnPaint(dialog); return TRUE;
-    case WM_DESTROY: Unhook(); return TRUE;
+    case WM_PAINT: MatchBox_OnPaint(dialog); return TRUE;
+    case WM_DESTROY: MatchBox_Unhook(); return TRUE;
     default: return FALSE;
     }
 }

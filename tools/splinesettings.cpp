@@ -35,7 +35,7 @@ enum {
     kUpDownStart = 3,
 };
 
-void InitDialog(HWND dialog)
+void Spline_SettingsInitDialog(HWND dialog)
 {
     EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT | SUBCLASS_BUTTON | SUBCLASS_UPDOWN);
     SendDlgItemMessage(dialog, kUpDown, UDM_SETRANGE, 0, MAKELPARAM(6, 0));
@@ -74,29 +74,40 @@ bool ReadFields(HWND dialog)
 
 }  // namespace
 
+namespace {
+
+BOOL Spline_SettingsCommand(HWND dialog, int id)
+{
+    if (id == IDOK) {
+        if (ReadFields(dialog))
+            EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The up-down proposes a precision of 1 / 10^(position + 1).
+void Spline_SettingsScroll(HWND dialog, int code, int position, HWND control)
+{
+    if (code == SB_THUMBPOSITION && GetDlgCtrlID(control) == kUpDown)
+        Edit_SetFloat(dialog, kFieldPrecision, float(1.0 / std::pow(10.0, position + 1)), 0, -1);
+}
+
+}  // namespace
+
 INT_PTR CALLBACK Spline_SettingsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
-    case WM_INITDIALOG: InitDialog(dialog); return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            if (ReadFields(dialog))
-                EndDialog(dialog, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
+    case WM_INITDIALOG: Spline_SettingsInitDialog(dialog); return TRUE;
+    case WM_COMMAND: return Spline_SettingsCommand(dialog, LOWORD(wParam));
     case WM_HSCROLL:
     case WM_VSCROLL:
-        // The up-down proposes a precision of 1 / 10^(position + 1).
-        if (LOWORD(wParam) == SB_THUMBPOSITION && GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kUpDown) {
-            const int position = HIWORD(wParam);
-            Edit_SetFloat(dialog, kFieldPrecision, float(1.0 / std::pow(10.0, position + 1)), 0, -1);
-        }
+        Spline_SettingsScroll(dialog, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return TRUE;
     default: return FALSE;
     }

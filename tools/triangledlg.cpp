@@ -46,11 +46,18 @@ bool Refuse(HWND dialog, float l1, float l2, float d)
     return true;
 }
 
-INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+// The dialog's edit fields answer the program's editing keys.
+BOOL Triangulation_InitDialog(HWND dialog)
+{
+    EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT);
+    return TRUE;
+}
+
+INT_PTR CALLBACK Triangulation_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_HELP: PostMessage(hwndMain, WM_COMMAND, CMD_HELP, 0); return TRUE;
-    case WM_INITDIALOG: EnumChildWindows(dialog, CommonDialog_SubClassControl, SUBCLASS_EDIT); return TRUE;
+    case WM_INITDIALOG: return Triangulation_InitDialog(dialog);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             if (!Edit_GetFloat(dialog, kFieldL1, pL1, 1, 1) || !Edit_GetFloat(dialog, kFieldL2, pL2, 1, 1))
@@ -78,5 +85,5 @@ int Triangulation_EditLengths(float d, float* l1, float* l2)
     pL1 = l1;
     pL2 = l2;
     HINSTANCE module = GetModuleHandle(nullptr);
-    return CommonDialog_DialogBox(module, module, kDialog, Utils_GetBoxOwner(), Proc);
+    return CommonDialog_DialogBox(module, module, kDialog, Utils_GetBoxOwner(), Triangulation_DlgProc);
 }

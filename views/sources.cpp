@@ -180,7 +180,7 @@ int Sources2_RegisterClass(void)
     return RegisterClass(&wc) != 0;
 }
 
-INT_PTR CALLBACK Sources2_BarProc(HWND dlg, UINT msg, WPARAM, LPARAM)
+INT_PTR CALLBACK Sources2_BarHook(HWND dlg, UINT msg, WPARAM, LPARAM)
 {
     switch (msg) {
     case WM_INITDIALOG:

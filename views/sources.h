@@ -31,7 +31,7 @@ void Sources2_HidePanel(void);
 void Sources2_RefreshPanel(void);
 // Called when the point of view changed under the panel.
 void LightPanel_Refresh(void);
-INT_PTR CALLBACK Sources2_BarProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Sources2_BarHook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK Sources2_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The lights dialog: edits the lighting of the current point of view live;
 // Cancel puts every field back. IDOK or IDCANCEL.

@@ -345,7 +345,7 @@ int Stamp_RegisterClass(void)
     return RegisterClass(&wc) != 0;
 }
 
-INT_PTR CALLBACK Stamp_BarProc(HWND dlg, UINT msg, WPARAM, LPARAM lParam)
+INT_PTR CALLBACK Stamp_BarHook(HWND dlg, UINT msg, WPARAM, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:

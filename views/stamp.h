@@ -26,7 +26,7 @@ void Stamp_HidePanel(void);
 // Where the overview sits in a bar of the given client size: beside a grip
 // of 11 pixels on the left of a wide bar, or on the top of a tall one.
 void Stamp_PlaceInBar(int cx, int cy, RECT* out);
-INT_PTR CALLBACK Stamp_BarProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Stamp_BarHook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK Stamp_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void Stamp_OnPaint(HWND hwnd);
 void Stamp_Recentre(HWND hwnd, int x, int y);

@@ -307,7 +307,7 @@ void DumpList(Pass& pass, const uint8_t* list, uint32_t size, int depth)
     }
 }
 
-void DumpDataBase(Pass& pass, const uint8_t* db, uint32_t size)
+void KVX_DumpDataBase(Pass& pass, const uint8_t* db, uint32_t size)
 {
     pass.Print(CONSOLE_GREY, "---------debut-----------\r\nRACINE");
     if (size < 2 || BeI16(db) == 0)
@@ -320,7 +320,7 @@ void DumpDataBase(Pass& pass, const uint8_t* db, uint32_t size)
 // The field databases after the geometry: per object a layer byte, its name
 // and its database, until a layer byte 0xFF. Damage is reported, not failed:
 // the reader does not import the databases.
-void AnalyseDataBase(const VmxSource& source, uint32_t pos, int layer, const VmxHeader& header, Pass& pass)
+void KVX_AnalyseDataBase(const VmxSource& source, uint32_t pos, int layer, const VmxHeader& header, Pass& pass)
 {
     pass.Print(CONSOLE_YELLOW, "\nDataBase Analysis :\n");
     std::vector<uint8_t> db;
@@ -382,7 +382,7 @@ void AnalyseDataBase(const VmxSource& source, uint32_t pos, int layer, const Vmx
         }
         if (!read(db.data(), static_cast<uint32_t>(size)))
             return;
-        DumpDataBase(pass, db.data(), static_cast<uint32_t>(size));
+        KVX_DumpDataBase(pass, db.data(), static_cast<uint32_t>(size));
         uint8_t next;
         if (!read(&next, 1))
             return;
@@ -445,7 +445,7 @@ void AnalyseTail(const VmxSource& source, uint32_t pos, const VmxHeader& header,
     }
     if (level > 20) {
         pass.Print(CONSOLE_GREEN, "DataBase detected (DocLevel = %d)\n", level);
-        AnalyseDataBase(source, pos, byte, header, pass);
+        KVX_AnalyseDataBase(source, pos, byte, header, pass);
     }
 }
 

@@ -180,7 +180,7 @@ TEST_F(JointsPanelTest, TheHotSpotOfALibraryEntryBecomesItsInsertionPoint)
     Layer_HandleDispose(layer0);
     pickHistory[0].x = 100, pickHistory[0].y = 0, pickHistory[0].z = 0;
     iWorldUnitCode = sLibEntry.iUnitCode;
-    ASSERT_EQ(ObjectBib_InsertLoadedEntry(), 1);
+    ASSERT_EQ(ObjectBib_InsertEntry(), 1);
     ASSERT_EQ(layer0->iNbNode, 4);
     EXPECT_FLOAT_EQ(layer0->pNode[0].x, 100.0f) << "the hot spot lands on the insertion point";
     EXPECT_FLOAT_EQ(layer0->pNode[0].y, 0.0f);

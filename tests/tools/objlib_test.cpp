@@ -129,7 +129,7 @@ TEST_F(LibraryEntryTest, AnEntryInCentimetresGoesIntoMetresScaledByAHundredth)
     MakeBar();
     iWorldUnitCode = 3;  // metres
     pickHistory[0].x = 5, pickHistory[0].y = 5, pickHistory[0].z = 0;
-    ASSERT_EQ(ObjectBib_InsertLoadedEntry(), 1);
+    ASSERT_EQ(ObjectBib_InsertEntry(), 1);
     ASSERT_EQ(layer0->iNbNode, 2);
     ExpectNode(layer0, 0, 5, 5);
     ExpectNode(layer0, 1, 6, 5);
@@ -140,7 +140,7 @@ TEST_F(LibraryEntryTest, AnEntryInCentimetresGoesIntoMetresScaledByAHundredth)
 
     bLibConvertUnits = 0;
     flLibScale[0] = 2.0f;
-    ASSERT_EQ(ObjectBib_InsertLoadedEntry(), 1);
+    ASSERT_EQ(ObjectBib_InsertEntry(), 1);
     ExpectNode(layer0, 3, 205, 5);
     Undo_UndoGroup(0);
     EXPECT_EQ(layer0->iNbNode, 2) << "one undo per insertion";
@@ -151,7 +151,7 @@ TEST_F(LibraryEntryTest, ARotationOfNinetyDegreesTurnsAboutTheHotSpot)
     MakeBar();
     flLibRotation[2] = 90.0f;
     pickHistory[0].x = 1, pickHistory[0].y = 1, pickHistory[0].z = 0;
-    ASSERT_EQ(ObjectBib_InsertLoadedEntry(), 1);
+    ASSERT_EQ(ObjectBib_InsertEntry(), 1);
     ExpectNode(layer0, 0, 1, 1);
     ExpectNode(layer0, 1, 1, 101);
 }
@@ -164,7 +164,7 @@ TEST_F(LibraryEntryTest, OnTheSelectionEachSelectedNodeGetsACopy)
     Node(layer0, 20, 0);
     Node(other, 30, 0);
     bLibOnSelection = 1;
-    ASSERT_EQ(ObjectBib_InsertLoadedEntry(), 1);
+    ASSERT_EQ(ObjectBib_InsertEntry(), 1);
     ASSERT_EQ(layer0->iNbNode, 2 + 6);
     ExpectNode(layer0, 2, 10, 0);
     ExpectNode(layer0, 4, 20, 0);
@@ -177,7 +177,7 @@ TEST_F(LibraryEntryTest, OnTheSelectionEachSelectedNodeGetsACopy)
     // Nothing selected: one copy at the last click, and the setting goes off.
     Selection_Free(nullptr);
     pickHistory[0].x = -50, pickHistory[0].y = 0, pickHistory[0].z = 0;
-    ASSERT_EQ(ObjectBib_InsertLoadedEntry(), 1);
+    ASSERT_EQ(ObjectBib_InsertEntry(), 1);
     EXPECT_EQ(layer0->iNbNode, 10);
     ExpectNode(layer0, 8, -50, 0);
     EXPECT_EQ(bLibOnSelection, 0);

@@ -24,7 +24,7 @@ class LightPanelTest : public coretest::CameraTest {
         hwndDraw = CreateWindowEx(0, "VTestWindow", "", WS_POPUP | WS_VISIBLE, 400, 0, 200, 200, nullptr, nullptr,
                                   nullptr, nullptr);
         HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Sources2_RegisterClass));
-        bar = CreateDialogParam(module, MAKEINTRESOURCE(LIGHTPANEL_BAR_ID), hwndMain, Sources2_BarProc, 0);
+        bar = CreateDialogParam(module, MAKEINTRESOURCE(LIGHTPANEL_BAR_ID), hwndMain, Sources2_BarHook, 0);
         ASSERT_NE(bar, nullptr);
         ASSERT_NE(hwndLightPanel, nullptr);
         Headless_RunUntilIdle();

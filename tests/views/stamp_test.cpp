@@ -104,7 +104,7 @@ TEST_F(StampTest, BarTemplateHoldsTheOverviewAndPlacesItOnResize)
     HINSTANCE module = Resources_ModuleOfAddress(reinterpret_cast<const void*>(&Stamp_RegisterClass));
     HWND host = CreateWindowEx(0, "VelmoraStampClass", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
                                nullptr, nullptr);
-    HWND bar = CreateDialogParam(module, MAKEINTRESOURCE(STAMP_BAR_ID), host, Stamp_BarProc, 0);
+    HWND bar = CreateDialogParam(module, MAKEINTRESOURCE(STAMP_BAR_ID), host, Stamp_BarHook, 0);
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(hwndStamp, nullptr);
     EXPECT_EQ(hwndStamp, GetDlgItem(bar, STAMP_CONTROL_ID));
