@@ -508,14 +508,6 @@ void BoolHandle_Union(int a, int b)
     iUnitedHead = child;
 }
 
-int BoolHandle_List(int handle)
-{
-    // An entry of -1 (a fresh label) is an empty list.
-    return pBoolFacetHandle[handle] == -1 ? -1 : LowWord(handle);
-}
-
-void BoolHandle_SetList(int handle, int list) { SetWords(handle, list, HighWord(handle)); }
-
 // ---- planes ------------------------------------------------------------------------------------
 
 int bPlaneSameSide = 0;

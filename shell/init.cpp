@@ -301,8 +301,6 @@ int Init_LoadIcon(void)
     return hiconMain != nullptr;
 }
 
-void Init_FreeIcon(void) {}
-
 int Init_ReadVersionInfo(void)
 {
     char path[MAX_PATH] = "";

@@ -65,12 +65,6 @@ HBRUSH controlColour(HWND control, HDC hdc, UINT ctlColorMsg)
     return brush;
 }
 
-HFONT controlFont(HWND control)
-{
-    HFONT f = reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0));
-    return f ? f : defaultFont();
-}
-
 void registerControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor, int extra)
 {
     WNDCLASSEX wc{};

@@ -24,9 +24,6 @@ LRESULT notifyParent(HWND control, NMHDR* header, UINT code);
 // through WM_CTLCOLOR*; the parent may also set the DC's colours.
 HBRUSH controlColour(HWND control, HDC hdc, UINT ctlColorMsg);
 
-// The control's font as set by WM_SETFONT (default font when none).
-HFONT controlFont(HWND control);
-
 // The state record a control keeps in its first extra window bytes.
 template <class T> T* stateOf(HWND hwnd) { return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0)); }
 inline void setState(HWND hwnd, void* p) { SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(p)); }

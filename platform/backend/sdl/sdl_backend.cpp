@@ -603,8 +603,6 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-const std::string& sdlBackendFailure() { return failureText(); }
-
 Backend* createSdlBackend()
 {
     const char* display = std::getenv("DISPLAY");

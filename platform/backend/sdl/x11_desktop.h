@@ -31,7 +31,6 @@ struct ErrorRecord {
     unsigned long resource = 0;
     std::string text;
 };
-unsigned errorCount();
 ErrorRecord lastError();
 
 // The file descriptor of the X connection the window lives on, -1 if none.
@@ -59,8 +58,5 @@ bool isRawKeyEvent(const SDL_SysWMmsg* msg);
 
 // Rings the display's bell.
 void bell(SDL_Window* win);
-
-// The X window id (for tests and the log).
-unsigned long windowId(SDL_Window* win);
 
 }  // namespace vplat::x11
