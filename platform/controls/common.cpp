@@ -12,18 +12,33 @@ HFONT defaultFont()
     return font;
 }
 
+FontDc::FontDc(HWND window, HFONT font) : window_(window), hdc_(GetDC(window))
+{
+    old_ = SelectObject(hdc_, font ? font : defaultFont());
+}
+
+FontDc::~FontDc()
+{
+    SelectObject(hdc_, old_);
+    ReleaseDC(window_, hdc_);
+}
+
+int FontDc::height() const
+{
+    TEXTMETRIC tm{};
+    GetTextMetrics(hdc_, &tm);
+    return tm.tmHeight;
+}
+
+int fontHeight(HWND window, HFONT font) { return FontDc(window, font).height(); }
+
 SIZE fontBaseUnits(HFONT font)
 {
-    HDC hdc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, font ? font : defaultFont());
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
+    FontDc dc(nullptr, font);
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     SIZE sz{};
-    GetTextExtentPoint32(hdc, alphabet, 52, &sz);
-    SelectObject(hdc, old);
-    ReleaseDC(nullptr, hdc);
-    SIZE units{(sz.cx / 26 + 1) / 2, tm.tmHeight};
+    GetTextExtentPoint32(dc.get(), alphabet, 52, &sz);
+    SIZE units{(sz.cx / 26 + 1) / 2, dc.height()};
     if (units.cx <= 0)
         units.cx = 1;
     if (units.cy <= 0)
