@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "skarnel/dialogbar.h"
 #include "skarnel/internal.h"
 #include "skarnel/toolbar.h"
 
@@ -144,6 +145,14 @@ static LRESULT XControl_HostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         if (wParam != SIZE_MINIMIZED)
             XResize_Resize();
         return 0;
+    }
+    if (msg == WM_MOVE && !IsIconic(hwnd)) {
+        // A window manager may maximise or restore in two steps, the size
+        // and then the place: the bars on the free area's edges follow the
+        // move as they follow the size, and all stay inside.
+        XToolBar_KeepInside();
+        XDialog_KeepInside();
+        FreeArea().remember();
     }
     return CallWindowProc(pCtrl->hostProc, hwnd, msg, wParam, lParam);
 }

@@ -1,19 +1,27 @@
-// Real windows on an X display (run under xvfb-run): a top-level window with
-// a child, a borderless pop-up at an exact screen place and an OpenGL window
-// with a lit cube. A click injected with xdotool must reach the child, and a
-// picture of the whole screen must match the reference.
+// The platform's real backend on a virtual X display of the test's own, bare
+// or under a window manager: a top-level window with a child, a borderless
+// pop-up at an exact screen place and an OpenGL window with a lit cube. A
+// click from the X server's test extension reaches the child, keys reach the
+// focused window, the windows are where the platform thinks they are, the
+// cube matches its reference picture and a size given from outside reaches
+// the window.
 //
-// Exit codes: 0 pass, 1 failure, 77 skipped (no xdotool).
-#include <png.h>
+//   xvfb_smoke --mode=wm|bare --references=FOLDER [gtest options]
+// Without --mode it only starts the backend on $DISPLAY (which says why it
+// cannot when there is none).
+#include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/headless.h"
 #include "platform/windows.h"
-#include "x11_tools.h"
+#include "tests/smoke/display_harness.h"
+#include "tests/support/picture.h"
 
 namespace {
 
@@ -21,7 +29,7 @@ constexpr COLORREF kMainColour = RGB(40, 90, 160);
 constexpr COLORREF kChildColour = RGB(230, 200, 60);
 constexpr COLORREF kClickedColour = RGB(200, 40, 40);
 constexpr COLORREF kPopupColour = RGB(60, 180, 90);
-constexpr RECT kMainRect{40, 40, 360, 280};   // client area on the screen (no frame under a bare X server)
+constexpr RECT kMainRect{40, 40, 360, 280};   // client area asked for on the screen
 constexpr RECT kChildRect{30, 40, 190, 150};  // in the main window's client area
 constexpr RECT kPopupRect{420, 50, 560, 130};
 constexpr RECT kGlRect{400, 200, 640, 400};
@@ -133,84 +141,82 @@ ATOM registerClass(const char* name, WNDPROC proc, COLORREF background)
     return RegisterClass(&wc);
 }
 
-// Dispatches messages for about `ms` milliseconds, or until `until` holds.
-void pump(DWORD ms, const bool* until = nullptr)
+// Dispatches the platform's messages until `done` holds; fails the test
+// after `seconds`.
+void pumpUntil(const std::string& what, double seconds, const std::function<bool()>& done)
 {
-    const DWORD end = GetTickCount() + ms;
-    while (static_cast<int>(end - GetTickCount()) > 0 && !(until && *until)) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            throw display::Failure("timed out after " + std::to_string(int(seconds)) + " s waiting for " + what);
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-        Sleep(10);
+        Sleep(5);
     }
-}
-
-void savePng(const std::string& path, const ScreenPicture& s)
-{
-    std::vector<uint32_t> opaque(s.pixels);
-    for (uint32_t& p : opaque)
-        p |= 0xFF000000u;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(s.width);
-    image.height = static_cast<png_uint_32>(s.height);
-    image.format = PNG_FORMAT_BGRA;
-    png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr);
-}
-
-bool loadPng(const std::string& path, ScreenPicture* out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_BGRA;
-    out->width = static_cast<int>(image.width);
-    out->height = static_cast<int>(image.height);
-    out->pixels.assign(static_cast<size_t>(out->width) * out->height, 0);
-    if (!png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr))
-        return false;
-    for (uint32_t& p : out->pixels)
-        p &= 0x00FFFFFF;
-    return true;
 }
 
 uint32_t xrgb(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 
-int worstChannel(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        worst = d > worst ? d : worst;
+struct Options {
+    display::Mode mode = display::Mode::Bare;
+    std::string references;
+} gOptions;
+
+constexpr double kSeconds = 30;
+
+// The backend keeps its connection to the server to the end of the process:
+// the server stays as long (it ends with us), the home goes when the tests end.
+display::TempHome* gHome = nullptr;
+display::VirtualDisplay* gDisplay = nullptr;
+
+class PlatformOnDisplay : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!gDisplay) {
+            gHome = new display::TempHome;
+            gDisplay = new display::VirtualDisplay(gOptions.mode, *gHome);
+            setenv("XDG_CONFIG_HOME", gHome->sub("config").c_str(), 1);
+            setenv("XDG_DATA_HOME", gHome->sub("data").c_str(), 1);
+            // The reference was drawn by Mesa's software rasteriser.
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            ASSERT_TRUE(Platform_Init("sdl")) << "the real backend does not start on " << gDisplay->name();
+        }
     }
-    return worst;
+
+    xt::Connection& x() { return gDisplay->x(); }
+
+    // The X window a top-level window of ours is, found by its title.
+    xt::XWindow byTitle(const std::string& title)
+    {
+        for (xt::XWindow w : x().clientWindows())
+            if (x().viewable(w) && x().name(w) == title)
+                return w;
+        return 0;
+    }
+
+    uint32_t pixelAt(int sx, int sy)
+    {
+        std::vector<uint32_t> p;
+        return x().grab(xt::Rect{sx, sy, 1, 1}, &p) ? p[0] : 0xFFFFFFFF;
+    }
+};
+
+// Where the platform has a window's client area on the screen.
+xt::Rect screenRect(HWND hwnd)
+{
+    RECT r;
+    GetClientRect(hwnd, &r);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    return xt::Rect{origin.x, origin.y, r.right, r.bottom};
 }
 
-int failures = 0;
-void check(bool ok, const char* what)
+TEST_F(PlatformOnDisplay, WindowsInputAndPictures)
 {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    const std::string reference = argc > 1 ? argv[1] : "";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // the reference was drawn by Mesa's software rasteriser
-    if (!Platform_Init("sdl"))
-        return 1;  // Platform_Init has said why
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
-        std::printf("skipped: xdotool is not installed\n");
-        return 77;
-    }
-
     registerClass("SmokeMain", mainProc, kMainColour);
     registerClass("SmokeChild", childProc, kChildColour);
     registerClass("SmokePopup", mainProc, kPopupColour);
@@ -231,87 +237,108 @@ int main(int argc, char** argv)
                                 nullptr, nullptr);
     HWND gl = CreateWindow("SmokeGl", "OpenGL", WS_POPUP, kGlRect.left, kGlRect.top, kGlRect.right - kGlRect.left,
                            kGlRect.bottom - kGlRect.top, nullptr, nullptr, nullptr, nullptr);
-    check(main && child && popup && gl, "windows created");
+    ASSERT_TRUE(main && child && popup && gl);
     ShowWindow(main, SW_SHOW);
     ShowWindow(popup, SW_SHOWNOACTIVATE);
     ShowWindow(gl, SW_SHOWNOACTIVATE);
     UpdateWindow(main);
-    pump(1500);
 
-    POINT centre{(kChildRect.right - kChildRect.left) / 2, (kChildRect.bottom - kChildRect.top) / 2};
-    ClientToScreen(child, &centre);
-    const std::string click =
-        "xdotool mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1";
-    check(std::system(click.c_str()) == 0, "xdotool ran");
-    pump(5000, &gClicked);
-    check(gClicked, "the click reached the child window");
+    // Every window painted where the platform says it is; the X server
+    // agrees on the main window's place.
+    xt::XWindow mainX = 0;
+    pumpUntil("the main window mapped", kSeconds, [&] { return (mainX = byTitle("Velmora")) != 0; });
+    const xt::Rect asked{kPopupRect.left, kPopupRect.top, kPopupRect.right - kPopupRect.left,
+                         kPopupRect.bottom - kPopupRect.top};
+    pumpUntil("the windows painted", kSeconds, [&] {
+        const xt::Rect mr = screenRect(main), cr = screenRect(child);
+        return x().rootRect(mainX) == mr && pixelAt(mr.x + 5, mr.y + mr.height - 5) == xrgb(kMainColour) &&
+               pixelAt(cr.x + 2, cr.y + 2) == xrgb(kChildColour) && pixelAt(asked.x, asked.y) == xrgb(kPopupColour);
+    });
+    // The pop-up shows at the place asked for, and the platform knows it there.
+    EXPECT_EQ(pixelAt(asked.x + asked.width - 1, asked.y + asked.height - 1), xrgb(kPopupColour));
+    EXPECT_NE(pixelAt(asked.x - 1, asked.y), xrgb(kPopupColour)) << "something of the pop-up's colour left of it";
+    EXPECT_NE(pixelAt(asked.x, asked.y - 1), xrgb(kPopupColour)) << "something of the pop-up's colour above it";
+    const xt::Rect pr = screenRect(popup);
+    EXPECT_EQ(pr, asked) << "the platform has the pop-up at " << pr.x << "," << pr.y << " " << pr.width << "x"
+                         << pr.height << ", the screen shows it at " << asked.x << "," << asked.y;
+
+    // A click from the X server reaches the child, which repaints.
+    const xt::Rect cr = screenRect(child);
+    const int cx = cr.x + cr.width / 2, cy = cr.y + cr.height / 2;
+    x().movePointer(cx, cy);
+    x().button(1, true);
+    x().button(1, false);
+    pumpUntil("the click to reach the child window", kSeconds, [] { return gClicked; });
+    pumpUntil("the child repainted after the click", kSeconds, [&] { return pixelAt(cx, cy) == xrgb(kClickedColour); });
+
     // Keys go to the focused window: letters as their virtual key and
     // character, a character no key has here as Windows-1252.
     SetFocus(main);
-    check(mapSpareKey("eacute"), "a key code for \"eacute\"");
-    Sleep(200);  // the clients learn the new keyboard mapping
-    check(std::system("xdotool key F5 a eacute") == 0, "xdotool typed");
-    bool typed = false;
-    for (int i = 0; i < 50 && !typed; ++i) {
-        pump(100);
-        typed = gTyped.size() >= 2;
-    }
-    check(gSawF5, "F5 arrived as VK_F5");
-    check(gTyped == "a\xe9", ("typed text arrived as \"a\\xe9\" (got \"" + gTyped + "\")").c_str());
-    // Park the pointer away from the windows so it is not in the picture's way.
-    std::system("xdotool mousemove 790 590");
-    pump(800);
+    pumpUntil("the X input focus on the main window", kSeconds, [&] { return x().focus() == mainX; });
+    ASSERT_TRUE(x().press("F5") && x().press("a") && x().press("eacute"));
+    pumpUntil("F5 and two characters typed", kSeconds, [] { return gSawF5 && gTyped.size() >= 2; });
+    EXPECT_EQ(gTyped, "a\xe9");
 
-    ScreenPicture screen;
-    check(grabScreen(&screen), "screen grabbed");
-    if (!screen.pixels.empty()) {
-        auto inside = [&](LONG x, LONG y) { return screen.at(x, y); };
-        check(inside(kPopupRect.left, kPopupRect.top) == xrgb(kPopupColour), "pop-up's top-left pixel in place");
-        check(inside(kPopupRect.right - 1, kPopupRect.bottom - 1) == xrgb(kPopupColour),
-              "pop-up's bottom-right pixel in place");
-        check(inside(kPopupRect.left - 1, kPopupRect.top) != xrgb(kPopupColour), "nothing left of the pop-up");
-        check(inside(centre.x, centre.y) == xrgb(kClickedColour), "child repainted after the click");
-        check(inside(kMainRect.left + 5, kMainRect.top + 5) == xrgb(kMainColour), "main window at its place");
-
-        if (!reference.empty()) {
-            if (std::getenv("VELMORA_UPDATE_REFERENCES"))
-                savePng(reference, screen);
-            ScreenPicture expected;
-            if (!loadPng(reference, &expected) || expected.width != screen.width || expected.height != screen.height) {
-                check(false, "reference picture readable and of the screen's size");
-            } else {
-                int far = 0;
-                for (size_t i = 0; i < screen.pixels.size(); ++i)
-                    far += worstChannel(screen.pixels[i], expected.pixels[i]) > 8;
-                if (far > 200) {
-                    const std::string stem = reference.substr(0, reference.size() - 4);
-                    savePng(stem + ".actual.png", screen);
-                    std::fprintf(stderr, "%d pixels differ from %s; wrote %s.actual.png\n", far, reference.c_str(),
-                                 stem.c_str());
-                    check(false, "screen matches the reference");
-                }
-            }
-        }
-    }
+    // The cube, as the OpenGL window shows it: Mesa's software rasteriser
+    // is deterministic, a colour step of tolerance covers its versions.
+    x().movePointer(0, 0);
+    const xt::Rect gr = screenRect(gl);
+    vtest::Picture cube;
+    std::vector<uint32_t> last;
+    int same = 0;
+    pumpUntil("the OpenGL window to settle", kSeconds, [&] {
+        std::vector<uint32_t> now;
+        x().grab(gr, &now);
+        same = gContext && now == last ? same + 1 : 0;
+        last = std::move(now);
+        return same >= 3;
+    });
+    cube.width = gr.width;
+    cube.height = gr.height;
+    cube.pixels = last;
+    EXPECT_TRUE(vtest::matchesReference(cube, gOptions.references + "/xvfb_cube.png", 8));
 
     // A size given from outside (as a window manager does) reaches the window.
-    check(std::system("xdotool search --name '^Velmora$' windowsize 200 120") == 0, "xdotool resized");
-    bool resized = false;
-    for (int i = 0; i < 50 && !resized; ++i) {
-        pump(100);
+    const xt::Rect resized{screenRect(main).x, screenRect(main).y, 200, 120};
+    if (gOptions.mode == display::Mode::Managed)
+        x().moveResize(mainX, resized);
+    else
+        x().moveResizeDirect(mainX, resized);
+    pumpUntil("the outside resize to reach the window", kSeconds, [&] {
         RECT r;
         GetClientRect(main, &r);
-        resized = r.right == 200 && r.bottom == 120;
-    }
-    check(resized, "outside resize reached the window");
+        return r.right == 200 && r.bottom == 120;
+    });
 
     if (gContext) {
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(gContext);
     }
     DestroyWindow(gl);
+    DestroyWindow(popup);
     DestroyWindow(main);
-    pump(100);
-    std::printf(failures ? "smoke test failed\n" : "smoke test passed\n");
-    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    bool haveMode = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--references=", 0) == 0)
+            gOptions.references = a.substr(13);
+        else if (a.rfind("--mode=", 0) == 0 && display::parseMode(a.substr(7), &gOptions.mode))
+            haveMode = true;
+        else {
+            std::fprintf(stderr, "xvfb_smoke: unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!haveMode)
+        return Platform_Init("sdl") ? 0 : 1;  // Platform_Init says why it cannot
+    const int result = RUN_ALL_TESTS();
+    delete gHome;
+    return result;
 }

@@ -561,10 +561,13 @@ class SdlBackend final : public Backend {
             break;
         case SDL_WINDOWEVENT_MAXIMIZED: Input_NativeMaximized(w, true); break;
         case SDL_WINDOWEVENT_RESTORED: Input_NativeMaximized(w, false); break;
-        case SDL_WINDOWEVENT_MOVED:
-            if (e.data1 != w->rect.left || e.data2 != w->rect.top)
-                Input_NativeMoved(w, e.data1, e.data2);
+        case SDL_WINDOWEVENT_MOVED: {
+            int x = e.data1, y = e.data2;
+            x11::rootPosition(static_cast<SDL_Window*>(w->native), &x, &y);
+            if (x != w->rect.left || y != w->rect.top)
+                Input_NativeMoved(w, x, y);
             break;
+        }
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (e.data1 != w->rect.right - w->rect.left || e.data2 != w->rect.bottom - w->rect.top)
                 Input_NativeResized(w, e.data1, e.data2);

@@ -125,6 +125,13 @@ void applyRole(SDL_Window* win, WindowRole role, SDL_Window* owner)
     XFlush(d);
 }
 
+bool rootPosition(SDL_Window* win, int* x, int* y)
+{
+    const Connection c = connection(win);
+    ::Window child = 0;
+    return c.display && XTranslateCoordinates(c.display, c.window, DefaultRootWindow(c.display), 0, 0, x, y, &child);
+}
+
 void focus(SDL_Window* win)
 {
     const Connection c = connection(win);

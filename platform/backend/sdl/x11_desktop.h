@@ -56,6 +56,11 @@ void applyRole(SDL_Window* win, WindowRole role, SDL_Window* owner);
 // Whether a raw event SDL passes on is an X key press or release.
 bool isRawKeyEvent(const SDL_SysWMmsg* msg);
 
+// Where the window's inside is on the screen, asked of the X server: SDL's
+// move events count a window manager's synthetic (already absolute) place
+// from the window once more. False when it cannot tell.
+bool rootPosition(SDL_Window* win, int* x, int* y);
+
 // Rings the display's bell.
 void bell(SDL_Window* win);
 

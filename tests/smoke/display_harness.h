@@ -1,0 +1,104 @@
+// The frame of every test on a virtual X display: a temporary home, an X
+// server of the test's own (Xvfb picks a free display number) with or
+// without a window manager (openbox), child processes whose output goes to a
+// file of that home, and waits on conditions that fail the test with a clear
+// message when they time out or when the watched program has died.
+//
+// A failed wait throws Failure; GoogleTest reports it with the message, and
+// the destructors end the processes and remove the home.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/smoke/x11_tools.h"
+
+namespace display {
+
+enum class Mode { Bare, Managed };
+
+// "bare" or "wm", as the tests' names end.
+const char* modeName(Mode m);
+bool parseMode(const std::string& text, Mode* out);
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A folder of its own under $TMPDIR (or /tmp), removed with everything in it.
+class TempHome {
+  public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+    const std::string& path() const { return path_; }
+    // A subfolder, made on first use.
+    std::string sub(const std::string& name) const;
+
+  private:
+    std::string path_;
+};
+
+// A child process whose standard output and error go to `log`. It is killed
+// with the test (and with this process, should it die first).
+class Process {
+  public:
+    Process() = default;
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // `passFd`, when not -1, is given to the child as its descriptor 3;
+    // `folder`, when not empty, is its working folder.
+    void start(const std::vector<std::string>& argv, const std::string& log, int passFd = -1,
+               const std::string& folder = "");
+    bool running();
+    pid_t pid() const { return pid_; }
+    const std::string& log() const { return log_; }
+    // The exit status (128 + signal after a signal), or -1 while it runs.
+    int status();
+    // Waits for the end; on timeout the process is killed and Failure thrown.
+    int waitExit(double seconds, const std::string& what);
+    void kill();
+    // The last lines of its output.
+    std::string tail(int lines = 40) const;
+    std::string output() const;
+
+  private:
+    pid_t pid_ = 0;
+    int status_ = -1;
+    std::string log_;
+    std::string name_;
+};
+
+// Full path of a program found on PATH, "" when there is none.
+std::string findProgram(const std::string& name);
+
+// An X server for one test, and the window manager under it in Managed mode.
+// DISPLAY is set to it for the children started afterwards.
+class VirtualDisplay {
+  public:
+    VirtualDisplay(Mode mode, const TempHome& home, int width = 1024, int height = 768);
+    ~VirtualDisplay();
+    Mode mode() const { return mode_; }
+    const std::string& name() const { return name_; }
+    xt::Connection& x() { return x_; }
+
+  private:
+    Mode mode_;
+    std::string name_;
+    Process server_, manager_;
+    xt::Connection x_;
+};
+
+// Polls `done` until it holds. Between polls it checks that `watched` (when
+// given) still runs: a dead program fails the wait at once with its last
+// output, as does the timeout.
+void waitFor(const std::string& what, double seconds, const std::function<bool()>& done, Process* watched = nullptr);
+
+}  // namespace display
