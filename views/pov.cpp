@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/filebytes.h"
 #include "model/alloc.h"
 #include "model/commandids.h"
 #include "model/extrema.h"
