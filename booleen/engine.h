@@ -119,13 +119,6 @@ struct BoolCut {
     int32_t live;  // 0 provisional, 1 on a segment, 2 merged, 3 kept
 };
 
-struct BoolAngle {
-    double angle;
-    int32_t half;
-    int32_t mark;
-    int16_t value;
-};
-
 struct BoolBox {
     float min[3], max[3];
     uint16_t parent, next, child, facet;
@@ -164,8 +157,6 @@ extern BoolPlane* pBoolPlane;
 extern int iNbBoolPlane, iMaxBoolPlane;
 extern BoolCut* pBoolCut;
 extern int iNbBoolCut, iMaxBoolCut, iFreeBoolCut;
-extern BoolAngle* pBoolAngle;
-extern int iNbBoolAngle, iMaxBoolAngle, iFreeBoolAngle;
 extern BoolBox* pBoolBox;
 extern BoxMergeEntry* pBoolBoxLink;
 extern int iNbBoolBox, iMaxBoolBox;

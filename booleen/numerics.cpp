@@ -1,6 +1,6 @@
 // Numeric kernels of the intersection and result stages: the line of two
-// planes, the clip of a line to a box, a facet's own normal and 2D segment
-// crossings. All in double precision.
+// planes, the clip of a line to a box and a facet's own normal. All in double
+// precision.
 #include <cmath>
 #include <cstdio>
 
@@ -120,36 +120,4 @@ void Numerics_FacetNormal(int facet, double n[3])
     n[0] = s * p.a;
     n[1] = s * p.b;
     n[2] = s * p.c;
-}
-
-int Numerics_SegmentCut2D(const double s[4], const double e[4], double point[2])
-{
-    const double slack = flBoolSlack;
-    auto apart = [&](int c) {
-        const double sLo = std::fmin(s[c], s[c + 2]), sHi = std::fmax(s[c], s[c + 2]);
-        const double eLo = std::fmin(e[c], e[c + 2]), eHi = std::fmax(e[c], e[c + 2]);
-        return sLo > eHi + slack || eLo > sHi + slack;
-    };
-    if (apart(1) || apart(0))
-        return 0;
-    const double ds[2] = {s[2] - s[0], s[3] - s[1]}, de[2] = {e[2] - e[0], e[3] - e[1]};
-    const double den = de[0] * ds[1] - de[1] * ds[0];
-    double t;
-    if (std::fabs(den) < 1e-7 * (std::fabs(de[0]) + std::fabs(de[1])) * (std::fabs(ds[0]) + std::fabs(ds[1])) ||
-        den == 0) {
-        if (std::fabs(ds[0]) + std::fabs(ds[1]) >= slack)
-            return 0;
-        t = 1;
-    } else {
-        t = ((s[0] - e[0]) * de[1] - (s[1] - e[1]) * de[0]) / den;
-    }
-    point[0] = s[0] + t * ds[0];
-    point[1] = s[1] + t * ds[1];
-    const double eps = flBoolEps;
-    for (int c = 0; c < 2; c++) {
-        const double lo = std::fmin(e[c], e[c + 2]) - eps, hi = std::fmax(e[c], e[c + 2]) + eps;
-        if (point[c] < lo || point[c] > hi)
-            return 0;
-    }
-    return 1;
 }

@@ -11,5 +11,3 @@ void Numerics_PlanesLine(int plane1, int plane2, double P[3], double D[3]);
 int Numerics_ClipLineToBox(int box, const double P[3], const double D[3], int k, double lo[3], double hi[3]);
 // The facet's own unit normal (its plane's, turned by its running order).
 void Numerics_FacetNormal(int facet, double n[3]);
-// 2D segments s and e as (x1, y1, x2, y2): 1 when s meets e at a point on e.
-int Numerics_SegmentCut2D(const double s[4], const double e[4], double point[2]);
