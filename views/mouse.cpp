@@ -54,6 +54,7 @@ constexpr int kStrWindowSize = 26740;
 
 POINT ptDragStart = {0, 0};
 POINT ptDragCur = {INT_MIN, 0};
+POINT ptLastMove = {INT_MIN, INT_MIN};  // where the last handled move was
 std::vector<POINT> lassoPoints;
 int bDragKeepSelection = 0;
 POINT ptScrollStart = {0, 0};
@@ -761,8 +762,26 @@ LRESULT Draw_OnSetCursor(HWND hwnd, WPARAM wParam, int hitTest, int mouseMsg)
     return 1;
 }
 
+namespace {
+
+// Moves queued before a release are dropped to keep up with a fast pointer,
+// so a press or a release may come where no move was handled: the picked
+// point follows it there first, as the move would have. A press the polyline
+// tool places itself stands on the picked point already.
+void CatchUpWithPointer(HWND hwnd, int x, int y)
+{
+    const bool moved = x != ptLastMove.x || y != ptLastMove.y;
+    const bool onPick = x == Model_TruncToInt(pickCur.sx) && y == Model_TruncToInt(pickCur.sy);
+    if (moved && !onPick)
+        Draw_OnMouseMove(hwnd, x, y, 0);
+}
+
+}  // namespace
+
 void Draw_OnLButtonDown(HWND hwnd, int doubleClick, int x, int y, UINT)
 {
+    if (!doubleClick)
+        CatchUpWithPointer(hwnd, x, y);
     if (doubleClick) {
         if (bOverWorkBox) {
             if (Draw_FitWorkBoxToModel(bOverWorkBox & WORKBOX_EDGES))
@@ -894,6 +913,7 @@ void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT)
     if (PeekMessage(&msg, hwnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE))
         while (PeekMessage(&msg, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
         }
+    ptLastMove = POINT{x, y};
     if (iWorkBoxDrag) {
         void (*feedback)(int, int) = (iWorkBoxDrag & WORKBOX_MOVE)   ? Draw_XorWorkBoxMove
                                      : (iWorkBoxDrag & WORKBOX_LIFT) ? Draw_XorWorkBoxLift
@@ -991,6 +1011,7 @@ void Draw_OnMouseMove(HWND hwnd, int x, int y, UINT)
 
 void Draw_OnLButtonUp(HWND hwnd, int x, int y, UINT)
 {
+    CatchUpWithPointer(hwnd, x, y);
     const bool shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL);
     if (iWorkBoxDrag) {
         const int drag = iWorkBoxDrag;

@@ -101,10 +101,13 @@ void paintStatic(HWND hwnd, HDC hdc)
         if (style & SS_CENTERIMAGE)
             fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
         SetBkMode(hdc, TRANSPARENT);
+        RECT inside = rc;  // a sunken frame's edge is not the text's
+        if (style & SS_SUNKEN)
+            InflateRect(&inside, -2, -1);
         if (IsWindowEnabled(hwnd))
-            DrawText(hdc, text.c_str(), -1, &rc, fmt);
+            DrawText(hdc, text.c_str(), -1, &inside, fmt);
         else
-            vctl::drawDisabledText(hdc, text.c_str(), rc, fmt);
+            vctl::drawDisabledText(hdc, text.c_str(), inside, fmt);
         break;
     }
     }

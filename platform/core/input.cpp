@@ -117,24 +117,6 @@ void Input_NativeClose(Window* top)
         PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-// The window that takes the activation meant for `top`: a window disabled
-// while one of its owned windows runs modally hands it to that window (the
-// topmost enabled, visible one it owns), as a click on a blocked window does.
-static Window* activationTarget(Window* top)
-{
-    if (!(top->style & WS_DISABLED))
-        return top;
-    for (Window* t : core().topLevels) {
-        if (t == top || t->destroying || !reallyVisible(t) || (t->style & WS_DISABLED))
-            continue;
-        for (Window* o = t->owner; o; o = o->owner) {
-            if (o == top)
-                return t;
-        }
-    }
-    return nullptr;
-}
-
 Window* Input_NativeActivate(Window* top, bool active)
 {
     if (top && windowFromHandle(top->handle)) {

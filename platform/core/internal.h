@@ -162,6 +162,9 @@ void Input_NativeClose(Window* top);
 // rules decide which window becomes active: a window disabled by a modal
 // dialog passes the activation on to that dialog. Returns the active window.
 Window* Input_NativeActivate(Window* top, bool active);
+// The window that takes an activation meant for `top`: itself, or when it is
+// disabled the enabled, visible window it owns (its modal dialog); null if none.
+Window* activationTarget(Window* top);
 void Input_NativeAppActivate(bool active);
 void Input_NativeMoved(Window* top, int x, int y);
 // The window manager maximised or restored the window: its style follows

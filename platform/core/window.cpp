@@ -597,6 +597,24 @@ static void ncDestroyTree(Window* w)
 // Focus inside a window that hides or dies goes to its parent (nowhere for a
 // top-level window); an active top-level window hands the activation to its
 // owner, or else to the topmost other window that can take it.
+// The window that takes the activation meant for `top`: a window disabled
+// while one of its owned windows runs modally hands it to that window (the
+// topmost enabled, visible one it owns), as a click on a blocked window does.
+Window* activationTarget(Window* top)
+{
+    if (!(top->style & WS_DISABLED))
+        return top;
+    for (Window* t : core().topLevels) {
+        if (t == top || t->destroying || !reallyVisible(t) || (t->style & WS_DISABLED))
+            continue;
+        for (Window* o = t->owner; o; o = o->owner) {
+            if (o == top)
+                return t;
+        }
+    }
+    return nullptr;
+}
+
 static void leaveFocusAndActivation(Window* w)
 {
     auto& s = core();
@@ -611,8 +629,10 @@ static void leaveFocusAndActivation(Window* w)
     }
     if (!windowFromHandle(hwnd) || child || s.active != hwnd)
         return;
-    Window* next = w->owner;
-    if (!next || !reallyVisible(next) || next->destroying) {
+    // The owner takes the activation back, or the dialog that blocks it: a
+    // message box over a modal dialog gives the keyboard back to the dialog.
+    Window* next = w->owner && reallyVisible(w->owner) && !w->owner->destroying ? activationTarget(w->owner) : nullptr;
+    if (!next) {
         next = nullptr;
         for (Window* t : s.topLevels)
             if (t != w && reallyVisible(t) && !(t->style & WS_DISABLED) && !t->destroying) {

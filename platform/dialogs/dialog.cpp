@@ -62,6 +62,7 @@ struct DialogInfo {
     SIZE units{6, 13};
     bool modal = false;
     bool ended = false;
+    bool ownerDisabled = false;  // the dialog disabled its owner and gives it back
     INT_PTR result = 0;
     int defId = IDOK;
     HWND savedFocus = nullptr;
@@ -449,8 +450,10 @@ INT_PTR runModal(HINSTANCE instance, DialogTemplate t, HWND owner, DLGPROC proc,
         return -1;
     DialogInfo* info = infoOf(dlg);
     bool ownerWasEnabled = top && IsWindowEnabled(top);
-    if (ownerWasEnabled && !info->ended)
+    if (ownerWasEnabled && !info->ended) {
+        info->ownerDisabled = true;
         EnableWindow(top, FALSE);
+    }
     MSG msg;
     bool quit = false;
     int quitCode = 0;
@@ -471,7 +474,9 @@ INT_PTR runModal(HINSTANCE instance, DialogTemplate t, HWND owner, DLGPROC proc,
     if (ownerWasEnabled)
         EnableWindow(top, TRUE);
     if (IsWindow(dlg)) {
-        if (top)
+        // An owner another modal dialog still blocks gets nothing: the
+        // activation goes back to that dialog as this one goes.
+        if (top && IsWindowEnabled(top))
             SetActiveWindow(top);
         DestroyWindow(dlg);
     }
@@ -527,9 +532,10 @@ VAPI BOOL EndDialog(HWND dialog, INT_PTR result)
     info->result = result;
     info->ended = true;
     if (info->modal) {
-        // The owner is enabled before the dialog hides, so activation goes back to it.
+        // The owner is enabled before the dialog hides, so activation goes
+        // back to it; one another modal dialog blocks stays disabled.
         HWND owner = GetWindow(dialog, GW_OWNER);
-        if (owner)
+        if (owner && info->ownerDisabled)
             EnableWindow(owner, TRUE);
         ShowWindow(dialog, SW_HIDE);
     }

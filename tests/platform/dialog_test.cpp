@@ -288,6 +288,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogModalTest,
                                     (i.param.key == VK_RETURN ? "Enter" : "Escape");
                          });
 
+// A box owned by the main window while a modal dialog blocks it (a message
+// box over the help dialog): when the box goes, the main window stays
+// blocked and the dialog has the keyboard again.
+TEST_F(DialogTest, ABoxOverAModalDialogLeavesItsOwnerBlockedAndTheDialogActive)
+{
+    HWND owner = CreateWindowEx(0, "#32770", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND first = nullptr;
+    bool ownerBlocked = false;
+    HWND activeAfterBox = nullptr;
+    Script s;
+    s.steps.push_back([&] {
+        first = GetActiveWindow();
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(346), owner, recordingProc, 0);
+        ownerBlocked = !IsWindowEnabled(owner);
+        activeAfterBox = GetActiveWindow();
+        Headless_KeyPress(VK_ESCAPE);
+    });
+    s.steps.push_back([] { Headless_KeyPress(VK_ESCAPE); });
+    s.install();
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(346), owner, recordingProc, 0), IDCANCEL);
+    EXPECT_TRUE(ownerBlocked);
+    EXPECT_NE(first, owner);
+    EXPECT_EQ(activeAfterBox, first);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(DialogTest, EnterOnAFocusedPushButtonClicksThatButton)
 {
     Script s;

@@ -3,6 +3,7 @@
 // the right-button menus.
 #include <vector>
 
+#include "model/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -228,6 +229,29 @@ TEST_F(MouseTest, ALongPressOfAStepThatMeasuresItIsLong)
     EXPECT_GE(dwMouseDownTick, static_cast<DWORD>(iMouseTimerDelay));
     bToolRunning = 0;
     bFlag[7] = 0;
+}
+
+// Two clicks made faster than the program handles them: the moves queued
+// before a release are dropped, and the second click still lands where the
+// pointer was, not on the first.
+TEST_F(MouseTest, ClicksFasterThanTheirMovesLandWhereThePointerWas)
+{
+    Command(CMD_SEGMENT_CREATE);
+    ASSERT_EQ(bToolRunning, 1);
+    MoveTo(ScreenOf(-20, -20));
+    for (POINT at : {ScreenOf(0, 0), ScreenOf(10, 0)}) {
+        ClientToScreen(hwndDraw, &at);
+        Headless_MouseMove(at.x, at.y);
+        Headless_MouseDown(0);
+        Headless_MouseUp(0);
+    }
+    Headless_RunUntilIdle();
+    Command(CMD_TOOL_END);
+    ASSERT_EQ(layer0->iNbNode, 2);
+    EXPECT_FLOAT_EQ(layer0->pNode[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(layer0->pNode[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(layer0->pNode[1].x, 10.0f);
+    EXPECT_FLOAT_EQ(layer0->pNode[1].y, 0.0f);
 }
 
 }  // namespace
