@@ -10,9 +10,9 @@
 
 enum FileBytesResult {
     FILEBYTES_READ = 1,
-    FILEBYTES_CANNOT_OPEN = 0,   // no such file, or no access: errno says which
-    FILEBYTES_READ_ERROR = -1,   // opened, but the system failed part-way through
-    FILEBYTES_TOO_LARGE = -2,    // more than `limit` bytes
+    FILEBYTES_CANNOT_OPEN = 0,  // no such file, or no access: errno says which
+    FILEBYTES_READ_ERROR = -1,  // opened, but the system failed part-way through
+    FILEBYTES_TOO_LARGE = -2,   // more than `limit` bytes
 };
 
 // Replaces *bytes with the file's whole content. The path is passed to the

@@ -220,31 +220,29 @@ TEST_F(EnvironmentTest, AToolbarThatCannotBeCopiedSavesNoEnvironment)
     ASSERT_EQ(Load(HandBuilt()), 1);
     ASSERT_EQ(Toolbars(), 1);
     const std::string path = DataPath("uncopied.ENV");
-    struct Case {
-        const char* what;
-        void (*spoil)(HWND host);
-        void (*mend)(HWND host);
-    };
     static HWND bar;
     static int32_t count;
-    const Case cases[] = {
+    const struct Case {
+        const char* what;
+        void (*spoil)();
+        void (*mend)();
+    } cases[] = {
         {"more buttons than a copy can hold",
-         [](HWND) {
+         [] {
              count = XToolBar_Record(bar)->itemCount;
              XToolBar_Record(bar)->itemCount = INT_MAX;
          },
-         [](HWND) { XToolBar_Record(bar)->itemCount = count; }},
-        {"a bar without its record", [](HWND host) { pCtrl->toolbars[0] = host; },
-         [](HWND) { pCtrl->toolbars[0] = bar; }},
+         [] { XToolBar_Record(bar)->itemCount = count; }},
+        {"a bar whose window is gone", [] { pCtrl->toolbars[0] = nullptr; }, [] { pCtrl->toolbars[0] = bar; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bar = pCtrl->toolbars[0];
         std::remove(path.c_str());
         const int boxes = Headless_MessageBoxCount();
-        c.spoil(host);
+        c.spoil();
         const int saved = EnvironmentManager_Save(path.c_str());
-        c.mend(host);
+        c.mend();
         EXPECT_EQ(saved, 0);
         EXPECT_GT(Headless_MessageBoxCount(), boxes);
         EXPECT_FALSE(std::filesystem::exists(path));
