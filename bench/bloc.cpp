@@ -1,12 +1,18 @@
 // Writing and reading a Bloc of 1,000,000 nodes, 2,000,000 segments and
 // 500,000 facets, apart and one after the other, beside a memcpy of as many
-// bytes; and registering a 1,000,000-node layer for undo, beside a memcpy of
-// its arrays.
+// bytes; the pair's first run in a fresh process beside the runs after it;
+// and registering a 1,000,000-node layer for undo, beside a memcpy of its
+// arrays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/fresh_process.h"
 #include "bench/grid.h"
 #include "model/alloc.h"
 #include "model/bloc.h"
@@ -200,13 +206,80 @@ void BM_UndoMemcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(to.size()));
 }
 
+// In a fresh process: the model built, then a write and read back, first
+// and three more; the first and the median of the others in milliseconds.
+int FirstAndWarmWriteRead()
+{
+    Platform_Init("headless");
+    Layer_FreeTable();
+    Layer_InitTable();
+    Layer* source = BuildLayer(0);
+    Layer* dest = Layer_Create(1, 0);
+    BlocSource src;
+    BlocSource_Init(&src);
+    std::vector<double> ms;
+    for (int round = 0; round < 4; round++) {
+        const auto t0 = std::chrono::steady_clock::now();
+        source->uFlags |= LAYER_BLOC_MARK;
+        void* bloc = nullptr;
+        Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0);
+        src.pMemory = bloc;
+        Model_BlocToLayer(&src, kIntoLayerOne, 1);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        Model_FreeBloc(bloc);
+        if (dest->iNbNode != kNodes || dest->iNbVector != kSegments || dest->iNbFacet != kFacets)
+            return 1;
+        Layer_HandleDispose(dest);
+    }
+    std::sort(ms.begin() + 1, ms.end());
+    std::printf("%.3f %.3f\n", ms[0], ms[2]);
+    return 0;
+}
+
+// What a user meets the first time a session copies or saves: the write and
+// read of a fresh process, beside the ones that follow there (counters in
+// milliseconds).
+void BM_BlocWriteThenReadFirst(benchmark::State& state)
+{
+    const std::vector<std::string> args = {Bench_SelfPath(), "--first-write-read"};
+    double first = 0, warm = 0;
+    for (auto _ : state) {
+        Bench_Child child;
+        double f = 0, w = 0;
+        if (!child.Start(args, "") || std::sscanf(child.Line().c_str(), "%lf %lf", &f, &w) != 2) {
+            child.Wait();
+            state.SkipWithError("the fresh process gave no figures");
+            return;
+        }
+        child.Wait();
+        state.SetIterationTime(f / 1000);
+        first += f;
+        warm += w;
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_ms"] = first / runs;
+    state.counters["warm_ms"] = warm / runs;
+    state.counters["first_to_warm"] = warm > 0 ? first / warm : 0;
+}
+
 BENCHMARK(BM_BlocWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocWriteThenRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRegisterLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocWriteThenReadFirst)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--first-write-read") == 0)
+        return FirstAndWarmWriteRead();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 // Objects added one by one with their hierarchy, as a file reader adds them
-// (inside a name scope), at three sizes beside the same records and node
-// lists pushed into std::vectors, so that their growth with n shows. The
+// (inside a name scope) and as the operations add them (outside one), at
+// three sizes beside the batch form and the same records and node lists
+// pushed into std::vectors, so that their growth with n shows. The
 // objects come in groups of eight: seven parts of four nodes of their own,
 // then a whole made of the parts' nodes, which takes them as children.
 #include <benchmark/benchmark.h>
@@ -49,6 +50,22 @@ std::vector<int32_t> NodesOf(int k)
     return list;
 }
 
+void AddOneByOne(Layer* layer, int n, int noHierarchy)
+{
+    for (int k = 0; k < n; ++k) {
+        const std::vector<int32_t> nodes = NodesOf(k);
+        int32_t* list = nullptr;
+        ALLOCPTR(&list, 0, static_cast<int>(nodes.size()) * 4);
+        std::memcpy(list, nodes.data(), nodes.size() * 4);
+        Object_Add(layer, "Piece", list, static_cast<int>(nodes.size()), 0, noHierarchy);
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oAuto);
+}
+
 void BM_ObjectAddOneByOne(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -57,25 +74,49 @@ void BM_ObjectAddOneByOne(benchmark::State& state)
         Layer* layer = LayerWithNodes(n);
         state.ResumeTiming();
         Object_NameCacheScope(1);
-        for (int k = 0; k < n; ++k) {
-            const std::vector<int32_t> nodes = NodesOf(k);
-            int32_t* list = nullptr;
-            ALLOCPTR(&list, 0, static_cast<int>(nodes.size()) * 4);
-            std::memcpy(list, nodes.data(), nodes.size() * 4);
-            Object_Add(layer, "Piece", list, static_cast<int>(nodes.size()), 0, 0);
-        }
+        AddOneByOne(layer, n, 0);
         Object_NameCacheScope(0);
         benchmark::DoNotOptimize(layer->pObject);
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ObjectAddOneByOne)
-    ->Arg(2000)
-    ->Arg(8000)
-    ->Arg(32000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ObjectAddOneByOne)->Apply(Sizes);
+
+// The same adds outside a name scope, as the plane cut, the Boolean
+// conversion, the object library and the polyline subdivision make them.
+void BM_ObjectAddOneByOneNoScope(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Layer* layer = LayerWithNodes(n);
+        state.ResumeTiming();
+        AddOneByOne(layer, n, 0);
+        benchmark::DoNotOptimize(layer->pObject);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ObjectAddOneByOneNoScope)->Apply(Sizes);
+
+// The batch form: the objects added without their hierarchy, then related
+// all at once.
+void BM_ObjectAddBatch(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Layer* layer = LayerWithNodes(n);
+        state.ResumeTiming();
+        AddOneByOne(layer, n, 1);
+        Object_RebuildHierarchy(layer, 1);
+        benchmark::DoNotOptimize(layer->pObject);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ObjectAddBatch)->Apply(Sizes);
 
 void BM_ObjectAddBaselineVector(benchmark::State& state)
 {
@@ -96,12 +137,7 @@ void BM_ObjectAddBaselineVector(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ObjectAddBaselineVector)
-    ->Arg(2000)
-    ->Arg(8000)
-    ->Arg(32000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ObjectAddBaselineVector)->Apply(Sizes);
 
 }  // namespace
 

@@ -3,17 +3,24 @@
 // beside Mesa's llvmpipe drawing the same quads with a depth buffer into a
 // picture of the same size and reading it back. The quads shrink as n grows
 // (side ~ n^-1/3 in a fixed box), so that each quad meets about as many
-// neighbours at every size; growth with n is printed for every pass.
+// neighbours at every size; growth with n is printed for every pass. The
+// painter's and the BSP's first pass in a fresh process is timed beside the
+// warm passes that follow it there.
 // Framebuffer objects are core since OpenGL 3.0; the headers declare them on request.
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
+#include "bench/fresh_process.h"
 #include "bench/quad_scene.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "model/facet.h"
@@ -58,7 +65,19 @@ int Order(int mode)
 }
 
 // One pass as the drawing window runs it: list, ordering (and shading),
-// painting; `paint` off measures the ordering alone.
+// painting; `paint` off orders alone. The entries it ordered.
+int OnePass(int mode, const QuadSceneCanvas& canvas, bool paint)
+{
+    Random_Seed(11);
+    Facet_BuildVisibleList(&kRect);
+    Order(mode);
+    if (paint) {
+        Facet_RenderList(canvas.dc, &kRect, &kRect);
+        GdiFlush();
+    }
+    return iNbRenderFacet;
+}
+
 void Pass(benchmark::State& state, int mode, bool paint)
 {
     const int n = (int)state.range(0);
@@ -66,16 +85,8 @@ void Pass(benchmark::State& state, int mode, bool paint)
     povPers.iRenderMode = mode;
     QuadSceneCanvas canvas;
     int entries = 0;
-    for (auto _ : state) {
-        Random_Seed(11);
-        Facet_BuildVisibleList(&kRect);
-        Order(mode);
-        entries = iNbRenderFacet;
-        if (paint) {
-            Facet_RenderList(canvas.dc, &kRect, &kRect);
-            GdiFlush();
-        }
-    }
+    for (auto _ : state)
+        entries = OnePass(mode, canvas, paint);
     state.counters["entries"] = entries;
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
@@ -154,6 +165,54 @@ void BM_Llvmpipe(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// In a fresh process: the first pass over a scene, then the median of three
+// more, in milliseconds on one line.
+int FirstAndWarmPasses(int mode, int n)
+{
+    Scene(n);
+    povPers.iRenderMode = mode;
+    QuadSceneCanvas canvas;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ms;
+    for (int pass = 0; pass < 4; pass++) {
+        const auto t0 = Clock::now();
+        OnePass(mode, canvas, true);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin() + 1, ms.end());
+    std::printf("%.3f %.3f\n", ms[0], ms[2]);
+    return 0;
+}
+
+// What a user meets on showing a model: the first pass of a fresh process,
+// beside the warm passes that follow it there (counters in milliseconds).
+void FirstPass(benchmark::State& state, int mode)
+{
+    const std::vector<std::string> args = {Bench_SelfPath(), "--first-pass", std::to_string(mode),
+                                           std::to_string(state.range(0))};
+    double first = 0, warm = 0;
+    for (auto _ : state) {
+        Bench_Child child;
+        double f = 0, w = 0;
+        if (!child.Start(args, "") || std::sscanf(child.Line().c_str(), "%lf %lf", &f, &w) != 2) {
+            child.Wait();
+            state.SkipWithError("the fresh process gave no figures");
+            return;
+        }
+        child.Wait();
+        state.SetIterationTime(f / 1000);
+        first += f;
+        warm += w;
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_ms"] = first / runs;
+    state.counters["warm_ms"] = warm / runs;
+    state.counters["first_to_warm"] = warm > 0 ? first / warm : 0;
+}
+
+void BM_PainterFirstPass(benchmark::State& state) { FirstPass(state, 2); }
+void BM_BspFirstPass(benchmark::State& state) { FirstPass(state, 3); }
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -167,5 +226,17 @@ BENCHMARK(BM_PainterPass)->Apply(Sizes);
 BENCHMARK(BM_PainterOrder)->Apply(Sizes);
 BENCHMARK(BM_BspPass)->Apply(Sizes);
 BENCHMARK(BM_BspOrder)->Apply(Sizes);
+BENCHMARK(BM_PainterFirstPass)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BspFirstPass)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--first-pass") == 0)
+        return FirstAndWarmPasses(std::atoi(argv[2]), std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

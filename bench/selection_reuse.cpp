@@ -1,7 +1,12 @@
 // Runs of node selection with the duplicate check and of segment adds with
-// reuse, at three sizes: one call per item (each searches the whole list)
-// beside the batch and the table of ends, and beside a std::unordered_set
-// doing the same membership work, so that the growth with n shows.
+// reuse, at three sizes, each printing its growth with n: one call per item
+// as the operations make them (a run of the selection that marks its nodes,
+// a table of segment ends kept for the operation), the same calls each
+// searching the whole list as a lone call does, the batch forms, and a
+// std::unordered_set doing the same membership work. The platform is started
+// as the program starts it, so that freed blocks are kept as the program
+// keeps them: with the C library's defaults the lists of the largest size
+// are mappings of their own, faulted in afresh at every run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,9 +33,38 @@ Layer* LayerOf(int n)
     return layer;
 }
 
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oAuto);
+}
+
+void Count(benchmark::State& state, int n)
+{
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+    state.SetComplexityN(n);
+}
+
 // Every node selected, then every node toggled off: a region drawn over a
-// selection and drawn again with Shift.
+// selection and drawn again with Shift, one node at a time.
 void BM_SelectToggleOneByOne(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Layer* layer = LayerOf(n);
+    for (auto _ : state) {
+        SelectionRun run(layer);
+        for (int i = 0; i < n; ++i)
+            run.Add(i, 0, 1, 1);
+        for (int i = 0; i < n; ++i)
+            run.Add(i, 0, 1, 1);
+        run.Flush();
+        benchmark::DoNotOptimize(layer->iNbSelection);
+    }
+    Count(state, n);
+}
+BENCHMARK(BM_SelectToggleOneByOne)->Apply(Sizes);
+
+// The same through lone calls, each searching the list.
+void BM_SelectToggleSearching(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Layer* layer = LayerOf(n);
@@ -41,9 +75,9 @@ void BM_SelectToggleOneByOne(benchmark::State& state)
             Selection_AddNode(layer, i, 0, 1, 1);
         benchmark::DoNotOptimize(layer->iNbSelection);
     }
-    state.SetItemsProcessed(state.iterations() * 2 * n);
+    Count(state, n);
 }
-BENCHMARK(BM_SelectToggleOneByOne)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectToggleSearching)->Apply(Sizes);
 
 void BM_SelectToggleBatch(benchmark::State& state)
 {
@@ -57,9 +91,9 @@ void BM_SelectToggleBatch(benchmark::State& state)
         Selection_AddNodes(layer, nodes.data(), n, 1, 1);
         benchmark::DoNotOptimize(layer->iNbSelection);
     }
-    state.SetItemsProcessed(state.iterations() * 2 * n);
+    Count(state, n);
 }
-BENCHMARK(BM_SelectToggleBatch)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectToggleBatch)->Apply(Sizes);
 
 void BM_SelectToggleBaselineSet(benchmark::State& state)
 {
@@ -72,28 +106,14 @@ void BM_SelectToggleBaselineSet(benchmark::State& state)
             set.erase(i);
         benchmark::DoNotOptimize(set.size());
     }
-    state.SetItemsProcessed(state.iterations() * 2 * n);
+    Count(state, n);
 }
-BENCHMARK(BM_SelectToggleBaselineSet)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectToggleBaselineSet)->Apply(Sizes);
 
 // A closed chain through n nodes added with reuse, then added again (every
-// segment found): an arc drawn twice, or edges turned into segments.
-void BM_SegmentsReuseScan(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    Layer* layer = LayerOf(n);
-    for (auto _ : state) {
-        layer->iNbVector = 0;
-        for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i < n; ++i)
-                Vector_Add(layer, i, (i + 1) % n, 0, nullptr, 1, 0);
-        benchmark::DoNotOptimize(layer->iNbVector);
-    }
-    state.SetItemsProcessed(state.iterations() * 2 * n);
-}
-BENCHMARK(BM_SegmentsReuseScan)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
-
-void BM_SegmentsReuseTable(benchmark::State& state)
+// segment found): an arc drawn twice, or edges turned into segments, one
+// segment at a time as the operations add them.
+void BM_SegmentsReuseOneByOne(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Layer* layer = LayerOf(n);
@@ -105,9 +125,42 @@ void BM_SegmentsReuseTable(benchmark::State& state)
                 reuse.Add(i, (i + 1) % n);
         benchmark::DoNotOptimize(layer->iNbVector);
     }
-    state.SetItemsProcessed(state.iterations() * 2 * n);
+    Count(state, n);
 }
-BENCHMARK(BM_SegmentsReuseTable)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentsReuseOneByOne)->Apply(Sizes);
+
+// The same through lone calls of Vector_Add, each scanning the segments.
+void BM_SegmentsReuseScanning(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Layer* layer = LayerOf(n);
+    for (auto _ : state) {
+        layer->iNbVector = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < n; ++i)
+                Vector_Add(layer, i, (i + 1) % n, 0, nullptr, 1, 0);
+        benchmark::DoNotOptimize(layer->iNbVector);
+    }
+    Count(state, n);
+}
+BENCHMARK(BM_SegmentsReuseScanning)->Apply(Sizes);
+
+// The batch form: room for every segment at once and the n new segments
+// written without a search (the second pass knows they all exist).
+void BM_SegmentsBatch(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Layer* layer = LayerOf(n);
+    for (auto _ : state) {
+        layer->iNbVector = 0;
+        Vector_AddNb(layer, n);
+        for (int i = 0; i < n; ++i)
+            Vector_Add(layer, i, (i + 1) % n, 0, nullptr, 0, 1);
+        benchmark::DoNotOptimize(layer->iNbVector);
+    }
+    Count(state, n);
+}
+BENCHMARK(BM_SegmentsBatch)->Apply(Sizes);
 
 void BM_SegmentsReuseBaselineSet(benchmark::State& state)
 {
@@ -123,10 +176,10 @@ void BM_SegmentsReuseBaselineSet(benchmark::State& state)
             }
         benchmark::DoNotOptimize(segments.data());
     }
-    state.SetItemsProcessed(state.iterations() * 2 * n);
+    Count(state, n);
 }
-BENCHMARK(BM_SegmentsReuseBaselineSet)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentsReuseBaselineSet)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+#include "bench/model_main.h"

@@ -328,12 +328,49 @@ void FindParts(Adjacency& adj)
     }
 }
 
-void SelectFacetNodes(Layer* layer, int f)
+// The layer's node selection with a mark per listed node, so that adding a
+// node not yet listed (as Selection_AddNode does with its duplicate check)
+// needs no search of the list. Entries appended by others are marked when
+// next seen; a list that shrank is marked again from the start.
+class SelectedNodes {
+  public:
+    explicit SelectedNodes(Layer* layer) : layer_(layer) {}
+    void Add(int node)
+    {
+        Catch();
+        if (node < 0 || node >= layer_->iNbNode) {
+            Selection_AddNode(layer_, node, 0, 0, 1);  // refused there, as before
+            return;
+        }
+        if (!mark_[size_t(node)] && Selection_AddNode(layer_, node, 0, 0, 0))
+            Catch();
+    }
+
+  private:
+    void Catch()
+    {
+        if (layer_->iNbSelection < seen_ || mark_.size() != size_t(std::max(layer_->iNbNode, 0))) {
+            mark_.assign(size_t(std::max(layer_->iNbNode, 0)), 0);
+            seen_ = 0;
+        }
+        for (; seen_ < layer_->iNbSelection; seen_++) {
+            const int n = layer_->pSelection[seen_];
+            if (n >= 0 && n < layer_->iNbNode)
+                mark_[size_t(n)] = 1;
+        }
+    }
+
+    Layer* layer_;
+    std::vector<uint8_t> mark_;
+    int seen_ = 0;
+};
+
+void SelectFacetNodes(SelectedNodes& selected, Layer* layer, int f)
 {
     int n;
     const int32_t* refs = Refs(layer, f, &n);
     for (int i = 0; i < n; i++)
-        Selection_AddNode(layer, NodeOf(refs[i]), 0, 0, 1);
+        selected.Add(NodeOf(refs[i]));
 }
 
 // ---- the contact record of the clean -------------------------------------------------------
@@ -368,7 +405,9 @@ struct Contacts {
 };
 
 struct OrientState {
+    explicit OrientState(Layer* layer) : selected(layer) {}
     Adjacency adj;
+    SelectedNodes selected;
     std::vector<int> partIndex;   // per facet root: index of its part, -1 none
     std::vector<int> partRoots;   // per index: the root facet
     std::vector<int> partFacets;  // per index: facets in it
@@ -458,7 +497,7 @@ void RemovePart(OrientState& st, int x)
     for (int f = 0; f < int(st.adj.facets.size()); f++)
         if (!st.adj.facets[size_t(f)].excluded && PartIndexOf(st, f) == x) {
             MarkConflict(st.adj, f);
-            SelectFacetNodes(layer, f);
+            SelectFacetNodes(st.selected, layer, f);
         }
 }
 
@@ -538,7 +577,7 @@ int BoolOrient_Run(int slot, int check, int clean)
     Layer* layer = pLayer[slot];
     if (layer->iNbNode <= 0 || layer->iNbFacet <= 0)
         return 0;
-    OrientState st;
+    OrientState st(layer);
     Adjacency& adj = st.adj;
     Build(adj, slot);
     FindParts(adj);
@@ -566,7 +605,7 @@ int BoolOrient_Run(int slot, int check, int clean)
             });
             if (bad) {
                 MarkConflict(adj, f);
-                SelectFacetNodes(layer, f);
+                SelectFacetNodes(st.selected, layer, f);
             }
         }
     } else if (clean || adj.parts >= 1) {
@@ -583,8 +622,8 @@ int BoolOrient_Run(int slot, int check, int clean)
                     const int e = FindEdge(adj, a, b);
                     if (e < 0) {
                         adj.overused++;
-                        Selection_AddNode(layer, a, 0, 0, 1);
-                        Selection_AddNode(layer, b, 0, 0, 1);
+                        st.selected.Add(a);
+                        st.selected.Add(b);
                         st.fault = true;
                         return true;
                     }
@@ -607,7 +646,7 @@ int BoolOrient_Run(int slot, int check, int clean)
                     return true;
                 });
             if (adj.facets[size_t(f)].conflict)
-                SelectFacetNodes(layer, f);
+                SelectFacetNodes(st.selected, layer, f);
         }
         for (int f = 0; f < nbFacet; f++)
             if (!adj.facets[size_t(f)].excluded && adj.facets[size_t(f)].invert) {
@@ -643,7 +682,7 @@ int BoolOrient_Run(int slot, int check, int clean)
                         Selection_Free(nullptr);
                         cleared = true;
                     }
-                    SelectFacetNodes(layer, f);
+                    SelectFacetNodes(st.selected, layer, f);
                 }
             }
         }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kSlots = 16;  // slot 0 is the header
-constexpr int kEntries = kSlots - 1;
 
 struct RamNode {
     int16_t count;  // slots in use, slot 0 included

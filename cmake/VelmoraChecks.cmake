@@ -11,9 +11,14 @@ foreach(lib vplatform skarnel recorder)
   endif()
 endforeach()
 
-# Every C++ source follows .clang-format (skipped where clang-format is absent).
+# Every C++ source follows .clang-format (skipped where clang-format is absent),
+# checked in four shares that CTest runs side by side.
 find_program(CLANG_FORMAT NAMES clang-format clang-format-14)
-add_test(NAME code_style
-         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DCLANG_FORMAT=${CLANG_FORMAT}
-                 -P ${CMAKE_SOURCE_DIR}/cmake/check_style.cmake)
-set_tests_properties(code_style PROPERTIES SKIP_REGULAR_EXPRESSION "check_style skipped")
+set(VELMORA_STYLE_SHARDS 4)
+math(EXPR last_shard "${VELMORA_STYLE_SHARDS} - 1")
+foreach(shard RANGE ${last_shard})
+  add_test(NAME code_style_${shard}
+           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DCLANG_FORMAT=${CLANG_FORMAT}
+                   -DSHARDS=${VELMORA_STYLE_SHARDS} -DSHARD=${shard} -P ${CMAKE_SOURCE_DIR}/cmake/check_style.cmake)
+  set_tests_properties(code_style_${shard} PROPERTIES SKIP_REGULAR_EXPRESSION "check_style skipped")
+endforeach()

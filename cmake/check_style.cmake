@@ -1,7 +1,9 @@
 # The style test: every C++ source of the tree reads as .clang-format says.
-# Skipped when clang-format is not installed.
+# Skipped where clang-format is not installed, except in CI, where that
+# fails. With SHARDS=n and SHARD=k it checks the k-th of n shares of the
+# files (every n-th file from the k-th), so that the shares run side by side.
 #
-#   cmake -DSOURCE_DIR=<tree> -DCLANG_FORMAT=<program> -P cmake/check_style.cmake
+#   cmake -DSOURCE_DIR=<tree> -DCLANG_FORMAT=<program> [-DSHARDS=n -DSHARD=k] -P cmake/check_style.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -9,7 +11,11 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_style: SOURCE_DIR is not set")
 endif()
 if(NOT CLANG_FORMAT OR NOT EXISTS "${CLANG_FORMAT}")
-  message("check_style skipped: clang-format is not installed")
+  # The setup script installs it: CI has it, so there its absence fails.
+  if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "0" AND NOT "$ENV{CI}" STREQUAL "false")
+    message(FATAL_ERROR "check_style: clang-format is not installed (CI is set: scripts/install-deps.sh installs it)")
+  endif()
+  message("check_style skipped: clang-format is not installed (with CI set this fails)")
   return()
 endif()
 
@@ -21,6 +27,17 @@ foreach(folder IN LISTS folders)
 endforeach()
 list(FILTER files EXCLUDE REGEX "/fixtures/")
 list(SORT files)
+if(SHARDS AND SHARDS GREATER 1)
+  set(share "")
+  list(LENGTH files total)
+  set(i ${SHARD})
+  while(i LESS total)
+    list(GET files ${i} file)
+    list(APPEND share ${file})
+    math(EXPR i "${i} + ${SHARDS}")
+  endwhile()
+  set(files ${share})
+endif()
 
 # In slices, so that no command line grows too long.
 set(failed "")

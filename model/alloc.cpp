@@ -1,13 +1,18 @@
 // AllocPtr2_: allocate (old size 0), grow or shrink (zero-filling the new
 // bytes unless the old size is -1) and free (new size 0) a heap block held
-// in a pointer. Failures show a box naming the caller and return 0.
+// in a pointer. Failures show a box naming the caller and return 0. Large
+// blocks are the platform's mappings of their own: put in place at once,
+// resized without copying, and their pages reused once freed.
 #include "model/alloc.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "model/hooks.h"
 #include "platform/headless.h"
@@ -24,6 +29,67 @@ std::unordered_map<const void*, int>& BlockSizes()
 {
     static auto* sizes = new std::unordered_map<const void*, int>;  // outlives every static model array
     return *sizes;
+}
+
+std::unordered_set<const void*>& Mapped()
+{
+    static auto* mapped = new std::unordered_set<const void*>;  // outlives every static model array
+    return *mapped;
+}
+
+bool IsMapped(const void* block) { return !Mapped().empty() && Mapped().count(block) != 0; }
+
+// A new block of `bytes`, zeroed, from the heap or as a mapping.
+void* NewBlock(size_t bytes, bool zeroed)
+{
+    if (Platform_IsLargeBlock(bytes)) {
+        void* block = Platform_MapBlock(bytes, zeroed);
+        if (block)
+            Mapped().insert(block);
+        return block;
+    }
+    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (block)
+        Platform_AdviseLargeBlock(block, bytes);
+    return block;
+}
+
+void FreeBlock(void* block)
+{
+    if (IsMapped(block)) {
+        Mapped().erase(block);
+        Platform_UnmapBlock(block, size_t(AllocPtr_Capacity(block)));
+    } else {
+        std::free(block);
+    }
+}
+
+// The block resized to `bytes` (its first bytes kept), or null with the
+// old block left as it was. New bytes past the recorded size are zero.
+void* ResizeBlock(void* old, size_t bytes)
+{
+    const size_t had = size_t(AllocPtr_Capacity(old));
+    if (IsMapped(old)) {
+        void* block = Platform_RemapBlock(old, had, bytes);
+        if (block && block != old) {
+            Mapped().erase(old);
+            Mapped().insert(block);
+        }
+        return block;
+    }
+    if (Platform_IsLargeBlock(bytes)) {
+        // Into a mapping: the old bytes copied once, and no more copies as it grows.
+        void* block = NewBlock(bytes, false);
+        if (!block)
+            return nullptr;
+        std::memcpy(block, old, std::min(had, bytes));
+        std::free(old);
+        return block;
+    }
+    void* block = std::realloc(old, bytes);
+    if (block)
+        Platform_AdviseLargeBlock(block, bytes);
+    return block;
 }
 
 int ReportFailure(int code, const char* file, int line)
@@ -44,8 +110,8 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
     if (newSize == 0) {
         if (!*pp)
             return ReportFailure(1, file, line);
+        FreeBlock(*pp);
         BlockSizes().erase(*pp);
-        std::free(*pp);
         *pp = nullptr;
         return 1;
     }
@@ -53,10 +119,9 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
         return ReportFailure(oldSize == 0 ? 2 : 4, file, line);
 
     if (oldSize == 0) {
-        void* block = std::calloc(1, static_cast<size_t>(newSize));
+        void* block = NewBlock(static_cast<size_t>(newSize), true);
         if (!block)
             return ReportFailure(2, file, line);
-        Platform_AdviseLargeBlock(block, static_cast<size_t>(newSize));
         *pp = block;
         BlockSizes()[block] = newSize;
         return 1;
@@ -65,10 +130,9 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
     if (!*pp)
         return ReportFailure(5, file, line);
     void* old = *pp;
-    void* block = std::realloc(old, static_cast<size_t>(newSize));
+    void* block = ResizeBlock(old, static_cast<size_t>(newSize));
     if (!block)
         return ReportFailure(4, file, line);
-    Platform_AdviseLargeBlock(block, static_cast<size_t>(newSize));
     BlockSizes().erase(old);
     BlockSizes()[block] = newSize;
     *pp = block;
@@ -86,10 +150,9 @@ extern "C" int AllocPtr_Reserve(void* ppBlock, int newBytes, const char* file, i
     void** pp = static_cast<void**>(ppBlock);
     if (*pp)
         return AllocPtr2_(ppBlock, -1, newBytes, file, line);
-    void* block = std::malloc(static_cast<size_t>(newBytes));
+    void* block = NewBlock(static_cast<size_t>(newBytes), false);
     if (!block)
         return ReportFailure(2, file, line);
-    Platform_AdviseLargeBlock(block, static_cast<size_t>(newBytes));
     *pp = block;
     BlockSizes()[block] = newBytes;
     return 1;

@@ -348,7 +348,7 @@ typedef float F16 __attribute__((vector_size(64)));
 // point read as four floats (the cache has room for the fourth of the last
 // point) into the quarter of a vector of its lane's quarter, then the four
 // points of each quarter transposed, so that lane 4c + j is segment 4c + j.
-FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void Gather16(const float* cache, const int* index, __m512* out)
+[[gnu::always_inline]] FLOAT4_WIDER_TARGET inline void Gather16(const float* cache, const int* index, __m512* out)
 {
     __m512 r[4];
     for (int j = 0; j < 4; j++) {
@@ -367,7 +367,7 @@ FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void Gather16(const float* cac
 // The screen points of the segments of quarter C, paired in low and high,
 // written 8 bytes each at the positions of their segments.
 template <int C>
-FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void StoreQuarter(float* points, const int* pos, const __m512& low,
+[[gnu::always_inline]] FLOAT4_WIDER_TARGET inline void StoreQuarter(float* points, const int* pos, const __m512& low,
                                                                     const __m512& high)
 {
     const __m128 l = LANES16_QUARTER(low, C), h = LANES16_QUARTER(high, C);
@@ -378,7 +378,7 @@ FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void StoreQuarter(float* point
 }
 
 // n . p for a plane normal n, added up in the order of the one-lane code.
-FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline __m512 Dot16(const __m512* n, const __m512* p)
+[[gnu::always_inline]] FLOAT4_WIDER_TARGET inline __m512 Dot16(const __m512* n, const __m512* p)
 {
     return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(n[0], p[0]), _mm512_mul_ps(n[1], p[1])),
                          _mm512_mul_ps(n[2], p[2]));
@@ -411,7 +411,7 @@ struct Cut16 {
 
     // ProjectStore for sixteen lanes: the screen points of camera points c
     // into the list at point of each segment, and into the box where on.
-    FLOAT4_WIDER_TARGET [[gnu::always_inline]] inline void ProjectStore(const __m512* c, const int* pos, int point,
+    [[gnu::always_inline]] FLOAT4_WIDER_TARGET inline void ProjectStore(const __m512* c, const int* pos, int point,
                                                                         __mmask16 on)
     {
         __m512 s;
@@ -776,7 +776,7 @@ FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
 // segments packed into the batches. A step with an end out of range or a
 // segment wholly out of depth is left to the walk one at a time, which gives
 // the same points and batches.
-FLOAT4_WIDE_TARGET [[gnu::always_inline]] inline int WalkSegmentsEight(const Layer* layer, PartlyOutBatches& batches,
+[[gnu::always_inline]] FLOAT4_WIDE_TARGET inline int WalkSegmentsEight(const Layer* layer, PartlyOutBatches& batches,
                                                                        float* out)
 {
     const Node* node = layer->pNode;

@@ -383,6 +383,20 @@ bool IsPlusMark(int32_t m) { return m == 3 || m == 7 || m == 8; }
 bool IsMinusMark(int32_t m) { return m == 1 || m == 2 || m == 6; }
 bool IsCutMark(int32_t m) { return m == 1 || m == 6 || m == 7 || m == 8; }
 
+// The segments of a cut outline between two nodes on the cut, each once.
+void AddCutSegments(Layer* layer, VectorReuse& segments, const int32_t* list, int count)
+{
+    if (!layer || !list || count < 2 || !layer->pNodeMark)
+        return;
+    for (int i = 0; i < count; ++i) {
+        int a = list[i], b = list[(i + 1) % count];
+        if (a < 0 || b < 0 || a >= layer->iNbNode || b >= layer->iNbNode)
+            continue;
+        if (IsCutMark(layer->pNodeMark[a]) && IsCutMark(layer->pNodeMark[b]))
+            segments.Add(a, b);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -477,21 +491,15 @@ void Facet_CleanNodeCycle(int32_t* list, int* count)
 
 void Facet_AddCutSegments(Layer* layer, const int32_t* list, int count)
 {
-    if (!layer || !list || count < 2 || !layer->pNodeMark)
-        return;
-    for (int i = 0; i < count; ++i) {
-        int a = list[i], b = list[(i + 1) % count];
-        if (a < 0 || b < 0 || a >= layer->iNbNode || b >= layer->iNbNode)
-            continue;
-        if (IsCutMark(layer->pNodeMark[a]) && IsCutMark(layer->pNodeMark[b]))
-            Vector_Add(layer, a, b, 0, nullptr, 1, 0);
-    }
+    VectorReuse segments(layer);
+    AddCutSegments(layer, segments, list, count);
 }
 
 void Facet_SplitFacetsInSelection(Layer* layer, const int* facets, int count)
 {
     if (!layer || !layer->pNodeMark || layer->iNbFacet <= 0 || !facets || count <= 0)
         return;
+    VectorReuse segments(layer);
     for (int c = 0; c < count; ++c) {
         int index = facets[c];
         if (index < 0 || index >= layer->iNbFacet)
@@ -518,8 +526,8 @@ void Facet_SplitFacetsInSelection(Layer* layer, const int* facets, int count)
         Facet_CleanNodeCycle(minus.data(), &nm);
         plus.resize(np);
         minus.resize(nm);
-        Facet_AddCutSegments(layer, plus.data(), np);
-        Facet_AddCutSegments(layer, minus.data(), nm);
+        AddCutSegments(layer, segments, plus.data(), np);
+        AddCutSegments(layer, segments, minus.data(), nm);
         int color = layer->pFacet[index].iColor;
         bool replaced = false;
         if (np >= 3) {

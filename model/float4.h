@@ -57,8 +57,13 @@ template <class M> [[gnu::always_inline]] inline bool Lanes_Any(const M& m)
 // The eight-lane loops once more with the 32 vector registers of AVX-512
 // (VL): the accumulators of a loop stay in registers. That target brings
 // fused multiply-add, with which the compiler would contract a * b + c into
-// one rounding and change the bits: contraction is off in these functions.
+// one rounding and change the bits: contraction is off in these functions
+// (with clang, which has no per-function switch, in the whole build).
+#if defined(__clang__)
+#define FLOAT4_WIDER_TARGET __attribute__((target("avx2,avx512f,avx512vl")))
+#else
 #define FLOAT4_WIDER_TARGET __attribute__((target("avx2,avx512f,avx512vl"), optimize("fp-contract=off")))
+#endif
 #else
 #define FLOAT4_WIDE_TARGET
 #define FLOAT4_WIDER_TARGET

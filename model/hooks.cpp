@@ -65,9 +65,9 @@ int DefaultButton(HWND, const char*, const char*, UINT flags)
 
 }  // namespace
 
-ModelHooks& Model_Hooks(void)
+const ModelHooks& Model_DefaultHooks(void)
 {
-    static ModelHooks hooks = {
+    static const ModelHooks defaults = {
         .drawWindow = NoWindow,
         .drawRect = NoRect,
         .mainWindow = NoWindow,
@@ -106,5 +106,11 @@ ModelHooks& Model_Hooks(void)
         .chooseRingDirection = AsFound,
         .messageBox = DefaultButton,
     };
+    return defaults;
+}
+
+ModelHooks& Model_Hooks(void)
+{
+    static ModelHooks hooks = Model_DefaultHooks();
     return hooks;
 }

@@ -111,6 +111,9 @@ struct ModelHooks {
 
 // The one set of hooks; upper layers assign its members at start-up.
 ModelHooks& Model_Hooks(void);
+// The hooks as nobody has set them: assigned to Model_Hooks(), they give the
+// model back the behaviour of a program without the upper layers.
+const ModelHooks& Model_DefaultHooks(void);
 
 // Shorthands for the hooks read in many places.
 inline HWND Model_DrawWindow(void) { return Model_Hooks().drawWindow(); }

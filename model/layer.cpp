@@ -236,6 +236,7 @@ void Layer_HandleDispose(Layer* layer)
     Facet_FreeAll(layer);
     if (layer->pObject || layer->iNbObject)
         Object_FreeAll(&layer->pObject, &layer->iNbObject);
+    Object_IndexDrop(layer);
     Model_Hooks().cotationFreeAll(layer, 1);
     layer->iNbCotation = 0;
     layer->iNbCotationSelection = 0;

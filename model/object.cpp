@@ -31,28 +31,48 @@ namespace {
 // rather than against every object of the layer. Odd objects (without
 // nodes, or with a node outside the layer) are compared with every new one.
 struct NodeHolders {
-    const Object* objects = nullptr;                            // the layer's array when last brought up to date
-    int count = 0;                                              // objects indexed, from the first
-    int nbNode = 0;                                             // the layer's node count they were indexed against
-    std::unordered_map<int32_t, std::vector<int32_t>> holders;  // node -> objects, ascending
+    int count = 0;                                   // objects indexed, from the first
+    int nbNode = 0;                                  // the layer's node count they were indexed against
+    std::vector<int32_t> head;                       // node -> its last link, -1 none
+    std::vector<std::pair<int32_t, int32_t>> links;  // {object, link before}: each node's holders, descending
     std::vector<int32_t> odd;
 };
 
-// While a scope is open (a Bloc read, a file read, an operation that makes
-// many objects), the names and ids of the objects in the layer range are
-// indexed once, so that each new object is named and numbered without
-// walking every object again; so are the holders of each layer's nodes,
-// at their first use. Objects change inside a scope only by being added,
-// or through this file's functions, which drop what they make stale.
-struct NameIndex {
-    bool built = false;
-    std::unordered_set<std::string> taken;
+// What is known of the objects of one layer: their names, the highest
+// number after each base name, the largest id and, from their first use,
+// the holders of each node. It mirrors the records: objects appended since
+// its last use are read at the next one, and an array that moved or shrank
+// is read again from the start. Changes in place (a rename, a deletion,
+// new node lists) are reported by whoever makes them (Object_IndexDrop),
+// and drop what is known of the layer.
+struct LayerObjects {
+    const Object* objects = nullptr;  // the array when last read
+    int count = 0;                    // objects read, from the first
+    std::unordered_set<std::string> names;
     std::unordered_map<std::string, int> last;  // base -> highest "#" number in use
     int maxId = 0;
-    std::unordered_map<const Layer*, NodeHolders> nodes;
+    bool held = false;  // holders made
+    NodeHolders holders;
+};
+std::unordered_map<const Layer*, LayerObjects>& Known()
+{
+    static std::unordered_map<const Layer*, LayerObjects> known;
+    return known;
+}
+// While a scope is open, every name and id met stays counted until it
+// closes, as a cache of the names given would: an operation that makes
+// objects and deletes some of them does not hand the same name out twice.
+struct ScopeMemory {
+    bool filled = false;  // everything in the layer range was counted
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, int> last;
+    int maxId = 0;
 };
 int iNameCacheDepth = 0;
-NameIndex* nameIndex = nullptr;  // null: no scope open
+ScopeMemory* scopeMemory = nullptr;  // null: no scope open
+
+void Remember(std::unordered_set<std::string>& names, std::unordered_map<std::string, int>& last,
+              const std::string& name);
 
 constexpr int kBaseMax = OBJECT_NAME_MAX - 4;  // room for "#" and three digits
 
@@ -110,28 +130,8 @@ bool ListHas(const int32_t* list, int count, int value)
     return false;
 }
 
-void Scan(const std::string& given, const std::string& base, bool* taken, int* max)
-{
-    for (int s = iFirstLayer; s <= iLastLayer; s++) {
-        const Layer* layer = pLayer[s];
-        if (!layer)
-            continue;
-        for (int i = 0; i < layer->iNbObject; i++) {
-            const char* name = layer->pObject[i].szName;
-            if (given == name)
-                *taken = true;
-            if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '#')
-                continue;
-            int number = 0;
-            for (const char* d = name + base.size() + 1; *d >= '0' && *d <= '9' && number < 100000000; d++)
-                number = number * 10 + (*d - '0');
-            *max = std::max(*max, number);
-        }
-    }
-}
-
 // The base of a name (up to its first "#") and the number after the "#"
-// (0 when there is none or it is no number), as Scan reads them.
+// (0 when there is none or it is no number).
 int NumberAfterBase(const char* name, size_t* baseLength)
 {
     const char* hash = std::strchr(name, '#');
@@ -143,67 +143,62 @@ int NumberAfterBase(const char* name, size_t* baseLength)
     return number;
 }
 
-void IndexName(NameIndex& index, const char* name)
+void Remember(std::unordered_set<std::string>& names, std::unordered_map<std::string, int>& last,
+              const std::string& name)
 {
-    index.taken.insert(name);
+    names.insert(name);
     size_t baseLength;
-    int number = NumberAfterBase(name, &baseLength);
-    int& last = index.last[std::string(name, baseLength)];
-    last = std::max(last, number);
+    int number = NumberAfterBase(name.c_str(), &baseLength);
+    int& highest = last[name.substr(0, baseLength)];
+    highest = std::max(highest, number);
 }
 
-// An object that came in by another way than a new name (a Bloc read keeps
-// its objects' names and ids) still counts in an index already built.
-void NoteObject(const Object& o, bool named)
+void IndexObject(LayerObjects& e, const Object& o)
 {
-    if (!nameIndex || !nameIndex->built)
-        return;
-    if (!named)
-        IndexName(*nameIndex, o.szName);
-    nameIndex->maxId = std::max(nameIndex->maxId, o.iId);
-}
-
-NameIndex* OpenIndex()
-{
-    if (!nameIndex || nameIndex->built)
-        return nameIndex;
-    for (int s = iFirstLayer; s <= iLastLayer; s++) {
-        const Layer* layer = pLayer[s];
-        if (!layer)
-            continue;
-        for (int i = 0; i < layer->iNbObject; i++) {
-            IndexName(*nameIndex, layer->pObject[i].szName);
-            nameIndex->maxId = std::max(nameIndex->maxId, layer->pObject[i].iId);
-        }
+    const std::string name(o.szName, strnlen(o.szName, sizeof o.szName));  // a record filled by hand may run on
+    Remember(e.names, e.last, name);
+    e.maxId = std::max(e.maxId, o.iId);
+    if (scopeMemory && scopeMemory->filled) {
+        Remember(scopeMemory->names, scopeMemory->last, name);
+        scopeMemory->maxId = std::max(scopeMemory->maxId, o.iId);
     }
-    nameIndex->built = true;
-    return nameIndex;
 }
 
-void DropHolders(const Layer* layer)
+// What is known of the layer's objects, brought up to date.
+LayerObjects& KnownObjects(const Layer* layer)
 {
-    if (!nameIndex)
-        return;
-    if (layer)
-        nameIndex->nodes.erase(layer);
-    else
-        nameIndex->nodes.clear();
+    LayerObjects& e = Known()[layer];
+    if (e.objects != layer->pObject || e.count > layer->iNbObject) {
+        e = LayerObjects{};
+        e.objects = layer->pObject;
+    }
+    for (; e.count < layer->iNbObject; e.count++)
+        IndexObject(e, layer->pObject[e.count]);
+    return e;
+}
+
+// The array moved with its objects unchanged (it grew).
+void NoteMoved(const Layer* layer, const Object* before)
+{
+    auto it = Known().find(layer);
+    if (it != Known().end() && it->second.objects == before && before != layer->pObject)
+        it->second.objects = layer->pObject;
 }
 
 // The holders of the layer's nodes, brought up to date with the objects
-// added since their last use; null outside a scope. An array that is not
-// the one indexed, fewer objects or fewer nodes than indexed mean the
-// objects were replaced: they are indexed again.
-NodeHolders* HoldersOf(const Layer* layer)
+// added since their last use. Fewer nodes than indexed mean the objects
+// were replaced: they are indexed again.
+NodeHolders& HoldersOf(const Layer* layer)
 {
-    if (!nameIndex)
-        return nullptr;
-    NodeHolders& h = nameIndex->nodes[layer];
-    if (h.objects != layer->pObject || h.count > layer->iNbObject || layer->iNbNode < h.nbNode) {
+    LayerObjects& e = KnownObjects(layer);
+    NodeHolders& h = e.holders;
+    if (!e.held || layer->iNbNode < h.nbNode) {
         h = NodeHolders{};
-        h.objects = layer->pObject;
+        e.held = true;
     }
     h.nbNode = std::max(layer->iNbNode, 0);
+    if (h.head.size() < size_t(h.nbNode))
+        h.head.resize(size_t(h.nbNode), -1);
     for (int i = h.count; i < layer->iNbObject; i++) {
         const Object& o = layer->pObject[i];
         bool regular = o.iNbNode > 0;
@@ -214,13 +209,15 @@ NodeHolders* HoldersOf(const Layer* layer)
             continue;
         }
         for (int k = 0; k < o.iNbNode; k++) {
-            std::vector<int32_t>& list = h.holders[o.pNode[k]];
-            if (list.empty() || list.back() != i)
-                list.push_back(i);
+            int32_t& head = h.head[size_t(o.pNode[k])];
+            if (head >= 0 && h.links[size_t(head)].first == i)
+                continue;  // listed twice by this object
+            h.links.emplace_back(i, head);
+            head = int32_t(h.links.size() - 1);
         }
     }
     h.count = layer->iNbObject;
-    return &h;
+    return h;
 }
 
 // A byte per node of the layer, all zero between uses.
@@ -383,21 +380,80 @@ int Object_TypeFromName(const char* name)
     return OBJECT_TYPE_NONE;
 }
 
+// The index of every layer's objects lasts from one call to the next; a
+// scope adds the memory of the names and ids met while it is open.
 extern "C" void Object_NameCacheScope(int open)
 {
     if (open) {
-        if (iNameCacheDepth == 0)
-            nameIndex = new NameIndex;  // filled at its first use
-        iNameCacheDepth++;
+        if (iNameCacheDepth++ == 0)
+            scopeMemory = new ScopeMemory;  // filled at its first use
         return;
     }
     if (iNameCacheDepth <= 0)
         return;
     if (--iNameCacheDepth == 0) {
-        delete nameIndex;
-        nameIndex = nullptr;
+        delete scopeMemory;
+        scopeMemory = nullptr;
     }
 }
+
+void Object_IndexDrop(const Layer* layer)
+{
+    if (layer)
+        Known().erase(layer);
+    else
+        Known().clear();
+}
+
+namespace {
+
+// Every layer of the range brought up to date; with a scope open, what it
+// remembers, first filled with everything there is.
+ScopeMemory* CatchUp()
+{
+    const bool filling = scopeMemory && !scopeMemory->filled;
+    for (int s = iFirstLayer; s <= iLastLayer; s++) {
+        const Layer* layer = pLayer[s];
+        if (!layer || layer->iNbObject <= 0)
+            continue;
+        LayerObjects& e = KnownObjects(layer);
+        if (!filling)
+            continue;
+        for (const std::string& name : e.names)
+            Remember(scopeMemory->names, scopeMemory->last, name);
+        scopeMemory->maxId = std::max(scopeMemory->maxId, e.maxId);
+    }
+    if (filling)
+        scopeMemory->filled = true;
+    return scopeMemory;
+}
+
+// Whether an object of the layer range is called `given` (or was, while the
+// scope is open), and the highest number after "base#" among their names.
+void Look(const std::string& given, const std::string& base, bool* taken, int* max)
+{
+    if (ScopeMemory* memory = CatchUp()) {
+        if (taken)
+            *taken = memory->names.count(given) != 0;
+        auto it = memory->last.find(base);
+        if (it != memory->last.end())
+            *max = std::max(*max, it->second);
+        return;
+    }
+    for (int s = iFirstLayer; s <= iLastLayer; s++) {
+        const Layer* layer = pLayer[s];
+        if (!layer || layer->iNbObject <= 0)
+            continue;
+        const LayerObjects& e = Known()[layer];
+        if (taken && !*taken)
+            *taken = e.names.count(given) != 0;
+        auto it = e.last.find(base);
+        if (it != e.last.end())
+            *max = std::max(*max, it->second);
+    }
+}
+
+}  // namespace
 
 void Object_MakeUniqueName(char* name, int size)
 {
@@ -411,23 +467,14 @@ void Object_MakeUniqueName(char* name, int size)
     if (base.size() > size_t(kBaseMax))
         base.resize(size_t(kBaseMax));
 
-    NameIndex* index = OpenIndex();
     int max = 0;
-    if (index) {
-        if (!index->taken.count(given)) {
-            std::memcpy(name, given.c_str(), given.size() + 1);
-            IndexName(*index, name);
-            return;
-        }
-        auto it = index->last.find(base);
-        max = it == index->last.end() ? 0 : it->second;
-    } else {
-        bool taken = false;
-        Scan(given, base, &taken, &max);
-        if (!taken) {
-            std::memcpy(name, given.c_str(), given.size() + 1);
-            return;
-        }
+    bool taken = false;
+    Look(given, base, &taken, &max);
+    if (!taken) {
+        std::memcpy(name, given.c_str(), given.size() + 1);
+        if (scopeMemory)
+            Remember(scopeMemory->names, scopeMemory->last, given);
+        return;
     }
     char digits[16];
     for (;;) {
@@ -437,31 +484,23 @@ void Object_MakeUniqueName(char* name, int size)
             break;
         base.resize(room);  // four digits and more: shorten and count again
         max = 0;
-        if (index) {
-            auto it = index->last.find(base);
-            max = it == index->last.end() ? 0 : it->second;
-        } else {
-            bool taken = false;
-            Scan(given, base, &taken, &max);
-        }
+        Look(given, base, nullptr, &max);
     }
     std::string result = base + "#" + digits;
     std::memcpy(name, result.c_str(), result.size() + 1);
-    if (index)
-        IndexName(*index, name);
+    if (scopeMemory)
+        Remember(scopeMemory->names, scopeMemory->last, result);
 }
 
 int Object_GetNewId(void)
 {
-    if (NameIndex* index = OpenIndex())
-        return index->maxId + 1;
+    if (ScopeMemory* memory = CatchUp())
+        return memory->maxId + 1;
     int max = 0;
     for (int s = iFirstLayer; s <= iLastLayer; s++) {
         const Layer* layer = pLayer[s];
-        if (!layer)
-            continue;
-        for (int i = 0; i < layer->iNbObject; i++)
-            max = std::max(max, layer->pObject[i].iId);
+        if (layer && layer->iNbObject > 0)
+            max = std::max(max, Known()[layer].maxId);
     }
     return max + 1;
 }
@@ -495,11 +534,7 @@ extern "C" Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, in
             Resize(&nodes, int64_t(nbNode) * 4, 0);
         return nullptr;
     }
-    if (nameIndex && before != layer->pObject) {
-        auto held = nameIndex->nodes.find(layer);
-        if (held != nameIndex->nodes.end() && held->second.objects == before)
-            held->second.objects = layer->pObject;  // the same objects, moved
-    }
+    NoteMoved(layer, before);
     Object* o = &layer->pObject[count];
     std::memset(o, 0, sizeof *o);
     o->iSize = OBJECT_RECORD_SIZE;
@@ -513,7 +548,6 @@ extern "C" Object* Object_Add(Layer* layer, const char* name, int32_t* nodes, in
     o->uFlags = OBJECT_ROOT;
     o->iId = id;
     layer->iNbObject = count + 1;
-    NoteObject(*o, true);
     if (noHierarchy != 1)
         Object_CalculHierarchy(layer, count);
     ResetNeeded(layer, noHierarchy == 1 ? 6 : 0xFFFF);
@@ -643,13 +677,14 @@ void Object_CalculHierarchy(Layer* layer, int index)
     // An object with nodes is disjoint from every regular object that holds
     // none of its nodes: only those that share one, and the odd ones, can be
     // related to it. An object without nodes is inside every other.
-    NodeHolders* held = withNodes ? HoldersOf(layer) : nullptr;
-    if (held) {
-        std::vector<int32_t> candidates = held->odd;
+    if (withNodes) {
+        const NodeHolders& held = HoldersOf(layer);
+        std::vector<int32_t> candidates = held.odd;
         for (int i = 0; i < o.iNbNode; i++) {
-            auto it = valid(o.pNode[i]) ? held->holders.find(o.pNode[i]) : held->holders.end();
-            if (it != held->holders.end())
-                candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+            if (!valid(o.pNode[i]) || size_t(o.pNode[i]) >= held.head.size())
+                continue;
+            for (int32_t k = held.head[size_t(o.pNode[i])]; k >= 0; k = held.links[size_t(k)].second)
+                candidates.push_back(held.links[size_t(k)].first);
         }
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -785,7 +820,6 @@ int Object_Delete(Layer* layer, int index)
 {
     if (!layer || index < 0 || index >= layer->iNbObject)
         return 0;
-    DropHolders(layer);
     UnlinkFromHierarchy(layer, index);
     Object* objects = layer->pObject;
     FreeContents(&objects[index]);
@@ -804,13 +838,16 @@ int Object_Delete(Layer* layer, int index)
     std::memset(&objects[last], 0, sizeof(Object));
     layer->iNbObject = last;
     Resize(&layer->pObject, int64_t(last + 1) * int64_t(sizeof(Object)), int64_t(last) * int64_t(sizeof(Object)));
+    Object_IndexDrop(layer);  // the last object took the place of the one deleted
     ResetNeeded(layer, 0xFFFF);
     return 1;
 }
 
 int Object_FreeAll(Object** objects, int32_t* count)
 {
-    DropHolders(nullptr);  // whose array it is is not known here
+    // Whose array it is is not known here: the layer that holds it, if any.
+    for (auto it = Known().begin(); it != Known().end();)
+        it = it->second.objects == *objects && *objects ? Known().erase(it) : std::next(it);
     if (*objects) {
         for (int i = 0; i < *count; i++)
             FreeContents(&(*objects)[i]);
@@ -825,7 +862,7 @@ void Object_Truncate(Layer* layer, int count)
 {
     if (!layer || count < 0 || count >= layer->iNbObject)
         return;
-    DropHolders(layer);
+    Object_IndexDrop(layer);
     for (int i = count; i < layer->iNbObject; i++)
         FreeContents(&layer->pObject[i]);
     int before = layer->iNbObject;
@@ -880,7 +917,6 @@ int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, in
 {
     if (!layer)
         return 1;
-    DropHolders(layer);
     auto mapped = [&](int32_t node) { return node >= 0 && node < nbOldNode ? newIndex[node] : INT_MAX; };
     int i = index < 0 ? 0 : index;
     while (i < layer->iNbObject) {
@@ -925,6 +961,7 @@ int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, in
         if (!deleted)
             i++;
     }
+    Object_IndexDrop(layer);  // node lists changed in place
     return 1;
 }
 
@@ -1145,9 +1182,11 @@ int Object_BlocToLayer(Layer* layer, BlocReader* in, int nodeOffset, int uniqueN
     if (count == 0)
         return 1;
     int before = layer->iNbObject;
+    const Object* moved = layer->pObject;
     if (!Resize(&layer->pObject, int64_t(before) * int64_t(sizeof(Object)),
                 int64_t(before + count) * int64_t(sizeof(Object))))
         return 0;
+    NoteMoved(layer, moved);
     for (int i = 0; i < count; i++) {
         Object& o = layer->pObject[before + i];
         std::memset(&o, 0, sizeof o);
@@ -1164,7 +1203,6 @@ int Object_BlocToLayer(Layer* layer, BlocReader* in, int nodeOffset, int uniqueN
         int32_t joints = LoadInt32(record + 76);
         if (uniqueNames)
             Object_MakeUniqueName(o.szName, int(sizeof o.szName));
-        NoteObject(o, uniqueNames != 0);
         bool ok = true;
         if (nodes > 0 && (ok = Resize(&o.pNode, 0, int64_t(nodes) * 4))) {
             o.iNbNode = nodes;

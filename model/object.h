@@ -41,11 +41,17 @@ Object* Object_CreateInstant(int command);
 int Object_TypeFromName(const char* name);
 // Makes a 40-byte name unique among the objects of the layer range.
 void Object_MakeUniqueName(char* name, int size);
-// Opens (1) or closes (0) a scope, nestable, in which the names and ids of
-// the objects of the layer range are indexed once: readers that add many
-// objects name and number each without walking all the others. Exported for
-// the file filters.
+// Opens (1) or closes (0) a scope, nestable, around many adds. Names, ids
+// and the holders of each node are indexed per layer whether a scope is
+// open or not, so that each new object is named, numbered and placed in the
+// hierarchy without walking all the others; the scope changes nothing.
+// Exported for the file filters.
 VELMORA_EXPORT void Object_NameCacheScope(int open);
+// Code outside this file that renames objects, reorders or replaces them or
+// changes their node lists in place reports it here (null: every layer), so
+// that the index reads the layer's objects again at its next use. Objects
+// appended to the array, and arrays freed by Object_FreeAll, need no report.
+void Object_IndexDrop(const Layer* layer);
 int Object_GetNewId(void);
 
 int Object_FindByNodeSet(const int32_t* nodes, int nbNode, const Object* objects, int nbObject, int* index);

@@ -631,6 +631,7 @@ void ObjectsAfterMerge(Layer* l, const int32_t* table, int nbOld, int nbNew, Pro
         kept.Insert(h, j);
         l->pObject[j++] = o;
     }
+    Object_IndexDrop(l);  // node lists renumbered, objects moved down
     if (j == count)
         return;
     std::memset(&l->pObject[j], 0, static_cast<size_t>(count - j) * sizeof(Object));

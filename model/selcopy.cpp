@@ -90,11 +90,15 @@ void SelCopy_AddLinks(Layer* layer, const SelCopyState& state, int copies, int r
 {
     if (copies <= 0 || !Vector_AddNb(layer, copies * state.Count()))
         return;
+    VectorReuse segments(layer);
     for (int p = 0; p < state.Count(); p++) {
         int from = state.saved[p];
         for (int k = 1; k <= copies; k++) {
             int to = state.CopyOf(p, k);
-            Vector_Add(layer, from, to, 0, nullptr, reuse, 0);
+            if (reuse == 1)
+                segments.Add(from, to);
+            else
+                Vector_Add(layer, from, to, 0, nullptr, 0, 0);
             from = to;
         }
     }

@@ -179,6 +179,109 @@ extern "C" int Selection_AddNodes(Layer* layer, const int* nodes, int count, int
     return result;
 }
 
+void SelectionRun::Link(int slot)
+{
+    if (next_.size() <= size_t(slot)) {
+        next_.resize(size_t(slot) + 1, -1);
+        gone_.resize(size_t(slot) + 1, 0);
+    }
+    next_[size_t(slot)] = -1;
+    gone_[size_t(slot)] = 0;
+    const int32_t node = layer_->pSelection[slot];
+    if (node < 0)
+        return;  // no search for a node finds it
+    if (node >= layer_->iNbNode) {
+        stray_.push_back(slot);  // not a node yet: kept aside rather than marked
+        return;
+    }
+    if (size_t(node) >= first_.size())
+        first_.resize(size_t(layer_->iNbNode), -1);
+    int32_t* at = &first_[size_t(node)];
+    while (*at >= 0)  // a node listed twice by adds without the check
+        at = &next_[size_t(*at)];
+    *at = slot;
+}
+
+void SelectionRun::Catch()
+{
+    if (layer_->iNbSelection < seen_) {  // cleared behind the run's back: start again
+        first_.clear();
+        next_.clear();
+        gone_.clear();
+        stray_.clear();
+        seen_ = 0;
+        gaps_ = 0;
+    }
+    for (; seen_ < layer_->iNbSelection; ++seen_)
+        Link(seen_);
+}
+
+int SelectionRun::FirstSlot(int node)
+{
+    if (!marked_ && layer_->iNbSelection >= kSearchedLength)
+        marked_ = true;
+    if (!marked_) {
+        for (int i = 0; i < layer_->iNbSelection; i++)
+            if (layer_->pSelection[i] == node)
+                return i;
+        return -1;
+    }
+    Catch();
+    int slot = size_t(node) < first_.size() ? first_[size_t(node)] : -1;
+    for (int s : stray_)
+        if (!gone_[size_t(s)] && layer_->pSelection[s] == node && (slot < 0 || s < slot))
+            slot = s;
+    return slot;
+}
+
+int SelectionRun::Add(int node, int noAlloc, int toggle, int checkDup)
+{
+    if (!layer_)
+        return 0;
+    if (node == -1)
+        node = layer_->iNbNode - 1;
+    if (node < 0 || node >= layer_->iNbNode)
+        return 0;
+    if (checkDup == 1) {
+        const int slot = FirstSlot(node);
+        if (slot >= 0) {
+            if (toggle != 1)
+                return 1;
+            if (!marked_)  // a short list: removed as Selection_AddNode removes it
+                return Selection_AddNode(layer_, node, noAlloc, 1, 1);
+            if (size_t(node) < first_.size() && first_[size_t(node)] == slot)
+                first_[size_t(node)] = next_[size_t(slot)];
+            gone_[size_t(slot)] = 1;
+            gaps_++;
+            return 1;
+        }
+    }
+    return Selection_AddNode(layer_, node, noAlloc, 0, 0);
+}
+
+bool SelectionRun::Listed(int node) { return layer_ && node >= 0 && FirstSlot(node) >= 0; }
+
+void SelectionRun::Flush()
+{
+    if (!layer_ || gaps_ == 0)
+        return;
+    Catch();
+    int kept = 0;
+    for (int i = 0; i < layer_->iNbSelection; i++)
+        if (!gone_[size_t(i)])
+            layer_->pSelection[kept++] = layer_->pSelection[i];
+    // Removal one by one shrinks the list to its count, and frees it when
+    // the last entry goes.
+    ShrinkList(&layer_->pSelection, layer_->iNbSelection, kept);
+    layer_->iNbSelection = kept;
+    first_.clear();
+    next_.clear();
+    gone_.clear();
+    stray_.clear();
+    seen_ = 0;
+    gaps_ = 0;
+}
+
 extern "C" void Selection_Free(Layer* layer)
 {
     auto clear = [](Layer* l) {

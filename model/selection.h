@@ -69,4 +69,45 @@ void Selection_ToggleAutoSelect(void);
 
 #ifdef __cplusplus
 }
+
+#include <cstdint>
+#include <vector>
+
+// Selection_AddNode for many nodes of one layer in a row. Once the list is
+// longer than a few entries, every listed node carries a mark (its first
+// place in the list), so each add knows at once whether its node is listed
+// instead of searching the list: n adds cost n, not n times the list.
+// Entries toggled off stay in the layer's list, still valid node indices,
+// until Flush (or the end of the run) closes their gaps in one pass; the
+// list is then exactly what the same calls to Selection_AddNode leave. Nodes
+// appended to the layer are welcome meanwhile; nothing else may change the
+// node selection or renumber the nodes during the run.
+class SelectionRun {
+  public:
+    explicit SelectionRun(Layer* layer) : layer_(layer) {}
+    ~SelectionRun() { Flush(); }
+    SelectionRun(const SelectionRun&) = delete;
+    SelectionRun& operator=(const SelectionRun&) = delete;
+
+    // As Selection_AddNode(layer, node, noAlloc, toggle, checkDup).
+    int Add(int node, int noAlloc, int toggle, int checkDup);
+    // Whether the node is listed (and not toggled off), as Node_FindInSelection finds it.
+    bool Listed(int node);
+    void Flush();
+
+  private:
+    static constexpr int kSearchedLength = 32;  // a shorter list is searched, as Selection_AddNode does
+    int FirstSlot(int node);
+    void Catch();
+    void Link(int slot);
+
+    Layer* layer_;
+    bool marked_ = false;
+    std::vector<int32_t> first_;  // node -> its first live place in the list, -1 none
+    std::vector<int32_t> next_;   // place -> the next live place of the same node, -1 none
+    std::vector<uint8_t> gone_;   // place -> toggled off, waiting for Flush
+    std::vector<int32_t> stray_;  // places holding an index past the layer's nodes
+    int seen_ = 0;                // places of the list the marks cover
+    int gaps_ = 0;
+};
 #endif

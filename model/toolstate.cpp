@@ -45,7 +45,7 @@ static_assert(offsetof(MatchSystem, bMatchEpureConstrained) == 48 && offsetof(Ma
               "stored offsets of the snap settings");
 
 namespace {
-MatchSystem DefaultMatchSystem()
+constexpr MatchSystem DefaultMatchSystem()
 {
     MatchSystem m{};
     m.bMatchNode = 1;
@@ -56,7 +56,8 @@ MatchSystem DefaultMatchSystem()
 }
 }  // namespace
 
-MatchSystem sMatchSystem = DefaultMatchSystem();
+// Constant-initialised: the preferences take the built-in values before anything runs.
+constinit MatchSystem sMatchSystem = DefaultMatchSystem();
 
 void Match_SetDefaults(void) { sMatchSystem = DefaultMatchSystem(); }
 

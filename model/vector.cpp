@@ -157,22 +157,47 @@ uint64_t EndsKey(int a, int b)
 
 void VectorReuse::Catch()
 {
-    if (layer_->iNbVector < seen_) {
+    // Fewer segments than indexed, or another segment where the last indexed
+    // one was (deleted ones moved the rest down, then others came): the
+    // table no longer matches the array and is made again.
+    const Vector* v = layer_->pVector;
+    if (layer_->iNbVector < seen_ || (seen_ > 0 && EndsKey(v[seen_ - 1].a, v[seen_ - 1].b) != lastKey_)) {
         index_.clear();
         seen_ = 0;
     }
     for (; seen_ < layer_->iNbVector; ++seen_)
-        index_.emplace(EndsKey(layer_->pVector[seen_].a, layer_->pVector[seen_].b), seen_);
+        index_.emplace(EndsKey(v[seen_].a, v[seen_].b), seen_);
+    if (seen_ > 0)
+        lastKey_ = EndsKey(v[seen_ - 1].a, v[seen_ - 1].b);
 }
 
 int VectorReuse::Add(int a, int b, int draw, HDC dc, int noGrow)
 {
     if (!layer_ || !ResolveEnds(layer_, &a, &b))
         return -1;
+    // The first adds scan, as Vector_Add does: a table costs some twenty
+    // scans of the layer to make, and a tool that adds a segment or two to a
+    // large layer should not pay for it.
+    if (scans_ < kScansBeforeTable) {
+        ++scans_;
+        const int found = Vector_Find(layer_, a, b);
+        return found >= 0 ? found : Vector_Add(layer_, a, b, draw, dc, 0, noGrow);
+    }
     Catch();
-    auto found = index_.find(EndsKey(a, b));
-    if (found != index_.end())
-        return found->second;
+    const uint64_t key = EndsKey(a, b);
+    auto found = index_.find(key);
+    if (found != index_.end()) {
+        const Vector& v = layer_->pVector[found->second];
+        if (EndsKey(v.a, v.b) == key)
+            return found->second;
+        // That segment was changed in place: what the table says is stale.
+        index_.clear();
+        seen_ = 0;
+        Catch();
+        found = index_.find(key);
+        if (found != index_.end())
+            return found->second;
+    }
     return Vector_Add(layer_, a, b, draw, dc, 0, noGrow);
 }
 

@@ -42,21 +42,28 @@ void Vector_FromStored(Vector* vector, const uint8_t in[VECTOR_STORED_SIZE]);
 #ifdef __cplusplus
 #include <unordered_map>
 
-// Vector_Add with reuse for many segments in a row: the layer's segments are
-// looked up by their ends in a table made once, rather than scanned on every
-// add. Segments appended meanwhile by anyone are picked up; a layer that lost
-// segments is indexed again. Edits in place are not seen: keep the object
-// only for the run of adds.
+// Vector_Add with reuse for many segments in a row. After a few adds that
+// scan as Vector_Add does, the layer's segments are looked up by their ends
+// in a table made once, so that an operation adding n segments costs n, not
+// n times the layer. Segments appended meanwhile by anyone are picked up; a
+// layer that lost segments, or a segment found changed in place, has its
+// table made again. A segment edited in place into a new pair is not seen
+// until then: keep the object for one operation's run of adds.
 class VectorReuse {
   public:
     explicit VectorReuse(Layer* layer) : layer_(layer) {}
+    // An operation that will add many segments may have the table at once.
+    VectorReuse(Layer* layer, bool tableAtOnce) : layer_(layer), scans_(tableAtOnce ? kScansBeforeTable : 0) {}
     // As Vector_Add(layer, a, b, draw, dc, 1, noGrow).
     int Add(int a, int b, int draw = 0, HDC dc = nullptr, int noGrow = 0);
 
   private:
+    static constexpr int kScansBeforeTable = 8;
     void Catch();
     Layer* layer_;
+    int scans_ = 0;
     std::unordered_map<uint64_t, int> index_;  // ends, smaller first -> first segment
     int seen_ = 0;
+    uint64_t lastKey_ = 0;  // ends of segment seen_ - 1 when it was indexed
 };
 #endif

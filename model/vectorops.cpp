@@ -69,11 +69,11 @@ bool IsSelected(const Vector& v) { return (v.uFlags & VECTOR_SELECTED) != 0; }
 // Splits segment `index` at node `node` (inside it): the piece from the node
 // to the old end b is added (or found) and selected; the ray beyond b goes
 // with it. -1 when memory runs out.
-int SplitSegment(Layer* layer, int index, int node)
+int SplitSegment(Layer* layer, VectorReuse& segments, int index, int node)
 {
     int oldB = layer->pVector[index].b;
     uint32_t flags = layer->pVector[index].uFlags;
-    int piece = Vector_Add(layer, node, oldB, 0, nullptr, 1, 0);
+    int piece = segments.Add(node, oldB);
     if (piece < 0)
         return -1;
     Vector& v = layer->pVector[index];
@@ -95,6 +95,7 @@ bool IntersectLayer(Layer* layer, int* added)
         selected += IsSelected(layer->pVector[i]) ? 1 : 0;
     // k segments cross at most k(k-1)/2 times; rounding may not invent more.
     const int64_t most = int64_t(selected) * (selected - 1) / 2;
+    VectorReuse segments(layer);
     for (int i = 0; i < layer->iNbVector; ++i) {
         if (!IsSelected(layer->pVector[i]))
             continue;
@@ -124,7 +125,7 @@ bool IntersectLayer(Layer* layer, int* added)
                 return false;
             Model_GetNodeScreenCoord(layer, node);
             Model_Hooks().drawNodeMark(layer, node, nullptr);
-            if (SplitSegment(layer, i, node) < 0 || SplitSegment(layer, j, node) < 0)
+            if (SplitSegment(layer, segments, i, node) < 0 || SplitSegment(layer, segments, j, node) < 0)
                 return false;
         }
     }
@@ -293,11 +294,12 @@ extern "C" int Vector_DoubleChain(Layer* layer, float h, float t, int join, int 
         return Facet_AddQuad(layer, 1, color, c0, c1, m1, m0, nullptr, 0, 0, facets == 3 ? 1 : 0) == 1;
     };
     // Joins a new node to the one before it, and to its chain node.
+    VectorReuse segments(layer);
     auto link = [&](int k) {
         if (k > 0)
-            Vector_Add(layer, newNode(k - 1), newNode(k), 0, nullptr, 1, 0);
+            segments.Add(newNode(k - 1), newNode(k));
         if (join)
-            Vector_Add(layer, chain[size_t(k)], newNode(k), 0, nullptr, 1, 0);
+            segments.Add(chain[size_t(k)], newNode(k));
     };
 
     if (!addNode(segs[0].p))
@@ -322,7 +324,7 @@ extern "C" int Vector_DoubleChain(Layer* layer, float h, float t, int join, int 
             return 0;
     }
     if (close) {
-        Vector_Add(layer, newNode(n - 1), newNode(0), 0, nullptr, 1, 0);
+        segments.Add(newNode(n - 1), newNode(0));
         float p[3];
         if (Cross(closing, segs[0], p)) {
             Node& f = layer->pNode[first];

@@ -19,6 +19,29 @@ VAPI const char* Platform_BackendName(void);
 // a few megabytes and systems without the feature are left alone; the bytes
 // are never touched.
 VAPI void Platform_AdviseLargeBlock(void* block, size_t bytes);
+// Large blocks as mappings of their own: backed by large pages and put in
+// place by the system in one go rather than page by page as they are first
+// written, resized by moving pages rather than bytes, and kept when freed (up
+// to a bound) for the next one, whose pages are then already there.
+// Platform_MapBlock gives `bytes` (zeros when asked; null when the system refuses);
+// Platform_RemapBlock resizes a block it gave, keeping its bytes, the new
+// ones zero (null: the old block stays as it was); Platform_UnmapBlock frees
+// one. Sizes are the caller's, as it asked them.
+VAPI void* Platform_MapBlock(size_t bytes, BOOL zeroed);
+// Whether a block of `bytes` is worth a mapping of its own: some hundreds of
+// kilobytes, and never under the address sanitizer, which watches heap
+// blocks only.
+static inline int Platform_IsLargeBlock(size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    return 0;
+#else
+    return bytes >= ((size_t)256 << 10);
+#endif
+}
+VAPI void* Platform_RemapBlock(void* block, size_t oldBytes, size_t newBytes);
+VAPI void Platform_UnmapBlock(void* block, size_t bytes);
 
 // Virtual screen (default 1280 x 1024, or VELMORA_SCREEN="WxH").
 VAPI void Headless_SetScreenSize(int width, int height);
@@ -71,7 +94,8 @@ VAPI UINT Headless_MessageBoxType(int n);
 // a PNG file at a program path; FALSE when it cannot be read or written.
 VAPI BOOL Headless_SaveScreenshot(const char* path);
 
-// Destroys every window, timer and queued message and clears the records above.
+// Destroys every window, timer and queued message and clears the records above,
+// with the answers queued for common dialogs.
 VAPI void Headless_Reset(void);
 
 VEXTERN_C_END

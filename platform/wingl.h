@@ -67,6 +67,13 @@ VAPI int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd);
 VAPI BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* pfd);
 VAPI int GetPixelFormat(HDC hdc);
 
+// TRUE starts making the OpenGL driver ready on a thread of its own, for a
+// program that will create a context soon: the first context then waits only
+// for what is left of it. Optional; the driver is made ready on first use
+// anyway. A program that may end before its first context calls it with
+// FALSE first, which waits for the thread: the driver's libraries must not
+// be torn down at exit while they are still being loaded.
+VAPI void Platform_PrepareOpenGL(BOOL start);
 VAPI HGLRC wglCreateContext(HDC hdc);
 VAPI BOOL wglDeleteContext(HGLRC context);
 // Null context: the current context stops being current (its picture is first

@@ -586,6 +586,14 @@ VAPI LSTATUS RegCloseKey(HKEY key);
 // dropping what is in memory and reading that file again, as a fresh start of
 // the program would. Open keys become invalid.
 VAPI void Registry_UseStore(const char* path);
+// Holds (TRUE) or releases (FALSE) the writing of the store, nestably: the
+// changes made while held are kept in memory, and when the last hold is
+// released the store is written once, if anything changed. The result of
+// a release is ERROR_CANTWRITE when that write failed (the changes stay in
+// memory and go with the next write), else ERROR_SUCCESS.
+VAPI LSTATUS Registry_HoldWrites(BOOL hold);
+// The number of times the store file was written by this process.
+VAPI DWORD Registry_WriteCount(void);
 
 // ---- global memory -----------------------------------------------------------------
 VAPI HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);

@@ -532,6 +532,7 @@ void Accelerator_FreeAll(void)
     FreeStrokeTable(&pKeyStrokesBackup, rows);
     FreeBindingTable(&pKeyBindings, false);
     FreeBindingTable(&pKeyBindingsBackup, false);
+    iWheelRemainder = 0;  // a part turn of the wheel ends with the bindings
 }
 
 int Accelerator_SaveFileTo(const char* path)

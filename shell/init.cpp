@@ -5,6 +5,7 @@
 #include "shell/init.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,12 +37,14 @@
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
 #include "tools/aidenum.h"
+#include "tools/arcbuilder.h"
 #include "tools/objbar.h"
 #include "views/background.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
+#include "views/mouse.h"
 #include "views/mydraw.h"
 #include "views/opengl.h"
 #include "views/pal.h"
@@ -70,6 +73,7 @@ int iInitStep = 0;
 int iInitFailStep = 0;
 int aInitTrace[INIT_STEPS];
 int iInitTraceCount = 0;
+double aInitStepMs[INIT_STEPS + 1];
 
 namespace {
 
@@ -110,14 +114,34 @@ const BitmapSlot kBitmaps[] = {
     {317, &hbmpMainBack},         {146, &hbmpLayerBack},
 };
 
-// A step of the start-up: its number is kept for the tests, which may force it to fail.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+// A step of the start-up: its number is kept for the tests, which may force
+// it to fail, and when it was reached for the start-up benchmark.
 bool Step(int n, bool ok = true)
 {
+    if (n >= 0 && n <= INIT_STEPS)
+        aInitStepMs[n] = Init_MillisecondsSinceStart();
     iInitStep = n;
     if (iInitTraceCount < INIT_STEPS)
         aInitTrace[iInitTraceCount++] = n;
     return ok && iInitFailStep != n;
 }
+
+// The settings store is written once when start-up ends and once at quit
+// (and only when something changed), however many settings the steps
+// between read, make or write.
+class HeldSettings {
+  public:
+    HeldSettings() { Registry_HoldWrites(TRUE); }
+    ~HeldSettings()
+    {
+        if (Registry_HoldWrites(FALSE) != ERROR_SUCCESS)
+            std::fprintf(stderr, "velmora: the settings could not be written to the configuration folder\n");
+    }
+    HeldSettings(const HeldSettings&) = delete;
+    HeldSettings& operator=(const HeldSettings&) = delete;
+};
 
 // The invariant box of a start-up step: "init", the step's code as caption.
 int StepFailed(int code)
@@ -326,6 +350,12 @@ int Init_ReadVersionInfo(void)
 
 int Main_RegisterClass(void)
 {
+    // Started again in the same process, the program finds its class from
+    // the first start (classes outlive their windows): it is the same one.
+    WNDCLASSEX existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoEx(hInstanceMain, szInternalName, &existing))
+        return 1;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -356,6 +386,10 @@ int Init_SetDefaults(void)
         flGridStep[i] = 1.0f;
         iGridSubRatio[i] = 2;
     }
+    iCurGrid = iPersGrid = 0;  // the XY plane, also for the perspective
+    iCameraMoveKind = 0;       // camera keys turn the camera, in fast steps
+    bCameraFast = 1;
+    bCameraInteractive = 0;
     bMetric = 1;
     bImperialFeet = bImperialDecimal = 0;
     iWorldUnitCode = UNIT_CM;
@@ -370,6 +404,7 @@ int Init_SetDefaults(void)
     bShowNodesAllLayers = 0;
     Variable_FreeAll();
     Variable_Init();
+    Cercle_ResetNumeric();
     paperFormat.iWidth = iPaperWidth[0];
     paperFormat.iHeight = iPaperHeight[0];
     paperFormat.iFlags &= ~(PAPER_CUSTOM | PAPER_LANDSCAPE);
@@ -493,8 +528,17 @@ void Init_ReadCommandLine(const char* commandLine)
         File_Open(-1, path);
 }
 
+double Init_MillisecondsSinceStart(void)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+}
+
 int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR commandLine)
 {
+    HeldSettings held;
+    for (double& ms : aInitStepMs)
+        ms = -1;
+    Step(0);
     iInitStep = iInitTraceCount = 0;
     hInstanceMain = instance;
     if (!Step(1, Apropos_RegisterClasses()))
@@ -510,6 +554,14 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         return 0;
     }
     Step(5);
+    // The drawing window's OpenGL context comes at the end of start-up: the
+    // driver loads meanwhile. (Not before the plug-ins: both take the
+    // loader's lock, and they would wait for the driver.) A start-up that
+    // fails before the context waits for the driver before it returns.
+    Platform_PrepareOpenGL(TRUE);
+    struct DriverReadyAtReturn {
+        ~DriverReadyAtReturn() { Platform_PrepareOpenGL(FALSE); }
+    } driverReady;
     for (const FileType& t : kFileTypes)
         if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
             break;
@@ -582,6 +634,8 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     // Whatever creating the drawing window changes in the point of view is undone.
     Pov saved = *pCurPov;
     Draw_SetFullScreenBarMaker(Shell_CreateFullScreenBar);
+    // The window's context is made once, below, at the size the window ends with.
+    bDrawContextLeftToStartUp = 1;
     hwndDraw = Draw_CreateWindow(hwndMain);
     *pCurPov = saved;
     Draw_SetWindowMode(pCurPov->iWindowMode);
@@ -590,6 +644,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     Pov_AutoPerspective(pCurPov, &rectDrawWin);
     Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
     Step(24);
+    bDrawContextLeftToStartUp = 0;
     if (hwndDraw) {
         HDC dc = GetDC(hwndDraw);
         if (OpenGL_CreateContext(dc, OPENGL_KIND_WINDOW))
@@ -610,6 +665,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
 
 void File_Quit(void)
 {
+    HeldSettings held;
     // Four views are never stored as the last view: the next start shows the perspective.
     const bool fourViews = iLastShow == VIEW_FOUR;
     if (fourViews)
@@ -647,6 +703,9 @@ void Main_OnDestroy(HWND hwnd)
     Init_FreePlugIns();
     Init_FreeCommandIndex();
     Accelerator_FreeAll();
+    // The settings were stored at quit; a start later in the same process
+    // begins from the built-in ones, as a first start does.
+    Prefs_SetDefaults();
     if (hwnd == hwndMain) {
         hwndMain = nullptr;
         hwndDraw = nullptr;

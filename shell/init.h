@@ -60,6 +60,12 @@ constexpr int kInitUndoEntriesMax = 100000;
 // reached; a test may force the failure of one step (its number, 0 for none).
 enum { INIT_STEPS = 27 };
 extern int aInitTrace[INIT_STEPS];
+// When start-up entered Init_InitInstance ([0]) and reached the mark of each
+// step ([n]), in milliseconds after the program's static data was set up
+// (just before main); -1 for a mark not reached.
+extern double aInitStepMs[INIT_STEPS + 1];
+// Milliseconds since the program's static data was set up.
+double Init_MillisecondsSinceStart(void);
 extern int iInitTraceCount;
 extern int iInitStep;
 extern int iInitFailStep;

@@ -663,6 +663,10 @@ int Layer_RegisterWindowClass(void)
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
     wc.lpszClassName = kClassName;
     drag = Drag{};
+    WNDCLASSEX existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoEx(wc.hInstance, kClassName, &existing))
+        return 1;
     return RegisterClassEx(&wc) != 0 ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "model/alloc.h"
@@ -197,6 +198,32 @@ const Setting kSettings[] = {
     {"Fusion facettes Tolerance", Kind::Double, 1, &dFacetMergeTolerance, 0, 1},
 };
 static_assert(sizeof kSettings / sizeof kSettings[0] == 88, "the preferences hold 88 settings");
+
+// The settings as the process started with them (the camera aside, which
+// start-up sets itself): the built-in defaults a run begins from.
+size_t InMemorySize(const Setting& s)
+{
+    switch (s.kind) {
+    case Kind::Int:
+    case Kind::Float: return size_t(s.count) * 4;
+    case Kind::Double: return size_t(s.count) * 8;
+    case Kind::Bytes: return size_t(s.count);
+    case Kind::Camera: return 0;
+    }
+    return 0;
+}
+
+struct BuiltInValues {
+    BuiltInValues()
+    {
+        for (const Setting& s : kSettings) {
+            const auto* p = static_cast<const uint8_t*>(s.value);
+            bytes.emplace_back(p, p + InMemorySize(s));
+        }
+    }
+    std::vector<std::vector<uint8_t>> bytes;
+};
+const BuiltInValues kBuiltIn;
 
 const char* const kBrowser = "Internet Browser";
 const char* const kLibraryFile = "Fichier bibliotheque";
@@ -420,6 +447,17 @@ HKEY OpenKey()
 }
 
 }  // namespace
+
+extern "C" void Prefs_SetDefaults(void)
+{
+    for (size_t i = 0; i < std::size(kSettings); i++)
+        if (!kBuiltIn.bytes[i].empty())
+            std::memcpy(kSettings[i].value, kBuiltIn.bytes[i].data(), kBuiltIn.bytes[i].size());
+    szBrowserCommand[0] = 0;
+    iCurClicView = 0;
+    flClicViewAltitude = 0.0f;
+    bAutoSave = 1;  // not stored: on at every start
+}
 
 extern "C" int Prefs_Read(void)
 {

@@ -24,6 +24,11 @@ extern int bJoystick;                              // kept and saved unchanged
 extern int bToolTips;                              // handed to the user-interface library at start-up
 extern char szBrowserCommand[PREFS_BROWSER_SIZE];  // starts the browser for the help, empty: the built-in way
 
+// Every preference back to its built-in default, the value the process
+// started with: a program started again in the same process begins where a
+// first start does, not with the settings of the run before. The end of a
+// run calls it, once the settings are stored.
+void Prefs_SetDefaults(void);
 // Reads every preference over its default; always 1.
 int Prefs_Read(void);
 // Writes every preference; `main` tells whether the main window is maximised.

@@ -9,6 +9,9 @@
 //   wait-idle           nothing: every line runs once the program is idle
 //   screenshot FILE     the virtual screen as a PNG file
 //   echo TEXT           TEXT on standard output
+//   startup             when start-up reached each of its steps and this
+//                       line, in milliseconds, and how often the settings
+//                       store was written, on standard output
 //   quit                closes the main window, as its close box does
 // Blank lines and lines starting with '#' are skipped.
 #include "shell/session.h"
@@ -21,6 +24,7 @@
 #include "platform/headless.h"
 #include "platform/windows.h"
 #include "shell/info.h"
+#include "shell/init.h"
 #include "shell/main.h"
 
 namespace {
@@ -233,6 +237,12 @@ bool Session_RunLine(Session* s, const std::string& line)
         ok = !rest.empty() && Headless_SaveScreenshot(rest.c_str());
     } else if (verb == "echo") {
         std::fprintf(s->out, "%s\n", rest.c_str());
+        std::fflush(s->out);
+    } else if (verb == "startup") {
+        std::fprintf(s->out, "startup");
+        for (int n = 0; n <= INIT_STEPS; n++)
+            std::fprintf(s->out, " %d=%.3f", n, aInitStepMs[n]);
+        std::fprintf(s->out, " idle=%.3f writes=%u\n", Init_MillisecondsSinceStart(), unsigned(Registry_WriteCount()));
         std::fflush(s->out);
     } else if (verb == "quit") {
         CloseMainWindow(s);

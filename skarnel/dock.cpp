@@ -358,6 +358,9 @@ void FreeArea::forget() { lastFreeArea = RECT{1, 0, 0, 0}; }
 
 bool Dock_RegisterClass()
 {
+    WNDCLASSEX probe{};
+    if (GetClassInfoEx(Skarnel_Instance(), kDockClass, &probe))
+        return true;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = XDock_WndProc;

@@ -129,6 +129,12 @@ namespace skarnel {
 
 bool Ownerwin_RegisterClasses()
 {
+    // Loaded again in the same process (after Skarnel_Exit), the library
+    // finds its classes still registered: they are the same ones.
+    WNDCLASSEX probe{};
+    if (GetClassInfoEx(Skarnel_Instance(), kFrameClass, &probe) &&
+        GetClassInfoEx(Skarnel_Instance(), kInnerClass, &probe))
+        return true;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;

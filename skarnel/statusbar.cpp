@@ -126,6 +126,7 @@ void paint(HWND hwnd)
                 GetLocalTime(&st);
                 char clock[16];
                 snprintf(clock, sizeof clock, "%02i:%02i", st.wHour, st.wMinute);
+                gLastMinute = st.wMinute;  // what the timer compares with is what shows
                 DrawText(dc, clock, -1, &tr, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
             } else {
                 SetTextColor(dc, RGB(127, 0, 0));
@@ -241,6 +242,9 @@ namespace skarnel {
 
 bool StatusBar_RegisterClass()
 {
+    WNDCLASSEX probe{};
+    if (GetClassInfoEx(Skarnel_Instance(), kStatusClass, &probe))
+        return true;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;

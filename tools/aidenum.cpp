@@ -503,6 +503,9 @@ void AideNum_RepaintFields(void)
 
 int AideNum_RegisterClass(void)
 {
+    WNDCLASS existing;
+    if (GetClassInfo(GetModuleHandle(nullptr), kClassName, &existing))
+        return 1;
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
     wc.lpfnWndProc = AideNum_WndProc;

@@ -137,6 +137,19 @@ int Cercle_BuildArc(Layer* layer, float start, float sweep, int count, float rad
     return made;
 }
 
+void Cercle_ResetNumeric(void)
+{
+    flArcStart = 0.0f;
+    flArcSweep = 360.0f;
+    iArcCount = 0;
+    flArcRadius = 1.0f;
+    flArcRadius2 = 0.0f;
+    flArcOrientation = 0.0f;
+    for (int k = 0; k < 3; k++)
+        flArcCentre[k] = flArcDelta[k] = 0.0f;
+    bArcEllipse = 0;
+}
+
 void Cercle_CreateNumeric(void)
 {
     if (iArcCount == 0)

@@ -16,6 +16,9 @@ int Cercle_BuildArc(Layer* layer, float start, float sweep, int count, float rad
                     float cx, float cy, float cz, float dx, float dy, float dz, int ellipse, int* indices);
 // Command 425.
 void Cercle_CreateNumeric(void);
+// The values command 425 shows are those of a program just started: the
+// next use takes the circle setting for its count again.
+void Cercle_ResetNumeric(void);
 // Dialog 329 on the caller's values; IDOK or IDCANCEL.
 int Cercle_EditParameters(float* start, float* sweep, int* count, float* radius, float* radius2, float* orientation,
                           float* cx, float* cy, float* cz, float* dx, float* dy, float* dz, int* ellipse);

@@ -11,6 +11,7 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/utils.h"
+#include "model/vector.h"
 #include "sdk/velmora_model.h"
 #include "views/appwindow.h"
 #include "skarnel/skarnel.h"
@@ -151,7 +152,7 @@ bool BezierThroughSelection(Layer* layer, HDC dc)
 // selected and joined to the one before, then the "PGN" object of them.
 class Transfer {
   public:
-    explicit Transfer(Layer* layer) : layer_(layer)
+    explicit Transfer(Layer* layer) : layer_(layer), segments_(layer)
     {
         Selection_Draw(dc_.get());
         Selection_Free(nullptr);
@@ -174,20 +175,21 @@ class Transfer {
         if (!Node_AddInteractive(layer_, float(x), float(y), float(z), dc_.get()))
             return !(failed_ = true);
         if (count_++ > 0)
-            Vector_Add(layer_, -1, -2, 1, dc_.get(), 1, 0);
+            segments_.Add(-1, -2, 1, dc_.get());
         return true;
     }
     // A segment from the last new node back to the first.
     void Close()
     {
         if (count_ > 2)
-            Vector_Add(layer_, layer_->iNbNode - 1, layer_->iNbNode - count_, 1, dc_.get(), 1, 0);
+            segments_.Add(layer_->iNbNode - 1, layer_->iNbNode - count_, 1, dc_.get());
     }
     int count() const { return count_; }
 
   private:
     Layer* layer_;
     DrawWindowDc dc_;
+    VectorReuse segments_;
     int count_ = 0;
     bool failed_ = false;
 };

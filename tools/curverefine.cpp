@@ -45,8 +45,9 @@ bool ValidList(const Layer* layer, const Object& o)
     return true;
 }
 
-bool SetList(Object& o, const std::vector<int32_t>& list)
+bool SetList(Layer* layer, Object& o, const std::vector<int32_t>& list)
 {
+    Object_IndexDrop(layer);  // the object now holds other nodes
     if (!ALLOCPTR(&o.pNode, int64_t(o.iNbNode) * 4, int64_t(list.size()) * 4) && !list.empty())
         return false;
     if (!list.empty())
@@ -123,7 +124,7 @@ int Curve_RefineSpline(Layer* layer, int object, int segment)
         }
         std::vector<int32_t> after{last};
         after.insert(after.end(), P.begin() + a + 2, P.end());
-        return SetList(layer->pObject[object], after) ? 1 : 0;
+        return SetList(layer, layer->pObject[object], after) ? 1 : 0;
     }
     if (a == 0) {
         // The curve was this one segment: the new curve replaces it.
@@ -132,7 +133,7 @@ int Curve_RefineSpline(Layer* layer, int object, int segment)
     }
     std::vector<int32_t> before(P.begin(), P.begin() + a + 1);
     before.push_back(first);
-    return SetList(layer->pObject[object], before) ? 1 : 0;
+    return SetList(layer, layer->pObject[object], before) ? 1 : 0;
 }
 
 int Curve_SplitBezier(Layer* layer, int object, int span, float t)
@@ -160,7 +161,7 @@ int Curve_SplitBezier(Layer* layer, int object, int span, float t)
     Object& obj = layer->pObject[object];
     std::vector<int32_t> list(obj.pNode, obj.pNode + obj.iNbNode);
     list.insert(list.begin() + at + 3, made, made + 3);
-    return SetList(obj, list) ? 1 : 0;
+    return SetList(layer, obj, list) ? 1 : 0;
 }
 
 int Curve_InsertFittedNode(Layer* layer, int object, int interval, float t)
@@ -186,7 +187,7 @@ int Curve_InsertFittedNode(Layer* layer, int object, int interval, float t)
     std::vector<int32_t> list(obj.pNode, obj.pNode + obj.iNbNode);
     const int after = interval >= 0 && interval < obj.iNbNode ? interval : obj.iNbNode - 1;
     list.insert(list.begin() + after + 1, made);
-    return SetList(obj, list) ? 1 : 0;
+    return SetList(layer, obj, list) ? 1 : 0;
 }
 
 int Curve_RefineAtPick(const Script*)

@@ -15,7 +15,7 @@
 #include "views/linestyle.h"
 #include "views/selectiondraw.h"
 
-HandlerFrame::HandlerFrame(Layer* layer) : layer_(layer)
+HandlerFrame::HandlerFrame(Layer* layer) : layer_(layer), segments_(layer)
 {
     if (!layer_ || Interactive_AddToUndo(layer_) == UNDO_REFUSED)
         return;
@@ -72,7 +72,7 @@ int HandlerFrame::TakeOrCreate(ClickPoint& p)
 
 int HandlerFrame::Segment(int a, int b)
 {
-    const int s = Vector_Add(layer_, a, b, 0, dc_, 1, 0);
+    const int s = segments_.Add(a, b, 0, dc_);
     if (s >= 0)
         Vector_DrawOne(layer_, s, dc_);
     return s;

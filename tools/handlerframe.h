@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/toolstate.h"
+#include "model/vector.h"
 #include "platform/windows.h"
 
 // Picked point k from the end of the running tool's list (1 the last).
@@ -38,6 +39,7 @@ class HandlerFrame {
 
   private:
     Layer* layer_;
+    VectorReuse segments_;
     HDC dc_ = nullptr;
     HPALETTE oldPalette_ = nullptr;
     bool open_ = false;

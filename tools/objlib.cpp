@@ -100,6 +100,7 @@ int NameCoveringObjects(const char* name)
             std::snprintf(w->pObject[i].szName, sizeof w->pObject[i].szName, "%s", name);
             named++;
         }
+    Object_IndexDrop(w);
     return named;
 }
 
@@ -168,6 +169,7 @@ int ObjectBib_BuildEntry(LibraryEntry* entry, const char* name)
             std::snprintf(w->pObject[i].szName, sizeof w->pObject[i].szName, "%s", name);
             covered = true;
         }
+    Object_IndexDrop(w);
     if (!covered) {
         int32_t* nodes = nullptr;
         if (!ALLOCPTR(&nodes, 0, w->iNbNode * 4))

@@ -765,6 +765,7 @@ void ObjectManager_EndEdit(int ok)
                 return;
             Object& o = pObjectManagerLayer->pObject[index];
             std::snprintf(o.szName, sizeof o.szName, "%s", text);
+            Object_IndexDrop(pObjectManagerLayer);
             for (HTREEITEM item : AllItems())
                 if (ItemObject(item) == index) {
                     TVITEM tv{};

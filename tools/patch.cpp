@@ -12,6 +12,7 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
+#include "model/vector.h"
 #include "sdk/velmora_model.h"
 #include "tools/polygon.h"
 
@@ -21,7 +22,8 @@ namespace {
 class Lattice {
   public:
     Lattice(Layer* layer, int segments, int facetKind, int select)
-        : l_(layer), segments_(segments != 0), facetKind_(facetKind), select_(select == 1)
+        : l_(layer), segments_(segments != 0), facetKind_(facetKind), select_(select == 1), reuse_(layer),
+          selection_(layer)
     {
     }
 
@@ -57,7 +59,7 @@ class Lattice {
     void Segment(int a, int b)
     {
         if (segments_ && !failed_ && a >= 0 && b >= 0)
-            Vector_Add(l_, a, b, 0, nullptr, 1, 0);
+            reuse_.Add(a, b);
     }
 
     // A cell given counter-clockwise; split in two with facet kind 3.
@@ -99,6 +101,7 @@ class Lattice {
 
     void Finish()
     {
+        selection_.Flush();
         if (select_ && iSelectMode == SELECT_FACETS)
             Facet_CreateSelectionWithNodeSelection();
     }
@@ -108,17 +111,16 @@ class Lattice {
   private:
     void Select(int node)
     {
-        if (!select_)
-            return;
-        int position;
-        if (!Node_FindInSelection(Layer_GetIndex(l_), node, &position))
-            Selection_AddNode(l_, node, 0, 0, 1);
+        if (select_)
+            selection_.Add(node, 0, 0, 1);
     }
 
     Layer* l_;
     bool segments_;
     int facetKind_;
     bool select_;
+    VectorReuse reuse_;
+    SelectionRun selection_;
     bool failed_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "views/numfield.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "model/vector.h"
 #include "sdk/velmora_model.h"
 #include "views/commondialog.h"
 #include "views/appwindow.h"
@@ -130,13 +131,14 @@ bool Lattice(Layer* layer, const int corner[4], int a, int n, bool triangles)
             N[size_t(k)][size_t(j)] = layer->iNbNode - 1;
         }
     }
+    VectorReuse segments(layer);
     for (int k = 0; k <= n; ++k) {
         for (int j = 0; j <= a; ++j) {
             const int here = N[size_t(k)][size_t(j)];
             if (j > 0)
-                Vector_Add(layer, N[size_t(k)][size_t(j) - 1], here, 0, nullptr, 1, 0);
+                segments.Add(N[size_t(k)][size_t(j) - 1], here);
             if (k > 0)
-                Vector_Add(layer, N[size_t(k) - 1][size_t(j)], here, 0, nullptr, 1, 0);
+                segments.Add(N[size_t(k) - 1][size_t(j)], here);
             if (k == 0 || j == 0)
                 continue;
             const int q[4] = {N[size_t(k)][size_t(j) - 1], here, N[size_t(k) - 1][size_t(j)],

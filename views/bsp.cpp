@@ -17,6 +17,7 @@
 #endif
 
 #include "model/alloc.h"
+#include "platform/largeblock.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
@@ -821,10 +822,10 @@ static_assert(offsetof(Probe, radius) == 3 * sizeof(Float4) && sizeof(Probe) == 
               "the radius opens the probe's fourth lane group");
 
 struct Items {
-    std::vector<Probe> probe;
-    std::vector<Float4> plane;  // the facet's normal and plane constant, for its turns as a candidate
-    std::vector<VisibleFacet> entry;
-    std::vector<uint8_t> side;  // 0 front, 1 back
+    WorkVector<Probe> probe;
+    WorkVector<Float4> plane;  // the facet's normal and plane constant, for its turns as a candidate
+    WorkVector<VisibleFacet> entry;
+    WorkVector<uint8_t> side;  // 0 front, 1 back
 
     size_t size() const { return entry.size(); }
     void resize(size_t n)
@@ -865,7 +866,7 @@ struct Items {
 };
 
 Items items;
-std::vector<BspNode> nodes;
+WorkVector<BspNode> nodes;
 int iBestDepth = 0;
 
 // What the last pass made per facet it ordered: work-layer nodes, work-layer

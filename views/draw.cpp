@@ -20,6 +20,7 @@
 HWND hwndDraw = nullptr;
 RECT rectDrawWin = {0, 0, 0, 0};
 HWND hwndFullScreenBar = nullptr;
+int bDrawContextLeftToStartUp = 0;
 
 #ifndef WM_SIZING
 #define WM_SIZING 0x0214  // a sizing border is being dragged
@@ -116,6 +117,9 @@ RECT DrawRectInMain()
 
 int Draw_RegisterClass(void)
 {
+    WNDCLASS existing;
+    if (GetClassInfo(GetModuleHandle(nullptr), kClassName, &existing))
+        return 1;
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = Draw_WndProc;
@@ -165,6 +169,8 @@ void Draw_OnSize(HWND hwnd, UINT, int width, int height)
     if (bFlag[1] == 1)
         FourViews_Relayout();
     Draw_KeepWindowRect();
+    if (bDrawContextLeftToStartUp)
+        return;
     OpenGL_ReleaseContext();
     {
         HDC dc = GetDC(hwnd);

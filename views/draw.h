@@ -14,6 +14,10 @@ extern "C" {
 extern HWND hwndDraw;
 extern RECT rectDrawWin;
 extern HWND hwndFullScreenBar;
+// Set by start-up from the drawing window's creation until it makes the
+// window's OpenGL context: meanwhile a resize leaves the context to start-up
+// instead of making one at every size the window passes through.
+extern int bDrawContextLeftToStartUp;
 
 // Window modes, as the command ids that ask for them.
 enum {

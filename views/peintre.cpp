@@ -18,6 +18,7 @@
 #endif
 
 #include "model/extrema.h"
+#include "platform/largeblock.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/utils.h"
@@ -445,15 +446,15 @@ struct Ordering {
     // screen.
     enum { kBounds = 0, kPlane = 5, kCount = 9, kHeld = 10, kCorners = 11 };
     enum { kSlack = 32 };  // slots past the list's end, for the wide scans
-    std::vector<float> far;
-    std::vector<int16_t> x0, x1, y0, y1;
-    std::vector<int8_t> cx0, cx1, cy0, cy1;  // the screen box on a 256 x 256 grid, less 128
-    std::vector<int32_t> at;
-    std::vector<Held> held;
-    std::vector<float> shape;
+    WorkVector<float> far;
+    WorkVector<int16_t> x0, x1, y0, y1;
+    WorkVector<int8_t> cx0, cx1, cy0, cy1;  // the screen box on a 256 x 256 grid, less 128
+    WorkVector<int32_t> at;
+    WorkVector<Held> held;
+    WorkVector<float> shape;
     int off = 0;    // list position i is array index i + off
     int count = 0;  // list size, as iNbRenderFacet would be
-    std::vector<VisibleFacet> done;
+    WorkVector<VisibleFacet> done;
     // While the far depths of the settled part (from `settled` on) never
     // grow along the list and none is NaN, a scan's end is found by a search
     // and the settled part is scanned by coarse boxes alone; and an entry
@@ -733,7 +734,7 @@ struct Ordering {
             const size_t k = (size_t)(q + off);
             const int deep = _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&far[k]), nearV)) |
                              _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&far[k + 4]), nearV)) << 4;
-            auto load = [&](const std::vector<int16_t>& v) {
+            auto load = [&](const WorkVector<int16_t>& v) {
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v[k]));
             };
             const __m128i apart =

@@ -40,7 +40,6 @@ float flZoomInFactor = 2.0f, flZoomOutFactor = 0.5f;
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
 constexpr char kPovMagic[4] = {'V', 'M', 'P', 'V'};
 constexpr int kPovFileHeader = 16;
 

@@ -330,10 +330,10 @@ static uint64_t waitLimit()
     return due > t ? due - t : 0;
 }
 
-VEXTERN_C BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
+// Waits until a message matching the filters comes; what GetMessage does
+// beyond its common turn.
+static __attribute__((noinline)) BOOL waitForMessage(MSG& m, HWND hwnd, UINT filterMin, UINT filterMax)
 {
-    MSG local;
-    MSG& m = msg ? *msg : local;
     for (;;) {
         if (peekInternal(&m, hwnd, filterMin, filterMax, PM_REMOVE))
             break;
@@ -345,6 +345,25 @@ VEXTERN_C BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
         }
     }
     return m.message != WM_QUIT;
+}
+
+VEXTERN_C BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+    MSG local;
+    MSG& m = msg ? *msg : local;
+    // The common turn of a loop: no filter, no hook, a posted message
+    // waiting, which comes before any input the backend may add.
+    auto& s = core();
+    if (!hwnd && !filterMin && !filterMax && !s.posted.empty() && s.hooks.empty()) {
+        backend().pollEvents();
+        if (!s.posted.empty()) {
+            m = s.posted.front();
+            s.posted.pop_front();
+            rememberTime(s, m);
+            return m.message != WM_QUIT;
+        }
+    }
+    return waitForMessage(m, hwnd, filterMin, filterMax);
 }
 
 VEXTERN_C DWORD GetMessageTime(void) { return core().lastMessageTime; }

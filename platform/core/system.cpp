@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/services/services.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/state.h"
 #include "platform/headless.h"
@@ -138,6 +139,7 @@ VEXTERN_C void Headless_Reset(void)
     resetCore();
     boxes().clear();
     boxAnswers().clear();
+    forgetDialogAnswers();
     gBeeps = 0;
     gLastBeep = 0;
 }
@@ -312,6 +314,126 @@ VEXTERN_C void Platform_AdviseLargeBlock(void* block, size_t bytes)
     (void)block;
     (void)bytes;
 #endif
+}
+
+// ---- large blocks of their own -----------------------------------------------------------
+
+namespace {
+
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older systems refuse it and fault pages in one by one
+#endif
+
+// Freed mappings kept for the next large block: their pages are in place,
+// and the system need not clear them again.
+constexpr size_t kKeptMappings = size_t(256) << 20;
+struct KeptMapping {
+    void* base;
+    size_t length;
+};
+std::vector<KeptMapping>& keptMappings()
+{
+    static auto* kept = new std::vector<KeptMapping>;  // used by static arrays' frees at exit
+    return *kept;
+}
+size_t keptBytes = 0;
+
+size_t pageSize()
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+size_t pagesOf(size_t bytes) { return (bytes + pageSize() - 1) & ~(pageSize() - 1); }
+
+// Large pages, and every page put in place now, in one call: a first write
+// to each page of a fresh block costs more than what is written.
+void fillIn(void* base, size_t length)
+{
+#if defined(MADV_HUGEPAGE)
+    madvise(base, length, MADV_HUGEPAGE);
+#endif
+    madvise(base, length, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+VEXTERN_C void* Platform_MapBlock(size_t bytes, BOOL zeroed)
+{
+    if (bytes == 0)
+        return nullptr;
+    const size_t length = pagesOf(bytes);
+    auto& kept = keptMappings();
+    // The smallest kept mapping that holds the block, else the largest one,
+    // grown: either way its pages are reused.
+    size_t fit = kept.size(), largest = kept.size();
+    for (size_t i = 0; i < kept.size(); i++) {
+        if (kept[i].length >= length) {
+            if (fit == kept.size() || kept[i].length < kept[fit].length)
+                fit = i;
+        } else if (largest == kept.size() || kept[i].length > kept[largest].length) {
+            largest = i;
+        }
+    }
+    const size_t best = fit < kept.size() ? fit : largest;
+    if (best < kept.size()) {
+        KeptMapping m = kept[best];
+        kept.erase(kept.begin() + ptrdiff_t(best));
+        keptBytes -= m.length;
+        void* base = m.length == length ? m.base : mremap(m.base, m.length, length, MREMAP_MAYMOVE);
+        if (base != MAP_FAILED) {
+            if (zeroed)
+                std::memset(base, 0, std::min(bytes, m.length));  // the rest came from the system cleared
+            if (length > m.length)
+                fillIn(base, length);
+            return base;
+        }
+        munmap(m.base, m.length);
+    }
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    fillIn(base, length);
+    return base;
+}
+
+VEXTERN_C void* Platform_RemapBlock(void* block, size_t oldBytes, size_t newBytes)
+{
+    if (!block || newBytes == 0)
+        return nullptr;
+    const size_t oldLength = pagesOf(oldBytes), length = pagesOf(newBytes);
+    void* base = block;
+    if (length != oldLength) {
+        base = mremap(block, oldLength, length, MREMAP_MAYMOVE);
+        if (base == MAP_FAILED)
+            return nullptr;
+    }
+    // The old last page may hold bytes past the old size from an earlier,
+    // larger use; pages added came from the system cleared.
+    if (newBytes > oldBytes)
+        std::memset(static_cast<char*>(base) + oldBytes, 0, std::min(newBytes, oldLength) - oldBytes);
+    if (length > oldLength)
+        fillIn(static_cast<char*>(base) + oldLength, length - oldLength);
+    return base;
+}
+
+VEXTERN_C void Platform_UnmapBlock(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    const size_t length = pagesOf(bytes);
+    auto& kept = keptMappings();
+    // The oldest kept ones go first when the new one would pass the bound.
+    while (!kept.empty() && keptBytes + length > kKeptMappings) {
+        munmap(kept.front().base, kept.front().length);
+        keptBytes -= kept.front().length;
+        kept.erase(kept.begin());
+    }
+    if (length > kKeptMappings) {
+        munmap(block, length);
+        return;
+    }
+    kept.push_back({block, length});
+    keptBytes += length;
 }
 
 VEXTERN_C BOOL Platform_Init(const char* backendName)

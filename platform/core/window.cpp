@@ -1274,21 +1274,6 @@ VEXTERN_C HWND FindWindow(LPCSTR className, LPCSTR windowName)
     return FindWindowEx(nullptr, nullptr, className, windowName);
 }
 
-static Window* childAt(Window* w, POINT screen, bool skipDisabled)
-{
-    for (Window* c : w->children) {
-        if (!(c->style & WS_VISIBLE))
-            continue;
-        RECT r = windowScreenRect(c);
-        if (!PtInRect(&r, screen))
-            continue;
-        if (skipDisabled && (c->style & WS_DISABLED))
-            return w;
-        return childAt(c, screen, skipDisabled);
-    }
-    return w;
-}
-
 VEXTERN_C HWND GetDlgItem(HWND dialog, int id)
 {
     Window* w = windowFromHandle(dialog);

@@ -514,10 +514,25 @@ bool readSource(DcObj& dc, int x, int y, int w, int h, SourcePicture* out)
     // whole picture (a window's backing store holds its covered parts too).
     bool onlyVisible = dc.kind == DcKind::Screen;
     for (const View& v : views) {
+        // The columns of the source rectangle that lie inside this picture.
+        const int64_t i0 = std::max<int64_t>(0, -(int64_t(x) + v.dx));
+        const int64_t i1 = std::min<int64_t>(w, int64_t(v.t.width) - (int64_t(x) + v.dx));
         for (int j = 0; j < h; ++j) {
             int64_t ty = int64_t(y) + j + v.dy;
             if (ty < 0 || ty >= v.t.height)
                 continue;
+            if (!onlyVisible && v.t.bpp == 32 && i0 < i1) {
+                const uint8_t* row = v.t.row(static_cast<int>(ty));
+                const size_t k0 = static_cast<size_t>(j) * w;
+                for (int64_t i = i0; i < i1; ++i) {
+                    uint32_t p;
+                    std::memcpy(&p, row + 4 * (int64_t(x) + i + v.dx), 4);
+                    out->phys[k0 + size_t(i)] = p & 0xFFFFFF;
+                }
+                std::fill(out->valid.begin() + static_cast<ptrdiff_t>(k0 + size_t(i0)),
+                          out->valid.begin() + static_cast<ptrdiff_t>(k0 + size_t(i1)), uint8_t(1));
+                continue;
+            }
             for (int i = 0; i < w; ++i) {
                 int64_t tx = int64_t(x) + i + v.dx;
                 if (tx < 0 || tx >= v.t.width)
@@ -556,6 +571,9 @@ struct Converter {
     bool same;
     uint32_t fg = 0, bg = 0;
     uint32_t lastIn = 0xFFFFFFFF, lastOut = 0;
+    // Every value of a source of at most 8 bits a pixel, converted once for
+    // a destination of true colours.
+    std::vector<uint32_t> table;
     Converter(const SourcePicture& s, const PixelTarget& d, DcObj& dstDc) : src(s), dst(d)
     {
         same = sameFormat(s.t, d);
@@ -570,6 +588,14 @@ struct Converter {
             return p;
         if (src.t.monoDdb)
             return p ? bg : fg;
+        if (src.t.bpp <= 8 && dst.bpp > 8 && !dst.monoDdb) {
+            if (table.empty()) {
+                table.resize(size_t(1) << src.t.bpp);
+                for (size_t i = 0; i < table.size(); ++i)
+                    table[i] = physFromRgb(dst, rgbFromPhys(src.t, uint32_t(i)));
+            }
+            return table[p & (table.size() - 1)];
+        }
         if (p == lastIn)
             return lastOut;
         uint32_t rgb = rgbFromPhys(src.t, p);
@@ -620,6 +646,9 @@ BOOL blit(DcObj& dst, int x, int y, int w, int h, DcObj* srcDc, int xs, int ys, 
     int dx0 = dst.devX(x), dy0 = dst.devY(y);
     w = std::min(w, 1 << 30);
     h = std::min(h, 1 << 30);
+    // A source copied at its own size without a brush (the toolbars' and
+    // the off-screen surfaces' copies) needs no sampling.
+    const bool unscaled = useSrc && !usePat && ws == w && hs == h && !mirrorX;
     auto views = viewsOf(dst);
     for (View& v : views) {
         Source pat;
@@ -641,6 +670,26 @@ BOOL blit(DcObj& dst, int x, int y, int w, int h, DcObj* srcDc, int xs, int ys, 
                 srow = static_cast<int>(k * hs / h);
             }
             clipRow(v, ty, static_cast<int>(c0), static_cast<int>(c1), [&](int a, int b) {
+                if (unscaled && v.t.bpp == 32) {
+                    // Into a 32-bit picture: pixel by pixel along the row.
+                    uint8_t* out = v.t.row(ty);
+                    const int64_t base = int64_t(srow) * ws - ox;
+                    for (int tx = a; tx < b; ++tx) {
+                        const size_t si = static_cast<size_t>(base + tx);
+                        if (!sp.valid[si])
+                            continue;
+                        uint32_t value = conv(sp.phys[si]);
+                        if (rop != SRCCOPY) {
+                            uint32_t d;
+                            std::memcpy(&d, out + 4 * size_t(tx), 4);
+                            value = applyRop3(rop, 0, value, d & 0xFFFFFF);
+                        }
+                        value &= m;
+                        std::memcpy(out + 4 * size_t(tx), &value, 4);
+                    }
+                    v.touch(a, ty, b, ty + 1);
+                    return;
+                }
                 for (int tx = a; tx < b; ++tx) {
                     int64_t i = tx - ox;
                     uint32_t s = 0;

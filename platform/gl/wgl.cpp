@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 #include <vector>
 
@@ -64,7 +65,39 @@ struct GlContext {
     std::vector<uint32_t> pixels;
 };
 
+bool hasExtension(const char* list, const char* name)
+{
+    if (!list)
+        return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+// The driver's display, initialised, or why it could not be. Loading and
+// relocating the driver is most of a first context's cost: a program that
+// will want a context soon has it done on a thread of its own meanwhile.
+struct PreparedDisplay {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    const char* failure = nullptr;
+};
+
+PreparedDisplay initialiseDisplay()
+{
+    if (!hasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
+        return {EGL_NO_DISPLAY, "the EGL library offers no surfaceless platform (Mesa's libegl-mesa0 is needed)"};
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+        return {EGL_NO_DISPLAY, "cannot initialise the surfaceless EGL display"};
+    return {display, nullptr};
+}
+
 struct GlState {
+    std::future<PreparedDisplay> preparing;  // from Platform_PrepareOpenGL to the first use
     bool tried = false;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
@@ -83,34 +116,19 @@ GlState& state()
 
 void warn(const char* what) { std::fprintf(stderr, "velmora: OpenGL unavailable: %s\n", what); }
 
-bool hasExtension(const char* list, const char* name)
-{
-    if (!list)
-        return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
-            return true;
-    }
-    return false;
-}
-
 bool eglReady()
 {
     GlState& s = state();
     if (s.tried)
         return s.display != EGL_NO_DISPLAY;
     s.tried = true;
-    if (!hasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless")) {
-        warn("the EGL library offers no surfaceless platform (Mesa's libegl-mesa0 is needed)");
+    const PreparedDisplay prepared = s.preparing.valid() ? s.preparing.get() : initialiseDisplay();
+    if (prepared.failure) {
+        warn(prepared.failure);
         return false;
     }
-    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-        warn("cannot initialise the surfaceless EGL display");
-        return false;
-    }
+    EGLDisplay display = prepared.display;
+    // The API is chosen per thread: here, on the thread that makes the contexts.
     if (!eglBindAPI(EGL_OPENGL_API)) {
         warn("EGL has no desktop OpenGL");
         eglTerminate(display);
@@ -326,6 +344,18 @@ int GetPixelFormat(HDC hdc)
     const auto& formats = state().formats;
     auto it = formats.find(formatKey(hdc));
     return it == formats.end() ? 0 : it->second;
+}
+
+void Platform_PrepareOpenGL(BOOL start)
+{
+    GlState& s = state();
+    if (!start) {
+        if (s.preparing.valid())
+            s.preparing.wait();
+        return;
+    }
+    if (!s.tried && !s.preparing.valid())
+        s.preparing = std::async(std::launch::async, initialiseDisplay);
 }
 
 HGLRC wglCreateContext(HDC hdc)

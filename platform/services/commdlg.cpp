@@ -36,6 +36,13 @@ std::deque<Answer>& answers()
     static std::deque<Answer> queue;
     return queue;
 }
+
+}  // namespace
+
+void forgetDialogAnswers() { answers().clear(); }
+
+namespace {
+
 bool takeAnswer(Answer& out)
 {
     if (answers().empty())

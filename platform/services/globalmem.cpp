@@ -17,6 +17,7 @@ struct Block {
     SIZE_T size = 0;
     UINT flags = 0;
     UINT locks = 0;
+    bool mapped = false;  // a large block, a mapping of its own
 };
 
 // Movable handles and fixed pointers alike lead to their block.
@@ -33,12 +34,21 @@ Block* blockOf(HGLOBAL h)
     return it == blocks().end() ? nullptr : it->second;
 }
 
-void* allocBytes(SIZE_T bytes, bool zero)
+void* allocBytes(SIZE_T bytes, bool zero, bool* mapped)
 {
+    *mapped = Platform_IsLargeBlock(bytes) != 0;
+    if (*mapped)
+        return Platform_MapBlock(bytes, zero ? TRUE : FALSE);
     // Never zero bytes: a block always has an address of its own.
-    void* data = zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
-    Platform_AdviseLargeBlock(data, bytes);
-    return data;
+    return zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+}
+
+void freeBytes(const Block& b)
+{
+    if (b.mapped)
+        Platform_UnmapBlock(b.data, b.size);
+    else
+        std::free(b.data);
 }
 
 }  // namespace
@@ -53,12 +63,13 @@ VEXTERN_C_BEGIN
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
-    void* data = allocBytes(bytes, (flags & GMEM_ZEROINIT) != 0);
+    bool mapped = false;
+    void* data = allocBytes(bytes, (flags & GMEM_ZEROINIT) != 0, &mapped);
     if (!data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    auto* b = new Block{data, bytes, flags, 0};
+    auto* b = new Block{data, bytes, flags, 0, mapped};
     if (flags & GMEM_MOVEABLE) {
         blocks()[b] = b;
         return b;
@@ -82,14 +93,33 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    void* data = std::realloc(b->data, bytes ? bytes : 1);
+    void* data = nullptr;
+    bool mapped = b->mapped;
+    if (b->mapped && bytes > 0) {
+        data = Platform_RemapBlock(b->data, b->size, bytes);  // new bytes zero
+    } else if (!b->mapped && Platform_IsLargeBlock(bytes)) {
+        data = allocBytes(bytes, (flags & GMEM_ZEROINIT) != 0, &mapped);
+        if (data) {
+            std::memcpy(data, b->data, b->size < bytes ? b->size : bytes);
+            std::free(b->data);
+        }
+    } else {
+        if (b->mapped) {  // emptied: the heap's smallest block
+            data = std::malloc(1);
+            if (data)
+                Platform_UnmapBlock(b->data, b->size);
+        } else {
+            data = std::realloc(b->data, bytes ? bytes : 1);
+        }
+        mapped = false;
+        if (data && (flags & GMEM_ZEROINIT) && bytes > b->size)
+            std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
+    }
     if (!data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    Platform_AdviseLargeBlock(data, bytes);
-    if ((flags & GMEM_ZEROINIT) && bytes > b->size)
-        std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
+    b->mapped = mapped;
     if (!movable) {
         blocks().erase(b->data);
         blocks()[data] = b;
@@ -166,7 +196,7 @@ HGLOBAL GlobalFree(HGLOBAL mem)
         return mem;
     }
     blocks().erase(mem);
-    std::free(b->data);
+    freeBytes(*b);
     delete b;
     return nullptr;
 }

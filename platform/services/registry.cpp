@@ -1,7 +1,9 @@
 // The registry: a tree of keys with raw typed values under the three roots,
 // kept in one store file in the user's configuration folder. Every change
 // rewrites the store through a temporary file and a rename, so the file on
-// disk is always either the old or the new store, never half of one.
+// disk is always either the old or the new store, never half of one; while
+// writes are held (start-up, quit) the changes wait and the store is written
+// once at the end. A value set to what it already holds changes nothing.
 //
 // Store file (little-endian):
 //   "VREG"  u32 format version (1)  u32 body length  u32 CRC-32 of the body
@@ -64,7 +66,10 @@ struct Key {
 
 struct Store {
     bool loaded = false;
-    std::string path;  // UTF-8
+    int holds = 0;       // Registry_HoldWrites depth
+    bool dirty = false;  // changed while held
+    DWORD writes = 0;    // store files written
+    std::string path;    // UTF-8
     std::shared_ptr<Key> roots[3];
     std::map<uintptr_t, std::shared_ptr<Key>> open;
     uintptr_t nextHandle = 0x100;
@@ -333,6 +338,7 @@ bool saveStore(Store& s)
         unlink(temp.c_str());
         return false;
     }
+    ++s.writes;
     return true;
 }
 
@@ -399,7 +405,14 @@ void markDeleted(Key& k)
         markDeleted(*sub);
 }
 
-LSTATUS saved(Store& s) { return saveStore(s) ? LSTATUS{ERROR_SUCCESS} : LSTATUS{ERROR_CANTWRITE}; }
+LSTATUS saved(Store& s)
+{
+    if (s.holds > 0) {
+        s.dirty = true;
+        return ERROR_SUCCESS;
+    }
+    return saveStore(s) ? LSTATUS{ERROR_SUCCESS} : LSTATUS{ERROR_CANTWRITE};
+}
 
 }  // namespace
 }  // namespace vplat
@@ -413,8 +426,24 @@ void Registry_UseStore(const char* path)
     Store& s = store();
     s.open.clear();
     s.path = path ? std::string(path) : defaultStorePath();
+    s.dirty = false;
     loadStore(s);
 }
+
+LSTATUS Registry_HoldWrites(BOOL hold)
+{
+    Store& s = store();
+    if (hold) {
+        ++s.holds;
+        return ERROR_SUCCESS;
+    }
+    if (s.holds == 0 || --s.holds > 0 || !s.dirty)
+        return ERROR_SUCCESS;
+    s.dirty = false;
+    return saved(s);
+}
+
+DWORD Registry_WriteCount(void) { return store().writes; }
 
 LSTATUS RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, const SECURITY_ATTRIBUTES*, PHKEY result,
                        LPDWORD disposition)
@@ -524,6 +553,9 @@ LSTATUS RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE*
     if (!v) {
         k->values.push_back(Value{name, REG_NONE, {}});
         v = &k->values.back();
+    } else if (v->type == type && v->data.size() == size &&
+               (size == 0 || std::memcmp(v->data.data(), data, size) == 0)) {
+        return ERROR_SUCCESS;  // nothing to write
     }
     v->type = type;
     v->data.assign(data, data + size);

@@ -39,6 +39,9 @@ std::string findPathNoCase(const std::string& sysPath);
 // copied, or the size needed (with zero) when the buffer is too small.
 DWORD copyOut(const std::string& text, char* buffer, DWORD size);
 
+// Drops the common-dialog answers queued and not taken (Headless_Reset).
+void forgetDialogAnswers();
+
 // Kernel objects behind HANDLE values.
 struct KernelObject {
     virtual ~KernelObject() = default;

@@ -296,6 +296,7 @@ TEST_F(CotationDrawTest, PaintPipelineAndPrintingDrawThroughTheRegisteredPainter
         return ink;
     };
     vtest::Canvas before(400, 300);
+    Draw_SetDimensionPainter(nullptr);  // as before the dimensions start, whatever a test before this one started
     Draw_PaintModel(nullptr, before.dc, &all, 0, &all);
     EXPECT_EQ(row(before, 120), 0);
     Cotation_Init();

@@ -286,6 +286,7 @@ TEST_F(CotationOpsTest, PickingCyclesAndLeavesTheFarEdgesOut)
     for (int d = 0; d < 3; d++)
         std::memcpy(l->pCotation[d].ptFrame, frame, sizeof frame);
     const int slot = Layer_GetIndex(l);
+    iCotationLastPickLayer = -1;  // no pick yet: the cycle starts at the first dimension
     int s = -1, i = -1;
     for (int expected : {0, 1, 2, 0}) {
         ASSERT_EQ(Cotation_PickAtPoint(120, 110, &s, &i), 1);

@@ -2,6 +2,7 @@
 // as the user drives them: the nodes clicked (or selected), Enter, the
 // clicks that place the dimension; the drags of the selected dimensions and
 // the style tool.
+#include <cfloat>
 #include <cmath>
 
 #include "dimensions/cds.h"
@@ -48,6 +49,9 @@ class DimensionToolTest : public vtest::ToolTest {
         vtest::ToolTest::SetUp();
         ASSERT_EQ(Skarnel_Init(), 1);
         Cotation_Init();
+        // Texts at their own size: a document read by a test before this
+        // one may have left a view scale.
+        flCotationViewScale = FLT_MAX;
         WNDCLASS wc{};
         wc.lpfnWndProc = HostProc;
         wc.lpszClassName = "CotationToolHost";

@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ class MotifTest : public vtest::HeadlessTest {
     void TearDown() override
     {
         Motif_Free(&patterns, &count);
-        std::remove(path.c_str());
         vtest::HeadlessTest::TearDown();
     }
     // Writes the text as the pattern file and reads it.
@@ -33,9 +33,9 @@ class MotifTest : public vtest::HeadlessTest {
         return Motif_ReadFile(path.c_str(), &patterns, &count);
     }
 
-    // One file per test: CTest runs the tests of this fixture side by side.
-    std::string path =
-        ::testing::TempDir() + "motif_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pat";
+    // One file per test and run: CTest runs the tests of this fixture side by side.
+    vtest::TempFolder folder{"motif"};
+    std::string path = folder.file("patterns.pat");
     Motif* patterns = nullptr;
     int count = 0;
 };

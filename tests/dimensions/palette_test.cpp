@@ -115,6 +115,11 @@ TEST_F(PaletteTest, PanelsShowByKind)
     EXPECT_LT(after.bottom - after.top, before.bottom - before.top);
     EXPECT_EQ(after.top, before.top);
     EXPECT_FALSE(Shown(DLG_COTATION_PREVIEW));
+    // Shown again, as the session had it.
+    SendMessage(Cotation_GetPaletteWindow(), WM_COMMAND, MAKEWPARAM(IDC_COT_SHOW_PREVIEW, BN_CLICKED), 0);
+    EXPECT_TRUE(Shown(DLG_COTATION_PREVIEW));
+    GetWindowRect(Cotation_GetPaletteWindow(), &after);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
 TEST_F(PaletteTest, AStyleShownReadsBackWhole)

@@ -43,6 +43,33 @@ TEST_F(AllocTest, GrowingZeroesOnlyTheNewBytes)
     EXPECT_EQ(Headless_MessageBoxCount(), 0);
 }
 
+// The same promises on both sides of the size from which blocks are
+// mappings of their own: the prefix kept and the new bytes zero, when a
+// block grows or shrinks, moves from the heap into a mapping or back; and a
+// freed mapping whose pages a new block takes over still reads zero.
+TEST_F(AllocTest, GrowingZeroesOnlyTheNewBytesAtEverySize)
+{
+    const int sizes[] = {1000, 300 << 10, (5 << 20) + 7, (700 << 10) + 13, 3 << 20, 50 << 10, 6 << 20};
+    unsigned char* block = nullptr;
+    ASSERT_EQ(AllocPtr2_(&block, 0, sizes[0], "t.cpp", 1), 1);
+    for (size_t k = 0; k + 1 < sizeof sizes / sizeof sizes[0]; ++k) {
+        const int had = sizes[k], want = sizes[k + 1];
+        std::memset(block, int(0xA0 + k), size_t(had));
+        ASSERT_EQ(AllocPtr2_(&block, had, want, "t.cpp", 2), 1) << want;
+        ASSERT_EQ(AllocPtr_Capacity(block), want);
+        for (int i = 0; i < want; i += i < 8192 || want - i < 8192 ? 1 : 4093)
+            ASSERT_EQ(block[i], i < had ? 0xA0 + k : 0) << "byte " << i << " of " << had << " -> " << want;
+    }
+    const int last = sizes[sizeof sizes / sizeof sizes[0] - 1];
+    std::memset(block, 0x5A, size_t(last));
+    ASSERT_EQ(AllocPtr2_(&block, last, 0, "t.cpp", 3), 1);
+    ASSERT_EQ(AllocPtr2_(&block, 0, last, "t.cpp", 4), 1);
+    for (int i = 0; i < last; i += 997)
+        ASSERT_EQ(block[i], 0) << i;
+    AllocPtr2_(&block, last, 0, "t.cpp", 5);
+    EXPECT_EQ(Headless_MessageBoxCount(), 0);
+}
+
 TEST_F(AllocTest, FailuresShowTheBoxAndLeaveThePointer)
 {
     struct Case {

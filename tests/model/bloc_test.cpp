@@ -18,6 +18,7 @@
 #include "model/objectdb.h"
 #include "model/utils.h"
 #include "tests/model/core_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -327,9 +328,8 @@ TEST_F(BlocTest, SelectFlagSelectsThePastedNodes)
 TEST_F(BlocTest, FileFormRoundTripKeepsNamesAndLeavesTheFileAfterTheBloc)
 {
     Layer* l = Square(2);
-    char dir[MAX_PATH] = {};
-    GetTempPath(MAX_PATH, dir);
-    std::string path = std::string(dir) + "velmora_bloc_test.blc";
+    vtest::TempFolder folder("bloc");
+    const std::string path = folder.file("bloc_test.blc");
     HANDLE f = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     l->uFlags |= LAYER_BLOC_MARK;
@@ -370,9 +370,8 @@ TEST_F(BlocTest, OwnListsOfWholeLayersAreSizedWrittenAndReadBack)
             Facet_Add(l, 1, 9, 3, 0, 1, 2, 0, nullptr, 0, 0);
         l->uFlags |= LAYER_BLOC_MARK;
     }
-    char dir[MAX_PATH] = {};
-    GetTempPath(MAX_PATH, dir);
-    std::string path = std::string(dir) + "velmora_bloc_lists.blc";
+    vtest::TempFolder folder("bloc");
+    const std::string path = folder.file("bloc_lists.blc");
     HANDLE f = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     void* bloc = nullptr;

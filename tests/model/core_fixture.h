@@ -11,6 +11,7 @@
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/layer.h"
+#include "model/layerwin.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/vector.h"
@@ -19,6 +20,7 @@
 #include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/kept.h"
 #include "views/draw.h"
 #include "views/pov.h"
 
@@ -26,6 +28,9 @@ namespace coretest {
 
 class ModelTest : public vtest::HeadlessTest {
   protected:
+    // The layer window's layout, which renumbering through the connected
+    // model changes.
+    vtest::Kept<int, int> keptTiles{iLayerTilesPerRow, iLayerTileGap};
     void SetUp() override
     {
         vtest::HeadlessTest::SetUp();
@@ -34,6 +39,10 @@ class ModelTest : public vtest::HeadlessTest {
         Layer_FreeTable();
         ASSERT_EQ(Layer_InitTable(), 1);
         iLayerMode = LAYER_MODE_ALL;
+        // The current view as a fresh process has it, whatever the test
+        // before this one pointed it at.
+        povPers = Pov{};
+        pCurPov = &povPers;
         bBeep = 1;
     }
     void TearDown() override

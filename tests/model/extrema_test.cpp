@@ -132,15 +132,24 @@ TEST_F(ExtremaTest, PointLevelWithTheEyeProjectsToFinitePixels)
 {
     iLastShow = VIEW_PERSPECTIVE;
     LookAt(0, 0, 10, 0, 0, 0);
-    // Beside the eye: depth exactly 0.
-    Node n = Project(3, 4, 10);
-    EXPECT_TRUE(std::isfinite(n.sx) && std::isfinite(n.sy));
-    EXPECT_GT(std::fabs(n.sx - 100.0f) + std::fabs(n.sy - 50.0f), 10000.0f);
-    // The parallel camera with no distance gives finite pixels too.
+    // Beside the eye: depth exactly 0, taken a millionth of the distance
+    // ahead. Straight down at azimuth 0 the camera's right is +y and its up
+    // -x: the point is 4 to the right and 3 down, and the screen distance
+    // of 500 puts it 500 / (1e-6 x 10) pixels per unit from the centre.
+    ASSERT_EQ(povPers.flAzimuth, 0.0f);
+    float cam[3];
+    Node n = Project(3, 4, 10, cam);
+    EXPECT_EQ(cam[2], 0.0f);
+    EXPECT_NEAR(cam[0], 4.0f, 1e-5f);
+    EXPECT_NEAR(cam[1], -3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(n.sx, 100.0f + 4.0f * 5e7f);
+    EXPECT_FLOAT_EQ(n.sy, 50.0f + 3.0f * 5e7f);
+    // The parallel camera with no distance: a millionth of a unit.
     povPers.uFlags |= POV_PARALLEL;
     povPers.flDistance = 0.0f;
     n = Project(3, 4, 0);
-    EXPECT_TRUE(std::isfinite(n.sx) && std::isfinite(n.sy));
+    EXPECT_FLOAT_EQ(n.sx, 100.0f + 4.0f * 5e8f);
+    EXPECT_FLOAT_EQ(n.sy, 50.0f + 3.0f * 5e8f);
 }
 
 TEST_F(ExtremaTest, HiddenNodesLeaveNoScreenBox)

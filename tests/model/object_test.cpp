@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,37 @@ TEST_F(ObjectTest, OpenNameCacheNumbersWithoutLookingAtTheModel)
     EXPECT_EQ(Name(0), "EXT");
 }
 
+// Outside a scope names and ids come from what the layers of the range hold
+// now: a rename its writer reports, a deletion, an undone add and another
+// layer's objects all count.
+TEST_F(ObjectTest, NamesFollowRenamesDeletionsAndUndoOutsideAScope)
+{
+    Add("OBJ", {0});
+    Add("OBJ", {1});
+    Add("OBJ", {2});
+    std::snprintf(l->pObject[2].szName, sizeof l->pObject[2].szName, "PART");  // as the object manager renames
+    Object_IndexDrop(l);
+    EXPECT_EQ(Name(Add("OBJ", {3})), "OBJ#002");
+    EXPECT_EQ(Name(Add("PART", {4})), "PART#001");
+    Object_Delete(l, 0);  // the first "OBJ" goes
+    EXPECT_EQ(Name(Add("OBJ", {5})), "OBJ");
+
+    Layer* other = LayerWithNodes(1, 2);
+    ASSERT_NE(Object_Add(other, "OBJ#007", NodeList({0}), 1, 0, 0), nullptr);
+    EXPECT_STREQ(other->pObject[0].szName, "OBJ#007");
+    EXPECT_EQ(Name(Add("OBJ", {6})), "OBJ#008");
+    EXPECT_EQ(l->pObject[l->iNbObject - 1].iId, 8);
+
+    iNbUndoMax = 10;
+    ASSERT_EQ(Undo_Init(), 1);
+    iUndoMemoryMax = int64_t(1) << 30;
+    ASSERT_EQ(Undo_AddToUndo(l->iNum, 1, 373, 1, UNDO_OBJECTS, 1), UNDO_PUSHED);
+    EXPECT_EQ(Name(Add("UNDONE", {7})), "UNDONE");
+    Undo_UndoGroup(0);
+    EXPECT_EQ(Name(Add("UNDONE", {8})), "UNDONE");
+    Undo_Free();
+}
+
 TEST_F(ObjectTest, IdsFollowTheLargestIdOfTheModel)
 {
     Add("A", {0});
@@ -92,6 +124,7 @@ TEST_F(ObjectTest, IdsFollowTheLargestIdOfTheModel)
     EXPECT_EQ(l->pObject[0].iId, 1);
     EXPECT_EQ(l->pObject[1].iId, 2);
     l->pObject[0].iId = 40;
+    Object_IndexDrop(l);  // a change in place, reported as the program's own writers report theirs
     Add("C", {2});
     EXPECT_EQ(l->pObject[2].iId, 41);
 }
@@ -196,10 +229,13 @@ TEST_F(ObjectTest, AScopeRelatesObjectsAsWithoutIt)
         {{2, 3, 4}, 0},
         {{1}, 0},
     };
-    auto run = [&](Layer* layer, bool scope) {
+    // fresh: the index of the layer's objects is made again before each step.
+    auto run = [&](Layer* layer, bool scope, bool fresh = false) {
         if (scope)
             Object_NameCacheScope(1);
         for (const Step& s : steps) {
+            if (fresh)
+                Object_IndexDrop(layer);
             if (s.nodes == std::vector<int>{-1}) {
                 Object_Delete(layer, 1);
             } else if (s.nodes == std::vector<int>{-2}) {
@@ -220,13 +256,20 @@ TEST_F(ObjectTest, AScopeRelatesObjectsAsWithoutIt)
             Object_NameCacheScope(0);
     };
     Layer* plain = LayerWithNodes(1, 10);
+    Layer* fresh = LayerWithNodes(2, 10);
     run(plain, false);
     run(l, true);
+    run(fresh, false, true);
     ASSERT_EQ(l->iNbObject, plain->iNbObject);
+    ASSERT_EQ(fresh->iNbObject, plain->iNbObject);
     for (int i = 0; i < l->iNbObject; i++) {
         const Object& a = plain->pObject[i];
+        const Object& f = fresh->pObject[i];
         EXPECT_EQ(Children(i), std::vector<int>(a.pChild, a.pChild + a.iNbChild)) << "object " << i;
         EXPECT_EQ(Root(i), (a.uFlags & OBJECT_ROOT) != 0) << "object " << i;
+        EXPECT_EQ(std::vector<int>(f.pChild, f.pChild + f.iNbChild), std::vector<int>(a.pChild, a.pChild + a.iNbChild))
+            << "object " << i;
+        EXPECT_EQ(f.uFlags & OBJECT_ROOT, a.uFlags & OBJECT_ROOT) << "object " << i;
     }
 }
 

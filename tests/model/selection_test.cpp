@@ -80,6 +80,42 @@ TEST_F(SelectionTest, BatchAddMatchesOneByOne)
     }
 }
 
+// A run gives the list one call per node gives, past the length where it
+// marks nodes instead of searching the list, with entries toggled off on the
+// way, duplicates, nodes appended to the layer meanwhile and -1 for the last.
+TEST_F(SelectionTest, RunMatchesOneByOne)
+{
+    Random_Seed(23);
+    Layer* one = LayerWithNodes(0, 20);
+    Layer* run = LayerWithNodes(1, 20);
+    for (int round = 0; round < 100; round++) {
+        for (int i = Random_Int(50); i > 0; i--) {
+            int n = Random_Int(20);
+            Selection_AddNode(one, n, 0, 0, 0);
+            Selection_AddNode(run, n, 0, 0, 0);
+        }
+        {
+            SelectionRun r(run);
+            for (int i = Random_Int(120); i > 0; i--) {
+                if (Random_Int(40) == 0) {
+                    Node_Add(one, 0, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+                    Node_Add(run, 0, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+                }
+                const int n = Random_Int(one->iNbNode + 1) - 1;
+                const int toggle = Random_Int(2), checkDup = Random_Int(4) != 0 ? 1 : 0;
+                ASSERT_EQ(r.Add(n, 0, toggle, checkDup), Selection_AddNode(one, n, 0, toggle, checkDup))
+                    << "round " << round;
+                const int probe = Random_Int(one->iNbNode);
+                ASSERT_EQ(r.Listed(probe), Node_FindInSelection(Layer_GetIndex(one), probe, nullptr) == 1)
+                    << "round " << round << ", node " << probe;
+            }
+        }
+        ASSERT_EQ(Selection(run), Selection(one)) << "round " << round;
+        EXPECT_EQ(run->pSelection == nullptr, one->pSelection == nullptr) << "round " << round;
+        Selection_Free(nullptr);
+    }
+}
+
 TEST_F(SelectionTest, BatchAddStopsAtTheFirstNodeOutsideTheLayer)
 {
     Layer* l = LayerWithNodes(0, 4);

@@ -19,7 +19,23 @@
 
 namespace {
 
-using UtilsTest = vtest::HeadlessTest;
+// The helpers as a program without the upper layers has them: the model's
+// hooks at their defaults, whatever a test before this one connected.
+class UtilsTest : public vtest::HeadlessTest {
+  protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        saved = Model_Hooks();
+        Model_Hooks() = Model_DefaultHooks();
+    }
+    void TearDown() override
+    {
+        Model_Hooks() = saved;
+        HeadlessTest::TearDown();
+    }
+    ModelHooks saved{};
+};
 
 TEST_F(UtilsTest, LsRotatesFiveBuffers)
 {

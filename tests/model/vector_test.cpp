@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "model/random.h"
 #include "model/utils.h"
 #include "platform/headless.h"
 #include "tests/model/core_fixture.h"
@@ -67,6 +68,72 @@ TEST_F(VectorTest, ReuseTableFindsWhatTheScanFinds)
     EXPECT_EQ(l->iNbVector, 4);
 }
 
+// A deletion made up for by an append between two adds leaves the count as
+// the table knew it, with every later segment one place down.
+TEST_F(VectorTest, ReuseTableSeesADeletionHiddenByAnAppend)
+{
+    Layer* l = LayerWithNodes(0, 8);
+    VectorReuse reuse(l, true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reuse.Add(i, i + 1), i);
+    ASSERT_EQ(Vector_DeleteAt(l, 0), 1);
+    EXPECT_EQ(Vector_Add(l, 6, 7, 0, nullptr, 0, 0), 3);
+    EXPECT_EQ(reuse.Add(7, 6), 3);
+    EXPECT_EQ(reuse.Add(3, 4), 2);
+    EXPECT_EQ(reuse.Add(0, 1), 4);
+    EXPECT_EQ(l->iNbVector, 5);
+}
+
+// Through a long run the table answers as the scan does, while others
+// append segments (duplicates among them), delete some, turn some round or
+// move one so that the table's entry for it goes stale.
+TEST_F(VectorTest, ReuseTableFollowsTheLayerThroughOtherChanges)
+{
+    Random_Seed(31);
+    Layer* scanned = LayerWithNodes(0, 40);
+    Layer* tabled = LayerWithNodes(1, 40);
+    VectorReuse reuse(tabled, true);
+    for (int step = 0; step < 3000; ++step) {
+        const int a = Random_Int(11) - 1, b = Random_Int(11) - 1;  // -1: the last node
+        switch (Random_Int(12)) {
+        case 0:
+            ASSERT_EQ(Vector_Add(tabled, a, b, 0, nullptr, 0, 0), Vector_Add(scanned, a, b, 0, nullptr, 0, 0));
+            break;
+        case 1:
+            if (scanned->iNbVector > 0) {
+                const int k = Random_Int(scanned->iNbVector);
+                Vector_DeleteAt(scanned, k);
+                Vector_DeleteAt(tabled, k);
+            }
+            break;
+        case 2:
+            if (scanned->iNbVector > 0) {
+                const int k = Random_Int(scanned->iNbVector);
+                std::swap(scanned->pVector[k].a, scanned->pVector[k].b);
+                std::swap(tabled->pVector[k].a, tabled->pVector[k].b);
+            }
+            break;
+        case 3:
+            // A segment moved in place to a node no add asks for (the one
+            // before the last): the table's entry for it is stale.
+            if (scanned->iNbVector > 0) {
+                for (Layer* l : {scanned, tabled})
+                    for (int n = 0; n < 2; ++n)
+                        Node_Add(l, 0, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);
+                const int k = Random_Int(scanned->iNbVector);
+                scanned->pVector[k].b = tabled->pVector[k].b = scanned->iNbNode - 2;
+            }
+            break;
+        default: ASSERT_EQ(reuse.Add(a, b), Vector_Add(scanned, a, b, 0, nullptr, 1, 0)) << "step " << step;
+        }
+    }
+    ASSERT_EQ(tabled->iNbVector, scanned->iNbVector);
+    for (int i = 0; i < scanned->iNbVector; ++i) {
+        EXPECT_EQ(tabled->pVector[i].a, scanned->pVector[i].a) << i;
+        EXPECT_EQ(tabled->pVector[i].b, scanned->pVector[i].b) << i;
+    }
+}
+
 TEST_F(VectorTest, NodeDeletionKeepsSurvivorsWithTheirOwnFlags)
 {
     Layer* l = LayerWithNodes(0, 3);
@@ -114,13 +181,17 @@ TEST_F(VectorTest, StylesOfSelectedSegments)
     EXPECT_FALSE(l->pVector[3].uFlags & VECTOR_SELECTED);
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_STANDARD);
 
+    // Half-lines alternate their ray from one segment to the next; the side
+    // of the first one continues the alternation of the session.
     Vector_SetSelectedStyle(VECTOR_STYLE_HALF_LINE);
-    EXPECT_EQ(l->pVector[0].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), static_cast<uint32_t>(VECTOR_RAY_B));
-    EXPECT_EQ(l->pVector[1].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), static_cast<uint32_t>(VECTOR_RAY_A));
-    EXPECT_EQ(l->pVector[2].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), static_cast<uint32_t>(VECTOR_RAY_B));
+    const uint32_t first = l->pVector[0].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B);
+    ASSERT_TRUE(first == VECTOR_RAY_A || first == VECTOR_RAY_B) << first;
+    const uint32_t other = first ^ (VECTOR_RAY_A | VECTOR_RAY_B);
+    EXPECT_EQ(l->pVector[1].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), other);
+    EXPECT_EQ(l->pVector[2].uFlags & (VECTOR_RAY_A | VECTOR_RAY_B), first);
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_HALF_LINE);
 
-    l->pVector[1].uFlags |= VECTOR_RAY_B;
+    l->pVector[1].uFlags |= VECTOR_RAY_A | VECTOR_RAY_B;  // a whole line among half-lines
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_MIXED);
     Vector_SetSelectedStyle(VECTOR_STYLE_LINE);
     EXPECT_EQ(Vector_GetSelectedStyle(), VECTOR_STYLE_LINE);

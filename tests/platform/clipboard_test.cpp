@@ -3,8 +3,8 @@
 // system clipboard as UTF-8 when SDL runs (checked from a second process).
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "platform/winsvc.h"
+#include "tests/support/needs.h"
+#include "tests/support/temp_folder.h"
 
-// The second process starts SDL's X11 video, which connects to D-Bus; the
-// read buffer of that connection (1,032 bytes from _dbus_read, through
-// SDL_Init) lives until the process ends. The library has no frame pointers,
-// so the leak's stack stops inside it and only its module name can match.
+// SDL's X11 video connects to D-Bus; the read buffer of that connection
+// (1,032 bytes from _dbus_read, through SDL_Init) lives until the process
+// ends. The library has no frame pointers, so the leak's stack stops inside
+// it and only its module name can match.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
@@ -131,73 +133,42 @@ TEST(Clipboard, RefusesWritesWhenClosedAndForeignHandles)
 
 // ---- the system clipboard under an X server ----------------------------------
 
-// The second process: reads the system clipboard through SDL (or, when the
-// environment names a format, that format through the layer) and writes the
-// bytes it got into the file named by the environment.
-TEST(ClipboardSecondProcess, Reads)
-{
-    const char* out = std::getenv("VELMORA_CLIPBOARD_CHILD_OUT");
-    if (!out)
-        GTEST_SKIP() << "runs as the second process of the system clipboard tests";
-    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-    std::ofstream file(out, std::ios::binary);
-    if (const char* format = std::getenv("VELMORA_CLIPBOARD_CHILD_FORMAT")) {
-        ASSERT_TRUE(OpenClipboard(nullptr));
-        if (HANDLE h = GetClipboardData(RegisterClipboardFormat(format))) {
-            const std::vector<BYTE> bytes = bytesOf(h);
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        CloseClipboard();
-    } else {
-        char* text = SDL_GetClipboardText();
-        file << (text ? text : "");
-        SDL_free(text);
-    }
-    file.close();
-    SDL_Quit();
-}
-
+// An Xvfb server of the test's own. The server picks a free display number
+// itself (-displayfd) and writes it once it listens, so neither a number
+// taken by another run nor a slow start can be mistaken for readiness.
 class XServer {
   public:
     XServer()
     {
-        if (const char* d = std::getenv("DISPLAY"); d && *d) {
-            ready_ = true;
+        int ready[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(ready) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        if (pid_ < 0) {
+            close(ready[0]);
             return;
         }
-        if (access("/usr/bin/Xvfb", X_OK) != 0)
-            return;
-        // A display of our own that no other server holds: the scripts'
-        // servers sit below 300, and a server that finds its number taken
-        // between the check and the start exits, so the next one is tried.
-        int number = 300 + getpid() % 300;
-        for (int attempt = 0; attempt < 20 && !ready_; ++attempt, number = 300 + (number - 299) % 300) {
-            const std::string n = std::to_string(number);
-            const std::string socket = "/tmp/.X11-unix/X" + n, lock = "/tmp/.X" + n + "-lock";
-            if (access(socket.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0)
-                continue;
-            display_ = ":" + n;
-            const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-screen", "0",
-                                  "640x480x24",    "-nolisten",      "tcp",     nullptr};
-            pid_ = static_cast<pid_t>(Process_Start(argv));
-            for (int i = 0; i < 200 && pid_ > 0; ++i) {
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                    pid_ = 0;  // it found the display taken
-                    break;
-                }
-                struct stat st;
-                if (stat(socket.c_str(), &st) == 0) {
-                    setenv("DISPLAY", display_.c_str(), 1);
-                    ready_ = true;
-                    break;
-                }
-                usleep(20000);
-            }
-            if (!ready_ && pid_ > 0) {  // started but never listened
-                kill(pid_, SIGTERM);
-                waitpid(pid_, nullptr, 0);
-                pid_ = 0;
-            }
+        // The number arrives once the server accepts connections; a server
+        // that dies first closes the pipe.
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, kStartMs) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (c == '\n' && !number.empty()) {
+            display_ = ":" + number;
+            setenv("DISPLAY", display_.c_str(), 1);
+        } else {
+            problem_ = "Xvfb did not report a display within " + std::to_string(kStartMs / 1000) + " s";
         }
     }
     ~XServer()
@@ -205,70 +176,71 @@ class XServer {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
-            unsetenv("DISPLAY");
         }
+        if (!display_.empty())
+            unsetenv("DISPLAY");
     }
-    bool ready() const { return ready_; }
+    bool ready() const { return !display_.empty(); }
+    // Why the server is not ready.
+    std::string problem() const { return pid_ > 0 ? problem_ : "Xvfb (the xvfb package) is not installed"; }
 
   private:
-    std::string display_;
+    static constexpr int kStartMs = 30000;
     pid_t pid_ = 0;
-    bool ready_ = false;
+    std::string display_, problem_;
 };
 
-// Runs this test program again as the second process and returns what it read.
-std::string readInSecondProcess(const char* format)
+// Starts the reader program as the second process and returns what it read;
+// SDL events are pumped meanwhile so that this process answers its
+// selection requests.
+std::string readInSecondProcess(const std::string& folder, const char* format)
 {
-    const std::string out = ::testing::TempDir() + "clipboard_child_" + std::to_string(getpid());
+    const std::string out = folder + "/read";
     std::remove(out.c_str());
-    setenv("VELMORA_CLIPBOARD_CHILD_OUT", out.c_str(), 1);
-    if (format)
-        setenv("VELMORA_CLIPBOARD_CHILD_FORMAT", format, 1);
-    char self[4096];
-    if (GetModuleFileName(nullptr, self, sizeof self) == 0)
-        return "<no program>";
-    const char* argv[] = {self, "--gtest_filter=ClipboardSecondProcess.Reads", nullptr};
+    const char* argv[] = {VELMORA_CLIPBOARD_READER, out.c_str(), format, nullptr};
     const auto child = static_cast<pid_t>(Process_Start(argv));
-    unsetenv("VELMORA_CLIPBOARD_CHILD_OUT");
-    unsetenv("VELMORA_CLIPBOARD_CHILD_FORMAT");
-    if (child <= 0)
+    if (child <= 0) {
+        ADD_FAILURE() << "cannot start " << VELMORA_CLIPBOARD_READER;
         return "<not started>";
-    // Answer the child's selection requests while it waits.
-    int status = 0;
-    for (int i = 0; i < 1000; ++i) {
-        SDL_PumpEvents();
-        if (waitpid(child, &status, WNOHANG) == child)
-            break;
-        usleep(10000);
     }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 6000 && !ended; ++i) {
+        SDL_PumpEvents();
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            usleep(10000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the reader did not end within a minute";
+        return "<no answer>";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader failed: status " << status;
     std::ifstream in(out, std::ios::binary);
-    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(out.c_str());
-    return got;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class ClipboardSystem : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (std::getenv("VELMORA_CLIPBOARD_CHILD_OUT"))
-            GTEST_SKIP();
-        if (!x_.ready())
-            GTEST_SKIP() << "no X server and no Xvfb";
-        runtime_ = ::testing::TempDir() + "clipboard_runtime_" + std::to_string(getpid());
-        mkdir(runtime_.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        VTEST_NEED(x_.ready(), x_.problem());
+        ASSERT_FALSE(folder_.path().empty());
+        // The clipboard offer of the other Velmora lies in the runtime folder.
+        setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     }
     void TearDown() override
     {
         if (SDL_WasInit(SDL_INIT_VIDEO))
             SDL_Quit();
-        if (!runtime_.empty())
-            std::system(("rm -rf '" + runtime_ + "'").c_str());
+        unsetenv("XDG_RUNTIME_DIR");
     }
+    std::string read(const char* format) { return readInSecondProcess(folder_.path(), format); }
     XServer x_;
-    std::string runtime_;
+    vtest::TempFolder folder_{"clipboard"};
 };
 
 TEST_F(ClipboardSystem, BlocReachesAnotherVelmoraAndDamagedOffersAreIgnored)
@@ -281,15 +253,15 @@ TEST_F(ClipboardSystem, BlocReachesAnotherVelmoraAndDamagedOffersAreIgnored)
     EmptyClipboard();
     ASSERT_NE(nullptr, SetClipboardData(format, blockWith(bloc)));
     CloseClipboard();
-    EXPECT_EQ(std::string(bloc.begin(), bloc.end()), readInSecondProcess("VELMORA NT"));
+    EXPECT_EQ(std::string(bloc.begin(), bloc.end()), read("VELMORA NT"));
 
     // Cut in half, the offer is refused by the other process; ours still holds the Bloc.
-    const std::string shared = runtime_ + "/velmora-clipboard";
+    const std::string shared = folder_.file("velmora-clipboard");
     std::ifstream in(shared, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), bloc.size());
     std::ofstream(shared, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
-    EXPECT_EQ("", readInSecondProcess("Velmora NT"));
+    EXPECT_EQ("", read("Velmora NT"));
     EXPECT_TRUE(IsClipboardFormatAvailable(format));
 
     // Once another program copies text, the Bloc is gone here too.
@@ -305,7 +277,7 @@ TEST_F(ClipboardSystem, TextReachesSystemClipboardAsUtf8)
     ASSERT_NE(nullptr, SetClipboardData(CF_TEXT, blockWith(std::vector<BYTE>(calque, calque + sizeof calque))));
     CloseClipboard();
 
-    EXPECT_EQ("Calque \xC3\xA9", readInSecondProcess(nullptr));
+    EXPECT_EQ("Calque \xC3\xA9", read(nullptr));
 
     // And text another program puts there arrives in Windows-1252 with CR LF.
     ASSERT_EQ(0, SDL_SetClipboardText("Nouveau\n\xC3\xA9t\xC3\xA9"));

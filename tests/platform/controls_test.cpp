@@ -1037,6 +1037,7 @@ TEST_F(ControlsTest, EveryClassIsRegisteredAndCanBeSubclassed)
         DestroyWindow(c);
     }
     HWND edit = make("EDIT", "", WS_BORDER, 10, 10, 80, 20, 98);
+    gSubclassCalls = 0;
     gOriginal =
         reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
     SetFocus(edit);

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/picture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -178,7 +178,8 @@ TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles)
     HGDIOBJ old = SelectObject(dc, bm);
     SetPixel(dc, 4, 0, RGB(1, 2, 3));
     SelectObject(dc, old);
-    std::string path = (std::filesystem::temp_directory_path() / "velmora_gdi_roundtrip.bmp").string();
+    vtest::TempFolder folder("gdi_bitmap");
+    const std::string path = folder.file("roundtrip.bmp");
     ASSERT_TRUE(Bmp_WriteFile(bm, path.c_str()));
     HBITMAP back = Bmp_ReadFile(path.c_str());
     ASSERT_NE(back, nullptr);
@@ -197,7 +198,7 @@ TEST(GdiBitmap, BmpFileRoundTripAndDamagedFiles)
     huge[18] = huge[19] = huge[20] = 0x7F;
     huge[22] = huge[23] = huge[24] = 0x7F;
     EXPECT_EQ(Bmp_ReadMemory(huge.data(), huge.size()), nullptr);
-    std::remove(path.c_str());
+
     DeleteObject(back);
     DeleteObject(bm);
     DeleteDC(dc);

@@ -5,20 +5,40 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "tests/support/picture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// While references are being rewritten, this test still compares: the
+// harness's own behaviour is what it checks.
+class NoReferenceUpdate {
+  public:
+    NoReferenceUpdate()
+    {
+        if (const char* update = std::getenv("VELMORA_UPDATE_REFERENCES"))
+            saved_ = update;
+        unsetenv("VELMORA_UPDATE_REFERENCES");
+    }
+    ~NoReferenceUpdate()
+    {
+        if (!saved_.empty())
+            setenv("VELMORA_UPDATE_REFERENCES", saved_.c_str(), 1);
+    }
+
+  private:
+    std::string saved_;
+};
+
 TEST(GdiPicture, MismatchIsCountedAndLeavesActualAndDifferencePictures)
 {
-    if (std::getenv("VELMORA_UPDATE_REFERENCES"))
-        GTEST_SKIP() << "references are being rewritten";
-    fs::path dir = fs::temp_directory_path() / "velmora_picture_test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    NoReferenceUpdate comparing;
+    vtest::TempFolder folder("picture");
+    const fs::path dir = folder.path();
     vtest::Picture ref;
     ref.width = 4;
     ref.height = 3;
@@ -48,7 +68,6 @@ TEST(GdiPicture, MismatchIsCountedAndLeavesActualAndDifferencePictures)
     ::testing::AssertionResult missing = vtest::matchesReference(act, (dir / "none.png").string());
     EXPECT_FALSE(missing);
     EXPECT_NE(std::string(missing.message()).find("VELMORA_UPDATE_REFERENCES"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/wingdi.h"
 #include "platform/winsvc.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -123,8 +124,7 @@ TEST_F(PrintingTest, TwoPagesReachThePdfWithTheirLinesInPlace)
     DeleteObject(pen);
     DeleteDC(hdc);
 
-    if (access("/usr/bin/pdftoppm", X_OK) != 0)
-        GTEST_SKIP() << "pdftoppm is not installed";
+    VTEST_NEED(access("/usr/bin/pdftoppm", X_OK) == 0, "pdftoppm (poppler-utils) is not installed");
     const std::string prefix = pdf_ + ".page";
     const std::string command = "/usr/bin/pdftoppm -r 30 '" + pdf_ + "' '" + prefix + "'";
     ASSERT_EQ(0, std::system(command.c_str()));

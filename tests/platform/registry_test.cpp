@@ -1,5 +1,6 @@
 // The registry store: values survive a restart byte for byte, short buffers
-// get the first bytes and the full size, damaged store files are set aside.
+// get the first bytes and the full size, damaged store files are set aside,
+// held writes go to the file once, and only when something changed.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -295,6 +296,69 @@ TEST_F(RegistryTest, StoreIsReplacedWholeWithoutLeftovers)
         closedir(d);
     }
     EXPECT_EQ(1, files) << "only the store itself, no temporary files";
+}
+
+// Start-up and quit hold the writes: the store file is written once when
+// the last hold ends, with everything changed meanwhile, and not at all when
+// nothing changed (a value set to what it holds changes nothing).
+TEST_F(RegistryTest, HeldWritesGoToTheFileOnceAndOnlyForAChange)
+{
+    HKEY key = openVelmora();
+    const DWORD one = 1, two = 2;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "A", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
+    const DWORD start = Registry_WriteCount();
+
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "A", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
+    EXPECT_EQ(start, Registry_WriteCount()) << "the same value again";
+
+    Registry_HoldWrites(TRUE);
+    Registry_HoldWrites(TRUE);
+    HKEY sub = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKey(key, "Sub", &sub));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(sub, "B", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "A", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteValue(sub, "B"));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(sub, "C", 0, REG_SZ, reinterpret_cast<const BYTE*>("c"), 2));
+    EXPECT_EQ(ERROR_SUCCESS, Registry_HoldWrites(FALSE));
+    EXPECT_EQ(start, Registry_WriteCount()) << "an inner hold ends";
+    EXPECT_EQ(ERROR_SUCCESS, Registry_HoldWrites(FALSE));
+    EXPECT_EQ(start + 1, Registry_WriteCount());
+    RegCloseKey(sub);
+    RegCloseKey(key);
+
+    Registry_HoldWrites(TRUE);
+    key = openVelmora();
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "A", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4));
+    RegCloseKey(key);
+    EXPECT_EQ(ERROR_SUCCESS, Registry_HoldWrites(FALSE));
+    EXPECT_EQ(start + 1, Registry_WriteCount()) << "nothing changed";
+    EXPECT_EQ(ERROR_SUCCESS, Registry_HoldWrites(FALSE)) << "a release without a hold";
+
+    Registry_UseStore(path_.c_str());  // what the file holds
+    key = openVelmora();
+    DWORD value = 0, size = 4;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, "A", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
+    EXPECT_EQ(2u, value);
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKey(key, "Sub", &sub));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueEx(sub, "B", nullptr, nullptr, nullptr, &size));
+    char text[4] = "";
+    size = sizeof text;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(sub, "C", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size));
+    EXPECT_STREQ("c", text);
+    RegCloseKey(sub);
+    RegCloseKey(key);
+}
+
+// A held write that cannot reach the file says so when the hold ends.
+TEST_F(RegistryTest, HeldWriteThatFailsIsReportedAtTheEnd)
+{
+    const std::string blocked = dir_ + "/not-a-folder";
+    std::ofstream(blocked) << "x";
+    Registry_UseStore((blocked + "/registry.dat").c_str());
+    Registry_HoldWrites(TRUE);
+    HKEY key = openVelmora();
+    RegCloseKey(key);
+    EXPECT_EQ(ERROR_CANTWRITE, Registry_HoldWrites(FALSE));
 }
 
 }  // namespace

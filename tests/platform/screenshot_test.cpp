@@ -1,13 +1,11 @@
 // The headless screen written as a PNG picture.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-
 #include "platform/headless.h"
 #include "platform/windows.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -26,11 +24,11 @@ TEST_F(ScreenshotTest, PictureHoldsWhatTheScreenShows)
     FillRect(dc, &r, red);
     DeleteObject(red);
     ReleaseDC(hwnd, dc);
-    const std::string path = (std::filesystem::temp_directory_path() / "velmora_screenshot_test.png").string();
+    vtest::TempFolder folder("screenshot");
+    const std::string path = folder.file("screen.png");
     ASSERT_TRUE(Headless_SaveScreenshot(path.c_str()));
     vtest::Picture p;
     ASSERT_TRUE(vtest::loadPng(path, &p));
-    std::remove(path.c_str());
     EXPECT_EQ(p.width, 64);
     EXPECT_EQ(p.height, 48);
     EXPECT_EQ(p.at(10, 5), 0xFF0000u);

@@ -110,6 +110,7 @@ TEST_F(WindowTest, PostedMessagesKeepTheirOrderAndSentOnesReturnAtOnce)
 TEST_F(WindowTest, NestedLoopReceivesPostedMessagesAndEndsOnItsPrivateMessage)
 {
     static std::vector<UINT> inner;
+    inner.clear();
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
     wc.lpszClassName = "VTestNested";
@@ -378,6 +379,7 @@ TEST_F(WindowTest, SubclassSeesEveryMessageFirstAndReachesTheOriginal)
     HWND top = makeTop();
     static WNDPROC original;
     static std::vector<UINT> seen;
+    seen.clear();
     original = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
         top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
             seen.push_back(m);

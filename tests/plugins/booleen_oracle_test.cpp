@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/plugins/booleen_fixture.h"
+#include "tests/support/needs.h"
 
 #ifdef VELMORA_HAVE_CGAL
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -123,7 +124,10 @@ TEST_F(BoolOracleTest, VolumesAgreeWithCorefinement)
 
 #else
 
-TEST(BoolOracleTest, VolumesAgreeWithCorefinement) { GTEST_SKIP() << "CGAL is not installed"; }
+TEST(BoolOracleTest, VolumesAgreeWithCorefinement)
+{
+    VTEST_NEED(false, "CGAL was not found when the tests were configured (libcgal-dev)");
+}
 
 #endif
 

@@ -171,7 +171,7 @@ TEST_F(KeysTest, EditorCancelPutsBackTheKeysAndGesturesOfItsOpening)
             DrawRightStroke(dlg);
         },
         [](HWND dlg) { Click(dlg, kStrokeCreate); },
-        [this](HWND dlg) {
+        [](HWND dlg) {
             ASSERT_TRUE(Accelerator_GetStroke(RowOf(396)));
             EXPECT_GE(Accelerator_GetStroke(RowOf(396))->count, 3);
             Click(dlg, IDCANCEL);

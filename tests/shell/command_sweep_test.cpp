@@ -1,8 +1,12 @@
 // Every row of the command table chosen as a user chooses it (its menu item,
 // else its key, else a stock button; the internal rows as the program sends
-// them) on a small model: refused commands beep and change nothing, the
-// others act, and no geometry changes without an undo entry unless the
-// command is one that by its nature leaves the history out.
+// them) on a small model. The rows this model gives no work to are listed
+// below with their reasons: they are refused, beep and change nothing. Every
+// other row acts without a beep and leaves a trace a user can see, so a
+// command wired to nothing (which the dispatcher refuses) fails here; and no
+// geometry changes without an undo entry unless the command by its nature
+// leaves the history out. The rows run in shards, each in a program of its
+// own, so that CTest can run them side by side.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/bloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/modelview.h"
@@ -20,6 +25,7 @@
 #include "shell/prefs.h"
 #include "skarnel/skarnel.h"
 #include "tests/shell/rules_fixture.h"
+#include "tests/support/picture.h"
 #include "tools/interactive.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
@@ -30,6 +36,113 @@ namespace {
 using shelltest::RulesTest;
 
 enum Route { ROUTE_MENU, ROUTE_KEY, ROUTE_BUTTON, ROUTE_PROGRAM };
+
+// Rows the dispatcher refuses on the sweep's model (grey in menus, a beep
+// when chosen): what they work on is not there.
+const std::set<int> kRefusedHere = {
+    311, 312, 584, 585, 597, 598,       // undo and redo: the history is empty
+    625, 627,                           // the camera object and the automatic view need a camera object
+    362,                                // folding needs a working plane
+    415, 416, 417, 655,                 // curves need a curve object or more nodes in one layer
+    432, 433,                           // cut and projection need a working plane or a projection system
+    434,                                // manual facets need the facet mode
+    435, 436, 438, 439, 440, 441, 442,  // facet operations need selected facets
+    444, 670, 680, 682,                 //
+    470, 471, 472, 473, 474, 475, 649,  // dimension operations need dimensions
+    664, 666, 667,                      //
+    669,                                // pattern transfer needs selected patterns
+    492, 493, 494, 495, 496, 497, 498,  // Boolean operations need two objects within reach
+};
+
+// Rows the dispatcher lets run that find nothing to do on this model: they
+// beep and change nothing.
+const std::set<int> kRefusedWhenRun = {
+    318,            // the full image frame: no image frame is set
+    325, 326,       // the view history holds one view
+    373,            // an instant object needs a selection in one layer only
+    392,            // nothing to repeat yet
+    573, 574, 575,  // the numeric palette's modes need a running tool
+    586,            // no recent document
+    609, 611,       // no working plane or projection system to delete
+    645,            // context help: no topic under the pointer
+};
+
+// Opening four views fits each pane; the panes where the flat model has no
+// extent beep while the views open.
+const std::set<int> kActsWithABeep = {333};
+
+// Rows that act without a trace the sweep can see on this model.
+const std::set<int> kNoTraceHere = {
+    // Kept in the table for the key bindings and the environments; no work.
+    303,
+    313,
+    314,
+    323,
+    385,
+    450,
+    476,
+    477,
+    501,
+    503,
+    519,
+    533,
+    578,
+    579,
+    580,
+    581,
+    582,
+    587,
+    589,
+    595,
+    607,
+    615,
+    617,
+    647,
+    648,
+    // Internal rows without their context: the layer window's drags, a
+    // tool's resumption and the modifier keys, with no tool running.
+    565,
+    566,
+    567,
+    568,
+    576,
+    577,
+    571,
+    572,
+    // Combo boxes on the bars: the command only names the box.
+    335,
+    363,
+    364,
+    365,
+    366,
+    387,
+    // Already as asked: the top view, panning, pointing, node mode,
+    // wireframe; the layers already aligned; the grid and the view already
+    // fitted; the origin already centred.
+    327,
+    351,
+    374,
+    379,
+    520,
+    512,
+    642,
+    624,
+    628,
+    358,
+    // Drawn again identically.
+    321,
+    // Work outside the program's windows: printing to the default printer,
+    // the help's contents page in the browser.
+    304,
+    535,
+    // The look of the interface: the bars' picture, not the drawing.
+    602,
+};
+
+// Commands that change the document without an undo entry by what they are:
+// a new or reread document, the optimisation that empties the history on
+// purpose, and the layer operations that are not geometry edits.
+const std::set<int> kOutsideTheHistory = {300, 301, 500, 534, 586, 563, 567, 568};
 
 bool InMenu(HMENU menu, UINT id)
 {
@@ -73,24 +186,119 @@ std::string Geometry()
     return out;
 }
 
+// What else a command may change that a user sees: the point of view, the
+// view kind and selection mode, the current layer, the selections, the
+// layers' flags and colours, the facets and segments' attributes, the
+// document's modified flag.
+std::string State()
+{
+    std::string out;
+    auto add = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    if (pCurPov) {
+        Pov pov = *pCurPov;
+        pov.pLayerList = nullptr;
+        add(&pov, sizeof pov);
+    }
+    add(&iLastShow, sizeof iLastShow);
+    add(&iSelectMode, sizeof iSelectMode);
+    const int current = pLayerCur ? pLayerCur->iNum : -1;
+    add(&current, sizeof current);
+    add(&bDocumentModified, sizeof bDocumentModified);
+    for (int slot = LAYER_NB_INTERNAL; pLayer && slot < LAYER_NB_INTERNAL + iNbLayer; slot++) {
+        const Layer* l = pLayer[slot];
+        if (!l)
+            continue;
+        add(&l->iNbSelection, sizeof l->iNbSelection);
+        add(&l->iNbFacetSelection, sizeof l->iNbFacetSelection);
+        add(&l->iNbCotationSelection, sizeof l->iNbCotationSelection);
+        add(&l->uFlags, sizeof l->uFlags);
+        add(&l->iColor, sizeof l->iColor);
+        for (int i = 0; i < l->iNbFacet; i++)
+            add(&l->pFacet[i], 16);  // flags, colour and normal
+        for (int i = 0; i < l->iNbVector; i++)
+            add(&l->pVector[i], sizeof(Vector));
+    }
+    return out;
+}
+
+int VisibleTopWindows()
+{
+    int n = 0;
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+            if (IsWindowVisible(h))
+                ++*reinterpret_cast<int*>(p);
+            return TRUE;
+        },
+        LPARAM(&n));
+    return n;
+}
+
 // Answers whatever a command opens: a pop-up menu is closed, a picker that
 // holds the mouse gets its click, a dialog or a box other than the main
-// window is cancelled.
+// window is cancelled. Counts what it had to answer.
+int iOpened = 0;
 void CancelWhatOpens(void*)
 {
     EndMenu();
     HWND capture = GetCapture();
     if (capture && capture != hwndMain && capture != hwndDraw) {
+        iOpened++;
         Headless_MouseDown(0);
         Headless_MouseUp(0);
         return;
     }
     HWND active = GetActiveWindow();
-    if (active && active != hwndMain)
+    if (active && active != hwndMain) {
+        iOpened++;
         PostMessage(active, WM_COMMAND, IDCANCEL, 0);
+    }
     if (active)
         PostMessage(active, WM_NULL, 0, 0);
 }
+
+// What a user can see of the program, taken before and after a command.
+struct Seen {
+    std::string geometry, state;
+    int windows = 0, boxes = 0, beeps = 0, checked = 0;
+    bool clipboard = false;
+    vtest::Picture drawing, status;
+
+    static Seen Now(int id)
+    {
+        Seen s;
+        s.geometry = Geometry();
+        s.state = State();
+        s.windows = VisibleTopWindows();
+        s.boxes = Headless_MessageBoxCount();
+        s.beeps = Headless_BeepCount();
+        s.checked = Command_Dispatch(nullptr, id, 0, 0, 0, 0) & CMD_CHECKED;
+        s.clipboard = IsClipboardFormatAvailable(uClipboardFormat) != 0;
+        if (hwndDraw)
+            s.drawing = vtest::captureWindow(hwndDraw);
+        if (hwndStatus)
+            s.status = vtest::captureWindow(hwndStatus);
+        return s;
+    }
+    // What changed from `before`, in words; empty when nothing did.
+    std::string ChangedFrom(const Seen& before) const
+    {
+        std::string what;
+        auto note = [&](bool changed, const char* name) {
+            if (changed)
+                what += std::string(what.empty() ? "" : ", ") + name;
+        };
+        note(geometry != before.geometry, "geometry");
+        note(state != before.state, "view, selection or attributes");
+        note(windows != before.windows, "windows shown");
+        note(boxes != before.boxes, "message box");
+        note(checked != before.checked, "check mark");
+        note(clipboard != before.clipboard, "clipboard");
+        note(drawing.pixels != before.drawing.pixels, "drawing");
+        note(status.pixels != before.status.pixels, "status bar");
+        return what;
+    }
+};
 
 class CommandSweepTest : public RulesTest {
   protected:
@@ -141,7 +349,7 @@ class CommandSweepTest : public RulesTest {
         for (int& f : bFlag)
             f = 0;
     }
-    Route RouteOf(int row, int id)
+    static Route RouteOf(int row, int id)
     {
         if (InMenu(GetMenu(hwndMain), UINT(id)))
             return ROUTE_MENU;
@@ -169,55 +377,96 @@ class CommandSweepTest : public RulesTest {
             if (k.modifiers & (1 << m))
                 Headless_KeyUp(modifiers[m]);
     }
-};
-
-// Commands that change the document without an undo entry by what they are:
-// a new or reread document, the optimisation that empties the history on
-// purpose, and the layer operations that are not geometry edits.
-const std::set<int> kOutsideTheHistory = {300, 301, 500, 534, 586, 563, 567, 568};
-
-TEST_F(CommandSweepTest, EveryRowActsOrIsRefusedAsItsFlagsSay)
-{
-    bBeep = 1;
-    bSelectInterLayer = 0;
-    int chosen[4] = {0, 0, 0, 0};
-    Headless_SetIdleHook(CancelWhatOpens, nullptr);
-    for (int row = 0; row < NB_FUNC; row++) {
+    // Chooses the row's command on a fresh model and checks what it did.
+    void Sweep(int row)
+    {
         const int id = aFunc[row].id;
-        if (id == 504)
-            continue;  // quitting ends the program: last, below
         BuildModel();
         const Route route = RouteOf(row, id);
-        chosen[route]++;
-        const int flags = Command_Dispatch(nullptr, id, 0, 0, 0, 0);
-        const bool refused = (flags & CMD_DISABLED) != 0;
-        const std::string before = Geometry();
-        const int beeps = Headless_BeepCount();
+        const bool disabled = (Command_Dispatch(nullptr, id, 0, 0, 0, 0) & CMD_DISABLED) != 0;
+        const Seen before = Seen::Now(id);
+        iOpened = 0;
         Choose(route, row, id);
         if (id == 372)  // the order of the selection runs on screen until a click in the drawing window
             PostMessage(hwndDraw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
         Pump();
         const bool recorded = iUndoTop >= 0;
+        const bool modes = bToolRunning || [] {
+            for (int f : bFlag)
+                if (f)
+                    return true;
+            return false;
+        }();
+        const Seen after = Seen::Now(id);
         LeaveModes();
-        const std::string after = Geometry();
-        SCOPED_TRACE("command " + std::to_string(id) + " by route " + std::to_string(route));
+        const std::string geometry = Geometry();
+        const int beeps = after.beeps - before.beeps;
+        SCOPED_TRACE("command " + std::to_string(id) + " \"" + aFunc[row].szName + "\" by route " +
+                     std::to_string(route));
         ASSERT_NE(hwndMain, nullptr);
-        if (refused) {
-            EXPECT_GE(Headless_BeepCount(), beeps + 1) << "a refusal beeps";
-            EXPECT_EQ(after, before) << "a refused command changed the model";
-        } else if (after != before && !kOutsideTheHistory.count(id)) {
+        if (kRefusedHere.count(id) || kRefusedWhenRun.count(id)) {
+            EXPECT_EQ(disabled, kRefusedHere.count(id) == 1) << "refused by its rule on this model, or when run";
+            EXPECT_GE(beeps, 1) << "a refusal beeps";
+            EXPECT_EQ(geometry, before.geometry) << "a refused command changed the model";
+            return;
+        }
+        EXPECT_FALSE(disabled) << "refused where it has work to do (a command wired to nothing is refused)";
+        if (!kActsWithABeep.count(id)) {
+            EXPECT_EQ(beeps, 0) << "a command that acts does not beep";
+        }
+        const bool traced = !after.ChangedFrom(before).empty() || recorded || modes || iOpened > 0;
+        EXPECT_EQ(traced, !kNoTraceHere.count(id))
+            << (traced ? "listed as leaving no trace, yet it changed " + after.ChangedFrom(before)
+                       : "the command left no trace");
+        if (geometry != before.geometry && !kOutsideTheHistory.count(id)) {
             EXPECT_TRUE(recorded) << "the model changed without an undo entry";
         }
     }
-    // Quitting from its menu, the document unchanged: the program ends.
+};
+
+// The rows in shards of this many, each shard a program of its own.
+constexpr int kRowsPerShard = 48;
+
+class CommandSweepShard : public CommandSweepTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CommandSweepShard, EveryRowActsOrIsRefusedAsThisModelSays)
+{
+    bBeep = 1;
+    bSelectInterLayer = 0;
+    Headless_SetIdleHook(CancelWhatOpens, nullptr);
+    const int first = GetParam() * kRowsPerShard;
+    for (int row = first; row < NB_FUNC && row < first + kRowsPerShard; row++)
+        if (aFunc[row].id != 504)  // quitting ends the program: below
+            Sweep(row);
+    Headless_SetIdleHook(nullptr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommandSweepShard, ::testing::Range(0, (NB_FUNC + kRowsPerShard - 1) / kRowsPerShard));
+
+TEST_F(CommandSweepTest, TheListedRowsAreRowsOfTheTableAndTheRoutesAreAllTaken)
+{
+    std::set<int> ids;
+    int routes[4] = {0, 0, 0, 0};
+    for (int row = 0; row < NB_FUNC; row++) {
+        ids.insert(aFunc[row].id);
+        routes[RouteOf(row, aFunc[row].id)]++;
+    }
+    for (const std::set<int>* list : {&kRefusedHere, &kRefusedWhenRun, &kActsWithABeep, &kNoTraceHere})
+        for (int id : *list)
+            EXPECT_TRUE(ids.count(id)) << id << " is no row of the table";
+    EXPECT_GT(routes[ROUTE_MENU], 0);
+    EXPECT_GT(routes[ROUTE_KEY], 0);
+    EXPECT_GT(routes[ROUTE_BUTTON], 0);
+}
+
+// Quitting from its menu, the document unchanged: the program ends.
+TEST_F(CommandSweepTest, QuittingFromItsMenuEndsTheProgram)
+{
     BuildModel();
     bDocumentModified = 0;
     PostMessage(hwndMain, WM_COMMAND, 504, 0);
     Pump();
-    Headless_SetIdleHook(nullptr, nullptr);
     EXPECT_EQ(IsWindow(hwndMain) ? hwndMain : nullptr, nullptr);
-    EXPECT_GT(chosen[ROUTE_MENU], 0);
-    EXPECT_GT(chosen[ROUTE_KEY], 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "model/variable.h"
 #include "model/vector.h"
 #include "shell/file.h"
+#include "shell/prefs.h"
 #include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 #include "views/draw.h"
@@ -39,6 +40,8 @@ class DocumentTest : public vtest::HeadlessTest {
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        // The settings as a fresh process holds them.
+        Prefs_SetDefaults();
         Layer_FreeTable();
         ASSERT_EQ(1, Layer_InitTable());
         Variable_Init();

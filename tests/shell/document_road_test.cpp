@@ -29,6 +29,7 @@ class DocumentRoadTest : public shelltest::ProgramTest {
     {
         std::filesystem::create_directories((home / name).parent_path());
         const std::string path = (home / name).string();
+        Layer_FreeTable();  // what a program run before this one left
         Layer_InitTable();
         Layer* l = Layer_Create(0, 0);
         Node_Add(l, 0, 0, 0, NODE_NONE, NODE_NONE, NODE_NONE, NODE_NONE, 0);

@@ -268,7 +268,8 @@ TEST_F(FileNameTest, AnotherTypeRetypesTheNamesOwnExtension)
     WNDCLASS wc{};
     wc.lpfnWndProc = FakeSaveDialog;
     wc.lpszClassName = "FakeSaveDialog";
-    ASSERT_NE(0, RegisterClass(&wc));
+    WNDCLASS existing;
+    ASSERT_TRUE(RegisterClass(&wc) || GetClassInfo(nullptr, "FakeSaveDialog", &existing));
     HWND frame = CreateWindowEx(0, "FakeSaveDialog", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     HWND hook = CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
     HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD, 0, 0, 100, 12, frame, nullptr, nullptr, nullptr);

@@ -239,6 +239,20 @@ TEST_F(InitTest, QuittingInFourViewsKeepsThePerspectiveAsTheLastView)
     EXPECT_EQ(msg.wParam, 0u);
 }
 
+// However many settings start-up and quit read and write (a fresh
+// configuration: every key made, every setting written), each writes the
+// settings store once.
+TEST_F(InitTest, StartUpAndQuitWriteTheSettingsStoreOnceEach)
+{
+    const DWORD before = Registry_WriteCount();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Registry_WriteCount(), before + 1) << "start-up";
+    File_Quit();
+    Headless_RunUntilIdle();
+    ASSERT_EQ(hwndMain, nullptr);
+    EXPECT_EQ(Registry_WriteCount(), before + 2) << "quit";
+}
+
 // The dimension palette's style set by the user is stored at quit and comes
 // back whole in the palette of the next start: 24 pt bold stays 24 pt bold.
 TEST_F(InitTest, TheDimensionPalettesStyleSurvivesARestart)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "shell/modelwiring.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace keystest {
 
@@ -47,10 +49,8 @@ class KeysTest : public vtest::HeadlessTest {
         Init_ConnectModel();
         // A data folder of this test's own: the user's environment file and
         // the files the tests write stay out of every other test's way.
-        char folder[] = "/tmp/velmora-keys-XXXXXX";
-        ASSERT_TRUE(mkdtemp(folder));
-        dataHome = folder;
-        setenv("XDG_DATA_HOME", folder, 1);
+        user = std::make_unique<vtest::FreshUser>();
+        ASSERT_FALSE(user->home().empty());
         ASSERT_EQ(Skarnel_Init(), 1);
         vtest::registerLoggingClasses(&log);
         host = CreateWindowEx(0, "VTestWindow", "Velmora NT", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 480,
@@ -83,8 +83,7 @@ class KeysTest : public vtest::HeadlessTest {
             DestroyWindow(host);
         Skarnel_Exit();
         HeadlessTest::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(dataHome, ignored);
+        user.reset();
     }
 
     // Runs the program's own pump over everything queued (keys included).
@@ -106,7 +105,7 @@ class KeysTest : public vtest::HeadlessTest {
 
     vtest::MessageLog log;
     HWND host = nullptr;
-    std::string dataHome;
+    std::unique_ptr<vtest::FreshUser> user;
 };
 
 // A file of the program's data folder.

@@ -66,6 +66,7 @@ class LayerWindowTest : public coretest::ModelTest {
         for (int n : {0, 1, 2, 5})
             ASSERT_TRUE(Layer_Create(n, 0));
         Headless_RunUntilIdle();
+        Layer_ShowTrash();  // where it was, should a test before this one have hidden it
         bTrashHidden = bProtectLayers = bAutoCopy = 0;
     }
     void TearDown() override

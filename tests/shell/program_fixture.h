@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "model/undo.h"
@@ -14,8 +15,10 @@
 #include "shell/file.h"
 #include "shell/init.h"
 #include "shell/main.h"
+#include "shell/prefs.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace shelltest {
 
@@ -25,14 +28,12 @@ class ProgramTest : public vtest::HeadlessTest {
     {
         HeadlessTest::SetUp();
         // A fresh user per test: its registry and data folder start empty.
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        home = std::filesystem::path(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "/tmp") / "shell" /
-               (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(home);
-        std::filesystem::create_directories(home / "config");
-        std::filesystem::create_directories(home / "data");
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        user = std::make_unique<vtest::FreshUser>();
+        ASSERT_FALSE(user->home().empty());
+        home = user->home();
+        // The settings as a fresh process holds them, whatever a test before
+        // this one left; a test may still set one before starting.
+        Prefs_SetDefaults();
         iInitFailStep = 0;
         ASSERT_EQ(Skarnel_Init(), 1);
     }
@@ -46,6 +47,7 @@ class ProgramTest : public vtest::HeadlessTest {
         for (int& f : bFlag)
             f = 0;
         HeadlessTest::TearDown();
+        user.reset();
     }
     // Init_InitInstance as WinMain calls it.
     bool Start(const char* commandLine = "")
@@ -70,7 +72,8 @@ class ProgramTest : public vtest::HeadlessTest {
             PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
         return n;
     }
-    std::filesystem::path home;
+    std::unique_ptr<vtest::FreshUser> user;
+    std::filesystem::path home;  // holds "config" and "data"
 };
 
 }  // namespace shelltest

@@ -244,7 +244,7 @@ TEST_F(RuleCasesTest, NumericTransformsLeaveLockedLayersAlone)
     script.Run([&] { return Execute(673); });
     EXPECT_FLOAT_EQ(open->pNode[0].x, 1.0f);
     EXPECT_FLOAT_EQ(locked->pNode[0].x, 0.0f);
-    EXPECT_EQ(iUndoTop, undoTop + 1) << "the open layer alone is registered";
+    ASSERT_EQ(iUndoTop, undoTop + 1) << "the open layer alone is registered";
     EXPECT_EQ(pUndo[iUndoTop].iLayerNum, 1);
     // With only locked layers selected there is nothing to move.
     Selection_Free(open);
@@ -357,8 +357,6 @@ TEST_F(RuleCasesTest, SelectionGesturesAndToolSettingsAreCheckedWhileOn)
 
 TEST_F(RuleCasesTest, BooleanOperationsNeedTwoObjectsWithinReach)
 {
-    if (!Tool_ScriptForCommand(492))
-        GTEST_SKIP() << "the tool that picks the two solids is not part of the program yet";
     Layer* a = MakeLayer(1, 4, 0);
     Layer* b = MakeLayer(2, 4, 0);
     Layer_ChangeCur(a, 0);

@@ -377,6 +377,13 @@ TEST_F(Toolbar, LabelAndTooltipComeFromTheCommandRecord)
 
     // Tooltip texts add the key binding when there is one.
     HWND bar = create(1000, XTB_SIDE_TOP, {button(400), button(401), button(0)});
+    // A tooltip shows once the pointer rests on the bar: the commands are
+    // those of the left button, whatever the last click on a bar was.
+    XResize_Resize();
+    Headless_RunUntilIdle();
+    const POINT over = itemPoint(bar, 0);
+    Headless_MouseMove(over.x, over.y);
+    Headless_RunUntilIdle();
     NMTTDISPINFO info{};
     info.hdr.hwndFrom = XTooltip_Window();
     info.hdr.code = TTN_GETDISPINFO;

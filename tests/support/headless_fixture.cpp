@@ -1,13 +1,28 @@
 #include "tests/support/headless_fixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace vtest {
 
 void HeadlessTest::SetUp()
 {
+    // File dialogs move the working folder, and a test's folder goes at its
+    // end: the next test starts where this one did.
+    char here[4096];
+    startFolder = getcwd(here, sizeof here) ? here : "";
     Platform_Init("headless");
     Headless_Reset();
+    // The screen as the process began with it, whatever size a test before
+    // this one gave it.
+    static const SIZE screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    Headless_SetScreenSize(screen.cx, screen.cy);
+    // And an empty clipboard, whatever a test before this one copied.
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
     Headless_SetClock(0);
     Headless_SetIdleHook(nullptr, nullptr);
 }
@@ -16,6 +31,8 @@ void HeadlessTest::TearDown()
 {
     Headless_SetIdleHook(nullptr, nullptr);
     Headless_Reset();
+    if (!startFolder.empty() && chdir(startFolder.c_str()) != 0)
+        ADD_FAILURE() << "cannot go back to " << startFolder;
 }
 
 std::vector<UINT> MessageLog::messages(HWND hwnd) const

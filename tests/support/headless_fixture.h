@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/headless.h"
 #include "platform/windows.h"
 
@@ -13,6 +16,9 @@ class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+
+  private:
+    std::string startFolder;
 };
 
 // Registers a window class whose procedure records every message it gets.

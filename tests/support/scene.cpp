@@ -50,6 +50,7 @@ Scene buildTestScene(SceneView view, int width, int height)
 {
     // The model's operations see the scene's drawing window as the program's.
     Init_ConnectModel();
+    Layer_FreeTable();  // a model a test before this one left
     Layer_InitTable();
     iLayerMode = LAYER_MODE_ALL;
     if (!scenePalette)

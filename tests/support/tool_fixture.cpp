@@ -13,6 +13,7 @@
 #include "shell/command.h"
 #include "shell/modelwiring.h"
 #include "shell/toolwiring.h"
+#include "tools/arcbuilder.h"
 #include "tools/interactive.h"
 #include "views/draw.h"
 #include "views/grid.h"
@@ -63,9 +64,11 @@ void ToolTest::SetUp()
     bInteractiveShot = bPolishMode = 0;
     bConstraint = 0;
     Match_SetDefaults();
+    Cercle_ResetNumeric();
     for (int& f : bFlag)
         f = 0;
 
+    Layer_FreeTable();  // a model a test before this one left
     Layer_InitTable();
     iLayerMode = LAYER_MODE_ALL;
     if (!toolPalette)

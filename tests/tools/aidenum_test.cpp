@@ -228,9 +228,12 @@ TEST_F(AideNumTest, ThePresetOneToAHundredSetsTheZoomAndScalesThePan)
     pCurPov->flPanX = 10.0f;
     pCurPov->flPanY = -4.0f;
     notify.code = 110;
+    // The list opens on the preset chosen last in the session; before any,
+    // on the zoom itself, last.
+    const int remembered = AideNum_ScaleIndex();
     AideNum_ScaleComboNotify(&notify);
     EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 16);
-    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 15);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), remembered >= 0 ? remembered : 15);
     SendMessage(combo, CB_SETCURSEL, 6, 0);  // "1:100"
     notify.code = 109;
     AideNum_ScaleComboNotify(&notify);

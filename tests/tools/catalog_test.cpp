@@ -1,6 +1,7 @@
 // The plane, measuring, selection, patch and triangulation tools: from their
 // commands and clicks, and their handlers and patches on given points.
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -442,11 +443,15 @@ TEST_F(CatalogToolTest, OnlyACameraObjectGivesItsView)
         Selection_AddNode(layer0, Node(float(k), 1.0f), 0, 0, 1);
     ASSERT_NE(Object_CreateFromSelection(layer0, "BOX", 1, 0), nullptr);
     Selection_Free(nullptr);
+    ASSERT_EQ(iLastShow, VIEW_TOP);
+    const Pov camera = *pCurPov;
     const int beeps = Headless_BeepCount();
     Command(627);
     Click(0, 1);
     EXPECT_GT(Headless_BeepCount(), beeps);
-    EXPECT_NE(iLastShow, VIEW_PERSPECTIVE);
+    EXPECT_EQ(iLastShow, VIEW_TOP);
+    EXPECT_EQ(std::memcmp(pCurPov->flEye, camera.flEye, sizeof camera.flEye), 0);
+    EXPECT_EQ(std::memcmp(pCurPov->flTarget, camera.flTarget, sizeof camera.flTarget), 0);
 }
 
 }  // namespace

@@ -22,8 +22,6 @@ namespace {
 
 using vtest::ToolTest;
 
-constexpr int VK_RETURN_KEY = 0x0D;
-
 // A layer's geometry as bytes, to compare before and after.
 std::vector<unsigned char> Snapshot(const Layer* layer)
 {

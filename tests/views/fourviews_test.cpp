@@ -8,6 +8,7 @@
 #include "skarnel/skarnel.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/needs.h"
 #include "tests/support/scene.h"
 #include "views/draw.h"
 #include "views/opengl.h"
@@ -174,8 +175,7 @@ TEST_F(FourViewsTest, EachPanePaintsItsOwnKindAndLeavesTheViewKindAlone)
 TEST_F(FourViewsTest, OpenGLPanesHandTheContextBackToTheDrawingWindow)
 {
     // Sizing the drawing window made its context.
-    if (!wglGetCurrentContext())
-        GTEST_SKIP() << "no OpenGL on this machine";
+    VTEST_NEED(wglGetCurrentContext(), "no OpenGL context (Mesa's EGL and GL drivers are needed)");
     pCurPov->iRenderMode = 11;
     FourViews_Open();
     for (HWND pane : hwndFourView)

@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/kept.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
 #include "views/draw.h"
@@ -20,6 +21,7 @@ constexpr int kW = 320, kH = 260;
 
 class GridTest : public vtest::HeadlessTest {
   protected:
+    vtest::Kept<int, int> kept{iWorkBoxDrag, bOverWorkBox};
     void SetUp() override
     {
         HeadlessTest::SetUp();

@@ -197,15 +197,29 @@ TEST_F(LineStyleTest, PrintWidthDrawsParallelLines)
     DeleteObject(palette);
 }
 
-TEST_F(LineStyleTest, ThickDiagonalGetsTheWidthTimesRootTwo)
+TEST_F(LineStyleTest, ThickLinesTakeTheirCopiesSideBySide)
 {
-    Vector_DrawThickLine(canvas->dc, 20, 100, 100, 20, 4);
-    // A 45-degree line of width 4 takes round(4 x 1.414) = 6 touching copies.
-    std::vector<int> row = Lit(true, 60, 0, 240);
-    ASSERT_FALSE(row.empty());
-    EXPECT_EQ(row.back() - row.front() + 1, int(row.size()));
-    EXPECT_GE(row.size(), 5u);
-    EXPECT_LE(row.size(), 7u);
+    // Width 4: four copies across a horizontal or vertical line, the odd ones
+    // above (left of) the line, the even ones below (right of) it; a 45-degree
+    // line takes round(4 x 1.414) = 6 touching copies, which cross row 60 at
+    // six neighbouring pixels around the line's own.
+    struct Case {
+        int x1, y1, x2, y2;
+        bool row;  // read along row `at`, else along column `at`
+        int at;
+        std::vector<int> lit;
+    } cases[] = {
+        {20, 60, 200, 60, false, 100, {58, 59, 60, 61}},
+        {120, 10, 120, 110, true, 60, {118, 119, 120, 121}},
+        {20, 100, 100, 20, true, 60, {57, 58, 59, 60, 61, 62}},  // rising to the right
+        {20, 20, 100, 100, true, 60, {57, 58, 59, 60, 61, 62}},  // falling to the right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
+        Clear();
+        Vector_DrawThickLine(canvas->dc, c.x1, c.y1, c.x2, c.y2, 4);
+        EXPECT_EQ(Lit(c.row, c.at, 0, c.row ? 240 : 120), c.lit);
+    }
 }
 
 TEST_F(LineStyleTest, OffScreenLayerStaysInsideTheUpdateRectangle)

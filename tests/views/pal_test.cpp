@@ -14,6 +14,7 @@
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/record_bytes.h"
+#include "views/appwindow.h"
 #include "views/pov.h"
 
 extern "C" int bBeep;
@@ -68,8 +69,13 @@ class PalTest : public vtest::HeadlessTest {
         Pal_FreeAll();
         for (const std::string& p : files)
             remove(p.c_str());
+        if (!folder.empty()) {
+            szAppDir[0] = 0;
+            rmdir(folder.c_str());
+        }
         HeadlessTest::TearDown();
     }
+    std::string folder;  // a program folder of the test's own
     std::string File(const char* name)
     {
         files.push_back(TempPath(name));
@@ -283,14 +289,11 @@ TEST_F(PalTest, ChangeCurFallsBackToTheFirstPaletteOutsideTheList)
 
 TEST_F(PalTest, LoadStandardReadsTheProgramFolderFileOrFallsBackToTheDefault)
 {
-    char dir[1024];
-    Platform_ProgramFolder(dir, sizeof dir);
-    std::string standard = std::string(dir) + "/Standard.PAL";
-    FILE* existing = fopen(standard.c_str(), "rb");
-    if (existing) {
-        fclose(existing);
-        GTEST_SKIP() << "a Standard.PAL already sits beside the tests";
-    }
+    // A program folder of this test's own, empty at first.
+    folder = TempPath("program");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    snprintf(szAppDir, sizeof szAppDir, "%s", folder.c_str());
+    const std::string standard = folder + "/Standard.PAL";
 
     Pal_LoadStandard();
     ASSERT_EQ(iNbPalette, 1);

@@ -23,6 +23,7 @@
 #include "skarnel/skarnel.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/needs.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
 #include "views/draw.h"
@@ -94,8 +95,7 @@ class PrintTest : public vtest::HeadlessTest {
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        if (access("/usr/bin/pdftoppm", X_OK) != 0)
-            GTEST_SKIP() << "pdftoppm is not installed";
+        VTEST_NEED(access("/usr/bin/pdftoppm", X_OK) == 0, "pdftoppm (poppler-utils) is not installed");
         Headless_SetScreenSize(640, 480);
         WNDCLASS wc{};
         wc.lpfnWndProc = MainProc;

@@ -14,6 +14,7 @@
 #include "platform/winctrl.h"
 #include "tests/model/core_fixture.h"
 #include "tests/model/dialog_script.h"
+#include "tests/support/kept.h"
 #include "views/nodemarks.h"
 
 namespace {
@@ -23,6 +24,7 @@ using coretest::DialogScript;
 
 class SelectionDlgTest : public coretest::ModelTest {
   protected:
+    vtest::Kept<int, int, int> kept{iNodeStyle, iNodeColour, iAutoSelectFlags};
     // A unit square of two triangles, both selected.
     static Layer* TwoTriangles(int num)
     {
