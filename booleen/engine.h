@@ -119,13 +119,6 @@ struct BoolCut {
     int32_t live;  // 0 provisional, 1 on a segment, 2 merged, 3 kept
 };
 
-struct BoolAngle {
-    double angle;
-    int32_t half;
-    int32_t mark;
-    int16_t value;
-};
-
 struct BoolBox {
     float min[3], max[3];
     uint16_t parent, next, child, facet;
@@ -164,8 +157,6 @@ extern BoolPlane* pBoolPlane;
 extern int iNbBoolPlane, iMaxBoolPlane;
 extern BoolCut* pBoolCut;
 extern int iNbBoolCut, iMaxBoolCut, iFreeBoolCut;
-extern BoolAngle* pBoolAngle;
-extern int iNbBoolAngle, iMaxBoolAngle, iFreeBoolAngle;
 extern BoolBox* pBoolBox;
 extern BoxMergeEntry* pBoolBoxLink;
 extern int iNbBoolBox, iMaxBoolBox;
@@ -223,8 +214,6 @@ int BoolHandle_NewSpare(void);
 void BoolHandle_FreeSpare(int handle);
 int BoolHandle_Find(int handle);
 void BoolHandle_Union(int a, int b);
-int BoolHandle_List(int handle);
-void BoolHandle_SetList(int handle, int list);
 int BoolPlane_New(double* a, double* b, double* c, double* d);
 int BoolPlane_FindCoplanar(int plane);
 int BoolPlane_FindParallel(int plane);
@@ -285,16 +274,10 @@ int RamBTree_IsEmpty(const struct RamBTree* tree);
 // ---- axes, bit sets, diagnostic drawing (util.cpp) ----------------------------------------------------
 int Bool_DominantAxis(const double n[3]);
 void Bool_OtherAxes(int k, int* u, int* v, int* w);
-void BoolPlane_ProjectionAxes(int plane, int e, int* u, int* v, int* w);
 double Bool_BoxVolume(const float min[3], const float max[3]);
 int BitSet_Test(const uint8_t* set, int i);
 void BitSet_Set(uint8_t* set, int i);
 void BitSet_Clear(uint8_t* set, int i);
-int BitSet_TestAndSet(uint8_t* set, int i);
-int BitSet_Count(const uint8_t* set, int n);
-extern uint8_t* pNodeBitSet;
-extern uint8_t* pBitSetCur;
-void BitSet_MarkSelection(Layer* layer);
 
 extern HDC hBoolDC;
 extern HPEN hBoolOldPen;
@@ -309,7 +292,6 @@ void BoolDebug_DrawEdgeDotted(int edge);
 void BoolDebug_DrawFacet(int facet);
 void BoolDebug_DrawFacetChain(int facet);
 void BoolDebug_ShowFacet(int facet, int n);
-void BoolDebug_Mark(int a, int b);
 
 // ---- conversion, entry, clean-up, writer, measure ----------------------------------------------------
 int Boolean_ObjectToBoolObject(int layer, int object, BoolObject** result);

@@ -763,7 +763,6 @@ template <typename Choose> void Renode(int facet, Choose&& choose)
 
 }  // namespace
 
-int Genere_IsPiece(int facet) { return IsPiece(facet); }
 int Genere_ObjectOf(int facet) { return ObjectOfFacet(facet); }
 
 void Genere_SetObject(int facet, int object)

@@ -1,7 +1,6 @@
 // Numeric kernels of the intersection and result stages: the line of two
-// planes, the clip of a line to a box, the side of a point against a facet,
-// 2D segment crossings, and the pseudo-angles by which edges are ordered
-// around a point without trigonometry. All in double precision.
+// planes, the clip of a line to a box and a facet's own normal. All in double
+// precision.
 #include <cmath>
 #include <cstdio>
 
@@ -9,7 +8,6 @@
 #include "booleen/numerics.h"
 
 int bAngleSense = 1;
-int bIsInwardTransverse = 0;
 
 namespace {
 
@@ -123,131 +121,3 @@ void Numerics_FacetNormal(int facet, double n[3])
     n[1] = s * p.b;
     n[2] = s * p.c;
 }
-
-int Numerics_IsInward(int a, int b, int facet, double tolerance)
-{
-    const BoolNode &na = pBoolNode[a], &nb = pBoolNode[b];
-    const double v[3] = {double(na.x) - nb.x, double(na.y) - nb.y, double(na.z) - nb.z};
-    const double len = std::sqrt(Dot(v, v));
-    double c = 0;
-    const BoolPlane& p = pBoolPlane[BoolFacet_Get(facet)->plane];
-    const double m[3] = {p.a, p.b, p.c};
-    if (len == 0)
-        GuardBox(279);
-    else
-        c = Dot(v, m) / len;
-    if (std::fabs(c) >= tolerance) {
-        bIsInwardTransverse = 1;
-        const int planeSide = BoolFacet_Get(facet)->planeSide;
-        return (c < 0 && planeSide == 1) || (c > 0 && planeSide == 0);
-    }
-    bIsInwardTransverse = 0;
-    return 1;
-}
-
-int Numerics_SegmentCut2D(const double s[4], const double e[4], double point[2])
-{
-    const double slack = flBoolSlack;
-    auto apart = [&](int c) {
-        const double sLo = std::fmin(s[c], s[c + 2]), sHi = std::fmax(s[c], s[c + 2]);
-        const double eLo = std::fmin(e[c], e[c + 2]), eHi = std::fmax(e[c], e[c + 2]);
-        return sLo > eHi + slack || eLo > sHi + slack;
-    };
-    if (apart(1) || apart(0))
-        return 0;
-    const double ds[2] = {s[2] - s[0], s[3] - s[1]}, de[2] = {e[2] - e[0], e[3] - e[1]};
-    const double den = de[0] * ds[1] - de[1] * ds[0];
-    double t;
-    if (std::fabs(den) < 1e-7 * (std::fabs(de[0]) + std::fabs(de[1])) * (std::fabs(ds[0]) + std::fabs(ds[1])) ||
-        den == 0) {
-        if (std::fabs(ds[0]) + std::fabs(ds[1]) >= slack)
-            return 0;
-        t = 1;
-    } else {
-        t = ((s[0] - e[0]) * de[1] - (s[1] - e[1]) * de[0]) / den;
-    }
-    point[0] = s[0] + t * ds[0];
-    point[1] = s[1] + t * ds[1];
-    const double eps = flBoolEps;
-    for (int c = 0; c < 2; c++) {
-        const double lo = std::fmin(e[c], e[c + 2]) - eps, hi = std::fmax(e[c], e[c + 2]) + eps;
-        if (point[c] < lo || point[c] > hi)
-            return 0;
-    }
-    return 1;
-}
-
-int Numerics_SegmentsCross2D(const double s[4], const double e[4])
-{
-    double point[2];
-    if (!Numerics_SegmentCut2D(s, e, point))
-        return 0;
-    const double eps = flBoolEps;
-    for (int c = 0; c < 2; c++) {
-        const double lo = std::fmin(s[c], s[c + 2]) - eps, hi = std::fmax(s[c], s[c + 2]) + eps;
-        if (point[c] < lo || point[c] > hi)
-            return 0;
-    }
-    return 1;
-}
-
-double Numerics_Dist2D2(const double p[2], const double q[2])
-{
-    const double dx = p[0] - q[0], dy = p[1] - q[1];
-    return dx * dx + dy * dy;
-}
-
-// ---- pseudo-angles -------------------------------------------------------------------------------
-
-void Numerics_SetAngle(int record, double x, double y, int value)
-{
-    const double len = std::sqrt(x * x + y * y);
-    if (len != 0) {
-        x /= len;
-        y /= len;
-    }
-    BoolAngle& r = pBoolAngle[record];
-    const double q = x > 0 ? x + (1 - std::fabs(y)) : x + (std::fabs(y) - 1);
-    r.half = (y < 0) == (bAngleSense != 0) ? 1 : 0;
-    r.angle = r.half == 1 ? q : -q;
-    r.mark = 0;
-    r.value = static_cast<int16_t>(value);
-}
-
-void Numerics_ReverseAngle(int record) { pBoolAngle[record].half = 1 - pBoolAngle[record].half; }
-
-double Numerics_AngleTurn(int r1, int r2)
-{
-    const BoolAngle &a = pBoolAngle[r1], &b = pBoolAngle[r2];
-    const double d = a.angle - b.angle;
-    if (a.half != b.half)
-        return d;
-    return d < 0 ? d + 4 : d - 4;
-}
-
-int BoolAngle_New(double x, double y, int value)
-{
-    int r;
-    if (iFreeBoolAngle > 0) {
-        r = iFreeBoolAngle;
-        iFreeBoolAngle = pBoolAngle[r].value;
-    } else {
-        if (iNbBoolAngle >= iMaxBoolAngle &&
-            !Bool_GrowPool(reinterpret_cast<void**>(&pBoolAngle), &iMaxBoolAngle, sizeof(BoolAngle)))
-            return 0;
-        r = ++iNbBoolAngle;
-    }
-    Numerics_SetAngle(r, x, y, value);
-    return r;
-}
-
-void BoolAngle_Free(int record)
-{
-    if (record <= 0)
-        return;
-    pBoolAngle[record].value = static_cast<int16_t>(iFreeBoolAngle);
-    iFreeBoolAngle = record;
-}
-
-// The key that orders angle records: half-plane first, then the pseudo-angle.
-double Numerics_AngleKey(int record) { return pBoolAngle[record].half * 8.0 + pBoolAngle[record].angle; }

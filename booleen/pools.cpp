@@ -1,5 +1,5 @@
 // Engine pools: the records of one operation (nodes, edges, facets in a byte
-// pool behind a handle table, planes, cut and angle records, boxes), their
+// pool behind a handle table, planes, cut records, boxes), their
 // growth, creation and look-up, and the result codes with the user's
 // messages.
 #include <cmath>
@@ -28,8 +28,6 @@ BoolPlane* pBoolPlane = nullptr;
 int iNbBoolPlane = 0, iMaxBoolPlane = 0;
 BoolCut* pBoolCut = nullptr;
 int iNbBoolCut = 0, iMaxBoolCut = 0, iFreeBoolCut = -1;
-BoolAngle* pBoolAngle = nullptr;
-int iNbBoolAngle = 0, iMaxBoolAngle = 0, iFreeBoolAngle = -1;
 BoolBox* pBoolBox = nullptr;
 BoxMergeEntry* pBoolBoxLink = nullptr;
 int iNbBoolBox = 0, iMaxBoolBox = 0;
@@ -172,7 +170,7 @@ static int PoolRoom(void** pool, int count, int* capacity, int recordSize)
 
 void Bool_ResetEngine(int nodeCapacity)
 {
-    iNbBoolNode = iNbBoolEdge = iNbBoolFacet = iNbBoolPlane = iNbBoolCut = iNbBoolAngle = iNbBoolBox = 0;
+    iNbBoolNode = iNbBoolEdge = iNbBoolFacet = iNbBoolPlane = iNbBoolCut = iNbBoolBox = 0;
     if (nodeCapacity < 4)
         nodeCapacity = 4;
     if (nodeCapacity > BOOL_POOL_MAX)
@@ -184,7 +182,6 @@ void Bool_ResetEngine(int nodeCapacity)
     iBoolFacetPoolUsed = 0;
     iMaxBoolPlane = 4;
     iMaxBoolCut = 1;
-    iMaxBoolAngle = 1;
     iMaxBoolBox = iMaxBoolFacet;
     pBoolNode = nullptr;
     pBoolEdge = nullptr;
@@ -192,13 +189,12 @@ void Bool_ResetEngine(int nodeCapacity)
     pBoolFacetPool = nullptr;
     pBoolPlane = nullptr;
     pBoolCut = nullptr;
-    pBoolAngle = nullptr;
     pBoolBox = nullptr;
     pBoolBoxLink = nullptr;
     pBoolNodeMap = nullptr;
     pBoolFacetListA = pBoolFacetListB = nullptr;
     iNbBoolFacetA = iNbBoolFacetB = 0;
-    iFreeBoolNode = iFreeBoolEdge = iFreeBoolEdgeLater = iFreeBoolCut = iFreeBoolAngle = -1;
+    iFreeBoolNode = iFreeBoolEdge = iFreeBoolEdgeLater = iFreeBoolCut = -1;
     iFreeBoolHandle = 0;
     iUnitedHead = iUnitedTail = 0;
     iBoolRemoved = 0;
@@ -225,7 +221,6 @@ int Bool_AllocPools(int withIntersection)
         int boxes = iMaxBoolBox;
         if (!Bool_GrowPool(reinterpret_cast<void**>(&pBoolBox), &iMaxBoolBox, sizeof(BoolBox)) ||
             !Bool_GrowPool(reinterpret_cast<void**>(&pBoolBoxLink), &boxes, sizeof(BoxMergeEntry)) ||
-            !Bool_GrowPool(reinterpret_cast<void**>(&pBoolAngle), &iMaxBoolAngle, sizeof(BoolAngle)) ||
             !Bool_GrowPool(reinterpret_cast<void**>(&pBoolCut), &iMaxBoolCut, sizeof(BoolCut)))
             return 0;
     }
@@ -237,7 +232,6 @@ void Bool_FreePools(void)
     FreeArray(&pBoolNodeMap);
     FreeArray(&pBoolNode);
     FreeArray(&pBoolCut);
-    FreeArray(&pBoolAngle);
     FreeArray(&pBoolEdge);
     FreeArray(&pBoolFacetHandle);
     FreeArray(&pBoolPlane);
@@ -247,7 +241,7 @@ void Bool_FreePools(void)
     FreeArray(&pBoolFacetListA);
     FreeArray(&pBoolFacetListB);
     iNbBoolFacetA = iNbBoolFacetB = 0;
-    iNbBoolNode = iNbBoolEdge = iNbBoolFacet = iNbBoolPlane = iNbBoolCut = iNbBoolAngle = iNbBoolBox = 0;
+    iNbBoolNode = iNbBoolEdge = iNbBoolFacet = iNbBoolPlane = iNbBoolCut = iNbBoolBox = 0;
 }
 
 void Bool_SetScale(void)
@@ -507,14 +501,6 @@ void BoolHandle_Union(int a, int b)
         iUnitedTail = child;
     iUnitedHead = child;
 }
-
-int BoolHandle_List(int handle)
-{
-    // An entry of -1 (a fresh label) is an empty list.
-    return pBoolFacetHandle[handle] == -1 ? -1 : LowWord(handle);
-}
-
-void BoolHandle_SetList(int handle, int list) { SetWords(handle, list, HighWord(handle)); }
 
 // ---- planes ------------------------------------------------------------------------------------
 

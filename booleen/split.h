@@ -35,7 +35,6 @@ int Triangu_BridgeHoles(std::vector<Contour>& outer, std::vector<Contour>& holes
 int Triangu_SplitContour(int maximum, std::vector<Contour>& contours, const Projection& pr, int facet);
 
 // The facet's piece bookkeeping of the result stage (genere.cpp).
-int Genere_IsPiece(int facet);
 int Genere_ObjectOf(int facet);
 void Genere_SetObject(int facet, int object);
 void Genere_ClassifyPiece(int piece);

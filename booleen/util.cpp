@@ -1,4 +1,4 @@
-// Small services of the engine's stages: projection axes of planes, the box
+// Small services of the engine's stages: the dominant axis of a normal, the box
 // cost, byte bit sets, and the diagnostic drawing that lets the user watch
 // open edges, cut lines and faulty facets appear on the drawing window. The
 // drawing goes through a sink, so that tests can see what would be drawn.
@@ -25,35 +25,6 @@ void Bool_OtherAxes(int k, int* u, int* v, int* w)
     *v = (k + 2) % 3;
 }
 
-void BoolPlane_ProjectionAxes(int plane, int e, int* u, int* v, int* w)
-{
-    const BoolPlane& p = pBoolPlane[plane];
-    const double n[3] = {p.a, p.b, p.c};
-    const int k = Bool_DominantAxis(n);
-    int a, b, c;
-    Bool_OtherAxes(k, &a, &b, &c);
-    if (k == e) {
-        if (std::fabs(n[b]) < std::fabs(n[a])) {
-            *w = a;
-            *u = e;
-            *v = b;
-        } else {
-            *w = b;
-            *u = e;
-            *v = a;
-        }
-        return;
-    }
-    *w = k;
-    if (b == e) {
-        *u = b;
-        *v = a;
-    } else {
-        *u = a;
-        *v = b;
-    }
-}
-
 double Bool_BoxVolume(const float min[3], const float max[3])
 {
     return (double(max[0]) - min[0]) * (double(max[1]) - min[1]) * (double(max[2]) - min[2]) * 100.0;
@@ -61,40 +32,9 @@ double Bool_BoxVolume(const float min[3], const float max[3])
 
 // ---- bit sets ----------------------------------------------------------------------------------
 
-uint8_t* pNodeBitSet = nullptr;
-uint8_t* pBitSetCur = nullptr;
-
 int BitSet_Test(const uint8_t* set, int i) { return (set[i >> 3] >> (i & 7)) & 1; }
 void BitSet_Set(uint8_t* set, int i) { set[i >> 3] = static_cast<uint8_t>(set[i >> 3] | (1u << (i & 7))); }
 void BitSet_Clear(uint8_t* set, int i) { set[i >> 3] = static_cast<uint8_t>(set[i >> 3] & ~(1u << (i & 7))); }
-
-int BitSet_TestAndSet(uint8_t* set, int i)
-{
-    if (BitSet_Test(set, i))
-        return 0;
-    BitSet_Set(set, i);
-    return 1;
-}
-
-int BitSet_Count(const uint8_t* set, int n)
-{
-    int count = 0;
-    for (int i = 0; i < n; i++)
-        count += __builtin_popcount(set[i]);
-    return count;
-}
-
-void BitSet_MarkSelection(Layer* layer)
-{
-    if (!layer->iNbSelection || !pNodeBitSet)
-        return;
-    pBitSetCur = pNodeBitSet;
-    for (int i = 0; i < layer->iNbSelection; i++) {
-        const int n = layer->pSelection[i];
-        if (n >= 0 && n < layer->iNbNode)
-            BitSet_Set(pBitSetCur, n);
-    }
-}
 
 // ---- diagnostic drawing ----------------------------------------------------------------------------
 
@@ -235,5 +175,3 @@ void BoolDebug_ShowFacet(int facet, int n)
     for (int i = 0; i < 2 * n; i++)
         BoolDebug_DrawFacet(facet);
 }
-
-void BoolDebug_Mark(int, int) {}

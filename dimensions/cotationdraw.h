@@ -76,8 +76,6 @@ void Cotation_DrawText(HDC dc, Layer* layer, Cotation* c, const CDS* style, cons
 // ends, -1 when the text has none. The result is allocated (AllocPtr2_).
 char* Cotation_ExpandText(const char* format, const CDS* style, int kind, float value, const float firstNode[3],
                           int toleranceSpaces, int* valueLine, int* valueEnd);
-// Texts keep the fonts they made for the next texts; this lets them go.
-void Cotation_ReleaseFonts(void);
 // The value of "\M" in a unit, rounded and formatted as the style says.
 void Cotation_FormatValue(char* out, int size, const CDS* style, int kind, float value, int unit);
 

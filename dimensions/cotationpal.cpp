@@ -1069,8 +1069,6 @@ namespace cotpal {
 
 HWND PanelWindow(Panel panel) { return panel >= 0 && panel < PANEL_COUNT ? hPanels[panel] : nullptr; }
 
-int DialogOf(Panel panel) { return kDialogs[panel]; }
-
 int GetState(HWND panel, int id)
 {
     HWND control = GetDlgItem(panel, id);

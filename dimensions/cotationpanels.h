@@ -143,7 +143,6 @@ enum {
 enum { UNCHECKED = 0, CHECKED = 1, THIRD = 2 };
 
 HWND PanelWindow(Panel panel);
-int DialogOf(Panel panel);
 
 // Picture buttons keep their state themselves; labelled ones are buttons.
 int GetState(HWND panel, int id);

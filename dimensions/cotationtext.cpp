@@ -167,13 +167,6 @@ void Project(Node* p, int flags, const RECT* view)
 
 }  // namespace
 
-extern "C" void Cotation_ReleaseFonts(void)
-{
-    for (CachedFont& c : fontCache)
-        DeleteObject(c.font);
-    fontCache.clear();
-}
-
 extern "C" void Cotation_FormatValue(char* out, int size, const CDS* style, int kind, float value, int unit)
 {
     float v = ConvertValue(value, kind, unit);

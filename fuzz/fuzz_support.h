@@ -1,7 +1,6 @@
 // What the fuzz targets share: the model's invariants that every successful
-// read must leave true, a digest of a model for round trips, the seeding of
-// an empty corpus folder with files of the program's own writers, and
-// scratch files for readers that take a path.
+// read must leave true, the seeding of an empty corpus folder with files of
+// the program's own writers, and scratch files for readers that take a path.
 #pragma once
 
 #include <unistd.h>
@@ -83,42 +82,6 @@ inline void CheckModel()
     for (int s = 0; s <= iLastLayer; s++)
         if (pLayer[s])
             CheckLayer(pLayer[s]);
-}
-
-// What the readers build, layer by layer, for comparing two reads.
-inline std::string Digest()
-{
-    std::string d;
-    auto put = [&d](const void* p, size_t n) { d.append(static_cast<const char*>(p), n); };
-    for (int s = iFirstLayer; s <= iLastLayer; s++) {
-        const Layer* l = pLayer[s];
-        if (!l)
-            continue;
-        put(&l->iNum, 4);
-        put(&l->iNbNode, 4);
-        for (int i = 0; i < l->iNbNode; i++)
-            put(&l->pNode[i], 12);  // coordinates only: screen positions depend on the view
-        put(&l->iNbVector, 4);
-        for (int i = 0; i < l->iNbVector; i++)
-            put(&l->pVector[i], sizeof(Vector));
-        put(&l->iNbFacet, 4);
-        for (int i = 0; i < l->iNbFacet; i++) {
-            const Facet& f = l->pFacet[i];
-            put(&f.uFlags, 2);
-            put(&f.iColor, 4);
-            const int n = (f.uFlags & FACET_OWN_LIST) ? f.iNode[0] : 4;
-            put((f.uFlags & FACET_OWN_LIST) ? f.pNodeList : f.iNode, size_t(n) * 4);
-        }
-        put(&l->iNbObject, 4);
-        for (int i = 0; i < l->iNbObject; i++) {
-            const Object& o = l->pObject[i];
-            d += o.szName;
-            put(&o.iType, 4);
-            put(&o.iNbNode, 4);
-            put(o.pNode, size_t(o.iNbNode) * 4);
-        }
-    }
-    return d;
 }
 
 // The corpus folder named on the command line, when it exists and is empty:

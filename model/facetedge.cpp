@@ -134,14 +134,6 @@ int Facet_SetVirtualFlags(Layer* layer, int facet)
     return 1;
 }
 
-void Facet_SetVirtualFlagsOfList(Layer* layer, const int* facets, int count)
-{
-    if (!facets)
-        return;
-    for (int i = 0; i < count; ++i)
-        Facet_SetVirtualFlags(layer, facets[i]);
-}
-
 int FacetEdge_InsertLink(FacetEdgeRow* table, int a, int b, int shared, int depth, int stamp)
 {
     if (!table || a < 0 || b < 0)

@@ -22,7 +22,6 @@ typedef struct FacetEdgeRow {
 int Facet_SetLayerVirtualFlag(Layer* layer);
 int Facet_SetAllLayerVirtualFlag(void);
 int Facet_SetVirtualFlags(Layer* layer, int facet);
-void Facet_SetVirtualFlagsOfList(Layer* layer, const int* facets, int count);
 
 // Null after a warning box when some node has more distinct edges than the
 // table can hold. The caller frees the table with AllocPtr2_.

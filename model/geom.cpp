@@ -116,29 +116,6 @@ float* Math_VectorSub(float* dst, const float* a, const float* b)
     return dst;
 }
 
-float* Math_VectorAdd(float* dst, const float* a, const float* b)
-{
-    float r[3] = {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
-    dst[0] = r[0], dst[1] = r[1], dst[2] = r[2];
-    return dst;
-}
-
-float* Math_VectorScale(float* dst, const float* v, float s)
-{
-    float r[3] = {v[0] * s, v[1] * s, v[2] * s};
-    dst[0] = r[0], dst[1] = r[1], dst[2] = r[2];
-    return dst;
-}
-
-float* Math_VectorAddScaled(float* dst, const float* a, const float* b, float s)
-{
-    double r[3] = {a[0] + static_cast<double>(s) * b[0], a[1] + static_cast<double>(s) * b[1],
-                   a[2] + static_cast<double>(s) * b[2]};
-    for (int i = 0; i < 3; ++i)
-        dst[i] = static_cast<float>(r[i]);
-    return dst;
-}
-
 float* Math_VectorCross(float* dst, const float* a, const float* b)
 {
     V3 r = Cross(Make(a[0], a[1], a[2]), Make(b[0], b[1], b[2]));
@@ -147,13 +124,6 @@ float* Math_VectorCross(float* dst, const float* a, const float* b)
     dst[2] = static_cast<float>(r.z);
     return dst;
 }
-
-float Math_VectorDot(const float* a, const float* b)
-{
-    return static_cast<float>(Dot(Make(a[0], a[1], a[2]), Make(b[0], b[1], b[2])));
-}
-
-float Math_VectorLength(const float* v) { return static_cast<float>(Length(Make(v[0], v[1], v[2]))); }
 
 float* Math_VectorNormalize(float* v)
 {
@@ -191,14 +161,6 @@ double Math_Angle2DDouble(double x1, double y1, double x2, double y2)
     if (x2 < x1)
         a += y2 >= y1 ? kPi : -kPi;
     return a;
-}
-
-void Math_TranslatePoint(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz,
-                         float* x, float* y, float* z)
-{
-    *x = static_cast<float>(static_cast<double>(cx) + bx - ax);
-    *y = static_cast<float>(static_cast<double>(cy) + by - ay);
-    *z = static_cast<float>(static_cast<double>(cz) + bz - az);
 }
 
 int Math_IsParallel(float ux, float uy, float uz, float vx, float vy, float vz)

@@ -9,12 +9,7 @@ extern "C" {
 
 // Vector routines on 3-float triples; the destination may be a source.
 float* Math_VectorSub(float* dst, const float* a, const float* b);
-float* Math_VectorAdd(float* dst, const float* a, const float* b);
-float* Math_VectorScale(float* dst, const float* v, float s);
-float* Math_VectorAddScaled(float* dst, const float* a, const float* b, float s);
 float* Math_VectorCross(float* dst, const float* a, const float* b);
-float Math_VectorDot(const float* a, const float* b);
-float Math_VectorLength(const float* v);
 // Null (v unchanged) for a zero vector.
 float* Math_VectorNormalize(float* v);
 // v itself (dst untouched) for a zero vector.
@@ -22,8 +17,6 @@ float* Math_VectorSetLength(float* dst, const float* v, float length);
 
 float Math_Angle2D(float x1, float y1, float x2, float y2);
 double Math_Angle2DDouble(double x1, double y1, double x2, double y2);
-void Math_TranslatePoint(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz,
-                         float* x, float* y, float* z);
 int Math_IsParallel(float ux, float uy, float uz, float vx, float vy, float vz);
 // The angle between u and v in radians; 0 (nothing written) when either is a
 // zero vector or not finite.

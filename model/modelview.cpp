@@ -198,15 +198,6 @@ struct CameraBox {
         mn = Float4_Min(v, mn);
     }
 
-    // Four points given as their u, v and w.
-    void AddFour(Float4 u, Float4 v, Float4 w)
-    {
-        for (int lane = 0; lane < 4; lane++) {
-            const float c[3] = {u[lane], v[lane], w[lane]};
-            Add(c);
-        }
-    }
-
     void Store(Layer* layer) const
     {
         for (int k = 0; k < 3; k++) {

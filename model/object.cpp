@@ -573,14 +573,6 @@ int Object_FindByNodeSet(const int32_t* nodes, int nbNode, const Object* objects
     return 0;
 }
 
-int Object_HasSameNodes(const Layer* layer, int a, int b)
-{
-    if (!layer || a < 0 || b < 0 || a >= layer->iNbObject || b >= layer->iNbObject)
-        return 0;
-    const Object& oa = layer->pObject[a];
-    return Object_FindByNodeSet(oa.pNode, oa.iNbNode, &layer->pObject[b], 1, nullptr);
-}
-
 extern "C" Object* Object_CreateFromSelection(Layer* layer, const char* baseName, int noHierarchy, int ask)
 {
     if (!layer || layer->iNbSelection <= 0 ||

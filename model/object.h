@@ -74,7 +74,6 @@ int Object_RemapNodesWithin(Layer* layer, const int* newIndex, int nbOldNode, in
 void Object_CalculHierarchy(Layer* layer, int index);
 int Object_CountOfType(const Layer* layer, const char* name);
 void Object_ListInsertAfter(int32_t* count, int32_t** list, int existing, int value);
-int Object_HasSameNodes(const Layer* layer, int a, int b);
 
 // Objects section of the Bloc. Selection mode writes only objects carrying
 // OBJECT_SELECTED, through the position table of the written nodes.

@@ -399,14 +399,6 @@ int Vector_HitTest(int px, int py, int x1, int y1, int x2, int y2)
     return std::fabs(d) < static_cast<double>(g) ? 1 : 0;
 }
 
-float Vector_NodeDistance(const Node* a, const Node* b)
-{
-    if (!a || !b)
-        return 0.0f;
-    double dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-}
-
 int Vector_PickAtPoint(int px, int py, Layer** outLayer, int* farNode, int* nearNode, int next)
 {
     if (!pLayer || !pLayerCur || iNbLayer <= 0)

@@ -30,7 +30,6 @@ int Vector_SelectFromNodeSelection(void);
 int Vector_GetSelectedStyle(void);
 void Vector_SetSelectedStyle(int style);
 int Vector_HitTest(int px, int py, int x1, int y1, int x2, int y2);
-float Vector_NodeDistance(const Node* a, const Node* b);
 int Vector_PickAtPoint(int px, int py, Layer** layer, int* farNode, int* nearNode, int next);
 
 void Vector_ToStored(const Vector* vector, uint8_t out[VECTOR_STORED_SIZE]);

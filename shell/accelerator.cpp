@@ -413,13 +413,6 @@ int Accelerator_StoreBlock(unsigned char** bytes, int* size)
     return 1;
 }
 
-int Accelerator_WriteBlock(HANDLE file)
-{
-    std::vector<uint8_t> out;
-    AppendBlock(&out);
-    return WriteBytes(file, out, kBlockWrite, kBlockWrite + 1) ? 1 : 0;
-}
-
 int Accelerator_ReadBlock(const unsigned char** memory, const unsigned char* end, HANDLE file, int libraryTable)
 {
     const int rows = cmdrows::count();

@@ -38,9 +38,6 @@ int Accelerator_HandleMessage(HWND hwndMain, const MSG* msg);
 // these Shift/Ctrl/Alt bits: 1 and the row, or 0.
 int Accelerator_FindCommand(int key, int modifiers, int* row);
 
-// The bindings block: a count, then per row its command id, the 20-byte
-// binding and the gesture's points and codes.
-int Accelerator_WriteBlock(HANDLE file);
 // Reads a block from memory (advancing *memory, never past end) or, when
 // memory is null, from the file's current position. The bindings are read
 // into new tables and replace the current ones only when the block was read
@@ -50,7 +47,8 @@ int Accelerator_ReadBlock(const unsigned char** memory, const unsigned char* end
 // Checks a block in memory as Accelerator_ReadBlock would read it, changing
 // nothing: 1 when whole and its size in *size, else 0 after the box.
 int Accelerator_CheckBlock(const unsigned char* memory, const unsigned char* end, int* size);
-// The block's bytes as Accelerator_WriteBlock writes them.
+// The bindings block as the environment stores it: a count, then per row its
+// command id, the 20-byte binding and the gesture's points and codes.
 int Accelerator_StoreBlock(unsigned char** bytes, int* size);
 
 // Key-bindings files ("ACC", magic "VMAC") and the text listing, each through

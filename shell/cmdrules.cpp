@@ -61,15 +61,6 @@ bool Command_IsEditableWithSelection(const Layer* layer)
     return layer && layer->iNbSelection > 0 && Layer_IsLocked(layer) != 1;
 }
 
-int Command_CountEditableWithSelection(void)
-{
-    int n = 0;
-    for (int slot = iFirstLayer; pLayer && slot <= iLastLayer; slot++)
-        if (Command_IsEditableWithSelection(pLayer[slot]))
-            n++;
-    return n;
-}
-
 Layer* Command_SingleEditableWithSelection(void)
 {
     Layer* found = nullptr;

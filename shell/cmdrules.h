@@ -77,7 +77,6 @@ void CommandRules_Reset(void);
 struct Layer;
 // A layer whose node selection is not empty and that is not locked.
 bool Command_IsEditableWithSelection(const Layer* layer);
-int Command_CountEditableWithSelection(void);
 // The only editable layer with a selection, null when there are none or several.
 Layer* Command_SingleEditableWithSelection(void);
 // Registers each layer of the range that `accept` takes for undo as one group

@@ -337,10 +337,8 @@ void File_FreeRecentList(void)
     iNbRecentFiles = 0;
 }
 
-void File_New(void)
+void File_FreeDocument(void)
 {
-    std::memset(pickHistory, 0, sizeof pickHistory);
-    std::memset(&pickCur, 0, sizeof pickCur);
     Layer_DeleteAll();
     Pov_FreeAll();
     Undo_ClearAll();
@@ -350,6 +348,13 @@ void File_New(void)
     Combinaison_FreeAll();
     Plan_FreeAll();
     Proj_FreeAll();
+}
+
+void File_New(void)
+{
+    std::memset(pickHistory, 0, sizeof pickHistory);
+    std::memset(&pickCur, 0, sizeof pickCur);
+    File_FreeDocument();
     Variable_PurgeModelVariables();
     bRabattement = 0;
     bDocumentModified = 0;

@@ -23,6 +23,9 @@ extern int bReentryAutoSave;
 extern int iAutoSaveMinutes;
 extern int bAutoSave;  // the autosave runs at all; on at every start
 
+// Frees the document: layers, points of view, undo, palettes, render caches,
+// combinations, working planes and projections.
+void File_FreeDocument(void);
 void File_New(void);
 // path: open that file; null with index -1: the open dialog; null with
 // index >= 0: recent entry index.

@@ -325,8 +325,6 @@ int Init_LoadIcon(void)
     return hiconMain != nullptr;
 }
 
-void Init_FreeIcon(void) {}
-
 int Init_ReadVersionInfo(void)
 {
     char path[MAX_PATH] = "";
@@ -683,15 +681,7 @@ void File_Quit(void)
     File_FreeRecentList();
     EnvironmentManager_SaveUser();
     std::memset(pickHistory, 0, sizeof pickHistory);
-    Layer_DeleteAll();
-    Pov_FreeAll();
-    Undo_ClearAll();
-    Pal_FreeAll();
-    Model_ResetRenderCache();
-    OpenGL_DeleteList();
-    Combinaison_FreeAll();
-    Plan_FreeAll();
-    Proj_FreeAll();
+    File_FreeDocument();
     XToolBar_DeleteAll();
     XDialog_DeleteAll();
     XControl_DeleteDockWindow();

@@ -30,7 +30,6 @@ int Init_LoadCursors(void);
 void Init_FreeBitmaps(void);
 void Init_FreeBrushes(void);
 void Init_FreeFonts(void);
-void Init_FreeIcon(void);
 void Init_FreeCursors(void);
 int Init_RegisterClasses(void);
 int Main_RegisterClass(void);

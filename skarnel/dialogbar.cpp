@@ -80,14 +80,7 @@ bool listAppend(HWND bar) { return windowListAppend(&pCtrl->dialogBars, &pCtrl->
 
 void listRemove(int index) { windowListRemove(&pCtrl->dialogBars, &pCtrl->dialogBarCount, index, kSource); }
 
-template <typename F> void forEachBar(F f)
-{
-    if (!pCtrl)
-        return;
-    for (int i = 0; i < pCtrl->dialogBarCount; ++i)
-        if (XDialogInfo* r = XDialog_Record(pCtrl->dialogBars[i]))
-            f(pCtrl->dialogBars[i], r);
-}
+const BarList<XDialogInfo> kBars{&XControl::dialogBars, &XControl::dialogBarCount, XDialog_Record, kSource};
 
 void freeCopy(HWND bar)
 {
@@ -569,35 +562,9 @@ int XDialog_Delete(HWND bar)
     return 1;
 }
 
-int XDialog_DeleteAll(void)
-{
-    while (pCtrl && pCtrl->dialogBarCount > 0)
-        if (!XDialog_Delete(pCtrl->dialogBars[0]))
-            return 0;
-    return 1;
-}
+int XDialog_DeleteAll(void) { return deleteAllBars(kBars, XDialog_Delete); }
 
-int XDialog_GetInfo(XDialogInfo* out)
-{
-    if (!pCtrl)
-        return 0;
-    if (!out)
-        return pCtrl->dialogBarCount;
-    for (int i = 0; i < pCtrl->dialogBarCount; ++i) {
-        const XDialogInfo* r = XDialog_Record(pCtrl->dialogBars[i]);
-        if (!r)
-            return errorBox(kSource, __LINE__);
-        out[i] = *r;
-        out[i].items = nullptr;
-        if (r->itemCount && r->items) {
-            const int bytes = r->itemCount * static_cast<int>(sizeof(XDialogItemInfo));
-            if (!AllocPtr2_(&out[i].items, 0, bytes, kSource, __LINE__))
-                return errorBox(kSource, __LINE__);
-            std::memcpy(out[i].items, r->items, static_cast<size_t>(bytes));
-        }
-    }
-    return 1;
-}
+int XDialog_GetInfo(XDialogInfo* out) { return copyBarRecords(kBars, out, __LINE__); }
 
 int XDialog_SetVisible(HWND bar, int visible)
 {
@@ -613,7 +580,7 @@ int XDialog_SetVisible(HWND bar, int visible)
     }
     // The focus goes to another floating bar rather than to nowhere.
     HWND next = nullptr;
-    forEachBar([&](HWND other, XDialogInfo* o) {
+    forEachBar(kBars, [&](HWND other, XDialogInfo* o) {
         if (!next && other != bar && o->visible && (o->flags & XDB_FLOATING))
             next = other;
     });
@@ -637,12 +604,12 @@ BOOL XDialog_IsVisible(HWND bar)
 
 void XDialog_AllEnable(int enable)
 {
-    forEachBar([&](HWND bar, XDialogInfo*) { EnableWindow(GetParent(bar), enable); });
+    forEachBar(kBars, [&](HWND bar, XDialogInfo*) { EnableWindow(GetParent(bar), enable); });
 }
 
 void XDialog_AllRedraw(void)
 {
-    forEachBar([](HWND bar, XDialogInfo* r) {
+    forEachBar(kBars, [](HWND bar, XDialogInfo* r) {
         if (r->visible)
             InvalidateRect(bar, nullptr, FALSE);
     });
@@ -704,7 +671,7 @@ void XDialog_KeepInside(void)
     const FreeArea area;
     if (!area.valid())
         return;
-    forEachBar([&](HWND bar, XDialogInfo* r) {
+    forEachBar(kBars, [&](HWND bar, XDialogInfo* r) {
         if (!(r->flags & XDB_FLOATING))
             return;
         RECT& f = r->frame;

@@ -1,7 +1,11 @@
 // What the library's modules share: the drawing resources made at load time,
-// the error box, and each family's start-up registration.
+// the error box, the lists of bars and what walks them, and each family's
+// start-up registration.
 #pragma once
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "skarnel/skarnel.h"
@@ -34,6 +38,67 @@ int errorBox(const char* source, int line);
 int windowListIndex(HWND const* list, int count, HWND window);
 bool windowListAppend(HWND** list, int32_t* count, HWND window, const char* source);
 void windowListRemove(HWND** list, int32_t* count, int index, const char* source);
+
+// One of those lists with the record each of its bars keeps (XToolBarInfo,
+// XDialogInfo: a record with an item array `items` of `itemCount` entries).
+template <typename Info> struct BarList {
+    HWND* XControl::*bars;
+    int32_t XControl::*count;
+    Info* (*record)(HWND bar);
+    const char* source;  // for the error boxes
+};
+
+// Calls f(bar, record) for each bar of the list that has its record.
+template <typename Info, typename F> void forEachBar(const BarList<Info>& list, F f)
+{
+    if (!pCtrl)
+        return;
+    for (int i = 0; i < pCtrl->*list.count; ++i) {
+        HWND bar = (pCtrl->*list.bars)[i];
+        if (Info* r = list.record(bar))
+            f(bar, r);
+    }
+}
+
+// Deletes the list's bars from the first, each through deleteOne, which
+// takes it off the list; 0 as soon as one is refused.
+template <typename Info> int deleteAllBars(const BarList<Info>& list, int (*deleteOne)(HWND bar))
+{
+    while (pCtrl && pCtrl->*list.count > 0)
+        if (!deleteOne((pCtrl->*list.bars)[0]))
+            return 0;
+    return 1;
+}
+
+// The records of the list's bars into out (the count of bars when out is
+// null), each with a copy of its item array that the caller owns and frees
+// with Skarnel_FreePtr. A bar without its record, or an item array that
+// cannot be copied, gives the box and 0: no record goes out announcing
+// items it does not carry. The copies made before are left for the caller
+// to free.
+template <typename Info> int copyBarRecords(const BarList<Info>& list, Info* out, int line)
+{
+    if (!pCtrl)
+        return 0;
+    if (!out)
+        return pCtrl->*list.count;
+    for (int i = 0; i < pCtrl->*list.count; ++i) {
+        const Info* r = list.record((pCtrl->*list.bars)[i]);
+        if (!r)
+            return errorBox(list.source, line);
+        out[i] = *r;
+        out[i].items = nullptr;
+        if (r->itemCount > 0 && r->items) {
+            constexpr int64_t kItemSize = sizeof *r->items;
+            const int64_t bytes = int64_t{r->itemCount} * kItemSize;
+            // A size an int cannot hold goes to the allocator as a refused one.
+            if (!AllocPtr2_(&out[i].items, 0, bytes > INT_MAX ? -1 : static_cast<int>(bytes), list.source, line))
+                return errorBox(list.source, line);
+            std::memcpy(out[i].items, r->items, static_cast<size_t>(bytes));
+        }
+    }
+    return 1;
+}
 
 // Where floating bars are kept: the host's free client area (less the docked
 // bars and the status bar), two pixels in, with inclusive edges. A bar that

@@ -36,16 +36,7 @@ bool listAppend(HWND bar) { return windowListAppend(&pCtrl->toolbars, &pCtrl->to
 
 void listRemove(int index) { windowListRemove(&pCtrl->toolbars, &pCtrl->toolbarCount, index, kToolbarSource); }
 
-template <typename F> void forEachBar(F f)
-{
-    if (!pCtrl)
-        return;
-    for (int i = 0; i < pCtrl->toolbarCount; ++i) {
-        HWND bar = pCtrl->toolbars[i];
-        if (XToolBarInfo* t = XToolBar_Record(bar))
-            f(bar, t);
-    }
-}
+const BarList<XToolBarInfo> kBars{&XControl::toolbars, &XControl::toolbarCount, XToolBar_Record, kToolbarSource};
 
 // Width of the floating frame the bar sits in (its floating rectangle).
 int frameWidth(const XToolBarInfo* t) { return rectWidth(t->floating); }
@@ -592,40 +583,20 @@ int XToolBar_Delete(HWND bar)
     return 1;
 }
 
-int XToolBar_DeleteAll(void)
-{
-    while (pCtrl && pCtrl->toolbarCount > 0)
-        if (!XToolBar_Delete(pCtrl->toolbars[0]))
-            return 0;
-    return 1;
-}
+int XToolBar_DeleteAll(void) { return deleteAllBars(kBars, XToolBar_Delete); }
 
 int XToolBar_GetInfo(XToolBarInfo* out)
 {
-    if (!pCtrl)
-        return 0;
-    if (!out)
-        return pCtrl->toolbarCount;
-    for (int i = 0; i < pCtrl->toolbarCount; ++i) {
-        const XToolBarInfo* t = XToolBar_Record(pCtrl->toolbars[i]);
-        if (!t) {
-            out[i] = XToolBarInfo{};
-            continue;
-        }
-        out[i] = *t;
-        // The caller owns what it gets; the window's arrays stay its own.
-        out[i].items = nullptr;
+    const int result = copyBarRecords(kBars, out, __LINE__);
+    // The caller owns what it gets; the window's layouts stay its own.
+    for (int i = 0; out && pCtrl && i < pCtrl->toolbarCount; ++i)
         out[i].layouts = nullptr;
-        if (t->itemCount > 0 && AllocPtr2_(&out[i].items, 0, t->itemCount * static_cast<int>(sizeof(XButtonInfo)),
-                                           kToolbarSource, __LINE__))
-            std::memcpy(out[i].items, t->items, sizeof(XButtonInfo) * static_cast<size_t>(t->itemCount));
-    }
-    return 1;
+    return result;
 }
 
 void XToolBar_ItemSetState(int id, uint32_t state)
 {
-    forEachBar([&](HWND, XToolBarInfo* t) {
+    forEachBar(kBars, [&](HWND, XToolBarInfo* t) {
         for (int i = 0; i < t->itemCount; ++i) {
             XButtonInfo& item = t->items[i];
             if (isSeparator(item) || item.idPlain != id)
@@ -639,7 +610,7 @@ void XToolBar_ItemSetState(int id, uint32_t state)
 
 void XToolBar_ButtonSetCheck(int id, int checked)
 {
-    forEachBar([&](HWND bar, XToolBarInfo* t) {
+    forEachBar(kBars, [&](HWND bar, XToolBarInfo* t) {
         bool changed = false;
         for (int i = 0; i < t->itemCount; ++i) {
             XButtonInfo& item = t->items[i];
@@ -656,7 +627,7 @@ void XToolBar_ButtonSetCheck(int id, int checked)
 
 void XToolBar_AllRedraw(void)
 {
-    forEachBar([](HWND bar, XToolBarInfo* t) {
+    forEachBar(kBars, [](HWND bar, XToolBarInfo* t) {
         if (t->visible)
             InvalidateRect(bar, nullptr, FALSE);
     });
@@ -664,7 +635,7 @@ void XToolBar_AllRedraw(void)
 
 void XToolBar_AllEnable(int enable)
 {
-    forEachBar([&](HWND bar, XToolBarInfo*) {
+    forEachBar(kBars, [&](HWND bar, XToolBarInfo*) {
         if (HWND parent = GetParent(bar))
             EnableWindow(parent, enable);
     });
@@ -679,7 +650,7 @@ int XToolBar_DockingAllowed(int allowed)
 int XToolBar_GetNewId(void)
 {
     int highest = 999;
-    forEachBar([&](HWND, XToolBarInfo* t) { highest = std::max(highest, t->id); });
+    forEachBar(kBars, [&](HWND, XToolBarInfo* t) { highest = std::max(highest, t->id); });
     return highest + 1;
 }
 
@@ -705,7 +676,7 @@ int XToolBar_GetIdmByPosition(int x, int y, int useModifiers)
 
 void XToolBar_ChangeAllParentWindowOwner(HWND owner)
 {
-    forEachBar([&](HWND bar, XToolBarInfo* t) {
+    forEachBar(kBars, [&](HWND bar, XToolBarInfo* t) {
         if (!t->visible || !(t->flags & XTB_FLOATING))
             return;
         HWND old = GetParent(bar);
@@ -847,7 +818,7 @@ void XToolBar_KeepInside(void)
     const FreeArea area;
     if (!area.valid())
         return;
-    forEachBar([&](HWND bar, XToolBarInfo* t) {
+    forEachBar(kBars, [&](HWND bar, XToolBarInfo* t) {
         // A pop-up bar keeps the place it was opened at until it closes.
         if (!(t->flags & XTB_FLOATING) || (t->flags & XTB_POPUP))
             return;

@@ -48,8 +48,8 @@ void Toolbar_ForgetPopup(HWND bar);
 
 }  // namespace skarnel
 
-// Declared here rather than in skarnel.h: the views declare their own weak
-// references to these two without the result.
+// Deleting one bar and allowing docking, for the views' full-screen bar;
+// declared here rather than in skarnel.h.
 VEXTERN_C_BEGIN
 VAPI int XToolBar_Delete(HWND bar);
 VAPI int XToolBar_DockingAllowed(int allowed);

@@ -535,8 +535,6 @@ void XToolBar_CloseBox(HWND bar)
 
 namespace skarnel {
 
-bool ToolbarDock_Dragging() { return gState.dragging; }
-
 void ToolbarDock_OnBackgroundPress(HWND bar, XToolBarInfo* t, POINT p, bool doubleClick)
 {
     if (doubleClick) {

@@ -25,7 +25,5 @@ namespace skarnel {
 void ToolbarDock_OnBackgroundPress(HWND bar, XToolBarInfo* t, POINT p, bool doubleClick);
 // Cursor, drag, edge-resize and close-box traffic; true when handled, answer in *result.
 bool ToolbarDock_OnMessage(HWND bar, XToolBarInfo* t, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
-// Whether a bar drag is running.
-bool ToolbarDock_Dragging();
 
 }  // namespace skarnel

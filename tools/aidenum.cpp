@@ -702,15 +702,6 @@ void AideNum_ScaleComboNotify(XNotify* notify)
 
 int AideNum_CurrentField(void) { return iCurrentField; }
 
-int AideNum_LastFieldOfGroup(int field)
-{
-    switch (GroupOf(field)) {
-    case 0: return iLastAbsolute;
-    case 1: return iLastRelative;
-    default: return iLastPolar;
-    }
-}
-
 int AideNum_TabTarget(int field, int back)
 {
     if (field == AIDENUM_LENGTH)

@@ -48,7 +48,6 @@ void AideNum_RepaintFields(void);
 
 // The field being typed in (-1 none) and the last field used in each group.
 int AideNum_CurrentField(void);
-int AideNum_LastFieldOfGroup(int field);
 // What Tab (forward) or Shift+Tab (back) moves to from a field.
 int AideNum_TabTarget(int field, int back);
 // The index of the scale last chosen in the combo (-1 none).

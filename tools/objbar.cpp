@@ -87,12 +87,6 @@ LRESULT CALLBACK ObjectManager_BarHook(HWND bar, UINT msg, WPARAM, LPARAM lParam
     return 0;
 }
 
-void ObjectBar_SetPage(int tab, ObjectBarPage page)
-{
-    if (tab == OBJBAR_TAB_LIBRARY || tab == OBJBAR_TAB_JOINTS)
-        pages[tab] = page;
-}
-
 void ObjectBar_SelectTab(int tab)
 {
     if (tab < OBJBAR_TAB_OBJECTS || tab > OBJBAR_TAB_JOINTS || !Tabs())

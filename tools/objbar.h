@@ -36,4 +36,3 @@ struct ObjectBarPage {
     int dialog;
     DLGPROC proc;
 };
-void ObjectBar_SetPage(int tab, ObjectBarPage page);

@@ -17,6 +17,7 @@
 #include "model/document.h"
 #include "views/filename.h"
 #include "views/appwindow.h"
+#include "platform/filebytes.h"
 #include "views/render/opengl.h"
 
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entry");
@@ -81,15 +82,15 @@ void FreeList(Pal* list, int count)
 // damaged file changes nothing. `report` off keeps start-up silent.
 int ReadPalettes(const char* path, Pal** list, int* count, bool report)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return 0;
     std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + got);
-    fclose(f);
+    const int read = FileBytes_Read(path, &data);
+    if (read == FILEBYTES_CANNOT_OPEN)
+        return 0;
+    if (read != FILEBYTES_READ) {
+        if (report)
+            Refuse(path, "Le fichier de palettes n'a pas pu \xeatre lu.");
+        return 0;
+    }
 
     if (data.size() < 4 || memcmp(data.data(), kMagic, 4) != 0)
         return 0;

@@ -645,5 +645,3 @@ void Draw_ProjectClickPoint(ClickPoint* point)
     if (point)
         Project(*point);
 }
-
-void Interactive_ReprojectPoints(void) { ToolState_ReprojectPoints(&rectDrawWin); }

@@ -37,7 +37,6 @@ void Draw_FeedNumericPoint(float x, float y, float z);
 void Draw_WaitForSecondSegmentEnd(void);
 // Screen position of a point from its coordinates.
 void Draw_ProjectClickPoint(ClickPoint* point);
-void Interactive_ReprojectPoints(void);
 // Status bar part 1 to 4.
 void Draw_StatusText(int part, const char* text);
 

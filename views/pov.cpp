@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/filebytes.h"
 #include "model/alloc.h"
 #include "sdk/commandids.h"
 #include "model/extrema.h"
@@ -469,15 +470,14 @@ void Pov_FreeAll(void) { Pov_FreeList(&iNbPov, &pPov); }
 
 int Pov_ReadFile(const char* path, Pov** list, int* count)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return 0;
     std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + got);
-    fclose(f);
+    const int read = FileBytes_Read(path, &data);
+    if (read == FILEBYTES_CANNOT_OPEN)
+        return 0;
+    if (read != FILEBYTES_READ) {
+        RefuseFile(path, "Le fichier de points de vue n'a pas pu \xeatre lu.");
+        return 0;
+    }
 
     if (data.size() < 4 || memcmp(data.data(), kPovMagic, 4) != 0)
         return 0;

@@ -39,8 +39,6 @@ void Txt_MacToWin(char* text);
 int Txt_AskObjectLoadMode();
 // Dispatches pending messages and polls Cancel; 1 when the user cancelled.
 int Txt_PollCancel();
-// "Erreur (code) sur le caractère pos de la ligne line" under the caption.
-void Txt_ErrorBox(const char* caption, int code, int pos, int line);
 // The same box with its text in Windows-1252, as every text the program
 // shows; the readers and writers report through this one.
 void Txt_ShowError(const char* caption, int code, int pos, int line);

@@ -24,10 +24,3 @@ int Txt_PollCancel()
     KillTime();
     return GetCancel() ? 1 : 0;
 }
-
-void Txt_ErrorBox(const char* caption, int code, int pos, int line)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, "Erreur (%i) sur le caract\xE8re %i de la ligne %i", code, pos, line);
-    MessageBox(GetFocus(), text, caption, MB_OK);
-}

@@ -618,11 +618,6 @@ void Vmx_PrintBanner()
     Console_PrintfIn(CONSOLE_RED, "%s\n", stars.c_str());
 }
 
-extern "C" int KVX_CheckHeader(HANDLE file, DWORD offset)
-{
-    return Vmx_CheckHeaderAt(VmxSource::OfFile(file), offset) ? 1 : 0;
-}
-
 extern "C" int KVX_AnalyseFile(HANDLE file, DWORD offset, const char* path, int quiet, int goOnAfterFaults)
 {
     return Vmx_Analyse(VmxSource::OfFile(file), offset, path, quiet != 0, goOnAfterFaults != 0, nullptr);

@@ -21,8 +21,6 @@ VAPI int KVX_LenStrToCStr(const unsigned char* lenStr, char* out);
 VAPI void KVX_CStrToLenStr(const char* text, unsigned char* out);
 VAPI int KVX_Round(float value);
 
-// 1 when the header and the first layer block at `offset` pass the checks.
-VAPI int KVX_CheckHeader(HANDLE file, DWORD offset);
 // The analysis pass over the data fork (and the resource fork found beside
 // it); 1 when the document is sound. quiet = 0 opens a new report console.
 VAPI int KVX_AnalyseFile(HANDLE file, DWORD offset, const char* path, int quiet, int goOnAfterFaults);

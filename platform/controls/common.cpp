@@ -12,18 +12,33 @@ HFONT defaultFont()
     return font;
 }
 
+FontDc::FontDc(HWND window, HFONT font) : window_(window), hdc_(GetDC(window))
+{
+    old_ = SelectObject(hdc_, font ? font : defaultFont());
+}
+
+FontDc::~FontDc()
+{
+    SelectObject(hdc_, old_);
+    ReleaseDC(window_, hdc_);
+}
+
+int FontDc::height() const
+{
+    TEXTMETRIC tm{};
+    GetTextMetrics(hdc_, &tm);
+    return tm.tmHeight;
+}
+
+int fontHeight(HWND window, HFONT font) { return FontDc(window, font).height(); }
+
 SIZE fontBaseUnits(HFONT font)
 {
-    HDC hdc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, font ? font : defaultFont());
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
+    FontDc dc(nullptr, font);
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     SIZE sz{};
-    GetTextExtentPoint32(hdc, alphabet, 52, &sz);
-    SelectObject(hdc, old);
-    ReleaseDC(nullptr, hdc);
-    SIZE units{(sz.cx / 26 + 1) / 2, tm.tmHeight};
+    GetTextExtentPoint32(dc.get(), alphabet, 52, &sz);
+    SIZE units{(sz.cx / 26 + 1) / 2, dc.height()};
     if (units.cx <= 0)
         units.cx = 1;
     if (units.cy <= 0)
@@ -63,12 +78,6 @@ HBRUSH controlColour(HWND control, HDC hdc, UINT ctlColorMsg)
     if (!brush)
         brush = GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE);
     return brush;
-}
-
-HFONT controlFont(HWND control)
-{
-    HFONT f = reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0));
-    return f ? f : defaultFont();
 }
 
 void registerControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor, int extra)

@@ -15,6 +15,28 @@ HFONT defaultFont();
 // Average character width and height of a font (dialog base units).
 SIZE fontBaseUnits(HFONT font);
 
+// A device context of the window (of the screen for none) with the font (the
+// default font for none) selected, for measuring text; the font is put back
+// and the context released when it goes.
+class FontDc {
+  public:
+    FontDc(HWND window, HFONT font);
+    ~FontDc();
+    FontDc(const FontDc&) = delete;
+    FontDc& operator=(const FontDc&) = delete;
+    HDC get() const { return hdc_; }
+    // The selected font's height (TEXTMETRIC tmHeight).
+    int height() const;
+
+  private:
+    HWND window_;
+    HDC hdc_;
+    HGDIOBJ old_;
+};
+
+// The height of a font's lines as measured on the window (the screen for none).
+int fontHeight(HWND window, HFONT font);
+
 // WM_COMMAND with a notification code to the control's parent.
 void notifyCommand(HWND control, WORD code);
 // WM_NOTIFY to the control's parent; returns the parent's answer.
@@ -23,9 +45,6 @@ LRESULT notifyParent(HWND control, NMHDR* header, UINT code);
 // The brush a control paints its background with, asked of the parent
 // through WM_CTLCOLOR*; the parent may also set the DC's colours.
 HBRUSH controlColour(HWND control, HDC hdc, UINT ctlColorMsg);
-
-// The control's font as set by WM_SETFONT (default font when none).
-HFONT controlFont(HWND control);
 
 // The state record a control keeps in its first extra window bytes.
 template <class T> T* stateOf(HWND hwnd) { return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0)); }

@@ -60,32 +60,17 @@ int lineOf(const std::vector<int>& starts, int pos)
 }
 
 struct Measure {
-    HDC hdc;
-    HGDIOBJ old;
-    explicit Measure(HWND hwnd, EditState* st)
-    {
-        hdc = GetDC(hwnd);
-        old = SelectObject(hdc, st->font ? st->font : vctl::defaultFont());
-    }
-    ~Measure()
-    {
-        SelectObject(hdc, old);
-        ReleaseDC(nullptr, hdc);
-    }
+    vctl::FontDc dc;
+    explicit Measure(HWND hwnd, EditState* st) : dc(hwnd, st->font) {}
     int width(const std::string& s, int from, int to) const
     {
         if (to <= from)
             return 0;
         SIZE sz{};
-        GetTextExtentPoint32(hdc, s.c_str() + from, to - from, &sz);
+        GetTextExtentPoint32(dc.get(), s.c_str() + from, to - from, &sz);
         return sz.cx;
     }
-    int lineHeight() const
-    {
-        TEXTMETRIC tm{};
-        GetTextMetrics(hdc, &tm);
-        return tm.tmHeight;
-    }
+    int lineHeight() const { return dc.height(); }
 };
 
 std::string shown(const EditState* st)

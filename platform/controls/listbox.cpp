@@ -64,13 +64,7 @@ int itemHeightOf(HWND hwnd, ListState* st)
 {
     if (st->itemHeight > 0)
         return st->itemHeight;
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, st->font ? st->font : vctl::defaultFont());
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    st->itemHeight = std::max<int>(1, tm.tmHeight);
+    st->itemHeight = std::max<int>(1, vctl::fontHeight(hwnd, st->font));
     if (ownerDraw(hwnd)) {
         MEASUREITEMSTRUCT mis{};
         mis.CtlType = st->combo ? ODT_COMBOBOX : ODT_LISTBOX;

@@ -29,30 +29,21 @@ int tabHeight(HWND hwnd, TabState* st)
 {
     if (st->fixedHeight > 0)
         return st->fixedHeight;
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, st->font ? st->font : vctl::defaultFont());
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return tm.tmHeight + 6;
+    return vctl::fontHeight(hwnd, st->font) + 6;
 }
 
 std::vector<RECT> tabRects(HWND hwnd, TabState* st)
 {
     std::vector<RECT> out;
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, st->font ? st->font : vctl::defaultFont());
+    vctl::FontDc dc(hwnd, st->font);
     int x = 2, h = tabHeight(hwnd, st);
     for (const Tab& t : st->tabs) {
         SIZE sz{};
-        GetTextExtentPoint32(hdc, t.text.c_str(), static_cast<int>(t.text.size()), &sz);
+        GetTextExtentPoint32(dc.get(), t.text.c_str(), static_cast<int>(t.text.size()), &sz);
         int w = st->fixedWidth > 0 ? st->fixedWidth : sz.cx + 12;
         out.push_back({x, 2, x + w, 2 + h});
         x += w;
     }
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
     return out;
 }
 

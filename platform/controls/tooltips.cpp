@@ -149,13 +149,9 @@ void show(HWND hwnd, TipState* st)
         return;
     st->shownText = text;
     SetWindowText(hwnd, text.c_str());
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, st->font ? st->font : vctl::defaultFont());
     RECT calc{0, 0, st->maxWidth > 0 ? st->maxWidth : 0, 0};
-    DrawText(hdc, text.c_str(), -1, &calc,
+    DrawText(vctl::FontDc(hwnd, st->font).get(), text.c_str(), -1, &calc,
              DT_CALCRECT | DT_NOPREFIX | (st->maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
     int w = calc.right + 8, h = calc.bottom + 4;
     POINT cursor;
     GetCursorPos(&cursor);

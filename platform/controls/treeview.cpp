@@ -62,13 +62,7 @@ int itemHeight(HWND hwnd, TreeState* st)
 {
     if (st->itemHeight > 0)
         return st->itemHeight;
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, st->font ? st->font : vctl::defaultFont());
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return tm.tmHeight + 3;
+    return vctl::fontHeight(hwnd, st->font) + 3;
 }
 
 bool hasButton(const Node* n) { return !n->children.empty() || n->childrenFlag > 0; }

@@ -111,8 +111,6 @@ void Input_Char(BYTE ch)
     pushRaw(r);
 }
 
-bool asyncKeyDown(int vk) { return vk > 0 && vk < 256 && (core().asyncKeyState[vk] & 0x80); }
-
 void Input_NativeClose(Window* top)
 {
     if (top && windowFromHandle(top->handle))

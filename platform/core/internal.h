@@ -172,8 +172,6 @@ void Input_NativeMoved(Window* top, int x, int y);
 void Input_NativeMaximized(Window* top, bool maximized);
 void Input_NativeResized(Window* top, int width, int height);
 void Input_NativeExposed(Window* top, const RECT& r);
-// Asynchronous key state as the backend sees it.
-bool asyncKeyDown(int vk);
 
 // Destroys every window, timer and queued message: the state of a fresh start.
 void resetCore();

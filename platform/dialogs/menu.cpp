@@ -140,15 +140,7 @@ HFONT menuFont() { return vctl::defaultFont(); }
 
 int textHeight()
 {
-    static int h = [] {
-        HDC hdc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(hdc, menuFont());
-        TEXTMETRIC tm{};
-        GetTextMetrics(hdc, &tm);
-        SelectObject(hdc, old);
-        ReleaseDC(nullptr, hdc);
-        return static_cast<int>(tm.tmHeight);
-    }();
+    static int h = vctl::fontHeight(nullptr, menuFont());
     return h;
 }
 int itemHeight() { return std::max(textHeight() + 4, GetSystemMetrics(SM_CYMENU) - 2); }

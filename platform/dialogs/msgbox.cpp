@@ -151,13 +151,10 @@ int drawnMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         return answer;
 
     SIZE units = vctl::fontBaseUnits(vctl::defaultFont());
-    HDC hdc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, vctl::defaultFont());
     std::string body = text ? text : "";
     RECT tr{0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
-    DrawText(hdc, body.c_str(), -1, &tr, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(hdc, old);
-    ReleaseDC(nullptr, hdc);
+    DrawText(vctl::FontDc(nullptr, vctl::defaultFont()).get(), body.c_str(), -1, &tr,
+             DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
     auto toDuX = [&](int px) { return (px * 4 + units.cx - 1) / units.cx; };
     auto toDuY = [&](int px) { return (px * 8 + units.cy - 1) / units.cy; };
 

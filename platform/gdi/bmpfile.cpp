@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/filebytes.h"
 #include "platform/gdi/bitmaps.h"
 
 using namespace vplat::gdi;
@@ -138,20 +139,9 @@ VAPI HBITMAP Bmp_ReadFile(const char* path)
 {
     if (!path)
         return nullptr;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return nullptr;
     std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        data.insert(data.end(), buf, buf + n);
-        if (data.size() > static_cast<size_t>(kMaxBitmapBytes)) {
-            std::fclose(f);
-            return nullptr;
-        }
-    }
-    std::fclose(f);
+    if (FileBytes_Read(path, &data, static_cast<size_t>(kMaxBitmapBytes)) != FILEBYTES_READ)
+        return nullptr;
     return Bmp_ReadMemory(data.data(), data.size());
 }
 

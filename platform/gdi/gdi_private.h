@@ -277,7 +277,6 @@ template <class Fn> void clipRow(const View& v, int y, int x1, int x2, Fn fn)
             fn(a, b);
     }
 }
-void paintSpan(View& v, int y, int x1, int x2, const Source& src, int rop2);
 void paintRegion(View& v, const Region& deviceRgn, const Source& src, int rop2);
 void plot(View& v, int x, int y, uint32_t phys, int rop2);
 // Fills a region (device coordinates) on every view of the DC with a brush.

@@ -420,14 +420,6 @@ void writeSpan(const PixelTarget& t, int y, int a, int b, const Source& src, int
     }
 }
 
-void paintSpan(View& v, int y, int x1, int x2, const Source& src, int rop2)
-{
-    clipRow(v, y, x1, x2, [&](int a, int b) {
-        writeSpan(v.t, y, a, b, src, rop2);
-        v.touch(a, y, b, y + 1);
-    });
-}
-
 void paintRegion(View& v, const Region& deviceRgn, const Source& src, int rop2)
 {
     if (v.clipIsRect) {

@@ -236,8 +236,6 @@ HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* 
     return hdc;
 }
 
-bool isPrinterDC(HDC hdc) { return printerOf(hdc) != nullptr; }
-
 bool printerDeviceCaps(HDC hdc, int index, int* value)
 {
     const PrinterDc* p = printerOf(hdc);

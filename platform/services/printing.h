@@ -15,6 +15,5 @@ HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* 
 VAPI_TEST bool printerDeviceCaps(HDC hdc, int index, int* value);
 // Forgets a printer DC that is being deleted (an unfinished document is abandoned).
 VAPI_TEST void printerDeleted(HDC hdc);
-bool isPrinterDC(HDC hdc);
 
 }  // namespace vplat

@@ -23,6 +23,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/filebytes.h"
 #include "platform/services/services.h"
 
 namespace vplat {
@@ -258,17 +259,11 @@ void loadStore(Store& s)
 {
     resetRoots(s);
     s.loaded = true;
-    FILE* f = std::fopen(s.path.c_str(), "rb");
-    if (!f)
-        return;  // no store yet: empty
     std::vector<BYTE> bytes;
-    BYTE chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
+    const int read = FileBytes_Read(s.path.c_str(), &bytes);
+    if (read == FILEBYTES_CANNOT_OPEN)
+        return;  // no store yet: empty
+    if (read != FILEBYTES_READ) {
         std::fprintf(stderr, "velmora: the settings file %s cannot be read; the settings start from their defaults.\n",
                      s.path.c_str());
         return;

@@ -703,8 +703,6 @@ void Canvas::bigText(int x, int y, const std::string& s, Colour c, int scale)
     }
 }
 
-int Canvas::bigTextWidth(const std::string& s, int scale) const { return int(s.size()) * 6 * scale - scale; }
-
 void Canvas::blit(const Canvas& from, int sx, int sy, int w, int h, int dx, int dy)
 {
     for (int y = 0; y < h; ++y)

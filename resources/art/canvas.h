@@ -48,7 +48,6 @@ class Canvas {
     // Text in the 3 x 5 font (scale 1) or the 5 x 7 font, left top at (x, y).
     void text(int x, int y, const std::string& s, Colour c, int scale = 1);
     void bigText(int x, int y, const std::string& s, Colour c, int scale = 1);
-    int bigTextWidth(const std::string& s, int scale = 1) const;
     void blit(const Canvas& from, int sx, int sy, int w, int h, int dx, int dy);
     // 24-bit bottom-up BMP; the clear colour is written as `clear`.
     bool writeBmp(const std::string& path, Colour clear = kClear) const;

@@ -121,13 +121,6 @@ class ControlsTest : public vtest::HeadlessTest {
             Headless_KeyPress(vk);
         Headless_RunUntilIdle();
     }
-    static void chord(int modifier, int vk)
-    {
-        Headless_KeyDown(modifier);
-        Headless_KeyPress(vk);
-        Headless_KeyUp(modifier);
-        Headless_RunUntilIdle();
-    }
     std::vector<int> codes(UINT msg, int id) const
     {
         std::vector<int> out;

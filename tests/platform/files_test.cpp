@@ -1,7 +1,7 @@
 // Files through the classic calls: patching a length after writing, cutting
 // a file short, exclusive access, searching with patterns, error texts,
 // Windows-1252 names with either separator and from the file system's form,
-// and replacing a file that keeps its permissions.
+// replacing a file that keeps its permissions, and whole-file reads.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/filebytes.h"
 #include "platform/winsvc.h"
 
 namespace {
@@ -311,6 +312,43 @@ TEST_F(FilesTest, FileSystemPathsTakeTheirProgramFormOrAreMarkedLossy)
     }
     char tiny[4];
     EXPECT_EQ(10u, Platform_ProgramPath("/tmp/abcd", tiny, sizeof tiny, nullptr)) << "the size needed, with the zero";
+}
+
+// The whole-file reader the palette, point-of-view, bitmap and settings
+// readers share: chunks joined in order, a file too large or one that fails
+// part-way (a folder opens but cannot be read) told apart from a short one.
+TEST_F(FilesTest, WholeFileReadsJoinChunksAndTellFailuresFromShortFiles)
+{
+    std::string big(3 * 65536 + 17, '\0');
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = static_cast<char>(i * 7 + i / 65536);
+    touch("empty", "");
+    touch("small", "VMPL");
+    touch("big", big);
+    mkdir(path("folder").c_str(), 0700);
+    struct Case {
+        const char* name;
+        size_t limit;
+        int result;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"missing", SIZE_MAX, FILEBYTES_CANNOT_OPEN, ""},
+        {"empty", SIZE_MAX, FILEBYTES_READ, ""},
+        {"small", SIZE_MAX, FILEBYTES_READ, "VMPL"},
+        {"small", 4, FILEBYTES_READ, "VMPL"},
+        {"small", 3, FILEBYTES_TOO_LARGE, ""},
+        {"big", SIZE_MAX, FILEBYTES_READ, big},
+        {"big", big.size(), FILEBYTES_READ, big},
+        {"big", 65536 + 1, FILEBYTES_TOO_LARGE, ""},
+        {"folder", SIZE_MAX, FILEBYTES_READ_ERROR, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+        std::vector<uint8_t> bytes = {1, 2, 3};
+        EXPECT_EQ(c.result, FileBytes_Read(path(c.name).c_str(), &bytes, c.limit));
+        EXPECT_EQ(c.content, std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -208,6 +210,44 @@ TEST_F(EnvironmentTest, SavedThenLoadedGivesTheSameBarsPlacesButtonsAndBindings)
     EXPECT_EQ(std::memcmp(bindings.data(), pKeyBindings, sizeof(KeyBinding) * NB_FUNC), 0);
     ASSERT_TRUE(Accelerator_GetStroke(RowOf(CMD_SEGMENT_CHANGE_LENGTH)));
     EXPECT_EQ(Accelerator_GetStroke(RowOf(CMD_SEGMENT_CHANGE_LENGTH))->count, 5);
+}
+
+// A toolbar whose buttons could not be copied went out announcing them with
+// none behind, and a bar without its record went out zeroed; the file was
+// written from them and read back as damaged. Now the save is refused.
+TEST_F(EnvironmentTest, AToolbarThatCannotBeCopiedSavesNoEnvironment)
+{
+    ASSERT_EQ(Load(HandBuilt()), 1);
+    ASSERT_EQ(Toolbars(), 1);
+    const std::string path = DataPath("uncopied.ENV");
+    static HWND bar;
+    static int32_t count;
+    const struct Case {
+        const char* what;
+        void (*spoil)();
+        void (*mend)();
+    } cases[] = {
+        {"more buttons than a copy can hold",
+         [] {
+             count = XToolBar_Record(bar)->itemCount;
+             XToolBar_Record(bar)->itemCount = INT_MAX;
+         },
+         [] { XToolBar_Record(bar)->itemCount = count; }},
+        {"a bar whose window is gone", [] { pCtrl->toolbars[0] = nullptr; }, [] { pCtrl->toolbars[0] = bar; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar = pCtrl->toolbars[0];
+        std::remove(path.c_str());
+        const int boxes = Headless_MessageBoxCount();
+        c.spoil();
+        const int saved = EnvironmentManager_Save(path.c_str());
+        c.mend();
+        EXPECT_EQ(saved, 0);
+        EXPECT_GT(Headless_MessageBoxCount(), boxes);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    EXPECT_EQ(EnvironmentManager_Save(path.c_str()), 1);
 }
 
 struct Damaged {

@@ -49,15 +49,6 @@ class RuleCasesTest : public RulesTest {
         Headless_MouseUp(0);
         Headless_RunUntilIdle();
     }
-    static DialogScript Typing(int field, std::string text)
-    {
-        DialogScript script;
-        script.steps = {[field, text](HWND dlg) {
-            SetDlgItemText(dlg, field, text.c_str());
-            PostMessage(dlg, WM_COMMAND, IDOK, 0);
-        }};
-        return script;
-    }
 };
 
 TEST_F(RuleCasesTest, PreviousVersionOfAnUnsavedDocumentLeavesItEmptyAndOpensNothing)

@@ -243,6 +243,21 @@ TEST_F(PalTest, DamagedFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(Pal_ReadFile(missing.c_str(), &list, &n), 0);
 }
 
+// A file that opens but fails part-way (here a folder) was taken for an empty
+// one and refused without a word.
+TEST_F(PalTest, AReadErrorIsToldNotTakenForAShortFile)
+{
+    const std::string folder = TempPath("folder.pal");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Pal* list = nullptr;
+    int n = 77;
+    const int boxes = Headless_MessageBoxCount();
+    EXPECT_EQ(Pal_ReadFile(folder.c_str(), &list, &n), 0);
+    EXPECT_EQ(Headless_MessageBoxCount() - boxes, 1);
+    EXPECT_EQ(n, 77);
+    rmdir(folder.c_str());
+}
+
 TEST_F(PalTest, ANameWithoutTerminatorIsCutToThirtyNineCharacters)
 {
     std::vector<uint8_t> b = Header(1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/extrema.h"
@@ -462,6 +463,21 @@ TEST_F(PovTest, DamagedFilesAreRefusedAndChangeNothing)
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[0].pLayerList[1], 2);
     Pov_FreeList(&count, &list);
+}
+
+// A file that opens but fails part-way (here a folder) was taken for an empty
+// one and refused without a word.
+TEST_F(PovTest, AReadErrorIsToldNotTakenForAShortFile)
+{
+    const std::string folder = path + ".folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Pov* list = nullptr;
+    int count = 12;
+    const int before = Headless_MessageBoxCount();
+    EXPECT_EQ(Pov_ReadFile(folder.c_str(), &list, &count), 0);
+    EXPECT_EQ(Headless_MessageBoxCount() - before, 1);
+    EXPECT_EQ(count, 12);
+    rmdir(folder.c_str());
 }
 
 TEST_F(PovTest, NamesCarryTheViewTagOnce)

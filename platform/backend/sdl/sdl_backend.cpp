@@ -606,8 +606,6 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-const std::string& sdlBackendFailure() { return failureText(); }
-
 Backend* createSdlBackend()
 {
     const char* display = std::getenv("DISPLAY");

@@ -60,7 +60,6 @@ void installErrorHandler()
     XSetErrorHandler(onXError);
 }
 
-unsigned errorCount() { return gErrors; }
 ErrorRecord lastError() { return gLast; }
 
 int connectionOf(SDL_Window* win)
@@ -179,7 +178,5 @@ void bell(SDL_Window* win)
     XBell(c.display, 0);
     XFlush(c.display);
 }
-
-unsigned long windowId(SDL_Window* win) { return connection(win).window; }
 
 }  // namespace vplat::x11

@@ -31,7 +31,6 @@ struct ErrorRecord {
     unsigned long resource = 0;
     std::string text;
 };
-unsigned errorCount();
 ErrorRecord lastError();
 
 // The file descriptor of the X connection the window lives on, -1 if none.
@@ -64,8 +63,5 @@ bool rootPosition(SDL_Window* win, int* x, int* y);
 
 // Rings the display's bell.
 void bell(SDL_Window* win);
-
-// The X window id (for tests and the log).
-unsigned long windowId(SDL_Window* win);
 
 }  // namespace vplat::x11
