@@ -131,10 +131,8 @@ const std::set<int> kNoTraceHere = {
     358,
     // Drawn again identically.
     321,
-    // Work outside the program's windows: printing to the default printer,
-    // the help's contents page in the browser.
+    // Work outside the program's windows: printing to the default printer.
     304,
-    535,
     // The look of the interface: the bars' picture, not the drawing.
     602,
 };
@@ -415,6 +413,10 @@ class CommandSweepTest : public RulesTest {
             EXPECT_EQ(beeps, 0) << "a command that acts does not beep";
         }
         const bool traced = !after.ChangedFrom(before).empty() || recorded || modes || iOpened > 0;
+        // The help's contents go to the desktop's browser, or a box says
+        // that none could show them: a trace or not, as the machine has one.
+        if (id == CMD_HELP_CONTENTS)
+            return;
         EXPECT_EQ(traced, !kNoTraceHere.count(id))
             << (traced ? "listed as leaving no trace, yet it changed " + after.ChangedFrom(before)
                        : "the command left no trace");
