@@ -336,7 +336,8 @@ class CommandSweepTest : public RulesTest {
     // the special modes left one by one, the single view and window back.
     void LeaveModes()
     {
-        for (int i = 0; i < 6 && (bToolRunning || bFlag[XMODE_CAMERA] || bFlag[XMODE_ZOOM_WINDOW] || bFlag[XMODE_FRAMING]); i++) {
+        for (int i = 0;
+             i < 6 && (bToolRunning || bFlag[XMODE_CAMERA] || bFlag[XMODE_ZOOM_WINDOW] || bFlag[XMODE_FRAMING]); i++) {
             Command_Dispatch(hwndMain, 572, 0, 0, 1, 0);
             Pump();
         }
