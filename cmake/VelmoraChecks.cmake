@@ -3,8 +3,16 @@
 # and each plug-in export exactly what cmake/exports/ lists for them.
 add_test(NAME layer_includes
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
+# The executable and the plug-ins are checked as they ship, in a Release build:
+# a sanitizer build links its run-time into the executable and exports it, and
+# without optimisation a plug-in keeps out-of-line copies of the standard
+# library's small templates.
+set(shipped_check OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VELMORA_SANITIZE)
+  set(shipped_check ON)
+endif()
 foreach(lib vplatform skarnel recorder velmora)
-  if(TARGET ${lib})
+  if(TARGET ${lib} AND (shipped_check OR NOT lib STREQUAL "velmora"))
     add_test(NAME exported_symbols_${lib}
              COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${lib}>
                      -DLIST=${CMAKE_SOURCE_DIR}/cmake/exports/${lib}.txt -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
@@ -13,7 +21,7 @@ endforeach()
 # A plug-in links the standard library's templates into itself: an instance it
 # exports would bind to another module's copy, so none is let through.
 foreach(plugin booleen flt_vmx flt_txt)
-  if(TARGET ${plugin})
+  if(TARGET ${plugin} AND shipped_check)
     add_test(NAME exported_symbols_${plugin}
              COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${plugin}>
                      -DLIST=${CMAKE_SOURCE_DIR}/cmake/exports/${plugin}.txt -DSTANDARD_INSTANCES=ON
