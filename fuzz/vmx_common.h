@@ -15,9 +15,28 @@
 #include "model/object.h"
 #include "skarnel/skarnel.h"
 #include "views/pal.h"
+#include "tests/plugins/vmx_fixture.h"
 #include "views/pov.h"
 
 namespace vmxfuzz {
+
+// The sample document with a small field database after its model.
+inline vmxfixture::Document SampleWithDatabase()
+{
+    using namespace vmxfixture;
+    Document withBase = SampleDocument();
+    withBase.level = 21;
+    Bytes tail;
+    tail.U8(3);
+    tail.Pascal("Toit");
+    tail.U32(22);
+    tail.U16(2);
+    tail.U32(10), tail.U16(1), tail.b += std::string("b\0", 2), tail.U16(0x4100);
+    tail.U32(10), tail.U16(101), tail.b += std::string("p\0", 2), tail.U8(1), tail.U8('x');
+    tail.U8(0xFF);
+    withBase.tail = tail.b;
+    return withBase;
+}
 
 inline void FreshDocument()
 {

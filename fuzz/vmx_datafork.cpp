@@ -20,17 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Platform_Init("headless");
     Console_SetWindowless(true);
     using namespace vmxfixture;
-    Document withBase = SampleDocument();
-    withBase.level = 21;
-    Bytes tail;
-    tail.U8(3);
-    tail.Pascal("Toit");
-    tail.U32(22);
-    tail.U16(2);
-    tail.U32(10), tail.U16(1), tail.b += std::string("b\0", 2), tail.U16(0x4100);
-    tail.U32(10), tail.U16(101), tail.b += std::string("p\0", 2), tail.U8(1), tail.U8('x');
-    tail.U8(0xFF);
-    withBase.tail = tail.b;
+    const Document withBase = vmxfuzz::SampleWithDatabase();
     for (int i = 1; i < *argc; i++)
         if ((*argv)[i][0] != '-')
             vmxfuzz::Seed((*argv)[i], {{"bare", SampleDocument().Bytes_()},
