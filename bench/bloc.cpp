@@ -242,24 +242,7 @@ int FirstAndWarmWriteRead()
 void BM_BlocWriteThenReadFirst(benchmark::State& state)
 {
     const std::vector<std::string> args = {Bench_SelfPath(), "--first-write-read"};
-    double first = 0, warm = 0;
-    for (auto _ : state) {
-        Bench_Child child;
-        double f = 0, w = 0;
-        if (!child.Start(args, "") || std::sscanf(child.Line().c_str(), "%lf %lf", &f, &w) != 2) {
-            child.Wait();
-            state.SkipWithError("the fresh process gave no figures");
-            return;
-        }
-        child.Wait();
-        state.SetIterationTime(f / 1000);
-        first += f;
-        warm += w;
-    }
-    const double runs = double(state.iterations());
-    state.counters["first_ms"] = first / runs;
-    state.counters["warm_ms"] = warm / runs;
-    state.counters["first_to_warm"] = warm > 0 ? first / warm : 0;
+    Bench_FirstAndWarm(state, args);
 }
 
 BENCHMARK(BM_BlocWrite)->Unit(benchmark::kMillisecond);

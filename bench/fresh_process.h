@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -87,3 +90,28 @@ struct Bench_Child {
         return status;
     }
 };
+
+// Times the first pass of a fresh process started with `args` (this program
+// with a flag that makes it print "first warm" in milliseconds), and keeps
+// both, with their ratio, as counters.
+inline void Bench_FirstAndWarm(benchmark::State& state, const std::vector<std::string>& args)
+{
+    double first = 0, warm = 0;
+    for (auto _ : state) {
+        Bench_Child child;
+        double f = 0, w = 0;
+        if (!child.Start(args, "") || std::sscanf(child.Line().c_str(), "%lf %lf", &f, &w) != 2) {
+            child.Wait();
+            state.SkipWithError("the fresh process gave no figures");
+            return;
+        }
+        child.Wait();
+        state.SetIterationTime(f / 1000);
+        first += f;
+        warm += w;
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_ms"] = first / runs;
+    state.counters["warm_ms"] = warm / runs;
+    state.counters["first_to_warm"] = warm > 0 ? first / warm : 0;
+}

@@ -190,24 +190,7 @@ void FirstPass(benchmark::State& state, int mode)
 {
     const std::vector<std::string> args = {Bench_SelfPath(), "--first-pass", std::to_string(mode),
                                            std::to_string(state.range(0))};
-    double first = 0, warm = 0;
-    for (auto _ : state) {
-        Bench_Child child;
-        double f = 0, w = 0;
-        if (!child.Start(args, "") || std::sscanf(child.Line().c_str(), "%lf %lf", &f, &w) != 2) {
-            child.Wait();
-            state.SkipWithError("the fresh process gave no figures");
-            return;
-        }
-        child.Wait();
-        state.SetIterationTime(f / 1000);
-        first += f;
-        warm += w;
-    }
-    const double runs = double(state.iterations());
-    state.counters["first_ms"] = first / runs;
-    state.counters["warm_ms"] = warm / runs;
-    state.counters["first_to_warm"] = warm > 0 ? first / warm : 0;
+    Bench_FirstAndWarm(state, args);
 }
 
 void BM_PainterFirstPass(benchmark::State& state) { FirstPass(state, 2); }
