@@ -22,6 +22,7 @@
 #include "platform/headless.h"
 #include "shell/accelerator.h"
 #include "shell/file.h"
+#include "shell/main.h"
 #include "shell/prefs.h"
 #include "skarnel/skarnel.h"
 #include "tests/shell/rules_fixture.h"
@@ -29,6 +30,7 @@
 #include "tools/interactive.h"
 #include "views/draw.h"
 #include "views/fourviews.h"
+#include "views/mouse.h"
 #include "views/pov.h"
 
 namespace {
@@ -320,8 +322,14 @@ class CommandSweepTest : public RulesTest {
         Layer* other = MakeLayer(2, 3, 1);
         (void)other;
         iSelectMode = SELECT_NODES;
+        // What a session that has just started holds, whatever a test before
+        // this one did: nothing to repeat, no help context, the pointing gesture.
+        sCommandRepeat = {-1, 0, 0};
+        szHelpContext[0] = 0;
         Model_SetViewType(VIEW_TOP);
         Model_Calcul(5, &rectDrawWin);
+        if (iSelectTool != SELECT_TOOL_POINT)  // its guide lines go with it
+            Execute(CMD_SELECT_BY_POINT_OR_WINDOW);
         Undo_ClearAll();
         Headless_RunUntilIdle();
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "platform/windows.h"
 #include "shell/command.h"
@@ -41,6 +42,12 @@ class ProgramTest : public vtest::HeadlessTest {
     {
         // What a test changed is not to be saved: quitting asks nothing.
         bDocumentModified = 0;
+        // A tool left running is abandoned, as Escape would, so that the next
+        // test does not find it waiting for points.
+        if (hwndMain && bToolRunning) {
+            SendMessage(hwndMain, WM_COMMAND, CMD_TOOL_ABANDON, 0);
+            Headless_RunUntilIdle();
+        }
         if (hwndMain)
             File_Quit();
         Headless_RunUntilIdle();
