@@ -213,6 +213,7 @@ class BoolEngineTest : public coretest::ModelTest {
         if (withResult)
             AllocPtr2_(&pBoolResult, 0, int(sizeof(BoolObject)), __FILE__, __LINE__);
         Bool_ResetEngine(nodes);
+        bBoolReverseOut = action == BOOL_UNION || action == BOOL_SYM_DIFFERENCE;
         ASSERT_EQ(Bool_AllocPools(action != BOOL_MEASURE && action != BOOL_CLOSED_TEST), 1);
         BoolFacet_Get(BoolFacet_New(0, 0, 0, 0))->done = 1;
         for (int k = 0; k < 3; k++) {
