@@ -6,13 +6,11 @@
 #    "each"), beside the checks of the build (includes, exports, style, whole
 #    sessions of the program, the display tests); then each fuzz target runs
 #    a few seconds from its seeds.
-# 2. GCC, Release: every test in a process of its own again, and the checks
-#    that depend on the build (exports, whole sessions). No test may depend on
-#    the sanitizers' allocator, the compiler or the optimisation level.
-#
-# The label "whole" runs each test program as one process; some programs
-# still have tests that lean on what an earlier test left behind, so CI
-# leaves that label out until they are mended.
+# 2. GCC, Release: each test program as one process, its tests in a random
+#    order (CTest label "whole"; the seed is printed), and the checks that
+#    depend on the build (exports, whole sessions). No test may depend on the
+#    sanitizers' allocator, the compiler, the optimisation level, a fresh
+#    process or the order of the tests.
 #
 # In CI (the environment variable CI set) a test whose dependency is missing
 # fails; elsewhere it is skipped and says so.
@@ -57,5 +55,5 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=
 cmake --build build-release -j "$jobs"
 # The style and include checks read the sources only, and the display tests
 # (<name>_wm, <name>_bare) drive the program as a user does: they ran above.
-ctest --test-dir build-release -j "$jobs" --output-on-failure --timeout 600 -LE whole \
+ctest --test-dir build-release -j "$jobs" --output-on-failure --timeout 1800 -LE each \
       -E '^(code_style_[0-9]+|layer_includes)$|_(wm|bare)$'
