@@ -56,7 +56,6 @@ enum {
     kBlockGestureShort = 930,
     kListCreate = 987,
     kListWrite = 999,
-    kBlockWrite = 774,
 };
 
 // Sum of wheel deltas not yet turned into zoom steps.

@@ -81,6 +81,7 @@ bool listAppend(HWND bar) { return windowListAppend(&pCtrl->dialogBars, &pCtrl->
 void listRemove(int index) { windowListRemove(&pCtrl->dialogBars, &pCtrl->dialogBarCount, index, kSource); }
 
 const BarList<XDialogInfo> kBars{&XControl::dialogBars, &XControl::dialogBarCount, XDialog_Record, kSource};
+const BarList<XToolBarInfo> kToolbars{&XControl::toolbars, &XControl::toolbarCount, XToolBar_Record, kSource};
 
 void freeCopy(HWND bar)
 {
@@ -584,11 +585,10 @@ int XDialog_SetVisible(HWND bar, int visible)
         if (!next && other != bar && o->visible && (o->flags & XDB_FLOATING))
             next = other;
     });
-    for (int i = 0; !next && i < pCtrl->toolbarCount; ++i) {
-        const XToolBarInfo* t = XToolBar_Record(pCtrl->toolbars[i]);
-        if (t && t->visible && (t->flags & XTB_FLOATING))
-            next = pCtrl->toolbars[i];
-    }
+    forEachBar(kToolbars, [&](HWND other, XToolBarInfo* t) {
+        if (!next && t->visible && (t->flags & XTB_FLOATING))
+            next = other;
+    });
     if (next)
         SetFocus(next);
     ShowWindow(bar, SW_HIDE);
