@@ -93,6 +93,9 @@ VAPI UINT Headless_MessageBoxType(int n);
 // Writes the virtual screen (every visible top-level window in z-order) as
 // a PNG file at a program path; FALSE when it cannot be read or written.
 VAPI BOOL Headless_SaveScreenshot(const char* path);
+// Writes width x height pixels (0x00RRGGBB, top row first) as a PNG file at
+// a program path; FALSE when it cannot be written.
+VAPI BOOL Headless_SavePicture(const char* path, const uint32_t* pixels, int width, int height);
 
 // Destroys every window, timer and queued message and clears the records above,
 // with the answers queued for common dialogs.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/headless.h"
 
 namespace vtest {
 
@@ -59,33 +60,7 @@ bool savePng(const Picture& p, const std::string& path)
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(p.width) * 3);
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            uint32_t v = p.at(x, y);
-            row[3 * x] = static_cast<png_byte>(v >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(v >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(v);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return Headless_SavePicture(path.c_str(), p.pixels.data(), p.width, p.height) != FALSE;
 }
 
 bool loadPng(const std::string& path, Picture* out)
