@@ -11,9 +11,10 @@
 // step until the loop waits) and how often the settings store was written.
 //
 // Quitting with nothing to save is timed in a fresh process of this program
-// started in-process, beside the same start followed by the main window's
-// destruction alone: the difference is what quitting costs beyond closing
-// the program's windows. The settings store writes of each are counted.
+// started in-process, once the OpenGL driver loading behind the start-up is
+// done, beside the same start followed by the main window's destruction
+// alone: the difference is what quitting costs beyond closing the program's
+// windows. The settings store writes of each are counted.
 //
 // The menu refresh fills a 60-item pop-up of the main window (60 dispatcher
 // queries, key texts, grey and check marks), beside the same 60 items marked
@@ -32,6 +33,7 @@
 
 #include "bench/fresh_process.h"
 #include "platform/headless.h"
+#include "platform/wingl.h"
 #include "platform/windows.h"
 #include "shell/command.h"
 #include "shell/file.h"
@@ -239,6 +241,9 @@ int StartAndClose(bool quit)
     if (!Init_InitInstance(GetModuleHandle(nullptr), nullptr, SW_SHOWNORMAL, const_cast<char*>("")))
         return 1;
     Headless_RunUntilIdle();
+    // The OpenGL driver goes on loading after the first idle moment, and the
+    // end of the main window waits for it: the quit is timed once it is done.
+    Platform_PrepareOpenGL(FALSE);
     const DWORD started = Registry_WriteCount();
     const auto t0 = Clock::now();
     if (quit)

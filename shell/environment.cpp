@@ -461,11 +461,28 @@ int EnvironmentManager_Load(int resource, const char* path, int startup)
     return EnvironmentManager_LoadBytes(bytes.data(), static_cast<int>(bytes.size()), startup);
 }
 
-int EnvironmentManager_Save(const char* path)
+namespace {
+
+// Whether the file holds exactly these bytes; false when it cannot be read.
+bool FileHolds(const char* path, const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> stream;
-    if (!Store(&stream))
-        return 0;
+    HANDLE file =
+        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD size = GetFileSize(file, nullptr);
+    bool same = size == bytes.size();
+    if (same && size > 0) {
+        std::vector<uint8_t> held(size);
+        DWORD got = 0;
+        same = ReadFile(file, held.data(), size, &got, nullptr) && got == size && held == bytes;
+    }
+    CloseHandle(file);
+    return same;
+}
+
+int WriteStream(const char* path, const std::vector<uint8_t>& stream)
+{
     SafeFile file;
     if (!SafeFile_Open(&file, path))
         return 0;
@@ -484,6 +501,14 @@ int EnvironmentManager_Save(const char* path)
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int EnvironmentManager_Save(const char* path)
+{
+    std::vector<uint8_t> stream;
+    return Store(&stream) ? WriteStream(path, stream) : 0;
 }
 
 void EnvironmentManager_UserPath(char* path, int size)
@@ -511,7 +536,11 @@ int EnvironmentManager_SaveUser(void)
 {
     char path[MAX_PATH];
     EnvironmentManager_UserPath(path, sizeof path);
-    EnvironmentManager_Save(path);
+    // Most sessions change nothing in the bars: a file that already holds
+    // them is left as it is, without a write and its wait for the disk.
+    std::vector<uint8_t> stream;
+    if (Store(&stream) && !FileHolds(path, stream))
+        WriteStream(path, stream);
     return 1;
 }
 

@@ -554,13 +554,20 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
         return 0;
     }
     Step(5);
-    // The drawing window's OpenGL context comes at the end of start-up: the
-    // driver loads meanwhile. (Not before the plug-ins: both take the
-    // loader's lock, and they would wait for the driver.) A start-up that
-    // fails before the context waits for the driver before it returns.
+    // The OpenGL driver loads on a thread of its own from here, for the
+    // drawing window's context, which waits for the window's first OpenGL
+    // frame. (Not before the plug-ins: both take the loader's lock, and they
+    // would wait for the driver.) A start-up that fails waits for the driver
+    // before it returns; one that succeeds leaves it loading, and the main
+    // window's end waits for it.
     Platform_PrepareOpenGL(TRUE);
-    struct DriverReadyAtReturn {
-        ~DriverReadyAtReturn() { Platform_PrepareOpenGL(FALSE); }
+    struct DriverReadyAtFailure {
+        bool started = false;
+        ~DriverReadyAtFailure()
+        {
+            if (!started)
+                Platform_PrepareOpenGL(FALSE);
+        }
     } driverReady;
     for (const FileType& t : kFileTypes)
         if (!Init_RegisterFileType(t.extension, t.description, t.icon, 0))
@@ -634,7 +641,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     // Whatever creating the drawing window changes in the point of view is undone.
     Pov saved = *pCurPov;
     Draw_SetFullScreenBarMaker(Shell_CreateFullScreenBar);
-    // The window's context is made once, below, at the size the window ends with.
+    // The window's context is made once, at its first OpenGL frame, at the size the window ends with.
     bDrawContextLeftToStartUp = 1;
     hwndDraw = Draw_CreateWindow(hwndMain);
     *pCurPov = saved;
@@ -645,12 +652,8 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     Model_Calcul(CALC_CHANGED | CALC_RESET_RENDER, &rectDrawWin);
     Step(24);
     bDrawContextLeftToStartUp = 0;
-    if (hwndDraw) {
-        HDC dc = GetDC(hwndDraw);
-        if (OpenGL_CreateContext(dc, OPENGL_KIND_WINDOW))
-            OpenGL_SetLights();
-        ReleaseDC(hwndDraw, dc);
-    }
+    if (hwndDraw)
+        OpenGL_LeaveWindowContextToFirstFrame(1);
     Step(25);
     File_New();
     // Saves of the recent documents killed half way left their temporary files.
@@ -660,6 +663,7 @@ int Init_InitInstance(HINSTANCE instance, HINSTANCE, int showCommand, LPSTR comm
     Step(27);
     SetFocus(hwndMain);
     WaitCursor(0);
+    driverReady.started = true;
     return 1;
 }
 
@@ -695,7 +699,10 @@ void File_Quit(void)
 void Main_OnDestroy(HWND hwnd)
 {
     KillTimer(hwnd, 1);
+    OpenGL_LeaveWindowContextToFirstFrame(0);
     OpenGL_ReleaseContext();
+    // The driver may still be loading: the program does not end under it.
+    Platform_PrepareOpenGL(FALSE);
     Init_FreeBitmaps();
     Init_FreeBrushes();
     Init_FreeFonts();

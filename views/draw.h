@@ -14,9 +14,9 @@ extern "C" {
 VAPI extern HWND hwndDraw;
 VAPI extern RECT rectDrawWin;
 extern HWND hwndFullScreenBar;
-// Set by start-up from the drawing window's creation until it makes the
-// window's OpenGL context: meanwhile a resize leaves the context to start-up
-// instead of making one at every size the window passes through.
+// Set by start-up from the drawing window's creation until it leaves the
+// window's OpenGL context to the first OpenGL frame: meanwhile a resize makes
+// no context at every size the window passes through.
 extern int bDrawContextLeftToStartUp;
 
 // Window modes, as the command ids that ask for them.

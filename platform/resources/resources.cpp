@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <memory>
 #include <string>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/resources/formats.h"
@@ -25,6 +27,7 @@ struct Module {
     const void* key;
     const VRESOURCE* table;
     int count;
+    uintptr_t low, high;  // the module's loaded segments, [low, high); empty when unknown
 };
 
 // Modules register from their static constructors, possibly before this
@@ -41,6 +44,34 @@ HMODULE baseOf(const void* address)
     if (dladdr(address, &info) == 0)
         return nullptr;
     return static_cast<HMODULE>(info.dli_fbase);
+}
+
+// The span of the loaded object holding an address, from its loadable
+// segments; {0, 0} when no object holds it.
+std::pair<uintptr_t, uintptr_t> loadedSpanOf(const void* address)
+{
+    struct Search {
+        uintptr_t at, low = 0, high = 0;
+    } search{reinterpret_cast<uintptr_t>(address)};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            uintptr_t low = UINTPTR_MAX, high = 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD)
+                    continue;
+                low = std::min<uintptr_t>(low, info->dlpi_addr + segment.p_vaddr);
+                high = std::max<uintptr_t>(high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+            }
+            if (s->at < low || s->at >= high)
+                return 0;
+            s->low = low;
+            s->high = high;
+            return 1;
+        },
+        &search);
+    return {search.low, search.high};
 }
 
 // The executable's handle is taken the way every module's is: the load base
@@ -104,7 +135,8 @@ VEXTERN_C_BEGIN
 
 VAPI void Resources_RegisterModule(const void* addressInModule, const VRESOURCE* table, int count)
 {
-    modules().push_back(Module{baseOf(addressInModule), addressInModule, table, count});
+    const auto span = loadedSpanOf(addressInModule);
+    modules().push_back(Module{baseOf(addressInModule), addressInModule, table, count, span.first, span.second});
 }
 
 VAPI void Resources_UnregisterModule(const void* addressInModule)
@@ -117,7 +149,17 @@ VAPI void Resources_UnregisterModule(const void* addressInModule)
                list.end());
 }
 
-VAPI HMODULE Resources_ModuleOfAddress(const void* address) { return baseOf(address); }
+// The modules with resources answer from their spans: asking the loader
+// takes its lock, which another thread loading a library (the OpenGL driver
+// during the start-up) holds for tens of milliseconds.
+VAPI HMODULE Resources_ModuleOfAddress(const void* address)
+{
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    for (const Module& m : modules())
+        if (at >= m.low && at < m.high)
+            return m.handle;
+    return baseOf(address);
+}
 
 VAPI HMODULE Resources_ExecutableModule(void)
 {

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "shell/accelerator.h"
 #include "shell/layerbar.h"
 #include "model/layerwin.h"
@@ -386,6 +388,28 @@ TEST_F(EnvironmentTest, UserWithoutAFileGetsTheStandardEnvironmentAndHasOneAfter
 
     EXPECT_EQ(EnvironmentManager_SaveUser(), 1);
     EXPECT_NE(GetFileAttributes(UserFile().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Quitting with the bars as the file has them writes nothing (no new file, no
+// wait for the disk); a changed binding is written.
+TEST_F(EnvironmentTest, UnchangedBarsLeaveTheUserFileAsItIs)
+{
+    ASSERT_EQ(EnvironmentManager_Load(ENV_STANDARD, nullptr, 1), 1);
+    ASSERT_EQ(EnvironmentManager_SaveUser(), 1);
+    const auto inode = [] {
+        struct stat st {};
+        return stat(UserFile().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_EQ(EnvironmentManager_SaveUser(), 1);
+    EXPECT_EQ(inode(), first) << "nothing changed: the file is the same one";
+
+    pKeyBindings[RowOf(CMD_FILE_NEW)].key = 'M';
+    ASSERT_EQ(EnvironmentManager_SaveUser(), 1);
+    pKeyBindings[RowOf(CMD_FILE_NEW)].key = 'N';
+    ASSERT_EQ(EnvironmentManager_LoadUser(), 1);
+    EXPECT_EQ(pKeyBindings[RowOf(CMD_FILE_NEW)].key, 'M');
 }
 
 TEST_F(EnvironmentTest, DamagedUserFileFallsBackToTheStandardEnvironmentWithAWarning)

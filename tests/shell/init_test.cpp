@@ -20,6 +20,10 @@
 #include "dimensions/cotationpanels.h"
 #include "tests/shell/program_fixture.h"
 #include "views/draw.h"
+#include "views/pov.h"
+#include "views/render/opengl.h"
+#include "platform/wingl.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -252,6 +256,27 @@ TEST_F(InitTest, StartUpAndQuitWriteTheSettingsStoreOnceEach)
     Headless_RunUntilIdle();
     ASSERT_EQ(hwndMain, nullptr);
     EXPECT_EQ(Registry_WriteCount(), before + 2) << "quit";
+}
+
+// The drawing window's OpenGL context is not made by the start-up but by the
+// window's first OpenGL frame, with the lights the program last set, as a
+// context made at start-up would hold them (a point of view changed without
+// setting the lights again does not show in them).
+TEST_F(InitTest, TheDrawingWindowsContextComesWithItsFirstOpenGLFrame)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(pCurPov->iRenderMode, RENDER_OPENGL);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr) << "no context before an OpenGL frame";
+    pCurPov->iLightIntensity[0] = 9;
+    OpenGL_SetLights();
+    pCurPov->iLightIntensity[0] = 3;
+    pCurPov->iRenderMode = RENDER_OPENGL;
+    InvalidateRect(hwndDraw, nullptr, FALSE);
+    Headless_RunUntilIdle();
+    VTEST_NEED(wglGetCurrentContext(), "no OpenGL context (Mesa's EGL and GL drivers are needed)");
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_NEAR(diffuse[0], 9 * 0.06666667f, 1e-5f);
 }
 
 // The dimension palette's style set by the user is stored at quit and comes

@@ -47,6 +47,23 @@ HGLRC hglrcCurrent = nullptr;
 // shown through a DC of its own.
 HWND hwndTarget = nullptr;
 
+// The lights of the current point of view, as OpenGL takes them.
+struct Lights {
+    GLfloat ambient[4];
+    GLfloat position[4][4];
+    GLfloat direction[4][3];
+    GLfloat diffuse[4][4];
+    GLfloat specular[4][4];
+    bool on;
+};
+
+// The drawing window's context when the start-up left it to the first
+// OpenGL frame, with the lights it is given then: those the last
+// OpenGL_SetLights call would have set in it.
+bool windowContextOwed = false;
+bool owedLightsSet = false;
+Lights owedLights{};
+
 PIXELFORMATDESCRIPTOR Descriptor(int kind)
 {
     PIXELFORMATDESCRIPTOR pfd{};
@@ -303,6 +320,67 @@ void SetClipPlane(float w)
     glEnable(GL_CLIP_PLANE0);
 }
 
+Lights LightsOfPov(const Pov& pov)
+{
+    Lights l{};
+    const float a = pov.iAmbient * 0.06666667f;
+    l.ambient[0] = l.ambient[1] = l.ambient[2] = a;
+    l.ambient[3] = 1;
+    float box[BOX_FLOATS];
+    ModelBox(box);
+    const float span = box[BOX_SIZE] + box[BOX_SIZE + 1] + box[BOX_SIZE + 2];
+    const bool highlights = pov.uFlags & POV_SPECULAR;
+    for (int i = 0; i < 4; i++) {
+        const float az = -static_cast<float>(pov.iLightAngle[i][0]) * kDegToRad;
+        const float el = static_cast<float>(pov.iLightAngle[i][1]) * kDegToRad;
+        const float in = pov.iLightIntensity[i] * 0.06666667f;
+        const GLfloat dir[3] = {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), -std::sin(el)};
+        for (int k = 0; k < 3; k++) {
+            l.direction[i][k] = dir[k];
+            l.position[i][k] = box[BOX_CENTER + k] + 2 * span * dir[k];
+            l.diffuse[i][k] = in;
+            l.specular[i][k] = highlights ? in : 0;
+        }
+        l.position[i][3] = l.diffuse[i][3] = l.specular[i][3] = 1;
+    }
+    l.on = pov.uFlags & POV_LIGHTING;
+    return l;
+}
+
+// Into the current context, whose model-view matrix is the identity.
+void ApplyLights(const Lights& l)
+{
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, l.ambient);
+    for (int i = 0; i < 4; i++) {
+        const GLenum light = static_cast<GLenum>(GL_LIGHT0 + i);
+        glLightfv(light, GL_POSITION, l.position[i]);
+        glLightfv(light, GL_SPOT_DIRECTION, l.direction[i]);
+        glLightfv(light, GL_DIFFUSE, l.diffuse[i]);
+        glLightfv(light, GL_SPECULAR, l.specular[i]);
+    }
+    for (GLenum cap :
+         {GLenum(GL_LIGHTING), GLenum(GL_LIGHT0), GLenum(GL_LIGHT1), GLenum(GL_LIGHT2), GLenum(GL_LIGHT3)}) {
+        if (l.on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+    }
+}
+
+// The drawing window's context left to this frame, made now with the lights
+// it would have been given.
+void MakeOwedWindowContext()
+{
+    windowContextOwed = false;
+    if (!hwndDraw || !IsWindow(hwndDraw))
+        return;
+    HDC dc = GetDC(hwndDraw);
+    const bool made = OpenGL_CreateContext(dc, OPENGL_KIND_WINDOW);
+    ReleaseDC(hwndDraw, dc);
+    if (made && owedLightsSet)
+        ApplyLights(owedLights);
+}
+
 }  // namespace
 
 extern "C" {
@@ -346,6 +424,8 @@ int OpenGL_CreateContext(HDC dc, int kind)
     }
     hglrcCurrent = rc;
     hwndTarget = WindowFromDC(dc);
+    if (hwndTarget && hwndTarget == hwndDraw)
+        windowContextOwed = false;
     // A new context shares nothing with the old one: its list is gone too.
     iOpenGLList = 0;
 
@@ -390,44 +470,32 @@ void OpenGL_ReleaseContext(void)
 
 void OpenGL_SetLights(void)
 {
-    if (!pCurPov || !wglGetCurrentContext())
+    if (!pCurPov)
         return;
-    const Pov& pov = *pCurPov;
-    const float a = pov.iAmbient * 0.06666667f;
-    const GLfloat ambient[] = {a, a, a, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-
-    float box[BOX_FLOATS];
-    ModelBox(box);
-    const float span = box[BOX_SIZE] + box[BOX_SIZE + 1] + box[BOX_SIZE + 2];
-    const bool highlights = pov.uFlags & POV_SPECULAR;
-    for (int i = 0; i < 4; i++) {
-        const float az = -static_cast<float>(pov.iLightAngle[i][0]) * kDegToRad;
-        const float el = static_cast<float>(pov.iLightAngle[i][1]) * kDegToRad;
-        const float in = pov.iLightIntensity[i] * 0.06666667f;
-        const GLfloat dir[3] = {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), -std::sin(el)};
-        const GLfloat pos[4] = {box[BOX_CENTER] + 2 * span * dir[0], box[BOX_CENTER + 1] + 2 * span * dir[1],
-                                box[BOX_CENTER + 2] + 2 * span * dir[2], 1};
-        const GLfloat diffuse[4] = {in, in, in, 1};
-        const GLfloat specular[4] = {highlights ? in : 0, highlights ? in : 0, highlights ? in : 0, 1};
-        const GLenum light = static_cast<GLenum>(GL_LIGHT0 + i);
-        glLightfv(light, GL_POSITION, pos);
-        glLightfv(light, GL_SPOT_DIRECTION, dir);
-        glLightfv(light, GL_DIFFUSE, diffuse);
-        glLightfv(light, GL_SPECULAR, specular);
+    if (!wglGetCurrentContext()) {
+        if (windowContextOwed) {
+            owedLights = LightsOfPov(*pCurPov);
+            owedLightsSet = true;
+        }
+        return;
     }
-    const bool on = pov.uFlags & POV_LIGHTING;
-    for (GLenum cap :
-         {GLenum(GL_LIGHTING), GLenum(GL_LIGHT0), GLenum(GL_LIGHT1), GLenum(GL_LIGHT2), GLenum(GL_LIGHT3)}) {
-        if (on)
-            glEnable(cap);
-        else
-            glDisable(cap);
+    ApplyLights(LightsOfPov(*pCurPov));
+}
+
+void OpenGL_LeaveWindowContextToFirstFrame(int leave)
+{
+    windowContextOwed = leave != 0;
+    owedLightsSet = false;
+    if (windowContextOwed && pCurPov) {
+        owedLights = LightsOfPov(*pCurPov);
+        owedLightsSet = true;
     }
 }
 
 void OpenGL_Render(const RECT* update, const RECT* view)
 {
+    if (windowContextOwed && !wglGetCurrentContext())
+        MakeOwedWindowContext();
     if (!pCurPov || !update || !view || !wglGetCurrentContext())
         return;
     const Pov& pov = *pCurPov;

@@ -27,6 +27,10 @@ void OpenGL_ReleaseContext(void);
 void OpenGL_DeleteList(void);
 // Ambient light and lights 0..3 from the current point of view.
 void OpenGL_SetLights(void);
+// 1: the drawing window gets its context at its first OpenGL frame (with the
+// lights of the last OpenGL_SetLights until then), rather than now; 0: not
+// at all unless made.
+void OpenGL_LeaveWindowContextToFirstFrame(int leave);
 // One frame of the model into the current context, then the buffers swapped.
 void OpenGL_Render(const RECT* update, const RECT* view);
 // 1 restarts the count; 0 shows one more dot in status part 1 (200 wraps to 0).
