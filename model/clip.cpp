@@ -861,8 +861,8 @@ FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
             irregular = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(both, behind))) != 0;
         }
         if (irregular) {
-            const int k = WalkOneByOne(node, nbNode, vector, i, i + 8, reached, out, batches, count, nbOneOut,
-                                       nbBothOut);
+            const int k =
+                WalkOneByOne(node, nbNode, vector, i, i + 8, reached, out, batches, count, nbOneOut, nbBothOut);
             if (k < i + 8) {
                 i = k;
                 break;
@@ -961,8 +961,8 @@ FLOAT4_WIDER_TARGET void WalkSegmentsWider(const Layer* layer, PartlyOutBatches&
         const __mmask16 valid = _mm512_cmplt_epu32_mask(a, limit) & _mm512_cmplt_epu32_mask(b, limit);
         const Vector* q = vector + i;
         if (valid != 0xFFFF) {
-            const int k = WalkOneByOne(node, nbNode, vector, i, i + 16, reached, out, batches, count, nbOneOut,
-                                       nbBothOut);
+            const int k =
+                WalkOneByOne(node, nbNode, vector, i, i + 16, reached, out, batches, count, nbOneOut, nbBothOut);
             if (k < i + 16) {
                 i = k;
                 break;
