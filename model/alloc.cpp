@@ -130,14 +130,21 @@ extern "C" int AllocPtr2_(void* ppBlock, int oldSize, int newSize, const char* f
     if (!*pp)
         return ReportFailure(5, file, line);
     void* old = *pp;
+    // A mapping grown in place of its own reads zero past its old room (the
+    // pages added come from the system cleared): only the bytes between what
+    // the caller used and that room are cleared here, so the pages of room a
+    // growing array has not reached yet are not written before they are used.
+    const bool wasMapped = IsMapped(old);
+    const int hadRoom = AllocPtr_Capacity(old);
     void* block = ResizeBlock(old, static_cast<size_t>(newSize));
     if (!block)
         return ReportFailure(4, file, line);
     BlockSizes().erase(old);
     BlockSizes()[block] = newSize;
     *pp = block;
-    if (oldSize > 0 && newSize > oldSize)
-        std::memset(static_cast<char*>(block) + oldSize, 0, static_cast<size_t>(newSize - oldSize));
+    const int clearTo = wasMapped && IsMapped(block) ? std::min(newSize, std::max(oldSize, hadRoom)) : newSize;
+    if (oldSize > 0 && clearTo > oldSize)
+        std::memset(static_cast<char*>(block) + oldSize, 0, static_cast<size_t>(clearTo - oldSize));
     return 1;
 }
 

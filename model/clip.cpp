@@ -726,16 +726,44 @@ class PartlyOutBatches {
     }
 }
 
-// The walk over the segments, one at a time; returns the number of points.
-int WalkSegments(const Layer* layer, PartlyOutBatches& batches, float* out)
+// Where a walk over the segments stands between two of its steps: the next
+// segment, the points written and the segments waiting in the batches.
+struct WalkState {
+    int i = 0, count = 0, nbOneOut = 0, nbBothOut = 0;
+};
+
+// An end among the nodes [limit, nbNode) that the projection has not reached
+// yet; ends outside the layer are not waited for (the walk skips them).
+inline bool Pending(int k, int limit, int nbNode)
 {
-    const Node* node = layer->pNode;
-    const Vector* vector = layer->pVector;
-    const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
-    int count = 0, nbOneOut = 0, nbBothOut = 0;
-    for (int i = 0; i < nbVector; i++)
-        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
-    return batches.Flush(nbOneOut, nbBothOut, count);
+    return (unsigned)k - (unsigned)limit < (unsigned)nbNode - (unsigned)limit;
+}
+
+// Walks segments i to end one at a time, up to the first with an end not
+// projected yet; returns where it stopped.
+[[gnu::always_inline]] inline int WalkOneByOne(const Node* node, int nbNode, const Vector* vector, int i, int end,
+                                               int limit, float* out, PartlyOutBatches& batches, int& count,
+                                               int& nbOneOut, int& nbBothOut)
+{
+    for (; i < end; i++) {
+        const int a = vector[i].a, b = vector[i].b;
+        if (Pending(a, limit, nbNode) || Pending(b, limit, nbNode))
+            break;
+        WalkSegment(node, nbNode, a, b, out, batches, count, nbOneOut, nbBothOut);
+    }
+    return i;
+}
+
+// The walk over the segments, one at a time, as far as the nodes below limit
+// allow.
+void WalkSegments(const Layer* layer, PartlyOutBatches& batches, float* out, WalkState& s, int limit)
+{
+    int count = s.count, nbOneOut = s.nbOneOut, nbBothOut = s.nbBothOut;
+    s.i = WalkOneByOne(layer->pNode, layer->iNbNode, layer->pVector, s.i, layer->iNbVector, limit, out, batches, count,
+                       nbOneOut, nbBothOut);
+    s.count = count;
+    s.nbOneOut = nbOneOut;
+    s.nbBothOut = nbBothOut;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -776,23 +804,24 @@ FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
 // segments packed into the batches. A step with an end out of range or a
 // segment wholly out of depth is left to the walk one at a time, which gives
 // the same points and batches.
-[[gnu::always_inline]] FLOAT4_WIDE_TARGET inline int WalkSegmentsEight(const Layer* layer, PartlyOutBatches& batches,
-                                                                       float* out)
+[[gnu::always_inline]] FLOAT4_WIDE_TARGET inline void WalkSegmentsEight(const Layer* layer, PartlyOutBatches& batches,
+                                                                        float* out, WalkState& s, int reached)
 {
     const Node* node = layer->pNode;
     const Vector* vector = layer->pVector;
     const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
     PartlyOut& oneOut = batches.OneOut();
     PartlyOut& bothOut = batches.BothOut();
-    int count = 0, nbOneOut = 0, nbBothOut = 0;
+    int count = s.count, nbOneOut = s.nbOneOut, nbBothOut = s.nbBothOut;
     static_assert(sizeof(Vector) == 12 && sizeof(Node) == 24, "the gathers below step over whole records");
-    const __m256i limit = _mm256_set1_epi32(nbNode), none = _mm256_set1_epi32(-1);
+    // Ends past the nodes projected so far go through the walk one at a time.
+    const __m256i limit = _mm256_set1_epi32(reached), none = _mm256_set1_epi32(-1);
     const __m256i hidden = _mm256_set1_epi32(NODE_HIDDEN), behind = _mm256_set1_epi32(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
     const __m256i pickA = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5), pickB = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
     const __m256i steps = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
     const __m256i pairs[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
                               _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
-    int i = 0;
+    int i = s.i;
     // The gathers index nodes by 32-bit offsets.
     const int stop = nbNode <= INT32_MAX / 6 ? nbVector : 0;
     for (; i + 8 <= stop; i += 8) {
@@ -832,8 +861,12 @@ FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
             irregular = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(both, behind))) != 0;
         }
         if (irregular) {
-            for (int k = i; k < i + 8; k++)
-                WalkSegment(node, nbNode, vector[k].a, vector[k].b, out, batches, count, nbOneOut, nbBothOut);
+            const int k =
+                WalkOneByOne(node, nbNode, vector, i, i + 8, reached, out, batches, count, nbOneOut, nbBothOut);
+            if (k < i + 8) {
+                i = k;
+                break;
+            }
             continue;
         }
         const __m256i outA = _mm256_cmpeq_epi32(_mm256_and_si256(fa, hidden), hidden);
@@ -860,14 +893,16 @@ FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
         nbBothOut += __builtin_popcount((unsigned)two);
         count += 16;
     }
-    for (; i < nbVector; i++)
-        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
-    return batches.Flush(nbOneOut, nbBothOut, count);
+    s.i = WalkOneByOne(node, nbNode, vector, i, nbVector, reached, out, batches, count, nbOneOut, nbBothOut);
+    s.count = count;
+    s.nbOneOut = nbOneOut;
+    s.nbBothOut = nbBothOut;
 }
 
-FLOAT4_WIDE_TARGET int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+FLOAT4_WIDE_TARGET void WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out, WalkState& s,
+                                         int limit)
 {
-    return WalkSegmentsEight(layer, batches, out);
+    WalkSegmentsEight(layer, batches, out, s, limit);
 }
 
 // For each four bits, each bit spread over four: which floats of four
@@ -890,16 +925,18 @@ constexpr SpreadTable kSpread;
 // to a store and the batches filled by compressing the lanes they take. A
 // step with an end out of range or a segment wholly out of depth is left to
 // the walk one at a time, as in the eight-lane walk.
-FLOAT4_WIDER_TARGET int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& batches, float* out)
+FLOAT4_WIDER_TARGET void WalkSegmentsWider(const Layer* layer, PartlyOutBatches& batches, float* out, WalkState& s,
+                                           int reached)
 {
     const Node* node = layer->pNode;
     const Vector* vector = layer->pVector;
     const int nbNode = layer->iNbNode, nbVector = layer->iNbVector;
     PartlyOut& oneOut = batches.OneOut();
     PartlyOut& bothOut = batches.BothOut();
-    int count = 0, nbOneOut = 0, nbBothOut = 0;
+    int count = s.count, nbOneOut = s.nbOneOut, nbBothOut = s.nbBothOut;
     static_assert(sizeof(Vector) == 12 && sizeof(Node) == 24, "the loads below step over whole records");
-    const __m512i limit = _mm512_set1_epi32(nbNode);
+    // Ends past the nodes projected so far go through the walk one at a time.
+    const __m512i limit = _mm512_set1_epi32(reached);
     const __m512i hidden = _mm512_set1_epi32(NODE_HIDDEN), behind = _mm512_set1_epi32(NODE_HIDDEN | NODE_OUT_OF_DEPTH);
     // The ends of sixteen segments from their 48 ints: the first eleven from
     // the first two vectors, the last five from the third.
@@ -911,7 +948,7 @@ FLOAT4_WIDER_TARGET int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& 
     // halves, the first from ends 0-7, the second from ends 8-15.
     const __m512i pickFlags = _mm512_setr_epi32(3, 7, 11, 15, 19, 23, 27, 31, 3, 7, 11, 15, 19, 23, 27, 31);
     const __m512i steps = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    int i = 0;
+    int i = s.i;
     for (; i + 16 <= nbVector; i += 16) {
         if (nbOneOut > PartlyOut::kSize - 16 || nbBothOut > PartlyOut::kSize - 16) {
             count = batches.Flush(nbOneOut, nbBothOut, count);
@@ -924,8 +961,12 @@ FLOAT4_WIDER_TARGET int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& 
         const __mmask16 valid = _mm512_cmplt_epu32_mask(a, limit) & _mm512_cmplt_epu32_mask(b, limit);
         const Vector* q = vector + i;
         if (valid != 0xFFFF) {
-            for (int k = i; k < i + 16; k++)
-                WalkSegment(node, nbNode, vector[k].a, vector[k].b, out, batches, count, nbOneOut, nbBothOut);
+            const int k =
+                WalkOneByOne(node, nbNode, vector, i, i + 16, reached, out, batches, count, nbOneOut, nbBothOut);
+            if (k < i + 16) {
+                i = k;
+                break;
+            }
             continue;
         }
         __m512 endA[4], endB[4];
@@ -973,24 +1014,35 @@ FLOAT4_WIDER_TARGET int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& 
         nbBothOut += __builtin_popcount((unsigned)two);
         count += 32;
     }
-    for (; i < nbVector; i++)
-        WalkSegment(node, nbNode, vector[i].a, vector[i].b, out, batches, count, nbOneOut, nbBothOut);
-    return batches.Flush(nbOneOut, nbBothOut, count);
+    s.i = WalkOneByOne(node, nbNode, vector, i, nbVector, reached, out, batches, count, nbOneOut, nbBothOut);
+    s.count = count;
+    s.nbOneOut = nbOneOut;
+    s.nbBothOut = nbBothOut;
 }
 
 #else
 
-int WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out)
+void WalkSegmentsWide(const Layer* layer, PartlyOutBatches& batches, float* out, WalkState& s, int limit)
 {
-    return WalkSegments(layer, batches, out);
+    WalkSegments(layer, batches, out, s, limit);
 }
 
-int WalkSegmentsWider(const Layer* layer, PartlyOutBatches& batches, float* out)
+void WalkSegmentsWider(const Layer* layer, PartlyOutBatches& batches, float* out, WalkState& s, int limit)
 {
-    return WalkSegments(layer, batches, out);
+    WalkSegments(layer, batches, out, s, limit);
 }
 
 #endif
+
+void MergeBox(const ScreenFloatBox& from, ScreenFloatBox* into)
+{
+    into->minX = from.minX < into->minX ? from.minX : into->minX;
+    into->maxX = from.maxX > into->maxX ? from.maxX : into->maxX;
+    into->minY = from.minY < into->minY ? from.minY : into->minY;
+    into->maxY = from.maxY > into->maxY ? from.maxY : into->maxY;
+    into->probe += from.probe;
+    into->any |= from.any;
+}
 
 }  // namespace
 
@@ -1047,38 +1099,79 @@ int Model_ClipLayerSegments(Layer* layer, const RECT* rect)
 
 int Model_ClipLayerSegmentsBox(Layer* layer, const RECT* rect, ScreenFloatBox* shown)
 {
+    SegmentClipWalk walk(layer, rect);
+    return walk.Finish(shown);
+}
+
+struct SegmentClipWalk::State {
+    State(const Layer* layer, float* points, float cx, float cy)
+        : batches(layer, Model_CameraCacheCapacity(layer), points, cx, cy, &shown), points(points)
+    {
+        ScreenFloatBox_Init(&shown);
+    }
+
+    ScreenFloatBox shown;
+    PartlyOutBatches batches;
+    WalkState walk;
+    float* points;
+};
+
+SegmentClipWalk::SegmentClipWalk(Layer* layer, const RECT* rect) : layer_(layer)
+{
     layer->iNbExtraPoint = 0;
     if (layer->iNbVector <= 0 || !layer->pVector) {
         if (layer->pExtraPoint)
             ALLOCPTR(&layer->pExtraPoint, 0, 0);
         layer->pExtraPoint = nullptr;
-        return 0;
+        result_ = 0;
+        return;
     }
     // Two points of two floats per segment at most. The block of the last
     // clipping is used again while it is large enough.
     if ((size_t)layer->iNbVector > (size_t)INT32_MAX / (4 * sizeof(float)))
-        return 1;
+        return;
     const int bytes = layer->iNbVector * 4 * (int)sizeof(float);
     if (layer->pExtraPoint && AllocPtr_Capacity(layer->pExtraPoint) < bytes) {
         ALLOCPTR(&layer->pExtraPoint, 0, 0);
         layer->pExtraPoint = nullptr;
     }
     if (!layer->pExtraPoint && !ALLOCPTR(&layer->pExtraPoint, 0, bytes))
-        return 1;
-
+        return;
     const float cx = (float)((rect->left + rect->right) / 2);
     const float cy = (float)((rect->top + rect->bottom) / 2);
-    float* out = layer->pExtraPoint;
-    PartlyOutBatches batches(layer, Model_CameraCacheCapacity(layer), out, cx, cy, shown);
-    const int lanes = Float4_Lanes();
-    const int count = lanes == FLOAT4_LANES_8_AVX512 ? WalkSegmentsWider(layer, batches, out)
-                      : lanes == FLOAT4_LANES_8      ? WalkSegmentsWide(layer, batches, out)
-                                                     : WalkSegments(layer, batches, out);
+    state_ = new State(layer, layer->pExtraPoint, cx, cy);
+}
 
+SegmentClipWalk::~SegmentClipWalk() { delete state_; }
+
+void SegmentClipWalk::Advance(int reached)
+{
+    if (!state_)
+        return;
+    const int lanes = Float4_Lanes();
+    State& s = *state_;
+    if (lanes == FLOAT4_LANES_8_AVX512)
+        WalkSegmentsWider(layer_, s.batches, s.points, s.walk, reached);
+    else if (lanes == FLOAT4_LANES_8)
+        WalkSegmentsWide(layer_, s.batches, s.points, s.walk, reached);
+    else
+        WalkSegments(layer_, s.batches, s.points, s.walk, reached);
+}
+
+int SegmentClipWalk::Finish(ScreenFloatBox* shown)
+{
+    if (!state_)
+        return result_;
+    Advance(layer_->iNbNode);
+    State& s = *state_;
+    const int count = s.batches.Flush(s.walk.nbOneOut, s.walk.nbBothOut, s.walk.count);
+    MergeBox(s.shown, shown);
+    delete state_;
+    state_ = nullptr;
     if (count == 0) {
-        ALLOCPTR(&layer->pExtraPoint, 0, 0);
-        layer->pExtraPoint = nullptr;
+        ALLOCPTR(&layer_->pExtraPoint, 0, 0);
+        layer_->pExtraPoint = nullptr;
     }
-    layer->iNbExtraPoint = count;
+    layer_->iNbExtraPoint = count;
     return 1;
 }

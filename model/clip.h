@@ -23,3 +23,29 @@ int Model_ClipLayerSegmentsBox(Layer* layer, const RECT* rect, ScreenFloatBox* s
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+// Model_ClipLayerSegmentsBox taken in steps, so that the walk over a large
+// layer's segments can follow the projection of its nodes while they are
+// still in the processor's caches. Advance(reached) walks the segments in
+// order as far as the first one with an end among the nodes [reached,
+// iNbNode), whose flags and camera points are not made yet; Finish walks the
+// rest and does what Model_ClipLayerSegmentsBox does, with the same points
+// and box. A walk dropped before Finish leaves the layer no clipped points.
+class SegmentClipWalk {
+  public:
+    SegmentClipWalk(Layer* layer, const RECT* rect);
+    ~SegmentClipWalk();
+    SegmentClipWalk(const SegmentClipWalk&) = delete;
+    SegmentClipWalk& operator=(const SegmentClipWalk&) = delete;
+
+    void Advance(int reached);
+    int Finish(ScreenFloatBox* shown);
+
+  private:
+    struct State;
+    Layer* layer_;
+    State* state_ = nullptr;  // none when there is nothing to walk
+    int result_ = 1;          // what Finish returns then
+};
+#endif

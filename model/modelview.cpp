@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -559,6 +560,10 @@ void SequentialCameraBox(const float* cache, int n, CameraBox& box)
 // only as far as the first node that rules this out. Returns whether *screen
 // holds the float box of every point the layer then shows (nodes and clipped
 // points).
+// Nodes projected between two steps of the segment walk: with their camera
+// points, segments and clipped points, a slice stays in the second-level cache.
+constexpr int kSliceNodes = 8192;
+
 bool ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT* rect, ScreenFloatBox* screen)
 {
     const Pov* pov = pCurPov;
@@ -594,7 +599,26 @@ bool ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
 
     NodePass pass(pov, perspective, cx, cy);
     const bool parallel = !perspective || (pov->uFlags & POV_PARALLEL);
-    if (perspective && !parallel) {
+    const bool clip = pov->iRenderMode == 0 || (flags & CALC_CLIP_SEGMENTS);
+    // A large layer that will have its segments cut has them walked behind
+    // the projection, a slice of nodes at a time, from the first node found
+    // outside the pyramid on: the walk then reads the nodes and camera points
+    // the projection has just written rather than fetching them from memory
+    // again. The walk is dropped if the layer turns out not to need it.
+    std::optional<SegmentClipWalk> walk;
+    if (perspective && !parallel && clip && n > kSliceNodes && layer->iNbVector > 0 && layer->iNbExtraPoint == 0) {
+        pass.Run<true, false, false>(node, cache, 0, ready, box);
+        for (int at = ready; at < n;) {
+            const int to = n - at > kSliceNodes ? at + kSliceNodes : n;
+            pass.Run<true, false, true>(node, cache, at, to, box);
+            at = to;
+            if (pass.outside > 0) {
+                if (!walk)
+                    walk.emplace(layer, rect);
+                walk->Advance(at);
+            }
+        }
+    } else if (perspective && !parallel) {
         pass.Run<true, false, false>(node, cache, 0, ready, box);
         pass.Run<true, false, true>(node, cache, ready, n, box);
     } else if (perspective) {
@@ -640,7 +664,11 @@ bool ProjectCameraLayer(Layer* layer, int flags, float cx, float cy, const RECT*
             SetClip(layer, 0);
             return noExtra;
         }
-        if (pov->iRenderMode == 0 || (flags & CALC_CLIP_SEGMENTS)) {
+        if (walk) {
+            walk->Finish(screen);
+            return true;
+        }
+        if (clip) {
             Model_ClipLayerSegmentsBox(layer, rect, screen);
             return true;
         }

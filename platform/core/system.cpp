@@ -2,6 +2,7 @@
 // recorded headless form until the dialog module installs the drawn one) and
 // the choice of backend at start-up.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <sys/mman.h>
@@ -345,12 +346,31 @@ size_t pageSize()
 }
 size_t pagesOf(size_t bytes) { return (bytes + pageSize() - 1) & ~(pageSize() - 1); }
 
-// Large pages, and every page put in place now, in one call: a first write
-// to each page of a fresh block costs more than what is written.
+// Whether the system hands large pages to the blocks that ask for them.
+bool largePagesOn()
+{
+    static const bool on = [] {
+        FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+        if (!f)
+            return false;
+        char line[128] = "";
+        const bool read = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        return read && (std::strstr(line, "[always]") || std::strstr(line, "[madvise]"));
+    }();
+    return on;
+}
+
+// Large pages where the system has them: each is put in place by the first
+// write into it, 2 MB at once, so the room a growing array reserves and
+// never fills costs nothing. Without them every page is put in place now,
+// in one call: a first write to each small page of a fresh block costs
+// more than what is written.
 void fillIn(void* base, size_t length)
 {
 #if defined(MADV_HUGEPAGE)
-    madvise(base, length, MADV_HUGEPAGE);
+    if (madvise(base, length, MADV_HUGEPAGE) == 0 && largePagesOn())
+        return;
 #endif
     madvise(base, length, MADV_POPULATE_WRITE);
 }

@@ -139,6 +139,25 @@ TEST_F(AllocTest, CapacityIsWhatWasAskedForNotTheAllocatorsRounding)
     std::free(foreign);
 }
 
+// Room reserved unzeroed and partly used, then grown: every byte past what
+// the caller used reads zero, the stale ones before the old room's end as
+// well as the new ones, also when the block is a mapping grown in place.
+TEST_F(AllocTest, GrowingAfterAReserveZeroesEverythingPastTheUsedBytes)
+{
+    const int sizes[][3] = {{(8 << 20) + 5, 1 << 20, 16 << 20}, {2000, 300, 9000}, {(8 << 20) + 5, 8 << 20, 9 << 20}};
+    for (const auto& c : sizes) {
+        const int room = c[0], used = c[1], grown = c[2];
+        unsigned char* block = nullptr;
+        ASSERT_EQ(ALLOCRESERVE(&block, room), 1);
+        std::memset(block, 0xCD, size_t(room));
+        ASSERT_EQ(ALLOCGROW(&block, used, grown), 1);
+        for (int i = 0; i < grown; i += i < 8192 || (i > room - 8192 && i < room + 8192) ? 1 : 4093)
+            ASSERT_EQ(block[i], i < used ? 0xCD : 0) << "byte " << i << ", " << used << " used of " << room;
+        AllocPtr2_(&block, grown, 0, "t.cpp", 1);
+    }
+    EXPECT_EQ(Headless_MessageBoxCount(), 0);
+}
+
 // Growing with nothing used starts a fresh block; the old one must not keep
 // offering its room to whatever the C library puts at that address next.
 TEST_F(AllocTest, GrowingFromNothingUsedForgetsTheOldBlock)

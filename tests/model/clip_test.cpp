@@ -266,6 +266,76 @@ TEST_F(ProjectionTest, ScreenBoxIsThatOfThePointsShown)
     }
 }
 
+// A large layer has its segments walked behind the projection of its nodes,
+// a slice at a time, from the first node found outside the pyramid on. What
+// it leaves must be what the clipping run after the whole projection gives,
+// whichever lanes ran: segments joining consecutive nodes (the walk keeps
+// pace), random ones (the walk waits for nodes not projected yet) with ends
+// the layer lacks, and nodes all inside the pyramid up to a late slice (the
+// walk starts late and catches up). A layer wholly beside the pyramid drops
+// the walk it started and keeps no points.
+TEST_F(ProjectionTest, SegmentsWalkedBehindTheProjectionGiveTheClippingAfterIt)
+{
+    const int nbNode = 40000;
+    struct Case {
+        const char* name;
+        bool chained;
+        int insideUpTo;  // nodes placed inside the pyramid before the rest
+        float shiftX;    // moves every node sideways
+    };
+    const Case cases[] = {
+        {"chained", true, 0, 0.0f},
+        {"random ends", false, 0, 0.0f},
+        {"starting late", true, 20000, 0.0f},
+        {"beside the pyramid", true, 0, 100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RandomScene(23, nbNode, c.chained ? nbNode - 1 : 2 * nbNode, false);
+        for (int i = 0; i < nbNode; i++) {
+            Node& n = layer->pNode[i];
+            if (i < c.insideUpTo) {
+                n.x = n.x / 10.0f;
+                n.y = n.y / 10.0f;
+                n.z = std::fabs(n.z) / 5.0f;
+            }
+            n.x += c.shiftX;
+            if (c.shiftX != 0.0f)
+                n.z = n.z / 2.0f;
+        }
+        if (c.chained)
+            for (int i = 0; i + 1 < nbNode; i++)
+                layer->pVector[i] = Vector{i, i + 1, 0};
+        else {
+            layer->pVector[5].b = nbNode;
+            layer->pVector[nbNode].a = -1;
+        }
+        Float4_SetLanes(FLOAT4_LANES_4);
+        Model_Calcul(5, &rectDrawWin);
+        const std::vector<uint8_t> narrow = ProjectionBytes(layer);
+        for (int form = FLOAT4_LANES_8; form <= Float4_BestLanes(); form++) {
+            Float4_SetLanes(form);
+            Model_Calcul(5, &rectDrawWin);
+            EXPECT_TRUE(ProjectionBytes(layer) == narrow) << "lanes form " << form;
+        }
+        if (c.shiftX != 0.0f) {
+            EXPECT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_OUTSIDE);
+            EXPECT_EQ(layer->iNbExtraPoint, 0);
+            continue;
+        }
+        ASSERT_EQ(layer->uFlags & LAYER_CLIP_MASK, (uint32_t)LAYER_CLIP_CROSSING);
+        ASSERT_GT(layer->iNbExtraPoint, nbNode / 2);
+        const std::vector<float> walked(layer->pExtraPoint, layer->pExtraPoint + 2 * layer->iNbExtraPoint);
+        int box[4];
+        memcpy(box, layer->iScreenBox, sizeof box);
+        ASSERT_EQ(Model_ClipLayerSegments(layer, &rectDrawWin), 1);
+        const std::vector<float> after(layer->pExtraPoint, layer->pExtraPoint + 2 * layer->iNbExtraPoint);
+        EXPECT_TRUE(walked == after);
+        Model_CalculLayerScreenExtrema(layer);
+        EXPECT_EQ(memcmp(box, layer->iScreenBox, sizeof box), 0);
+    }
+}
+
 // The camera box is stored with the layer: a maximum of 0 reached by -0 and
 // by 0 keeps the one of the first node, as a box grown node by node does,
 // also when the later one falls in an earlier lane.
