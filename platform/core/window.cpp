@@ -1505,8 +1505,14 @@ void resetCore()
     memset(s.asyncKeyState, 0, sizeof s.asyncKeyState);
     s.lastClickWindow = nullptr;
     s.lastClickButton = -1;
+    s.lastClickTime = 0;
+    s.lastClickPos = POINT{0, 0};
+    s.lastClickWasDouble = false;
     s.trackLeave = nullptr;
     s.lastMouseWindow = nullptr;
+    // The pointer where a fresh process finds it.
+    s.cursor = POINT{0, 0};
+    s.lastMessagePos = POINT{0, 0};
 }
 
 }  // namespace vplat
