@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/alloc.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 
 inline void Bench_FillGrid(Layer* l, int nodes, int segments)
 {

@@ -3,6 +3,16 @@
 # and each plug-in export exactly what cmake/exports/ lists for them.
 add_test(NAME layer_includes
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
+# The same rules on a small tree whose plug-ins reach a model header, once
+# directly and once through an sdk header: both edges must be refused.
+add_test(NAME layer_includes_refuse_model_in_plugins
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/tests/fixtures/layers
+                 -DRULES=${CMAKE_SOURCE_DIR}/ARCHITECTURE.md -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
+set_tests_properties(
+  layer_includes_refuse_model_in_plugins
+  PROPERTIES PASS_REGULAR_EXPRESSION
+             "forbidden include edge flt -> model, from:[ \n]+flt/reader.h.*forbidden include edge sdk -> model, from:[ \n]+sdk/api.h"
+             FAIL_REGULAR_EXPRESSION "include edges between folders, all within the layers")
 # The executable and the plug-ins are checked as they ship, in a Release build:
 # a sanitizer build links its run-time into the executable and exports it, and
 # without optimisation a plug-in keeps out-of-line copies of the standard

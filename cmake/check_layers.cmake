@@ -4,7 +4,10 @@
 # exceptions, except the edges the "forbidden" block names even though they go
 # down; any other edge fails, with the files that make it.
 #
-#   cmake -DSOURCE_DIR=<tree> -P cmake/check_layers.cmake
+#   cmake -DSOURCE_DIR=<tree> [-DRULES=<file>] -P cmake/check_layers.cmake
+#
+# RULES names the file that holds the blocks (<tree>/ARCHITECTURE.md unless
+# given), so that the rules of the real tree can be tried on a small one.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,6 +15,9 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")
 endif()
 set(doc ${SOURCE_DIR}/ARCHITECTURE.md)
+if(RULES)
+  set(doc ${RULES})
+endif()
 if(NOT EXISTS ${doc})
   message(FATAL_ERROR "check_layers: ${doc} is missing")
 endif()

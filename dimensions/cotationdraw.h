@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "dimensions/cds.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 #include "views/linestyle.h"
 

@@ -71,7 +71,7 @@ int Motif_LoadProgramPatterns(void);
 #endif
 
 #ifdef __cplusplus
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 // Draws the pattern's families inside the outline of the node entries at

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dimensions/cotation.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 
 class ScanOutline {
   public:

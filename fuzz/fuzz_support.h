@@ -13,7 +13,7 @@
 
 #include "fuzz/corpus.h"
 #include "model/layer.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/headless.h"
 
 namespace fuzz {

@@ -15,13 +15,7 @@
 extern "C" {
 #endif
 
-enum {
-    BLOC_MAX_LAYERS = 999,   // a reader accepts 1 to 999 layer sections
-    BLOC_NODE_SIZE = 12,     // x, y, z
-    BLOC_VECTOR_SIZE = 12,   // a, b, flags
-    BLOC_FACET_SIZE = 68,    // the stored facet record
-    BLOC_MODE_SELECTION = 1  // Model_LayerToBloc: only the selected nodes
-};
+// The record sizes and modes BLOC_* are in sdk/velmora_model.h.
 
 // Segment work bit of the selection writer: both ends are written.
 #define VECTOR_BLOC_MARK 0x2u

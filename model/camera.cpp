@@ -9,7 +9,7 @@
 
 #include "model/hooks.h"
 #include "model/extrema.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "model/utils.h"
 
 Pov povPers;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/extrema.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

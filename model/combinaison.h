@@ -7,20 +7,10 @@
 #include <cstdint>
 
 #include "platform/windows.h"
+#include "sdk/velmora_model.h"  // the Combinaison record and its stored sizes
 
-constexpr int COMBINAISON_STORED_SIZE = 56;
 constexpr int COMBINAISON_OLD_STORED_SIZE = 52;  // older documents: no display mode
-constexpr int COMBINAISON_NAME_SIZE = 40;
 constexpr UINT COMBINAISON_FIRST_COMMAND = 12000;
-
-// In memory the list pointer is 8 bytes wide; the stored form is 56 bytes.
-struct Combinaison {
-    int32_t iSize;  // always 56
-    char szName[COMBINAISON_NAME_SIZE];
-    int32_t iNbLayer;
-    int32_t* pLayerNum;  // layer numbers; the first becomes current when applied
-    int32_t iLayerMode;  // 505, 506 or 507
-};
 
 VEXTERN_C_BEGIN
 VAPI extern Combinaison* pCombinaison;

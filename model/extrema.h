@@ -3,24 +3,12 @@
 // window pixels for every view kind; also the view kind and work-plane axes.
 #pragma once
 
-#include "model/types.h"
 #include "platform/windows.h"
+#include "sdk/velmora_model.h"  // the records and the view kinds VIEW_*
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// View kinds (iLastShow).
-enum {
-    VIEW_TOP = 1,
-    VIEW_RIGHT = 2,
-    VIEW_FRONT = 3,
-    VIEW_PERSPECTIVE = 4,
-    VIEW_BOTTOM = 6,
-    VIEW_LEFT = 7,
-    VIEW_REAR = 8,
-    VIEW_FOUR = 9
-};
 
 // An extents box: max xyz, min xyz, size xyz, centre xyz.
 enum { BOX_MAX = 0, BOX_MIN = 3, BOX_SIZE = 6, BOX_CENTER = 9, BOX_FLOATS = 12 };

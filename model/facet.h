@@ -13,6 +13,9 @@ extern "C" {
 
 enum { FACET_STORED_SIZE = 68 };
 
+// Facet_AddNb for the layer of a pLayer slot.
+int Facet_AddNbByNum(int slot, int n);
+
 // Node count of a facet and its references (inline or own list).
 int Facet_GetNbNode(const Facet* facet);
 int32_t* Facet_GetNodes(Facet* facet);

@@ -49,7 +49,7 @@ struct FacetRec {
     double normal[3] = {0, 0, 0};
 };
 
-void SetStatus(const char* text) { Model_Hooks().statusText(1, text); }
+void SetStatus(const char* text) { Model_Hooks().statusText(STATUS_PROMPT, text); }
 
 std::vector<int> SelectedFacets(const Layer* layer)
 {

@@ -4,7 +4,7 @@
 // segment to a rectangle.
 #pragma once
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

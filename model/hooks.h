@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+#include "sdk/statusbar.h"
 
 struct Cotation;
 struct Layer;
@@ -24,8 +25,8 @@ struct ModelHooks {
     // of the overview stamp. Unset: none (null).
     HWND (*mainWindow)(void);
     HWND (*stampBar)(void);
-    // The text of a pane of the status bar (1 prompt, 2 node count, 3 unit).
-    // Unset: there is no status bar.
+    // The text of a pane of the status bar (STATUS_PROMPT, STATUS_NODES,
+    // STATUS_UNIT). Unset: there is no status bar.
     void (*statusText)(int pane, const char* text);
     // The overview inside its bar is repainted (erasing its background when
     // `erase`) if the bar is shown: 1 when it was. Unset: no overview (0).

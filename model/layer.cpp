@@ -471,7 +471,7 @@ void Layer_ShowNodeCount(void)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%6i", pLayerCur ? pLayerCur->iNbNode : 0);
-    Model_Hooks().statusText(2, text);
+    Model_Hooks().statusText(STATUS_NODES, text);
 }
 
 void Layer_UpdateStatusBar(void) { Layer_ShowNodeCount(); }

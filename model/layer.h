@@ -26,6 +26,7 @@ enum {
 #define LAYER_DEFAULT_SMOOTH_ANGLE 1.3089969f
 
 extern int iLayerMode;
+extern int iNbLayer;             // user layers: slots iFirstLayer..iLastLayer
 extern int bAutoChangeCurLayer;  // picking a node of another layer makes it current
 
 // Builds slots 0..4 with the internal layers 10000..10004 and an empty user
@@ -37,6 +38,12 @@ void Layer_FreeTable(void);
 Layer* Layer_CreateLike(int num, int beep, const Layer* model);
 void Layer_DeleteAll(void);
 int Layer_GetIndex(const Layer* layer);
+// Frees what a layer owns (the record itself stays).
+void Layer_HandleDispose(Layer* layer);
+// 1 when the layer is in the display mode (all, current, shown group).
+int Layer_Ok(const Layer* layer);
+// The most nodes any user layer has.
+int Layer_GetLayersMaxNode(void);
 void Layer_SelectNextPrev(int command);
 void Layer_SetDisplayMode(int mode);
 void Layer_LockTemporarily(void);

@@ -193,7 +193,7 @@ void Metrics_ApplySettings(const MetricsSettings* s)
 void Metrics_ShowUnitName(void)
 {
     int code = iWorldUnitCode >= 0 && iWorldUnitCode < UNIT_COUNT ? iWorldUnitCode : UNIT_CM;
-    Model_Hooks().statusText(3, szWorldUnit[code]);
+    Model_Hooks().statusText(STATUS_UNIT, szWorldUnit[code]);
 }
 
 float Metrics_ConvertModel(int oldUnitCode)

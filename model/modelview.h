@@ -3,7 +3,7 @@
 // the working plane, and the nearest node to a screen point.
 #pragma once
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

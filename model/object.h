@@ -12,11 +12,7 @@ struct BlocWriter;
 extern "C" {
 #endif
 
-enum {
-    OBJECT_RECORD_SIZE = 84,   // stored size of an Object
-    LIAISON_RECORD_SIZE = 60,  // stored size of a Liaison
-    OBJECT_NAME_MAX = 39       // characters of a name, without the terminator
-};
+// The stored sizes and OBJECT_NAME_MAX are in sdk/velmora_model.h.
 
 extern int bAutoObject;  // creation from the selection: 0 never, 1 always, 2 ask
 

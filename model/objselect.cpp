@@ -295,7 +295,7 @@ int Object_DeleteSelectionCommand(int command)
         std::snprintf(text, sizeof text, "%s", LS(26040));
     else
         std::snprintf(text, sizeof text, "%i %s", count, LS(26050));
-    Model_Hooks().statusText(1, text);
+    Model_Hooks().statusText(STATUS_PROMPT, text);
     return count;
 }
 
@@ -415,6 +415,6 @@ void Object_ShowStatus(Layer* layer, int index)
     char text[256];
     std::snprintf(text, sizeof text, "%s=%i %s=%i (%s) %s=%i", LS(25980), layer->iNum, LS(26140), index,
                   layer->pObject[index].szName, LS(26070), layer->pObject[index].iNbNode);
-    Model_Hooks().statusText(1, text);
+    Model_Hooks().statusText(STATUS_PROMPT, text);
     Layer_AutoChangeCur(layer);
 }

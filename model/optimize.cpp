@@ -36,7 +36,7 @@ constexpr int kTextLayer = 25980;
 constexpr int kTextReady = 25870;
 constexpr int kWordNode = 26180, kWordSegment = 26190, kWordFacet = 26100, kWordObject = 26140, kWordCotation = 26060;
 
-void StatusText(const char* text) { Model_Hooks().statusText(1, text); }
+void StatusText(const char* text) { Model_Hooks().statusText(STATUS_PROMPT, text); }
 
 // Status line and Escape polling every hundred items of one part of a layer.
 // The break-off is remembered: the caller finishes the layer it is in, so no

@@ -10,12 +10,7 @@
 
 VEXTERN_C_BEGIN
 
-struct SafeFile {
-    HANDLE handle;
-    char temp[MAX_PATH];  // ".~name.<process>-<n>.tmp" beside the target
-    char target[MAX_PATH];
-    int existed;  // a file was at the target when the rewrite began
-};
+// struct SafeFile, the file under way, is in sdk/velmora_model.h.
 
 // Creates the temporary file beside path, after removing the ones that
 // rewrites of the same target left behind when their process stopped. A

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 
 struct SelCopyState {
     int oldCount = 0;           // the layer's node count before the first copy

@@ -13,33 +13,8 @@
 extern "C" {
 #endif
 
-// Parts of a layer an entry copies.
-enum {
-    UNDO_NODES = 0x1,
-    UNDO_VECTORS = 0x2,
-    UNDO_FACETS = 0x4,
-    UNDO_OBJECTS = 0x8,
-    UNDO_COTATIONS = 0x10,
-    UNDO_SELECTIONS = 0x20,
-    UNDO_LAYER_ONLY = 0,  // the layer record alone: a layer being created
-    UNDO_ALL_BUT_COTATIONS = ~UNDO_COTATIONS,
-    UNDO_ALL = -1
-};
-
-// Commands undo treats apart, and the ids of the history items.
-enum {
-    UNDO_CMD_LAYER_CREATE = CMD_LAYER_NEW,
-    UNDO_CMD_LAYER_TRASH = CMD_LAYER_TRASH,
-    UNDO_HISTORY_UNDO_BASE = CMD_UNDO_SERIES,
-    UNDO_HISTORY_REDO_BASE = CMD_REDO_SERIES
-};
-
-// Results of Undo_AddToUndo.
-enum {
-    UNDO_PUSHED = 0,        // or undo is off
-    UNDO_WITHOUT_UNDO = 1,  // the user goes on unrecorded; both stacks were cleared
-    UNDO_REFUSED = 2        // the user refused: change nothing
-};
+// The parts of an entry (UNDO_NODES...), the commands undo treats apart and
+// the results of Undo_AddToUndo are in sdk/velmora_model.h.
 
 typedef struct UndoEntry {
     int32_t iLayerNum;

@@ -1,34 +1,12 @@
-// Everything a plug-in may call in the executable: the model records and the
-// exported functions and globals, by the headers of the model's modules, and
-// the windows, dialogs and points of view of the interface, declared here.
-// The executable's own headers declare the same; a unit of the executable
+// Everything a plug-in may call in the executable: the model's records,
+// constants, functions and globals (sdk/velmora_model.h), and the windows,
+// dialogs and points of view of the interface, declared here. The
+// executable's own headers declare the same; a unit of the executable
 // includes both, so that the two cannot drift apart.
 #pragma once
 
-#include "sdk/velmora_model.h"
-
-#include "model/bloc.h"
-#include "model/combinaison.h"
-#include "model/extrema.h"
-#include "model/facetdivide.h"
-#include "model/facetedge.h"
-#include "model/facetmerge.h"
-#include "model/facetselect.h"
-#include "model/imperial.h"
-#include "model/layer.h"
-#include "model/metrics.h"
-#include "model/modelview.h"
-#include "model/object.h"
-#include "model/objectdb.h"
-#include "model/objselect.h"
-#include "model/optimize.h"
-#include "model/safefile.h"
-#include "model/selection.h"
-#include "model/sweep.h"
-#include "model/undo.h"
-#include "model/utils.h"
-#include "model/variable.h"
 #include "sdk/statusbar.h"
+#include "sdk/velmora_model.h"
 #include "sdk/velmora_views.h"
 
 #ifdef __cplusplus

@@ -1,11 +1,26 @@
-// The plug-ins' headers declare the interface's windows, dialogs, points of
-// view, palettes, progress window and selection marks themselves, so that a
-// plug-in sees no folder above the model. Included here beside the owners'
+// The plug-ins' headers declare what they call in the executable themselves,
+// so that a plug-in sees only sdk/ and platform/: the model's functions and
+// globals, and the interface's windows, dialogs, points of view, palettes,
+// progress window and selection marks. Included here beside the owners'
 // headers, a declaration that drifts from its owner's (another type, other
 // parameters) is a conflicting declaration of a C name and fails the build.
+// (The model's headers include sdk/velmora_model.h themselves, so each unit
+// of the model checks its own module too.)
 #include "sdk/commandids.h"
 #include "sdk/velmora.h"
 #include "sdk/velmora_host.h"
+#include "model/bloc.h"
+#include "model/camera.h"
+#include "model/combinaison.h"
+#include "model/extrema.h"
+#include "model/facetmerge.h"
+#include "model/facetselect.h"
+#include "model/metrics.h"
+#include "model/object.h"
+#include "model/safefile.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "model/utils.h"
 #include "skarnel/skarnel.h"
 #include "views/appwindow.h"
 #include "views/cancel.h"

@@ -5,7 +5,7 @@
 // request segments, of the layer.
 #pragma once
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 
 // Outcomes of a triangulation; only DELAUNAY_OK changes the layer.
 enum DelaunayResult {

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 
 #ifdef __cplusplus
 extern "C" {

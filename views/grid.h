@@ -5,7 +5,7 @@
 
 #include "model/gridarea.h"
 #include "model/toolstate.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

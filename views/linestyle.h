@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

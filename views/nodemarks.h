@@ -3,7 +3,7 @@
 // readout of a node.
 #pragma once
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

@@ -57,8 +57,8 @@ TEST_F(ModelHooksTest, StatusFeedbackGoesToItsPane)
         int pane;
         std::string text;
     } cases[] = {
-        {"node count", [] { Layer_ShowNodeCount(); }, 2, "     3"},
-        {"unit name", [] { Metrics_ShowUnitName(); }, 3, szWorldUnit[UNIT_M]},
+        {"node count", [] { Layer_ShowNodeCount(); }, STATUS_NODES, "     3"},
+        {"unit name", [] { Metrics_ShowUnitName(); }, STATUS_UNIT, szWorldUnit[UNIT_M]},
     };
     for (const Case& c : cases) {
         record.texts.clear();

@@ -10,6 +10,7 @@
 #include "platform/dialogs/menu.h"
 #include "model/toolstate.h"
 #include "sdk/commandids.h"
+#include "sdk/statusbar.h"
 #include "sdk/velmora_model.h"
 #include "tests/shell/program_fixture.h"
 #include "tools/interactive.h"
@@ -19,12 +20,12 @@
 namespace {
 
 // The last text each part of the status bar was given.
-std::string gStatusText[4];
+std::string gStatusText[STATUS_CLOCK + 1];
 WNDPROC gStatusProc = nullptr;
 
 LRESULT CALLBACK StatusSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == XSB_SETTEXT && wParam < 4 && lParam)
+    if (msg == XSB_SETTEXT && wParam <= STATUS_CLOCK && lParam)
         gStatusText[wParam] = reinterpret_cast<const char*>(lParam);
     return CallWindowProc(gStatusProc, hwnd, msg, wParam, lParam);
 }
@@ -39,7 +40,7 @@ class ToolsProgramTest : public shelltest::ProgramTest {
         gStatusProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtr(hwndStatus, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusSpy)));
     }
-    static const std::string& Prompt() { return gStatusText[1]; }
+    static const std::string& Prompt() { return gStatusText[STATUS_PROMPT]; }
     void ClickAt(float x, float y, float z)
     {
         Node n{};

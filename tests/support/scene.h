@@ -3,7 +3,7 @@
 // each layer in its own colour, with a grid of size 20, step 1, sub-ratio 2.
 #pragma once
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 namespace vtest {

@@ -6,6 +6,7 @@
 
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"

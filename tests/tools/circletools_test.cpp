@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/facet.h"
+#include "model/layer.h"
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/headless.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/facet.h"
+#include "sdk/statusbar.h"
 #include "skarnel/skarnel.h"
 #include "tests/model/dialog_script.h"
 #include "tests/views/facet_scene.h"
@@ -28,7 +29,7 @@ StatusRecord* gRecord = nullptr;
 
 LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (gRecord && wParam == 1) {
+    if (gRecord && wParam == STATUS_PROMPT) {
         if (msg == XSB_SETTEXT)
             gRecord->texts.emplace_back(reinterpret_cast<const char*>(lParam));
         if (msg == XSB_SETGAUGE) {

@@ -3,7 +3,7 @@
 // the ones in front of them are dropped, so later repaints skip them.
 #pragma once
 
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "platform/windows.h"
 
 #ifdef __cplusplus

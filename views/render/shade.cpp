@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "model/extrema.h"
-#include "model/types.h"
+#include "sdk/velmora_model.h"
 #include "views/pov.h"
 
 namespace {
