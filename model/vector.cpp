@@ -491,6 +491,11 @@ int* Vector_OldFashionVectorMakeTable(int slot)
         ALLOCPTR(&table, 0, 0);
         return nullptr;
     }
+    // A table freed since may have left its address to this one: its entry
+    // (and its node count) goes.
+    for (KnownTable& known : knownTables)
+        if (known.table == table)
+            known = KnownTable{nullptr, 0};
     knownTables[iNextKnownTable] = {table, nbNode};
     iNextKnownTable = (iNextKnownTable + 1) % 16;
     return table;
