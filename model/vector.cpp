@@ -5,6 +5,7 @@
 #include "model/vector.h"
 #include "model/hooks.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -59,11 +60,15 @@ struct KnownTable {
 KnownTable knownTables[16];
 int iNextKnownTable = 0;
 
+// The node count of a table made here and still held, -1 for any other
+// table. A freed table's entry stays until the ring comes round to it, and
+// its address may be handed to another block since: an entry counts only
+// while the block there has the size the table was made with.
 int KnownTableSize(const int* table)
 {
     for (const KnownTable& known : knownTables)
         if (known.table == table)
-            return known.nbNode;
+            return AllocPtr_Capacity(table) == 16 * std::max(known.nbNode, 1) ? known.nbNode : -1;
     return -1;
 }
 
