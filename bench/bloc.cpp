@@ -3,6 +3,8 @@
 // bytes; the pair's first run in a fresh process beside the runs after it;
 // and registering a 1,000,000-node layer for undo, beside a memcpy of its
 // arrays.
+#include "model/bloc.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,14 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/fresh_process.h"
-#include "bench/grid.h"
+#include "platform/headless.h"
+
 #include "model/alloc.h"
-#include "model/bloc.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/undo.h"
-#include "platform/headless.h"
+
+#include "bench/fresh_process.h"
+#include "bench/grid.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 // every facet's nodes once; union and intersection of two UV spheres from
 // 8 x 8 up to the largest the engine accepts, beside CGAL's corefinement of
 // the same meshes; and a plate pierced by 10 to 200 bars.
+#include "booleen/booleen.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,10 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "booleen/booleen.h"
-#include "booleen/engine.h"
 #include "platform/headless.h"
+
 #include "sdk/commandids.h"
+
+#include "booleen/engine.h"
+
 #include "tests/plugins/booleen_meshes.h"
 
 #ifdef VELMORA_HAVE_CGAL

@@ -4,6 +4,7 @@
 
 #include "model/metrics.h"
 #include "model/modelview.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
 

@@ -8,16 +8,19 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/camera_setup.h"
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/random.h"
-#include "platform/headless.h"
 #include "sdk/velmora_model.h"
+
 #include "tools/curve.h"
 #include "tools/splinesettings.h"
+
+#include "bench/camera_setup.h"
 
 namespace {
 

@@ -1,16 +1,18 @@
 // Delaunay triangulation of random points in a square (Delaunay_Build, facets
 // appended to a layer) at three sizes, so that its growth with n shows, beside
 // CGAL's 2D Delaunay triangulation of the same points when CGAL is installed.
+#include "tools/delaunay.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include "platform/headless.h"
 
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "platform/headless.h"
-#include "tools/delaunay.h"
 
 #ifdef VELMORA_HAVE_CGAL
 #include <CGAL/Delaunay_triangulation_2.h>

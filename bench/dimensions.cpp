@@ -6,22 +6,26 @@
 
 #include <cstring>
 
-#include "dimensions/cds.h"
-#include "dimensions/cotationdraw.h"
-#include "dimensions/cotationops.h"
-#include "dimensions/cotationpal.h"
+#include "platform/headless.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "platform/headless.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
+
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
+
+#include "dimensions/cds.h"
+#include "dimensions/cotationdraw.h"
+#include "dimensions/cotationops.h"
+#include "dimensions/cotationpal.h"
 
 namespace {
 

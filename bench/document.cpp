@@ -2,25 +2,29 @@
 // beside a plain write (with the same flush and rename) and a plain read of
 // as many bytes in the same folder.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "bench/grid.h"
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/layer.h"
 #include "model/variable.h"
-#include "platform/headless.h"
-#include "shell/file.h"
-#include "shell/natif.h"
+
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pal.h"
 #include "views/pov.h"
+
+#include "shell/file.h"
+#include "shell/natif.h"
+
+#include "bench/grid.h"
 
 namespace {
 

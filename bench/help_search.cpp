@@ -3,16 +3,17 @@
 // scanned for the plain text with memmem: the cost of reading stays, the
 // stripping and the folded, blank-tolerant comparison are what the search adds.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "platform/headless.h"
 #include "platform/windows.h"
+
 #include "shell/help.h"
 
 namespace fs = std::filesystem;

@@ -11,13 +11,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/vector.h"
-#include "platform/headless.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "model/layer.h"
 #include "platform/headless.h"
+
+#include "model/layer.h"
 
 int main(int argc, char** argv)
 {

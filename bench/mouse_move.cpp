@@ -7,22 +7,28 @@
 
 #include <cmath>
 
-#include "bench/camera_setup.h"
+#include "platform/headless.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
 #include "model/toolstate.h"
-#include "platform/headless.h"
 #include "sdk/velmora_model.h"
-#include "shell/main.h"
-#include "skarnel/skarnel.h"
-#include "tools/scripts.h"
+
 #include "views/draw.h"
 #include "views/mouse.h"
 #include "views/pick.h"
 #include "views/pov.h"
+
+#include "tools/scripts.h"
+
+#include "shell/main.h"
+
+#include "bench/camera_setup.h"
 
 namespace {
 

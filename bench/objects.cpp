@@ -10,11 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/object.h"
-#include "platform/headless.h"
 
 namespace {
 

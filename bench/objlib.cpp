@@ -3,15 +3,16 @@
 // copy of the file (what a deletion near the front has to move).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "model/bloc.h"
 #include "platform/headless.h"
+
+#include "model/bloc.h"
+
 #include "tools/objlibfile.h"
 
 namespace {

@@ -6,16 +6,18 @@
 // dialog's least tolerance beside meshoptimizer's vertex remap of the same
 // positions, and Model_Optimize of a layer of them beside meshoptimizer's
 // remap of the positions and segment ends, when meshoptimizer is installed.
+#include "model/optimize.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/layer.h"
 #include "model/node.h"
-#include "model/optimize.h"
 #include "model/vector.h"
-#include "platform/headless.h"
 
 #ifdef VELMORA_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>

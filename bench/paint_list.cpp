@@ -6,8 +6,6 @@
 // scan-line loop straight into a pixel array, with no drawing calls between.
 #include <benchmark/benchmark.h>
 
-#include "bench/quad_scene.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,11 +17,14 @@
 #include "model/node.h"
 #include "model/random.h"
 #include "sdk/velmora_model.h"
-#include "views/render/bsp.h"
+
 #include "views/draw.h"
-#include "views/render/peintre.h"
 #include "views/pov.h"
+#include "views/render/bsp.h"
+#include "views/render/peintre.h"
 #include "views/render/visiblefacet.h"
+
+#include "bench/quad_scene.h"
 
 namespace {
 

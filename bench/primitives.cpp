@@ -2,15 +2,17 @@
 // 79,603 nodes, 159,600 segments, 80,000 facets) against a plain loop that
 // computes the same ring points and writes the same numbers of node, segment
 // and facet records into arrays made ready beforehand.
+#include "tools/primitives.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/layer.h"
 #include "model/selection.h"
-#include "platform/headless.h"
-#include "tools/primitives.h"
 
 namespace {
 

@@ -12,8 +12,6 @@
 // and screen box.
 #include <benchmark/benchmark.h>
 
-#include "bench/camera_setup.h"
-
 #include <cstring>
 
 #include "model/extrema.h"
@@ -24,8 +22,11 @@
 #include "model/node.h"
 #include "model/random.h"
 #include "sdk/velmora_model.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
+
+#include "bench/camera_setup.h"
 
 namespace {
 

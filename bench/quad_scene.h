@@ -4,9 +4,9 @@
 // meets about as many neighbours at every size.
 #pragma once
 
-#include "bench/camera_setup.h"
-
 #include <cmath>
+
+#include "platform/headless.h"
 
 #include "model/extrema.h"
 #include "model/facet.h"
@@ -14,11 +14,13 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "platform/headless.h"
 #include "sdk/velmora_model.h"
-#include "views/render/bsp.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
+#include "views/render/bsp.h"
+
+#include "bench/camera_setup.h"
 
 constexpr int kQuadSceneWidth = 1280, kQuadSceneHeight = 720;
 constexpr RECT kQuadSceneRect = {0, 0, kQuadSceneWidth, kQuadSceneHeight};

@@ -10,9 +10,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
-#include "bench/fresh_process.h"
-#include "bench/quad_scene.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
@@ -28,12 +25,16 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "views/render/visiblefacet.h"
 #include "sdk/velmora_model.h"
-#include "views/render/bsp.h"
+
 #include "views/draw.h"
-#include "views/render/peintre.h"
 #include "views/pov.h"
+#include "views/render/bsp.h"
+#include "views/render/peintre.h"
+#include "views/render/visiblefacet.h"
+
+#include "bench/fresh_process.h"
+#include "bench/quad_scene.h"
 
 // After the platform headers.
 #include "bench/egl_target.h"

@@ -20,8 +20,8 @@
 // queries, key texts, grey and check marks), beside the same 60 items marked
 // without asking the dispatcher.
 #include <benchmark/benchmark.h>
-#include <SDL.h>
 
+#include <SDL.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,16 +31,19 @@
 #include <string>
 #include <vector>
 
-#include "bench/fresh_process.h"
 #include "platform/headless.h"
-#include "platform/wingl.h"
 #include "platform/windows.h"
+#include "platform/wingl.h"
+
+#include "skarnel/skarnel.h"
+
 #include "shell/command.h"
 #include "shell/file.h"
 #include "shell/init.h"
 #include "shell/initmenu.h"
 #include "shell/main.h"
-#include "skarnel/skarnel.h"
+
+#include "bench/fresh_process.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // object count grows (the complexity fit reports it).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
-#include "model/layer.h"
 #include "platform/headless.h"
 #include "platform/winuser.h"
+
+#include "model/layer.h"
 
 namespace {
 

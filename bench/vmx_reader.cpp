@@ -3,17 +3,20 @@
 // read of the same file's bytes.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "flt/vmx/vmx_filter.h"
-#include "model/layer.h"
 #include "platform/headless.h"
-#include "tests/plugins/vmx_fixture.h"
+
+#include "model/layer.h"
+
 #include "views/pov.h"
+
+#include "flt/vmx/vmx_filter.h"
+
+#include "tests/plugins/vmx_fixture.h"
 
 namespace {
 

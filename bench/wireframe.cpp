@@ -5,9 +5,9 @@
 // Bresenham loop that writes the same pixels into the same surface.
 #include <benchmark/benchmark.h>
 
-#include "bench/camera_setup.h"
-
 #include <cstring>
+
+#include "platform/headless.h"
 
 #include "model/extrema.h"
 #include "model/layer.h"
@@ -15,13 +15,15 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "platform/headless.h"
 #include "sdk/velmora_model.h"
+
 #include "views/draw.h"
+#include "views/linestyle.h"
 #include "views/mydraw.h"
 #include "views/paint.h"
-#include "views/linestyle.h"
 #include "views/pov.h"
+
+#include "bench/camera_setup.h"
 
 namespace {
 

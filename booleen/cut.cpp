@@ -3,9 +3,10 @@
 // it is joined by cut segments. Later facet pairs look up the cuts already on
 // an edge instead of making a new node, and cuts found to be one point are
 // merged, so that all the pairs around a point agree on it.
+#include "booleen/cut.h"
+
 #include <cmath>
 
-#include "booleen/cut.h"
 #include "booleen/engine.h"
 
 namespace {

@@ -6,8 +6,9 @@
 
 #include <stdint.h>
 
-#include "booleen/booleen.h"
 #include "sdk/velmora.h"
+
+#include "booleen/booleen.h"
 
 // ---- result codes --------------------------------------------------------------
 enum {

@@ -1,11 +1,12 @@
 // Numeric kernels of the intersection and result stages: the line of two
 // planes, the clip of a line to a box and a facet's own normal. All in double
 // precision.
+#include "booleen/numerics.h"
+
 #include <cmath>
 #include <cstdio>
 
 #include "booleen/engine.h"
-#include "booleen/numerics.h"
 
 int bAngleSense = 1;
 

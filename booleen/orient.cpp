@@ -4,17 +4,19 @@
 // propagation; then the facets that need it are turned, faults highlighted
 // or removed, parts made into "CNX" objects, and the result reported in the
 // status bar. Works on the model's layer directly, not on engine records.
+#include "booleen/orient.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "booleen/engine.h"
-#include "booleen/orient.h"
 #include "sdk/commandids.h"
 #include "sdk/plugin_entry.h"
 #include "sdk/statusbar.h"
+
+#include "booleen/engine.h"
 
 namespace {
 

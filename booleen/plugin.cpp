@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdk/plugin_entry.h"
+
 #include "booleen/booleen.h"
 #include "booleen/engine.h"
 #include "booleen/orient.h"
-#include "sdk/plugin_entry.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 // between the cut edges. Each region's closed contour becomes a piece facet
 // with the facet's plane, flags and colour; regions with holes are bridged
 // and cut into convex pieces first.
+#include "booleen/split.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -12,7 +14,6 @@
 #include "booleen/cut.h"
 #include "booleen/engine.h"
 #include "booleen/numerics.h"
-#include "booleen/split.h"
 
 namespace {
 

@@ -32,9 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/command.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+
+#include "shell/command.h"
 
 // The user-interface library allocates through its host; this tool is one.
 extern "C" __attribute__((visibility("default"))) int AllocPtr2_(void* address, int, int newSize, const char*, int)

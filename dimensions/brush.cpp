@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
-#include "model/utils.h"
-#include "views/appwindow.h"
 #include "skarnel/skarnel.h"
+
+#include "model/utils.h"
+
+#include "views/appwindow.h"
 
 namespace {
 

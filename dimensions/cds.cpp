@@ -7,9 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dimensions/cotationpal.h"
 #include "model/alloc.h"
 #include "model/utils.h"
+
+#include "dimensions/cotationpal.h"
 
 static_assert(int(CDS_OFS_TEXT) + int(CDS_TEXTSTYLE_SIZE) == int(CDS_OFS_TOLERANCE), "stored record layout");
 static_assert(int(CDS_OFS_TOLERANCE) + int(CDS_TOLSTYLE_SIZE) == int(CDS_OFS_LINE), "stored record layout");

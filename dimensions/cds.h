@@ -8,9 +8,10 @@
 #include <float.h>
 #include <stdint.h>
 
+#include "platform/windows.h"
+
 #include "dimensions/cotation.h"
 #include "dimensions/motif.h"
-#include "platform/windows.h"
 
 // Undefined markers.
 #define CDS_UNDEF_INT (-1)

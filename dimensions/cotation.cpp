@@ -8,13 +8,15 @@
 #include <cstring>
 #include <vector>
 
-#include "dimensions/cotationdraw.h"
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/utils.h"
+
 #include "views/draw.h"
+
+#include "dimensions/cotationdraw.h"
 
 char szCotationIndex[8] = "0";
 

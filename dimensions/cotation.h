@@ -6,8 +6,10 @@
 
 #include <stdint.h>
 
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
+
 #include "tools/clickpoint.h"
 
 // Kinds. 4 and 5 only exist while a chain is being created.

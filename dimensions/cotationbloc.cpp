@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/hooks.h"
+#include "model/utils.h"
+
+#include "views/paint.h"
+
 #include "dimensions/cotationdraw.h"
 #include "dimensions/cotationpal.h"
 #include "dimensions/cotationtools.h"
-#include "model/hooks.h"
-#include "model/utils.h"
-#include "views/paint.h"
 
 static_assert(COTATION_RECORD_SIZE == 76, "stored dimension record");
 

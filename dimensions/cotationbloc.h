@@ -2,9 +2,10 @@
 // checked reader, and the deep copy the undo stack keeps instead.
 #pragma once
 
-#include "dimensions/cotation.h"
 #include "model/bloc.h"
 #include "model/undo.h"
+
+#include "dimensions/cotation.h"
 
 enum {
     COTATION_OLD_RECORD_SIZE = 264  // records of documents without a dimension revision

@@ -2,25 +2,28 @@
 // (feet of the measured nodes, dimension lines, extension lines, the angle
 // arc, fills and hatches), handed to the marks and text routines; each
 // drawing leaves the dimension's screen frame for picking.
+#include "dimensions/cotationdraw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "dimensions/cotationdraw.h"
-#include "dimensions/cotationgdi.h"
-#include "dimensions/cotationpal.h"
-#include "dimensions/brush.h"
-#include "dimensions/motif.h"
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/metrics.h"
 #include "model/utils.h"
-#include "tools/polygon.h"
+
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/print.h"
+
+#include "dimensions/brush.h"
+#include "dimensions/cotationgdi.h"
+#include "dimensions/cotationpal.h"
+#include "dimensions/motif.h"
+#include "tools/polygon.h"
 
 int bCotationPreview = 0;
 

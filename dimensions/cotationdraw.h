@@ -7,10 +7,13 @@
 
 #include <stdint.h>
 
-#include "dimensions/cds.h"
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
+
 #include "views/linestyle.h"
+
+#include "dimensions/cds.h"
 
 // Drawing flags beyond the paint flags they come with.
 enum {

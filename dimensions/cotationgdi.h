@@ -3,8 +3,9 @@
 // colour of a style's colour index.
 #pragma once
 
-#include "model/extrema.h"
 #include "platform/windows.h"
+
+#include "model/extrema.h"
 
 namespace cotgdi {
 

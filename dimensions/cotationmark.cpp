@@ -6,16 +6,18 @@
 #include <cstring>
 #include <vector>
 
-#include "dimensions/cotationdraw.h"
-#include "dimensions/cotationgdi.h"
-#include "dimensions/scanlines.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/metrics.h"
-#include "tools/spline.h"
+
 #include "views/mydraw.h"
 #include "views/paint.h"
 #include "views/print.h"
+
+#include "dimensions/cotationdraw.h"
+#include "dimensions/cotationgdi.h"
+#include "dimensions/scanlines.h"
+#include "tools/spline.h"
 
 namespace {
 

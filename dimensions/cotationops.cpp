@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dimensions/cotationdraw.h"
-#include "dimensions/cotationpal.h"
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
@@ -19,10 +19,13 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/stddlg.h"
+
 #include "views/appwindow.h"
-#include "skarnel/skarnel.h"
 #include "views/draw.h"
+#include "views/stddlg.h"
+
+#include "dimensions/cotationdraw.h"
+#include "dimensions/cotationpal.h"
 
 int iCotationLastPickLayer = -1;
 int iCotationLastPickIndex = 0;

@@ -4,11 +4,13 @@
 // their texts, align, break, turn hatches into geometry).
 #pragma once
 
+#include "sdk/commandids.h"
+
+#include "views/linestyle.h"
+
 #include "dimensions/cds.h"
 #include "dimensions/cotation.h"
-#include "sdk/commandids.h"
 #include "tools/clickpoint.h"
-#include "views/linestyle.h"
 
 // Flag bit of a dimension marked by Cotation_MarkSelected.
 enum { COTATION_FLAG_MARK = 0x2 };

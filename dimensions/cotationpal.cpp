@@ -12,13 +12,9 @@
 #include <string>
 #include <strings.h>
 
-#include "dimensions/brush.h"
-#include "dimensions/cotationdraw.h"
-#include "dimensions/cotationops.h"
-#include "dimensions/cotationpanels.h"
-#include "dimensions/cotationpictures.h"
-#include "dimensions/motif.h"
-#include "sdk/commandids.h"
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/imperial.h"
@@ -27,14 +23,21 @@
 #include "model/node.h"
 #include "model/utils.h"
 #include "model/variable.h"
-#include "views/commondialog.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/skarnel.h"
-#include "tools/clickpoint.h"
+#include "views/commondialog.h"
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
+
+#include "dimensions/brush.h"
+#include "dimensions/cotationdraw.h"
+#include "dimensions/cotationops.h"
+#include "dimensions/cotationpanels.h"
+#include "dimensions/cotationpictures.h"
+#include "dimensions/motif.h"
+#include "tools/clickpoint.h"
 
 HWND hwndBarCotation = nullptr;
 float flCotationViewScale = FLT_MAX;

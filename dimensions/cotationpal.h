@@ -4,8 +4,9 @@
 // the selected dimensions, its tooltips and its preview.
 #pragma once
 
-#include "dimensions/cds.h"
 #include "platform/windows.h"
+
+#include "dimensions/cds.h"
 
 // Dialogs of the palette.
 enum {

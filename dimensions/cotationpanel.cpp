@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/alloc.h"
+#include "model/utils.h"
+
+#include "views/numfield.h"
+
 #include "dimensions/cotationpal.h"
 #include "dimensions/cotationpanels.h"
 #include "dimensions/motif.h"
-#include "model/alloc.h"
-#include "views/numfield.h"
-#include "model/utils.h"
 
 using namespace cotpal;
 

@@ -10,16 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "dimensions/cotationdraw.h"
 #include "model/alloc.h"
 #include "model/clock.h"
 #include "model/extrema.h"
 #include "model/imperial.h"
 #include "model/metrics.h"
-#include "views/numfield.h"
 #include "model/utils.h"
 #include "model/variable.h"
+
+#include "views/numfield.h"
 #include "views/print.h"
+
+#include "dimensions/cotationdraw.h"
 
 namespace {
 

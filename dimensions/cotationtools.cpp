@@ -7,19 +7,21 @@
 
 #include <cmath>
 
-#include "dimensions/cotationdraw.h"
-#include "dimensions/cotationops.h"
-#include "dimensions/cotationpal.h"
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
+#include "views/drawservices.h"
+
+#include "dimensions/cotationdraw.h"
+#include "dimensions/cotationops.h"
+#include "dimensions/cotationpal.h"
 #include "tools/scriptdsl.h"
 #include "tools/toolstrings.h"
-#include "views/drawservices.h"
 
 using namespace sc;
 

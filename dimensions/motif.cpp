@@ -9,8 +9,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "dimensions/cotationdraw.h"
 #include "model/utils.h"
+
+#include "dimensions/cotationdraw.h"
 
 Motif* pMotif = nullptr;
 int iNbMotif = 0;

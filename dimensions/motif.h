@@ -71,8 +71,9 @@ int Motif_LoadProgramPatterns(void);
 #endif
 
 #ifdef __cplusplus
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
 
 // Draws the pattern's families inside the outline of the node entries at
 // scale g (lengths 1/100 mm times g) turned by angle degrees; 0 when the

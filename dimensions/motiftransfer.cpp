@@ -7,10 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "dimensions/cotationdraw.h"
-#include "dimensions/cotationops.h"
-#include "dimensions/motif.h"
-#include "dimensions/scanlines.h"
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
@@ -18,7 +14,13 @@
 #include "model/modelview.h"
 #include "model/object.h"
 #include "model/utils.h"
+
 #include "views/draw.h"
+
+#include "dimensions/cotationdraw.h"
+#include "dimensions/cotationops.h"
+#include "dimensions/motif.h"
+#include "dimensions/scanlines.h"
 
 namespace {
 

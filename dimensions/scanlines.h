@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dimensions/cotation.h"
 #include "sdk/velmora_model.h"
+
+#include "dimensions/cotation.h"
 
 class ScanOutline {
   public:

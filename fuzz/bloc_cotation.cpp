@@ -7,6 +7,7 @@
 
 #include "dimensions/cotation.h"
 #include "dimensions/cotationbloc.h"
+
 #include "fuzz/bloc_target.h"
 
 namespace {

@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/facet.h"
@@ -30,7 +31,8 @@
 #include "model/objectdb.h"
 #include "model/selection.h"
 #include "model/vector.h"
-#include "platform/headless.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace bloctarget {
 

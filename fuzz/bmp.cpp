@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "platform/headless.h"
 #include "platform/wingdi.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -6,19 +6,22 @@
 //
 // Run with a corpus folder: when it is empty it is seeded with offers made
 // by the clipboard's own writer, holding Blocs of the program's writer.
+#include "platform/services/clipboard_offer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/vector.h"
-#include "platform/headless.h"
-#include "platform/services/clipboard_offer.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 // grown corpus is never overwritten.
 #pragma once
 
-#include <string>
-
 #include <dirent.h>
+#include <string>
 
 inline bool Fuzz_CorpusIsEmpty(const std::string& dir)
 {

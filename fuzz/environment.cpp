@@ -4,6 +4,8 @@
 //
 // Run with a corpus folder: when it is empty it is seeded with the stream
 // the program writes for a layer bar and a toolbar.
+#include "shell/environment.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/corpus.h"
 #include "platform/headless.h"
+
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
-#include "shell/environment.h"
 #include "shell/layerbar.h"
 #include "shell/main.h"
+
+#include "fuzz/corpus.h"
 
 namespace {
 

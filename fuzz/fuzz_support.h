@@ -3,18 +3,19 @@
 // the program's own writers, and scratch files for readers that take a path.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "fuzz/corpus.h"
+#include "platform/headless.h"
+
 #include "model/layer.h"
 #include "sdk/velmora_model.h"
-#include "platform/headless.h"
+
+#include "fuzz/corpus.h"
 
 namespace fuzz {
 

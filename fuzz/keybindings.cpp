@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/corpus.h"
-#include "model/alloc.h"
 #include "platform/headless.h"
+
+#include "model/alloc.h"
+
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
+
+#include "fuzz/corpus.h"
 
 namespace {
 

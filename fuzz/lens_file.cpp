@@ -10,10 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
-#include "model/alloc.h"
 #include "platform/headless.h"
+
+#include "model/alloc.h"
+
 #include "views/lens.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "dimensions/motif.h"
-#include "fuzz/fuzz_support.h"
 #include "platform/headless.h"
+
+#include "dimensions/motif.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -5,13 +5,16 @@
 // Run with a corpus folder: when it is empty it is seeded with documents the
 // program's own writer makes (geometry with objects, views, palettes,
 // variables, combinations, planes and projections).
-#include <dirent.h>
-#include <unistd.h>
+#include "shell/natif.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <dirent.h>
 #include <string>
+#include <unistd.h>
+
+#include "platform/headless.h"
 
 #include "model/alloc.h"
 #include "model/combinaison.h"
@@ -21,8 +24,7 @@
 #include "model/object.h"
 #include "model/variable.h"
 #include "model/vector.h"
-#include "platform/headless.h"
-#include "shell/natif.h"
+
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pal.h"

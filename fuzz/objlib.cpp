@@ -14,11 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
-#include "platform/headless.h"
+
 #include "tools/objlibfile.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -10,11 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "platform/headless.h"
 #include "platform/wingdi.h"
+
 #include "skarnel/skarnel.h"
+
 #include "views/pal.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

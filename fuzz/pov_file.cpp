@@ -10,10 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
-#include "model/layer.h"
 #include "platform/headless.h"
+
+#include "model/layer.h"
+
 #include "views/pov.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

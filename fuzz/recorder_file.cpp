@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "platform/headless.h"
 #include "platform/winuser.h"
+
 #include "recorder/recorder.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
-#include "model/variable.h"
 #include "platform/headless.h"
 #include "platform/winsvc.h"
+
+#include "model/variable.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

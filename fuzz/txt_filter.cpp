@@ -20,16 +20,18 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "platform/headless.h"
+#include "platform/winctrl.h"
+#include "platform/winuser.h"
+
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/object.h"
 #include "model/vector.h"
-#include "platform/headless.h"
-#include "platform/winctrl.h"
-#include "platform/winuser.h"
+
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

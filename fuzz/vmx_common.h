@@ -3,20 +3,22 @@
 // the model is consistent, and seeding an empty corpus folder.
 #pragma once
 
-#include <dirent.h>
-
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/combinaison.h"
 #include "model/layer.h"
 #include "model/object.h"
-#include "skarnel/skarnel.h"
+
 #include "views/pal.h"
-#include "tests/plugins/vmx_fixture.h"
 #include "views/pov.h"
+
+#include "tests/plugins/vmx_fixture.h"
 
 namespace vmxfuzz {
 

@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "flt/common/filter_frame.h"
 #include "flt/vmx/vmx_console.h"
 #include "flt/vmx/vmx_filter.h"
+
 #include "fuzz/fuzz_support.h"
 #include "fuzz/vmx_common.h"
-#include "platform/headless.h"
 #include "tests/plugins/vmx_fixture.h"
 
 namespace {

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/headless.h"
+
 #include "flt/common/filter_frame.h"
 #include "flt/vmx/vmx_analyse.h"
 #include "flt/vmx/vmx_console.h"
+
 #include "fuzz/vmx_common.h"
-#include "platform/headless.h"
 #include "tests/plugins/vmx_fixture.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

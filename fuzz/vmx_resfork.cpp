@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <string>
 
-#include "flt/vmx/vmx_resources.h"
-#include "fuzz/vmx_common.h"
-#include "model/alloc.h"
 #include "platform/headless.h"
+
+#include "model/alloc.h"
+
+#include "flt/vmx/vmx_resources.h"
+
+#include "fuzz/vmx_common.h"
 #include "tests/plugins/vmx_fixture.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

@@ -14,9 +14,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "model/hooks.h"
 #include "platform/headless.h"
 #include "platform/windows.h"
+
+#include "model/hooks.h"
 
 namespace {
 

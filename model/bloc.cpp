@@ -9,8 +9,8 @@
 #include <bit>
 #include <cfloat>
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>

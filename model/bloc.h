@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
 
 #ifdef __cplusplus

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/hooks.h"
 #include "model/extrema.h"
-#include "sdk/velmora_model.h"
+#include "model/hooks.h"
 #include "model/utils.h"
+#include "sdk/velmora_model.h"
 
 Pov povPers;
 Pov povWork;

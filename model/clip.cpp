@@ -9,10 +9,10 @@
 #include <limits>
 
 #include "model/alloc.h"
+#include "model/camera.h"
 #include "model/extrema.h"
 #include "model/float4.h"
 #include "model/modelview.h"
-#include "model/camera.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -2,9 +2,10 @@
 // for single segments and for the visible parts of a partly visible layer.
 #pragma once
 
+#include "platform/windows.h"
+
 #include "model/extrema.h"
 #include "sdk/velmora_model.h"
-#include "platform/windows.h"
 
 #ifdef __cplusplus
 extern "C" {

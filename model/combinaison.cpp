@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/document.h"
 #include "model/hooks.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
 #include "model/modelview.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "model/document.h"
 
 Combinaison* pCombinaison = nullptr;
 int iNbCombinaison = 0;

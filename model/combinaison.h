@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"  // the Combinaison record and its stored sizes
 
 constexpr int COMBINAISON_OLD_STORED_SIZE = 52;  // older documents: no display mode

@@ -12,15 +12,15 @@
 #include <limits>
 
 #include "model/alloc.h"
+#include "model/camera.h"
 #include "model/facet.h"
 #include "model/float4.h"
+#include "model/gridarea.h"
 #include "model/hooks.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/visiblefacet.h"
-#include "model/gridarea.h"
-#include "model/camera.h"
 
 const char* pszTitleDocument = nullptr;
 

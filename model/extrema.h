@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"  // the records and the view kinds VIEW_*
 
 #ifdef __cplusplus

@@ -18,9 +18,9 @@
 #include "model/hooks.h"
 #include "model/layer.h"
 #include "model/selcopy.h"
+#include "model/seltransform.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "model/seltransform.h"
 #include "sdk/commandids.h"
 
 extern "C" {

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/camera.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetdivide.h"
 #include "model/facetmerge.h"
 #include "model/hooks.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/visiblefacet.h"
-#include "model/camera.h"
-#include "model/modelprefs.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
 
 #ifdef __cplusplus

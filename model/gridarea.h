@@ -4,8 +4,9 @@
 // segment to a rectangle.
 #pragma once
 
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "sdk/statusbar.h"
 
 struct Cotation;

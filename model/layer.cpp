@@ -1,24 +1,24 @@
 // The layer table pLayer: five internal layers in slots 0..4, then the user
 // layers in creation order. Creation, lookup, deletion, the current layer,
 // the display mode, locks, screen classification and the stored record.
-#include "model/hooks.h"
-#include "model/objselect.h"
 #include "model/layer.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/camera.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layerwin.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/object.h"
+#include "model/objselect.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "model/camera.h"
 
 Layer** pLayer = nullptr;
 Layer* pLayerCur = nullptr;

@@ -3,7 +3,6 @@
 // layer over new layers of bounded size, which copies through selection
 // Blocs so that objects, facets and segments arrive whole.
 #include "model/layersplit.h"
-#include "model/hooks.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,13 +13,14 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
+#include "model/camera.h"
 #include "model/combinaison.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "model/camera.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // executable: the evaluator, the formatter and the settings dialog all read
 // it, so a length typed with a unit and a length shown agree.
 #include "model/metrics.h"
-#include "model/hooks.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "model/camera.h"
+#include "model/document.h"
 #include "model/extrema.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/utils.h"
-#include "model/camera.h"
-#include "model/document.h"
 
 int iWorldUnitCode = UNIT_CM;
 char szWorldUnit[UNIT_COUNT][10] = {"mm", "cm", "dm", "m", "dam", "hm", "km", "Pouces", "Pieds", "Deg"};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
 
 // Unit codes as stored in documents and the preferences. Codes 7 and 8 are

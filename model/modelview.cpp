@@ -3,12 +3,11 @@
 // hidden-surface render mode is on; zoom, pan, fit, the orthographic view
 // history, folding the model onto the working plane, and node picking.
 #include "model/modelview.h"
-#include "model/hooks.h"
 
 #include <cfloat>
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -16,16 +15,17 @@
 #include <vector>
 
 #include "model/alloc.h"
+#include "model/camera.h"
 #include "model/clip.h"
 #include "model/extrema.h"
 #include "model/float4.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/workplane.h"
-#include "model/camera.h"
 
 int bChangePovOrImage = 1;
 int bAutoScale = 0;

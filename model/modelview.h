@@ -3,8 +3,9 @@
 // the working plane, and the nearest node to a screen point.
 #pragma once
 
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
 
 #ifdef __cplusplus
 extern "C" {

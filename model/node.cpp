@@ -1,21 +1,21 @@
 // Nodes of a layer. Everything else refers to nodes by index, so deleting a
 // node renumbers segments, facets, objects, dimensions and selections through
 // one table, in that order.
-#include "model/hooks.h"
-#include "model/objselect.h"
 #include "model/node.h"
 
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/camera.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/object.h"
+#include "model/objselect.h"
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "model/camera.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
 
 #ifdef __cplusplus

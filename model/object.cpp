@@ -2,8 +2,6 @@
 // node-set inclusion (an object may have several direct parents), deletion
 // with the hierarchy mended around the gap, node renumbering, deep copies
 // for undo, and the objects section of the Bloc.
-#include "model/hooks.h"
-#include "model/objselect.h"
 #include "model/object.h"
 
 #include <algorithm>
@@ -17,7 +15,9 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
+#include "model/hooks.h"
 #include "model/objectdb.h"
+#include "model/objselect.h"
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"

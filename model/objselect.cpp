@@ -3,7 +3,6 @@
 // The pickers remember their last hit so that repeated clicks on one spot
 // cycle through the overlapping objects.
 #include "model/objselect.h"
-#include "model/hooks.h"
 
 #include <climits>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "model/depth.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"

@@ -1,8 +1,6 @@
 // Merging close nodes layer by layer, then cleaning the segments, facets,
 // objects and dimensions that referred to them; and moving the origin of the
 // model space. Both register the layers they change for undo first.
-#include "model/hooks.h"
-#include "model/objselect.h"
 #include "model/optimize.h"
 
 #include <algorithm>
@@ -15,16 +13,18 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/gridarea.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/object.h"
 #include "model/objectdb.h"
+#include "model/objselect.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "model/gridarea.h"
 
 float flOptimizeTolerance = 0.00001f;
 

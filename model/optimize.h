@@ -3,10 +3,9 @@
 // the model space.
 #pragma once
 
-#include "sdk/commandids.h"
-
 #include <stdint.h>
 
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
 
 #ifdef __cplusplus

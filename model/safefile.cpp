@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "model/utils.h"
 #include "platform/winsvc.h"
+
+#include "model/utils.h"
 
 namespace {
 

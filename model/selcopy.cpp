@@ -2,21 +2,21 @@
 // copies: the sorted selection and position table that give every copy's
 // node index, links between copies and side facets.
 #include "model/selcopy.h"
-#include "model/hooks.h"
 
 #include <algorithm>
 
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/facet.h"
+#include "model/facetselect.h"
+#include "model/hooks.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/vector.h"
-#include "model/facetselect.h"
-#include "model/modelprefs.h"
 
 bool SelCopy_Concerned(const Layer* layer, int minSelection)
 {

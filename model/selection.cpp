@@ -1,28 +1,28 @@
 // The node selection: an ordered list of node indices per layer, whose first
 // entry is the reference node of some operations. Its marks are drawn by
 // inversion, so every change is bracketed by two drawings of the selection.
-#include "model/hooks.h"
-#include "model/objselect.h"
 #include "model/selection.h"
 
-#include <climits>
-#include <cstdint>
-#include <cmath>
 #include <algorithm>
-#include <iterator>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/facetselect.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/object.h"
+#include "model/objselect.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "model/facetselect.h"
 
 int iSelectMode = SELECT_NODES;
 int bSelectInterLayer = 1;

@@ -10,6 +10,7 @@
 #include "model/bloc.h"
 #include "model/extrema.h"
 #include "model/geom.h"
+#include "model/gridarea.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
@@ -20,7 +21,6 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "model/gridarea.h"
 
 // The settings dialogs, set at start-up by the tools above this module.
 namespace {

@@ -6,8 +6,9 @@
 
 #include <stdint.h>
 
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,8 +2,6 @@
 // operation is about to change, plus the layer record, whose counts say how
 // long the copied arrays are. Sizes are counted in 64 bits: the budget is a
 // share of the physical memory, which 32 bits no longer hold.
-#include "model/hooks.h"
-#include "model/objselect.h"
 #include "model/undo.h"
 
 #include <algorithm>
@@ -12,15 +10,17 @@
 #include <cstring>
 
 #include "model/alloc.h"
+#include "model/document.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/hooks.h"
 #include "model/layer.h"
+#include "model/layerwin.h"
 #include "model/modelview.h"
 #include "model/object.h"
+#include "model/objselect.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "model/layerwin.h"
-#include "model/document.h"
 
 UndoEntry* pUndo = nullptr;
 UndoEntry* pRedo = nullptr;

@@ -5,8 +5,9 @@
 
 #include <stdint.h>
 
-#include "sdk/commandids.h"
 #include "platform/windows.h"
+
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
 
 #ifdef __cplusplus

@@ -3,7 +3,6 @@
 // rounding, the program's error boxes and the model-context swap used to draw
 // previews with the normal painting code.
 #include "model/utils.h"
-#include "model/hooks.h"
 
 #include <climits>
 #include <cmath>
@@ -12,13 +11,14 @@
 #include <cstring>
 
 #include "model/alloc.h"
-#include "sdk/commandids.h"
-#include "model/extrema.h"
-#include "model/layer.h"
-#include "model/visiblefacet.h"
-#include "model/modelprefs.h"
-#include "model/gridarea.h"
 #include "model/camera.h"
+#include "model/extrema.h"
+#include "model/gridarea.h"
+#include "model/hooks.h"
+#include "model/layer.h"
+#include "model/modelprefs.h"
+#include "model/visiblefacet.h"
+#include "sdk/commandids.h"
 
 int iWaitCursorCount = 0;
 

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
 
 extern "C" {

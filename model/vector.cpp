@@ -3,7 +3,6 @@
 // deletion, the segment selection and styles, picking under the pointer and
 // the old four-neighbour table the exporters and plug-ins still ask for.
 #include "model/vector.h"
-#include "model/hooks.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,11 +13,12 @@
 
 #include "model/alloc.h"
 #include "model/extrema.h"
+#include "model/gridarea.h"
+#include "model/hooks.h"
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "model/gridarea.h"
 
 int iTronconNbPart = 2;
 int bTronconInsertNodes = 1;

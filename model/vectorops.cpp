@@ -3,7 +3,6 @@
 // on the unlocked layers of the range and leave the node selection on what
 // they made.
 #include "model/vectorops.h"
-#include "model/hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +12,16 @@
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
+#include "model/facetselect.h"
 #include "model/geom.h"
+#include "model/hooks.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "model/facetselect.h"
-#include "model/modelprefs.h"
 
 float flDoublageOffset = 0.0f;
 float flDoublageRightThickness = 1.0f;

@@ -2,9 +2,9 @@
 // controls, dialogs, menus and resources, services and OpenGL contexts.
 #pragma once
 
+#include "platform/winctrl.h"
+#include "platform/wingdi.h"
+#include "platform/wingl.h"
+#include "platform/winsvc.h"
 #include "platform/wintypes.h"
 #include "platform/winuser.h"
-#include "platform/wingdi.h"
-#include "platform/winctrl.h"
-#include "platform/winsvc.h"
-#include "platform/wingl.h"

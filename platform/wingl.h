@@ -5,10 +5,12 @@
 #pragma once
 
 // The platform types come first: they define APIENTRY as the GL headers expect.
+// clang-format off
 #include "platform/winuser.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+// clang-format on
 
 typedef struct tagPIXELFORMATDESCRIPTOR {
     WORD nSize;

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "sdk/commandids.h"
 
 #ifdef __cplusplus

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "model/utils.h"
+
+#include "views/commondialog.h"
 #include "views/dialogbox.h"
+
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
-#include "views/commondialog.h"
 
 namespace {
 

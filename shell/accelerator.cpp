@@ -5,19 +5,20 @@
 // whole block has been read.
 #include "shell/accelerator.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "model/alloc.h"
-#include "sdk/commandids.h"
-#include "model/utils.h"
-#include "shell/commandrows.h"
-#include "views/filename.h"
 #include "model/safefile.h"
+#include "model/utils.h"
+#include "sdk/commandids.h"
+
+#include "views/filename.h"
+
+#include "shell/commandrows.h"
 
 KeyBinding* pKeyBindings = nullptr;
 Stroke* pKeyStrokes = nullptr;

@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
-#include "shell/stroke.h"
+
 #include "skarnel/skarnel.h"
+
+#include "shell/stroke.h"
 
 VEXTERN_C_BEGIN
 

@@ -1,16 +1,18 @@
 // The Delaunay triangulation command, the depth filter's dialog and the settings
 // dialogs of the modelling operations that have a command of their own.
+#include "model/depth.h"
 #include "model/layer.h"
+#include "model/seltransform.h"
 #include "model/undo.h"
 #include "sdk/velmora_model.h"
-#include "shell/cmdrules.h"
-#include "model/depth.h"
-#include "model/seltransform.h"
+
 #include "tools/catalogtools.h"
 #include "tools/circletools.h"
 #include "tools/delaunaycmd.h"
 #include "tools/opdialogs.h"
 #include "tools/polygon.h"
+
+#include "shell/cmdrules.h"
 
 namespace {
 

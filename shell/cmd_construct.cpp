@@ -13,15 +13,18 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "model/vectorops.h"
-#include "views/vectordlg.h"
-#include "shell/cmdrules.h"
-#include "views/stddlg.h"
-#include "tools/opdialogs.h"
-#include "tools/numtransform.h"
-#include "tools/segtools.h"
+
 #include "views/plan.h"
 #include "views/pov.h"
 #include "views/selectiondlg.h"
+#include "views/stddlg.h"
+#include "views/vectordlg.h"
+
+#include "tools/numtransform.h"
+#include "tools/opdialogs.h"
+#include "tools/segtools.h"
+
+#include "shell/cmdrules.h"
 
 namespace {
 

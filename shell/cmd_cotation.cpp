@@ -3,17 +3,21 @@
 // when some layer holds what it works on and registered for undo first.
 #include <cstring>
 
-#include "dimensions/cotationops.h"
-#include "dimensions/cotationpal.h"
-#include "dimensions/cotationtools.h"
+#include "skarnel/dialogbar.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
-#include "shell/cmdrules.h"
-#include "skarnel/dialogbar.h"
+
 #include "views/selectiondraw.h"
+
+#include "dimensions/cotationops.h"
+#include "dimensions/cotationpal.h"
+#include "dimensions/cotationtools.h"
+
+#include "shell/cmdrules.h"
 
 namespace {
 

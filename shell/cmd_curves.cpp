@@ -3,12 +3,15 @@
 // polyline split settings.
 #include "model/layer.h"
 #include "model/undo.h"
-#include "shell/cmdrules.h"
+
+#include "views/pov.h"
+
 #include "tools/curve.h"
 #include "tools/polysubdiv.h"
 #include "tools/splinesettings.h"
 #include "tools/thermoform.h"
-#include "views/pov.h"
+
+#include "shell/cmdrules.h"
 
 namespace {
 

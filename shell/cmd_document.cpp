@@ -4,7 +4,9 @@
 // dialogs, the interface look and the variables.
 #include <cstdio>
 
-#include "dimensions/cotationops.h"
+#include "skarnel/customize.h"
+#include "skarnel/dialogbar.h"
+
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/layersplit.h"
@@ -12,20 +14,22 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
-#include "views/undodlg.h"
 #include "model/utils.h"
 #include "model/variable.h"
+
+#include "views/pov.h"
+#include "views/print.h"
+#include "views/undodlg.h"
 #include "views/variabledlg.h"
+
+#include "dimensions/cotationops.h"
+#include "tools/interactive.h"
+
 #include "shell/cmdrules.h"
 #include "shell/help.h"
 #include "shell/info.h"
 #include "shell/init.h"
 #include "shell/main.h"
-#include "skarnel/customize.h"
-#include "skarnel/dialogbar.h"
-#include "tools/interactive.h"
-#include "views/pov.h"
-#include "views/print.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 // Rules of the commands of the interface itself: the layer window and what
 // its drags send, the layer settings it reads, the user's environments and
 // the key-bindings editor.
+#include "skarnel/dialogbar.h"
+
 #include "model/layer.h"
 #include "model/layerwin.h"
+
 #include "shell/accelerator.h"
 #include "shell/cmdrules.h"
 #include "shell/environment.h"
 #include "shell/layerbar.h"
-#include "skarnel/dialogbar.h"
 
 namespace {
 

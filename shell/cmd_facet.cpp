@@ -2,22 +2,25 @@
 // deleting, inverting, colouring, subdividing, merging and vectorising them,
 // and showing their edges and normals. In wireframe the changed facets are
 // drawn directly; in the other render modes the window is redrawn.
+#include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetdivide.h"
 #include "model/facetmerge.h"
 #include "model/facetselect.h"
-#include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelprefs.h"
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "shell/cmdrules.h"
-#include "views/stddlg.h"
-#include "tools/polygon.h"
+
 #include "views/pov.h"
-#include "views/selectiondraw.h"
 #include "views/selectiondlg.h"
+#include "views/selectiondraw.h"
+#include "views/stddlg.h"
+
+#include "tools/polygon.h"
+
+#include "shell/cmdrules.h"
 
 namespace {
 

@@ -2,10 +2,12 @@
 // new, open, save, save as, the previous version, the recent documents'
 // pop-up, cut, copy, paste, paste on the selection and the preferences dialog.
 #include "model/selection.h"
+
+#include "tools/clipboard.h"
+
 #include "shell/cmdrules.h"
 #include "shell/file.h"
 #include "shell/prefs.h"
-#include "tools/clipboard.h"
 
 namespace {
 

@@ -1,16 +1,20 @@
 // The commands that drive the running tool (resume, end of group, abandon,
 // next and previous entity), the numeric palette's entry keys and the
 // toggles of the numeric and snap bars.
-#include "model/modelview.h"
-#include "shell/cmdrules.h"
-#include "shell/main.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+
+#include "model/modelview.h"
+
+#include "views/draw.h"
+#include "views/pov.h"
+
 #include "tools/aidenum.h"
 #include "tools/interactive.h"
 #include "tools/snap.h"
-#include "views/draw.h"
-#include "views/pov.h"
+
+#include "shell/cmdrules.h"
+#include "shell/main.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // The rules of the object bar's panels. The Boolean operations and the
 // volume measures start their tools from the tool-start table.
+#include "skarnel/dialogbar.h"
+
+#include "tools/objbar.h"
+
 #include "shell/cmdrules.h"
 #include "shell/command.h"
-#include "skarnel/dialogbar.h"
-#include "tools/objbar.h"
 
 namespace {
 

@@ -5,18 +5,15 @@
 #include <cfloat>
 #include <cstring>
 
-#include "dimensions/cotation.h"
-#include "dimensions/cotationops.h"
-#include "dimensions/cotationpal.h"
+#include "skarnel/skarnel.h"
+
+#include "model/combinaison.h"
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
-#include "views/gesture.h"
-#include "model/layerwin.h"
 #include "model/layer.h"
 #include "model/layersplit.h"
-#include "model/combinaison.h"
-#include "views/combinaisondlg.h"
+#include "model/layerwin.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/object.h"
@@ -26,21 +23,28 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
+
+#include "views/combinaisondlg.h"
+#include "views/draw.h"
+#include "views/gesture.h"
+#include "views/grid.h"
+#include "views/linestyle.h"
+#include "views/mouse.h"
+#include "views/nodemarks.h"
+#include "views/pal.h"
+#include "views/render/opengl.h"
+#include "views/selectiondlg.h"
+#include "views/selectiondraw.h"
+#include "views/stddlg.h"
+
+#include "dimensions/cotation.h"
+#include "dimensions/cotationops.h"
+#include "dimensions/cotationpal.h"
+#include "tools/interactive.h"
+
 #include "shell/cmdrules.h"
 #include "shell/info.h"
 #include "shell/prefs.h"
-#include "views/stddlg.h"
-#include "skarnel/skarnel.h"
-#include "tools/interactive.h"
-#include "views/draw.h"
-#include "views/grid.h"
-#include "views/mouse.h"
-#include "views/linestyle.h"
-#include "views/render/opengl.h"
-#include "views/pal.h"
-#include "views/selectiondraw.h"
-#include "views/nodemarks.h"
-#include "views/selectiondlg.h"
 
 namespace {
 

@@ -2,14 +2,17 @@
 // sizes), their settings, the circle settings, the numeric arc and the
 // camera tool "Clicview".
 #include "model/toolstate.h"
-#include "shell/cmdrules.h"
+
+#include "views/lens.h"
+#include "views/pov.h"
 #include "views/stddlg.h"
+
 #include "tools/arcbuilder.h"
 #include "tools/interactive.h"
 #include "tools/primitives.h"
 #include "tools/scripts.h"
-#include "views/lens.h"
-#include "views/pov.h"
+
+#include "shell/cmdrules.h"
 
 namespace {
 

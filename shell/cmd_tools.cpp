@@ -7,9 +7,11 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
-#include "shell/cmdrules.h"
+
 #include "tools/interactive.h"
 #include "tools/scripts.h"
+
+#include "shell/cmdrules.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 // settings of the views.
 #include <cmath>
 
+#include "skarnel/dialogbar.h"
+#include "skarnel/pilot.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
@@ -12,21 +15,13 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "shell/cmdrules.h"
-#include "shell/prefs.h"
-#include "views/stddlg.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/pilot.h"
-#include "tools/primitives.h"
-#include "views/render/cull.h"
+
 #include "views/draw.h"
-#include "views/render/filaire.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
 #include "views/lens.h"
 #include "views/metricsdlg.h"
 #include "views/mouse.h"
-#include "views/render/opengl.h"
 #include "views/origindlg.h"
 #include "views/paint.h"
 #include "views/pick.h"
@@ -34,9 +29,18 @@
 #include "views/pov.h"
 #include "views/povdlg.h"
 #include "views/print.h"
+#include "views/render/cull.h"
+#include "views/render/filaire.h"
+#include "views/render/opengl.h"
 #include "views/sources.h"
 #include "views/stamp.h"
+#include "views/stddlg.h"
 #include "views/viewsettings.h"
+
+#include "tools/primitives.h"
+
+#include "shell/cmdrules.h"
+#include "shell/prefs.h"
 
 namespace {
 

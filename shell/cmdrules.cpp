@@ -7,6 +7,7 @@
 #include "model/modelview.h"
 #include "model/undo.h"
 #include "model/utils.h"
+
 #include "views/draw.h"
 
 namespace {

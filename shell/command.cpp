@@ -7,25 +7,29 @@
 
 #include <cstring>
 
+#include "recorder/recorder.h"
+
 #include "model/alloc.h"
 #include "model/combinaison.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/undo.h"
-#include "views/undodlg.h"
 #include "model/utils.h"
-#include "recorder/recorder.h"
+
+#include "views/draw.h"
+#include "views/filename.h"
+#include "views/paint.h"
+#include "views/pov.h"
+#include "views/undodlg.h"
+
+#include "tools/interactive.h"
+#include "tools/scripts.h"
+
 #include "shell/cmdrules.h"
 #include "shell/file.h"
-#include "views/filename.h"
 #include "shell/info.h"
 #include "shell/init.h"
 #include "shell/main.h"
-#include "tools/interactive.h"
-#include "tools/scripts.h"
-#include "views/draw.h"
-#include "views/paint.h"
-#include "views/pov.h"
 
 CmdTables cmdTables = {};
 Func** ppFuncById = nullptr;

@@ -6,9 +6,11 @@
 
 #include <stdint.h>
 
-#include "sdk/commandids.h"
 #include "platform/windows.h"
+
 #include "skarnel/skarnel.h"
+
+#include "sdk/commandids.h"
 
 enum {
     NB_FUNC = 384,

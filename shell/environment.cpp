@@ -12,22 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "dimensions/cotationpal.h"
-#include "model/alloc.h"
-#include "model/utils.h"
-#include "shell/accelerator.h"
-#include "shell/commandrows.h"
-#include "shell/fullscreenbar.h"
-#include "views/filename.h"
-#include "shell/layerbar.h"
-#include "shell/main.h"
-#include "model/safefile.h"
 #include "skarnel/toolbar.h"
+
+#include "model/alloc.h"
+#include "model/safefile.h"
+#include "model/utils.h"
+
+#include "views/filename.h"
+#include "views/sources.h"
+#include "views/stamp.h"
+
+#include "dimensions/cotationpal.h"
 #include "tools/aidenum.h"
 #include "tools/objbar.h"
 #include "tools/snap.h"
-#include "views/sources.h"
-#include "views/stamp.h"
+
+#include "shell/accelerator.h"
+#include "shell/commandrows.h"
+#include "shell/fullscreenbar.h"
+#include "shell/layerbar.h"
+#include "shell/main.h"
 
 namespace {
 

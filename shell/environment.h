@@ -4,10 +4,12 @@
 // 305), and the environment combo box of the toolbars.
 #pragma once
 
-#include "sdk/commandids.h"
 #include "platform/windows.h"
+
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+
+#include "sdk/commandids.h"
 
 VEXTERN_C_BEGIN
 

@@ -3,12 +3,13 @@
 // no command runs in the middle of a document being replaced.
 #include "shell/file.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
+
+#include "skarnel/skarnel.h"
 
 #include "model/alloc.h"
 #include "model/combinaison.h"
@@ -22,21 +23,23 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/variable.h"
+
 #include "views/cancel.h"
-#include "views/filename.h"
-#include "shell/main.h"
-#include "shell/natif.h"
-#include "shell/plugin.h"
-#include "skarnel/skarnel.h"
-#include "tools/aidenum.h"
 #include "views/draw.h"
 #include "views/export.h"
+#include "views/filename.h"
 #include "views/linestyle.h"
-#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/pick.h"
 #include "views/plan.h"
 #include "views/pov.h"
+#include "views/render/opengl.h"
+
+#include "tools/aidenum.h"
+
+#include "shell/main.h"
+#include "shell/natif.h"
+#include "shell/plugin.h"
 
 char szDocPath[FILE_PATH_SIZE] = "";
 char* pRecentFiles = nullptr;

@@ -4,9 +4,10 @@
 // the question before changes are lost, and the periodic autosave.
 #pragma once
 
-#include "sdk/commandids.h"
-#include "model/document.h"
 #include "platform/windows.h"
+
+#include "model/document.h"
+#include "sdk/commandids.h"
 
 constexpr int FILE_PATH_SIZE = 260;
 constexpr int FILE_RECENT_SIZE = 256;  // characters of one recent-file entry, zero included

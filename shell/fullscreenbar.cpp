@@ -5,11 +5,14 @@
 
 #include <cstring>
 
-#include "model/utils.h"
-#include "shell/command.h"
 #include "skarnel/skarnel.h"
 #include "skarnel/toolbar.h"
+
+#include "model/utils.h"
+
 #include "views/draw.h"
+
+#include "shell/command.h"
 
 namespace {
 

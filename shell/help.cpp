@@ -11,8 +11,10 @@
 #include <string>
 
 #include "model/utils.h"
-#include "views/dialogbox.h"
+
 #include "views/commondialog.h"
+#include "views/dialogbox.h"
+
 #include "shell/main.h"
 #include "shell/prefs.h"
 

@@ -5,14 +5,17 @@
 
 #include <cstdio>
 
-#include "sdk/commandids.h"
+#include "skarnel/skarnel.h"
+
 #include "model/layer.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
 #include "views/commondialog.h"
+#include "views/draw.h"
+
 #include "shell/init.h"
 #include "shell/main.h"
-#include "skarnel/skarnel.h"
-#include "views/draw.h"
 
 HWND hwndDebug = nullptr;
 

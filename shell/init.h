@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "views/appwindow.h"
 
 VEXTERN_C_BEGIN

@@ -4,14 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/utils.h"
 #include "recorder/recorder.h"
+#include "skarnel/skarnel.h"
+
+#include "model/utils.h"
+
+#include "views/pov.h"
+
 #include "shell/accelerator.h"
 #include "shell/command.h"
 #include "shell/file.h"
 #include "shell/main.h"
-#include "skarnel/skarnel.h"
-#include "views/pov.h"
 
 namespace {
 

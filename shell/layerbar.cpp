@@ -10,9 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/dialogbar.h"
+
 #include "model/bloc.h"
 #include "model/combinaison.h"
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
@@ -20,19 +21,22 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
+#include "sdk/commandids.h"
+
 #include "views/commondialog.h"
+#include "views/dialogbox.h"
+#include "views/draw.h"
+#include "views/linestyle.h"
+#include "views/paint.h"
+#include "views/pov.h"
+#include "views/render/opengl.h"
+#include "views/selectiondraw.h"
+
+#include "tools/clickpoint.h"
+
 #include "shell/init.h"
 #include "shell/main.h"
 #include "shell/opsettings.h"
-#include "skarnel/dialogbar.h"
-#include "tools/clickpoint.h"
-#include "views/draw.h"
-#include "views/render/opengl.h"
-#include "views/paint.h"
-#include "views/pov.h"
-#include "views/selectiondraw.h"
-#include "views/linestyle.h"
 
 int bTrashHidden = 0;
 int bProtectLayers = 0;

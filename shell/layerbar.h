@@ -4,10 +4,13 @@
 // alone; the toolbar's layer combo box and the new-layer dialog.
 #pragma once
 
-#include "sdk/commandids.h"
 #include "platform/windows.h"
-#include "sdk/velmora_model.h"
+
 #include "skarnel/skarnel.h"
+
+#include "sdk/commandids.h"
+#include "sdk/velmora_model.h"
+
 #include "views/appwindow.h"
 
 VEXTERN_C_BEGIN

@@ -7,21 +7,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/utils.h"
-#include "model/modelprefs.h"
-#include "shell/command.h"
-#include "shell/file.h"
-#include "shell/environment.h"
-#include "shell/init.h"
-#include "shell/initmenu.h"
-#include "shell/layerbar.h"
 #include "skarnel/skarnel.h"
-#include "tools/aidenum.h"
-#include "tools/interactive.h"
+
+#include "model/modelprefs.h"
+#include "model/utils.h"
+
 #include "views/draw.h"
 #include "views/mydraw.h"
 #include "views/plan.h"
 #include "views/pov.h"
+
+#include "tools/aidenum.h"
+#include "tools/interactive.h"
+
+#include "shell/command.h"
+#include "shell/environment.h"
+#include "shell/file.h"
+#include "shell/init.h"
+#include "shell/initmenu.h"
+#include "shell/layerbar.h"
 
 int bCaptionActivation = 1;
 char szHelpContext[256] = "";

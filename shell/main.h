@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "views/appwindow.h"
 
 struct XNotify;

@@ -2,23 +2,26 @@
 // and the progress window; see modelwiring.h.
 #include "shell/modelwiring.h"
 
-#include "model/hooks.h"
-#include "shell/accelerator.h"
-#include "shell/command.h"
-#include "shell/layerbar.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
-#include "views/cancel.h"
-#include "views/render/cull.h"
+
+#include "model/hooks.h"
+
 #include "views/appwindow.h"
+#include "views/cancel.h"
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/mouse.h"
 #include "views/nodemarks.h"
+#include "views/render/cull.h"
 #include "views/render/opengl.h"
 #include "views/selectiondraw.h"
 #include "views/stamp.h"
 #include "views/stddlg.h"
+
+#include "shell/accelerator.h"
+#include "shell/command.h"
+#include "shell/layerbar.h"
 
 void Init_ConnectModel(void)
 {

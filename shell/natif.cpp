@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dimensions/cotation.h"
-#include "dimensions/cotationbloc.h"
-#include "dimensions/cotationpal.h"
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/combinaison.h"
@@ -25,14 +24,19 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "sdk/statusbar.h"
-#include "shell/file.h"
-#include "skarnel/skarnel.h"
-#include "tools/aidenum.h"
+
 #include "views/linestyle.h"
-#include "views/render/opengl.h"
 #include "views/pal.h"
 #include "views/plan.h"
 #include "views/pov.h"
+#include "views/render/opengl.h"
+
+#include "dimensions/cotation.h"
+#include "dimensions/cotationbloc.h"
+#include "dimensions/cotationpal.h"
+#include "tools/aidenum.h"
+
+#include "shell/file.h"
 
 namespace {
 

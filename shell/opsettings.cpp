@@ -5,10 +5,11 @@
 
 #include <initializer_list>
 
-#include "views/numfield.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
+
 #include "views/commondialog.h"
+#include "views/dialogbox.h"
+#include "views/numfield.h"
 
 namespace {
 

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "model/alloc.h"
 #include "platform/windows.h"
-#include "shell/init.h"
+
+#include "model/alloc.h"
+
 #include "views/filename.h"
+
+#include "shell/init.h"
 
 extern "C" {
 PluginRecord* pFilterRead = nullptr;

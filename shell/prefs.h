@@ -6,8 +6,10 @@
 
 #include <stdint.h>
 
-#include "model/modelprefs.h"
 #include "platform/windows.h"
+
+#include "model/modelprefs.h"
+
 #include "views/viewprefs.h"
 
 constexpr const char* PREFS_KEY = "Software\\Quillon\\Velmora";

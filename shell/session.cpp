@@ -23,6 +23,7 @@
 
 #include "platform/headless.h"
 #include "platform/windows.h"
+
 #include "shell/info.h"
 #include "shell/init.h"
 #include "shell/main.h"

@@ -9,6 +9,7 @@
 
 #include "model/alloc.h"
 #include "model/utils.h"
+
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
 

@@ -2,18 +2,21 @@
 // call in the modules above them; see toolwiring.h.
 #include "shell/toolwiring.h"
 
-#include "dimensions/cotation.h"
 #include "model/seltransform.h"
-#include "shell/command.h"
-#include "shell/plugin.h"
-#include "shell/stroke.h"
+
+#include "views/drawservices.h"
+
+#include "dimensions/cotation.h"
 #include "tools/aidenum.h"
 #include "tools/curve.h"
 #include "tools/interactive.h"
 #include "tools/objtools.h"
 #include "tools/opdialogs.h"
 #include "tools/scripts.h"
-#include "views/drawservices.h"
+
+#include "shell/command.h"
+#include "shell/plugin.h"
+#include "shell/stroke.h"
 
 namespace {
 

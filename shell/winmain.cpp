@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/windows.h"
+
 #include "shell/init.h"
 #include "shell/main.h"
 #include "shell/session.h"

@@ -9,19 +9,21 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
-#include "views/numfield.h"
 #include "model/utils.h"
 #include "model/variable.h"
 #include "sdk/velmora_model.h"
-#include "views/commondialog.h"
+
 #include "views/appwindow.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/skarnel.h"
+#include "views/commondialog.h"
 #include "views/draw.h"
+#include "views/numfield.h"
 #include "views/pick.h"
 #include "views/pov.h"
 #include "views/xor.h"

@@ -5,9 +5,10 @@
 // the unit name in the status bar.
 #pragma once
 
-#include "sdk/commandids.h"
-#include "model/toolstate.h"
 #include "platform/windows.h"
+
+#include "model/toolstate.h"
+#include "sdk/commandids.h"
 
 struct XNotify;
 

@@ -4,27 +4,30 @@
 #include <cmath>
 #include <vector>
 
-#include "sdk/commandids.h"
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/facetselect.h"
 #include "model/geom.h"
 #include "model/layer.h"
 #include "model/node.h"
-#include "views/numfield.h"
 #include "model/object.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "model/toolstate.h"
-#include "views/commondialog.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
-#include "skarnel/skarnel.h"
-#include "tools/shapestrings.h"
+#include "views/commondialog.h"
 #include "views/draw.h"
+#include "views/numfield.h"
 #include "views/pick.h"
 #include "views/selectiondlg.h"
 #include "views/selectiondraw.h"
+
+#include "tools/shapestrings.h"
 
 namespace {
 

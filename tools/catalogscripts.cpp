@@ -2,12 +2,14 @@
 // tools. A script is named after the lowest command that starts it.
 #include "model/sweep.h"
 #include "model/toolstate.h"
+
+#include "views/drawservices.h"
+
 #include "tools/catalogtools.h"
 #include "tools/scriptdsl.h"
 #include "tools/scripts.h"
 #include "tools/segtools.h"
 #include "tools/toolstrings.h"
-#include "views/drawservices.h"
 
 using namespace sc;
 

@@ -10,11 +10,13 @@
 #include "model/layer.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
+
+#include "views/pick.h"
+#include "views/selectiondlg.h"
+#include "views/xor.h"
+
 #include "tools/circletools.h"
 #include "tools/handlerframe.h"
-#include "views/pick.h"
-#include "views/xor.h"
-#include "views/selectiondlg.h"
 
 namespace {
 

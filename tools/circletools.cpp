@@ -2,6 +2,8 @@
 // view: the fillet arc between two segments, the meeting points of two
 // circles or of a circle and a line, and tangents. Every node made lies on
 // the grid of that plane; distances and angles are measured in the plane.
+#include "tools/circletools.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -13,12 +15,13 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
-#include "tools/arcbuilder.h"
-#include "tools/circletools.h"
-#include "tools/handlerframe.h"
-#include "tools/shapestrings.h"
+
 #include "views/grid.h"
 #include "views/pick.h"
+
+#include "tools/arcbuilder.h"
+#include "tools/handlerframe.h"
+#include "tools/shapestrings.h"
 
 float flCongeRadius = 1.0f;
 int iCongeNbVertex = 20;

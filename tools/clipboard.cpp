@@ -7,7 +7,6 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
-#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/object.h"
@@ -15,8 +14,11 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "tools/pastemulti.h"
+#include "sdk/commandids.h"
+
 #include "views/draw.h"
+
+#include "tools/pastemulti.h"
 
 namespace {
 

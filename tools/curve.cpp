@@ -14,13 +14,15 @@
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "tools/spline.h"
-#include "tools/splinesettings.h"
+
 #include "views/draw.h"
 #include "views/drawservices.h"
 #include "views/linestyle.h"
 #include "views/paint.h"
 #include "views/print.h"
+
+#include "tools/spline.h"
+#include "tools/splinesettings.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
+
 #include "tools/interactive.h"
 
 #ifdef __cplusplus

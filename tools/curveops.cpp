@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/node.h"
@@ -13,19 +15,20 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
+
 #include "views/appwindow.h"
-#include "skarnel/skarnel.h"
+#include "views/draw.h"
+#include "views/drawservices.h"
+#include "views/linestyle.h"
+#include "views/selectiondraw.h"
+#include "views/windowdc.h"
+
 #include "tools/bezierfit.h"
 #include "tools/curve.h"
 #include "tools/curvestrings.h"
 #include "tools/spline.h"
 #include "tools/splinesettings.h"
 #include "tools/toolstrings.h"
-#include "views/draw.h"
-#include "views/drawservices.h"
-#include "views/linestyle.h"
-#include "views/windowdc.h"
-#include "views/selectiondraw.h"
 
 namespace {
 

@@ -15,10 +15,12 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "tools/curve.h"
-#include "tools/handlerframe.h"
+
 #include "views/draw.h"
 #include "views/selectiondraw.h"
+
+#include "tools/curve.h"
+#include "tools/handlerframe.h"
 
 namespace {
 

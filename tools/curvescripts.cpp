@@ -2,6 +2,7 @@
 // nodes, Bezier curve with its control handles, and the refinement tool.
 #include "model/object.h"
 #include "model/toolstate.h"
+
 #include "tools/curve.h"
 #include "tools/scriptdsl.h"
 #include "tools/scripts.h"

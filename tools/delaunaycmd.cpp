@@ -1,6 +1,8 @@
 // Command 446 "Triangulation Delaunay-terrain": the nodes of the current
 // layer, seen in the plane of the view, covered with triangular facets whose
 // heights are the nodes' own.
+#include "tools/delaunaycmd.h"
+
 #include <cstdio>
 
 #include "model/extrema.h"
@@ -11,12 +13,13 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "tools/catalogtools.h"
-#include "tools/delaunay.h"
-#include "tools/delaunaycmd.h"
-#include "tools/toolstrings.h"
+
 #include "views/draw.h"
 #include "views/selectiondraw.h"
+
+#include "tools/catalogtools.h"
+#include "tools/delaunay.h"
+#include "tools/toolstrings.h"
 
 int Delaunay_ViewPlane(int* u, int* v)
 {

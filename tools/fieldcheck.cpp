@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include "views/numfield.h"
 #include "model/utils.h"
+
+#include "views/numfield.h"
 
 int Field_GetPositiveFloat(HWND dialog, int id, float* value, int isLength, float maximum)
 {

@@ -1,6 +1,8 @@
 // The handlers' common frame; see handlerframe.h.
 #include "tools/handlerframe.h"
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -9,11 +11,12 @@
 #include "model/undo.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "tools/interactive.h"
+
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/selectiondraw.h"
+
+#include "tools/interactive.h"
 
 HandlerFrame::HandlerFrame(Layer* layer) : layer_(layer), segments_(layer)
 {

@@ -6,9 +6,10 @@
 
 #include <vector>
 
+#include "platform/windows.h"
+
 #include "model/toolstate.h"
 #include "model/vector.h"
-#include "platform/windows.h"
 
 // Picked point k from the end of the running tool's list (1 the last).
 inline ClickPoint& PickedFromEnd(int k) { return pPickPoint[iNbPickPoint - k]; }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/extrema.h"
@@ -22,17 +24,18 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
+
 #include "views/appwindow.h"
-#include "skarnel/skarnel.h"
-#include "tools/aidenum.h"
-#include "tools/objbar.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pick.h"
 #include "views/pov.h"
-#include "views/xor.h"
 #include "views/selectiondlg.h"
 #include "views/selectiondraw.h"
+#include "views/xor.h"
+
+#include "tools/aidenum.h"
+#include "tools/objbar.h"
 
 int bToolOneShot = 0;
 int bToolPolish = 0;

@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "sdk/commandids.h"
 #include "model/toolstate.h"
+#include "sdk/commandids.h"
 
 struct Script;
 

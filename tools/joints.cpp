@@ -5,9 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
-#include "sdk/commandids.h"
+#include "model/document.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -16,19 +19,19 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
 #include "views/commondialog.h"
-#include "model/document.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/skarnel.h"
-#include "tools/objbar.h"
-#include "tools/objlib.h"
-#include "tools/objlibfile.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/selectiondraw.h"
+
+#include "tools/objbar.h"
+#include "tools/objlib.h"
+#include "tools/objlibfile.h"
 
 HWND hwndObjectLink = nullptr;
 int iLinkLayer = -1;

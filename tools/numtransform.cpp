@@ -6,14 +6,15 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "sdk/commandids.h"
-#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/variable.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "views/commondialog.h"
+
 #include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "views/numfield.h"
 #include "views/pick.h"
 
 namespace {

@@ -3,11 +3,14 @@
 
 #include <cstdio>
 
+#include "skarnel/dialogbar.h"
+
 #include "model/objselect.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
+
 #include "views/commondialog.h"
-#include "skarnel/dialogbar.h"
+
 #include "tools/joints.h"
 #include "tools/objlibpanel.h"
 #include "tools/objmanager.h"

@@ -7,7 +7,6 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
@@ -18,11 +17,13 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
-#include "views/render/opengl.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/render/opengl.h"
 #include "views/selectiondraw.h"
 
 int iLibSelectedOffset = 0;

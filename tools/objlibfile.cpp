@@ -7,9 +7,9 @@
 
 #include "model/alloc.h"
 #include "model/bloc.h"
+#include "model/safefile.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "model/safefile.h"
 
 char szLibraryFile[260] = "";
 LibraryEntry sLibEntry = {};

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "views/pov.h"
 
 enum {

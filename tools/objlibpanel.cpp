@@ -5,27 +5,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "skarnel/dialogbar.h"
+
 #include "model/alloc.h"
 #include "model/clock.h"
-#include "sdk/commandids.h"
 #include "model/layer.h"
-#include "views/numfield.h"
 #include "model/object.h"
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
 #include "views/commondialog.h"
+#include "views/draw.h"
 #include "views/filename.h"
-#include "skarnel/dialogbar.h"
+#include "views/numfield.h"
+#include "views/pov.h"
+#include "views/povdlg.h"
+#include "views/selectiondraw.h"
+
 #include "tools/interactive.h"
 #include "tools/objbar.h"
 #include "tools/objlib.h"
 #include "tools/scripts.h"
-#include "views/draw.h"
-#include "views/pov.h"
-#include "views/povdlg.h"
-#include "views/selectiondraw.h"
 
 HWND hwndObjectLibrary = nullptr;
 int iLibEditCommand = 0;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "sdk/commandids.h"
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
+
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/object.h"
@@ -13,14 +15,15 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/commondialog.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/skarnel.h"
-#include "tools/objbar.h"
+#include "views/commondialog.h"
 #include "views/draw.h"
 #include "views/pov.h"
 #include "views/selectiondraw.h"
+
+#include "tools/objbar.h"
 
 HWND hwndObjectManager = nullptr;
 HWND hwndObjectTree = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
 
 enum {

@@ -6,23 +6,25 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
-#include "views/numfield.h"
 #include "model/object.h"
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "sdk/statusbar.h"
 #include "sdk/velmora_model.h"
-#include "tools/handlerframe.h"
-#include "tools/scriptdsl.h"
+
 #include "views/draw.h"
 #include "views/linestyle.h"
+#include "views/numfield.h"
 #include "views/pick.h"
 #include "views/selectiondraw.h"
+
+#include "tools/handlerframe.h"
+#include "tools/scriptdsl.h"
 
 using namespace sc;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sdk/plugin.h"
+
 #include "tools/scripts.h"
 
 extern "C" {

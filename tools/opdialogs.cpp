@@ -12,16 +12,18 @@
 
 #include "model/depth.h"
 #include "model/extrema.h"
-#include "views/numfield.h"
 #include "model/seltransform.h"
 #include "model/sweep.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
 #include "model/variable.h"
-#include "tools/polygon.h"
+
 #include "views/commondialog.h"
+#include "views/dialogbox.h"
 #include "views/grid.h"
+#include "views/numfield.h"
+
+#include "tools/polygon.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "sdk/commandids.h"
 #include "model/layer.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
 #include "views/dialogbox.h"
 
 namespace {

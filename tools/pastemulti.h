@@ -5,8 +5,9 @@
 
 #include <stdint.h>
 
-#include "model/bloc.h"
 #include "platform/windows.h"
+
+#include "model/bloc.h"
 
 constexpr int PASTEMULTI_TAB_STOP = 70;  // dialog units of the list's destination column
 

@@ -14,6 +14,7 @@
 #include "model/utils.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
+
 #include "tools/polygon.h"
 
 namespace {

@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "skarnel/skarnel.h"
+
+#include "model/document.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/layer.h"
+#include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "views/numfield.h"
-#include "model/metrics.h"
 #include "model/object.h"
 #include "model/objselect.h"
 #include "model/selection.h"
@@ -21,19 +23,20 @@
 #include "model/utils.h"
 #include "model/variable.h"
 #include "sdk/velmora_model.h"
-#include "model/document.h"
+
 #include "views/appwindow.h"
+#include "views/draw.h"
+#include "views/grid.h"
+#include "views/numfield.h"
+#include "views/plan.h"
+#include "views/pov.h"
 #include "views/stddlg.h"
-#include "skarnel/skarnel.h"
+#include "views/xor.h"
+
 #include "tools/catalogtools.h"
 #include "tools/handlerframe.h"
 #include "tools/polygon.h"
 #include "tools/toolstrings.h"
-#include "views/draw.h"
-#include "views/grid.h"
-#include "views/plan.h"
-#include "views/pov.h"
-#include "views/xor.h"
 
 namespace {
 

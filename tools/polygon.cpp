@@ -5,15 +5,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "views/numfield.h"
 #include "model/utils.h"
+
 #include "views/appwindow.h"
-#include "skarnel/skarnel.h"
 #include "views/draw.h"
+#include "views/numfield.h"
 
 namespace {
 

@@ -8,24 +8,27 @@
 #include <cstdio>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
-#include "views/gesture.h"
-#include "views/numfield.h"
 #include "model/object.h"
 #include "model/utils.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "views/commondialog.h"
+
 #include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "views/draw.h"
+#include "views/gesture.h"
+#include "views/numfield.h"
+
 #include "tools/curvestrings.h"
 #include "tools/fieldcheck.h"
 #include "tools/splinesettings.h"
 #include "tools/toolstrings.h"
-#include "views/draw.h"
 
 int bPolySplitInsertNodes = 1;
 

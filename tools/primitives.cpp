@@ -11,28 +11,30 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "views/numfield.h"
 #include "model/object.h"
 #include "model/selcopy.h"
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "views/commondialog.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "views/draw.h"
+#include "views/numfield.h"
+#include "views/pick.h"
+#include "views/selectiondraw.h"
+
 #include "tools/scripts.h"
 #include "tools/shapestrings.h"
 #include "tools/toolstrings.h"
-#include "views/draw.h"
-#include "views/pick.h"
-#include "views/selectiondraw.h"
 
 int bPrimitiveInteractive = 1;
 int iPrimitiveFacetSides = 4;

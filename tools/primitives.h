@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sdk/velmora_model.h"
+
 #include "tools/interactive.h"
 
 extern "C" {

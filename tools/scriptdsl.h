@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/undo.h"
+
 #include "tools/interactive.h"
 
 namespace sc {

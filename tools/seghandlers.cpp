@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "dimensions/cotation.h"
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/geom.h"
@@ -16,14 +17,16 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "views/vectordlg.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "tools/handlerframe.h"
-#include "tools/segtools.h"
+
 #include "views/draw.h"
 #include "views/linestyle.h"
 #include "views/pick.h"
+#include "views/vectordlg.h"
+
+#include "dimensions/cotation.h"
+#include "tools/handlerframe.h"
+#include "tools/segtools.h"
 
 float flConstrainedSegAngle = 0.0f;
 float flConstrainedSegLength = 0.0f;

@@ -1,6 +1,7 @@
 // Scripts of the construction tools on nodes and segments. A script is named
 // after the lowest command that starts it.
 #include "model/toolstate.h"
+
 #include "tools/scriptdsl.h"
 #include "tools/scripts.h"
 #include "tools/segtools.h"

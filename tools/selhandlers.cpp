@@ -3,11 +3,8 @@
 // corners, the outline of the thick wall and the tubing along a path.
 #include <vector>
 
-#include "dimensions/cotation.h"
-#include "dimensions/cotationpal.h"
 #include "model/extrema.h"
 #include "model/facetselect.h"
-#include "views/gesture.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/object.h"
@@ -17,15 +14,20 @@
 #include "model/utils.h"
 #include "model/vectorops.h"
 #include "sdk/velmora_model.h"
+
+#include "views/draw.h"
+#include "views/gesture.h"
+#include "views/pick.h"
+#include "views/selectiondraw.h"
+#include "views/xor.h"
+
+#include "dimensions/cotation.h"
+#include "dimensions/cotationpal.h"
 #include "tools/catalogtools.h"
 #include "tools/handlerframe.h"
 #include "tools/polygon.h"
 #include "tools/polysubdiv.h"
 #include "tools/splinesettings.h"
-#include "views/draw.h"
-#include "views/pick.h"
-#include "views/xor.h"
-#include "views/selectiondraw.h"
 
 int iPatchStepX = 10;
 int iPatchStepY = 10;

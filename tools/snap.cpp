@@ -6,15 +6,17 @@
 #include <climits>
 #include <initializer_list>
 
-#include "views/numfield.h"
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
+
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "views/commondialog.h"
+
 #include "views/appwindow.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/skarnel.h"
+#include "views/commondialog.h"
 #include "views/draw.h"
+#include "views/numfield.h"
 
 HWND hwndMatchDialog = nullptr;
 

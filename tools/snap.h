@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "views/appwindow.h"
 
 extern "C" {

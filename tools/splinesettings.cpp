@@ -3,11 +3,13 @@
 
 #include <cmath>
 
-#include "sdk/commandids.h"
-#include "views/numfield.h"
 #include "model/utils.h"
-#include "views/commondialog.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "views/numfield.h"
+
 #include "tools/fieldcheck.h"
 
 float flSplineDrawStep = 0.05f;

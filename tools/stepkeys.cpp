@@ -7,10 +7,12 @@
 #include "model/objselect.h"
 #include "sdk/statusbar.h"
 #include "sdk/velmora_model.h"
-#include "tools/segtools.h"
-#include "tools/splinesettings.h"
+
 #include "views/pick.h"
 #include "views/xor.h"
+
+#include "tools/segtools.h"
+#include "tools/splinesettings.h"
 
 namespace {
 

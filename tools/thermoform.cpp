@@ -7,20 +7,22 @@
 #include <cmath>
 #include <vector>
 
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/modelview.h"
-#include "views/numfield.h"
 #include "model/undo.h"
 #include "model/utils.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "views/commondialog.h"
+
 #include "views/appwindow.h"
-#include "model/modelprefs.h"
-#include "tools/fieldcheck.h"
+#include "views/commondialog.h"
 #include "views/draw.h"
+#include "views/numfield.h"
+
+#include "tools/fieldcheck.h"
 
 float flThermoformElasticity = 1.0f;
 int iThermoformStepX = 50;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_model.h"
 
 extern float flThermoformElasticity;  // tension: the exponent of the interpolation weights, above 0

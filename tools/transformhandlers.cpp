@@ -18,14 +18,16 @@
 #include "model/undo.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "tools/handlerframe.h"
-#include "tools/shapestrings.h"
-#include "tools/transformtools.h"
+
 #include "views/draw.h"
 #include "views/lens.h"
 #include "views/pick.h"
 #include "views/pov.h"
 #include "views/xor.h"
+
+#include "tools/handlerframe.h"
+#include "tools/shapestrings.h"
+#include "tools/transformtools.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // Scripts of the transform tools, of the drags that move the selection or
 // drop a library object, and of the camera tool "Clicview". The transforms
 // jump to the no-selection script when nothing is selected.
+#include "views/drawservices.h"
+#include "views/lens.h"
+
 #include "tools/scriptdsl.h"
 #include "tools/scripts.h"
 #include "tools/segtools.h"
 #include "tools/shapestrings.h"
 #include "tools/toolstrings.h"
 #include "tools/transformtools.h"
-#include "views/drawservices.h"
-#include "views/lens.h"
 
 using namespace sc;
 

@@ -2,13 +2,15 @@
 // a picked base. OK is refused until the three lengths make a real triangle.
 #include <cstdio>
 
-#include "sdk/commandids.h"
 #include "model/metrics.h"
-#include "views/numfield.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "views/commondialog.h"
+
 #include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "views/numfield.h"
+
 #include "tools/segtools.h"
 #include "tools/toolstrings.h"
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "sdk/statusbar.h"
 
 // The cursor pairs: resources 4010/4011 to 4380/4381, the second of each

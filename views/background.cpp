@@ -4,8 +4,9 @@
 #include "views/background.h"
 
 #include "skarnel/skarnel.h"
-#include "views/pov.h"
+
 #include "views/appwindow.h"
+#include "views/pov.h"
 
 namespace {
 

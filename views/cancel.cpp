@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
-#include "sdk/velmora_model.h"
 #include "skarnel/skarnel.h"
+
+#include "sdk/velmora_model.h"
+
 #include "views/appwindow.h"
 
 HWND hwndCancel = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/combinaison.h"
+
 #include "views/dialogbox.h"
 
 namespace {

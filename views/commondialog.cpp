@@ -8,10 +8,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "model/utils.h"
-#include "model/variable.h"
 #include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+
+#include "model/utils.h"
+#include "model/variable.h"
+
 #include "views/variabledlg.h"
 #include "views/viewprefs.h"
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_views.h"
 
 VEXTERN_C_BEGIN

@@ -3,6 +3,7 @@
 #include "views/dialogbox.h"
 
 #include "sdk/commandids.h"
+
 #include "views/appwindow.h"
 #include "views/commondialog.h"
 

@@ -3,8 +3,9 @@
 // check boxes over the bits of one setting; and the help button of them all.
 #pragma once
 
-#include "model/utils.h"
 #include "platform/windows.h"
+
+#include "model/utils.h"
 
 extern "C" {
 

@@ -4,17 +4,19 @@
 
 #include <algorithm>
 
-#include "model/modelview.h"
-#include "model/layerwin.h"
-#include "model/utils.h"
-#include "views/appwindow.h"
+#include "skarnel/dialogbar.h"
 #include "skarnel/skarnel.h"
+#include "skarnel/toolbar.h"
+
+#include "model/layerwin.h"
+#include "model/modelview.h"
+#include "model/utils.h"
+
+#include "views/appwindow.h"
+#include "views/fourviews.h"
 #include "views/mouse.h"
 #include "views/paint.h"
 #include "views/pov.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/toolbar.h"
-#include "views/fourviews.h"
 #include "views/render/opengl.h"
 
 HWND hwndDraw = nullptr;

@@ -4,8 +4,9 @@
 // draws for another surface.
 #pragma once
 
-#include "sdk/commandids.h"
 #include "platform/windows.h"
+
+#include "sdk/commandids.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,8 +6,9 @@
 
 #include <stdint.h>
 
-#include "model/toolstate.h"
 #include "platform/windows.h"
+
+#include "model/toolstate.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,14 +9,16 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
+
+#include "views/dialogbox.h"
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"

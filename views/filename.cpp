@@ -3,17 +3,18 @@
 // save dialogs, puts the chosen type's extension on the typed name.
 #include "views/filename.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
+
+#include "skarnel/dialogbar.h"
+#include "skarnel/skarnel.h"
 
 #include "model/alloc.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/dialogbar.h"
-#include "skarnel/skarnel.h"
+
 #include "views/appwindow.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "sdk/plugin.h"
 
 // Kinds of file lists.

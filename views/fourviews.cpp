@@ -2,18 +2,20 @@
 // each, the hand-over of mouse input to the drawing window, and the dialog of
 // the zoom factors used by the zoom commands.
 #include "views/fourviews.h"
-#include "sdk/commandids.h"
-#include "views/mouse.h"
 
 #include <cmath>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/modelview.h"
-#include "views/numfield.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
 #include "views/dialogbox.h"
-#include "skarnel/skarnel.h"
 #include "views/draw.h"
+#include "views/mouse.h"
+#include "views/numfield.h"
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/render/opengl.h"

@@ -9,18 +9,20 @@
 #include <cmath>
 #include <cstdio>
 
+#include "skarnel/skarnel.h"
+
 #include "model/clip.h"
 #include "model/extrema.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "skarnel/skarnel.h"
+
+#include "views/appwindow.h"
 #include "views/draw.h"
-#include "views/windowdc.h"
 #include "views/linestyle.h"
 #include "views/pov.h"
-#include "views/appwindow.h"
 #include "views/viewprefs.h"
+#include "views/windowdc.h"
 
 int iGridColour = 24;
 int iSubGridColour = 26;

@@ -3,10 +3,11 @@
 // grid area itself and snapping to it are model/gridarea.h.
 #pragma once
 
+#include "platform/windows.h"
+
 #include "model/gridarea.h"
 #include "model/toolstate.h"
 #include "sdk/velmora_model.h"
-#include "platform/windows.h"
 
 #ifdef __cplusplus
 extern "C" {

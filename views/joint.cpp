@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "sdk/commandids.h"
 #include "model/objselect.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
+
 #include "views/draw.h"
 #include "views/pick.h"
 #include "views/xor.h"

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "model/alloc.h"
-#include "views/numfield.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
+
 #include "views/commondialog.h"
+#include "views/dialogbox.h"
 #include "views/filename.h"
+#include "views/numfield.h"
 
 Lens* pClicView = nullptr;
 int iNbClicView = 0;

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "views/pov.h"
 
 #ifdef __cplusplus

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/clip.h"
-#include "sdk/commandids.h"
+#include "model/document.h"
 #include "model/extrema.h"
 #include "model/geom.h"
 #include "model/layer.h"
@@ -22,17 +24,17 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
 #include "views/dialogbox.h"
-#include "skarnel/skarnel.h"
 #include "views/draw.h"
-#include "views/windowdc.h"
 #include "views/grid.h"
 #include "views/mydraw.h"
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/print.h"
-#include "model/document.h"
 #include "views/viewprefs.h"
+#include "views/windowdc.h"
 
 static_assert(sizeof(LineStyle) == 80, "a line style keeps its 80-byte form in memory");
 

@@ -5,9 +5,10 @@
 
 #include <initializer_list>
 
-#include "views/numfield.h"
 #include "model/utils.h"
+
 #include "views/dialogbox.h"
+#include "views/numfield.h"
 
 namespace {
 

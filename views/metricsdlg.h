@@ -2,8 +2,9 @@
 // metric settings (model/metrics.h).
 #pragma once
 
-#include "model/metrics.h"
 #include "platform/windows.h"
+
+#include "model/metrics.h"
 
 enum : int { DLG_CALIBRATE = 132, DLG_METRICS = 304 };
 

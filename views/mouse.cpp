@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "sdk/commandids.h"
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/facetselect.h"
-#include "views/gesture.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
@@ -22,17 +22,19 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
+
 #include "views/appwindow.h"
-#include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/drawservices.h"
+#include "views/gesture.h"
 #include "views/grid.h"
+#include "views/nodemarks.h"
 #include "views/pick.h"
 #include "views/pov.h"
-#include "views/xor.h"
 #include "views/selectiondraw.h"
-#include "views/nodemarks.h"
+#include "views/xor.h"
 
 int iShownCursorId = 0;
 int iCursorMode = CURSOR_MODE_TOOL;

@@ -5,8 +5,10 @@
 // clicked point to the tool, and the context menus of the right button.
 #pragma once
 
-#include "model/toolstate.h"
 #include "platform/windows.h"
+
+#include "model/toolstate.h"
+
 #include "views/appwindow.h"
 
 #ifdef __cplusplus

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/node.h"
-#include "skarnel/skarnel.h"
+
 #include "views/grid.h"
 #include "views/nodemarks.h"
 

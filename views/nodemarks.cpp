@@ -5,15 +5,17 @@
 
 #include <cstdio>
 
+#include "skarnel/skarnel.h"
+
 #include "model/camera.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "views/numfield.h"
 #include "model/utils.h"
-#include "skarnel/skarnel.h"
+
 #include "views/appwindow.h"
 #include "views/draw.h"
+#include "views/numfield.h"
 #include "views/windowdc.h"
 
 int iNodeStyle = NODE_STYLE_SQUARE;

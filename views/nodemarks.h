@@ -3,8 +3,9 @@
 // readout of a node.
 #pragma once
 
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
 
 #ifdef __cplusplus
 extern "C" {

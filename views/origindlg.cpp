@@ -2,8 +2,8 @@
 // shown.
 #include "views/origindlg.h"
 
-#include "views/numfield.h"
 #include "views/dialogbox.h"
+#include "views/numfield.h"
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
+#include "model/bloc.h"
 #include "model/extrema.h"
 #include "model/facetedge.h"
-#include "model/bloc.h"
 #include "model/layer.h"
 #include "model/modelprefs.h"
 #include "model/modelview.h"
@@ -20,9 +22,9 @@
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "views/render/visiblefacet.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
+
+#include "views/appwindow.h"
 #include "views/background.h"
 #include "views/draw.h"
 #include "views/drawservices.h"
@@ -30,17 +32,17 @@
 #include "views/linestyle.h"
 #include "views/mouse.h"
 #include "views/mydraw.h"
+#include "views/nodemarks.h"
 #include "views/pick.h"
 #include "views/pov.h"
-#include "views/xor.h"
-#include "views/appwindow.h"
-#include "views/viewprefs.h"
 #include "views/render/bsp.h"
 #include "views/render/filaire.h"
 #include "views/render/opengl.h"
 #include "views/render/peintre.h"
+#include "views/render/visiblefacet.h"
 #include "views/selectiondraw.h"
-#include "views/nodemarks.h"
+#include "views/viewprefs.h"
+#include "views/xor.h"
 
 int bEraseDrawWin = 0;
 int bShowDrawWinSize = 0;

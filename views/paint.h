@@ -4,9 +4,10 @@
 // of one view (background, grid, marks, wireframe, selection).
 #pragma once
 
+#include "platform/windows.h"
+
 #include "model/camera.h"
 #include "sdk/commandids.h"
-#include "platform/windows.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -8,16 +8,19 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/filebytes.h"
+
+#include "skarnel/skarnel.h"
+
+#include "model/document.h"
 #include "model/layerwin.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
-#include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/pov.h"
-#include "model/document.h"
-#include "views/filename.h"
+
 #include "views/appwindow.h"
-#include "platform/filebytes.h"
+#include "views/dialogbox.h"
+#include "views/draw.h"
+#include "views/filename.h"
+#include "views/pov.h"
 #include "views/render/opengl.h"
 
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entry");

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "sdk/velmora_views.h"
 
 #ifdef __cplusplus

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "sdk/commandids.h"
+#include "skarnel/skarnel.h"
+
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/geom.h"
@@ -17,14 +18,15 @@
 #include "model/selection.h"
 #include "model/utils.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
+
 #include "views/appwindow.h"
-#include "skarnel/skarnel.h"
 #include "views/draw.h"
 #include "views/grid.h"
+#include "views/nodemarks.h"
 #include "views/pov.h"
 #include "views/xor.h"
-#include "views/nodemarks.h"
 
 ClickPoint pickCur;
 POINT ptCurPointMarker = {-1, -1};

@@ -4,8 +4,9 @@
 // palette hands to a waiting tool.
 #pragma once
 
-#include "model/toolstate.h"
 #include "platform/windows.h"
+
+#include "model/toolstate.h"
 
 #ifdef __cplusplus
 extern "C" {

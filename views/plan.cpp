@@ -5,16 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
-#include "skarnel/skarnel.h"
-#include "views/draw.h"
-#include "views/commondialog.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "views/dialogbox.h"
+#include "views/draw.h"
 #include "views/linestyle.h"
 
 namespace {

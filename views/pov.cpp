@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/filebytes.h"
+
 #include "model/alloc.h"
-#include "sdk/commandids.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/layerwin.h"
@@ -22,13 +22,15 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "model/vector.h"
 #include "model/utils.h"
+#include "model/vector.h"
+#include "sdk/commandids.h"
+
 #include "views/draw.h"
-#include "views/grid.h"
 #include "views/fourviews.h"
-#include "views/render/opengl.h"
+#include "views/grid.h"
 #include "views/pal.h"
+#include "views/render/opengl.h"
 #include "views/sources.h"
 
 float flMoveStepSlow = 1.0f, flMoveStepFast = 10.0f;

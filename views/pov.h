@@ -5,8 +5,9 @@
 
 #include <stdint.h>
 
-#include "model/camera.h"
 #include "platform/windows.h"
+
+#include "model/camera.h"
 #include "sdk/velmora_views.h"
 
 struct Layer;

@@ -9,16 +9,17 @@
 #include <initializer_list>
 
 #include "model/alloc.h"
+#include "model/document.h"
 #include "model/extrema.h"
 #include "model/layer.h"
-#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
+
+#include "views/commondialog.h"
 #include "views/dialogbox.h"
 #include "views/draw.h"
-#include "views/commondialog.h"
-#include "model/document.h"
 #include "views/filename.h"
+#include "views/numfield.h"
 
 namespace {
 

@@ -12,19 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "sdk/commandids.h"
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
+
 #include "views/appwindow.h"
-#include "views/render/bsp.h"
-#include "skarnel/skarnel.h"
+#include "views/dialogbox.h"
 #include "views/draw.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/render/bsp.h"
 
 PrintLayout printLayout = {};
 int iPrintPagesX = 1, iPrintPagesY = 1;

@@ -6,13 +6,16 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/winctrl.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/facetmerge.h"
 #include "model/facetselect.h"
 #include "model/modelprefs.h"
 #include "model/selection.h"
 #include "model/utils.h"
-#include "platform/winctrl.h"
-#include "skarnel/skarnel.h"
+
 #include "views/appwindow.h"
 #include "views/dialogbox.h"
 #include "views/nodemarks.h"

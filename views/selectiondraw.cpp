@@ -8,17 +8,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetselect.h"
-#include "views/gesture.h"
 #include "model/hooks.h"
 #include "model/layer.h"
 #include "model/utils.h"
 #include "model/vector.h"
-#include "skarnel/skarnel.h"
+
 #include "views/appwindow.h"
 #include "views/draw.h"
+#include "views/gesture.h"
 #include "views/linestyle.h"
 
 namespace {

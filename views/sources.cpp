@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "model/utils.h"
-#include "views/dialogbox.h"
-#include "skarnel/dialogbar.h"
 #include "platform/winctrl.h"
+
+#include "skarnel/dialogbar.h"
+
+#include "model/utils.h"
+
 #include "views/appwindow.h"
+#include "views/dialogbox.h"
 #include "views/draw.h"
 #include "views/pov.h"
-#include "views/render/shade.h"
 #include "views/render/opengl.h"
+#include "views/render/shade.h"
 
 HWND hwndLightPanel = nullptr;
 HWND hwndBarLight = nullptr;

@@ -3,8 +3,9 @@
 // re-shade and to open the lights dialog.
 #pragma once
 
-#include "sdk/commandids.h"
 #include "platform/windows.h"
+
+#include "sdk/commandids.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,12 +7,14 @@
 #include <climits>
 #include <cmath>
 
+#include "skarnel/dialogbar.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/utils.h"
-#include "skarnel/dialogbar.h"
+
 #include "views/draw.h"
 #include "views/mouse.h"
 #include "views/paint.h"

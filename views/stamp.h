@@ -3,8 +3,9 @@
 // zooms the main view to that part of the model.
 #pragma once
 
-#include "model/hooks.h"
 #include "platform/windows.h"
+
+#include "model/hooks.h"
 
 #ifdef __cplusplus
 extern "C" {

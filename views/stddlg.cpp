@@ -5,11 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "sdk/commandids.h"
-#include "views/numfield.h"
 #include "model/utils.h"
-#include "views/commondialog.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
+#include "views/commondialog.h"
+#include "views/numfield.h"
 
 namespace {
 

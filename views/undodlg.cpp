@@ -7,9 +7,10 @@
 
 #include "model/undo.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
+
 #include "views/appwindow.h"
 #include "views/commondialog.h"
+#include "views/dialogbox.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "model/document.h"
 #include "model/imperial.h"
 #include "model/metrics.h"
-#include "views/numfield.h"
 #include "model/variable.h"
+
 #include "views/dialogbox.h"
+#include "views/numfield.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 
 #include <climits>
 
-#include "views/numfield.h"
 #include "model/variable.h"
 #include "model/vector.h"
+
 #include "views/dialogbox.h"
+#include "views/numfield.h"
 
 namespace {
 

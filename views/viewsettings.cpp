@@ -6,16 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layerwin.h"
-#include "views/numfield.h"
 #include "model/toolstate.h"
 #include "model/utils.h"
-#include "views/dialogbox.h"
-#include "skarnel/skarnel.h"
+
 #include "views/background.h"
+#include "views/dialogbox.h"
 #include "views/draw.h"
 #include "views/grid.h"
+#include "views/numfield.h"
 #include "views/pick.h"
 #include "views/pov.h"
 

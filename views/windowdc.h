@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/windows.h"
+
 #include "skarnel/skarnel.h"
+
 #include "views/draw.h"
 
 class DrawWindowDc {

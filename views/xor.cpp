@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/geom.h"
@@ -17,7 +19,7 @@
 #include "model/modelview.h"
 #include "model/vectorops.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
+
 #include "views/draw.h"
 #include "views/drawservices.h"
 #include "views/grid.h"

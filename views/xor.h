@@ -5,8 +5,9 @@
 // selection. Every routine takes a DC or null for the window's own.
 #pragma once
 
-#include "model/toolstate.h"
 #include "platform/windows.h"
+
+#include "model/toolstate.h"
 
 #ifdef __cplusplus
 extern "C" {

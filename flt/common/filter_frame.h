@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/windows.h"
+
 #include "sdk/plugin.h"
 #include "sdk/plugin_entry.h"
 

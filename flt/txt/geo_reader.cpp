@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "flt/txt/txt_filter.h"
 #include "platform/winsvc.h"
+
+#include "flt/txt/txt_filter.h"
 
 namespace {
 

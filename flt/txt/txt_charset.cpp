@@ -4,8 +4,9 @@
 // and so are its boxes, which live here too.
 #include <cstdio>
 
-#include "flt/txt/txt_filter.h"
 #include "platform/winuser.h"
+
+#include "flt/txt/txt_filter.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // boxes the filter shows, and the Macintosh character conversion of names.
 #pragma once
 
+#include "platform/wintypes.h"
+
 #include "sdk/plugin.h"
 #include "sdk/velmora.h"
 #include "sdk/velmora_host.h"
-
-#include "platform/wintypes.h"
 
 // Choice of the "Chargement des objets" dialog for the read in progress:
 // 0 not asked yet, 1000 skip objects, 1001 no hierarchy, 1002 with hierarchy.

@@ -2,9 +2,10 @@
 // and progress polling shared by its readers and writers.
 #include <cstdio>
 
+#include "platform/winuser.h"
+
 #include "flt/common/filter_frame.h"
 #include "flt/txt/txt_filter.h"
-#include "platform/winuser.h"
 
 // The host pairs the i-th recogniser with the i-th reader: keep TXT before GEO in both.
 const FilterRecord kFilterRecords[] = {

@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "flt/txt/txt_filter.h"
 #include "platform/winsvc.h"
+
+#include "flt/txt/txt_filter.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "flt/txt/txt_filter.h"
 #include "platform/winsvc.h"
 #include "platform/winuser.h"
+
+#include "flt/txt/txt_filter.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <stdint.h>
-
 #include <vector>
 
 enum : uint32_t {

@@ -4,17 +4,17 @@
 // window text is the report as written, lines joined by "\n".
 #include "flt/vmx/vmx_console.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/windows.h"
+
 #include "sdk/plugin_entry.h"
 
 namespace {

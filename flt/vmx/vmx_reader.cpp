@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
+#include "sdk/velmora.h"
+#include "sdk/velmora_host.h"
+
 #include "flt/common/filter_frame.h"
 #include "flt/vmx/vmx_analyse.h"
 #include "flt/vmx/vmx_console.h"
 #include "flt/vmx/vmx_resources.h"
-#include "sdk/velmora.h"
-#include "sdk/velmora_host.h"
-#include "skarnel/skarnel.h"
 
 // One reader and its recogniser.
 const FilterRecord kFilterRecords[] = {

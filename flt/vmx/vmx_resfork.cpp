@@ -5,8 +5,9 @@
 
 #include <cstring>
 
-#include "flt/vmx/vmx_console.h"
 #include "sdk/velmora_model.h"
+
+#include "flt/vmx/vmx_console.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <stdint.h>
-
 #include <string>
 
 #include "flt/vmx/vmx_filter.h"

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "flt/vmx/vmx_console.h"
+#include "skarnel/skarnel.h"
+
 #include "sdk/velmora.h"
 #include "sdk/velmora_host.h"
-#include "skarnel/skarnel.h"
+
+#include "flt/vmx/vmx_console.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/wingdi.h"
 #include "platform/winctrl.h"
+#include "platform/wingdi.h"
 
 namespace vctl {
 

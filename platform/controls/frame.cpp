@@ -1,9 +1,9 @@
 // The classic non-client area: thick, dialog and thin frames, the caption with
 // its title and close and help boxes, the menu bar, the client edges of
 // controls and the scroll bars of windows.
+#include "platform/backend/backend.h"
 #include "platform/controls/common.h"
 #include "platform/controls/scrollbar.h"
-#include "platform/backend/backend.h"
 #include "platform/core/internal.h"
 #include "platform/dialogs/menu.h"
 

@@ -2,15 +2,15 @@
 // item data, tab stops, owner-drawn fixed items, notifications (LBN_*),
 // keyboard and mouse selection, vertical scrolling, WM_SETREDRAW; and the
 // drop-down list of combo boxes ("ComboLBox").
-#include <strings.h>
+#include "platform/controls/listbox.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "platform/controls/common.h"
-#include "platform/controls/listbox.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Scroll bars: the SCROLLBAR class and the scroll bars of windows (WS_HSCROLL,
 // WS_VSCROLL) with their ranges, pages and positions, drawn in the classic
 // look and tracked with the mouse in a loop of their own.
-#include <strings.h>
+#include "platform/controls/scrollbar.h"
 
 #include <algorithm>
 #include <map>
+#include <strings.h>
 
 #include "platform/controls/common.h"
-#include "platform/controls/scrollbar.h"
 #include "platform/core/internal.h"
 
 namespace {

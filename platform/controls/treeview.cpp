@@ -2,12 +2,11 @@
 // parent), item data, images, bold and expanded states; sorted insertion;
 // lines, buttons and lines at the root; expansion and selection with their
 // notifications, hit testing, keyboard navigation and vertical scrolling.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "platform/controls/common.h"

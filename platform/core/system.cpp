@@ -2,9 +2,9 @@
 // recorded headless form until the dialog module installs the drawn one) and
 // the choice of backend at start-up.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/services/services.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/state.h"
 #include "platform/headless.h"
+#include "platform/services/services.h"
 
 namespace vplat {
 

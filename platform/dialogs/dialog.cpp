@@ -2,7 +2,7 @@
 // their font, the "#32770" class and its default procedure, modal dialogs with
 // their own loop, modeless dialogs, keyboard navigation (IsDialogMessage) and
 // the helpers that address controls by id.
-#include <strings.h>
+#include "platform/dialogs/dialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "platform/controls/common.h"
-#include "platform/dialogs/dialog.h"
 #include "platform/resources/formats.h"
 #include "platform/resources/resources.h"
 

@@ -3,6 +3,8 @@
 // and the modal menu loop shared by TrackPopupMenu and the menu bar, with
 // mouse and keyboard navigation, mnemonics, WM_INITMENUPOPUP, WM_MENUSELECT
 // and WM_COMMAND on choice.
+#include "platform/dialogs/menu.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -12,7 +14,6 @@
 
 #include "platform/controls/common.h"
 #include "platform/core/internal.h"
-#include "platform/dialogs/menu.h"
 #include "platform/resources/formats.h"
 #include "platform/resources/resources.h"
 

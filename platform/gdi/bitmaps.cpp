@@ -2,9 +2,9 @@
 // sections of 1, 4, 8, 16 (5-5-5), 24 and 32 bits per pixel, bottom-up or
 // top-down, whose bits the program reads and writes directly; conversions
 // between them and DIB bits in memory.
-#include <cstring>
-
 #include "platform/gdi/bitmaps.h"
+
+#include <cstring>
 
 namespace vplat::gdi {
 

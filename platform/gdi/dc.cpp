@@ -1,9 +1,8 @@
 // Device contexts: memory and display contexts, their attributes, the state
 // stack of SaveDC/RestoreDC, coordinate origins and device capabilities.
-#include "platform/gdi/gdi_private.h"
-
 #include <utility>
 
+#include "platform/gdi/gdi_private.h"
 #include "platform/services/printing.h"
 
 namespace vplat::gdi {

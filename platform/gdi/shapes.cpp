@@ -2,10 +2,10 @@
 // rounded rectangles, ellipses, arcs, pies and chords, and the rectangle
 // helpers of the windowing side (FillRect, FrameRect, InvertRect, focus
 // rectangles and classic 3D edges).
+#include "platform/gdi/shapes.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/gdi/shapes.h"
 
 namespace vplat::gdi {
 

@@ -8,7 +8,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -2,11 +2,10 @@
 // module handle decode the compiled picture (a BMP, where pure magenta is
 // transparent unless the file has an alpha channel, or a PNG) once per
 // resource, and the real backend asks for the pixels to build its cursor.
-#include <png.h>
-
 #include <cstring>
 #include <map>
 #include <memory>
+#include <png.h>
 #include <utility>
 #include <vector>
 

@@ -1,23 +1,23 @@
 // Per-module resources: the table of every loaded module's compiled resources,
 // keyed by the module's handle (its load base), and the lookups over them
 // (FindResource and friends, LoadString, version values).
-#include <dlfcn.h>
-#include <link.h>
+#include "platform/resources/resources.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
 #include "platform/resources/formats.h"
-#include "platform/resources/resources.h"
 #include "platform/winctrl.h"
 
 namespace {

@@ -12,16 +12,15 @@
 //   u32 format count, per format: u16 name length + name (Windows-1252),
 //   u32 data length + data.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/services/clipboard_offer.h"

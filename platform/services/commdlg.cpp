@@ -3,13 +3,12 @@
 // checks, overwrite question, explorer-style hook), colour, print and print
 // set-up, page set-up. Printer settings travel as DEVMODE and DEVNAMES global
 // blocks. Tests on the headless backend queue the answers the dialogs take.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/dialogs/dialog.h"

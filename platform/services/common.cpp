@@ -1,13 +1,12 @@
 // The last-error slot, error texts, local memory, the Windows-1252 text
 // conversions and the handle table shared by files, searches and processes.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/services/services.h"
 

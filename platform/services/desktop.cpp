@@ -2,14 +2,13 @@
 // the running program and a MIME package that names the document's pattern,
 // both under the user's data folder and written only where none exists yet;
 // nothing goes into system folders and nothing existing is overwritten.
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/services/modules.h"
 #include "platform/services/services.h"

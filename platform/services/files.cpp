@@ -2,17 +2,16 @@
 // Windows-1252 with "\" or "/" between folders, the file system sees UTF-8.
 // Share modes are enforced between the handles of this process and, through
 // advisory locks, against other Velmora processes for exclusive opens.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/services/services.h"

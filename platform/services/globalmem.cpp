@@ -1,12 +1,13 @@
 // Global memory blocks: movable blocks are reached through a handle and
 // locked to get their bytes; fixed blocks are their own pointer. Blocks go
 // to the clipboard and to callers that keep a Bloc in memory.
+#include "platform/services/globalmem.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/headless.h"
-#include "platform/services/globalmem.h"
 #include "platform/services/services.h"
 
 namespace vplat {

@@ -2,16 +2,16 @@
 // handles as load base addresses, module file names. The executable exports
 // its functions (it is linked with its symbols exported), so a plug-in
 // loaded here binds to them.
-#include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
+#include "platform/services/modules.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 
-#include "platform/services/modules.h"
 #include "platform/services/services.h"
 
 namespace vplat {

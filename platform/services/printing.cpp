@@ -3,22 +3,22 @@
 // picture on a page of a PDF document written through cairo. The printer
 // "PDF" keeps that file where the user asked; a CUPS printer gets it through
 // lp, and it is removed afterwards.
+#include "platform/services/printing.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
-#include "platform/services/printing.h"
 #include "platform/services/services.h"
 #include "platform/wingdi.h"
 

@@ -1,13 +1,12 @@
 // Starting other programs (the help browser, the desktop's opener): an
 // argument vector handed to posix_spawn, never a shell, so names with blanks
 // or quotes reach the program as they are.
+#include <cerrno>
 #include <spawn.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <string>
 #include <vector>
 
 #include "platform/services/services.h"

@@ -12,15 +12,14 @@
 //   key:   u16 name length, name (Windows-1252), u32 value count, values,
 //          u32 sub-key count, sub-keys
 //   value: u16 name length, name, u32 type, u32 data length, data
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/filebytes.h"

@@ -2,20 +2,19 @@
 // sizes, the version the program sees (always an NT system), locale
 // separators, the program and data folders, and the no-op COM and
 // common-control initialisation.
-#include <langinfo.h>
-#include <locale.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <langinfo.h>
+#include <locale.h>
+#include <pwd.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include "platform/services/modules.h"
 #include "platform/services/services.h"

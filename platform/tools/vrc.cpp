@@ -4,8 +4,6 @@
 // static object that registers them with the layer when the module loads.
 //
 //   vrc -o out.cpp [-d out.d] [-I dir]... script.rc...
-#include <strings.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "platform/resources/formats.h"

@@ -11,8 +11,9 @@
 #include <map>
 #include <string>
 
-#include "motifs.h"
 #include "shell/buttonimages.h"
+
+#include "motifs.h"
 
 namespace art {
 using Draw = std::function<void(Pen&, Canvas&)>;

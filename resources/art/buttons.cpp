@@ -3,8 +3,9 @@
 #include <functional>
 #include <map>
 
-#include "motifs.h"
 #include "shell/buttonimages.h"
+
+#include "motifs.h"
 
 namespace art {
 

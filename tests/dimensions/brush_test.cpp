@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 
-#include "dimensions/brush.h"
-#include "model/utils.h"
 #include "platform/headless.h"
+
 #include "skarnel/skarnel.h"
+
+#include "model/utils.h"
+
+#include "dimensions/brush.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 

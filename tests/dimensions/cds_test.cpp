@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/utils.h"
+
 #include "tests/dimensions/dim_fixture.h"
 
 namespace {

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "dimensions/cotation.h"
-#include "dimensions/cotationbloc.h"
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/selection.h"
-#include "tests/model/core_fixture.h"
+
 #include "views/pov.h"
+
+#include "dimensions/cotation.h"
+#include "dimensions/cotationbloc.h"
+
+#include "tests/model/core_fixture.h"
 
 namespace {
 

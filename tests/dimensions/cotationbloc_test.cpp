@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "dimensions/cotationbloc.h"
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/utils.h"
+
+#include "dimensions/cotationbloc.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

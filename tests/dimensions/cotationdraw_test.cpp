@@ -9,16 +9,21 @@
 #include <cstring>
 #include <string>
 
-#include "dimensions/motif.h"
-#include "dimensions/scanlines.h"
 #include "platform/headless.h"
-#include "sdk/commandids.h"
+
 #include "skarnel/skarnel.h"
-#include "tests/dimensions/dim_fixture.h"
-#include "tests/support/picture.h"
-#include "dimensions/cotationbloc.h"
+
+#include "sdk/commandids.h"
+
 #include "views/paint.h"
 #include "views/print.h"
+
+#include "dimensions/cotationbloc.h"
+#include "dimensions/motif.h"
+#include "dimensions/scanlines.h"
+
+#include "tests/dimensions/dim_fixture.h"
+#include "tests/support/picture.h"
 
 namespace {
 

@@ -8,10 +8,14 @@
 #include <cmath>
 #include <string>
 
-#include "model/selection.h"
 #include "platform/headless.h"
-#include "shell/prefs.h"
+
 #include "skarnel/skarnel.h"
+
+#include "model/selection.h"
+
+#include "shell/prefs.h"
+
 #include "tests/dimensions/dim_fixture.h"
 #include "tests/model/dialog_script.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/clock.h"
+
 #include "tests/dimensions/dim_fixture.h"
 
 namespace {

@@ -4,6 +4,19 @@
 // the style tool.
 #include <cfloat>
 #include <cmath>
+#include <string>
+
+#include "skarnel/skarnel.h"
+
+#include "model/layer.h"
+#include "model/modelview.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/undo.h"
+
+#include "views/appwindow.h"
+#include "views/draw.h"
+#include "views/drawservices.h"
 
 #include "dimensions/cds.h"
 #include "dimensions/cotationbloc.h"
@@ -12,19 +25,9 @@
 #include "dimensions/cotationpal.h"
 #include "dimensions/cotationtools.h"
 #include "dimensions/motif.h"
-#include "model/layer.h"
-#include "model/modelview.h"
-#include "model/node.h"
-#include "model/selection.h"
-#include "model/undo.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/tool_fixture.h"
 #include "tools/interactive.h"
-#include "views/draw.h"
-#include "views/drawservices.h"
-#include "views/appwindow.h"
 
-#include <string>
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

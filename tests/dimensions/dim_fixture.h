@@ -9,16 +9,19 @@
 #include <cstring>
 #include <vector>
 
+#include "model/extrema.h"
+#include "model/metrics.h"
+#include "model/modelview.h"
+
+#include "views/draw.h"
+#include "views/pov.h"
+
 #include "dimensions/cds.h"
 #include "dimensions/cotationdraw.h"
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
-#include "model/extrema.h"
-#include "model/metrics.h"
-#include "model/modelview.h"
+
 #include "tests/model/core_fixture.h"
-#include "views/draw.h"
-#include "views/pov.h"
 
 namespace dimtest {
 

@@ -1,14 +1,15 @@
 // Pattern file reading: the grammar (headers, comments, line ends, spaces),
 // the caps on families, dashes and line length, the damaged lines with their
 // error numbers, and the lookup by name.
-#include "dimensions/motif.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "platform/headless.h"
+
+#include "dimensions/motif.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"

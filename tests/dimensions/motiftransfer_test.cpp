@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "dimensions/motif.h"
 #include "model/object.h"
+
+#include "dimensions/motif.h"
+
 #include "tests/dimensions/dim_fixture.h"
 
 namespace {

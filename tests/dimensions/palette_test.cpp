@@ -9,10 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/headless.h"
+
+#include "skarnel/skarnel.h"
+
 #include "dimensions/cotationpanels.h"
 #include "dimensions/motif.h"
-#include "platform/headless.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/dimensions/dim_fixture.h"
 #include "tests/support/picture.h"
 

@@ -9,20 +9,24 @@
 #include <cstdio>
 #include <string>
 
-#include "dimensions/cds.h"
-#include "dimensions/cotationops.h"
-#include "dimensions/cotationpal.h"
-#include "sdk/commandids.h"
 #include "skarnel/dialogbar.h"
+
 #include "model/bloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "sdk/commandids.h"
+
+#include "dimensions/cds.h"
+#include "dimensions/cotationops.h"
+#include "dimensions/cotationpal.h"
+
 #include "shell/cmdrules.h"
 #include "shell/file.h"
 #include "shell/natif.h"
+
 #include "tests/shell/program_fixture.h"
 
 namespace {

@@ -1,6 +1,4 @@
 // The allocator: zero-filling growth, frees, and the failure boxes.
-#include "model/alloc.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +8,9 @@
 #include <string>
 
 #include "platform/headless.h"
+
+#include "model/alloc.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 

@@ -17,6 +17,7 @@
 #include "model/object.h"
 #include "model/objectdb.h"
 #include "model/utils.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/support/temp_folder.h"
 

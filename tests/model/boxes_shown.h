@@ -2,8 +2,9 @@
 // every layer calls) route them to the platform's message box.
 #pragma once
 
-#include "model/hooks.h"
 #include "platform/windows.h"
+
+#include "model/hooks.h"
 
 namespace coretest {
 

@@ -6,8 +6,10 @@
 
 #include "model/layer.h"
 #include "model/modelview.h"
-#include "tests/support/headless_fixture.h"
+
 #include "views/pov.h"
+
+#include "tests/support/headless_fixture.h"
 
 namespace coretest {
 

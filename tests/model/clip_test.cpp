@@ -1,10 +1,9 @@
-#include "model/clip.h"
-
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "model/clip.h"
 #include "model/extrema.h"
 #include "model/float4.h"
 #include "model/layer.h"
@@ -12,9 +11,11 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/random.h"
-#include "tests/model/camera_fixture.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
+
+#include "tests/model/camera_fixture.h"
 
 namespace {
 

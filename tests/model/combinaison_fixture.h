@@ -9,6 +9,7 @@
 
 #include "model/combinaison.h"
 #include "model/layer.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace coretest {

@@ -1,18 +1,19 @@
 // Layer combinations: applying one, dropping vanished layers, rebuilding the
 // table from a list of names, and the document chunk.
-#include "model/combinaison.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/headless.h"
+
+#include "model/combinaison.h"
 #include "model/layer.h"
 #include "model/utils.h"
-#include "platform/headless.h"
+
 #include "tests/model/combinaison_fixture.h"
 #include "tests/support/headless_fixture.h"
 

@@ -15,14 +15,17 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/vector.h"
+
+#include "views/draw.h"
+#include "views/pov.h"
+
 #include "shell/modelwiring.h"
 #include "shell/prefs.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/kept.h"
-#include "views/draw.h"
-#include "views/pov.h"
 
 namespace coretest {
 

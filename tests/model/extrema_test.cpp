@@ -1,16 +1,17 @@
-#include "model/extrema.h"
-
 #include <climits>
 #include <cmath>
 
+#include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
-#include "tests/model/camera_fixture.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pov.h"
+
+#include "tests/model/camera_fixture.h"
 
 namespace {
 

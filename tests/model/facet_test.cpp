@@ -1,16 +1,16 @@
 // Facets: adding with the node limit, deletion with the selection kept
 // consistent, reversing, renumbering after node deletion, edge insertion,
 // node runs, cycles, normals and the stored record.
-#include "model/facet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <vector>
 
-#include "model/utils.h"
 #include "platform/headless.h"
+
+#include "model/facet.h"
+#include "model/utils.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/support/record_bytes.h"
 

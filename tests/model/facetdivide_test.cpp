@@ -1,16 +1,17 @@
 // Division of facets into convex pieces, refusals that leave the layer
 // alone, and the split of facets along plane-cut node marks.
-#include "model/facetdivide.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "model/facet.h"
-#include "model/utils.h"
 #include "platform/headless.h"
+
+#include "model/facet.h"
+#include "model/facetdivide.h"
+#include "model/utils.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // Edge bits of facet references: virtual edges from the segments, shared
 // edges from the other facets, and the four-slot edge table under pressure.
-#include "model/facetedge.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "model/facet.h"
 #include "platform/headless.h"
+
+#include "model/facet.h"
+#include "model/facetedge.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // Coplanar facet merge: across virtual or real edges, tolerance, chains of
 // common edges, refusals (rings, bad topology, locked layers), the selection
 // afterwards and the segments along facet edges.
-#include "model/facetmerge.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +9,9 @@
 #include <vector>
 
 #include "model/facet.h"
+#include "model/facetmerge.h"
 #include "model/utils.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

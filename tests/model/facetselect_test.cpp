@@ -12,7 +12,9 @@
 #include "model/facetselect.h"
 #include "model/modelprefs.h"
 #include "model/selection.h"
+
 #include "views/render/visiblefacet.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // Geometric routines, with the impossible inputs that must fail and write nothing.
-#include "model/geom.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "model/extrema.h"
 #include "platform/headless.h"
+
+#include "model/extrema.h"
+#include "model/geom.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
 

@@ -11,6 +11,7 @@
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/undo.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

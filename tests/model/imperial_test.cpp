@@ -1,7 +1,5 @@
 // The expression evaluator: arithmetic, numbers, units, feet and inches,
 // functions, variables and assignments, and the faults it must refuse.
-#include "model/imperial.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "model/alloc.h"
+#include "model/imperial.h"
 #include "model/metrics.h"
 #include "model/variable.h"
 

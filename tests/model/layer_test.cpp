@@ -1,13 +1,14 @@
 // The layer table: creation order and numbers, lookups, deletion, display
 // modes, next/previous, locks, screen classes and the stored record.
-#include "model/layer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "model/utils.h"
 #include "platform/headless.h"
+
+#include "model/layer.h"
+#include "model/utils.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/support/record_bytes.h"
 

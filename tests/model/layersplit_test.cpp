@@ -11,8 +11,10 @@
 #include "model/layersplit.h"
 #include "model/object.h"
 #include "model/undo.h"
-#include "tests/model/core_fixture.h"
+
 #include "views/pov.h"
+
+#include "tests/model/core_fixture.h"
 
 namespace {
 

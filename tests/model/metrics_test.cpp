@@ -1,6 +1,4 @@
 // Unit sizes, screen metrics, calibration and the settings record helpers.
-#include "model/metrics.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "model/imperial.h"
-#include "model/document.h"
-#include "model/layer.h"
-#include "views/numfield.h"
 #include "platform/headless.h"
-#include "tests/support/headless_fixture.h"
+
+#include "model/document.h"
+#include "model/imperial.h"
+#include "model/layer.h"
+#include "model/metrics.h"
+
+#include "views/numfield.h"
 #include "views/pov.h"
+
+#include "tests/support/headless_fixture.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "model/modelview.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,14 +5,18 @@
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
+#include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
-#include "shell/prefs.h"
-#include "tests/model/camera_fixture.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/plan.h"
 #include "views/pov.h"
+
+#include "shell/prefs.h"
+
+#include "tests/model/camera_fixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Nodes: appending with neighbours, the grown-array promise, and deletion
 // renumbering segments, facets, objects and selections through one table.
-#include "model/node.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "model/facet.h"
+#include "model/node.h"
 #include "model/object.h"
 #include "model/utils.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "model/object.h"
-#include "model/selection.h"
-#include "model/objectdb.h"
-#include "model/undo.h"
 #include "platform/headless.h"
+
+#include "model/object.h"
+#include "model/objectdb.h"
+#include "model/selection.h"
+#include "model/undo.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/undo.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

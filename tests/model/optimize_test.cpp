@@ -6,17 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/facet.h"
 #include "model/object.h"
 #include "model/optimize.h"
 #include "model/undo.h"
 #include "model/utils.h"
-#include "sdk/statusbar.h"
-#include "platform/headless.h"
-#include "shell/main.h"
 #include "sdk/commandids.h"
-#include "tests/model/core_fixture.h"
+#include "sdk/statusbar.h"
+
 #include "views/grid.h"
+
+#include "shell/main.h"
+
+#include "tests/model/core_fixture.h"
 
 namespace {
 

@@ -6,16 +6,19 @@
 #include <cstring>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "model/facet.h"
+#include "model/modelview.h"
 #include "model/object.h"
 #include "model/planecut.h"
 #include "model/selection.h"
-#include "platform/headless.h"
-#include "tests/model/core_fixture.h"
+
 #include "views/draw.h"
 #include "views/plan.h"
 #include "views/pov.h"
-#include "model/modelview.h"
+
+#include "tests/model/core_fixture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/node.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "model/object.h"
 #include "model/random.h"
 #include "model/selection.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -5,19 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/extrema.h"
 #include "model/facet.h"
+#include "model/modelview.h"
 #include "model/object.h"
 #include "model/random.h"
 #include "model/selection.h"
 #include "model/seltransform.h"
 #include "model/undo.h"
 #include "model/vector.h"
-#include "tests/model/core_fixture.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pov.h"
-#include "model/extrema.h"
-#include "model/modelview.h"
+
+#include "tests/model/core_fixture.h"
 
 namespace {
 

@@ -7,16 +7,19 @@
 #include <cstring>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/modelview.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/sweep.h"
-#include "platform/headless.h"
-#include "tests/model/core_fixture.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
+
+#include "tests/model/core_fixture.h"
 
 namespace {
 

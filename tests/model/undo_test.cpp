@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
+
 #include "views/undodlg.h"
-#include "platform/headless.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

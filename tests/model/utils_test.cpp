@@ -1,20 +1,23 @@
 // Base utilities: string buffers, pumps, number parsing and rounding, angles,
 // the error boxes and the model-context swap.
-#include "model/utils.h"
-
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
-#include "model/layer.h"
-#include "sdk/commandids.h"
-#include "views/render/visiblefacet.h"
 #include "platform/headless.h"
+
+#include "model/layer.h"
+#include "model/utils.h"
+#include "sdk/commandids.h"
+
+#include "views/render/visiblefacet.h"
+
 #include "shell/prefs.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/support/headless_fixture.h"
 

@@ -1,19 +1,20 @@
 // The variable table: built-ins, document and user scopes, the stored form,
 // reading a document's variables, the popup texts and the dialog's rules.
-#include "model/variable.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/headless.h"
 
 #include "model/imperial.h"
 #include "model/metrics.h"
 #include "model/utils.h"
-#include "platform/headless.h"
+#include "model/variable.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace {

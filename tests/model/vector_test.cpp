@@ -1,7 +1,5 @@
 // Segments: adding and reuse, renumbering, styles, hit testing and picking,
 // and the four-neighbour table with its failure on crowded nodes.
-#include "model/vector.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +7,15 @@
 #include <set>
 #include <utility>
 
+#include "platform/headless.h"
+
 #include "model/random.h"
 #include "model/utils.h"
-#include "platform/headless.h"
-#include "tests/model/core_fixture.h"
+#include "model/vector.h"
+
 #include "views/draw.h"
+
+#include "tests/model/core_fixture.h"
 
 namespace {
 

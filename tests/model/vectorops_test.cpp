@@ -9,6 +9,7 @@
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/vectorops.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -1,20 +1,21 @@
 // Clipboard and global memory: a Bloc under a registered format comes back
 // identical, the clipboard owns what it is given, and text reaches the
 // system clipboard as UTF-8 when SDL runs (checked from a second process).
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
+#include <signal.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/winsvc.h"
+
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 

@@ -2,17 +2,18 @@
 // notifications in order and can retype the extension, the existence checks
 // and the overwrite question hold, colour and printer settings come back.
 #include <gtest/gtest.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/services/printing.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // resources and version block; entries are found by name and only in the
 // module asked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/winctrl.h"

@@ -3,13 +3,13 @@
 // Windows-1252 names with either separator and from the file system's form,
 // replacing a file that keeps its permissions, and whole-file reads.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/filebytes.h"

@@ -7,6 +7,7 @@
 
 #include "platform/headless.h"
 #include "platform/windows.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs/menu.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 

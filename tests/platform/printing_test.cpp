@@ -1,17 +1,18 @@
 // Printing: a printer device context has the printer's resolution and paper,
 // and its pages come out of a PDF with the drawn lines at their places.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/wingdi.h"
 #include "platform/winsvc.h"
+
 #include "tests/support/needs.h"
 
 namespace {

@@ -2,15 +2,15 @@
 // get the first bytes and the full size, damaged store files are set aside,
 // held writes go to the file once, and only when something changed.
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/winsvc.h"

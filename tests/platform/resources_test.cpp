@@ -1,15 +1,15 @@
 // Compiled resources: strings in Windows-1252 with the English twin at id + 1,
 // bitmaps, custom data, module lookups, and the resource compiler's refusals.
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/resources/resources.h"
+
 #include "tests/support/headless_fixture.h"
 
 extern "C" int VTest_SkarnelResourcesAnchor();

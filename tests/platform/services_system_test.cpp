@@ -1,13 +1,13 @@
 // Processes and system information: programs start with their arguments
 // intact and no shell, the version is an NT one, memory sizes are 64-bit.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/winsvc.h"
 

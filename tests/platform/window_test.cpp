@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/winsvc.h"
+
 #include "tests/support/headless_fixture.h"
 
 using vtest::MessageLog;

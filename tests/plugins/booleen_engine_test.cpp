@@ -14,6 +14,7 @@
 #include "booleen/booleen.h"
 #include "booleen/engine.h"
 #include "booleen/split.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/booleen_meshes.h"
 

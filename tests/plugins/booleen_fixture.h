@@ -7,6 +7,7 @@
 
 #include "booleen/booleen.h"
 #include "booleen/engine.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/booleen_meshes.h"
 

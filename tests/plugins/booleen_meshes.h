@@ -19,10 +19,10 @@
 
 #include "model/facet.h"
 #include "model/layer.h"
-#include "model/object.h"
-#include "sdk/velmora.h"
 #include "model/node.h"
+#include "model/object.h"
 #include "model/vector.h"
+#include "sdk/velmora.h"
 
 namespace booltest {
 

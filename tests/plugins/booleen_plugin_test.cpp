@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "booleen/booleen.h"
 #include "model/seltransform.h"
 #include "model/undo.h"
 #include "sdk/statusbar.h"
-#include "shell/plugin.h"
+
 #include "shell/modelwiring.h"
+#include "shell/plugin.h"
 #include "shell/toolwiring.h"
+
+#include "booleen/booleen.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/booleen_meshes.h"
 

@@ -3,8 +3,6 @@
 // previous file, the reader's refusals of damaged files, point files, and
 // names with accents.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,12 +10,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "model/object.h"
+
 #include "views/cancel.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

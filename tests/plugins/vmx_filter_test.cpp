@@ -4,24 +4,27 @@
 // and the refusal of damaged files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "skarnel/skarnel.h"
 
 #include "model/combinaison.h"
 #include "model/metrics.h"
 #include "model/object.h"
+
 #include "views/cancel.h"
+#include "views/pal.h"
+
 #include "shell/plugin.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/plugins/vmx_fixture.h"
-#include "views/pal.h"
 
 namespace {
 

@@ -3,14 +3,16 @@
 // that commands post themselves are part of it; damaged recordings are
 // refused before anything is posted.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "recorder/recorder.h"
+
 #include "sdk/commandids.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "shell/accelerator.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/shell/keys_fixture.h"
 

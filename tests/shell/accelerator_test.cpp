@@ -1,11 +1,12 @@
-#include "shell/accelerator.h"
-
 #include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "model/alloc.h"
 #include "model/safefile.h"
+
+#include "shell/accelerator.h"
+
 #include "tests/shell/keys_fixture.h"
 
 namespace {

@@ -14,24 +14,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/bloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/modelview.h"
 #include "model/undo.h"
-#include "platform/headless.h"
-#include "shell/accelerator.h"
-#include "shell/file.h"
-#include "shell/main.h"
-#include "shell/prefs.h"
-#include "skarnel/skarnel.h"
-#include "tests/shell/rules_fixture.h"
-#include "tests/support/picture.h"
-#include "tools/interactive.h"
+
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/mouse.h"
 #include "views/pov.h"
+
+#include "tools/interactive.h"
+
+#include "shell/accelerator.h"
+#include "shell/file.h"
+#include "shell/main.h"
+#include "shell/prefs.h"
+
+#include "tests/shell/rules_fixture.h"
+#include "tests/support/picture.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The command tables, their index, the stock buttons and their pictures, and
 // the dispatcher's frame: interface modes, refusals, the dynamic ids, repeat.
-#include "shell/command.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,18 +8,23 @@
 #include <set>
 #include <vector>
 
+#include "recorder/recorder.h"
+
 #include "model/toolstate.h"
 #include "model/undo.h"
-#include "recorder/recorder.h"
+
+#include "views/paint.h"
+
 #include "shell/buttonimages.h"
 #include "shell/cmdrules.h"
+#include "shell/command.h"
 #include "shell/init.h"
 #include "shell/main.h"
 #include "shell/prefs.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/support/headless_fixture.h"
-#include "views/paint.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -21,16 +21,19 @@
 #include "model/undo.h"
 #include "model/variable.h"
 #include "model/vector.h"
-#include "shell/file.h"
-#include "shell/prefs.h"
-#include "tests/model/boxes_shown.h"
-#include "tests/support/headless_fixture.h"
+
 #include "views/draw.h"
 #include "views/lens.h"
 #include "views/linestyle.h"
 #include "views/pal.h"
 #include "views/plan.h"
 #include "views/pov.h"
+
+#include "shell/file.h"
+#include "shell/prefs.h"
+
+#include "tests/model/boxes_shown.h"
+#include "tests/support/headless_fixture.h"
 
 namespace doctest {
 

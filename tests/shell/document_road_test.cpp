@@ -10,13 +10,16 @@
 #include "model/selection.h"
 #include "model/vector.h"
 #include "sdk/commandids.h"
+
+#include "views/draw.h"
+#include "views/pov.h"
+
 #include "shell/file.h"
 #include "shell/initmenu.h"
 #include "shell/natif.h"
 #include "shell/prefs.h"
+
 #include "tests/shell/program_fixture.h"
-#include "views/draw.h"
-#include "views/pov.h"
 
 namespace {
 

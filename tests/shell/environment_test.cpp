@@ -1,20 +1,22 @@
-#include "shell/environment.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
-
 #include <sys/stat.h>
 
-#include "shell/accelerator.h"
-#include "shell/layerbar.h"
 #include "model/layerwin.h"
-#include "tools/aidenum.h"
+
 #include "views/sources.h"
 #include "views/stamp.h"
+
+#include "tools/aidenum.h"
+
+#include "shell/accelerator.h"
+#include "shell/environment.h"
+#include "shell/layerbar.h"
+
 #include "tests/shell/keys_fixture.h"
 
 namespace {

@@ -1,18 +1,19 @@
 // The File menu's roads: opening by extension, reader or recogniser, the
 // recent list, saving beside a document of another format, the question
 // before changes are lost, and the autosave timer.
-#include "shell/file.h"
-
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include "skarnel/skarnel.h"
 
 #include "model/utils.h"
+
+#include "shell/file.h"
 #include "shell/main.h"
 #include "shell/natif.h"
 #include "shell/plugin.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/shell/document_fixture.h"
 
 namespace {

@@ -2,22 +2,26 @@
 // dialog road: start folder, default extension, extension following the
 // type in save dialogs, overwrite question, title, interface lock, centring.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "model/alloc.h"
-#include "views/filename.h"
-#include "shell/plugin.h"
 #include "skarnel/skarnel.h"
+
+#include "model/alloc.h"
+
+#include "views/filename.h"
+
+#include "shell/init.h"
+#include "shell/plugin.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
-#include "shell/init.h"
 
 namespace {
 

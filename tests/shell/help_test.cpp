@@ -1,10 +1,5 @@
 // The help: stripping pages, the search with its folds, the hit lines and
 // their context, the marked copy, and the browser started on a page.
-#include "shell/help.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -15,11 +10,16 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "shell/command.h"
-#include "shell/prefs.h"
 #include "skarnel/skarnel.h"
+
+#include "shell/command.h"
+#include "shell/help.h"
+#include "shell/prefs.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/shell/program_fixture.h"

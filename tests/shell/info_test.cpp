@@ -1,7 +1,4 @@
 // The splash screen, the About window, the model statistics and the debug window.
-#include "sdk/commandids.h"
-#include "shell/info.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +6,11 @@
 
 #include "model/layer.h"
 #include "model/object.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
+
+#include "shell/info.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/shell/program_fixture.h"
 

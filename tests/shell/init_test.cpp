@@ -1,8 +1,5 @@
 // Start-up in its order and its failures, the command line, the file types,
 // the undo budget, and the quit sequence.
-#include "sdk/commandids.h"
-#include "shell/init.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,18 +8,25 @@
 #include <sstream>
 #include <string>
 
+#include "platform/wingl.h"
+
 #include "model/extrema.h"
 #include "model/undo.h"
-#include "shell/accelerator.h"
-#include "shell/initmenu.h"
-#include "dimensions/cds.h"
-#include "dimensions/cotationpal.h"
-#include "dimensions/cotationpanels.h"
-#include "tests/shell/program_fixture.h"
+#include "sdk/commandids.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
 #include "views/render/opengl.h"
-#include "platform/wingl.h"
+
+#include "dimensions/cds.h"
+#include "dimensions/cotationpal.h"
+#include "dimensions/cotationpanels.h"
+
+#include "shell/accelerator.h"
+#include "shell/init.h"
+#include "shell/initmenu.h"
+
+#include "tests/shell/program_fixture.h"
 #include "tests/support/needs.h"
 
 namespace {

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/utils.h"
+
 #include "shell/accelerator.h"
 #include "shell/commandrows.h"
 #include "shell/main.h"
 #include "shell/modelwiring.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
 

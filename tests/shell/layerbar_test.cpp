@@ -1,5 +1,3 @@
-#include "shell/layerbar.h"
-
 #include <climits>
 #include <string>
 #include <vector>
@@ -8,8 +6,11 @@
 #include "model/layerwin.h"
 #include "model/node.h"
 #include "model/undo.h"
+
 #include "shell/init.h"
+#include "shell/layerbar.h"
 #include "shell/main.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/support/picture.h"
 

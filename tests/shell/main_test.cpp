@@ -1,9 +1,6 @@
 // The main window's answers: the user-interface library's notifications, menu
 // help, the menu refresh and the render-mode combo box; the window as the
 // bars leave it.
-#include "sdk/commandids.h"
-#include "shell/main.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,11 +9,16 @@
 
 #include "model/extrema.h"
 #include "model/utils.h"
+#include "sdk/commandids.h"
+
+#include "views/pov.h"
+
 #include "shell/accelerator.h"
 #include "shell/initmenu.h"
+#include "shell/main.h"
+
 #include "tests/shell/program_fixture.h"
 #include "tests/support/picture.h"
-#include "views/pov.h"
 
 namespace {
 

@@ -2,23 +2,25 @@
 // the conversions of older documents, damaged documents refused without a
 // half-built model, and saves that fail leaving the previous file and
 // saying why, refuse a read-only file and leave no temporary file behind.
-#include "shell/natif.h"
-
+#include <cmath>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
-
-#include "dimensions/cotation.h"
-#include "model/facet.h"
 #include "skarnel/skarnel.h"
-#include "dimensions/cotationbloc.h"
+
 #include "model/extrema.h"
+#include "model/facet.h"
 #include "model/metrics.h"
 #include "model/safefile.h"
+
+#include "dimensions/cotation.h"
+#include "dimensions/cotationbloc.h"
+
+#include "shell/natif.h"
+
 #include "tests/shell/document_fixture.h"
 
 namespace {

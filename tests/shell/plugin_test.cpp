@@ -2,15 +2,15 @@
 // reach which table, how broken libraries and records are left out, which
 // library wins an operation, and that every library is unloaded once.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "shell/plugin.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace {

@@ -1,21 +1,24 @@
 // Preferences: the first run's defaults and what quitting stores, values that
 // cannot be used keeping their defaults, the lists kept beside the settings,
 // and the preferences dialog with what its OK applies.
-#include "shell/prefs.h"
-
 #include <cmath>
+
+#include "skarnel/skarnel.h"
 
 #include "model/facetmerge.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/undo.h"
+
+#include "views/grid.h"
+#include "views/nodemarks.h"
+#include "views/paint.h"
+
 #include "shell/main.h"
-#include "skarnel/skarnel.h"
+#include "shell/prefs.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/shell/document_fixture.h"
-#include "views/grid.h"
-#include "views/paint.h"
-#include "views/nodemarks.h"
 
 namespace {
 

@@ -9,15 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "platform/windows.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/toolstate.h"
 #include "model/undo.h"
-#include "platform/windows.h"
+
 #include "shell/command.h"
 #include "shell/file.h"
 #include "shell/init.h"
 #include "shell/main.h"
 #include "shell/prefs.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "dimensions/cotation.h"
-#include "dimensions/cotationpal.h"
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/facet.h"
@@ -15,16 +13,22 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "sdk/velmora_model.h"
-#include "shell/cmdrules.h"
-#include "shell/prefs.h"
-#include "tests/model/dialog_script.h"
-#include "tests/shell/rules_fixture.h"
-#include "tools/interactive.h"
-#include "tools/scripts.h"
+
 #include "views/draw.h"
 #include "views/mouse.h"
 #include "views/pick.h"
 #include "views/pov.h"
+
+#include "dimensions/cotation.h"
+#include "dimensions/cotationpal.h"
+#include "tools/interactive.h"
+#include "tools/scripts.h"
+
+#include "shell/cmdrules.h"
+#include "shell/prefs.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/shell/rules_fixture.h"
 
 namespace {
 

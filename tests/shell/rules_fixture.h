@@ -11,7 +11,9 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/vector.h"
+
 #include "shell/command.h"
+
 #include "tests/shell/program_fixture.h"
 
 namespace shelltest {

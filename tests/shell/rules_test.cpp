@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "skarnel/toolbar.h"
+
+#include "model/combinaison.h"
 #include "model/extrema.h"
 #include "model/facet.h"
-#include "model/combinaison.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/modelprefs.h"
@@ -18,16 +20,18 @@
 #include "model/undo.h"
 #include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "shell/cmdrules.h"
-#include "shell/environment.h"
-#include "skarnel/toolbar.h"
-#include "tests/model/dialog_script.h"
-#include "tests/shell/keys_fixture.h"
-#include "tests/shell/rules_fixture.h"
+
 #include "views/draw.h"
 #include "views/fourviews.h"
 #include "views/grid.h"
 #include "views/pov.h"
+
+#include "shell/cmdrules.h"
+#include "shell/environment.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/shell/keys_fixture.h"
+#include "tests/shell/rules_fixture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/session.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "shell/stroke.h"
-
 #include <initializer_list>
+
+#include "shell/stroke.h"
 
 #include "tests/shell/keys_fixture.h"
 #include "tests/support/picture.h"

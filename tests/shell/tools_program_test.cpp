@@ -3,19 +3,23 @@
 // say in the status bar when a click cannot be used.
 #include <cmath>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
+
+#include "platform/dialogs/menu.h"
 
 #include "model/extrema.h"
-#include "platform/dialogs/menu.h"
 #include "model/toolstate.h"
 #include "sdk/commandids.h"
 #include "sdk/statusbar.h"
 #include "sdk/velmora_model.h"
-#include "tests/shell/program_fixture.h"
-#include "tools/interactive.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
+
+#include "tools/interactive.h"
+
+#include "tests/shell/program_fixture.h"
 
 namespace {
 

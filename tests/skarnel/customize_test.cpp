@@ -10,6 +10,7 @@
 
 #include "skarnel/customize.h"
 #include "skarnel/toolbar_dock.h"
+
 #include "tests/skarnel/host.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "skarnel/dialogbar.h"
+
 #include "tests/skarnel/host.h"
 #include "tests/support/picture.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "skarnel/internal.h"
+
 #include "tests/skarnel/host.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skarnel/skarnel.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace vtest {

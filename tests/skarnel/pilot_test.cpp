@@ -7,6 +7,7 @@
 
 #include "skarnel/pilot.h"
 #include "skarnel/toolbar_dock.h"
+
 #include "tests/skarnel/host.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "skarnel/toolbar_dock.h"
+
 #include "tests/skarnel/host.h"
 
 namespace {

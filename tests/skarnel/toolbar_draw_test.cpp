@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "skarnel/toolbar.h"
+
 #include "tests/skarnel/host.h"
 #include "tests/support/picture.h"
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/random.h"
 #include "skarnel/toolbar.h"
+
+#include "model/random.h"
+
 #include "tests/skarnel/host.h"
 
 bool operator==(const RECT& a, const RECT& b)

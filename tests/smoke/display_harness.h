@@ -8,11 +8,10 @@
 // the destructors end the processes and remove the home.
 #pragma once
 
-#include <sys/types.h>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "tests/smoke/x11_tools.h"

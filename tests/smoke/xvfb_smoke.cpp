@@ -20,6 +20,7 @@
 
 #include "platform/headless.h"
 #include "platform/windows.h"
+
 #include "tests/smoke/display_harness.h"
 #include "tests/support/picture.h"
 

@@ -7,9 +7,12 @@
 #include "model/modelview.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
-#include "tests/support/tool_fixture.h"
-#include "tools/interactive.h"
+
 #include "views/draw.h"
+
+#include "tools/interactive.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace vtest {
 

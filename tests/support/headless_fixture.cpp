@@ -1,8 +1,7 @@
 #include "tests/support/headless_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <unistd.h>
 
 namespace vtest {
 

@@ -1,12 +1,11 @@
 // PNG capture and reference comparison for the drawing tests.
 #include "tests/support/picture.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <png.h>
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/headless.h"

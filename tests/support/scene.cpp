@@ -1,19 +1,22 @@
 // Test scene for the drawing tests; see scene.h.
 #include "tests/support/scene.h"
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "sdk/velmora_model.h"
-#include "shell/modelwiring.h"
-#include "skarnel/skarnel.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
 #include "views/paint.h"
 #include "views/pov.h"
+
+#include "shell/modelwiring.h"
 
 namespace vtest {
 

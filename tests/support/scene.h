@@ -3,8 +3,9 @@
 // each layer in its own colour, with a grid of size 20, step 1, sub-ratio 2.
 #pragma once
 
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
 
 namespace vtest {
 

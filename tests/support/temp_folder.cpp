@@ -1,11 +1,11 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 

@@ -1,6 +1,8 @@
 // Tool tests' drawing window and main window; see tool_fixture.h.
 #include "tests/support/tool_fixture.h"
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
@@ -8,13 +10,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "sdk/velmora_model.h"
-#include "shell/main.h"
-#include "skarnel/skarnel.h"
-#include "shell/command.h"
-#include "shell/modelwiring.h"
-#include "shell/toolwiring.h"
-#include "tools/arcbuilder.h"
-#include "tools/interactive.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/linestyle.h"
@@ -22,6 +18,14 @@
 #include "views/paint.h"
 #include "views/pick.h"
 #include "views/pov.h"
+
+#include "tools/arcbuilder.h"
+#include "tools/interactive.h"
+
+#include "shell/command.h"
+#include "shell/main.h"
+#include "shell/modelwiring.h"
+#include "shell/toolwiring.h"
 
 namespace vtest {
 

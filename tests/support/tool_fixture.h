@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/toolstate.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace vtest {

@@ -4,17 +4,22 @@
 #include <functional>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/modelview.h"
-#include "shell/main.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/tool_fixture.h"
-#include "tools/aidenum.h"
-#include "tools/interactive.h"
-#include "tools/scriptdsl.h"
+
 #include "views/draw.h"
 #include "views/pick.h"
 #include "views/pov.h"
+
+#include "tools/aidenum.h"
+#include "tools/interactive.h"
+#include "tools/scriptdsl.h"
+
+#include "shell/main.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

@@ -4,18 +4,22 @@
 #include <functional>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
 #include "sdk/commandids.h"
+
+#include "tools/arcbuilder.h"
+
 #include "shell/prefs.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/handler_fixture.h"
-#include "tools/arcbuilder.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tools/bezierfit.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "tools/bezierfit.h"
 
 namespace {
 

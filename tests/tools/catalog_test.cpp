@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
@@ -12,18 +14,20 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "model/variable.h"
-#include "platform/headless.h"
 #include "sdk/commandids.h"
-#include "tests/model/dialog_script.h"
-#include "tests/support/handler_fixture.h"
-#include "tools/catalogtools.h"
-#include "tools/polygon.h"
-#include "tools/polysubdiv.h"
-#include "tools/splinesettings.h"
+
 #include "views/grid.h"
 #include "views/mouse.h"
 #include "views/plan.h"
 #include "views/pov.h"
+
+#include "tools/catalogtools.h"
+#include "tools/polygon.h"
+#include "tools/polysubdiv.h"
+#include "tools/splinesettings.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/support/handler_fixture.h"
 
 namespace {
 

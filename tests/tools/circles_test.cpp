@@ -3,17 +3,20 @@
 #include <cmath>
 #include <vector>
 
-#include "model/facet.h"
+#include "platform/headless.h"
+
 #include "model/extrema.h"
+#include "model/facet.h"
 #include "model/facetselect.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
 #include "sdk/commandids.h"
-#include "tests/support/handler_fixture.h"
+
 #include "tools/circletools.h"
+
+#include "tests/support/handler_fixture.h"
 
 // The automatic-facet preference: 0 never, 1 always, 2 ask.
 extern "C" int bAutoFacet;

@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
-#include "tests/support/handler_fixture.h"
-#include "tools/circletools.h"
+
 #include "views/grid.h"
+
+#include "tools/circletools.h"
+
+#include "tests/support/handler_fixture.h"
 
 namespace {
 

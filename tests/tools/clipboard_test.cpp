@@ -1,7 +1,5 @@
 // Copy, cut and paste through the clipboard, paste on the selection, and the
 // multi-layer paste dialog's choices.
-#include "tools/clipboard.h"
-
 #include <array>
 #include <vector>
 
@@ -13,13 +11,18 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "model/vector.h"
+
+#include "views/draw.h"
+#include "views/pov.h"
+
+#include "tools/clipboard.h"
+#include "tools/pastemulti.h"
+
 #include "shell/prefs.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
-#include "tools/pastemulti.h"
-#include "views/draw.h"
-#include "views/pov.h"
 
 namespace {
 

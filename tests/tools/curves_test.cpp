@@ -3,9 +3,9 @@
 // refinement tool and the curve settings dialog.
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "model/alloc.h"
@@ -15,14 +15,18 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "sdk/commandids.h"
-#include "shell/main.h"
-#include "tests/model/dialog_script.h"
-#include "tests/support/handler_fixture.h"
-#include "tools/curve.h"
-#include "tools/splinesettings.h"
+
 #include "views/drawservices.h"
 #include "views/mouse.h"
 #include "views/pov.h"
+
+#include "tools/curve.h"
+#include "tools/splinesettings.h"
+
+#include "shell/main.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/support/handler_fixture.h"
 
 namespace {
 

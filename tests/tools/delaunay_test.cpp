@@ -1,7 +1,5 @@
 // Triangulation of a layer's nodes: the facets it makes, the facets it
 // replaces, and the inputs it refuses without touching the layer.
-#include "tools/delaunay.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -14,6 +12,9 @@
 
 #include "model/random.h"
 #include "model/vector.h"
+
+#include "tools/delaunay.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

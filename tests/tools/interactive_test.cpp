@@ -3,16 +3,20 @@
 // of the steps.
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/modelview.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/tool_fixture.h"
-#include "tools/interactive.h"
-#include "tools/scriptdsl.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pick.h"
 #include "views/pov.h"
+
+#include "tools/interactive.h"
+#include "tools/scriptdsl.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

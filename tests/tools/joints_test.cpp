@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/layer.h"
@@ -13,11 +15,12 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
-#include "tests/tools/objbar_fixture.h"
+
 #include "tools/joints.h"
 #include "tools/objlib.h"
 #include "tools/objlibfile.h"
+
+#include "tests/tools/objbar_fixture.h"
 
 namespace {
 

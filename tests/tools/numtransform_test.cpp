@@ -5,10 +5,13 @@
 
 #include "model/extrema.h"
 #include "model/variable.h"
+
+#include "views/pick.h"
+
+#include "tools/numtransform.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/tool_fixture.h"
-#include "tools/numtransform.h"
-#include "views/pick.h"
 
 namespace {
 

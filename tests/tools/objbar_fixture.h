@@ -5,10 +5,13 @@
 #include <climits>
 #include <cstdio>
 
-#include "shell/main.h"
 #include "skarnel/dialogbar.h"
-#include "tests/support/tool_fixture.h"
+
 #include "tools/objbar.h"
+
+#include "shell/main.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace vtest {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/layer.h"
@@ -13,10 +15,12 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
-#include "tests/support/tool_fixture.h"
-#include "tools/objlib.h"
+
 #include "views/draw.h"
+
+#include "tools/objlib.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/alloc.h"
 #include "model/bloc.h"
 #include "model/utils.h"
-#include "platform/headless.h"
+
+#include "tools/objlibfile.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/support/headless_fixture.h"
-#include "tools/objlibfile.h"
 
 namespace {
 

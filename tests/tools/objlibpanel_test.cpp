@@ -8,26 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
+#include "skarnel/dialogbar.h"
+
 #include "model/clock.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "views/numfield.h"
 #include "model/selection.h"
-#include "platform/headless.h"
-#include "shell/main.h"
-#include "skarnel/dialogbar.h"
-#include "tests/model/dialog_script.h"
-#include "tests/support/picture.h"
-#include "tests/tools/objbar_fixture.h"
-#include "tools/objbar.h"
-#include "tools/objlib.h"
-#include "tools/objlibpanel.h"
+
 #include "views/draw.h"
-#include "views/render/opengl.h"
+#include "views/numfield.h"
 #include "views/paint.h"
 #include "views/pal.h"
 #include "views/pov.h"
+#include "views/render/opengl.h"
+
+#include "tools/objbar.h"
+#include "tools/objlib.h"
+#include "tools/objlibpanel.h"
+
+#include "shell/main.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/support/picture.h"
+#include "tests/tools/objbar_fixture.h"
 
 namespace {
 

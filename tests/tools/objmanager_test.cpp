@@ -8,6 +8,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/headless.h"
+
+#include "skarnel/dialogbar.h"
+
 #include "model/alloc.h"
 #include "model/layer.h"
 #include "model/modelview.h"
@@ -15,13 +19,14 @@
 #include "model/objselect.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
-#include "shell/command.h"
-#include "shell/main.h"
-#include "skarnel/dialogbar.h"
-#include "tests/tools/objbar_fixture.h"
+
 #include "tools/objbar.h"
 #include "tools/objmanager.h"
+
+#include "shell/command.h"
+#include "shell/main.h"
+
+#include "tests/tools/objbar_fixture.h"
 
 namespace {
 

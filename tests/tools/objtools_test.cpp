@@ -5,20 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
 #include "sdk/statusbar.h"
+
+#include "views/draw.h"
+
+#include "tools/objtools.h"
+
 #include "shell/command.h"
 #include "shell/main.h"
 #include "shell/plugin.h"
+
 #include "tests/plugins/booleen_meshes.h"
 #include "tests/support/tool_fixture.h"
-#include "tools/objtools.h"
-#include "views/draw.h"
 
 namespace {
 

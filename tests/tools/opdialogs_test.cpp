@@ -1,23 +1,27 @@
 // Settings dialogs of the modelling operations and the depth filter: what OK
 // stores, what it refuses, and the fields that follow one another.
-#include "sdk/commandids.h"
-#include "tools/opdialogs.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 
+#include "platform/headless.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/depth.h"
 #include "model/extrema.h"
 #include "model/toolstate.h"
 #include "model/variable.h"
-#include "platform/headless.h"
-#include "skarnel/skarnel.h"
+#include "sdk/commandids.h"
+
+#include "views/grid.h"
+
+#include "tools/opdialogs.h"
+#include "tools/polygon.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/tool_fixture.h"
-#include "tools/polygon.h"
-#include "views/grid.h"
 
 namespace {
 

@@ -6,17 +6,21 @@
 #include <utility>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
 #include "sdk/commandids.h"
+
+#include "views/pick.h"
+
+#include "tools/primitives.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/handler_fixture.h"
-#include "skarnel/skarnel.h"
-#include "tools/primitives.h"
-#include "views/pick.h"
 
 namespace {
 

@@ -6,10 +6,13 @@
 #include "model/node.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
-#include "tests/support/handler_fixture.h"
+
+#include "views/draw.h"
+
 #include "tools/interactive.h"
 #include "tools/segtools.h"
-#include "views/draw.h"
+
+#include "tests/support/handler_fixture.h"
 
 namespace {
 

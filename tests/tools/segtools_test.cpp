@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/modelview.h"
@@ -12,12 +14,14 @@
 #include "model/vector.h"
 #include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/tool_fixture.h"
-#include "tools/interactive.h"
-#include "tools/segtools.h"
+
 #include "views/draw.h"
 #include "views/pick.h"
+
+#include "tools/interactive.h"
+#include "tools/segtools.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

@@ -1,11 +1,15 @@
 // The snap options dialog on the snap settings record.
 #include <cstring>
 
-#include "model/toolstate.h"
-#include "shell/main.h"
 #include "skarnel/skarnel.h"
-#include "tests/support/headless_fixture.h"
+
+#include "model/toolstate.h"
+
 #include "tools/snap.h"
+
+#include "shell/main.h"
+
+#include "tests/support/headless_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "tools/spline.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <vector>
+
+#include "tools/spline.h"
 
 namespace {
 

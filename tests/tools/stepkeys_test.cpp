@@ -1,16 +1,19 @@
 // Next and previous keys of the waiting point step.
 #include <cstring>
 
+#include "skarnel/skarnel.h"
+
 #include "model/node.h"
 #include "model/selection.h"
 #include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/tool_fixture.h"
+
 #include "tools/interactive.h"
 #include "tools/scriptdsl.h"
 #include "tools/segtools.h"
 #include "tools/splinesettings.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

@@ -8,11 +8,14 @@
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/undo.h"
-#include "shell/prefs.h"
-#include "tests/model/dialog_script.h"
-#include "tests/support/handler_fixture.h"
+
 #include "tools/polysubdiv.h"
 #include "tools/thermoform.h"
+
+#include "shell/prefs.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/support/handler_fixture.h"
 
 namespace {
 

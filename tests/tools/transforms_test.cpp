@@ -4,20 +4,24 @@
 #include <cmath>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "platform/headless.h"
 #include "sdk/commandids.h"
-#include "tests/support/handler_fixture.h"
-#include "tools/scripts.h"
-#include "tools/transformtools.h"
+
 #include "views/grid.h"
 #include "views/lens.h"
 #include "views/mouse.h"
 #include "views/pov.h"
+
+#include "tools/scripts.h"
+#include "tools/transformtools.h"
+
+#include "tests/support/handler_fixture.h"
 
 namespace {
 

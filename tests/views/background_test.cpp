@@ -1,11 +1,12 @@
-#include "views/background.h"
-
 #include <set>
 
 #include "skarnel/skarnel.h"
+
+#include "views/background.h"
+#include "views/pov.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
-#include "views/pov.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
-#include "views/render/bsp.h"
-
 #include <cmath>
 #include <cstring>
 
 #include "model/facet.h"
-#include "tests/views/facet_scene.h"
+
+#include "views/render/bsp.h"
 #include "views/render/filaire.h"
+
+#include "tests/views/facet_scene.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "skarnel/skarnel.h"
+
+#include "views/appwindow.h"
 #include "views/cancel.h"
 
-#include "skarnel/skarnel.h"
 #include "tests/support/headless_fixture.h"
-#include "views/appwindow.h"
 
 namespace {
 

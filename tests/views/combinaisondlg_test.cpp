@@ -1,11 +1,11 @@
 // Dialog "Combinaison de Calques": adding, renaming and deleting lines by
 // name, what "Montrer" returns, and a cancel that leaves the table alone.
-#include "views/combinaisondlg.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "views/combinaisondlg.h"
 
 #include "tests/model/combinaison_fixture.h"
 #include "tests/model/dialog_script.h"

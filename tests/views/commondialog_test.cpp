@@ -1,14 +1,16 @@
-#include "views/commondialog.h"
-
 #include <string>
+
+#include "skarnel/skarnel.h"
 
 #include "model/utils.h"
 #include "model/variable.h"
-#include "skarnel/skarnel.h"
+
+#include "views/commondialog.h"
+#include "views/viewprefs.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
-#include "views/viewprefs.h"
 
 namespace {
 

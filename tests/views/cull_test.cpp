@@ -1,18 +1,21 @@
 // Hidden-facet removal on real hidden-surface lists (what goes, what stays,
 // what the status bar is told, and that the picture does not change), and
 // the settings dialog of the wireframe-plus-facets mode.
-#include "views/render/cull.h"
-
 #include <string>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/facet.h"
 #include "sdk/statusbar.h"
-#include "skarnel/skarnel.h"
+
+#include "views/render/cull.h"
+#include "views/render/filaire.h"
+
+#include "shell/main.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/views/facet_scene.h"
-#include "views/render/filaire.h"
-#include "shell/main.h"
 
 namespace {
 

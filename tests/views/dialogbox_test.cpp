@@ -1,22 +1,23 @@
 // The help button of the program's dialogs: F1 in any of them asks the main
 // window for the help page, once, and a program without a main window is
 // left alone.
-#include "views/dialogbox.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "sdk/commandids.h"
 #include "model/metrics.h"
-#include "tests/model/dialog_script.h"
-#include "tests/support/headless_fixture.h"
+#include "sdk/commandids.h"
+
 #include "views/appwindow.h"
 #include "views/combinaisondlg.h"
+#include "views/dialogbox.h"
 #include "views/metricsdlg.h"
 #include "views/origindlg.h"
 #include "views/variabledlg.h"
 #include "views/vectordlg.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "views/draw.h"
-
 #include "model/layerwin.h"
+
+#include "views/draw.h"
+#include "views/pov.h"
+
 #include "shell/main.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scene.h"
-#include "views/pov.h"
 
 namespace {
 

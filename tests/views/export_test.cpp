@@ -1,33 +1,36 @@
 // The view saved as a BMP picture: framing at another size, the file's
 // headers, the size dialog's proportions, and the refusals.
-#include "views/export.h"
-
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/wingl.h"
+
+#include "skarnel/skarnel.h"
 
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
+
+#include "views/draw.h"
+#include "views/export.h"
+#include "views/grid.h"
+#include "views/paint.h"
+#include "views/pov.h"
+#include "views/render/opengl.h"
+
 #include "shell/main.h"
 #include "shell/prefs.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
-#include "platform/wingl.h"
-#include "views/draw.h"
-#include "views/render/opengl.h"
-#include "views/grid.h"
-#include "views/paint.h"
-#include "views/pov.h"
 
 namespace {
 

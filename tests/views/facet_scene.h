@@ -8,22 +8,26 @@
 #include <initializer_list>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/random.h"
-#include "views/render/visiblefacet.h"
 #include "sdk/velmora_model.h"
+
+#include "views/draw.h"
+#include "views/paint.h"
+#include "views/pov.h"
+#include "views/render/bsp.h"
+#include "views/render/peintre.h"
+#include "views/render/visiblefacet.h"
+
 #include "shell/prefs.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
-#include "views/render/bsp.h"
-#include "views/draw.h"
-#include "views/paint.h"
-#include "views/render/peintre.h"
-#include "views/pov.h"
 
 namespace vtest {
 

@@ -1,17 +1,20 @@
-#include "views/fourviews.h"
-
 #include <cstring>
 #include <string>
 
-#include "model/extrema.h"
-#include "shell/main.h"
 #include "skarnel/skarnel.h"
+
+#include "model/extrema.h"
+
+#include "views/draw.h"
+#include "views/fourviews.h"
+#include "views/render/opengl.h"
+
+#include "shell/main.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/needs.h"
 #include "tests/support/scene.h"
-#include "views/draw.h"
-#include "views/render/opengl.h"
 
 namespace {
 

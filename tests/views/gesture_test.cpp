@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "model/facetselect.h"
-#include "views/gesture.h"
 #include "model/object.h"
 #include "model/selection.h"
+
+#include "views/gesture.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -1,19 +1,22 @@
-#include "views/grid.h"
-
 #include <cfloat>
 #include <cmath>
 #include <limits>
 
+#include "platform/headless.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
-#include "platform/headless.h"
-#include "skarnel/skarnel.h"
+
+#include "views/draw.h"
+#include "views/grid.h"
+#include "views/pov.h"
+
 #include "tests/support/headless_fixture.h"
 #include "tests/support/kept.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
-#include "views/draw.h"
-#include "views/pov.h"
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include "model/object.h"
 #include "model/selection.h"
 #include "sdk/velmora_model.h"
-#include "tests/support/tool_fixture.h"
+
 #include "views/draw.h"
 #include "views/pick.h"
 #include "views/xor.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

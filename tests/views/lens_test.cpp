@@ -1,13 +1,13 @@
-#include "views/lens.h"
-
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
-
 #include "model/metrics.h"
+
+#include "views/lens.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/model/camera_fixture.h"
 #include "tests/model/dialog_script.h"

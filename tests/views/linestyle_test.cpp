@@ -1,24 +1,26 @@
-#include "views/linestyle.h"
-
 #include <vector>
+
+#include "skarnel/skarnel.h"
 
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "model/undo.h"
 #include "model/node.h"
+#include "model/undo.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
+
+#include "views/draw.h"
+#include "views/linestyle.h"
+#include "views/mydraw.h"
+#include "views/paint.h"
+#include "views/pov.h"
+#include "views/print.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
-#include "views/draw.h"
-#include "views/pov.h"
-#include "views/mydraw.h"
-#include "views/paint.h"
-#include "views/print.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // Dialog "Réglages métriques" and its calibrator: what they show of a
 // settings record, how they read it back, and the fields they refuse.
-#include "views/metricsdlg.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/headless.h"
+
+#include "views/metricsdlg.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 

@@ -3,22 +3,26 @@
 // the right-button menus.
 #include <vector>
 
-#include "sdk/commandids.h"
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/vector.h"
+#include "sdk/commandids.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/tool_fixture.h"
-#include "tools/interactive.h"
+
 #include "views/draw.h"
 #include "views/drawservices.h"
 #include "views/mouse.h"
 #include "views/pick.h"
 #include "views/pov.h"
+
+#include "tools/interactive.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

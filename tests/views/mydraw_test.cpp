@@ -1,15 +1,17 @@
-#include "views/mydraw.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/layer.h"
 #include "model/node.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/headless_fixture.h"
+
 #include "views/grid.h"
+#include "views/mydraw.h"
 #include "views/nodemarks.h"
+
+#include "tests/support/headless_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Node marks: the square with its white centre around the truncated screen
 // position, and no mark for hidden nodes or layers outside the view.
-#include "views/nodemarks.h"
-
 #include <gtest/gtest.h>
+
+#include "views/nodemarks.h"
 
 #include "tests/model/core_fixture.h"
 #include "tests/support/picture.h"

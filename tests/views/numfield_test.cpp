@@ -1,14 +1,16 @@
 // The number formatter and the numeric dialog fields.
-#include "views/numfield.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
+#include "platform/headless.h"
+
 #include "model/metrics.h"
 #include "model/variable.h"
-#include "platform/headless.h"
+
+#include "views/numfield.h"
+
 #include "tests/support/headless_fixture.h"
 
 namespace {

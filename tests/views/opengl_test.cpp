@@ -1,20 +1,22 @@
 // The OpenGL renderer drawing into memory bitmaps through Mesa: the picture,
 // the cached list, lights, edges, smoothing, normalisation, the clip plane,
 // and the settings dialog.
-#include "sdk/commandids.h"
-#include "views/render/opengl.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "model/facet.h"
 #include "platform/wingl.h"
+
+#include "model/facet.h"
+#include "sdk/commandids.h"
+
+#include "views/plan.h"
+#include "views/render/opengl.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/views/facet_scene.h"
-#include "views/plan.h"
 
 namespace {
 

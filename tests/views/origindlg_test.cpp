@@ -1,10 +1,10 @@
 // The new origin's dialog: the point it offers, the point typed, the centre
 // of the shown geometry chosen instead, and Cancel.
-#include "views/origindlg.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "views/origindlg.h"
 
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"

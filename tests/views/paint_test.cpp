@@ -1,21 +1,24 @@
-#include "views/paint.h"
-
 #include <algorithm>
 
-#include "model/extrema.h"
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
+#include "model/extrema.h"
 #include "model/layer.h"
 #include "model/object.h"
 #include "sdk/velmora_model.h"
-#include "shell/main.h"
-#include "skarnel/skarnel.h"
-#include "tests/support/headless_fixture.h"
-#include "tests/support/picture.h"
-#include "tests/support/scene.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/mydraw.h"
+#include "views/paint.h"
 #include "views/pov.h"
+
+#include "shell/main.h"
+
+#include "tests/support/headless_fixture.h"
+#include "tests/support/picture.h"
+#include "tests/support/scene.h"
 
 namespace {
 

@@ -1,21 +1,22 @@
-#include "views/pal.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "model/utils.h"
 #include "skarnel/skarnel.h"
+
+#include "model/utils.h"
+
+#include "views/appwindow.h"
+#include "views/pal.h"
+#include "views/pov.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/record_bytes.h"
-#include "views/appwindow.h"
-#include "views/pov.h"
 
 extern "C" int bBeep;
 

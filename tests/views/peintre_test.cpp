@@ -1,7 +1,8 @@
-#include "sdk/commandids.h"
-#include "views/render/peintre.h"
-
 #include <algorithm>
+
+#include "sdk/commandids.h"
+
+#include "views/render/peintre.h"
 
 #include "tests/views/facet_scene.h"
 
@@ -196,9 +197,10 @@ TEST_F(PeintreTest, AbandonedOrderingDropsTheList)
 
 }  // namespace
 
-#include "shell/main.h"
 #include "views/mydraw.h"
 #include "views/paint.h"
+
+#include "shell/main.h"
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include "model/selection.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
-#include "tests/support/tool_fixture.h"
+
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/pick.h"
 #include "views/pov.h"
+
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

@@ -1,20 +1,23 @@
-#include "views/plan.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/layer.h"
 #include "model/utils.h"
-#include "platform/headless.h"
-#include "skarnel/skarnel.h"
+
+#include "views/draw.h"
+#include "views/linestyle.h"
+#include "views/plan.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/scene.h"
-#include "views/draw.h"
-#include "views/linestyle.h"
 
 namespace {
 

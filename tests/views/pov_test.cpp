@@ -1,13 +1,10 @@
-#include "views/pov.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
-
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "model/extrema.h"
 #include "model/layer.h"
@@ -15,10 +12,13 @@
 #include "model/modelview.h"
 #include "model/node.h"
 #include "model/selection.h"
+
+#include "views/draw.h"
+#include "views/pov.h"
+
 #include "tests/model/boxes_shown.h"
 #include "tests/model/camera_fixture.h"
 #include "tests/support/record_bytes.h"
-#include "views/draw.h"
 
 namespace {
 

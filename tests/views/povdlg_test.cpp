@@ -1,22 +1,22 @@
-#include "views/povdlg.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
-#include "views/numfield.h"
 #include "model/toolstate.h"
+
+#include "views/draw.h"
+#include "views/numfield.h"
+#include "views/povdlg.h"
+
 #include "tests/model/camera_fixture.h"
 #include "tests/model/dialog_script.h"
-#include "views/draw.h"
 
 namespace {
 

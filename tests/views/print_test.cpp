@@ -1,35 +1,37 @@
 // Printing the view into the PDF printer: the grid of pages and the page
 // range, the scales, one layer per page set, the failures, the layout
 // preview with its drag, and the paper format dialog.
-#include "views/print.h"
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "skarnel/skarnel.h"
 
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/metrics.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
+
+#include "views/draw.h"
+#include "views/grid.h"
+#include "views/paint.h"
+#include "views/pov.h"
+#include "views/print.h"
+
 #include "shell/main.h"
 #include "shell/prefs.h"
-#include "skarnel/skarnel.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/needs.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene.h"
-#include "views/draw.h"
-#include "views/grid.h"
-#include "views/paint.h"
-#include "views/pov.h"
 
 namespace {
 

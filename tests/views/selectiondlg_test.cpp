@@ -1,21 +1,23 @@
 // The settings dialogs of the marks and the selection: what each shows, what
 // OK writes back and what Cancel leaves; the question before a tool's facets.
-#include "views/selectiondlg.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/winctrl.h"
 
 #include "model/facet.h"
 #include "model/facetmerge.h"
 #include "model/facetselect.h"
 #include "model/modelprefs.h"
 #include "model/selection.h"
-#include "platform/winctrl.h"
+
+#include "views/nodemarks.h"
+#include "views/selectiondlg.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/model/dialog_script.h"
 #include "tests/support/kept.h"
-#include "views/nodemarks.h"
 
 namespace {
 

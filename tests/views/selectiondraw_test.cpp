@@ -1,17 +1,18 @@
 // The selection on screen: node marks inverted with a frame about the
 // reference node, the facet marks, and the marks a region gesture inverts as
 // it goes; drawing twice always restores the picture.
-#include "views/selectiondraw.h"
-
 #include <gtest/gtest.h>
 
 #include "model/facet.h"
 #include "model/facetselect.h"
-#include "views/gesture.h"
 #include "model/selection.h"
+
+#include "views/draw.h"
+#include "views/gesture.h"
+#include "views/selectiondraw.h"
+
 #include "tests/model/core_fixture.h"
 #include "tests/support/picture.h"
-#include "views/draw.h"
 
 namespace {
 

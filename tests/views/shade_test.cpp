@@ -1,12 +1,12 @@
-#include "views/render/shade.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "model/extrema.h"
 #include "sdk/velmora_model.h"
+
 #include "views/pov.h"
+#include "views/render/shade.h"
 
 namespace {
 

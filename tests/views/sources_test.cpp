@@ -1,14 +1,16 @@
-#include "views/sources.h"
-
 #include <string>
 
 #include "platform/winctrl.h"
-#include "tests/model/dialog_script.h"
-#include "shell/main.h"
-#include "tests/model/camera_fixture.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
 #include "views/render/shade.h"
+#include "views/sources.h"
+
+#include "shell/main.h"
+
+#include "tests/model/camera_fixture.h"
+#include "tests/model/dialog_script.h"
 
 namespace {
 

@@ -1,19 +1,22 @@
-#include "views/stamp.h"
-
 #include <climits>
 #include <cmath>
 #include <vector>
+
+#include "platform/winctrl.h"
 
 #include "model/extrema.h"
 #include "model/layer.h"
 #include "model/modelview.h"
 #include "model/utils.h"
-#include "platform/winctrl.h"
-#include "shell/prefs.h"
-#include "tests/support/headless_fixture.h"
-#include "tests/support/scene.h"
+
 #include "views/draw.h"
 #include "views/pov.h"
+#include "views/stamp.h"
+
+#include "shell/prefs.h"
+
+#include "tests/support/headless_fixture.h"
+#include "tests/support/scene.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "views/stddlg.h"
-
 #include <cfloat>
 #include <cstring>
 #include <string>
 
 #include "skarnel/skarnel.h"
+
+#include "views/stddlg.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 

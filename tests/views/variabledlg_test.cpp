@@ -1,16 +1,18 @@
 // Dialog "Edition des Variables": adding, replacing and deleting under the
 // naming rules, values read as lengths, and Cancel giving the table back.
-#include "views/variabledlg.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 #include "model/metrics.h"
 #include "model/variable.h"
-#include "platform/headless.h"
+
+#include "views/variabledlg.h"
+
 #include "tests/model/dialog_script.h"
 #include "tests/support/headless_fixture.h"
 

@@ -1,13 +1,15 @@
 // The settings dialogs of the segment tools: the style put on the selected
 // segments, the sections' count and mode, and the constrained segment.
-#include "views/vectordlg.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "model/vector.h"
 #include "platform/headless.h"
+
+#include "model/vector.h"
+
+#include "views/vectordlg.h"
+
 #include "tests/model/core_fixture.h"
 
 namespace {

@@ -1,29 +1,33 @@
 // The background, grid and axis settings: each control of their dialogs
 // changes the drawing window as its reference picture shows, the grid sized to
 // the model, and the checks the grid dialog makes before it stores a grid.
-#include "views/viewsettings.h"
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "dimensions/brush.h"
+#include "skarnel/skarnel.h"
+
 #include "model/layer.h"
 #include "model/node.h"
-#include "views/numfield.h"
 #include "model/toolstate.h"
-#include "shell/main.h"
-#include "skarnel/skarnel.h"
-#include "tests/model/dialog_script.h"
-#include "tests/support/headless_fixture.h"
-#include "tests/support/picture.h"
-#include "tests/support/scene.h"
+
 #include "views/background.h"
 #include "views/draw.h"
 #include "views/grid.h"
 #include "views/mydraw.h"
+#include "views/numfield.h"
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/viewsettings.h"
+
+#include "dimensions/brush.h"
+
+#include "shell/main.h"
+
+#include "tests/model/dialog_script.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/picture.h"
+#include "tests/support/scene.h"
 
 namespace {
 

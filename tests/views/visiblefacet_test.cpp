@@ -1,13 +1,14 @@
-#include "sdk/commandids.h"
-#include "views/render/visiblefacet.h"
-
 #include <cmath>
 #include <vector>
 
 #include "model/facet.h"
-#include "tests/views/facet_scene.h"
+#include "sdk/commandids.h"
+
 #include "views/render/filaire.h"
 #include "views/render/shade.h"
+#include "views/render/visiblefacet.h"
+
+#include "tests/views/facet_scene.h"
 
 namespace {
 

@@ -9,11 +9,13 @@
 #include "model/selection.h"
 #include "model/vector.h"
 #include "sdk/velmora_model.h"
-#include "tests/support/picture.h"
-#include "tests/support/tool_fixture.h"
+
 #include "views/draw.h"
 #include "views/pick.h"
 #include "views/xor.h"
+
+#include "tests/support/picture.h"
+#include "tests/support/tool_fixture.h"
 
 namespace {
 

@@ -16,19 +16,21 @@
 #include <immintrin.h>
 #endif
 
-#include "model/alloc.h"
 #include "platform/largeblock.h"
+
+#include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
 #include "model/metrics.h"
+#include "model/modelprefs.h"
 #include "model/random.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
+
 #include "views/pov.h"
 #include "views/print.h"
 #include "views/render/shade.h"
-#include "model/modelprefs.h"
 
 uint8_t* pNodeSide = nullptr;
 int32_t* pFrontNodes = nullptr;

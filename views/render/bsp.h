@@ -7,8 +7,9 @@
 
 #include <stdint.h>
 
-#include "views/render/visiblefacet.h"
 #include "platform/windows.h"
+
+#include "views/render/visiblefacet.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/facet.h"
 #include "model/utils.h"
-#include "views/render/visiblefacet.h"
-#include "skarnel/skarnel.h"
+
 #include "views/appwindow.h"
+#include "views/render/visiblefacet.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 // the ones in front of them are dropped, so later repaints skip them.
 #pragma once
 
-#include "sdk/velmora_model.h"
 #include "platform/windows.h"
+
+#include "sdk/velmora_model.h"
 
 #ifdef __cplusplus
 extern "C" {

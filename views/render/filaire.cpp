@@ -4,9 +4,11 @@
 
 #include <iterator>
 
-#include "model/utils.h"
-#include "views/dialogbox.h"
 #include "platform/windows.h"
+
+#include "model/utils.h"
+
+#include "views/dialogbox.h"
 
 int iWireFacetFlags =
     WIREFACET_REAL_EDGES | WIREFACET_VIRTUAL_EDGES | WIREFACET_OPEN_CONTOURS | WIREFACET_BSP | WIREFACET_REVERSED;

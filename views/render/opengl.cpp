@@ -9,21 +9,24 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/wingl.h"
+
+#include "skarnel/skarnel.h"
+
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/facetedge.h"
 #include "model/geom.h"
 #include "model/layer.h"
 #include "model/utils.h"
+
+#include "views/appwindow.h"
+#include "views/commondialog.h"
 #include "views/dialogbox.h"
-#include "platform/wingl.h"
-#include "skarnel/skarnel.h"
 #include "views/draw.h"
+#include "views/linestyle.h"
 #include "views/plan.h"
 #include "views/pov.h"
-#include "views/commondialog.h"
-#include "views/appwindow.h"
-#include "views/linestyle.h"
 
 extern "C" {
 

@@ -17,19 +17,22 @@
 #define PEINTRE_WIDE_SCAN 1
 #endif
 
-#include "model/extrema.h"
 #include "platform/largeblock.h"
+
+#include "skarnel/skarnel.h"
+
+#include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "views/render/bsp.h"
-#include "views/render/filaire.h"
+
 #include "views/paint.h"
 #include "views/pov.h"
+#include "views/render/bsp.h"
+#include "views/render/filaire.h"
 #include "views/render/shade.h"
-#include "model/modelprefs.h"
 
 float* pDepthKeys = nullptr;
 float flOverlapTolerance = 0.004f;

@@ -7,6 +7,7 @@
 
 #include "model/extrema.h"
 #include "sdk/velmora_model.h"
+
 #include "views/pov.h"
 
 namespace {

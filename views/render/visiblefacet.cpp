@@ -10,20 +10,22 @@
 #include <cstring>
 #include <vector>
 
+#include "skarnel/skarnel.h"
+
 #include "model/alloc.h"
 #include "model/extrema.h"
 #include "model/facet.h"
 #include "model/layer.h"
+#include "model/modelprefs.h"
 #include "model/modelview.h"
 #include "model/utils.h"
 #include "sdk/velmora_model.h"
-#include "skarnel/skarnel.h"
-#include "views/render/bsp.h"
-#include "views/draw.h"
-#include "views/render/filaire.h"
+
 #include "views/appwindow.h"
+#include "views/draw.h"
 #include "views/pov.h"
-#include "model/modelprefs.h"
+#include "views/render/bsp.h"
+#include "views/render/filaire.h"
 
 namespace {
 

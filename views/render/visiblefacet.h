@@ -3,8 +3,9 @@
 // renderers, shaded, and painted farthest first by Facet_RenderList.
 #pragma once
 
-#include "model/visiblefacet.h"
 #include "platform/windows.h"
+
+#include "model/visiblefacet.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,13 +1,14 @@
 // The headless backend: a virtual screen in memory, input injected by tests,
 // and a test clock. When a message loop would wait, the test's idle hook runs;
 // without one the clock jumps to the next timer, so timers are deterministic.
+#include "platform/headless.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "platform/backend/backend.h"
 #include "platform/core/state.h"
-#include "platform/headless.h"
 
 namespace vplat {
 

@@ -1,10 +1,9 @@
 // Pictures as PNG files: pixels 0x00RRGGBB, and the headless screen, what
 // every visible top-level window shows, in z-order, as the screen's device
 // context composes it.
-#include <png.h>
-
 #include <csetjmp>
 #include <cstdio>
+#include <png.h>
 #include <vector>
 
 #include "platform/gdi/gdi_internal.h"

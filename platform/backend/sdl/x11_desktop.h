@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
