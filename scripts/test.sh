@@ -53,7 +53,10 @@ echo "every fuzz target ran ${fuzz_seconds} s without a fault"
 echo "== 2. Release (GCC) =="
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=OFF
 cmake --build build-release -j "$jobs"
-# The style and include checks read the sources only, and the display tests
-# (<name>_wm, <name>_bare) drive the program as a user does: they ran above.
-ctest --test-dir build-release -j "$jobs" --output-on-failure --timeout 1800 -LE each \
-      -E '^(code_style_[0-9]+|layer_includes)$|_(wm|bare)$'
+# The tests one by one (every name with a dot, Suite.Test: gtest's names,
+# which CTest finds when it runs and labels too late to filter by label) ran
+# above; here the whole programs and the checks of the build. The style and
+# include checks read the sources only, and the display tests (<name>_wm,
+# <name>_bare) drive the program as a user does: they ran above too.
+ctest --test-dir build-release -j "$jobs" --output-on-failure --timeout 1800 \
+      -E '[.]|^(code_style_[0-9]+|layer_includes)$|_(wm|bare)$'
