@@ -352,7 +352,7 @@ class CommandSweepTest : public RulesTest {
     {
         for (int i = 0;
              i < 6 && (bToolRunning || bFlag[XMODE_CAMERA] || bFlag[XMODE_ZOOM_WINDOW] || bFlag[XMODE_FRAMING]); i++) {
-            Command_Dispatch(hwndMain, 572, 0, 0, 1, 0);
+            Command_Dispatch(hwndMain, CMD_TOOL_ABANDON, 0, 0, 1, 0);
             Pump();
         }
         if (bFlag[XMODE_FOUR_VIEWS])
@@ -400,7 +400,7 @@ class CommandSweepTest : public RulesTest {
         const Seen before = Seen::Now(id);
         iOpened = 0;
         Choose(route, row, id);
-        if (id == 372)  // the order of the selection runs on screen until a click in the drawing window
+        if (id == CMD_SELECTION_ORDER)  // the order of the selection runs on screen until a click in the drawing window
             PostMessage(hwndDraw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
         Pump();
         const bool recorded = iUndoTop >= 0;
@@ -453,7 +453,7 @@ TEST_P(CommandSweepShard, EveryRowActsOrIsRefusedAsThisModelSays)
     Headless_SetIdleHook(CancelWhatOpens, nullptr);
     const int first = GetParam() * kRowsPerShard;
     for (int row = first; row < NB_FUNC && row < first + kRowsPerShard; row++)
-        if (aFunc[row].id != 504)  // quitting ends the program: below
+        if (aFunc[row].id != CMD_FILE_QUIT)  // quitting ends the program: below
             Sweep(row);
     Headless_SetIdleHook(nullptr, nullptr);
 }
@@ -481,7 +481,7 @@ TEST_F(CommandSweepTest, QuittingFromItsMenuEndsTheProgram)
 {
     BuildModel();
     bDocumentModified = 0;
-    PostMessage(hwndMain, WM_COMMAND, 504, 0);
+    PostMessage(hwndMain, WM_COMMAND, CMD_FILE_QUIT, 0);
     Pump();
     EXPECT_EQ(IsWindow(hwndMain) ? hwndMain : nullptr, nullptr);
 }

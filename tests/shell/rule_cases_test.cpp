@@ -66,7 +66,7 @@ TEST_F(RuleCasesTest, PreviousVersionOfAnUnsavedDocumentLeavesItEmptyAndOpensNot
         dialogs++;
         PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     }};
-    count.Run([&] { return Execute(500); });
+    count.Run([&] { return Execute(CMD_FILE_PREVIOUS_VERSION); });
     Headless_RunUntilIdle();
     EXPECT_EQ(dialogs, 0) << "no file was to be read again";
     for (int slot = LAYER_NB_INTERNAL; slot < LAYER_NB_INTERNAL + iNbLayer; slot++)
@@ -76,41 +76,41 @@ TEST_F(RuleCasesTest, PreviousVersionOfAnUnsavedDocumentLeavesItEmptyAndOpensNot
 
 TEST_F(RuleCasesTest, UndoWhileThePolygonToolHoldsPointsStepsTheToolBack)
 {
-    Execute(327);
-    ASSERT_NE(Tool_ScriptForCommand(408), nullptr);
-    Execute(408);
+    Execute(CMD_VIEW_TOP);
+    ASSERT_NE(Tool_ScriptForCommand(CMD_POLYGON_CREATE), nullptr);
+    Execute(CMD_POLYGON_CREATE);
     ASSERT_EQ(bToolRunning, 1);
-    EXPECT_EQ(Query(311), CMD_DISABLED) << "one point cannot be stepped back";
+    EXPECT_EQ(Query(CMD_UNDO), CMD_DISABLED) << "one point cannot be stepped back";
     Click(0, 0);
     Click(10, 0);
     Click(10, 10);
     const int points = iNbPickPoint;
     ASSERT_GE(points, 2);
     const int undoTop = iUndoTop;
-    EXPECT_EQ(Query(311), 0);
-    Execute(311);
+    EXPECT_EQ(Query(CMD_UNDO), 0);
+    Execute(CMD_UNDO);
     Headless_RunUntilIdle();
     EXPECT_EQ(iNbPickPoint, points - 1);
     EXPECT_EQ(bToolRunning, 1);
     EXPECT_EQ(iUndoTop, undoTop) << "the history is not touched";
-    Execute(572);
+    Execute(CMD_TOOL_ABANDON);
     Headless_RunUntilIdle();
 }
 
 TEST_F(RuleCasesTest, ZoomAddsToTheViewHistoryInOrthographicViewsOnly)
 {
-    Execute(334);
+    Execute(CMD_VIEW_PERSPECTIVE);
     Model_ResetViewHistory();
-    Execute(315);
+    Execute(CMD_ZOOM_IN);
     int beeps = Headless_BeepCount();
-    Execute(325);
+    Execute(CMD_VIEW_HISTORY_BACK);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1) << "a perspective zoom left a history entry";
-    Execute(327);
+    Execute(CMD_VIEW_TOP);
     const float zoom = pCurPov->flZoom;
-    Execute(315);
+    Execute(CMD_ZOOM_IN);
     EXPECT_NE(pCurPov->flZoom, zoom);
     beeps = Headless_BeepCount();
-    Execute(325);
+    Execute(CMD_VIEW_HISTORY_BACK);
     EXPECT_EQ(Headless_BeepCount(), beeps);
     EXPECT_FLOAT_EQ(pCurPov->flZoom, zoom);
 }
@@ -120,19 +120,19 @@ TEST_F(RuleCasesTest, InteractiveCameraWithBoxesShowsOnlyTheBoxesUntilLeft)
     MakeLayer(1, 3, 0);
     MakeLayer(2, 4, 0);
     bInteractiveBoxes = 1;
-    Execute(505);
+    Execute(CMD_LAYER_MODE_GROUP);
     const int first = iFirstLayer, last = iLastLayer, render = pCurPov->iRenderMode = 2;
-    EXPECT_EQ(Query(337), 0);
-    Execute(337);
+    EXPECT_EQ(Query(CMD_CAMERA_INTERACTIVE_MODE), 0);
+    Execute(CMD_CAMERA_INTERACTIVE_MODE);
     EXPECT_EQ(bFlag[XMODE_CAMERA], 1);
-    EXPECT_EQ(Query(337) & CMD_CHECKED, CMD_CHECKED);
+    EXPECT_EQ(Query(CMD_CAMERA_INTERACTIVE_MODE) & CMD_CHECKED, CMD_CHECKED);
     EXPECT_EQ(iFirstLayer, 0);
     EXPECT_EQ(iLastLayer, 0);
     EXPECT_EQ(iLayerMode, 506);
     EXPECT_EQ(pCurPov->iRenderMode, 0);
     EXPECT_EQ(pLayer[0]->iNbNode, 16) << "two boxes of eight corners";
     EXPECT_EQ(iLastShow, VIEW_PERSPECTIVE);
-    Execute(337);
+    Execute(CMD_CAMERA_INTERACTIVE_MODE);
     EXPECT_EQ(bFlag[XMODE_CAMERA], 0);
     EXPECT_EQ(iFirstLayer, first);
     EXPECT_EQ(iLastLayer, last);
@@ -141,10 +141,10 @@ TEST_F(RuleCasesTest, InteractiveCameraWithBoxesShowsOnlyTheBoxesUntilLeft)
     EXPECT_EQ(pLayer[0]->iNbNode, 0);
     // 524 does the same and tells the mouse the camera follows it.
     bInteractiveBoxes = 0;
-    Execute(524);
+    Execute(CMD_CAMERA_INTERACTIVE);
     EXPECT_EQ(bCameraInteractive, 1);
     EXPECT_EQ(iFirstLayer, first);
-    Execute(524);
+    Execute(CMD_CAMERA_INTERACTIVE);
     EXPECT_EQ(bCameraInteractive, 0);
     EXPECT_EQ(pCurPov->iRenderMode, render);
 }
@@ -188,7 +188,7 @@ TEST_F(RuleCasesTest, SplittingTheModelProposesTheBiggestObjectPlusOneUpTo16384)
             seen = coretest::ItemText(dlg, 301);
             PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
         }};
-        script.Run([&] { return Execute(684); });
+        script.Run([&] { return Execute(CMD_VENTILATE_MODEL); });
         EXPECT_EQ(seen, c.proposed);
         EXPECT_EQ(Layer_GetPtr(1), layer) << "cancelled, nothing was split";
         Layer_Delete(layer);
@@ -221,7 +221,7 @@ TEST_F(RuleCasesTest, NumericRotationTurnsAboutTheChosenAxisByTheReducedAngle)
             SetDlgItemText(dlg, 1458, "3");
             PostMessage(dlg, WM_COMMAND, IDOK, 0);
         }};
-        script.Run([&] { return Execute(674); });
+        script.Run([&] { return Execute(CMD_NUMERIC_ROTATION); });
         EXPECT_NEAR(layer->pNode[0].x, 5.0f, 1e-3f) << c.angle;
         EXPECT_NEAR(layer->pNode[0].y, c.y, 1e-3f) << c.angle;
         EXPECT_NEAR(layer->pNode[0].z, c.z, 1e-3f) << c.angle;
@@ -245,14 +245,14 @@ TEST_F(RuleCasesTest, NumericTransformsLeaveLockedLayersAlone)
         SetDlgItemText(dlg, 1451, "0");
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
     }};
-    script.Run([&] { return Execute(673); });
+    script.Run([&] { return Execute(CMD_NUMERIC_TRANSLATION); });
     EXPECT_FLOAT_EQ(open->pNode[0].x, 1.0f);
     EXPECT_FLOAT_EQ(locked->pNode[0].x, 0.0f);
     ASSERT_EQ(iUndoTop, undoTop + 1) << "the open layer alone is registered";
     EXPECT_EQ(pUndo[iUndoTop].iLayerNum, 1);
     // With only locked layers selected there is nothing to move.
     Selection_Free(open);
-    EXPECT_EQ(Query(673), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_NUMERIC_TRANSLATION), CMD_DISABLED);
 }
 
 TEST_F(RuleCasesTest, DimensionCommandsFollowThePaletteKindAndTheView)
@@ -301,16 +301,16 @@ TEST_F(RuleCasesTest, EntityKeysStepThroughTheCurrentLayerAndWrap)
     AddObject(layer, {0, 1});
     AddObject(layer, {2, 3});
     iSelectMode = SELECT_OBJECTS;
-    Execute(569);
-    Execute(569);
+    Execute(CMD_TOOL_NEXT);
+    Execute(CMD_TOOL_NEXT);
     EXPECT_EQ(layer->iNbSelection, 2);
     const int first = layer->pSelection[0];
-    Execute(569);
+    Execute(CMD_TOOL_NEXT);
     EXPECT_NE(layer->pSelection[0], first);
     layer->pObject[1].iType = 2;
     iSelectMode = SELECT_CURVES;
     for (int i = 0; i < 3; i++) {
-        Execute(570);
+        Execute(CMD_TOOL_PREVIOUS);
         EXPECT_EQ(layer->pSelection[0], 2) << "only the second object is a curve";
     }
     // An empty layer has nothing to step to.
@@ -318,7 +318,7 @@ TEST_F(RuleCasesTest, EntityKeysStepThroughTheCurrentLayerAndWrap)
     Layer_ChangeCur(empty, 0);
     iSelectMode = SELECT_NODES;
     const int beeps = Headless_BeepCount();
-    Execute(569);
+    Execute(CMD_TOOL_NEXT);
     EXPECT_EQ(Headless_BeepCount(), beeps + 1);
 }
 
@@ -356,7 +356,7 @@ TEST_F(RuleCasesTest, SelectionGesturesAndToolSettingsAreCheckedWhileOn)
     }
     // The contour selection works on nodes only.
     iSelectMode = SELECT_FACETS;
-    EXPECT_EQ(Query(663) & CMD_DISABLED, CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_SELECT_BY_OUTLINE) & CMD_DISABLED, CMD_DISABLED);
 }
 
 TEST_F(RuleCasesTest, BooleanOperationsNeedTwoObjectsWithinReach)
@@ -367,30 +367,30 @@ TEST_F(RuleCasesTest, BooleanOperationsNeedTwoObjectsWithinReach)
     AddObject(a, {0, 1});
     AddObject(b, {0, 1});
     bSelectInterLayer = 0;
-    EXPECT_EQ(Query(492) & CMD_DISABLED, CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_BOOLEAN_UNION) & CMD_DISABLED, CMD_DISABLED);
     bSelectInterLayer = 1;
-    EXPECT_EQ(Query(492) & CMD_DISABLED, 0);
+    EXPECT_EQ(Query(CMD_BOOLEAN_UNION) & CMD_DISABLED, 0);
     bSelectInterLayer = 0;
     AddObject(a, {2, 3});
-    EXPECT_EQ(Query(498) & CMD_DISABLED, 0);
+    EXPECT_EQ(Query(CMD_BOOLEAN_SYMMETRIC_DIFFERENCE) & CMD_DISABLED, 0);
 }
 
 TEST_F(RuleCasesTest, SurfaceMeasuresNeedASelection)
 {
     Layer* layer = MakeLayer(1, 4, 0);
     Layer_ChangeCur(layer, 0);
-    EXPECT_EQ(Query(480), CMD_DISABLED);
-    EXPECT_EQ(Query(481), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_MEASURE_PERIMETER), CMD_DISABLED);
+    EXPECT_EQ(Query(CMD_MEASURE_SURFACE), CMD_DISABLED);
     for (int i = 0; i < 4; i++)
         Selection_AddNode(layer, i, 0, 0, 1);
-    EXPECT_EQ(Query(480), 0);
-    EXPECT_EQ(Query(481), 0);
-    EXPECT_EQ(Execute(480), 0);
+    EXPECT_EQ(Query(CMD_MEASURE_PERIMETER), 0);
+    EXPECT_EQ(Query(CMD_MEASURE_SURFACE), 0);
+    EXPECT_EQ(Execute(CMD_MEASURE_PERIMETER), 0);
     // Outside the facet mode the facets are taken from the nodes for the
     // measure only.
     Facet_Add(layer, 0, 0, 4, 0, 1, 3, 2, nullptr, 0, 0);
     iSelectMode = SELECT_NODES;
-    EXPECT_EQ(Execute(481), 0);
+    EXPECT_EQ(Execute(CMD_MEASURE_SURFACE), 0);
     EXPECT_EQ(layer->iNbFacetSelection, 0) << "no facet selection is left behind";
 }
 
