@@ -221,6 +221,8 @@ int FirstAndWarmWriteRead()
     BlocSource src;
     BlocSource_Init(&src);
     std::vector<double> ms;
+    const size_t resident = Bench_ResidentBytes();
+    size_t fresh = 0;
     for (int round = 0; round < 4; round++) {
         const auto t0 = std::chrono::steady_clock::now();
         source->uFlags |= LAYER_BLOC_MARK;
@@ -233,9 +235,11 @@ int FirstAndWarmWriteRead()
         if (dest->iNbNode != kNodes || dest->iNbVector != kSegments || dest->iNbFacet != kFacets)
             return 1;
         Layer_HandleDispose(dest);
+        if (round == 0)
+            fresh = Bench_ResidentSince(resident);
     }
     std::sort(ms.begin() + 1, ms.end());
-    std::printf("%.3f %.3f\n", ms[0], ms[2]);
+    Bench_PrintFirstAndWarm(ms[0], ms[2], fresh);
     return 0;
 }
 

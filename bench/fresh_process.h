@@ -6,13 +6,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/headless.h"
 
 extern char** environ;
 
@@ -90,16 +95,67 @@ struct Bench_Child {
     }
 };
 
+// Bytes of this process in memory.
+inline size_t Bench_ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Bytes this process has taken into memory since it had `before`.
+inline size_t Bench_ResidentSince(size_t before)
+{
+    const size_t now = Bench_ResidentBytes();
+    return now > before ? now - before : 0;
+}
+
+// Milliseconds to write `bytes` into memory fresh from the system, mapped and
+// advised as the program's large blocks are: what the system charges a first
+// pass for the memory it takes, whatever the pass then does with it.
+inline double Bench_FreshFillMs(size_t bytes)
+{
+    if (bytes == 0)
+        return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return 0;
+    Platform_AdviseLargeBlock(block, bytes);
+    std::memset(block, 1, bytes);
+    benchmark::DoNotOptimize(block);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    munmap(block, bytes);
+    return ms;
+}
+
+// What a fresh process prints for Bench_FirstAndWarm: its first pass, the
+// median of the passes after it, and the time the memory the first pass took
+// from the system costs to write alone (measured last, so that it takes
+// pages of its own), in milliseconds.
+inline void Bench_PrintFirstAndWarm(double firstMs, double warmMs, size_t freshBytes)
+{
+    std::printf("%.3f %.3f %.3f %.1f\n", firstMs, warmMs, Bench_FreshFillMs(freshBytes),
+                double(freshBytes) / (1 << 20));
+}
+
 // Times the first pass of a fresh process started with `args` (this program
-// with a flag that makes it print "first warm" in milliseconds), and keeps
-// both, with their ratio, as counters.
+// with a flag that makes it do the passes and call Bench_PrintFirstAndWarm),
+// and keeps the figures as counters: the first pass, the warm one, their
+// ratio, the memory the first pass took fresh (fresh_mb) and what writing it
+// alone costs (fresh_ms), and the ratio to the warm pass of what the first
+// one costs beyond that (beyond_fresh_to_warm).
 inline void Bench_FirstAndWarm(benchmark::State& state, const std::vector<std::string>& args)
 {
-    double first = 0, warm = 0;
+    double first = 0, warm = 0, fresh = 0, freshMb = 0;
     for (auto _ : state) {
         Bench_Child child;
-        double f = 0, w = 0;
-        if (!child.Start(args, "") || std::sscanf(child.Line().c_str(), "%lf %lf", &f, &w) != 2) {
+        double f = 0, w = 0, z = 0, mb = 0;
+        if (!child.Start(args, "") || std::sscanf(child.Line().c_str(), "%lf %lf %lf %lf", &f, &w, &z, &mb) != 4) {
             child.Wait();
             state.SkipWithError("the fresh process gave no figures");
             return;
@@ -108,9 +164,14 @@ inline void Bench_FirstAndWarm(benchmark::State& state, const std::vector<std::s
         state.SetIterationTime(f / 1000);
         first += f;
         warm += w;
+        fresh += z;
+        freshMb += mb;
     }
     const double runs = double(state.iterations());
     state.counters["first_ms"] = first / runs;
     state.counters["warm_ms"] = warm / runs;
     state.counters["first_to_warm"] = warm > 0 ? first / warm : 0;
+    state.counters["fresh_mb"] = freshMb / runs;
+    state.counters["fresh_ms"] = fresh / runs;
+    state.counters["beyond_fresh_to_warm"] = warm > 0 ? (first - fresh) / warm : 0;
 }

@@ -175,13 +175,17 @@ int FirstAndWarmPasses(int mode, int n)
     QuadSceneCanvas canvas;
     using Clock = std::chrono::steady_clock;
     std::vector<double> ms;
+    const size_t resident = Bench_ResidentBytes();
+    size_t fresh = 0;
     for (int pass = 0; pass < 4; pass++) {
         const auto t0 = Clock::now();
         OnePass(mode, canvas, true);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (pass == 0)
+            fresh = Bench_ResidentSince(resident);
     }
     std::sort(ms.begin() + 1, ms.end());
-    std::printf("%.3f %.3f\n", ms[0], ms[2]);
+    Bench_PrintFirstAndWarm(ms[0], ms[2], fresh);
     return 0;
 }
 
