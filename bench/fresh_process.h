@@ -147,8 +147,9 @@ inline void Bench_PrintFirstAndWarm(double firstMs, double warmMs, size_t freshB
 // with a flag that makes it do the passes and call Bench_PrintFirstAndWarm),
 // and keeps the figures as counters: the first pass, the warm one, their
 // ratio, the memory the first pass took fresh (fresh_mb) and what writing it
-// alone costs (fresh_ms), and the ratio to the warm pass of what the first
-// one costs beyond that (beyond_fresh_to_warm).
+// alone costs (fresh_ms). On a virtual machine the last varies from run to
+// run with where the system finds the pages, as a first pass's share of it
+// does.
 inline void Bench_FirstAndWarm(benchmark::State& state, const std::vector<std::string>& args)
 {
     double first = 0, warm = 0, fresh = 0, freshMb = 0;
@@ -173,5 +174,4 @@ inline void Bench_FirstAndWarm(benchmark::State& state, const std::vector<std::s
     state.counters["first_to_warm"] = warm > 0 ? first / warm : 0;
     state.counters["fresh_mb"] = freshMb / runs;
     state.counters["fresh_ms"] = fresh / runs;
-    state.counters["beyond_fresh_to_warm"] = warm > 0 ? (first - fresh) / warm : 0;
 }
