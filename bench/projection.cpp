@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "model/extrema.h"
 #include "model/float4.h"
@@ -141,9 +142,49 @@ void BM_PlainTransformLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The memory the perspective side moves, without its arithmetic: every node
+// read and its screen point and flags written back, three floats a node
+// written to a block the size of the camera cache, and for every segment its
+// ends read and two points written to a block the size of the list of
+// points. What this takes beside the plain loop is the part of the
+// perspective side's time that no arithmetic can save.
+void BM_ProjectionTraffic(benchmark::State& state)
+{
+    Layer* layer = BuildScene((int)state.range(0));
+    Node* node = layer->pNode;
+    const Vector* vector = layer->pVector;
+    const int n = layer->iNbNode, segments = layer->iNbVector;
+    std::vector<float> cache(3 * (size_t)n), points(4 * (size_t)segments);
+    for (auto _ : state) {
+        float* c = cache.data();
+        for (int i = 0; i < n; i++, c += 3) {
+            const float x = node[i].x, y = node[i].y, z = node[i].z;
+            c[0] = x;
+            c[1] = y;
+            c[2] = z;
+            node[i].sx = x;
+            node[i].sy = y;
+            node[i].uFlags ^= NODE_HIDDEN;
+        }
+        float* p = points.data();
+        for (int k = 0; k < segments; k++, p += 4) {
+            const Node& a = node[vector[k].a];
+            const Node& b = node[vector[k].b];
+            p[0] = a.sx;
+            p[1] = a.sy;
+            p[2] = b.sx;
+            p[3] = b.sy;
+        }
+        benchmark::DoNotOptimize(points.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainTransformLoop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectionTraffic)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllOrthographic)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllPerspective)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectAllPerspectiveAvx2)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
