@@ -768,6 +768,17 @@ void WalkSegments(const Layer* layer, PartlyOutBatches& batches, float* out, Wal
 
 #if defined(__x86_64__) || defined(__i386__)
 
+// The walk follows the projection a slice of nodes at a time, so the
+// processor sees its reads of the segments as short runs and fetches each
+// run's first lines only when they are asked for. The vector loops ask for
+// the segments 2 KB ahead of them, as many lines a step as the step reads.
+[[gnu::always_inline]] inline void PrefetchSegments(const Vector* at, int lines)
+{
+    const char* ahead = reinterpret_cast<const char*>(at) + 2048;
+    for (int k = 0; k < lines; k++)
+        __builtin_prefetch(ahead + 64 * k, 0, 3);
+}
+
 // For each mask of eight lanes, the lanes set, in order, one a byte: what
 // packs the lanes a mask keeps at the start of a vector.
 struct PackTable {
@@ -825,6 +836,7 @@ FLOAT4_WIDE_TARGET inline void PackStore(int* to, __m256i v, int mask)
     // The gathers index nodes by 32-bit offsets.
     const int stop = nbNode <= INT32_MAX / 6 ? nbVector : 0;
     for (; i + 8 <= stop; i += 8) {
+        PrefetchSegments(vector + i, 2);
         // Before the step rather than after it: the walk one at a time may
         // have left a batch nearly full.
         if (nbOneOut > PartlyOut::kSize - 8 || nbBothOut > PartlyOut::kSize - 8) {
@@ -950,6 +962,7 @@ FLOAT4_WIDER_TARGET void WalkSegmentsWider(const Layer* layer, PartlyOutBatches&
     const __m512i steps = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     int i = s.i;
     for (; i + 16 <= nbVector; i += 16) {
+        PrefetchSegments(vector + i, 3);
         if (nbOneOut > PartlyOut::kSize - 16 || nbBothOut > PartlyOut::kSize - 16) {
             count = batches.Flush(nbOneOut, nbBothOut, count);
             nbOneOut = nbBothOut = 0;
