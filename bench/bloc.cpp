@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -210,7 +209,7 @@ void BM_UndoMemcpy(benchmark::State& state)
 }
 
 // In a fresh process: the model built, then a write and read back, first
-// and three more; the first and the median of the others in milliseconds.
+// and three more (Bench_RunFirstAndWarm).
 int FirstAndWarmWriteRead()
 {
     Platform_Init("headless");
@@ -220,27 +219,19 @@ int FirstAndWarmWriteRead()
     Layer* dest = Layer_Create(1, 0);
     BlocSource src;
     BlocSource_Init(&src);
-    std::vector<double> ms;
-    const size_t resident = Bench_ResidentBytes();
-    size_t fresh = 0;
-    for (int round = 0; round < 4; round++) {
+    return Bench_RunFirstAndWarm([&] {
         const auto t0 = std::chrono::steady_clock::now();
         source->uFlags |= LAYER_BLOC_MARK;
         void* bloc = nullptr;
         Model_LayerToBloc(&bloc, 0, INVALID_HANDLE_VALUE, nullptr, 0);
         src.pMemory = bloc;
         Model_BlocToLayer(&src, kIntoLayerOne, 1);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         Model_FreeBloc(bloc);
-        if (dest->iNbNode != kNodes || dest->iNbVector != kSegments || dest->iNbFacet != kFacets)
-            return 1;
+        const bool whole = dest->iNbNode == kNodes && dest->iNbVector == kSegments && dest->iNbFacet == kFacets;
         Layer_HandleDispose(dest);
-        if (round == 0)
-            fresh = Bench_ResidentSince(resident);
-    }
-    std::sort(ms.begin() + 1, ms.end());
-    Bench_PrintFirstAndWarm(ms[0], ms[2], fresh);
-    return 0;
+        return whole ? ms : -1.0;
+    });
 }
 
 // What a user meets the first time a session copies or saves: the write and

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -133,18 +134,32 @@ inline double Bench_FreshFillMs(size_t bytes)
     return ms;
 }
 
-// What a fresh process prints for Bench_FirstAndWarm: its first pass, the
-// median of the passes after it, and the time the memory the first pass took
-// from the system costs to write alone (measured last, so that it takes
-// pages of its own), in milliseconds.
-inline void Bench_PrintFirstAndWarm(double firstMs, double warmMs, size_t freshBytes)
+// What the fresh process started by Bench_FirstAndWarm does: four passes,
+// each returning the milliseconds it timed (negative when it went wrong),
+// then one line for the parent: the first pass, the median of the three after
+// it, what writing the memory the first pass took from the system costs alone
+// (measured last, so that it takes pages of its own) and that memory in MB.
+// Returns the process's exit status.
+template <class Pass> int Bench_RunFirstAndWarm(Pass pass)
 {
-    std::printf("%.3f %.3f %.3f %.1f\n", firstMs, warmMs, Bench_FreshFillMs(freshBytes),
-                double(freshBytes) / (1 << 20));
+    const size_t resident = Bench_ResidentBytes();
+    size_t fresh = 0;
+    std::vector<double> ms;
+    for (int k = 0; k < 4; k++) {
+        const double t = pass();
+        if (t < 0)
+            return 1;
+        ms.push_back(t);
+        if (k == 0)
+            fresh = Bench_ResidentSince(resident);
+    }
+    std::sort(ms.begin() + 1, ms.end());
+    std::printf("%.3f %.3f %.3f %.1f\n", ms[0], ms[2], Bench_FreshFillMs(fresh), double(fresh) / (1 << 20));
+    return 0;
 }
 
 // Times the first pass of a fresh process started with `args` (this program
-// with a flag that makes it do the passes and call Bench_PrintFirstAndWarm),
+// with a flag that makes it call Bench_RunFirstAndWarm),
 // and keeps the figures as counters: the first pass, the warm one, their
 // ratio, the memory the first pass took fresh (fresh_mb) and what writing it
 // alone costs (fresh_ms). On a virtual machine the last varies from run to

@@ -166,27 +166,18 @@ void BM_Llvmpipe(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// In a fresh process: the first pass over a scene, then the median of three
-// more, in milliseconds on one line.
+// In a fresh process: the first pass over a scene, then three more
+// (Bench_RunFirstAndWarm).
 int FirstAndWarmPasses(int mode, int n)
 {
     Scene(n);
     povPers.iRenderMode = mode;
     QuadSceneCanvas canvas;
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ms;
-    const size_t resident = Bench_ResidentBytes();
-    size_t fresh = 0;
-    for (int pass = 0; pass < 4; pass++) {
-        const auto t0 = Clock::now();
+    return Bench_RunFirstAndWarm([&] {
+        const auto t0 = std::chrono::steady_clock::now();
         OnePass(mode, canvas, true);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (pass == 0)
-            fresh = Bench_ResidentSince(resident);
-    }
-    std::sort(ms.begin() + 1, ms.end());
-    Bench_PrintFirstAndWarm(ms[0], ms[2], fresh);
-    return 0;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    });
 }
 
 // What a user meets on showing a model: the first pass of a fresh process,

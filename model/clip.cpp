@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -772,11 +773,12 @@ void WalkSegments(const Layer* layer, PartlyOutBatches& batches, float* out, Wal
 // processor sees its reads of the segments as short runs and fetches each
 // run's first lines only when they are asked for. The vector loops ask for
 // the segments 2 KB ahead of them, as many lines a step as the step reads.
+// The address may lie past the end of the segments: a prefetch never faults.
 [[gnu::always_inline]] inline void PrefetchSegments(const Vector* at, int lines)
 {
-    const char* ahead = reinterpret_cast<const char*>(at) + 2048;
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(at) + 2048;
     for (int k = 0; k < lines; k++)
-        __builtin_prefetch(ahead + 64 * k, 0, 3);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64 * uintptr_t(k)), 0, 3);
 }
 
 // For each mask of eight lanes, the lanes set, in order, one a byte: what

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/wingl.h"
@@ -64,8 +65,7 @@ struct Lights {
 // OpenGL frame, with the lights it is given then: those the last
 // OpenGL_SetLights call would have set in it.
 bool windowContextOwed = false;
-bool owedLightsSet = false;
-Lights owedLights{};
+std::optional<Lights> owedLights;
 
 PIXELFORMATDESCRIPTOR Descriptor(int kind)
 {
@@ -380,8 +380,8 @@ void MakeOwedWindowContext()
     HDC dc = GetDC(hwndDraw);
     const bool made = OpenGL_CreateContext(dc, OPENGL_KIND_WINDOW);
     ReleaseDC(hwndDraw, dc);
-    if (made && owedLightsSet)
-        ApplyLights(owedLights);
+    if (made && owedLights)
+        ApplyLights(*owedLights);
 }
 
 }  // namespace
@@ -476,10 +476,8 @@ void OpenGL_SetLights(void)
     if (!pCurPov)
         return;
     if (!wglGetCurrentContext()) {
-        if (windowContextOwed) {
+        if (windowContextOwed)
             owedLights = LightsOfPov(*pCurPov);
-            owedLightsSet = true;
-        }
         return;
     }
     ApplyLights(LightsOfPov(*pCurPov));
@@ -488,11 +486,9 @@ void OpenGL_SetLights(void)
 void OpenGL_LeaveWindowContextToFirstFrame(int leave)
 {
     windowContextOwed = leave != 0;
-    owedLightsSet = false;
-    if (windowContextOwed && pCurPov) {
+    owedLights.reset();
+    if (windowContextOwed && pCurPov)
         owedLights = LightsOfPov(*pCurPov);
-        owedLightsSet = true;
-    }
 }
 
 void OpenGL_Render(const RECT* update, const RECT* view)
