@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libx11-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libpng-dev zlib1g-dev libcairo2-dev
-  xvfb xauth xdotool poppler-utils openbox libxtst-dev
+  xvfb xauth xdotool poppler-utils openbox icewm wmctrl libxtst-dev
   # Comparison libraries of the benchmarks only; nothing the program ships
   # links them, and a benchmark runs without its comparison when one is absent.
   libcgal-dev libmeshoptimizer-dev
