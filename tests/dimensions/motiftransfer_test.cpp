@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,22 @@ class TransferTest : public dimtest::DimTest {
         return out;
     }
     Layer* Square() { return LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}); }
+    // Positions of parallel lines (or of dashes along one line) `spacing`
+    // apart across low..high: each once, none missing between them or at
+    // either end. This holds their count to what fits across.
+    static void ExpectEvenlySpaced(std::vector<float> at, float spacing, float low, float high)
+    {
+        ASSERT_FALSE(at.empty());
+        std::sort(at.begin(), at.end());
+        EXPECT_LT(at.front() - low, spacing) << "one missing first, before " << at.front();
+        EXPECT_LT(high - at.back(), spacing) << "one missing last, after " << at.back();
+        for (size_t i = 1; i < at.size(); i++)
+            EXPECT_NEAR(at[i] - at[i - 1], spacing, 0.02f) << "between " << at[i - 1] << " and " << at[i];
+    }
 };
+
+// Hundredths of a millimetre on paper, in model units here.
+float Paper(float hundredths) { return hundredths * 96.0f * COTATION_INCH_PER_UNIT; }
 
 TEST_F(TransferTest, DefaultHatchBecomesLinesThreeMillimetresApartInOneObject)
 {
@@ -64,11 +80,9 @@ TEST_F(TransferTest, DefaultHatchBecomesLinesThreeMillimetresApartInOneObject)
             EXPECT_LE(std::fabs(c), 50.05f);
         across.push_back((s[1] - s[0]) / std::sqrt(2.0f));
     }
-    std::sort(across.begin(), across.end());
-    // 300 hundredths of a millimetre at 96 dpi, one pixel a model unit.
-    const float step = 300.0f * 96.0f * COTATION_INCH_PER_UNIT;
-    for (size_t i = 1; i < across.size(); i++)
-        EXPECT_NEAR(across[i] - across[i - 1], step, 0.02f);
+    // Two families 600 hundredths of a millimetre apart, the second half way
+    // between the first's lines: one line every 300 across the diagonal.
+    ExpectEvenlySpaced(across, Paper(300), -50 * std::sqrt(2.0f), 50 * std::sqrt(2.0f));
 
     // Converting again adds the same lines again.
     const int segments = l->iNbVector;
@@ -94,8 +108,16 @@ TEST_F(TransferTest, FamiliesBelowAMillimetreGiveNothingAndTheCommandGoesOn)
     Cotation_AddToSelection(l, 1, 0, 0);
     Motif_TransferToModel();
     ASSERT_EQ(l->iNbObject, 1);  // only the second hatch made one
-    for (const auto& s : Segments(l, 0))
-        EXPECT_NEAR(s[1], s[3], 0.01f);  // its level family alone
+    // Its level family alone: one segment per line across the square.
+    const auto segs = Segments(l, 0);
+    std::vector<float> levels;
+    for (const auto& s : segs)
+        levels.push_back(s[1]);
+    ExpectEvenlySpaced(levels, Paper(600), -50, 50);
+    for (const auto& s : segs) {
+        EXPECT_NEAR(s[1], s[3], 0.01f);
+        EXPECT_NEAR(s[2] - s[0], 100.0f, 0.1f);
+    }
 }
 
 TEST_F(TransferTest, ConcaveOutlineGivesTwoSpansPerLineThroughItsNotch)
@@ -111,9 +133,15 @@ TEST_F(TransferTest, ConcaveOutlineGivesTwoSpansPerLineThroughItsNotch)
     Cotation_CDSFree(&hatch);
     Cotation_AddToSelection(l, 0, 0, 0);
     Motif_TransferToModel();
+    // Every line across the U, one span each below the notch and two
+    // through it.
+    const auto segs = Segments(l, 0);
+    std::vector<float> levels;
     int upper = 0, lower = 0;
-    for (const auto& s : Segments(l, 0)) {
+    for (const auto& s : segs) {
         const float y = s[1];
+        if (levels.empty() || levels.back() != y)
+            levels.push_back(y);
         if (y > 0.5f) {
             upper++;
             // Each span within one prong, never across the notch.
@@ -124,9 +152,12 @@ TEST_F(TransferTest, ConcaveOutlineGivesTwoSpansPerLineThroughItsNotch)
             EXPECT_NEAR(s[2] - s[0], 100.0f, 0.1f);
         }
     }
-    EXPECT_GT(upper, 0);
-    EXPECT_EQ(upper % 2, 0);
-    EXPECT_GT(lower, 0);
+    ExpectEvenlySpaced(levels, Paper(600), -50, 50);
+    const auto above = std::count_if(levels.begin(), levels.end(), [](float y) { return y > 0.5f; });
+    EXPECT_GT(above, 0);
+    EXPECT_EQ(upper, 2 * above);
+    EXPECT_EQ(lower, int(levels.size()) - above);
+    EXPECT_EQ(segs.size(), size_t(upper + lower));
 }
 
 TEST_F(TransferTest, PatternFillsFollowTheirDashesAndScale)
@@ -166,9 +197,20 @@ TEST_F(TransferTest, PatternFillsFollowTheirDashesAndScale)
 
     ASSERT_EQ(l->iNbObject, 1);
     EXPECT_STREQ(l->pObject[0].szName, "FILL");
-    const float dash = 500.0f * 96.0f * COTATION_INCH_PER_UNIT;
+    const float dash = Paper(500);
     const auto segs = Segments(l, 0);
-    ASSERT_FALSE(segs.empty());
+    // Lines 10 mm apart across the square, on each one dash every 10 mm
+    // along it.
+    std::map<float, std::vector<float>> lines;
+    for (const auto& s : segs)
+        lines[s[1]].push_back(s[0]);
+    std::vector<float> levels;
+    for (const auto& [y, starts] : lines) {
+        levels.push_back(y);
+        SCOPED_TRACE(y);
+        ExpectEvenlySpaced(starts, Paper(1000), -50, 50);
+    }
+    ExpectEvenlySpaced(levels, Paper(1000), -50, 50);
     for (const auto& s : segs) {
         EXPECT_NEAR(s[1], s[3], 0.01f);
         EXPECT_LE(s[2] - s[0], dash + 0.05f);  // no dash longer than the pattern's

@@ -238,10 +238,13 @@ TEST_F(SelTransformTest, OrientationWithoutThePluginChangesNothing)
     Add(l, 0, 1, 0);
     Facet_Add(l, 1, 3, 3, 0, 1, 2, NODE_NONE, nullptr, 0, 0);
     Select(l, {0, 1, 2});
-    for (int command : {CMD_ORIENT_NORMALS, CMD_OBJECT_CHECK, CMD_OBJECT_CLEAN})
+    for (int command : {CMD_ORIENT_NORMALS, CMD_OBJECT_CHECK, CMD_OBJECT_CLEAN}) {
+        SCOPED_TRACE(command);
         Selection_OrientMat(command);
-    EXPECT_EQ(l->iNbFacet, 1);
-    EXPECT_EQ(l->pFacet[0].iNode[1] & int(FACET_NODE_MASK), 1);
+        ASSERT_EQ(l->iNbFacet, 1);
+        // A reversed triangle keeps its count and its middle vertex.
+        EXPECT_EQ(NodeCycle(l, 0), (std::vector<int>{0, 1, 2})) << "the winding is kept";
+    }
 }
 
 }  // namespace

@@ -83,8 +83,10 @@ struct Block {
     uint32_t backColour = 30;
     int lineWidth = 1;
     bool terminated = true;
+    uint32_t textLengthExtra = 0;
     uint32_t objectLengthExtra = 0;
     uint32_t facetDataExtra = 0;
+    uint32_t dimensionLengthExtra = 0;
     uint32_t lengthExtra = 0;  // added to the block length
 
     int LinkCount() const
@@ -125,7 +127,7 @@ struct Block {
                 body.U16(i < links.size() ? links[i][static_cast<size_t>(j)] : kNone);
         body.U16(static_cast<unsigned>(texts.size()));
         for (const std::string& t : texts) {
-            body.U16(static_cast<unsigned>(t.size()));
+            body.U16(static_cast<unsigned>(t.size()) + textLengthExtra);
             body.b += t;
         }
         body.U16(static_cast<unsigned>(curves.size()));
@@ -164,7 +166,7 @@ struct Block {
         }
         body.U16(static_cast<unsigned>(dimensions.size()));
         for (const std::string& d : dimensions) {
-            body.U16(static_cast<unsigned>(d.size()));
+            body.U16(static_cast<unsigned>(d.size()) + dimensionLengthExtra);
             body.b += d;
         }
         if (terminated)

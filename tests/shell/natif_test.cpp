@@ -403,6 +403,42 @@ TEST_F(NatifTest, SaveOpenSaveGivesTheSameBytes)
     EXPECT_EQ((std::vector<std::string>{"first.vmw", "second.vmw"}), Files()) << "no temporary file stays";
 }
 
+// Every length unit, feet and inches among them, comes back from a save as
+// it was, and the coordinates come back in it unconverted.
+TEST_F(NatifTest, ADocumentReopensInTheUnitItWasSavedIn)
+{
+    struct KeepUnit {
+        const int code = iWorldUnitCode;
+        ~KeepUnit()
+        {
+            iWorldUnitCode = code;
+            Metrics_CalculGlobales();
+        }
+    } keep;
+    const std::string path = Path("unit.vmw");
+    for (int unit = UNIT_MM; unit <= UNIT_FOOT; unit++) {
+        SCOPED_TRACE(szWorldUnit[unit]);
+        File_New();
+        AddLayer(0, {{1.5f, -2.0f, 3.25f}});
+        iWorldUnitCode = unit;
+        Metrics_CalculGlobales();
+        ASSERT_EQ(1, Natif_Write(path.c_str(), 0));
+
+        File_New();
+        iWorldUnitCode = unit == UNIT_CM ? UNIT_M : UNIT_CM;
+        Metrics_CalculGlobales();
+        ASSERT_EQ(1, Natif_Read(path.c_str()));
+        EXPECT_STREQ(szWorldUnit[unit], szWorldUnit[iWorldUnitCode]);
+        EXPECT_EQ(Metrics_CalculCurrentModelUnitToCm(unit), flCurrentModelUnitToCm);
+        const Layer* layer = Layer_GetPtr(0);
+        ASSERT_NE(nullptr, layer);
+        ASSERT_EQ(1, layer->iNbNode);
+        EXPECT_EQ(1.5f, layer->pNode[0].x);
+        EXPECT_EQ(-2.0f, layer->pNode[0].y);
+        EXPECT_EQ(3.25f, layer->pNode[0].z);
+    }
+}
+
 TEST_F(NatifTest, AFailedSaveLeavesThePreviousFile)
 {
     const std::string path = Path("plan.vmw");

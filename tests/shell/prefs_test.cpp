@@ -303,35 +303,51 @@ TEST_F(PrefsTest, TheListsBesideTheSettings)
     EXPECT_EQ(2, iCurClicView);
 }
 
+// Each set of values is written, every setting then goes back to its
+// default and takes the other set's value before the read: a setting that is
+// not written, or not read, keeps the other value. The two sets hold both
+// values of "start maximised".
 TEST_F(PrefsTest, WrittenSettingsComeBack)
 {
-    Pov camera = povPers;
-    camera.flAzimuth = 33;
-    camera.flDistance = 250;
-    povPers = camera;
-    iPrecision = 3;
-    flGridOrigin[2] = -4.5f;
-    iAxisColour[0] = 9;
-    bStartMaximised = 0;
-    dFacetMergeTolerance = 1e-6;
-    std::snprintf(szBrowserCommand, sizeof szBrowserCommand, "firefox");
-    Prefs_Write(nullptr);
+    struct Values {
+        float azimuth, distance;
+        int precision;
+        float gridOrigin;
+        int axisColour;
+        int maximised;
+        double mergeTolerance;
+        const char* browser;
+    };
+    const Values sets[] = {{33, 250, 3, -4.5f, 9, 0, 1e-6, "firefox"}, {71, 80, 5, 2.25f, 4, 1, 1e-4, "chromium"}};
+    auto put = [](const Values& v) {
+        povPers.flAzimuth = v.azimuth;
+        povPers.flDistance = v.distance;
+        iPrecision = v.precision;
+        flGridOrigin[2] = v.gridOrigin;
+        iAxisColour[0] = v.axisColour;
+        bStartMaximised = v.maximised;
+        dFacetMergeTolerance = v.mergeTolerance;
+        std::snprintf(szBrowserCommand, sizeof szBrowserCommand, "%s", v.browser);
+    };
+    for (int written = 0; written < 2; written++) {
+        const Values& w = sets[written];
+        SCOPED_TRACE(w.maximised ? "start maximised" : "start in a window");
+        Registry_UseStore(Path("store" + std::to_string(written) + ".reg").c_str());
+        put(w);
+        Prefs_Write(nullptr);
 
-    Pov_SetDefaults(&povPers);
-    iPrecision = 8;
-    flGridOrigin[2] = 0;
-    iAxisColour[0] = 2;
-    dFacetMergeTolerance = 1e-9;
-    szBrowserCommand[0] = 0;
-    Prefs_Read();
-    EXPECT_EQ(33.0f, povPers.flAzimuth);
-    EXPECT_EQ(250.0f, povPers.flDistance);
-    EXPECT_EQ(3, iPrecision);
-    EXPECT_EQ(-4.5f, flGridOrigin[2]);
-    EXPECT_EQ(9, iAxisColour[0]);
-    EXPECT_EQ(0, bStartMaximised);
-    EXPECT_EQ(1e-6, dFacetMergeTolerance);
-    EXPECT_STREQ("firefox", szBrowserCommand);
+        Prefs_SetDefaults();
+        put(sets[1 - written]);
+        Prefs_Read();
+        EXPECT_EQ(w.azimuth, povPers.flAzimuth);
+        EXPECT_EQ(w.distance, povPers.flDistance);
+        EXPECT_EQ(w.precision, iPrecision);
+        EXPECT_EQ(w.gridOrigin, flGridOrigin[2]);
+        EXPECT_EQ(w.axisColour, iAxisColour[0]);
+        EXPECT_EQ(w.maximised, bStartMaximised);
+        EXPECT_EQ(w.mergeTolerance, dFacetMergeTolerance);
+        EXPECT_STREQ(w.browser, szBrowserCommand);
+    }
 }
 
 // ---- the dialog ------------------------------------------------------------------------------

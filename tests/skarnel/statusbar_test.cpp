@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/skarnel/host.h"
 #include "tests/support/picture.h"
@@ -115,6 +116,62 @@ TEST_F(StatusBar, AGaugeFillsInProportionToItsPosition)
     EXPECT_EQ(gaugePixels(), w - 5);
     SendMessage(bar, XSB_SETGAUGEPOS, 1, MAKELPARAM(50, 1));
     EXPECT_EQ(gaugePixels(), (50 * (w - 5) + 50) / 100);
+}
+
+// Left edges of the sunken panes: the column of their left strip, grey from
+// the top strip down to the bottom one.
+std::vector<int> sunkenPaneStarts(const vtest::Picture& p)
+{
+    std::vector<int> starts;
+    for (int x = 1; x < p.width; ++x) {
+        bool strip = true;
+        for (int y = 1; y <= p.height - 2 && strip; ++y)
+            strip = p.at(x, y) == 0x808080;
+        if (strip)
+            starts.push_back(x - 1);
+    }
+    return starts;
+}
+
+// Width of a text in the status font, "MS Sans Serif" at 10 points.
+int statusTextWidth(const char* text)
+{
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFont(-MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
+                            0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{0, 0};
+    GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return size.cx;
+}
+
+// A pane whose width follows its text is its text's width and 6 wide, from
+// its first text on, and grows and shrinks with every new one; the pane after
+// it moves along.
+TEST_F(StatusBar, ASelfSizingPaneFollowsTheLengthOfItsText)
+{
+    DestroyWindow(bar);
+    XStatusPane own[3] = {{1, 100, 0, 0, "Pr\xEAt", 0}, {2, 10, 1 | 8, 0, "12", 0}, {3, 60, 1, 0, "cm", 0}};
+    XStatusBarInfo info{1, 1201, 3, own};
+    bar = XStatusBar_Create(&info);
+    ASSERT_TRUE(bar);
+    paintAt(402);
+    for (const char* text : {"", "12 345 678 noeuds s\xE9lectionn\xE9s", "7", "12 345 678 noeuds s\xE9lectionn\xE9s"}) {
+        SCOPED_TRACE(text);
+        if (*text)
+            SendMessage(bar, XSB_SETTEXT, 2, reinterpret_cast<LPARAM>(text));
+        Headless_RunUntilIdle();
+        HDC dc = GetDC(bar);
+        const std::vector<int> starts = sunkenPaneStarts(vtest::captureDC(dc));
+        ReleaseDC(bar, dc);
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_EQ(starts[0], 100);
+        EXPECT_EQ(starts[1] - starts[0], statusTextWidth(*text ? text : "12") + 6)
+            << "the width of pane 2, which follows its text";
+    }
 }
 
 TEST_F(StatusBar, TheClockShowsHoursAndMinutes)

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "sdk/commandids.h"
 
@@ -290,9 +294,159 @@ uint64_t ListDigest(const std::vector<VisibleFacet>& list, int* fragments)
     return h;
 }
 
+// A list entry as the viewer sees it: its polygon on screen and the view
+// depth of its corners.
+struct Seen {
+    std::vector<float> x, y;                 // screen
+    std::vector<std::array<float, 3>> view;  // view frame, the eye at the origin, depth along z
+    float normal[3] = {0, 0, 0}, d = 0;      // the plane the ordering works with
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+Seen SeenOf(const VisibleFacet& e)
+{
+    const Facet& f = e.pLayer->pFacet[e.iFacet];
+    const int32_t* refs = Facet_GetNodesConst(&f);
+    Seen s;
+    for (int i = 0; i < Facet_GetNbNode(&f); i++) {
+        const int node = Facet_RefNode(refs[i]);
+        s.x.push_back(e.pLayer->pNode[node].sx);
+        s.y.push_back(e.pLayer->pNode[node].sy);
+        const float* v = &e.pLayer->pCameraCache[3 * static_cast<size_t>(node)];
+        s.view.push_back({v[0], v[1], v[2]});
+    }
+    std::copy(f.flNormal, f.flNormal + 3, s.normal);
+    s.d = f.flD;
+    s.left = *std::min_element(s.x.begin(), s.x.end());
+    s.right = *std::max_element(s.x.begin(), s.x.end());
+    s.top = *std::min_element(s.y.begin(), s.y.end());
+    s.bottom = *std::max_element(s.y.begin(), s.y.end());
+    return s;
+}
+
+// Inside the polygon and at least `margin` pixels from each of its edges.
+bool WellInside(const Seen& s, float px, float py, float margin)
+{
+    bool inside = false;
+    const size_t n = s.x.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const float x0 = s.x[j], y0 = s.y[j], x1 = s.x[i], y1 = s.y[i];
+        if ((y1 > py) != (y0 > py) && px < x0 + (py - y0) * (x1 - x0) / (y1 - y0))
+            inside = !inside;
+        const float dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+        const float t = length2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+        if (std::hypot(px - (x0 + t * dx), py - (y0 + t * dy)) < margin)
+            return false;
+    }
+    return inside;
+}
+
+// View depth of the facet's plane under a screen point. The line of sight
+// through the point is found on the fan of triangles from the first corner:
+// seen in perspective, a corner's view position over its depth runs linearly
+// across the screen. Negative when the point is outside the fan or the plane
+// is not in front of the eye there.
+float DepthAt(const Seen& s, float px, float py)
+{
+    for (size_t i = 1; i + 1 < s.x.size(); i++) {
+        const float ax = s.x[0], ay = s.y[0], bx = s.x[i], by = s.y[i], cx = s.x[i + 1], cy = s.y[i + 1];
+        const float area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+        if (area == 0)
+            continue;
+        const float wb = ((px - ax) * (cy - ay) - (cx - ax) * (py - ay)) / area;
+        const float wc = ((bx - ax) * (py - ay) - (px - ax) * (by - ay)) / area;
+        const float wa = 1 - wb - wc;
+        if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f)
+            continue;
+        float sight[3];  // at depth 1
+        for (int k = 0; k < 3; k++)
+            sight[k] = wa * s.view[0][k] / s.view[0][2] + wb * s.view[i][k] / s.view[i][2] +
+                       wc * s.view[i + 1][k] / s.view[i + 1][2];
+        const float along = s.normal[0] * sight[0] + s.normal[1] * sight[1] + s.normal[2] * sight[2];
+        return along != 0 ? -s.d / along : -1;
+    }
+    return -1;
+}
+
+// Where the corners of a polygon lie against another's plane: -1 on the
+// eye's side (or on the plane), 1 beyond it, 0 on both sides or all on it.
+int SideOf(const Seen& of, const Seen& plane)
+{
+    const float eye = plane.d >= 0 ? -1.0f : 1.0f;  // the eye on the negative side
+    bool before = false, beyond = false;
+    for (const auto& v : of.view) {
+        const float distance =
+            eye * (plane.normal[0] * v[0] + plane.normal[1] * v[1] + plane.normal[2] * v[2] + plane.d);
+        before = before || distance < -0.01f;
+        beyond = beyond || distance > 0.01f;
+    }
+    return before == beyond ? 0 : before ? -1 : 1;
+}
+
+// One plane keeps the two apart with `front` on the eye's side.
+bool InFront(const Seen& front, const Seen& back) { return SideOf(front, back) == -1 || SideOf(back, front) == 1; }
+
+// The painter's promise: where two entries overlap on screen and one lies
+// wholly in front of the other there, the one in front is painted later.
+// The pairs held to it are those a plane keeps apart one way only and which
+// overlap well inside both polygons, with the one in front nearer at every
+// point of a grid over the overlap. Facets through each other, pairs each
+// in front of the other's plane (a ridge seen from its crest) and polygons
+// that are not flat enough to say promise nothing. The first few broken
+// pairs are told; the result is their count.
+int CheckPaintingOrder(const std::vector<VisibleFacet>& list)
+{
+    std::vector<Seen> seen;
+    for (const VisibleFacet& e : list)
+        seen.push_back(SeenOf(e));
+    auto name = [&](size_t i) {
+        const VisibleFacet& e = list[i];
+        const bool fragment = e.pLayer == pLayer[1];
+        return "entry " + std::to_string(i) + " (" + (fragment ? "a fragment of facet " : "facet ") +
+               std::to_string(fragment ? e.pLayer->pFacet[e.iFacet].iSourceFacet : e.iFacet) + ")";
+    };
+    constexpr int kGrid = 6;
+    int broken = 0;
+    for (size_t a = 0; a < seen.size(); a++) {
+        for (size_t b = a + 1; b < seen.size(); b++) {
+            const Seen &p = seen[a], &q = seen[b];
+            const float left = std::max(p.left, q.left), right = std::min(p.right, q.right);
+            const float top = std::max(p.top, q.top), bottom = std::min(p.bottom, q.bottom);
+            if (left >= right || top >= bottom)
+                continue;
+            int earlierInFront = 0, laterInFront = 0;
+            float atX = 0, atY = 0, nearer = 0, farther = 0;
+            for (int i = 0; i < kGrid; i++) {
+                for (int j = 0; j < kGrid; j++) {
+                    const float x = left + (right - left) * (i + 0.5f) / kGrid;
+                    const float y = top + (bottom - top) * (j + 0.5f) / kGrid;
+                    if (!WellInside(p, x, y, 0.5f) || !WellInside(q, x, y, 0.5f))
+                        continue;
+                    const float dp = DepthAt(p, x, y), dq = DepthAt(q, x, y);
+                    if (dp <= 0 || dq <= 0)
+                        continue;
+                    if (dp < dq * (1 - 1e-4f)) {
+                        earlierInFront++;
+                        atX = x, atY = y, nearer = dp, farther = dq;
+                    } else if (dq < dp * (1 - 1e-4f)) {
+                        laterInFront++;
+                    }
+                }
+            }
+            if (earlierInFront > 0 && laterInFront == 0 && InFront(p, q) && !InFront(q, p)) {
+                if (++broken <= 5)
+                    ADD_FAILURE() << name(a) << " is painted before " << name(b) << ", which it hides at (" << atX
+                                  << ", " << atY << "): depth " << nearer << " against " << farther;
+            }
+        }
+    }
+    return broken;
+}
+
 // Crowds close enough that many facets hide each other in cycles: the
 // ordering rotates, splits and re-inserts fragments, and grows its
-// tolerances. The order it gives, and its fragments, are pinned.
+// tolerances. The order it gives, and its fragments, are pinned; and every
+// pair of which one hides the other is painted the one in front last.
 TEST_F(PeintreTest, CrowdedScenesKeepTheirOrder)
 {
     const struct {
@@ -318,6 +472,7 @@ TEST_F(PeintreTest, CrowdedScenesKeepTheirOrder)
         EXPECT_EQ(iNbRenderFacet, s.entries);
         EXPECT_EQ(fragments, s.fragments);
         EXPECT_EQ(digest, s.digest);
+        EXPECT_EQ(CheckPaintingOrder(List()), 0);
         Bsp_ResetRenderCache();
         vtest::freeTestScene();
     }

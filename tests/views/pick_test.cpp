@@ -88,6 +88,42 @@ TEST_F(PickTest, DivisionSnapsOfTwoPartsGiveTheMidpoint)
     EXPECT_NEAR(Pick(at.x, at.y).x, 10 * 7.0f / 12, 1e-4);
 }
 
+// The segment runs from its first node on the right to its second on the
+// left, so that neither "the first node" nor "the left end" passes for the
+// nearer end. Exactly half way both are as near: the first node.
+TEST_F(PickTest, EndSnapPicksTheEndNearerTheClick)
+{
+    const int right = AddNode(10, 0);
+    const int left = AddNode(0, 0);
+    ASSERT_GE(Vector_Add(layer0, right, left, 0, nullptr, 1, 0), 0);
+    sMatchSystem.bMatchNode = 0;
+    sMatchSystem.bMatchForce = 1;
+    sMatchSystem.iMatchForceMode = MATCH_END;
+    const POINT r = ScreenOf(10, 0), l = ScreenOf(0, 0);
+    ASSERT_EQ(layer0->pNode[left].sx, static_cast<float>(l.x));
+    ASSERT_EQ(layer0->pNode[right].sx, static_cast<float>(r.x));
+    ASSERT_EQ((r.x - l.x) % 2, 0) << "the middle must fall on a pixel";
+    const struct {
+        int x;  // pixels from the left end
+        int node;
+    } cases[] = {{1, left},
+                 {(r.x - l.x) / 4, left},
+                 {(r.x - l.x) / 2 - 1, left},
+                 {(r.x - l.x) / 2, right},
+                 {(r.x - l.x) / 2 + 1, right},
+                 {3 * (r.x - l.x) / 4, right},
+                 {r.x - l.x - 1, right}};
+    for (const auto& c : cases) {
+        const ClickPoint p = Pick(l.x + c.x, l.y);
+        ASSERT_EQ(last, 1) << c.x;
+        EXPECT_EQ(p.iHitKind, HIT_NODE) << c.x;
+        EXPECT_EQ(p.iNode, c.node) << "clicked " << c.x << " pixels from the left end of a " << r.x - l.x
+                                   << "-pixel segment";
+        EXPECT_EQ(p.pLayer, layer0) << c.x;
+        EXPECT_FLOAT_EQ(p.x, layer0->pNode[c.node].x) << c.x;
+    }
+}
+
 TEST_F(PickTest, AFortyFiveDegreeConstraintRoundsToTheNearestStepAboveHalf)
 {
     bToolRunning = 1;
