@@ -18,6 +18,7 @@
 #include "views/paint.h"
 #include "views/pov.h"
 #include "views/render/opengl.h"
+#include "views/xor.h"
 
 HWND hwndDraw = nullptr;
 RECT rectDrawWin = {0, 0, 0, 0};
@@ -137,6 +138,10 @@ HWND Draw_CreateWindow(HWND parent)
     r.right -= 1;
     r.bottom -= 1;
     XControl_GetTrueClientRect(&r);
+    // The figures the last drawing window still showed were on its pixels:
+    // this one would draw them again at its first repaint, and the next erase
+    // would invert pixels it never drew.
+    Draw_ForgetFigures();
     hwndDraw =
         CreateWindowEx(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left + 1,
                        r.bottom - r.top + 1, parent, nullptr, GetModuleHandle(nullptr), nullptr);

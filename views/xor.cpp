@@ -770,6 +770,15 @@ void Draw_XorPickedSegment(HDC dc, int x1, int y1, int x2, int y2, int width, in
     Line(fd.get(), POINT{picked.x1, picked.y1}, POINT{picked.x2, picked.y2});
 }
 
+void Draw_ForgetFigures(void)
+{
+    marker = MarkerState{};
+    picked = SegmentState{};
+    ptForcedPointerMark = POINT{-1, -1};
+    ptCurPointMarker = POINT{-1, -1};
+    pickCrossLines.x = FLT_MAX;
+}
+
 void Draw_XorCircleInPlane(HDC dc, int flags, int, const float* cursor)
 {
     const int plane = Draw_ViewPlane();

@@ -24,6 +24,10 @@ void Draw_ExtendScreenBox(Layer* layer, const Node* node);
 // after a repaint).
 void Draw_XorSnapMarker(HDC dc, int x, int y, int erase, int forget);
 void Draw_XorPickedSegment(HDC dc, int x1, int y1, int x2, int y2, int width, int erase, int forget);
+// Forgets every figure drawn over the drawing window (the snap marker, the
+// picked segment, the forced pointer's mark, the current point's marker and
+// the cross-hair lines) without drawing: for a new window, which has none.
+void Draw_ForgetFigures(void);
 
 void Draw_XorCircleInPlane(HDC dc, int flags, int param, const float* cursor);
 void Draw_XorCircleThroughPoints(HDC dc, int flags, int param, const float* cursor);

@@ -15,11 +15,14 @@
 #include "sdk/velmora_model.h"
 
 #include "views/draw.h"
+#include "views/grid.h"
+#include "views/pick.h"
 #include "views/pov.h"
 
 #include "tools/interactive.h"
 
 #include "tests/shell/program_fixture.h"
+#include "tests/support/picture.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ class ToolsProgramTest : public shelltest::ProgramTest {
             SetWindowLongPtr(hwndStatus, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusSpy)));
     }
     static const std::string& Prompt() { return gStatusText[STATUS_PROMPT]; }
-    void ClickAt(float x, float y, float z)
+    void MoveTo(float x, float y, float z)
     {
         Node n{};
         n.x = x, n.y = y, n.z = z;
@@ -54,6 +57,10 @@ class ToolsProgramTest : public shelltest::ProgramTest {
         ClientToScreen(hwndDraw, &p);
         Headless_MouseMove(p.x, p.y);
         Headless_RunUntilIdle();
+    }
+    void ClickAt(float x, float y, float z)
+    {
+        MoveTo(x, y, z);
         Headless_MouseDown(0);
         Headless_RunUntilIdle();
         Headless_MouseUp(0);
@@ -73,6 +80,13 @@ class ToolsProgramTest : public shelltest::ProgramTest {
     {
         PostMessage(hwndMain, WM_COMMAND, WPARAM(id), 0);
         Headless_RunUntilIdle();
+    }
+    // The program quit, as at the end of a test, and the process ready for
+    // the next start.
+    void Quit()
+    {
+        TearDown();
+        SetUp();
     }
     // A key pressed while the main window has the keyboard, translated by the
     // program's own loop (its key bindings) as a user's key is.
@@ -106,6 +120,47 @@ TEST_F(ToolsProgramTest, KeyVTwoClicksAndEnterLeaveOneSegmentOnLayerZero)
     EXPECT_NEAR(layer->pNode[1].x, 10.0f, 0.1f);
     EXPECT_NEAR(layer->pNode[1].y, 0.0f, 0.1f);
     EXPECT_NEAR(layer->pNode[1].z, 0.0f, 1e-4f);
+}
+
+// The figures drawn over the drawing window outlived the program: the
+// drawing window of the next start in the process drew them again where
+// nothing was, and the first point picked there inverted them away.
+TEST_F(ToolsProgramTest, FiguresShownAtQuitAreGoneAtTheNextStart)
+{
+    const struct {
+        const char* name;
+        int snapToGrid;  // the setting, at both starts
+        std::function<void()> show;
+    } cases[] = {
+        {"snap marker", 0,
+         [this] {
+             Key('V');
+             ClickAt(0, 0, 0);
+             ClickAt(10, 0, 0);
+             Key(VK_RETURN);
+             EXPECT_EQ(Layer_GetPtr(0)->iNbVector, 1);
+         }},
+        {"forced pointer's mark", 1,
+         [this] {
+             Key('V');
+             MoveTo(3, 2, 0);
+             EXPECT_NE(ptForcedPointerMark.x, -1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bSnapCursorToGrid = c.snapToGrid;
+        ASSERT_TRUE(StartWithLayerZero());
+        Headless_RunFor(3010);  // the splash has gone
+        const vtest::Picture fresh = vtest::captureWindow(hwndDraw);
+        c.show();
+        Quit();
+        bSnapCursorToGrid = c.snapToGrid;
+        ASSERT_TRUE(StartWithLayerZero());
+        Headless_RunFor(3010);
+        EXPECT_EQ(vtest::countDifferences(fresh, vtest::captureWindow(hwndDraw)), 0);
+        Quit();
+    }
 }
 
 TEST_F(ToolsProgramTest, EscapeRollsTheRunBackAndAnotherToolOnlyBeeps)

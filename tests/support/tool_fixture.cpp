@@ -135,6 +135,10 @@ void ToolTest::TearDown()
     Init_FreeCommandIndex();
     Undo_Free();
     Layer_FreeTable();
+    // The palette is kept for the next tool test, but the program a fresh
+    // process holds has none: a colour the current view's background hides
+    // would be swapped in the drawing of a test that runs next.
+    hPalette = nullptr;
     commandLog = nullptr;
     HeadlessTest::TearDown();
 }

@@ -192,7 +192,7 @@ TEST_F(LineStyleTest, PrintWidthDrawsParallelLines)
         Vector_DrawLayer(canvas->dc, layer, PAINT_PRINTING, &all);
         // Across the line: round(50 x 600 x 0.00039371368) = 12 one-pixel lines side by side.
         std::vector<int> across = Lit(!c.horizontal, c.horizontal ? 100 : 60, 0, c.horizontal ? 120 : 240);
-        EXPECT_EQ(across.size(), 12u);
+        ASSERT_EQ(across.size(), 12u);
         EXPECT_EQ(across.back() - across.front(), 11);
     }
     Layer_FreeTable();
