@@ -57,6 +57,7 @@ enum : DWORD {
     ERROR_INVALID_WINDOW_HANDLE = 1400,
     ERROR_INVALID_INDEX = 1413,
     ERROR_CLIPBOARD_NOT_OPEN = 1418,
+    ERROR_INVALID_PRINTER_NAME = 1801,
 };
 
 enum : DWORD {
@@ -688,6 +689,14 @@ VAPI int AbortDoc(HDC hdc);
 // returns the size needed. The default printer's name.
 VAPI DWORD Printer_EnumNames(LPSTR buffer, DWORD size);
 VAPI BOOL Printer_GetDefault(LPSTR buffer, DWORD size);
+// The PDF file in which the printer DC's last finished document was kept, in
+// program form, so that the user can be told where it went: the length
+// written, the size needed when the buffer is too small, or 0 when no file
+// was kept (a CUPS printer, or no document finished). Without a file named,
+// the "PDF" printer writes into the program's data folder under the
+// document's name, and never over an earlier file: "name.pdf", else
+// "name (2).pdf" and on.
+VAPI DWORD Printer_GetOutputFile(HDC hdc, LPSTR buffer, DWORD size);
 
 // ---- processes ------------------------------------------------------------------------------
 // Starts `application` (or the first word of `commandLine`) with the command

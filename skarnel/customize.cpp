@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -158,42 +159,73 @@ INT_PTR CALLBACK Customize_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
     }
 }
 
+// Whether a bar's items run across (left to right) rather than down.
+bool runsAcross(const XToolBarInfo* t)
+{
+    const RECT& r = (t->flags & XTB_FLOATING) ? t->floating : t->docked;
+    return (r.right - r.left) >= (r.bottom - r.top);
+}
+
 // Index at which a drop with the outline's top-left corner (target client
 // coordinates) goes: along the bar's longer side, before the first item that
 // starts beyond the corner.
 int insertionIndex(const XToolBarInfo* t, POINT corner)
 {
-    const RECT& r = (t->flags & XTB_FLOATING) ? t->floating : t->docked;
-    const bool across = (r.right - r.left) >= (r.bottom - r.top);
+    const bool across = runsAcross(t);
     for (int i = 0; i < t->itemCount; ++i)
         if (across ? t->items[i].rect.left > corner.x : t->items[i].rect.top > corner.y)
             return i;
     return t->itemCount;
 }
 
-// The first visible bar of the list (palettes are not in it) that the
-// outline meets; else the first one it lies beside, less than a button away
-// from its edge: a button dropped just past the end of a bar goes to that
-// end rather than out of every bar. Only a drop away from all bars deletes.
-HWND dropTarget(const RECT& outline)
+// How far v lies outside [low, high): negative below, positive above, 0 within.
+long outside(long v, long low, long high) { return v < low ? v - low : (v >= high ? v - high + 1 : 0); }
+
+// Where a dropped button goes: a bar, and the index of its place there, or
+// -1 when the outline's corner gives it.
+struct Drop {
+    HWND bar = nullptr;
+    int index = -1;
+};
+
+// The bar under the pointer, or one whose thickness holds the pointer and
+// whose end lies less than a button away from it along the bar: that end
+// takes the button. Rows are stacked without a gap, so the outline of a drop
+// just past a short row reaches into its longer neighbour; the pointer's row
+// is the one the user meant. Failing that, the bar nearest the pointer among
+// those the outline meets or lies beside, less than a button away from its
+// edge. Only a drop away from all bars finds none. Palettes are not in the
+// list; hidden bars take nothing.
+Drop dropTarget(const RECT& outline, POINT pointer)
 {
     const RECT o{outline.left, outline.top, outline.right + 1, outline.bottom + 1};
-    const int nearX = outline.right - outline.left, nearY = outline.bottom - outline.top;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; pCtrl && i < pCtrl->toolbarCount; ++i) {
-            HWND bar = pCtrl->toolbars[i];
-            const XToolBarInfo* t = XToolBar_Record(bar);
-            if (!t || !t->visible || isPalette(t) || !IsWindowVisible(bar))
-                continue;
-            RECT w{}, meet{};
-            GetWindowRect(bar, &w);
-            if (pass == 1)
-                InflateRect(&w, nearX, nearY);
-            if (IntersectRect(&meet, &o, &w))
-                return bar;
+    const long nearX = outline.right - outline.left, nearY = outline.bottom - outline.top;
+    Drop inRow, beside;
+    long bestAlong = 0, bestDistance = 0;
+    for (int i = 0; pCtrl && i < pCtrl->toolbarCount; ++i) {
+        HWND bar = pCtrl->toolbars[i];
+        const XToolBarInfo* t = XToolBar_Record(bar);
+        if (!t || !t->visible || isPalette(t) || !IsWindowVisible(bar))
+            continue;
+        RECT w{}, meet{};
+        GetWindowRect(bar, &w);
+        const long dx = outside(pointer.x, w.left, w.right), dy = outside(pointer.y, w.top, w.bottom);
+        const bool across = runsAcross(t);
+        const long along = across ? dx : dy, thickness = across ? dy : dx;
+        if (thickness == 0 && std::abs(along) < (across ? nearX : nearY) &&
+            (!inRow.bar || std::abs(along) < bestAlong)) {
+            inRow = {bar, along < 0 ? 0 : (along > 0 ? t->itemCount : -1)};
+            bestAlong = std::abs(along);
+        }
+        RECT reach = w;
+        InflateRect(&reach, nearX, nearY);
+        const long distance = dx * dx + dy * dy;
+        if (IntersectRect(&meet, &o, &reach) && (!beside.bar || distance < bestDistance)) {
+            beside = {bar, -1};
+            bestDistance = distance;
         }
     }
-    return nullptr;
+    return inRow.bar ? inRow : beside;
 }
 
 void finishEdit(HWND bar)
@@ -406,13 +438,16 @@ void XCustomize_DropButton(int x, int y)
     const XToolBarInfo* s = XToolBar_Record(source);
     if (!s || d.index >= s->itemCount)
         return;
-    HWND target = dropTarget(outline);
+    POINT pointer{x, y};
+    ClientToScreen(source, &pointer);
+    const Drop drop = dropTarget(outline, pointer);
+    HWND target = drop.bar;
     const XToolBarInfo* t = XToolBar_Record(target);
     const bool fromPalette = isPalette(s);
     if ((!target && fromPalette) || lockedBar(s) || lockedBar(t))
         return;
-    int index = 0;
-    if (target) {
+    int index = drop.index;
+    if (target && index < 0) {
         POINT corner{outline.left, outline.top};
         ScreenToClient(target, &corner);
         index = insertionIndex(t, corner);

@@ -437,7 +437,7 @@ int ObjectBib_CreateOrOpenLibrary(HWND panel, int create)
         return 0;
     char path[kFileNamePathSize] = "";
     std::snprintf(path, sizeof path, "%s", Folder().c_str());
-    const int chosen = FileName_GetFileName(panel, path, filter, create, 1, 0, 1);
+    const int chosen = FileName_GetFileName(panel, path, filter, create, 0, 0, 1);
     ALLOCPTR(&filter, 0, 0);
     if (!chosen)
         return 1;

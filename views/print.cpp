@@ -68,6 +68,9 @@ enum {
     IDC_PAPER_CUSTOM = 314,
     IDC_PORTRAIT = 315,
     IDC_LANDSCAPE = 316,
+    STR_NOTHING_TO_PRINT = 26560,
+    STR_PRINTED_TO_FILE = 26570,
+    STR_SENT_TO_PRINTER = 26580,
     STR_PRINT_ERROR = 26610,
     STR_WARNING = 25190,
     MAX_PAGES = 10
@@ -193,6 +196,83 @@ bool AnyLayerTakesPart()
         if (TakesPart(pLayer[i]))
             return true;
     return false;
+}
+
+// The names of the chosen printer, or of the default one, which becomes the
+// chosen one: false when there is none.
+struct PrinterNames {
+    std::string driver, device, output;
+};
+bool ReadPrinterNames(PrinterNames* names)
+{
+    PrintLayout& l = printLayout;
+    if (!l.hDevNames) {
+        PAGESETUPDLG psd{};
+        psd.lStructSize = sizeof psd;
+        psd.Flags = PSD_RETURNDEFAULT;
+        if (!PageSetupDlg(&psd))
+            return false;
+        if (l.hDevMode)
+            GlobalFree(l.hDevMode);
+        l.hDevMode = psd.hDevMode;
+        l.hDevNames = psd.hDevNames;
+    }
+    const SIZE_T size = GlobalSize(l.hDevNames);
+    if (size < sizeof(DEVNAMES))
+        return false;
+    const char* base = static_cast<const char*>(GlobalLock(l.hDevNames));
+    if (!base)
+        return false;
+    DEVNAMES dn;
+    std::memcpy(&dn, base, sizeof dn);
+    // Offsets come from a block a dialog filled: each must point inside it.
+    auto text = [&](WORD offset) -> std::string {
+        if (offset < sizeof(DEVNAMES) || offset >= size)
+            return {};
+        return std::string(base + offset, strnlen(base + offset, size - offset));
+    };
+    names->driver = text(dn.wDriverOffset);
+    names->device = text(dn.wDeviceOffset);
+    names->output = text(dn.wOutputOffset);
+    GlobalUnlock(l.hDevNames);
+    return true;
+}
+
+// A print refused because the view shows nothing: the refusal beep, and the
+// reason in the status bar.
+void NothingToPrint()
+{
+    ErrorBeep(0, __FILE__, __LINE__);
+    Main_SetStatusText(LS(STR_NOTHING_TO_PRINT));
+}
+
+// The printing error and the system's reason for the last failure.
+void PrintErrorBox()
+{
+    char error[512] = "", text[1024];
+    GetLastErrorText(error, sizeof error);
+    std::snprintf(text, sizeof text, "%s\n\n%s", LS(STR_PRINT_ERROR), error);
+    MessageBox(Utils_GetBoxOwner(), text, LS(STR_WARNING), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Where a print went, in the status bar: the file, which the PDF printer
+// picks in the program's data folder when none was named, or the printer.
+void ShowWherePrinted(HDC dc)
+{
+    std::string file(Printer_GetOutputFile(dc, nullptr, 0), '\0');
+    PrinterNames names;
+    const char* format = LS(STR_PRINTED_TO_FILE);
+    if (!file.empty() && Printer_GetOutputFile(dc, file.data(), static_cast<DWORD>(file.size())) > 0) {
+        file.resize(std::strlen(file.c_str()));
+    } else if (ReadPrinterNames(&names) && !names.device.empty()) {
+        format = LS(STR_SENT_TO_PRINTER);
+        file = names.device;
+    } else {
+        return;
+    }
+    std::vector<char> text(std::strlen(format) + file.size() + 1);
+    std::snprintf(text.data(), text.size(), format, file.c_str());
+    Main_SetStatusText(text.data());
 }
 
 void SelectPaletteInto(HDC dc)
@@ -692,40 +772,20 @@ int Print_ChoosePrinter(int disableBars)
 
 HDC Print_GetPrinterDC(void)
 {
-    PrintLayout& l = printLayout;
-    if (!l.hDevNames) {
-        PAGESETUPDLG psd{};
-        psd.lStructSize = sizeof psd;
-        psd.Flags = PSD_RETURNDEFAULT;
-        if (!PageSetupDlg(&psd))
-            return nullptr;
-        if (l.hDevMode)
-            GlobalFree(l.hDevMode);
-        l.hDevMode = psd.hDevMode;
-        l.hDevNames = psd.hDevNames;
-    }
-    const SIZE_T size = GlobalSize(l.hDevNames);
-    if (size < sizeof(DEVNAMES))
+    PrinterNames names;
+    if (!ReadPrinterNames(&names))
         return nullptr;
-    const char* base = static_cast<const char*>(GlobalLock(l.hDevNames));
-    if (!base)
-        return nullptr;
-    DEVNAMES dn;
-    std::memcpy(&dn, base, sizeof dn);
-    // Offsets come from a block a dialog filled: each must point inside it.
-    auto text = [&](WORD offset) -> std::string {
-        if (offset < sizeof(DEVNAMES) || offset >= size)
-            return {};
-        return std::string(base + offset, strnlen(base + offset, size - offset));
-    };
-    const std::string driver = text(dn.wDriverOffset), device = text(dn.wDeviceOffset), output = text(dn.wOutputOffset);
-    GlobalUnlock(l.hDevNames);
+    const PrintLayout& l = printLayout;
     const void* mode = nullptr;
     if (l.hDevMode && GlobalSize(l.hDevMode) >= sizeof(DEVMODE))
         mode = GlobalLock(l.hDevMode);
-    HDC dc = CreateDC(driver.c_str(), device.c_str(), output.empty() ? nullptr : output.c_str(), mode);
+    HDC dc = CreateDC(names.driver.c_str(), names.device.c_str(), names.output.empty() ? nullptr : names.output.c_str(),
+                      mode);
+    // The reason a printer was refused outlives the unlock, which clears it.
+    const DWORD error = GetLastError();
     if (mode)
         GlobalUnlock(l.hDevMode);
+    SetLastError(error);
     return dc;
 }
 
@@ -747,8 +807,12 @@ int Size_EditImageFormat(PaperFormat* format)
 
 int Print_PrintView(int ask)
 {
-    if (!AnyLayerTakesPart() || (pCurPov && pCurPov->iRenderMode == RENDER_OPENGL))
+    if (pCurPov && pCurPov->iRenderMode == RENDER_OPENGL)
         return 0;
+    if (!AnyLayerTakesPart()) {
+        NothingToPrint();
+        return 0;
+    }
     const int pages = iPrintPagesX * iPrintPagesY;
     int fromPage = 1, toPage = pages;
     if (ask) {
@@ -771,19 +835,18 @@ int Print_PrintView(int ask)
         }
     }
     HDC dc = Print_GetPrinterDC();
-    if (!dc)
+    if (!dc) {
+        PrintErrorBox();
         return 0;
+    }
     char name[256];
     DocumentName(name, sizeof name);
     DOCINFO doc{};
     doc.cbSize = sizeof doc;
     doc.lpszDocName = name;
     if (StartDoc(dc, &doc) <= 0) {
-        char error[512] = "", text[1024];
-        GetLastErrorText(error, sizeof error);
-        std::snprintf(text, sizeof text, "%s\n\n%s", LS(STR_PRINT_ERROR), error);
+        PrintErrorBox();
         DeleteDC(dc);
-        MessageBox(Utils_GetBoxOwner(), text, LS(STR_WARNING), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     const int pageW = GetDeviceCaps(dc, HORZRES), pageH = GetDeviceCaps(dc, VERTRES);
@@ -794,8 +857,10 @@ int Print_PrintView(int ask)
     l.flFrameH = flPrintPreviewRatio * l.flPreviewFrameH;
     l.flFrameV = flPrintPreviewRatio * l.flPreviewFrameV;
     l.iPageOffsetH = l.iPageOffsetV = 0;
-    bool ok = Print_Place(pageW * iPrintPagesX, pageH * iPrintPagesY, static_cast<float>(dpiX),
-                          static_cast<float>(dpiY), 1.0f, 1.0f) != 0;
+    const bool placed = Print_Place(pageW * iPrintPagesX, pageH * iPrintPagesY, static_cast<float>(dpiX),
+                                    static_cast<float>(dpiY), 1.0f, 1.0f) != 0;
+    bool ok = placed;
+    DWORD failure = ERROR_SUCCESS;  // why a page failed
     if (ok) {
         MediaResolution media(static_cast<float>(dpiX), static_cast<float>(dpiY));
         PointMapping mapping;
@@ -823,14 +888,17 @@ int Print_PrintView(int ask)
                     l.iPageOffsetV = -row * pageH;
                     mapping.Apply();
                     if (StartPage(dc) <= 0) {
+                        failure = GetLastError();
                         ok = false;
                         break;
                     }
                     SelectPaletteInto(dc);
                     DropRenderedPieces();
                     Draw_PaintModel(nullptr, dc, &page, flags, &rectDrawWin);
-                    if (EndPage(dc) <= 0)
+                    if (EndPage(dc) <= 0) {
+                        failure = GetLastError();
                         ok = false;
+                    }
                 }
             iFirstLayer = keepFirst;
             iLastLayer = keepLast;
@@ -839,12 +907,20 @@ int Print_PrintView(int ask)
     // The screen's own pieces are cut again at its next paint.
     DropRenderedPieces();
     l.iPageOffsetH = l.iPageOffsetV = 0;
-    int result = 1;
-    if (!ok) {
+    // A failure leaves no file behind and says why.
+    int result = 0;
+    if (!placed) {
         AbortDoc(dc);
-        result = 0;
+        NothingToPrint();
+    } else if (!ok) {
+        AbortDoc(dc);
+        SetLastError(failure);
+        PrintErrorBox();
     } else if (EndDoc(dc) <= 0) {
-        result = InvariantBox(__FILE__, __LINE__);
+        PrintErrorBox();
+    } else {
+        ShowWherePrinted(dc);
+        result = 1;
     }
     DeleteDC(dc);
     return result;

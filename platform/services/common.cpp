@@ -117,6 +117,7 @@ const char* errorText(DWORD code)
     case ERROR_INVALID_WINDOW_HANDLE: return "The window handle is not valid.";
     case ERROR_INVALID_INDEX: return "The index is not valid.";
     case ERROR_CLIPBOARD_NOT_OPEN: return "The clipboard is not open.";
+    case ERROR_INVALID_PRINTER_NAME: return "The printer cannot be found.";
     case ERROR_RESOURCE_DATA_NOT_FOUND: return "The module has no resources.";
     case ERROR_RESOURCE_TYPE_NOT_FOUND: return "The module has no resource of that type.";
     case ERROR_RESOURCE_NAME_NOT_FOUND: return "The module has no resource of that name.";

@@ -1,13 +1,15 @@
 // Printing: printer device contexts draw each page into a picture at the
 // printer's resolution with the platform's own drawing; EndPage puts the
 // picture on a page of a PDF document written through cairo. The printer
-// "PDF" keeps that file where the user asked; a CUPS printer gets it through
-// lp, and it is removed afterwards.
+// "PDF" keeps that file where the user asked, or else in a new file of the
+// program's data folder; a CUPS printer gets it through lp, and it is removed
+// afterwards.
 #include "platform/services/printing.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -55,9 +57,12 @@ struct PrinterDc {
     ABORTPROC abortProc = nullptr;
     // The document in progress.
     cairo_surface_t* pdf = nullptr;
-    std::string file;  // UTF-8 path of the PDF being written
+    std::string file;          // UTF-8 path of the PDF being written
+    std::string programFile;   // the same in program form ("PDF" printer)
+    bool createdFile = false;  // the file is ours: made for this document
     std::string docName;
     bool inPage = false;
+    std::string keptFile;  // program form of the last finished document's PDF
 };
 
 std::map<HDC, PrinterDc>& printers()
@@ -152,12 +157,39 @@ void closeDocument(PrinterDc& p, bool keepFile)
     p.inPage = false;
 }
 
+// The document's name as a file name, without a folder in it, short enough
+// on disk for the number and the extension makeFreePdf adds: a document's
+// name may hold a whole path.
 std::string safeFileName(const std::string& name)
 {
+    constexpr size_t kMostBytes = NAME_MAX - sizeof " (999).pdf";
     std::string out;
     for (char c : name)
         out += (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+    while (cp1252ToUtf8(out).size() > kMostBytes)
+        out.pop_back();
     return out.empty() ? "velmora" : out;
+}
+
+// Makes the first free file of "base.pdf", "base (2).pdf", ... (program
+// form) and names it in `made`: a print of a document of the same name is
+// never written over. False with errno set when none could be made.
+bool makeFreePdf(const std::string& base, std::string* made)
+{
+    constexpr int kMostNumbers = 999;
+    for (int n = 1; n <= kMostNumbers; ++n) {
+        const std::string name = base + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".pdf";
+        const int fd = open(systemPath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            *made = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 }  // namespace
@@ -172,7 +204,7 @@ HDC printerCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* 
         if (equalNoCase(known, name))
             found = known;
     if (found.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
     PrinterDc p;
@@ -294,14 +326,21 @@ int StartDoc(HDC hdc, const DOCINFO* info)
     }
     p->docName = info && info->lpszDocName ? info->lpszDocName : "Velmora";
     std::string output = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput : p->output;
+    p->keptFile.clear();
+    p->createdFile = false;
     if (p->pdfPrinter) {
         if (output.empty()) {
             // No file named: the document goes to the program's data folder.
             char folder[4096];
             Platform_DataFolder(folder, sizeof folder);
-            output = std::string(folder) + "/" + safeFileName(p->docName) + ".pdf";
+            if (!makeFreePdf(std::string(folder) + "/" + safeFileName(p->docName), &output)) {
+                setErrorFromErrno(errno);
+                return SP_ERROR;
+            }
+            p->createdFile = true;
         }
         p->file = systemPath(output.c_str());
+        p->programFile = output;
     } else {
         char temp[] = "/tmp/velmora-print-XXXXXX.pdf";
         const int fd = mkstemps(temp, 4);
@@ -311,13 +350,14 @@ int StartDoc(HDC hdc, const DOCINFO* info)
         }
         close(fd);
         p->file = temp;
+        p->createdFile = true;
     }
     const double widthPt = p->widthMm / 25.4 * 72.0, heightPt = p->heightMm / 25.4 * 72.0;
     p->pdf = cairo_pdf_surface_create(p->file.c_str(), widthPt, heightPt);
     if (cairo_surface_status(p->pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(p->pdf);
         p->pdf = nullptr;
-        if (!p->pdfPrinter)
+        if (p->createdFile)
             unlink(p->file.c_str());
         p->file.clear();
         SetLastError(ERROR_ACCESS_DENIED);
@@ -400,6 +440,8 @@ int EndDoc(HDC hdc)
             result = SP_ERROR;
         }
     }
+    if (p->pdfPrinter)
+        p->keptFile = p->programFile;
     closeDocument(*p, p->pdfPrinter);
     return result;
 }
@@ -426,6 +468,18 @@ DWORD Printer_EnumNames(LPSTR buffer, DWORD size)
     if (buffer && size >= all.size())
         std::memcpy(buffer, all.data(), all.size());
     return static_cast<DWORD>(all.size());
+}
+
+DWORD Printer_GetOutputFile(HDC hdc, LPSTR buffer, DWORD size)
+{
+    const PrinterDc* p = printerOf(hdc);
+    if (!p || p->keptFile.empty())
+        return 0;
+    const std::string& name = p->keptFile;
+    if (!buffer || size <= name.size())
+        return static_cast<DWORD>(name.size() + 1);
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return static_cast<DWORD>(name.size());
 }
 
 BOOL Printer_GetDefault(LPSTR buffer, DWORD size)

@@ -14,6 +14,7 @@
 #include "platform/winsvc.h"
 
 #include "tests/support/needs.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -168,6 +169,52 @@ TEST_F(PrintingTest, AbortedDocumentLeavesNoFile)
     doc.lpszOutput = "/nonexistent/folder/x.pdf";
     EXPECT_EQ(SP_ERROR, StartDoc(hdc, &doc));
     DeleteDC(hdc);
+}
+
+// Without a file named, the PDF printer writes into the program's data
+// folder under the document's name, never over an earlier print, and tells
+// which file it kept. A name too long for the disk is shortened; an
+// abandoned document leaves nothing.
+TEST_F(PrintingTest, WithoutAFileNamedEachPrintGetsANewFileOfTheDataFolder)
+{
+    vtest::FreshUser user;
+    char folder[MAX_PATH] = "";
+    Platform_DataFolder(folder, sizeof folder);
+    const DEVMODE dm = a4(72);
+    struct Case {
+        std::string document, file;
+        bool finished;
+    };
+    const std::string longName(300, 'x');
+    const Case cases[] = {{"Essai", "Essai.pdf", true},
+                          {"Essai", "Essai (2).pdf", true},
+                          {"Essai", "Essai (3).pdf", false},
+                          {"Plan: rez/jardin", "Plan_ rez_jardin.pdf", true},
+                          {longName, longName.substr(0, 244) + ".pdf", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        HDC hdc = CreateDC(nullptr, "PDF", nullptr, &dm);
+        ASSERT_NE(nullptr, hdc);
+        DOCINFO doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = c.document.c_str();
+        ASSERT_GT(StartDoc(hdc, &doc), 0);
+        ASSERT_GT(StartPage(hdc), 0);
+        ASSERT_GT(EndPage(hdc), 0);
+        const std::string path = std::string(folder) + "/" + c.file;
+        char kept[1024] = "";
+        if (c.finished) {
+            ASSERT_GT(EndDoc(hdc), 0);
+            EXPECT_EQ(Printer_GetOutputFile(hdc, kept, sizeof kept), path.size());
+            EXPECT_EQ(kept, path);
+            EXPECT_EQ(0, access(path.c_str(), F_OK));
+        } else {
+            ASSERT_GT(AbortDoc(hdc), 0);
+            EXPECT_EQ(Printer_GetOutputFile(hdc, kept, sizeof kept), 0u);
+            EXPECT_NE(0, access(path.c_str(), F_OK));
+        }
+        DeleteDC(hdc);
+    }
 }
 
 TEST(Printers, PdfComesFirst)

@@ -139,8 +139,6 @@ const std::set<int> kNoTraceHere = {
     358,
     // Drawn again identically.
     321,
-    // Work outside the program's windows: printing to the default printer.
-    304,
     // The look of the interface: the bars' picture, not the drawing.
     602,
 };

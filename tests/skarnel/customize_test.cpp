@@ -131,7 +131,7 @@ class Customize : public vtest::SkarnelHostTest {
         SkarnelHostTest::TearDown();
     }
     HWND create(int id, uint32_t flags, std::vector<XButtonInfo> items, const char* name = nullptr,
-                RECT floating = {-1, -1, -1, -1})
+                RECT floating = {-1, -1, -1, -1}, int row = 1, RECT docked = {-1, -1, -1, -1})
     {
         XToolBarInfo t{};
         t.visible = 1, t.id = id, t.flags = flags;
@@ -139,9 +139,9 @@ class Customize : public vtest::SkarnelHostTest {
         t.itemCount = static_cast<int32_t>(items.size());
         t.items = items.data();
         t.bitmap = bitmap, t.masked = 1;
-        t.docked = {-1, -1, -1, -1};
+        t.docked = docked;
         t.floating = floating;
-        t.row = 1, t.placed = -1, t.buttonWidth = t.buttonHeight = 24;
+        t.row = row, t.placed = -1, t.buttonWidth = t.buttonHeight = 24;
         HWND bar = XToolBar_Create(host, &t);
         XResize_Resize();
         Headless_RunUntilIdle();
@@ -344,6 +344,53 @@ TEST_F(Customize, AButtonDroppedJustPastABarsEndJoinsThatEnd)
         EXPECT_EQ(ids[1], 402);
         EXPECT_EQ(ids[2], fromPalette ? 301 : 412);
         EXPECT_EQ(plainIds(other), fromPalette ? (std::vector<int>{411, 412}) : (std::vector<int>{411}));
+        XToolBar_DeleteAll();
+    }
+}
+
+// Docked rows stacked without a gap, the middle one the longest. A button
+// let go just past the end of a row, anywhere within that row's height, joins
+// that row's end, however far its outline reaches into the row above or
+// below; the outline follows the point of the button that was pressed.
+TEST_F(Customize, AButtonDroppedPastARowsEndJoinsThatRowNotItsNeighbour)
+{
+    struct Case {
+        int row;
+        bool nearTop;  // the pointer near the row's top, the button pressed near its bottom; or the reverse
+    };
+    for (const Case c : {Case{0, true}, Case{0, false}, Case{1, true}, Case{1, false}, Case{2, true}, Case{2, false}}) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + (c.nearTop ? ", pointer near its top" : ", near its bottom"));
+        const std::vector<std::vector<XButtonInfo>> items = {
+            {button(1, 401), button(1, 402)},
+            {button(1, 411), button(1, 412), button(1, 413), button(1, 414), button(1, 415)},
+            {button(1, 421)}};
+        std::vector<HWND> rows;
+        for (int r = 0; r < 3; ++r) {
+            const LONG top = r * 28, width = LONG(items[size_t(r)].size()) * 24 + 17;
+            rows.push_back(create(1000 + r, XTB_SIDE_TOP, items[size_t(r)], nullptr, {-1, -1, -1, -1}, r + 1,
+                                  {0, top, width - 1, top + 29}));
+        }
+        std::vector<RECT> w(3);
+        for (int r = 0; r < 3; ++r)
+            GetWindowRect(rows[size_t(r)], &w[size_t(r)]);
+        ASSERT_GE(w[0].bottom, w[1].top) << "no gap between the rows";
+        ASSERT_GE(w[1].bottom, w[2].top);
+        const RECT& target = w[size_t(c.row)];
+        Script s;
+        s.steps = {[&] {
+                       const POINT from = itemPoint(palette(), 0, 5, c.nearTop ? 21 : 2);
+                       drag(from, {target.right + 8, c.nearTop ? target.top + 2 : target.bottom - 3});
+                   },
+                   [&] { click(XCustomize_Dialog(), IDCANCEL); }};
+        s.run(CustomizeToolBar);
+        for (int r = 0; r < 3; ++r) {
+            std::vector<int> expected;
+            for (const XButtonInfo& b : items[size_t(r)])
+                expected.push_back(b.idPlain);
+            if (r == c.row)
+                expected.push_back(301);
+            EXPECT_EQ(plainIds(rows[size_t(r)]), expected) << "row " << r;
+        }
         XToolBar_DeleteAll();
     }
 }

@@ -148,6 +148,29 @@ class LibraryPanelTest : public vtest::ObjectBarTest {
     HWND panel = nullptr;
 };
 
+// The library's file dialogs take the standard titles: making a library is
+// no autosave.
+TEST_F(LibraryPanelTest, LibraryFileDialogsAreTitledSaveAsAndOpen)
+{
+    Open();
+    struct Case {
+        int button;
+        const char* title;
+    };
+    for (const Case c : {Case{IDC_LIB_CREATE_LIBRARY, "Enregistrer sous"}, Case{IDC_LIB_OPEN_LIBRARY, "Ouvrir"}}) {
+        std::string seen;
+        DialogScript script;
+        script.steps = {[&](HWND dlg) {
+            char text[64] = "";
+            GetWindowText(dlg, text, sizeof text);
+            seen = text;
+        }};
+        script.Run([&] { return int(SendMessage(panel, WM_COMMAND, WPARAM(c.button), 0)); });
+        EXPECT_EQ(seen, c.title);
+    }
+    EXPECT_EQ(std::string(szLibraryFile), dir + "/meubles.bib") << "both cancelled";
+}
+
 TEST_F(LibraryPanelTest, DeletingSelectsTheItemThatTookItsPlaceOrTheFirst)
 {
     Library({"A", "B", "C"});

@@ -3,10 +3,12 @@
 // preview with its drag, and the paper format dialog.
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -378,6 +380,47 @@ TEST_F(PrintTest, RefusedDocumentShowsTheErrorAndAnEmptyViewPrintsNothing)
     Layer_DeleteAll();
     EXPECT_EQ(Print_PrintView(0), 0);
     EXPECT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    EXPECT_NE(access(pdf.c_str(), F_OK), 0);
+}
+
+// A printer chosen earlier and gone since printed nothing, without a word.
+TEST_F(PrintTest, APrinterThatIsGoneIsToldAndPrintsNothing)
+{
+    COMMDLGANSWER gone{};
+    gone.printer = "Imprimante disparue";
+    CommDlg_QueueAnswer(&gone);
+    ASSERT_EQ(Print_ChoosePrinter(1), 1);
+    const int boxes = Headless_MessageBoxCount();
+    EXPECT_EQ(Print_PrintView(0), 0);
+    ASSERT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    EXPECT_EQ(std::string(Headless_MessageBoxText(boxes))
+                  .rfind("Erreur pendant l'impression\n\nThe printer cannot be found.", 0),
+              0u);
+    EXPECT_NE(access(pdf.c_str(), F_OK), 0);
+}
+
+// A print that could not be written (a full disk) was abandoned without a
+// word, or at the end of the document shown as a broken invariant.
+TEST_F(PrintTest, APrintThatCannotBeWrittenSaysWhyAndLeavesNoFile)
+{
+    // Writes past the first kilobytes of a file fail, as on a full disk.
+    struct sigaction ignore {
+    }, keptAction{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &keptAction), 0);
+    rlimit kept{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    rlimit small = kept;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int boxes = Headless_MessageBoxCount();
+    const int printed = Print_PrintView(0);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    sigaction(SIGXFSZ, &keptAction, nullptr);
+
+    EXPECT_EQ(printed, 0);
+    ASSERT_EQ(Headless_MessageBoxCount(), boxes + 1);
+    EXPECT_EQ(std::string(Headless_MessageBoxText(boxes)).rfind("Erreur pendant l'impression\n\n", 0), 0u);
     EXPECT_NE(access(pdf.c_str(), F_OK), 0);
 }
 
