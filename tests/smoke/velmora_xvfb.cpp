@@ -5,7 +5,7 @@
 // equal to its reference). A program that dies fails the test at once with
 // its last output; one that logs an X error fails it at the end.
 //
-//   velmora_xvfb --program=PATH --references=FOLDER --mode=wm|bare [gtest options]
+//   velmora_xvfb --program=PATH --references=FOLDER --mode=wm|icewm|bare [gtest options]
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -406,7 +407,7 @@ class OnDisplay : public ::testing::Test {
   protected:
     void SetUp() override { display_ = std::make_unique<display::VirtualDisplay>(gOptions.mode, home_); }
 
-    bool managed() const { return gOptions.mode == Mode::Managed; }
+    bool managed() const { return display::managed(gOptions.mode); }
     xt::Connection& x() { return display_->x(); }
 
     display::TempHome home_;
@@ -553,18 +554,21 @@ TEST_F(OnDisplay, BoxesThroughTheMenus)
     }
 }
 
-// Restore, resize and maximise again (under the window manager), or resize
-// from outside (bare): the drawing window fills its place every time (its
-// margins to the window's edges stay those of the bars around it, where a
-// drawing window left at its old size leaves a block of the main window's
-// grey), and the floating bars stay on the screen.
+// Restore, resize and maximise again, then restore and maximise once more
+// (under a window manager), or resize from outside and back, twice (bare):
+// the drawing window fills its place every time (its margins to the
+// window's edges stay those of the bars around it, where a drawing window
+// left at its old size leaves a block of the main window's grey), the
+// floating bars stay on the screen, and once the window has its first size
+// again every floating bar is back where it was in it, hidden behind no
+// other bar more than at the start.
 TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
 {
     Velmora v(*display_, home_.sub("user"));
     v.start();
     v.ready();
     const Rect screen = x().screen();
-    const Rect maximised = v.client();
+    const Rect first = v.client();
 
     // The drawing window's place: the box around its plain background (long
     // runs of its grey, which no icon has). Its margins to the client area's
@@ -596,6 +600,22 @@ TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
         return std::to_string(m.left) + ", " + std::to_string(m.top) + ", " + std::to_string(m.right) + ", " +
                std::to_string(m.bottom);
     };
+    // The floating bars, by title, where they are in the client area.
+    auto floatingBars = [&] {
+        std::map<std::string, Rect> out;
+        const Rect c = v.client();
+        for (XWindow w : x().clientWindows()) {
+            if (w == v.main() || !x().viewable(w) || x().className(w) != "velmora")
+                continue;
+            Rect r = x().rootRect(w);
+            r.x -= c.x;
+            r.y -= c.y;
+            out[x().name(w)] = r;
+        }
+        return out;
+    };
+    const std::map<std::string, Rect> barsAtStart = floatingBars();
+    ASSERT_GE(barsAtStart.size(), 2u) << "fewer than two floating bars on the screen";
     auto expectFilled = [&](const std::string& after) {
         Margins now;
         try {
@@ -631,35 +651,77 @@ TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
             v.keepScreen();
         }
     };
+    // Back at the first size: every bar where it was, relative to the main
+    // window; none covers another more than at the start.
+    auto expectBarsBack = [&](const std::string& after) {
+        std::map<std::string, Rect> now;
+        try {
+            v.waitFor("the floating bars back at their places after " + after, kStepSeconds,
+                      [&] { return (now = floatingBars()) == barsAtStart; });
+        } catch (const Failure& f) {
+            std::ostringstream moved;
+            for (const auto& [name, was] : barsAtStart)
+                if (now.count(name) && now[name] != was)
+                    moved << "\n    " << quoted(name) << " at " << now[name] << ", at " << was << " at start";
+            ADD_FAILURE() << f.what() << "; in the client area:" << moved.str();
+            v.keepScreen();
+        }
+        auto covered = [](const Rect& a, const Rect& b) {
+            const int w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+            const int h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+            return w > 0 && h > 0 ? w * h : 0;
+        };
+        for (auto a = now.begin(); a != now.end(); ++a)
+            for (auto b = std::next(a); b != now.end(); ++b) {
+                const int was = barsAtStart.count(a->first) && barsAtStart.count(b->first)
+                                    ? covered(barsAtStart.at(a->first), barsAtStart.at(b->first))
+                                    : 0;
+                EXPECT_LE(covered(a->second, b->second), was) << quoted(a->first) << " and " << quoted(b->first)
+                                                              << " hide each other (pixels in common) after " << after;
+            }
+    };
     expectFilled("start");
 
     auto waitSize = [&](const std::string& what, const std::function<bool(const Rect&)>& good) {
         v.waitFor(what, kStepSeconds, [&] { return good(v.client()); });
     };
+    const Rect smaller{80, 60, 820, 600};
+    auto isSmaller = [&](const Rect& r) { return r.width == smaller.width && r.height == smaller.height; };
+    auto isFirst = [&](const Rect& r) { return r.width == first.width && r.height == first.height; };
     if (managed()) {
+        // A window shown maximised at once may have no smaller size of its
+        // own to go back to yet (icewm keeps it as it is): the resize gives it one.
         x().setMaximised(v.main(), false);
-        waitSize("the main window restored to a smaller size", [&](const Rect& r) {
-            return !x().maximised(v.main()) && r.width < maximised.width && r.height < maximised.height;
-        });
+        waitSize("the main window restored", [&](const Rect&) { return !x().maximised(v.main()); });
         expectFilled("restore");
-        x().moveResize(v.main(), Rect{80, 60, 820, 600});
-        waitSize("the main window resized to 820 x 600",
-                 [&](const Rect& r) { return r.width == 820 && r.height == 600; });
+        x().moveResize(v.main(), smaller);
+        waitSize("the main window resized to 820 x 600", isSmaller);
         expectFilled("a resize");
         x().setMaximised(v.main(), true);
-        waitSize("the main window maximised again", [&](const Rect& r) {
-            return x().maximised(v.main()) && r.width == maximised.width && r.height == maximised.height;
-        });
+        waitSize("the main window maximised again",
+                 [&](const Rect& r) { return x().maximised(v.main()) && isFirst(r); });
         expectFilled("maximising again");
+        expectBarsBack("maximising again");
+        x().setMaximised(v.main(), false);
+        waitSize("the main window restored to 820 x 600",
+                 [&](const Rect& r) { return !x().maximised(v.main()) && isSmaller(r); });
+        expectFilled("a second restore");
+        x().setMaximised(v.main(), true);
+        waitSize("the main window maximised a third time",
+                 [&](const Rect& r) { return x().maximised(v.main()) && isFirst(r); });
+        expectFilled("maximising a third time");
+        expectBarsBack("maximising a third time");
     } else {
-        x().moveResizeDirect(v.main(), Rect{60, 40, 820, 600});
-        waitSize("the main window resized to 820 x 600",
-                 [&](const Rect& r) { return r.width == 820 && r.height == 600; });
-        expectFilled("a resize");
-        x().moveResizeDirect(v.main(), Rect{0, 0, screen.width, screen.height});
-        waitSize("the main window back at the screen's size",
-                 [&](const Rect& r) { return r.width == screen.width && r.height == screen.height; });
-        expectFilled("resizing back");
+        for (int round = 1; round <= 2; ++round) {
+            const std::string which = round == 1 ? "" : " again";
+            x().moveResizeDirect(v.main(), Rect{60, 40, smaller.width, smaller.height});
+            waitSize("the main window resized to 820 x 600" + which, isSmaller);
+            expectFilled("a resize" + which);
+            x().moveResizeDirect(v.main(), Rect{0, 0, screen.width, screen.height});
+            waitSize("the main window back at the screen's size" + which, isFirst);
+            expectFilled("resizing back" + which);
+            expectBarsBack("resizing back" + which);
+        }
     }
     v.closeRequest();
     v.expectExit("the close request");
@@ -777,7 +839,7 @@ int main(int argc, char** argv)
         }
     }
     if (gOptions.program.empty() || gOptions.references.empty()) {
-        std::fprintf(stderr, "usage: velmora_xvfb --program=PATH --references=FOLDER --mode=wm|bare\n");
+        std::fprintf(stderr, "usage: velmora_xvfb --program=PATH --references=FOLDER --mode=wm|icewm|bare\n");
         return 2;
     }
     return RUN_ALL_TESTS();

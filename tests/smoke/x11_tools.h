@@ -56,6 +56,10 @@ class Connection {
     Rect rootRect(XWindow w);  // the window's inside, in root coordinates; empty when it is gone
     XWindow focus();
     std::vector<std::string> atomList(XWindow w, const char* property);
+    // The window manager's list of the windows it manages (_NET_CLIENT_LIST).
+    std::vector<XWindow> managedClients();
+    // The work area of the first desktop (_NET_WORKAREA), empty without one.
+    Rect workArea();
     // The window manager's check window, 0 without a manager that follows
     // the desktop conventions.
     XWindow windowManager();
