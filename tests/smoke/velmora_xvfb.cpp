@@ -61,6 +61,11 @@ constexpr int kNonX = 129, kNonY = 66;
 constexpr int kCreerX = 294, kCreerY = 54;
 constexpr Rect kKeyField{262, 19, 212, 22};
 
+// The close box of a floating bar with its caption on the left, in its
+// frame; the layer window's button on the third toolbar, in the client area.
+constexpr int kCloseBoxX = 6, kCloseBoxY = 7;
+constexpr int kLayersButtonX = 24, kLayersButtonY = 89;
+
 // A point well inside the grid on the ground plane, away from its edges and
 // corners (which drag the work box) and from the origin.
 constexpr Rect kInsideGrid{400, 380, 0, 0};
@@ -723,6 +728,68 @@ TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
             expectBarsBack("resizing back" + which);
         }
     }
+    v.closeRequest();
+    v.expectExit("the close request");
+}
+
+// The program is one entry of a task bar: its floating bars and palettes
+// say they stay out of task bars and pagers and never ask for attention
+// (icewm listed each of them, marked as asking for attention when it mapped
+// them without the keyboard), from the start and after a bar was closed and
+// opened again. Under a window manager, the main window is the only window
+// of its client list that a task bar shows.
+TEST_F(OnDisplay, FloatingBarsStayOutOfTheTaskBar)
+{
+    Velmora v(*display_, home_.sub("user"));
+    v.start();
+    v.ready();
+    std::string wrong;
+    auto oneEntry = [&] {
+        // Under a window manager, what it lists for task bars and pagers;
+        // bare, what is on the screen.
+        std::ostringstream out;
+        for (XWindow w : managed() ? x().managedClients() : x().clientWindows()) {
+            if (w == v.main() || (!managed() && !x().viewable(w)) || x().className(w) != "velmora")
+                continue;
+            const std::vector<std::string> states = x().atomList(w, "_NET_WM_STATE");
+            auto has = [&](const char* s) { return std::find(states.begin(), states.end(), s) != states.end(); };
+            if (!has("_NET_WM_STATE_SKIP_TASKBAR") || !has("_NET_WM_STATE_SKIP_PAGER") ||
+                has("_NET_WM_STATE_DEMANDS_ATTENTION")) {
+                out << "\n    " << quoted(x().name(w)) << ":";
+                for (const std::string& s : states)
+                    out << " " << s;
+            }
+        }
+        wrong = out.str();
+        return wrong.empty();
+    };
+    auto expectOneEntry = [&](const std::string& when) {
+        try {
+            v.waitFor("the floating bars out of the task bar " + when, kStepSeconds, oneEntry);
+        } catch (const Failure& f) {
+            ADD_FAILURE() << f.what() << "\nwindows a task bar or pager lists, with their states:" << wrong;
+        }
+    };
+    expectOneEntry("at the start");
+
+    // The layer window's close box, then the layer button of the third toolbar.
+    XWindow layers = 0;
+    for (XWindow w : x().clientWindows())
+        if (x().viewable(w) && x().name(w) == "Fenêtre des Calques")
+            layers = w;
+    ASSERT_NE(layers, 0u) << "no \"Fenêtre des Calques\" on the screen";
+    const Rect l = x().rootRect(layers);
+    v.clickAt(l.x + kCloseBoxX, l.y + kCloseBoxY);
+    v.waitClosed(layers, "\"Fenêtre des Calques\" by its close box");
+    v.click(kLayersButtonX, kLayersButtonY);
+    v.waitFor("\"Fenêtre des Calques\" shown again by its button", kStepSeconds, [&] {
+        for (XWindow w : x().clientWindows())
+            if (x().viewable(w) && x().name(w) == "Fenêtre des Calques")
+                return true;
+        return false;
+    });
+    expectOneEntry("after the layer window was closed and opened again");
+
     v.closeRequest();
     v.expectExit("the close request");
 }
