@@ -482,9 +482,12 @@ TEST_F(OnDisplay, KeyboardReachesTheMainWindow)
     v.key("Escape");
 
     if (managed()) {
-        // An activation request, as a task bar sends it, after the focus went
-        // elsewhere: the keyboard comes back to the main window, not to a bar.
-        x().setFocus(x().root());
+        // An activation request, as a task bar sends it, after the window
+        // manager gave the keyboard to another program's window: the
+        // keyboard comes back to the main window, not to a bar.
+        const XWindow other = x().openWindow(Rect{200, 200, 120, 80});
+        x().activate(other);
+        v.waitFor("the X input focus on another program's window", kStepSeconds, [&] { return x().focus() == other; });
         x().activate(v.main());
         v.waitFor("the X input focus back on the main window after _NET_ACTIVE_WINDOW", kStepSeconds,
                   [&] { return x().focus() == v.main(); });
@@ -494,6 +497,7 @@ TEST_F(OnDisplay, KeyboardReachesTheMainWindow)
         v.waitNoPopups("Escape in Fichier");
         v.key("Escape");
         EXPECT_EQ(x().focus(), v.main()) << "the focus left the main window";
+        x().destroy(other);
     }
 
     // Outils > Environnement > Raccourcis clavier..., then "Créer" and F9.

@@ -338,6 +338,15 @@ bool Connection::hasFrameExtents(XWindow w)
     return !d->property(w, d->atom("_NET_FRAME_EXTENTS"), &type, &format, &items).empty();
 }
 
+XWindow Connection::openWindow(const Rect& r)
+{
+    const ::Window w = XCreateSimpleWindow(d->display, d->root, r.x, r.y, static_cast<unsigned>(r.width),
+                                           static_cast<unsigned>(r.height), 0, 0, 0xFFFFFF);
+    XMapWindow(d->display, w);
+    XSync(d->display, False);
+    return w;
+}
+
 void Connection::destroy(XWindow w)
 {
     XDestroyWindow(d->display, w);

@@ -69,6 +69,8 @@ class Connection {
     XWindow askFrameExtents(XWindow again = 0);
     bool hasFrameExtents(XWindow w);
     void destroy(XWindow w);
+    // A plain top-level window of ours, mapped, as another program's.
+    XWindow openWindow(const Rect& r);
 
     // The pixels of a part of the screen, 0x00RRGGBB, top row first.
     bool grab(const Rect& r, std::vector<uint32_t>* pixels);
