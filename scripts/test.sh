@@ -57,6 +57,7 @@ cmake --build build-release -j "$jobs"
 # which CTest finds when it runs and labels too late to filter by label) ran
 # above; here the whole programs and the checks of the build. The style and
 # include checks read the sources only, and the display tests (<name>_wm,
-# <name>_bare) drive the program as a user does: they ran above too.
+# <name>_icewm, <name>_bare) drive the program as a user does: they ran above
+# too.
 ctest --test-dir build-release -j "$jobs" --output-on-failure --timeout 1800 \
-      -E '[.]|^(code_style_[0-9]+|layer_includes)$|_(wm|bare)$'
+      -E '[.]|^(code_style_[0-9]+|layer_includes)$|_(wm|icewm|bare)$'

@@ -675,7 +675,7 @@ void XDialog_KeepInside(void)
         if (!(r->flags & XDB_FLOATING))
             return;
         RECT& f = r->frame;
-        if (!area.keepInside(&f))
+        if (!area.keepInside(bar, &f))
             return;
         if (HWND frame = GetParent(bar))
             MoveWindow(frame, f.left, f.top, width(f), height(f), TRUE);

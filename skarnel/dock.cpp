@@ -4,6 +4,7 @@
 // own WM_SIZE last.
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "skarnel/dialogbar.h"
@@ -310,11 +311,28 @@ RECT dragOutline{0, 0, 0, 0};
 
 namespace {
 // The free area of the last layout (screen coordinates); left > right: no
-// layout yet. A bar still on one of its right or bottom edges was parked
-// there, even when the main window moved since.
+// layout yet. A bar put somewhere since was put in it.
 RECT lastFreeArea{1, 0, 0, 0};
-// How close to an edge a bar counts as sitting on it.
-constexpr LONG kEdgeReach = 8;
+
+// A bar's place in the free area, and where the layout last put its frame:
+// a frame found elsewhere has been put there by someone else, its place
+// taken again from there.
+struct Place {
+    bool fromRight = false, fromBottom = false;
+    LONG dx = 0, dy = 0;  // from the anchoring edges to the frame's own
+    RECT put{};
+};
+std::map<HWND, Place> places;
+
+Place placeIn(const RECT& area, const RECT& f)
+{
+    Place p;
+    p.fromRight = area.right - f.right < f.left - area.left;
+    p.fromBottom = area.bottom - f.bottom < f.top - area.top;
+    p.dx = p.fromRight ? area.right - f.right : f.left - area.left;
+    p.dy = p.fromBottom ? area.bottom - f.bottom : f.top - area.top;
+    return p;
+}
 }  // namespace
 
 FreeArea::FreeArea()
@@ -331,18 +349,20 @@ FreeArea::FreeArea()
     valid_ = true;
 }
 
-bool FreeArea::keepInside(RECT* frame) const
+bool FreeArea::keepInside(HWND bar, RECT* frame) const
 {
     if (!valid_)
         return false;
     RECT& f = *frame;
     const RECT before = f;
-    if (lastFreeArea.left <= lastFreeArea.right) {
-        if (f.right >= lastFreeArea.right - kEdgeReach && f.right <= lastFreeArea.right + kEdgeReach)
-            OffsetRect(&f, now_.right - lastFreeArea.right, 0);
-        if (f.bottom >= lastFreeArea.bottom - kEdgeReach && f.bottom <= lastFreeArea.bottom + kEdgeReach)
-            OffsetRect(&f, 0, now_.bottom - lastFreeArea.bottom);
+    auto known = places.find(bar);
+    if (known == places.end() || !EqualRect(&known->second.put, &f)) {
+        const bool laidOut = lastFreeArea.left <= lastFreeArea.right;
+        known = places.insert_or_assign(bar, placeIn(laidOut ? lastFreeArea : now_, f)).first;
     }
+    Place& p = known->second;
+    OffsetRect(&f, (p.fromRight ? now_.right - p.dx - f.right : now_.left + p.dx - f.left),
+               (p.fromBottom ? now_.bottom - p.dy - f.bottom : now_.top + p.dy - f.top));
     if (f.bottom > now_.bottom)
         OffsetRect(&f, 0, now_.bottom - f.bottom);
     if (f.top < now_.top)
@@ -351,6 +371,7 @@ bool FreeArea::keepInside(RECT* frame) const
         OffsetRect(&f, now_.right - f.right, 0);
     if (f.left < now_.left)
         OffsetRect(&f, now_.left - f.left, 0);
+    p.put = f;
     return !EqualRect(&f, &before);
 }
 
@@ -360,7 +381,11 @@ void FreeArea::remember() const
         lastFreeArea = now_;
 }
 
-void FreeArea::forget() { lastFreeArea = RECT{1, 0, 0, 0}; }
+void FreeArea::forget()
+{
+    lastFreeArea = RECT{1, 0, 0, 0};
+    places.clear();
+}
 
 bool Dock_RegisterClass()
 {

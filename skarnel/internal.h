@@ -101,20 +101,24 @@ template <typename Info> int copyBarRecords(const BarList<Info>& list, Info* out
 }
 
 // Where floating bars are kept: the host's free client area (less the docked
-// bars and the status bar), two pixels in, with inclusive edges. A bar that
-// sat on the right or bottom edge at the last layout moves with that edge,
-// so that bars parked along the main window's sides stay there as it grows
-// and shrinks; any bar is then shifted, keeping its size, until it is inside.
+// bars and the status bar), two pixels in, with inclusive edges. Each bar has
+// a place of its own in that area, taken where it was put (created, loaded,
+// dragged): its distances to the nearer of the left and right edges and to
+// the nearer of the top and bottom edges. Every layout puts it back there,
+// so that it keeps its place relative to the main window, then shifts it,
+// keeping its size, until it is inside. A bar the smaller window pushed in
+// thus goes back to its place when the window grows again, rather than
+// staying where it was pushed, on top of the bars around it.
 class FreeArea {
   public:
     FreeArea();
     bool valid() const { return valid_; }
-    // Shifts a frame rectangle (screen coordinates, right and bottom
-    // exclusive); returns whether it moved.
-    bool keepInside(RECT* frame) const;
-    // Remembers this area as the one bars are anchored to at the next layout.
+    // Puts the frame rectangle of `bar` (screen coordinates) at its place in
+    // this area; returns whether it moved.
+    bool keepInside(HWND bar, RECT* frame) const;
+    // Remembers this area as the one where bars put meanwhile are placed.
     void remember() const;
-    // A new host has had no layout yet.
+    // A new host has had no layout yet, and its bars no place.
     static void forget();
 
   private:

@@ -823,7 +823,7 @@ void XToolBar_KeepInside(void)
         if (!(t->flags & XTB_FLOATING) || (t->flags & XTB_POPUP))
             return;
         RECT& f = t->floating;
-        if (!area.keepInside(&f))
+        if (!area.keepInside(bar, &f))
             return;
         if (HWND frame = GetParent(bar))
             MoveWindow(frame, f.left, f.top, rectWidth(f), rectHeight(f), TRUE);

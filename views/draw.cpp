@@ -108,12 +108,31 @@ RECT DefaultSizableRect()
 // gave it is kept, only clamped into the room there is.
 RECT rectDefaultPlace = {-1, 0, 0, 0};
 
+// The rectangle the user gave the sizable window (or the point of view it
+// came with), in the main window's client coordinates (left -1: none), and
+// where the program last put the window. The window is clamped into the room
+// there is, but the rectangle wanted is what the next layout clamps again and
+// what the point of view keeps: once the main window has the room again the
+// window has its whole rectangle back, rather than the smaller one a smaller
+// main window left it.
+RECT rectWanted = {-1, 0, 0, 0};
+RECT rectPut = {-1, 0, 0, 0};
+
 RECT DrawRectInMain()
 {
     RECT r{};
     GetWindowRect(hwndDraw, &r);
     MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+// Puts the sizable window on a rectangle of the main window's client area,
+// as the program's own placement (not the user's).
+void PutSizableWindow(const RECT& r, UINT flags)
+{
+    PlacingDrawWindow placing;
+    SetWindowPos(hwndDraw, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags | SWP_NOZORDER);
+    rectPut = DrawRectInMain();
 }
 
 }  // namespace
@@ -193,7 +212,7 @@ void Draw_FitSizableWindow(void)
     const RECT free = TrueClientRect();
     RECT now = DrawRectInMain();
     const bool onFirstPlace = EqualRect(&now, &rectDefaultPlace) != 0;
-    RECT r = now;
+    RECT r = rectWanted.left != -1 ? rectWanted : now;
     if (onFirstPlace) {
         r = DefaultSizableRect();
         MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&r), 2);
@@ -201,11 +220,10 @@ void Draw_FitSizableWindow(void)
     r.right -= 1;
     r.bottom -= 1;
     r.left = std::clamp(r.left, free.left, free.right);
-    r.right = std::clamp(r.right, free.left, free.right);
+    r.right = std::clamp(r.right, free.left, free.right) + 1;
     r.top = std::clamp(r.top, free.top, free.bottom);
-    r.bottom = std::clamp(r.bottom, free.top, free.bottom);
-    SetWindowPos(hwndDraw, nullptr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    r.bottom = std::clamp(r.bottom, free.top, free.bottom) + 1;
+    PutSizableWindow(r, SWP_NOACTIVATE);
     if (onFirstPlace)
         rectDefaultPlace = DrawRectInMain();
 }
@@ -230,8 +248,15 @@ void Draw_OnSizing(WPARAM, RECT* rect)
 
 void Draw_KeepWindowRect(void)
 {
-    if (!bPlacingDrawWindow && hwndDraw && pCurPov && pCurPov->iWindowMode == DRAW_MODE_SIZABLE)
-        GetWindowRect(hwndDraw, &pCurPov->rectWindow);
+    if (bPlacingDrawWindow || !hwndDraw || !pCurPov || pCurPov->iWindowMode != DRAW_MODE_SIZABLE)
+        return;
+    // Elsewhere than the program put it: the user moved or sized it.
+    const RECT now = DrawRectInMain();
+    if (!EqualRect(&now, &rectPut))
+        rectWanted = rectPut = now;
+    RECT r = rectWanted.left != -1 ? rectWanted : now;
+    MapWindowPoints(hwndMain, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    pCurPov->rectWindow = r;
 }
 
 void Draw_SetFullScreenBarMaker(DrawFullScreenBarMaker make) { makeFullScreenBar = make; }
@@ -298,6 +323,12 @@ int Draw_SetWindowMode(int mode)
         const bool first = stored.left == -1;
         if (first)
             stored = DefaultSizableRect();
+        // The point of view's rectangle is the one wanted, whatever room
+        // the main window has for it now.
+        rectWanted = stored;
+        MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&rectWanted), 2);
+        if (first)
+            rectWanted = RECT{-1, 0, 0, 0};
         if (stored.left < a.x)
             stored.left = a.x;
         if (stored.top < a.y)
@@ -306,12 +337,10 @@ int Draw_SetWindowMode(int mode)
             stored.right = b.x;
         if (stored.bottom > b.y)
             stored.bottom = b.y;
-        if (pCurPov)
+        if (pCurPov && first)
             pCurPov->rectWindow = stored;
-        POINT topLeft = {stored.left, stored.top};
-        ScreenToClient(hwndMain, &topLeft);
-        SetWindowPos(hwndDraw, nullptr, topLeft.x, topLeft.y, stored.right - stored.left, stored.bottom - stored.top,
-                     SWP_FRAMECHANGED | SWP_NOZORDER);
+        MapWindowPoints(nullptr, hwndMain, reinterpret_cast<POINT*>(&stored), 2);
+        PutSizableWindow(stored, SWP_FRAMECHANGED);
         rectDefaultPlace = first ? DrawRectInMain() : RECT{-1, 0, 0, 0};
         break;
     }

@@ -494,10 +494,12 @@ TEST_F(DialogBar, LayoutShiftsBarsBackInsideTheFreeArea)
 }
 
 // A bar parked on the right or bottom edge of the free area stays on it as
-// the main window grows and shrinks (maximised, restored, resized); a bar
-// the smaller window pushed in is parked on the edge from then on; one
-// elsewhere keeps its place.
-TEST_F(DialogBar, BarsParkedOnTheRightAndBottomEdgesFollowThem)
+// the main window grows and shrinks (maximised, restored, resized); one
+// elsewhere keeps its place; one the smaller window pushed in goes back to
+// its place when the window grows again (it stayed where it was pushed, on
+// the right edge, and landed on the bars parked there once the window was
+// maximised again); all of them go along when the main window moves.
+TEST_F(DialogBar, BarsKeepTheirPlaceInTheMainWindow)
 {
     XResize_Resize();
     const SIZE client = hostClient();
@@ -507,24 +509,36 @@ TEST_F(DialogBar, BarsParkedOnTheRightAndBottomEdgesFollowThem)
     HWND pushed = create(1003, XDB_FLOATING, {}, RECT{origin.x + 200, origin.y + 40, origin.x + 299, origin.y + 99});
     HWND still = create(1004, XDB_FLOATING, {}, RECT{origin.x + 10, origin.y + 10, origin.x + 49, origin.y + 29});
     ASSERT_TRUE(right && corner && pushed && still);
+    const POINT start = origin;
+    const RECT placed = windowRect(host);
     const struct {
-        int width, height;
+        int x, y, width, height;
         bool pushedOnEdge;
-    } sizes[] = {{800, 500, false}, {250, 200, true}, {600, 400, true}};
+    } sizes[] = {{0, 0, 800, 500, false},   {0, 0, 250, 200, true},   {0, 0, 600, 400, false},
+                 {40, 30, 600, 400, false}, {40, 30, 250, 200, true}, {0, 0, 800, 500, false}};
     for (const auto& size : sizes) {
-        SetWindowPos(host, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SCOPED_TRACE(std::to_string(size.x) + "," + std::to_string(size.y) + " " + std::to_string(size.width));
+        SetWindowPos(host, nullptr, placed.left + size.x, placed.top + size.y, size.width, size.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        POINT o{0, 0};
+        ClientToScreen(host, &o);
+        ASSERT_EQ(o.x - start.x, size.x);
         const SIZE now = hostClient();
-        const LONG r = origin.x + now.cx - 1 - 2, b = origin.y + now.cy - 1 - 2;
+        const LONG r = o.x + now.cx - 1 - 2, b = o.y + now.cy - 1 - 2;
         const RECT fr = XDialog_Record(right)->frame, fc = XDialog_Record(corner)->frame,
                    fp = XDialog_Record(pushed)->frame, fs = XDialog_Record(still)->frame;
-        EXPECT_EQ(fr.right, r) << size.width;
-        EXPECT_EQ(fr.top, std::min<LONG>(origin.y + 40, b - 59)) << size.width;
-        EXPECT_EQ(fc.right, r) << size.width;
-        EXPECT_EQ(fc.bottom, b) << size.width;
-        EXPECT_EQ(fp.right, size.pushedOnEdge ? r : origin.x + 299) << size.width;
-        EXPECT_EQ(fs.left, origin.x + 10) << size.width;
-        EXPECT_EQ(fs.top, origin.y + 10) << size.width;
+        EXPECT_EQ(fr.right, r);
+        EXPECT_EQ(fr.top, std::min<LONG>(o.y + 40, b - 59));
+        EXPECT_EQ(fc.right, r);
+        EXPECT_EQ(fc.bottom, b);
+        if (size.pushedOnEdge)
+            EXPECT_EQ(fp.right, r);
+        else
+            EXPECT_EQ(fp.left, o.x + 200);
+        EXPECT_EQ(fs.left, o.x + 10);
+        EXPECT_EQ(fs.top, o.y + 10);
         EXPECT_EQ(windowRect(GetParent(corner)).left, fc.left);
+        EXPECT_EQ(windowRect(GetParent(pushed)).left, fp.left);
     }
 }
 

@@ -20,12 +20,21 @@
 
 namespace display {
 
-const char* modeName(Mode m) { return m == Mode::Managed ? "wm" : "bare"; }
+const char* modeName(Mode m)
+{
+    switch (m) {
+    case Mode::Openbox: return "wm";
+    case Mode::Icewm: return "icewm";
+    default: return "bare";
+    }
+}
 
 bool parseMode(const std::string& text, Mode* out)
 {
     if (text == "wm")
-        *out = Mode::Managed;
+        *out = Mode::Openbox;
+    else if (text == "icewm")
+        *out = Mode::Icewm;
     else if (text == "bare")
         *out = Mode::Bare;
     else
@@ -215,7 +224,6 @@ std::string readDisplayNumber(int fd, Process& server)
 VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int height) : mode_(mode)
 {
     const std::string xvfb = required("Xvfb", "xvfb");
-    const std::string openbox = mode == Mode::Managed ? required("openbox", "openbox") : "";
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw Failure("no pipe for Xvfb's display number");
@@ -234,35 +242,82 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
     }
     close(fds[0]);
     name_ = ":" + number;
-    std::fprintf(stderr, "display: Xvfb on %s%s\n", name_.c_str(), mode == Mode::Managed ? " with openbox" : "");
+    std::fprintf(stderr, "display: Xvfb on %s%s\n", name_.c_str(),
+                 mode == Mode::Openbox ? " with openbox"
+                 : mode == Mode::Icewm ? " with icewm"
+                                       : "");
     setenv("DISPLAY", name_.c_str(), 1);
     if (!x_.open(name_))
         throw Failure("cannot connect to the virtual display " + name_ + "; Xvfb's output:\n" + server_.tail());
     if (!x_.hasXTest())
         throw Failure("the virtual display " + name_ + " has no XTest extension");
-    if (mode == Mode::Managed) {
-        manager_.start({openbox, "--sm-disable"}, home.path() + "/openbox.log");
-        waitFor(
-            "openbox to manage the display (_NET_SUPPORTING_WM_CHECK on the root window)", 60,
-            [&] { return x_.windowManager() != 0; }, &manager_);
-        // Openbox names its check window before it has finished starting,
-        // and drops what it receives until then (a window mapped then would
-        // never show): ready is when it answers a request, asked again
-        // until it does.
-        const xt::XWindow probe = x_.askFrameExtents();
-        int polls = 0;
-        waitFor(
-            "openbox to answer a request (_NET_REQUEST_FRAME_EXTENTS)", 60,
-            [&] {
-                if (x_.hasFrameExtents(probe))
-                    return true;
-                if (++polls % 10 == 0)
-                    x_.askFrameExtents(probe);
-                return false;
-            },
-            &manager_);
-        x_.destroy(probe);
+    if (mode == Mode::Openbox)
+        startOpenbox(home);
+    else if (mode == Mode::Icewm)
+        startIcewm(home);
+}
+
+void VirtualDisplay::startOpenbox(const TempHome& home)
+{
+    manager_.start({required("openbox", "openbox"), "--sm-disable"}, home.path() + "/openbox.log");
+    // Openbox names its check window before it has finished starting, and
+    // drops what it receives until then (a window mapped then would never
+    // show).
+    waitManagerAnswers("openbox");
+}
+
+void VirtualDisplay::startIcewm(const TempHome& home)
+{
+    // A configuration of the test's own: the user's cannot reach the test,
+    // and what changes by itself (the clock, the monitors, the mail check)
+    // or shows the test's own windows (the tray) stays off the task bar.
+    const std::string folder = home.sub("icewm");
+    {
+        std::ofstream preferences(folder + "/preferences");
+        for (const char* line :
+             {"ShowTaskBar=1", "TaskBarAtTop=0", "TaskBarAutoHide=0", "TaskBarShowClock=0", "TaskBarShowAPMStatus=0",
+              "TaskBarShowCPUStatus=0", "TaskBarShowMEMStatus=0", "TaskBarShowNetStatus=0",
+              "TaskBarShowMailboxStatus=0", "TaskBarShowTray=0", "TaskBarEnableSystemTray=0", "TaskBarShowWorkspaces=0",
+              "TaskBarShowStartMenu=0", "TaskBarShowWindowListMenu=0", "TaskBarShowShowDesktopButton=0",
+              "TaskBarShowCollapseButton=0", "ToolTipDelay=5000"})
+            preferences << line << "\n";
+        if (!preferences)
+            throw Failure("cannot write icewm's preferences in " + folder);
     }
+    setenv("ICEWM_PRIVCFG", folder.c_str(), 1);
+    manager_.start({required("icewm", "icewm"), "--config=" + folder + "/preferences"}, home.path() + "/icewm.log");
+    waitManagerAnswers("icewm");
+    // Its task bar comes after, and takes its height from the work area:
+    // a window maximised before then would be maximised again once it shows.
+    const xt::Rect screen = x_.screen();
+    waitFor(
+        "icewm's task bar (_NET_WORKAREA smaller than the screen)", 60,
+        [&] {
+            const xt::Rect area = x_.workArea();
+            return area.width > 0 && area.height > 0 && area.height < screen.height;
+        },
+        &manager_);
+}
+
+void VirtualDisplay::waitManagerAnswers(const std::string& manager)
+{
+    waitFor(
+        manager + " to manage the display (_NET_SUPPORTING_WM_CHECK on the root window)", 60,
+        [&] { return x_.windowManager() != 0; }, &manager_);
+    // Ready is when it answers a request, asked again until it does.
+    const xt::XWindow probe = x_.askFrameExtents();
+    int polls = 0;
+    waitFor(
+        manager + " to answer a request (_NET_REQUEST_FRAME_EXTENTS)", 60,
+        [&] {
+            if (x_.hasFrameExtents(probe))
+                return true;
+            if (++polls % 10 == 0)
+                x_.askFrameExtents(probe);
+            return false;
+        },
+        &manager_);
+    x_.destroy(probe);
 }
 
 VirtualDisplay::~VirtualDisplay()

@@ -1,6 +1,6 @@
 // The frame of every test on a virtual X display: a temporary home, an X
-// server of the test's own (Xvfb picks a free display number) with or
-// without a window manager (openbox), child processes whose output goes to a
+// server of the test's own (Xvfb picks a free display number) with a window
+// manager (openbox or icewm) or without one, child processes whose output goes to a
 // file of that home, and waits on conditions that fail the test with a clear
 // message when they time out or when the watched program has died.
 //
@@ -18,11 +18,13 @@
 
 namespace display {
 
-enum class Mode { Bare, Managed };
+enum class Mode { Bare, Openbox, Icewm };
 
-// "bare" or "wm", as the tests' names end.
+// "bare", "wm" (openbox) or "icewm", as the tests' names end.
 const char* modeName(Mode m);
 bool parseMode(const std::string& text, Mode* out);
+// Whether a window manager runs in this mode.
+inline bool managed(Mode m) { return m != Mode::Bare; }
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -78,8 +80,10 @@ class Process {
 // Full path of a program found on PATH, "" when there is none.
 std::string findProgram(const std::string& name);
 
-// An X server for one test, and the window manager under it in Managed mode.
-// DISPLAY is set to it for the children started afterwards.
+// An X server for one test, and the window manager of the mode under it,
+// ready to manage windows (for icewm: its task bar shown and the work area
+// made smaller by it). DISPLAY is set to it for the children started
+// afterwards. Icewm reads a configuration of the test's own, in the home.
 class VirtualDisplay {
   public:
     VirtualDisplay(Mode mode, const TempHome& home, int width = 1024, int height = 768);
@@ -89,6 +93,11 @@ class VirtualDisplay {
     xt::Connection& x() { return x_; }
 
   private:
+    void startOpenbox(const TempHome& home);
+    void startIcewm(const TempHome& home);
+    // Waits until the manager answers a request, not only names itself.
+    void waitManagerAnswers(const std::string& manager);
+
     Mode mode_;
     std::string name_;
     Process server_, manager_;

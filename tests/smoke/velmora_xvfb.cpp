@@ -5,7 +5,7 @@
 // equal to its reference). A program that dies fails the test at once with
 // its last output; one that logs an X error fails it at the end.
 //
-//   velmora_xvfb --program=PATH --references=FOLDER --mode=wm|bare [gtest options]
+//   velmora_xvfb --program=PATH --references=FOLDER --mode=wm|icewm|bare [gtest options]
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,6 +60,11 @@ constexpr int kNonX = 129, kNonY = 66;
 // The key editor's "Créer" button and its key field, in the dialog.
 constexpr int kCreerX = 294, kCreerY = 54;
 constexpr Rect kKeyField{262, 19, 212, 22};
+
+// The close box of a floating bar with its caption on the left, in its
+// frame; the layer window's button on the third toolbar, in the client area.
+constexpr int kCloseBoxX = 6, kCloseBoxY = 7;
+constexpr int kLayersButtonX = 24, kLayersButtonY = 89;
 
 // A point well inside the grid on the ground plane, away from its edges and
 // corners (which drag the work box) and from the origin.
@@ -403,11 +409,12 @@ class Velmora {
 };
 
 class OnDisplay : public ::testing::Test {
+  public:
+    bool managed() const { return display::managed(gOptions.mode); }
+    xt::Connection& x() { return display_->x(); }
+
   protected:
     void SetUp() override { display_ = std::make_unique<display::VirtualDisplay>(gOptions.mode, home_); }
-
-    bool managed() const { return gOptions.mode == Mode::Managed; }
-    xt::Connection& x() { return display_->x(); }
 
     display::TempHome home_;
     std::unique_ptr<display::VirtualDisplay> display_;
@@ -476,9 +483,12 @@ TEST_F(OnDisplay, KeyboardReachesTheMainWindow)
     v.key("Escape");
 
     if (managed()) {
-        // An activation request, as a task bar sends it, after the focus went
-        // elsewhere: the keyboard comes back to the main window, not to a bar.
-        x().setFocus(x().root());
+        // An activation request, as a task bar sends it, after the window
+        // manager gave the keyboard to another program's window: the
+        // keyboard comes back to the main window, not to a bar.
+        const XWindow other = x().openWindow(Rect{200, 200, 120, 80});
+        x().activate(other);
+        v.waitFor("the X input focus on another program's window", kStepSeconds, [&] { return x().focus() == other; });
         x().activate(v.main());
         v.waitFor("the X input focus back on the main window after _NET_ACTIVE_WINDOW", kStepSeconds,
                   [&] { return x().focus() == v.main(); });
@@ -488,6 +498,7 @@ TEST_F(OnDisplay, KeyboardReachesTheMainWindow)
         v.waitNoPopups("Escape in Fichier");
         v.key("Escape");
         EXPECT_EQ(x().focus(), v.main()) << "the focus left the main window";
+        x().destroy(other);
     }
 
     // Outils > Environnement > Raccourcis clavier..., then "Créer" and F9.
@@ -553,114 +564,294 @@ TEST_F(OnDisplay, BoxesThroughTheMenus)
     }
 }
 
-// Restore, resize and maximise again (under the window manager), or resize
-// from outside (bare): the drawing window fills its place every time (its
-// margins to the window's edges stay those of the bars around it, where a
-// drawing window left at its old size leaves a block of the main window's
-// grey), and the floating bars stay on the screen.
+// The drawing window's place: the box around its plain background (long
+// runs of its grey, which no icon has), as margins to the client area's edges.
+struct Margins {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    bool near(const Margins& o) const
+    {
+        return std::abs(left - o.left) <= kSlack && std::abs(top - o.top) <= kSlack &&
+               std::abs(right - o.right) <= kSlack && std::abs(bottom - o.bottom) <= kSlack;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Margins& m)
+{
+    return out << m.left << ", " << m.top << ", " << m.right << ", " << m.bottom;
+}
+
+Margins drawingMargins(Velmora& v)
+{
+    const vtest::Picture p = v.grab();
+    int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < p.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < p.width; ++x) {
+            run = p.at(x, y) == kDrawingGrey ? run + 1 : 0;
+            if (run == kRun) {
+                x0 = std::min(x0, x - kRun + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+            if (run >= kRun)
+                x1 = std::max(x1, x);
+        }
+    }
+    return x1 < 0 ? Margins{} : Margins{x0, y0, p.width - 1 - x1, p.height - 1 - y1};
+}
+
+// Changes the main window's size as a user does, `check` after each change
+// with what it was and whether the window has its first size again: under
+// a window manager restore, resize, maximise (`rounds` times: the second
+// restore goes back to the resized size); bare, resize from outside and back.
+void changeSizes(OnDisplay& t, Velmora& v, int rounds, const std::function<void(const std::string&, bool)>& check)
+{
+    xt::Connection& x = t.x();
+    const Rect screen = x.screen(), first = v.client();
+    const Rect smaller{80, 60, 820, 600};
+    auto waitSize = [&](const std::string& what, const std::function<bool(const Rect&)>& good) {
+        v.waitFor(what, kStepSeconds, [&] { return good(v.client()); });
+    };
+    auto isSmaller = [&](const Rect& r) { return r.width == smaller.width && r.height == smaller.height; };
+    auto isFirst = [&](const Rect& r) { return r.width == first.width && r.height == first.height; };
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string which = round == 1 ? "" : " (round " + std::to_string(round) + ")";
+        if (t.managed()) {
+            x.setMaximised(v.main(), false);
+            // A window shown maximised at once may have no smaller size of
+            // its own to go back to yet (icewm keeps it as it is): the resize
+            // gives it one, to which the next restore goes back.
+            waitSize("the main window restored" + which,
+                     [&](const Rect& r) { return !x.maximised(v.main()) && (round == 1 || isSmaller(r)); });
+            check("restore" + which, false);
+            if (round == 1) {
+                x.moveResize(v.main(), smaller);
+                waitSize("the main window resized to 820 x 600", isSmaller);
+                check("a resize", false);
+            }
+            x.setMaximised(v.main(), true);
+            waitSize("the main window maximised again" + which,
+                     [&](const Rect& r) { return x.maximised(v.main()) && isFirst(r); });
+            check("maximising again" + which, true);
+        } else {
+            x.moveResizeDirect(v.main(), Rect{60, 40, smaller.width, smaller.height});
+            waitSize("the main window resized to 820 x 600" + which, isSmaller);
+            check("a resize" + which, false);
+            x.moveResizeDirect(v.main(), Rect{0, 0, screen.width, screen.height});
+            waitSize("the main window back at the screen's size" + which, isFirst);
+            check("resizing back" + which, true);
+        }
+    }
+}
+
+// Restore, resize and maximise again, then restore and maximise once more
+// (under a window manager), or resize from outside and back, twice (bare):
+// the drawing window fills its place every time (its margins to the
+// window's edges stay those of the bars around it, where a drawing window
+// left at its old size leaves a block of the main window's grey), the
+// floating bars stay on the screen, and once the window has its first size
+// again every floating bar is back where it was in it, hidden behind no
+// other bar more than at the start. Then a document whose point of view
+// gives the drawing window a rectangle of its own: once the window has its
+// first size again, so has the drawing window (it stayed as small as the
+// smaller window had made it, beside a block of grey).
 TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
+{
+    const Rect screen = x().screen();
+    {
+        Velmora v(*display_, home_.sub("user"));
+        v.start();
+        v.ready();
+        const Margins atStart = drawingMargins(v);
+        ASSERT_GE(atStart.left, 0) << "no drawing window on the screen";
+        // The floating bars, by title, where they are in the client area.
+        auto floatingBars = [&] {
+            std::map<std::string, Rect> out;
+            const Rect c = v.client();
+            for (XWindow w : x().clientWindows()) {
+                if (w == v.main() || !x().viewable(w) || x().className(w) != "velmora")
+                    continue;
+                Rect r = x().rootRect(w);
+                r.x -= c.x;
+                r.y -= c.y;
+                out[x().name(w)] = r;
+            }
+            return out;
+        };
+        const std::map<std::string, Rect> barsAtStart = floatingBars();
+        ASSERT_GE(barsAtStart.size(), 2u) << "fewer than two floating bars on the screen";
+        auto expectFilled = [&](const std::string& after) {
+            Margins now;
+            try {
+                v.waitFor("the drawing window to fill its place after " + after, kStepSeconds,
+                          [&] { return (now = drawingMargins(v)).near(atStart); });
+            } catch (const Failure& f) {
+                ADD_FAILURE() << f.what() << "\nthe drawing window's margins (left, top, right, bottom) are " << now
+                              << " pixels, against " << atStart << " at start";
+                v.keepScreen();
+            }
+            std::string off;
+            auto onScreen = [&] {
+                off.clear();
+                for (XWindow w : x().clientWindows()) {
+                    if (!x().viewable(w) || x().className(w) != "velmora")
+                        continue;
+                    const Rect r = x().rootRect(w);
+                    if (r.x < 0 || r.y < 0 || r.x + r.width > screen.width || r.y + r.height > screen.height) {
+                        std::ostringstream where;
+                        where << "\n    " << quoted(x().name(w)) << " at " << r;
+                        off += where.str();
+                    }
+                }
+                return off.empty();
+            };
+            try {
+                v.waitFor("the floating bars on the screen after " + after, kStepSeconds, onScreen);
+            } catch (const Failure& f) {
+                ADD_FAILURE() << f.what() << "\nwindows off the screen:" << off;
+                v.keepScreen();
+            }
+        };
+        // Back at the first size: every bar where it was, relative to the
+        // main window; none covers another more than at the start.
+        auto expectBarsBack = [&](const std::string& after) {
+            std::map<std::string, Rect> now;
+            try {
+                v.waitFor("the floating bars back at their places after " + after, kStepSeconds,
+                          [&] { return (now = floatingBars()) == barsAtStart; });
+            } catch (const Failure& f) {
+                std::ostringstream moved;
+                for (const auto& [name, was] : barsAtStart)
+                    if (now.count(name) && now[name] != was)
+                        moved << "\n    " << quoted(name) << " at " << now[name] << ", at " << was << " at start";
+                ADD_FAILURE() << f.what() << "; in the client area:" << moved.str();
+                v.keepScreen();
+            }
+            auto covered = [](const Rect& a, const Rect& b) {
+                const int w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                const int h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+                return w > 0 && h > 0 ? w * h : 0;
+            };
+            for (auto a = now.begin(); a != now.end(); ++a)
+                for (auto b = std::next(a); b != now.end(); ++b) {
+                    const int was = barsAtStart.count(a->first) && barsAtStart.count(b->first)
+                                        ? covered(barsAtStart.at(a->first), barsAtStart.at(b->first))
+                                        : 0;
+                    EXPECT_LE(covered(a->second, b->second), was)
+                        << quoted(a->first) << " and " << quoted(b->first)
+                        << " hide each other (pixels in common) after " << after;
+                }
+        };
+        expectFilled("start");
+        changeSizes(*this, v, 2, [&](const std::string& after, bool firstSize) {
+            expectFilled(after);
+            if (firstSize)
+                expectBarsBack(after);
+        });
+        v.closeRequest();
+        v.expectExit("the close request");
+    }
+
+    // A document saved by a session without a display, on a screen of this
+    // size: its point of view holds the drawing window's rectangle there.
+    const std::string folder = home_.sub("documents"), document = folder + "/plan.vmw";
+    {
+        const std::string script = folder + "/save.txt";
+        std::ofstream(script) << "key Ctrl+S\ntype plan.vmw\nkey Enter\nquit\n";
+        setenv("VELMORA_BACKEND", "headless", 1);
+        setenv("VELMORA_SCREEN", (std::to_string(screen.width) + "x" + std::to_string(screen.height)).c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home_.sub("writer/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", home_.sub("writer/data").c_str(), 1);
+        display::Process writer;
+        writer.start({gOptions.program, "--script", script}, home_.path() + "/writer.log", -1, folder);
+        const int status = writer.waitExit(kStartSeconds, "the session that saves " + document);
+        unsetenv("VELMORA_BACKEND");
+        unsetenv("VELMORA_SCREEN");
+        ASSERT_EQ(status, 0) << "the session without a display ended with status " << status << ":\n" << writer.tail();
+        ASSERT_TRUE(std::filesystem::exists(document)) << document << " not written:\n" << writer.tail();
+    }
+    Velmora v(*display_, home_.sub("reader"));
+    v.start({document});
+    v.waitFor("the title showing " + document, kStartSeconds,
+              [&] { return v.title().find(document) != std::string::npos; });
+    v.ready(false);
+    const Margins opened = drawingMargins(v);
+    ASSERT_GE(opened.left, 0) << "no drawing window on the screen";
+    changeSizes(*this, v, 1, [&](const std::string& after, bool firstSize) {
+        if (!firstSize)
+            return;
+        Margins now;
+        try {
+            v.waitFor("the document's drawing window at its size again after " + after, kStepSeconds,
+                      [&] { return (now = drawingMargins(v)).near(opened); });
+        } catch (const Failure& f) {
+            ADD_FAILURE() << f.what() << "\nthe drawing window's margins (left, top, right, bottom) are " << now
+                          << " pixels, against " << opened << " once the document was open";
+            v.keepScreen();
+        }
+    });
+    v.closeRequest();
+    v.expectExit("the close request with the document");
+}
+
+// The program is one entry of a task bar: its floating bars and palettes
+// say they stay out of task bars and pagers and never ask for attention
+// (icewm listed each of them, marked as asking for attention when it mapped
+// them without the keyboard), from the start and after a bar was closed and
+// opened again. Under a window manager, the main window is the only window
+// of its client list that a task bar shows.
+TEST_F(OnDisplay, FloatingBarsStayOutOfTheTaskBar)
 {
     Velmora v(*display_, home_.sub("user"));
     v.start();
     v.ready();
-    const Rect screen = x().screen();
-    const Rect maximised = v.client();
-
-    // The drawing window's place: the box around its plain background (long
-    // runs of its grey, which no icon has). Its margins to the client area's
-    // edges are those of the bars around it, the same whatever the size.
-    struct Margins {
-        int left = -1, top = -1, right = -1, bottom = -1;
-    };
-    auto drawingMargins = [&] {
-        const vtest::Picture p = v.grab();
-        int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
-        for (int y = 0; y < p.height; ++y) {
-            int run = 0;
-            for (int x = 0; x < p.width; ++x) {
-                run = p.at(x, y) == kDrawingGrey ? run + 1 : 0;
-                if (run == kRun) {
-                    x0 = std::min(x0, x - kRun + 1);
-                    y0 = std::min(y0, y);
-                    y1 = std::max(y1, y);
-                }
-                if (run >= kRun)
-                    x1 = std::max(x1, x);
+    std::string wrong;
+    auto oneEntry = [&] {
+        // Under a window manager, what it lists for task bars and pagers;
+        // bare, what is on the screen.
+        std::ostringstream out;
+        for (XWindow w : managed() ? x().managedClients() : x().clientWindows()) {
+            if (w == v.main() || (!managed() && !x().viewable(w)) || x().className(w) != "velmora")
+                continue;
+            const std::vector<std::string> states = x().atomList(w, "_NET_WM_STATE");
+            auto has = [&](const char* s) { return std::find(states.begin(), states.end(), s) != states.end(); };
+            if (!has("_NET_WM_STATE_SKIP_TASKBAR") || !has("_NET_WM_STATE_SKIP_PAGER") ||
+                has("_NET_WM_STATE_DEMANDS_ATTENTION")) {
+                out << "\n    " << quoted(x().name(w)) << ":";
+                for (const std::string& s : states)
+                    out << " " << s;
             }
         }
-        return x1 < 0 ? Margins{} : Margins{x0, y0, p.width - 1 - x1, p.height - 1 - y1};
+        wrong = out.str();
+        return wrong.empty();
     };
-    const Margins atStart = drawingMargins();
-    ASSERT_GE(atStart.left, 0) << "no drawing window on the screen";
-    auto describe = [](const Margins& m) {
-        return std::to_string(m.left) + ", " + std::to_string(m.top) + ", " + std::to_string(m.right) + ", " +
-               std::to_string(m.bottom);
-    };
-    auto expectFilled = [&](const std::string& after) {
-        Margins now;
+    auto expectOneEntry = [&](const std::string& when) {
         try {
-            v.waitFor("the drawing window to fill its place after " + after, kStepSeconds, [&] {
-                now = drawingMargins();
-                return std::abs(now.left - atStart.left) <= kSlack && std::abs(now.top - atStart.top) <= kSlack &&
-                       std::abs(now.right - atStart.right) <= kSlack && std::abs(now.bottom - atStart.bottom) <= kSlack;
-            });
+            v.waitFor("the floating bars out of the task bar " + when, kStepSeconds, oneEntry);
         } catch (const Failure& f) {
-            ADD_FAILURE() << f.what() << "\nthe drawing window's margins (left, top, right, bottom) are "
-                          << describe(now) << " pixels, against " << describe(atStart) << " at start";
-            v.keepScreen();
-        }
-        std::string off;
-        auto onScreen = [&] {
-            off.clear();
-            for (XWindow w : x().clientWindows()) {
-                if (!x().viewable(w) || x().className(w) != "velmora")
-                    continue;
-                const Rect r = x().rootRect(w);
-                if (r.x < 0 || r.y < 0 || r.x + r.width > screen.width || r.y + r.height > screen.height) {
-                    std::ostringstream where;
-                    where << "\n    " << quoted(x().name(w)) << " at " << r;
-                    off += where.str();
-                }
-            }
-            return off.empty();
-        };
-        try {
-            v.waitFor("the floating bars on the screen after " + after, kStepSeconds, onScreen);
-        } catch (const Failure& f) {
-            ADD_FAILURE() << f.what() << "\nwindows off the screen:" << off;
-            v.keepScreen();
+            ADD_FAILURE() << f.what() << "\nwindows a task bar or pager lists, with their states:" << wrong;
         }
     };
-    expectFilled("start");
+    expectOneEntry("at the start");
 
-    auto waitSize = [&](const std::string& what, const std::function<bool(const Rect&)>& good) {
-        v.waitFor(what, kStepSeconds, [&] { return good(v.client()); });
-    };
-    if (managed()) {
-        x().setMaximised(v.main(), false);
-        waitSize("the main window restored to a smaller size", [&](const Rect& r) {
-            return !x().maximised(v.main()) && r.width < maximised.width && r.height < maximised.height;
-        });
-        expectFilled("restore");
-        x().moveResize(v.main(), Rect{80, 60, 820, 600});
-        waitSize("the main window resized to 820 x 600",
-                 [&](const Rect& r) { return r.width == 820 && r.height == 600; });
-        expectFilled("a resize");
-        x().setMaximised(v.main(), true);
-        waitSize("the main window maximised again", [&](const Rect& r) {
-            return x().maximised(v.main()) && r.width == maximised.width && r.height == maximised.height;
-        });
-        expectFilled("maximising again");
-    } else {
-        x().moveResizeDirect(v.main(), Rect{60, 40, 820, 600});
-        waitSize("the main window resized to 820 x 600",
-                 [&](const Rect& r) { return r.width == 820 && r.height == 600; });
-        expectFilled("a resize");
-        x().moveResizeDirect(v.main(), Rect{0, 0, screen.width, screen.height});
-        waitSize("the main window back at the screen's size",
-                 [&](const Rect& r) { return r.width == screen.width && r.height == screen.height; });
-        expectFilled("resizing back");
-    }
+    // The layer window's close box, then the layer button of the third toolbar.
+    XWindow layers = 0;
+    for (XWindow w : x().clientWindows())
+        if (x().viewable(w) && x().name(w) == "Fenêtre des Calques")
+            layers = w;
+    ASSERT_NE(layers, 0u) << "no \"Fenêtre des Calques\" on the screen";
+    const Rect l = x().rootRect(layers);
+    v.clickAt(l.x + kCloseBoxX, l.y + kCloseBoxY);
+    v.waitClosed(layers, "\"Fenêtre des Calques\" by its close box");
+    v.click(kLayersButtonX, kLayersButtonY);
+    v.waitFor("\"Fenêtre des Calques\" shown again by its button", kStepSeconds, [&] {
+        for (XWindow w : x().clientWindows())
+            if (x().viewable(w) && x().name(w) == "Fenêtre des Calques")
+                return true;
+        return false;
+    });
+    expectOneEntry("after the layer window was closed and opened again");
+
     v.closeRequest();
     v.expectExit("the close request");
 }
@@ -777,7 +968,7 @@ int main(int argc, char** argv)
         }
     }
     if (gOptions.program.empty() || gOptions.references.empty()) {
-        std::fprintf(stderr, "usage: velmora_xvfb --program=PATH --references=FOLDER --mode=wm|bare\n");
+        std::fprintf(stderr, "usage: velmora_xvfb --program=PATH --references=FOLDER --mode=wm|icewm|bare\n");
         return 2;
     }
     return RUN_ALL_TESTS();

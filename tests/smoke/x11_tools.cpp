@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 namespace xt {
 
@@ -157,20 +158,28 @@ std::vector<XWindow> Connection::clientWindows()
 {
     std::vector<XWindow> out;
     const Atom wmState = d->atom("WM_STATE");
-    for (::Window top : d->children(d->root)) {
+    auto isClient = [&](::Window w) {
         Atom type = 0;
         int format = 0;
         unsigned long items = 0;
-        // A frame of the window manager holds the client somewhere inside
-        // (openbox: directly); a client of its own is a top-level window.
-        bool framed = false;
-        for (::Window inner : d->children(top)) {
-            if (!d->property(inner, wmState, &type, &format, &items).empty()) {
+        return !d->property(w, wmState, &type, &format, &items).empty();
+    };
+    // A frame of the window manager holds the client somewhere inside
+    // (openbox: directly; icewm: in a container of the frame); a client of
+    // its own is a top-level window.
+    std::function<bool(::Window)> findInside = [&](::Window w) {
+        for (::Window inner : d->children(w)) {
+            if (isClient(inner)) {
                 out.push_back(inner);
-                framed = true;
+                return true;
             }
+            if (findInside(inner))
+                return true;
         }
-        if (!framed)
+        return false;
+    };
+    for (::Window top : d->children(d->root)) {
+        if (isClient(top) || !findInside(top))
             out.push_back(top);
     }
     return out;
@@ -265,6 +274,36 @@ std::vector<std::string> Connection::atomList(XWindow w, const char* property)
     return out;
 }
 
+std::vector<XWindow> Connection::managedClients()
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    const std::vector<unsigned char> v = d->property(d->root, d->atom("_NET_CLIENT_LIST"), &type, &format, &items);
+    std::vector<XWindow> out;
+    if (type != XA_WINDOW || format != 32)
+        return out;
+    for (unsigned long i = 0; i < items; ++i) {
+        long id = 0;
+        std::memcpy(&id, v.data() + i * sizeof(long), sizeof id);
+        out.push_back(static_cast<XWindow>(id));
+    }
+    return out;
+}
+
+Rect Connection::workArea()
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    const std::vector<unsigned char> v = d->property(d->root, d->atom("_NET_WORKAREA"), &type, &format, &items);
+    if (type != XA_CARDINAL || format != 32 || items < 4)
+        return Rect{};
+    long n[4];
+    std::memcpy(n, v.data(), sizeof n);
+    return Rect{int(n[0]), int(n[1]), int(n[2]), int(n[3])};
+}
+
 XWindow Connection::windowManager()
 {
     const Atom check = d->atom("_NET_SUPPORTING_WM_CHECK");
@@ -297,6 +336,15 @@ bool Connection::hasFrameExtents(XWindow w)
     int format = 0;
     unsigned long items = 0;
     return !d->property(w, d->atom("_NET_FRAME_EXTENTS"), &type, &format, &items).empty();
+}
+
+XWindow Connection::openWindow(const Rect& r)
+{
+    const ::Window w = XCreateSimpleWindow(d->display, d->root, r.x, r.y, static_cast<unsigned>(r.width),
+                                           static_cast<unsigned>(r.height), 0, 0, 0xFFFFFF);
+    XMapWindow(d->display, w);
+    XSync(d->display, False);
+    return w;
 }
 
 void Connection::destroy(XWindow w)

@@ -56,6 +56,10 @@ class Connection {
     Rect rootRect(XWindow w);  // the window's inside, in root coordinates; empty when it is gone
     XWindow focus();
     std::vector<std::string> atomList(XWindow w, const char* property);
+    // The window manager's list of the windows it manages (_NET_CLIENT_LIST).
+    std::vector<XWindow> managedClients();
+    // The work area of the first desktop (_NET_WORKAREA), empty without one.
+    Rect workArea();
     // The window manager's check window, 0 without a manager that follows
     // the desktop conventions.
     XWindow windowManager();
@@ -65,6 +69,8 @@ class Connection {
     XWindow askFrameExtents(XWindow again = 0);
     bool hasFrameExtents(XWindow w);
     void destroy(XWindow w);
+    // A plain top-level window of ours, mapped, as another program's.
+    XWindow openWindow(const Rect& r);
 
     // The pixels of a part of the screen, 0x00RRGGBB, top row first.
     bool grab(const Rect& r, std::vector<uint32_t>* pixels);

@@ -6,7 +6,7 @@
 // cube matches its reference picture and a size given from outside reaches
 // the window.
 //
-//   xvfb_smoke --mode=wm|bare --references=FOLDER [gtest options]
+//   xvfb_smoke --mode=wm|icewm|bare --references=FOLDER [gtest options]
 // Without --mode it only starts the backend on $DISPLAY (which says why it
 // cannot when there is none).
 #include <gtest/gtest.h>
@@ -301,7 +301,7 @@ TEST_F(PlatformOnDisplay, WindowsInputAndPictures)
 
     // A size given from outside (as a window manager does) reaches the window.
     const xt::Rect resized{screenRect(main).x, screenRect(main).y, 200, 120};
-    if (gOptions.mode == display::Mode::Managed)
+    if (display::managed(gOptions.mode))
         x().moveResize(mainX, resized);
     else
         x().moveResizeDirect(mainX, resized);

@@ -124,8 +124,7 @@ TEST_F(DrawWindowTest, SizableWindowIsPlacedOnceThenKeepsTheUsersRectangle)
 }
 
 // While the sizable window sits on its first place it follows the main
-// window's size (maximised, restored, resized by the window manager); once
-// the user gave it a rectangle, that rectangle is only clamped into the room.
+// window's size (maximised, restored, resized by the window manager).
 TEST_F(DrawWindowTest, SizableWindowOnItsFirstPlaceFollowsTheMainWindow)
 {
     hwndLayer = CreateWindowEx(0, "VTestDrawMain", "", WS_CHILD | WS_VISIBLE, 0, 330, 500, 70, hwndMain, nullptr,
@@ -145,17 +144,42 @@ TEST_F(DrawWindowTest, SizableWindowOnItsFirstPlaceFollowsTheMainWindow)
     resizeMain(500, 400);
     RECT back = ScreenRect();
     EXPECT_TRUE(EqualRect(&back, &first)) << back.right << "," << back.bottom;
-    // Sized by the user: clamped into the room, which the window keeps.
+}
+
+// A rectangle the user gave the sizable window (or a document's point of view
+// brought) is clamped into the room while the main window is smaller, and
+// comes back whole with the room: it stayed clamped, leaving a block of the
+// main window's grey beside it once the window was maximised again. The point
+// of view keeps the whole rectangle throughout, and follows the main window.
+TEST_F(DrawWindowTest, SizableWindowGetsItsWholeRectangleBackWithTheRoom)
+{
+    ASSERT_NE(Draw_SetWindowMode(DRAW_MODE_SIZABLE), 0);
+    auto resizeMain = [](int width, int height) {
+        SetWindowPos(hwndMain, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        Draw_FitSizableWindow();
+        Headless_RunUntilIdle();
+    };
     SetWindowPos(hwndDraw, nullptr, 20, 30, 400, 250, SWP_NOZORDER);
     Headless_RunUntilIdle();
     const RECT user = ScreenRect();
     resizeMain(300, 250);
+    RECT clamped = ScreenRect();
+    EXPECT_EQ(clamped.left, user.left);
+    EXPECT_EQ(clamped.right, 50 + 300);
+    EXPECT_EQ(clamped.bottom, 40 + 250);
+    EXPECT_TRUE(EqualRect(&povPers.rectWindow, &user));
     resizeMain(500, 400);
     RECT after = ScreenRect();
-    EXPECT_EQ(after.left, user.left);
-    EXPECT_EQ(after.top, user.top);
-    EXPECT_EQ(after.right, 50 + 300);
-    EXPECT_EQ(after.bottom, 40 + 250);
+    EXPECT_TRUE(EqualRect(&after, &user))
+        << after.left << "," << after.top << "," << after.right << "," << after.bottom;
+    // A move of the main window takes the rectangle along.
+    SetWindowPos(hwndMain, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Draw_KeepWindowRect();
+    RECT moved = user;
+    OffsetRect(&moved, 10 - 50, 20 - 40);
+    const RECT now = ScreenRect();
+    EXPECT_TRUE(EqualRect(&now, &moved));
+    EXPECT_TRUE(EqualRect(&povPers.rectWindow, &moved));
 }
 
 TEST_F(DrawWindowTest, SizingStopsAtTheMainClientArea)

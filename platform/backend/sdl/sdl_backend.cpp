@@ -149,6 +149,8 @@ class SdlBackend final : public Backend {
             syncGeometry(w);
             // The title is set after the native window exists (WM_NCCREATE).
             topLevelTitle(w);
+            if (w->owner)
+                x11::keepOffTaskBar(win);
             SDL_ShowWindow(win);
             // Without a window manager SDL gives the keyboard to every window
             // it maps (floating bars, palettes): it goes back to the window
@@ -413,6 +415,17 @@ class SdlBackend final : public Backend {
             SDL_RaiseWindow(static_cast<SDL_Window*>(now->native));
     }
 
+    // The window manager or SDL rewrote the states of one of our windows
+    // (one still ours: the event may come after the window went).
+    void statesChanged(unsigned long id)
+    {
+        for (const auto& [sdlId, w] : windows_) {
+            auto* win = static_cast<SDL_Window*>(w->native);
+            if (win && w->owner && x11::windowId(win) == id)
+                x11::keepOffTaskBar(win);
+        }
+    }
+
     SDL_Window* anyNativeWindow() const
     {
         return windows_.empty() ? nullptr : static_cast<SDL_Window*>(windows_.begin()->second->native);
@@ -515,7 +528,11 @@ class SdlBackend final : public Backend {
         // the keyboard. A guessed press is dropped (a pressed Alt would close
         // the menu just opened); a guessed release is kept, so that no key
         // stays down when the keyboard went to another program.
-        case SDL_SYSWMEVENT: rawKey_ = x11::isRawKeyEvent(e.syswm.msg); return;
+        case SDL_SYSWMEVENT:
+            rawKey_ = x11::isRawKeyEvent(e.syswm.msg);
+            if (const unsigned long changed = x11::statesChanged(e.syswm.msg))
+                statesChanged(changed);
+            return;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.type == SDL_KEYDOWN && !rawKey_)

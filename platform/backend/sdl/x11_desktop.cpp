@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -123,6 +124,94 @@ void applyRole(SDL_Window* win, WindowRole role, SDL_Window* owner)
     }
     XFlush(d);
 }
+
+namespace {
+
+std::vector<Atom> atomsOf(Display* d, ::Window w, Atom property)
+{
+    std::vector<Atom> out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        out.assign(atoms, atoms + count);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+bool has(const std::vector<Atom>& atoms, Atom a) { return std::find(atoms.begin(), atoms.end(), a) != atoms.end(); }
+
+// Puts an owned window's states right: written while it is not mapped (it
+// is its own then), asked of the window manager while it is.
+void keepOwnedOffTaskBar(Display* d, ::Window w)
+{
+    ::Window owner = None;
+    if (!XGetTransientForHint(d, w, &owner) || owner == None)
+        return;
+    const Atom state = atom(d, "_NET_WM_STATE");
+    const Atom skipTaskbar = atom(d, "_NET_WM_STATE_SKIP_TASKBAR"), skipPager = atom(d, "_NET_WM_STATE_SKIP_PAGER");
+    const Atom attention = atom(d, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    std::vector<Atom> now = atomsOf(d, w, state);
+    const bool bar = has(atomsOf(d, w, atom(d, "_NET_WM_WINDOW_TYPE")), atom(d, "_NET_WM_WINDOW_TYPE_UTILITY"));
+    const bool add = !has(now, skipTaskbar) || !has(now, skipPager), drop = bar && has(now, attention);
+    if (!add && !drop)
+        return;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, w, &attributes))
+        return;
+    if (attributes.map_state == IsUnmapped) {
+        now.erase(std::remove(now.begin(), now.end(), attention), now.end());
+        for (Atom a : {skipTaskbar, skipPager})
+            if (!has(now, a))
+                now.push_back(a);
+        XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(now.data()),
+                        static_cast<int>(now.size()));
+    } else {
+        auto ask = [&](long action, Atom first, Atom second) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = state;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = action;
+            e.xclient.data.l[1] = static_cast<long>(first);
+            e.xclient.data.l[2] = static_cast<long>(second);
+            e.xclient.data.l[3] = 1;  // from an application
+            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        };
+        if (add)
+            ask(1, skipTaskbar, skipPager);
+        if (drop)
+            ask(0, attention, None);
+    }
+    XFlush(d);
+}
+
+}  // namespace
+
+void keepOffTaskBar(SDL_Window* win)
+{
+    const Connection c = connection(win);
+    if (c.display)
+        keepOwnedOffTaskBar(c.display, c.window);
+}
+
+unsigned long statesChanged(const SDL_SysWMmsg* msg)
+{
+    if (!msg || msg->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent& e = msg->msg.x11.event;
+    return e.type == PropertyNotify && e.xproperty.atom == atom(e.xproperty.display, "_NET_WM_STATE")
+               ? e.xproperty.window
+               : 0;
+}
+
+unsigned long windowId(SDL_Window* win) { return connection(win).window; }
 
 bool rootPosition(SDL_Window* win, int* x, int* y)
 {

@@ -52,6 +52,20 @@ void restack(const std::vector<SDL_Window*>& topmostFirst);
 // Gives an unmapped window the type, input hint and transient owner of its role.
 void applyRole(SDL_Window* win, WindowRole role, SDL_Window* owner);
 
+// Owned windows (floating bars, palettes, dialogs) stay out of task bars and
+// pagers: the states that say so are written before the window is mapped
+// (again, as a window manager may drop them when it lets a window go), and
+// asked for again whenever the window manager, or SDL, rewrites them. A
+// floating bar or palette never asks for the user's attention either: icewm
+// marks a window it maps without the keyboard as asking for it, and shows it
+// in its task bar for that, beside the main window.
+void keepOffTaskBar(SDL_Window* win);
+// The window whose states a raw event SDL passes on changes, 0 when it
+// changes none (the window may be gone already).
+unsigned long statesChanged(const SDL_SysWMmsg* msg);
+// The X window of an SDL window, 0 when it has none.
+unsigned long windowId(SDL_Window* win);
+
 // Whether a raw event SDL passes on is an X key press or release.
 bool isRawKeyEvent(const SDL_SysWMmsg* msg);
 
