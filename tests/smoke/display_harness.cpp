@@ -17,6 +17,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+
+#include "tests/support/temp_folder.h"
 
 namespace display {
 
@@ -73,7 +76,8 @@ std::string findProgram(const std::string& name)
 
 Process::~Process() { kill(); }
 
-void Process::start(const std::vector<std::string>& argv, const std::string& log, int passFd, const std::string& folder)
+void Process::start(const std::vector<std::string>& argv, const std::string& log, int passFd, const std::string& folder,
+                    const std::string& home)
 {
     name_ = std::filesystem::path(argv.at(0)).filename();
     log_ = log;
@@ -82,6 +86,25 @@ void Process::start(const std::vector<std::string>& argv, const std::string& log
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // This process's environment, with the user's folders in `home`.
+    std::vector<std::string> environment;
+    std::vector<std::pair<std::string, std::string>> own;
+    if (!home.empty() && (own = vtest::userFoldersIn(home)).empty())
+        throw Failure("cannot make the folders of " + name_ + "'s user in " + home);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : own)
+            replaced = replaced || entry.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    for (const auto& [name, value] : own)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> env;
+    for (const std::string& e : environment)
+        env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (out < 0 || in < 0)
@@ -104,7 +127,7 @@ void Process::start(const std::vector<std::string>& argv, const std::string& log
             else
                 dup2(passFd, 3);
         }
-        execv(args[0], args.data());
+        execve(args[0], args.data(), env.data());
         const char message[] = "exec failed\n";
         (void)!write(2, message, sizeof message - 1);
         _exit(127);
@@ -151,6 +174,17 @@ void Process::kill()
         waitpid(pid_, &s, 0);
         status_ = 128 + SIGKILL;
     }
+}
+
+void Process::stop(double seconds)
+{
+    if (!running())
+        return;
+    ::kill(pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill();
 }
 
 std::string Process::output() const
@@ -223,7 +257,7 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
     // could not connect.
     server_.start({xvfb, "-displayfd", "3", "-screen", "0",
                    std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
-                  home.path() + "/xvfb.log", fds[1]);
+                  home.path() + "/xvfb.log", fds[1], "", home.sub("server"));
     close(fds[1]);
     std::string number;
     try {
@@ -241,7 +275,7 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
     if (!x_.hasXTest())
         throw Failure("the virtual display " + name_ + " has no XTest extension");
     if (mode == Mode::Managed) {
-        manager_.start({openbox, "--sm-disable"}, home.path() + "/openbox.log");
+        manager_.start({openbox, "--sm-disable"}, home.path() + "/openbox.log", -1, "", home.sub("server"));
         waitFor(
             "openbox to manage the display (_NET_SUPPORTING_WM_CHECK on the root window)", 60,
             [&] { return x_.windowManager() != 0; }, &manager_);
@@ -269,7 +303,9 @@ VirtualDisplay::~VirtualDisplay()
 {
     x_.close();
     manager_.kill();
-    server_.kill();
+    // Ended by a signal it handles, the server removes its socket and lock
+    // file from /tmp.
+    server_.stop(10);
 }
 
 void waitFor(const std::string& what, double seconds, const std::function<bool()>& done, Process* watched)

@@ -53,9 +53,11 @@ class Process {
     Process& operator=(const Process&) = delete;
 
     // `passFd`, when not -1, is given to the child as its descriptor 3;
-    // `folder`, when not empty, is its working folder.
+    // `folder`, when not empty, is its working folder; `home`, when not
+    // empty, holds the child's own HOME, XDG folders and TMPDIR, so that
+    // nothing of the machine's user reaches it.
     void start(const std::vector<std::string>& argv, const std::string& log, int passFd = -1,
-               const std::string& folder = "");
+               const std::string& folder = "", const std::string& home = "");
     bool running();
     pid_t pid() const { return pid_; }
     const std::string& log() const { return log_; }
@@ -64,6 +66,9 @@ class Process {
     // Waits for the end; on timeout the process is killed and Failure thrown.
     int waitExit(double seconds, const std::string& what);
     void kill();
+    // Asks it to end (SIGTERM), so that it removes what it made, and kills
+    // it when it has not ended within `seconds`.
+    void stop(double seconds);
     // The last lines of its output.
     std::string tail(int lines = 40) const;
     std::string output() const;

@@ -111,12 +111,11 @@ class Velmora {
                          std::filesystem::current_path().c_str(), path.c_str());
     }
 
-    // Starts the program in `folder` (its home by default) and waits for
-    // its main window, mapped and titled.
+    // Starts the program in `folder` (its home by default), as a user whose
+    // folders are all in its home, and waits for its main window, mapped and
+    // titled.
     void start(const std::vector<std::string>& args = {}, const std::string& folder = "")
     {
-        setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         unsetenv("VELMORA_BACKEND");
         // The pointer starts away from the drawing window, whose position
@@ -124,7 +123,7 @@ class Velmora {
         x_.movePointer(x_.screen().width - 1, x_.screen().height / 2);
         std::vector<std::string> argv{gOptions.program};
         argv.insert(argv.end(), args.begin(), args.end());
-        process_.start(argv, home_ + "/velmora.log", -1, folder.empty() ? home_ : folder);
+        process_.start(argv, home_ + "/velmora.log", -1, folder.empty() ? home_ : folder, home_);
         main_ = 0;
         waitFor("the main window mapped and titled \"Velmora NT ...\"", kStartSeconds, [&] {
             for (XWindow w : x_.clientWindows())
