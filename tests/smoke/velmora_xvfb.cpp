@@ -19,7 +19,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/services/clipboard_offer.h"
 
 #include "tests/smoke/display_harness.h"
 #include "tests/support/picture.h"
@@ -757,6 +760,32 @@ TEST_F(OnDisplay, DocumentRoad)
         << "the reopened document saves another geometry";
     EXPECT_EQ(int32At(saved, 78), 2) << "the saved layer does not hold 2 nodes";
     EXPECT_EQ(int32At(saved, 106), 1) << "the saved layer does not hold 1 segment";
+}
+
+// A clipboard offer that a Velmora of the machine's user left where this
+// process's own would be, made on this very display and holding a Bloc,
+// does not reach the program, whose runtime folder is its own: Coller stays
+// disabled in the first picture, and the offer is left as it was.
+TEST_F(OnDisplay, UsersClipboardOfferStaysOut)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(runtime && *runtime == '/') << "no runtime folder of this test's own to plant the offer in";
+    vplat::ClipboardOffer offer;
+    offer.pid = static_cast<uint32_t>(getpid());
+    offer.serial = 1;
+    ASSERT_TRUE(vplat::placeClipboardOffer(&offer)) << "no answer from the X server of " << display_->name();
+    // The tool bar asks only whether a Bloc is there.
+    offer.formats.emplace_back("Velmora NT", std::string(16, '\0'));
+    const std::string planted = vplat::encodeClipboardOffer(offer);
+    const std::string path = std::string(runtime) + "/velmora-clipboard";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << planted;
+
+    Velmora v(*display_, home_.sub("user"));
+    v.start();
+    v.ready();
+    v.quitByMenu();
+    EXPECT_EQ(readFile(path), planted) << "the offer in " << path << " changed";
+    std::remove(path.c_str());
 }
 
 }  // namespace
