@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -149,8 +150,14 @@ class XServer {
         int ready[2];
         if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(ready) != 0)
             return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // Ended by a signal it handles, should this process die first,
+            // the server removes its socket and lock file from /tmp.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
             close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
             std::vector<const char*> argv{"Xvfb"};

@@ -113,7 +113,7 @@ void Process::start(const std::vector<std::string>& argv, const std::string& log
     pid_ = fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        prctl(PR_SET_PDEATHSIG, deathSignal_);
         if (getppid() != parent)
             _exit(127);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
@@ -254,7 +254,9 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw Failure("no pipe for Xvfb's display number");
     // No reset when the last client leaves: a program started at that moment
-    // could not connect.
+    // could not connect. Ended by a signal it handles, even when this process
+    // dies first, the server removes its socket and lock file from /tmp.
+    server_.setDeathSignal(SIGTERM);
     server_.start({xvfb, "-displayfd", "3", "-screen", "0",
                    std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
                   home.path() + "/xvfb.log", fds[1], "", home.sub("server"));
@@ -303,8 +305,6 @@ VirtualDisplay::~VirtualDisplay()
 {
     x_.close();
     manager_.kill();
-    // Ended by a signal it handles, the server removes its socket and lock
-    // file from /tmp.
     server_.stop(10);
 }
 

@@ -8,6 +8,7 @@
 // the destructors end the processes and remove the home.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,9 @@ class Process {
     // Asks it to end (SIGTERM), so that it removes what it made, and kills
     // it when it has not ended within `seconds`.
     void stop(double seconds);
+    // The signal a child started afterwards gets when this process dies
+    // first: SIGKILL, or SIGTERM for one that cleans up when asked to end.
+    void setDeathSignal(int signal) { deathSignal_ = signal; }
     // The last lines of its output.
     std::string tail(int lines = 40) const;
     std::string output() const;
@@ -76,6 +80,7 @@ class Process {
   private:
     pid_t pid_ = 0;
     int status_ = -1;
+    int deathSignal_ = SIGKILL;
     std::string log_;
     std::string name_;
 };
