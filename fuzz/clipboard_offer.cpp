@@ -74,6 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         offer.pid = 4242;
         offer.serial = 77;
         fuzz::Seed(folder, "nothing", vplat::encodeClipboardOffer(offer));
+        offer.display = ":12";
+        offer.server = "0123456789abcdef0123456789abcdef";
         offer.text = "Calque \xC3\xA9";
         offer.formats.emplace_back("Velmora NT", SquareBloc());
         fuzz::Seed(folder, "bloc", vplat::encodeClipboardOffer(offer));

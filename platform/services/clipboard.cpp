@@ -3,11 +3,14 @@
 // the SDL video subsystem runs, CF_TEXT also goes to and comes from the
 // system clipboard (UTF-8 with LF there, Windows-1252 with CR LF here), and
 // the registered formats are offered to the other Velmora processes of the
-// user through a shared file, valid while the system clipboard still holds
-// the text that was there when the file was written.
+// user through a shared file, valid on the X server it was written on (the
+// same display, and not a later server that took its number) while the
+// system clipboard still holds the text that was there when the file was
+// written.
 //
 // Shared file ($XDG_RUNTIME_DIR/velmora-clipboard), little-endian:
-//   "VCLP", u32 version 1, u32 writer's process id, u32 writer's serial,
+//   "VCLP", u32 version 2, u32 writer's process id, u32 writer's serial,
+//   u32 length + the writer's X display, u32 length + its server's token,
 //   u32 length + the system clipboard's text (UTF-8) when written,
 //   u32 format count, per format: u16 name length + name (Windows-1252),
 //   u32 data length + data.
@@ -23,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/backend/sdl/x11_desktop.h"
 #include "platform/services/clipboard_offer.h"
 #include "platform/services/globalmem.h"
 #include "platform/services/services.h"
@@ -45,9 +49,10 @@ struct Clipboard {
     bool changed = false;            // set while open: the shared file is written at close
     uint32_t serial = 0;             // of the shared file we wrote last
     uint64_t seen = 0;               // writer and serial of the shared file taken last
+    uint64_t refused = 0;            // those of the shared file last found to come from another server
 };
 
-constexpr uint32_t kSharedVersion = 1;
+constexpr uint32_t kSharedVersion = 2;
 constexpr size_t kMaxShared = 256u << 20;
 
 Clipboard& board()
@@ -174,6 +179,7 @@ void writeShared(Clipboard& c)
     offer.pid = static_cast<uint32_t>(getpid());
     c.serial = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
     offer.serial = c.serial;
+    placeClipboardOffer(&offer);
     offer.text = currentSystemText();
     for (UINT format : c.order) {
         if (format < kFirstRegistered || format - kFirstRegistered >= c.names.size())
@@ -222,8 +228,17 @@ void pullShared(Clipboard& c)
     if (offer.pid == static_cast<uint32_t>(getpid()) && offer.serial == c.serial)
         return;  // our own offer
     const uint64_t id = (static_cast<uint64_t>(offer.pid) << 32) | offer.serial;
-    if (id == c.seen || offer.text != currentSystemText())
-        return;  // seen, or something was copied since
+    if (id == c.seen || id == c.refused || offer.text != currentSystemText())
+        return;  // seen, refused, or something was copied since
+    // The same text proves nothing on another server, whose clipboard may
+    // well be as empty as the writer's was.
+    ClipboardOffer here;
+    if (!placeClipboardOffer(&here))
+        return;  // no server to ask now: nothing is taken, nor refused for good
+    if (here.display != offer.display || here.server != offer.server) {
+        c.refused = id;
+        return;
+    }
     c.seen = id;
     clearAll(c);
     c.owner = nullptr;
@@ -267,8 +282,10 @@ std::string encodeClipboardOffer(const ClipboardOffer& offer)
     u32(out, kSharedVersion);
     u32(out, offer.pid);
     u32(out, offer.serial);
-    u32(out, static_cast<uint32_t>(offer.text.size()));
-    out += offer.text;
+    for (const std::string* field : {&offer.display, &offer.server, &offer.text}) {
+        u32(out, static_cast<uint32_t>(field->size()));
+        out += *field;
+    }
     std::string formats;
     uint32_t count = 0;
     for (const auto& [name, data] : offer.formats) {
@@ -297,16 +314,19 @@ bool decodeClipboardOffer(const std::string& bytes, ClipboardOffer* offer)
         at += 4;
         return true;
     };
-    uint32_t version, textLength, count;
+    uint32_t version, count;
     if (bytes.size() < 4 || bytes.compare(0, 4, "VCLP") != 0)
         return false;
     at = 4;
-    if (!u32(version) || version != kSharedVersion || !u32(offer->pid) || !u32(offer->serial) || !u32(textLength))
+    if (!u32(version) || version != kSharedVersion || !u32(offer->pid) || !u32(offer->serial))
         return false;
-    if (bytes.size() - at < textLength)
-        return false;
-    offer->text = bytes.substr(at, textLength);
-    at += textLength;
+    for (std::string* field : {&offer->display, &offer->server, &offer->text}) {
+        uint32_t length;
+        if (!u32(length) || bytes.size() - at < length)
+            return false;
+        *field = bytes.substr(at, length);
+        at += length;
+    }
     if (!u32(count) || count > 1000)
         return false;
     offer->formats.clear();
@@ -327,6 +347,14 @@ bool decodeClipboardOffer(const std::string& bytes, ClipboardOffer* offer)
         at += size;
     }
     return at == bytes.size();
+}
+
+bool placeClipboardOffer(ClipboardOffer* offer)
+{
+    const x11::ServerIdentity here = x11::serverIdentity();
+    offer->display = here.display;
+    offer->server = here.token;
+    return !here.token.empty();
 }
 
 }  // namespace vplat

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -134,22 +136,38 @@ TEST(Clipboard, RefusesWritesWhenClosedAndForeignHandles)
 
 // ---- the system clipboard under an X server ----------------------------------
 
-// An Xvfb server of the test's own. The server picks a free display number
-// itself (-displayfd) and writes it once it listens, so neither a number
-// taken by another run nor a slow start can be mistaken for readiness.
+// An Xvfb server of the test's own, on the display number given or on one
+// the server picks itself (-displayfd). It writes the number once it
+// listens, so neither a number taken by another run nor a slow start can be
+// mistaken for readiness. DISPLAY names it while it runs.
 class XServer {
   public:
-    XServer()
+    explicit XServer(const std::string& number = "")
     {
+        const char* before = std::getenv("DISPLAY");
+        if (before)
+            before_ = before;
         int ready[2];
         if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(ready) != 0)
             return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // Ended by a signal it handles, should this process die first,
+            // the server removes its socket and lock file from /tmp.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
             close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
+            std::vector<const char*> argv{"Xvfb"};
+            const std::string display = ":" + number;
+            if (!number.empty())
+                argv.push_back(display.c_str());
+            for (const char* a : {"-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp"})
+                argv.push_back(a);
+            argv.push_back(nullptr);
+            execv("/usr/bin/Xvfb", const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(ready[1]);
@@ -159,50 +177,56 @@ class XServer {
         }
         // The number arrives once the server accepts connections; a server
         // that dies first closes the pipe.
-        std::string number;
         pollfd wait{ready[0], POLLIN, 0};
         char c = 0;
         while (poll(&wait, 1, kStartMs) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            number_ += c;
         close(ready[0]);
-        if (c == '\n' && !number.empty()) {
-            display_ = ":" + number;
-            setenv("DISPLAY", display_.c_str(), 1);
-        } else {
+        if (c == '\n' && !number_.empty())
+            setenv("DISPLAY", (":" + number_).c_str(), 1);
+        else
             problem_ = "Xvfb did not report a display within " + std::to_string(kStartMs / 1000) + " s";
-        }
     }
-    ~XServer()
+    ~XServer() { stop(); }
+    // Ends the server, as it ends when asked (its socket and lock go).
+    void stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
+            pid_ = 0;
         }
-        if (!display_.empty())
+        if (number_.empty())
+            return;
+        number_.clear();
+        if (before_.empty())
             unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", before_.c_str(), 1);
     }
-    bool ready() const { return !display_.empty(); }
+    bool ready() const { return !number_.empty(); }
+    const std::string& number() const { return number_; }
     // Why the server is not ready.
     std::string problem() const { return pid_ > 0 ? problem_ : "Xvfb (the xvfb package) is not installed"; }
 
   private:
     static constexpr int kStartMs = 30000;
     pid_t pid_ = 0;
-    std::string display_, problem_;
+    std::string number_, before_, problem_;
 };
 
-// Starts the reader program as the second process and returns what it read;
-// SDL events are pumped meanwhile so that this process answers its
-// selection requests.
-std::string readInSecondProcess(const std::string& folder, const char* format)
+// Starts the other Velmora with `args` and waits for its end; SDL events
+// are pumped meanwhile so that this process answers its selection requests.
+void runPeer(const std::vector<std::string>& args)
 {
-    const std::string out = folder + "/read";
-    std::remove(out.c_str());
-    const char* argv[] = {VELMORA_CLIPBOARD_READER, out.c_str(), format, nullptr};
-    const auto child = static_cast<pid_t>(Process_Start(argv));
+    std::vector<const char*> argv{VELMORA_CLIPBOARD_PEER};
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const auto child = static_cast<pid_t>(Process_Start(argv.data()));
     if (child <= 0) {
-        ADD_FAILURE() << "cannot start " << VELMORA_CLIPBOARD_READER;
-        return "<not started>";
+        ADD_FAILURE() << "cannot start " << VELMORA_CLIPBOARD_PEER;
+        return;
     }
     int status = 0;
     bool ended = false;
@@ -215,12 +239,25 @@ std::string readInSecondProcess(const std::string& folder, const char* format)
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        ADD_FAILURE() << "the reader did not end within a minute";
-        return "<no answer>";
+        ADD_FAILURE() << "the other Velmora (" << args.at(0) << ") did not end within a minute";
+        return;
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader failed: status " << status;
-    std::ifstream in(out, std::ios::binary);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the other Velmora (" << args.at(0) << ") failed: status " << status;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string blocBytes(size_t size, int step)
+{
+    std::string bloc(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bloc[i] = static_cast<char>(i * step + 1);
+    return bloc;
 }
 
 class ClipboardSystem : public ::testing::Test {
@@ -230,6 +267,8 @@ class ClipboardSystem : public ::testing::Test {
         VTEST_NEED(x_.ready(), x_.problem());
         ASSERT_FALSE(folder_.path().empty());
         // The clipboard offer of the other Velmora lies in the runtime folder.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            runtime_ = runtime;
         setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     }
@@ -237,29 +276,44 @@ class ClipboardSystem : public ::testing::Test {
     {
         if (SDL_WasInit(SDL_INIT_VIDEO))
             SDL_Quit();
-        unsetenv("XDG_RUNTIME_DIR");
+        if (runtime_.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     }
-    std::string read(const char* format) { return readInSecondProcess(folder_.path(), format); }
+    // What the other Velmora reads: the system clipboard's text, or `format`.
+    std::string read(const char* format)
+    {
+        const std::string out = folder_.file("read");
+        std::remove(out.c_str());
+        runPeer(format ? std::vector<std::string>{"read", out, format} : std::vector<std::string>{"read", out});
+        return fileBytes(out);
+    }
+    // The other Velmora copies `bytes` under `format`, then ends.
+    void copyAndQuit(const std::string& format, const std::string& bytes)
+    {
+        const std::string in = folder_.file("copy");
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << bytes;
+        runPeer({"copy", format, in});
+    }
     XServer x_;
     vtest::TempFolder folder_{"clipboard"};
+    std::string runtime_;
 };
 
 TEST_F(ClipboardSystem, BlocReachesAnotherVelmoraAndDamagedOffersAreIgnored)
 {
-    std::vector<BYTE> bloc(3000);
-    for (size_t i = 0; i < bloc.size(); ++i)
-        bloc[i] = static_cast<BYTE>(i * 13 + 1);
+    const std::string bloc = blocBytes(3000, 13);
     const UINT format = RegisterClipboardFormat("Velmora NT");
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
-    ASSERT_NE(nullptr, SetClipboardData(format, blockWith(bloc)));
+    ASSERT_NE(nullptr, SetClipboardData(format, blockWith(std::vector<BYTE>(bloc.begin(), bloc.end()))));
     CloseClipboard();
-    EXPECT_EQ(std::string(bloc.begin(), bloc.end()), read("VELMORA NT"));
+    EXPECT_EQ(bloc, read("VELMORA NT"));
 
     // Cut in half, the offer is refused by the other process; ours still holds the Bloc.
     const std::string shared = folder_.file("velmora-clipboard");
-    std::ifstream in(shared, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = fileBytes(shared);
     ASSERT_GT(bytes.size(), bloc.size());
     std::ofstream(shared, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
     EXPECT_EQ("", read("Velmora NT"));
@@ -268,6 +322,33 @@ TEST_F(ClipboardSystem, BlocReachesAnotherVelmoraAndDamagedOffersAreIgnored)
     // Once another program copies text, the Bloc is gone here too.
     ASSERT_EQ(0, SDL_SetClipboardText("autre"));
     EXPECT_FALSE(IsClipboardFormatAvailable(format));
+}
+
+// A copy on one X server is no copy on another, though a new server's
+// clipboard is as empty as the copier's was: neither a server on another
+// display nor a later one on the copier's display number takes its offer.
+// On the copier's own server it still pastes after the copier has quit.
+TEST_F(ClipboardSystem, OfferFromAnotherXServerIsRefusedThoughBothClipboardsAreEmpty)
+{
+    const std::string bloc = blocBytes(2000, 7);
+    copyAndQuit("Velmora NT", bloc);
+    std::string got = read("Velmora NT");
+    EXPECT_TRUE(got == bloc) << "pasted " << got.size() << " bytes of the " << bloc.size()
+                             << " copied on the copier's display after it quit";
+    {
+        XServer other;
+        ASSERT_TRUE(other.ready()) << other.problem();
+        got = read("Velmora NT");
+        EXPECT_EQ(0u, got.size()) << "taken on display :" << other.number() << ", copied on :" << x_.number();
+    }
+    // This process's connection ends before its server does.
+    const std::string number = x_.number();
+    SDL_Quit();
+    x_.stop();
+    XServer later(number);
+    ASSERT_TRUE(later.ready()) << "a new server on :" << number << ": " << later.problem();
+    got = read("Velmora NT");
+    EXPECT_EQ(0u, got.size()) << "taken on a new server on the copier's display :" << number;
 }
 
 TEST_F(ClipboardSystem, TextReachesSystemClipboardAsUtf8)

@@ -10,10 +10,11 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/winsvc.h"
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,12 +22,8 @@ class RegistryTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        dir_ = ::testing::TempDir() + "registry_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        mkdir(dir_.c_str(), 0700);
+        ASSERT_FALSE(dir_.empty());
         path_ = dir_ + "/registry.dat";
-        std::remove(path_.c_str());
-        std::remove((path_ + ".damaged").c_str());
         Registry_UseStore(path_.c_str());
     }
     void TearDown() override { Registry_UseStore(nullptr); }
@@ -50,7 +47,9 @@ class RegistryTest : public ::testing::Test {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::string dir_, path_;
+    vtest::TempFolder folder_{"registry"};
+    const std::string dir_ = folder_.path();
+    std::string path_;
 };
 
 std::vector<BYTE> pattern(size_t n)

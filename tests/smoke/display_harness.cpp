@@ -17,6 +17,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+
+#include "tests/support/temp_folder.h"
 
 namespace display {
 
@@ -82,7 +85,8 @@ std::string findProgram(const std::string& name)
 
 Process::~Process() { kill(); }
 
-void Process::start(const std::vector<std::string>& argv, const std::string& log, int passFd, const std::string& folder)
+void Process::start(const std::vector<std::string>& argv, const std::string& log, int passFd, const std::string& folder,
+                    const std::string& home)
 {
     name_ = std::filesystem::path(argv.at(0)).filename();
     log_ = log;
@@ -91,6 +95,25 @@ void Process::start(const std::vector<std::string>& argv, const std::string& log
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // This process's environment, with the user's folders in `home`.
+    std::vector<std::string> environment;
+    std::vector<std::pair<std::string, std::string>> own;
+    if (!home.empty() && (own = vtest::userFoldersIn(home)).empty())
+        throw Failure("cannot make the folders of " + name_ + "'s user in " + home);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : own)
+            replaced = replaced || entry.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    for (const auto& [name, value] : own)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> env;
+    for (const std::string& e : environment)
+        env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (out < 0 || in < 0)
@@ -99,7 +122,7 @@ void Process::start(const std::vector<std::string>& argv, const std::string& log
     pid_ = fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        prctl(PR_SET_PDEATHSIG, deathSignal_);
         if (getppid() != parent)
             _exit(127);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
@@ -113,7 +136,7 @@ void Process::start(const std::vector<std::string>& argv, const std::string& log
             else
                 dup2(passFd, 3);
         }
-        execv(args[0], args.data());
+        execve(args[0], args.data(), env.data());
         const char message[] = "exec failed\n";
         (void)!write(2, message, sizeof message - 1);
         _exit(127);
@@ -160,6 +183,17 @@ void Process::kill()
         waitpid(pid_, &s, 0);
         status_ = 128 + SIGKILL;
     }
+}
+
+void Process::stop(double seconds)
+{
+    if (!running())
+        return;
+    ::kill(pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill();
 }
 
 std::string Process::output() const
@@ -228,10 +262,12 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw Failure("no pipe for Xvfb's display number");
     // No reset when the last client leaves: a program started at that moment
-    // could not connect.
+    // could not connect. Ended by a signal it handles, even when this process
+    // dies first, the server removes its socket and lock file from /tmp.
+    server_.setDeathSignal(SIGTERM);
     server_.start({xvfb, "-displayfd", "3", "-screen", "0",
                    std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
-                  home.path() + "/xvfb.log", fds[1]);
+                  home.path() + "/xvfb.log", fds[1], "", home.sub("server"));
     close(fds[1]);
     std::string number;
     try {
@@ -259,7 +295,8 @@ VirtualDisplay::VirtualDisplay(Mode mode, const TempHome& home, int width, int h
 
 void VirtualDisplay::startOpenbox(const TempHome& home)
 {
-    manager_.start({required("openbox", "openbox"), "--sm-disable"}, home.path() + "/openbox.log");
+    manager_.start({required("openbox", "openbox"), "--sm-disable"}, home.path() + "/openbox.log", -1, "",
+                   home.sub("server"));
     // Openbox names its check window before it has finished starting, and
     // drops what it receives until then (a window mapped then would never
     // show).
@@ -285,7 +322,8 @@ void VirtualDisplay::startIcewm(const TempHome& home)
             throw Failure("cannot write icewm's preferences in " + folder);
     }
     setenv("ICEWM_PRIVCFG", folder.c_str(), 1);
-    manager_.start({required("icewm", "icewm"), "--config=" + folder + "/preferences"}, home.path() + "/icewm.log");
+    manager_.start({required("icewm", "icewm"), "--config=" + folder + "/preferences"}, home.path() + "/icewm.log", -1,
+                   "", home.sub("server"));
     waitManagerAnswers("icewm");
     // Its task bar comes after, and takes its height from the work area:
     // a window maximised before then would be maximised again once it shows.
@@ -324,7 +362,7 @@ VirtualDisplay::~VirtualDisplay()
 {
     x_.close();
     manager_.kill();
-    server_.kill();
+    server_.stop(10);
 }
 
 void waitFor(const std::string& what, double seconds, const std::function<bool()>& done, Process* watched)

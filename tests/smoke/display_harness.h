@@ -8,6 +8,7 @@
 // the destructors end the processes and remove the home.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -55,9 +56,11 @@ class Process {
     Process& operator=(const Process&) = delete;
 
     // `passFd`, when not -1, is given to the child as its descriptor 3;
-    // `folder`, when not empty, is its working folder.
+    // `folder`, when not empty, is its working folder; `home`, when not
+    // empty, holds the child's own HOME, XDG folders and TMPDIR, so that
+    // nothing of the machine's user reaches it.
     void start(const std::vector<std::string>& argv, const std::string& log, int passFd = -1,
-               const std::string& folder = "");
+               const std::string& folder = "", const std::string& home = "");
     bool running();
     pid_t pid() const { return pid_; }
     const std::string& log() const { return log_; }
@@ -66,6 +69,12 @@ class Process {
     // Waits for the end; on timeout the process is killed and Failure thrown.
     int waitExit(double seconds, const std::string& what);
     void kill();
+    // Asks it to end (SIGTERM), so that it removes what it made, and kills
+    // it when it has not ended within `seconds`.
+    void stop(double seconds);
+    // The signal a child started afterwards gets when this process dies
+    // first: SIGKILL, or SIGTERM for one that cleans up when asked to end.
+    void setDeathSignal(int signal) { deathSignal_ = signal; }
     // The last lines of its output.
     std::string tail(int lines = 40) const;
     std::string output() const;
@@ -73,6 +82,7 @@ class Process {
   private:
     pid_t pid_ = 0;
     int status_ = -1;
+    int deathSignal_ = SIGKILL;
     std::string log_;
     std::string name_;
 };

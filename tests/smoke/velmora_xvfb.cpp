@@ -20,7 +20,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/services/clipboard_offer.h"
 
 #include "tests/smoke/display_harness.h"
 #include "tests/support/picture.h"
@@ -117,12 +120,11 @@ class Velmora {
                          std::filesystem::current_path().c_str(), path.c_str());
     }
 
-    // Starts the program in `folder` (its home by default) and waits for
-    // its main window, mapped and titled.
+    // Starts the program in `folder` (its home by default), as a user whose
+    // folders are all in its home, and waits for its main window, mapped and
+    // titled.
     void start(const std::vector<std::string>& args = {}, const std::string& folder = "")
     {
-        setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         unsetenv("VELMORA_BACKEND");
         // The pointer starts away from the drawing window, whose position
@@ -130,7 +132,7 @@ class Velmora {
         x_.movePointer(x_.screen().width - 1, x_.screen().height / 2);
         std::vector<std::string> argv{gOptions.program};
         argv.insert(argv.end(), args.begin(), args.end());
-        process_.start(argv, home_ + "/velmora.log", -1, folder.empty() ? home_ : folder);
+        process_.start(argv, home_ + "/velmora.log", -1, folder.empty() ? home_ : folder, home_);
         main_ = 0;
         waitFor("the main window mapped and titled \"Velmora NT ...\"", kStartSeconds, [&] {
             for (XWindow w : x_.clientWindows())
@@ -760,10 +762,9 @@ TEST_F(OnDisplay, LayoutFollowsTheMainWindow)
         std::ofstream(script) << "key Ctrl+S\ntype plan.vmw\nkey Enter\nquit\n";
         setenv("VELMORA_BACKEND", "headless", 1);
         setenv("VELMORA_SCREEN", (std::to_string(screen.width) + "x" + std::to_string(screen.height)).c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home_.sub("writer/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", home_.sub("writer/data").c_str(), 1);
         display::Process writer;
-        writer.start({gOptions.program, "--script", script}, home_.path() + "/writer.log", -1, folder);
+        writer.start({gOptions.program, "--script", script}, home_.path() + "/writer.log", -1, folder,
+                     home_.sub("writer"));
         const int status = writer.waitExit(kStartSeconds, "the session that saves " + document);
         unsetenv("VELMORA_BACKEND");
         unsetenv("VELMORA_SCREEN");
@@ -949,6 +950,32 @@ TEST_F(OnDisplay, DocumentRoad)
         << "the reopened document saves another geometry";
     EXPECT_EQ(int32At(saved, 78), 2) << "the saved layer does not hold 2 nodes";
     EXPECT_EQ(int32At(saved, 106), 1) << "the saved layer does not hold 1 segment";
+}
+
+// A clipboard offer that a Velmora of the machine's user left where this
+// process's own would be, made on this very display and holding a Bloc,
+// does not reach the program, whose runtime folder is its own: Coller stays
+// disabled in the first picture, and the offer is left as it was.
+TEST_F(OnDisplay, UsersClipboardOfferStaysOut)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(runtime && *runtime == '/') << "no runtime folder of this test's own to plant the offer in";
+    vplat::ClipboardOffer offer;
+    offer.pid = static_cast<uint32_t>(getpid());
+    offer.serial = 1;
+    ASSERT_TRUE(vplat::placeClipboardOffer(&offer)) << "no answer from the X server of " << display_->name();
+    // The tool bar asks only whether a Bloc is there.
+    offer.formats.emplace_back("Velmora NT", std::string(16, '\0'));
+    const std::string planted = vplat::encodeClipboardOffer(offer);
+    const std::string path = std::string(runtime) + "/velmora-clipboard";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << planted;
+
+    Velmora v(*display_, home_.sub("user"));
+    v.start();
+    v.ready();
+    v.quitByMenu();
+    EXPECT_EQ(readFile(path), planted) << "the offer in " << path << " changed";
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -30,6 +30,26 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::vector<std::pair<std::string, std::string>> userFoldersIn(const std::string& root)
+{
+    const std::vector<std::pair<std::string, std::string>> folders = {{"HOME", root},
+                                                                      {"XDG_CONFIG_HOME", root + "/config"},
+                                                                      {"XDG_DATA_HOME", root + "/data"},
+                                                                      {"XDG_CACHE_HOME", root + "/cache"},
+                                                                      {"XDG_STATE_HOME", root + "/state"},
+                                                                      {"XDG_RUNTIME_DIR", root + "/runtime"},
+                                                                      {"TMPDIR", root + "/tmp"}};
+    for (const auto& [name, folder] : folders) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        // Others may pass through, as through /tmp, but see nothing: a test
+        // that acts as another user reaches its files by their names.
+        if (ec || chmod(folder.c_str(), name == "XDG_RUNTIME_DIR" ? 0700 : 0711) != 0)
+            return {};
+    }
+    return folders;
+}
+
 FreshUser::FreshUser()
 {
     const char* names[2] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};

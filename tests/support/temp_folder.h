@@ -5,8 +5,17 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vtest {
+
+// A user of its own inside `root`: the variables that name a user's folders
+// (HOME, the XDG base folders, the runtime folder and TMPDIR), each with its
+// folder inside `root`, made here. The runtime folder is private to the
+// user (mode 0700), as the base-directory rules ask; the others can be
+// passed through but not listed (0711). Empty when a folder cannot be made.
+std::vector<std::pair<std::string, std::string>> userFoldersIn(const std::string& root);
 
 class TempFolder {
   public:

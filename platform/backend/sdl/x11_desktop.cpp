@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace vplat::x11 {
 
@@ -265,6 +267,72 @@ void bell(SDL_Window* win)
         return;
     XBell(c.display, 0);
     XFlush(c.display);
+}
+
+// ---- the X server's identity ---------------------------------------------------
+
+namespace {
+
+constexpr char kTokenProperty[] = "_VELMORA_SERVER_TOKEN";
+constexpr size_t kTokenLength = 32;
+
+// The token's first kTokenLength characters, all there may be of it.
+std::string tokenOf(Display* d, ::Window root, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string token;
+    if (XGetWindowProperty(d, root, property, 0, kTokenLength / 4, False, XA_STRING, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_STRING && format == 8 && data)
+        token.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return token;
+}
+
+std::string randomToken()
+{
+    static const char hex[] = "0123456789abcdef";
+    std::random_device random;
+    std::string token;
+    while (token.size() < kTokenLength) {
+        const unsigned bits = random();
+        for (int i = 0; i < 8; ++i)
+            token += hex[(bits >> (4 * i)) & 15];
+    }
+    return token;
+}
+
+}  // namespace
+
+ServerIdentity serverIdentity()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return {};
+    ServerIdentity id;
+    id.display = DisplayString(d);
+    const size_t colon = id.display.rfind(':');
+    if (colon != std::string::npos)
+        id.display = id.display.substr(0, id.display.find('.', colon));
+    const ::Window root = RootWindow(d, 0);
+    const Atom property = XInternAtom(d, kTokenProperty, False);
+    id.token = tokenOf(d, root, property);
+    if (id.token.size() < kTokenLength) {
+        // Appended, not replaced: when two programs come first at the same
+        // moment, the property holds both tokens and both read the first.
+        const std::string mine = randomToken();
+        XChangeProperty(d, root, property, XA_STRING, 8, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(mine.data()), static_cast<int>(mine.size()));
+        id.token = tokenOf(d, root, property);
+    }
+    XCloseDisplay(d);
+    if (id.token.empty())
+        return {};
+    return id;
 }
 
 }  // namespace vplat::x11

@@ -77,4 +77,21 @@ bool rootPosition(SDL_Window* win, int* x, int* y);
 // Rings the display's bell.
 void bell(SDL_Window* win);
 
+// ---- the X server's identity ---------------------------------------------------
+
+// Where the process's X connections go: the display (DISPLAY without its
+// screen number, ":12") and a token naming the X server behind it for that
+// server's life. The number alone names no server: a new one may take the
+// number an earlier one had.
+struct ServerIdentity {
+    std::string display;
+    std::string token;
+};
+
+// Asked of the server of DISPLAY over a connection of its own, so that it
+// needs no window. The first to ask on a server leaves a random token on its
+// first root window, where every later asker finds it. Both empty when no X
+// server answers.
+ServerIdentity serverIdentity();
+
 }  // namespace vplat::x11
