@@ -303,11 +303,15 @@ extern "C" int Cotation_ClipSegment(const RECT* r, float* x1, float* y1, float* 
 
 extern "C" void Cotation_SetHatchRecord(LineStyle* record, const float* dashes, int count, float x0, float y0, float dx)
 {
+    // The dashes may be the record's own (a pen's style copied into it
+    // first): they are kept aside before the record is cleared.
+    count = dashes ? std::clamp(count, 0, 16) : 0;
+    float kept[16];
+    for (int i = 0; i < count; i++)
+        kept[i] = dashes[i];
     std::memset(record, 0, sizeof *record);
-    count = std::clamp(count, 0, 16);
-    for (int i = 0; i < count && dashes; i++)
-        record->flLength[i] = dashes[i];
-    record->iNbLength = dashes ? count : 0;
+    std::copy(kept, kept + count, record->flLength);
+    record->iNbLength = count;
     record->flStartOffset = x0;
     // The across-line origin rides in the reserved word, as float bits.
     std::memcpy(&record->iReserved, &y0, sizeof y0);
