@@ -1,0 +1,150 @@
+// Hatches and hatch patterns that reach past the drawing window, drawn as a
+// repaint draws them (projected, the layer classed against the window) at
+// several zooms and view scales, on a picture and on the off-screen surface:
+// what shows inside the window against reference pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "skarnel/skarnel.h"
+
+#include "model/layer.h"
+#include "model/modelview.h"
+
+#include "views/linestyle.h"
+#include "views/mydraw.h"
+#include "views/paint.h"
+
+#include "dimensions/motif.h"
+
+#include "tests/dimensions/dim_fixture.h"
+#include "tests/support/picture.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+class HatchWindowTest : public dimtest::DimTest {
+  protected:
+    void SetUp() override
+    {
+        dimtest::DimTest::SetUp();
+        hPalette = Palette_DefaultPalette();
+        EditLine_InitDefaultStyles();
+        ASSERT_EQ(Motif_ReadFile(VELMORA_SOURCE_DIR "/resources/VelmoraF.pat", &pMotif, &iNbMotif), 1);
+    }
+    void TearDown() override
+    {
+        if (hdcMyDraw)
+            MyDraw_FreeSurface();
+        bPaintWithBitBlt = 0;
+        Motif_Free(&pMotif, &iNbMotif);
+        LineStyle_SetAll(nullptr, 0);
+        dimtest::DimTest::TearDown();
+    }
+
+    enum Kind { SOLID, DASHED_PEN, DASHED_PEN_AT_NODE, PATTERN };
+
+    // A layer holding a 100 mm square.
+    Layer* Square() { return LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}); }
+    // The square's one dimension, of the kind.
+    static void Cover(Layer* l, Kind kind)
+    {
+        Cotation_FreeAll(l, 1);
+        CDS s = Style(kind == PATTERN ? COTATION_FILL : COTATION_HATCH);
+        s.hatch.pen.iColor = 4;
+        s.hatch.flAngle = 10.0f;  // lines at 55 degrees, 3 mm apart (two families 6 mm apart)
+        if (kind == DASHED_PEN || kind == DASHED_PEN_AT_NODE)
+            s.hatch.pen.iLineType = 4;  // 5 mm dash, 3 mm gap, 1 mm dash, 3 mm gap
+        if (kind == DASHED_PEN_AT_NODE)
+            s.hatch.uFlags |= HATCH_ORIGIN;
+        if (kind == PATTERN) {
+            s.fill.uFlags = FILL_PATTERN;
+            std::strcpy(s.fill.szPattern, "DASHED");
+            s.fill.patternPen.iColor = 2;
+            s.fill.flPatternAngle = 20.0f;
+        }
+        EXPECT_EQ(Make(l, s, kind == PATTERN ? 4 : 0, {0, 1, 2, 3}), 0);
+        Cotation_CDSFree(&s);
+    }
+
+    // The view at a zoom and pan, projected and the layer classed as a
+    // repaint of the whole window does it.
+    void View(float zoom, float viewScale, float panX, float panY)
+    {
+        pov.flZoom = zoom;
+        pov.flPanX = panX;
+        pov.flPanY = panY;
+        flCotationViewScale = viewScale;
+        bChangePovOrImage = 1;
+        Model_Calcul(CALC_CHANGED, &rectDrawWin);
+        Layer_ClassifyScreenBoxes(&rectDrawWin);
+    }
+
+    // The layer's dimensions repainted into a white window-sized picture, or
+    // into the off-screen surface.
+    static vtest::Picture Repaint(Layer* l, bool surface)
+    {
+        const RECT all{0, 0, kWidth, kHeight};
+        if (surface) {
+            if (!hdcMyDraw) {
+                Headless_SetScreenSize(640, 480);
+                EXPECT_TRUE(MyDraw_CreateSurface());
+            }
+            bPaintWithBitBlt = 1;
+            MyDraw_Fill(MyDraw_PackRGB(RGB(255, 255, 255)));
+            SelectPalette(hdcMyDraw, hPalette, FALSE);
+            RealizePalette(hdcMyDraw);
+            Cotation_DrawLayer(hdcMyDraw, l, 0, &all, &rectDrawWin);
+            bPaintWithBitBlt = 0;
+            return vtest::captureDC(hdcMyDraw, 0, 0, kWidth, kHeight);
+        }
+        vtest::Canvas canvas(kWidth, kHeight);
+        SelectPalette(canvas.dc, hPalette, FALSE);
+        RealizePalette(canvas.dc);
+        Cotation_DrawLayer(canvas.dc, l, 0, &all, &rectDrawWin);
+        return canvas.picture();
+    }
+};
+
+TEST_F(HatchWindowTest, HatchesPastTheWindowEdgesMatchTheirPictures)
+{
+    struct Case {
+        const char* name;
+        Kind kind;
+        float zoom, viewScale, panX, panY;
+        bool surface;
+    };
+    const Case cases[] = {
+        // Over the top left corner: lines cut by two edges.
+        {"solid_corner", SOLID, 1.0f, FLT_MAX, -180.0f, -130.0f, false},
+        {"solid_corner_surface", SOLID, 1.0f, FLT_MAX, -180.0f, -130.0f, true},
+        // Past the right edge, the dashes cut where they leave the window.
+        {"dashed_right", DASHED_PEN, 3.0f, FLT_MAX, 230.0f, 20.0f, false},
+        {"dashed_right_surface", DASHED_PEN, 3.0f, FLT_MAX, 230.0f, 20.0f, true},
+        // The window inside the hatch, whose dashes are laid from its first
+        // node far outside.
+        {"dashed_from_node", DASHED_PEN_AT_NODE, 64.0f, 64.0f, 37.0f, -11.0f, false},
+        {"dashed_from_node_surface", DASHED_PEN_AT_NODE, 64.0f, 64.0f, 37.0f, -11.0f, true},
+        // A pattern of dashed lines, the window inside it and over its corner.
+        {"pattern", PATTERN, 40.0f, 8.0f, 1500.0f, 900.0f, false},
+        {"pattern_corner_surface", PATTERN, 16.0f, 4.0f, -700.0f, 650.0f, true},
+        // A wide pen, each line cut with its round ends inside the window.
+        {"wide_pen", SOLID, 24.0f, 1.0f, 1000.0f, -1100.0f, false},
+        // Lines a fraction of a pixel apart: the outline filled.
+        {"filled", SOLID, 2.0f, 1e9f, 150.0f, 120.0f, false},
+    };
+    Layer* l = Square();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cover(l, c.kind);
+        View(c.zoom, c.viewScale, c.panX, c.panY);
+        ASSERT_EQ(l->iClipState, 1) << "the square crosses the window";
+        EXPECT_TRUE(
+            vtest::matchesReference(Repaint(l, c.surface), std::string("dimensions/hatch_window/") + c.name + ".png"));
+    }
+}
+
+}  // namespace
