@@ -133,6 +133,11 @@ TEST_F(HatchWindowTest, HatchesPastTheWindowEdgesMatchTheirPictures)
         {"pattern_corner_surface", PATTERN, 16.0f, 4.0f, -700.0f, 650.0f, true},
         // A wide pen, each line cut with its round ends inside the window.
         {"wide_pen", SOLID, 24.0f, 1.0f, 1000.0f, -1100.0f, false},
+        // A pen 387 pixels wide, its one line through the window's corner.
+        {"wide_pen_corner", SOLID, 1024.0f, 1.0f, 0.0f, 0.0f, false},
+        // Pens wider than the window, whose one line through it paints it all.
+        {"window_painted", SOLID, 1.0f, 1e-9f, -200.0f, -150.0f, false},
+        {"window_painted_zoomed", SOLID, 4096.0f, 1.0f, 0.0f, 0.0f, false},
         // Lines a fraction of a pixel apart: the outline filled.
         {"filled", SOLID, 2.0f, 1e9f, 150.0f, 120.0f, false},
     };
