@@ -23,13 +23,10 @@ namespace {
 
 using cotgdi::kPi;
 using cotgdi::PaletteColour;
+using cotgdi::PenWidth;
 using cotgdi::Trunc;
 
-float PenPixels(float width, float ratio)
-{
-    float w = Cotation_PaperToPixels(width, ratio);
-    return w < 1.0f || !std::isfinite(w) ? 1.0f : w;
-}
+int PenPixels(float width, float ratio) { return PenWidth(Cotation_PaperToPixels(width, ratio)); }
 
 void Segment(HDC dc, float x1, float y1, float x2, float y2)
 {
@@ -111,7 +108,7 @@ extern "C" void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, 
     const float m = arrowAngle * kPi / 180.0f;
     const float a = angle + (kind >= 4 && kind <= 6 ? kPi : 0.0f);
     const COLORREF colour = PaletteColour(pen->iColor);
-    HPEN hpen = CreatePen(PS_SOLID, int(PenPixels(pen->flWidth, ratio)), colour);
+    HPEN hpen = CreatePen(PS_SOLID, PenPixels(pen->flWidth, ratio), colour);
     HBRUSH brush = kind == 3 || kind == 6 || kind == 7 ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))
                                                        : CreateSolidBrush(colour);
     HGDIOBJ oldPen = SelectObject(dc, hpen);
@@ -183,7 +180,7 @@ extern "C" void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* s
         Project(&p, flags, view);
 
     const COLORREF colour = PaletteColour(style->pen.iColor);
-    HPEN hpen = CreatePen(PS_SOLID, int(PenPixels(style->pen.flWidth, ratio)), colour);
+    HPEN hpen = CreatePen(PS_SOLID, PenPixels(style->pen.flWidth, ratio), colour);
     HGDIOBJ oldPen = SelectObject(dc, hpen);
     const LineStyle* dash = StyleOfType(style->pen.iLineType);
     const bool hook = style->uFlags & DESIGNATOR_HOOK;
@@ -395,15 +392,15 @@ extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* ent
         FillOutline(dc, layer, entries, count, colour);
         return;
     }
-    const float w = PenPixels(width, ratio);
-    const bool direct = w == 1.0f && !(flags & (COTDRAW_NOT_SURFACE | COTDRAW_PRINTING | COTDRAW_PREVIEW)) &&
+    const int w = PenPixels(width, ratio);
+    const bool direct = w == 1 && !(flags & (COTDRAW_NOT_SURFACE | COTDRAW_PRINTING | COTDRAW_PREVIEW)) &&
                         bPaintWithBitBlt && dc == hdcMyDraw && pfnMyDrawLine && clip;
     HPEN pen = nullptr;
     HGDIOBJ oldPen = nullptr;
     if (direct) {
         MyDraw_SetColor(colour);
     } else {
-        pen = CreatePen(PS_SOLID, int(w), PaletteColour(colour));
+        pen = CreatePen(PS_SOLID, w, PaletteColour(colour));
         oldPen = SelectObject(dc, pen);
     }
     outline.Scan(phase, step, from, limit, [&](float x1, float y1, float x2, float y2, int k) {
