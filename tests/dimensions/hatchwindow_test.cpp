@@ -1,12 +1,14 @@
 // Hatches and hatch patterns that reach past the drawing window, drawn as a
 // repaint draws them (projected, the layer classed against the window) at
 // several zooms and view scales, on a picture and on the off-screen surface:
-// what shows inside the window against reference pictures.
+// what shows inside the window against reference pictures, the same at
+// every zoom up to 2^30, and the same whatever the layer's class.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "skarnel/skarnel.h"
 
@@ -47,9 +49,11 @@ class HatchWindowTest : public dimtest::DimTest {
 
     enum Kind { SOLID, DASHED_PEN, DASHED_PEN_AT_NODE, PATTERN };
 
-    // A layer holding a 100 mm square.
+    // A layer holding a 100 mm square, or a triangle with a corner at the
+    // origin whose sides leave it at slopes of 0.6123 and -0.406.
     Layer* Square() { return LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}); }
-    // The square's one dimension, of the kind.
+    Layer* Triangle() { return LayerAt(2, {{0, 0, 0}, {50, 30.615f, 0}, {50, -20.3f, 0}}); }
+    // The outline's one dimension, of the kind.
     static void Cover(Layer* l, Kind kind)
     {
         Cotation_FreeAll(l, 1);
@@ -66,7 +70,10 @@ class HatchWindowTest : public dimtest::DimTest {
             s.fill.patternPen.iColor = 2;
             s.fill.flPatternAngle = 20.0f;
         }
-        EXPECT_EQ(Make(l, s, kind == PATTERN ? 4 : 0, {0, 1, 2, 3}), 0);
+        std::vector<int> nodes;
+        for (int i = 0; i < l->iNbNode; i++)
+            nodes.push_back(i);
+        EXPECT_EQ(Make(l, s, kind == PATTERN ? l->iNbNode : 0, nodes), 0);
         Cotation_CDSFree(&s);
     }
 
@@ -84,10 +91,9 @@ class HatchWindowTest : public dimtest::DimTest {
     }
 
     // The layer's dimensions repainted into a white window-sized picture, or
-    // into the off-screen surface.
-    static vtest::Picture Repaint(Layer* l, bool surface)
+    // into the off-screen surface, over the whole window or a part of it.
+    static vtest::Picture Repaint(Layer* l, bool surface, RECT update = {0, 0, kWidth, kHeight})
     {
-        const RECT all{0, 0, kWidth, kHeight};
         if (surface) {
             if (!hdcMyDraw) {
                 Headless_SetScreenSize(640, 480);
@@ -97,14 +103,14 @@ class HatchWindowTest : public dimtest::DimTest {
             MyDraw_Fill(MyDraw_PackRGB(RGB(255, 255, 255)));
             SelectPalette(hdcMyDraw, hPalette, FALSE);
             RealizePalette(hdcMyDraw);
-            Cotation_DrawLayer(hdcMyDraw, l, 0, &all, &rectDrawWin);
+            Cotation_DrawLayer(hdcMyDraw, l, 0, &update, &rectDrawWin);
             bPaintWithBitBlt = 0;
             return vtest::captureDC(hdcMyDraw, 0, 0, kWidth, kHeight);
         }
         vtest::Canvas canvas(kWidth, kHeight);
         SelectPalette(canvas.dc, hPalette, FALSE);
         RealizePalette(canvas.dc);
-        Cotation_DrawLayer(canvas.dc, l, 0, &all, &rectDrawWin);
+        Cotation_DrawLayer(canvas.dc, l, 0, &update, &rectDrawWin);
         return canvas.picture();
     }
 };
@@ -150,6 +156,93 @@ TEST_F(HatchWindowTest, HatchesPastTheWindowEdgesMatchTheirPictures)
         EXPECT_TRUE(
             vtest::matchesReference(Repaint(l, c.surface), std::string("dimensions/hatch_window/") + c.name + ".png"));
     }
+}
+
+// With the window inside a hatch laid from the screen's origin, zooming in
+// with the view scale following the zoom changes nothing that shows: the
+// lines and their dashes stay where they are, lines closer than a pixel
+// still fill the window, and the lines keep to the sides of an outline's
+// corner in the window, however far the outline's other corners go. Only
+// a dash's end may round to the next pixel, its line having been cut at
+// the window from other ends (it was thousands of pixels astray).
+TEST_F(HatchWindowTest, TheWindowInsideAHatchShowsTheSameLinesAtEveryZoom)
+{
+    Layer* square = Square();
+    Layer* triangle = Triangle();
+    // A line passes through the screen's origin: it only touches the
+    // window's corner, where rounding alone decides whether a pixel shows.
+    const RECT inside{1, 1, kWidth - 1, kHeight - 1};
+    struct Case {
+        Layer* layer;
+        Kind kind;
+        float scalePerZoom;
+        bool surface;
+    };
+    for (const Case& c :
+         {Case{square, SOLID, 1.0f, false}, Case{square, SOLID, 1.0f, true}, Case{square, DASHED_PEN, 1.0f, false},
+          Case{square, DASHED_PEN, 1.0f, true}, Case{square, PATTERN, 1.0f, false}, Case{square, PATTERN, 1.0f, true},
+          Case{square, SOLID, 1e9f, false}, Case{triangle, SOLID, 1.0f, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.layer == square ? "square" : "triangle") << ", kind " << c.kind
+                                        << ", view scale " << c.scalePerZoom << " x zoom"
+                                        << (c.surface ? ", on the surface" : ""));
+        Cotation_FreeAll(square, 1);
+        Cotation_FreeAll(triangle, 1);
+        Cover(c.layer, c.kind);
+        View(16.0f, 16.0f * c.scalePerZoom, 0.0f, 0.0f);
+        const vtest::Picture near = Repaint(c.layer, c.surface, inside);
+        for (int log2 : {10, 20, 30}) {
+            SCOPED_TRACE(log2);
+            const float zoom = std::ldexp(1.0f, log2);
+            View(zoom, zoom * c.scalePerZoom, 0.0f, 0.0f);
+            EXPECT_LE(vtest::countDifferences(Repaint(c.layer, c.surface, inside), near), 4);
+        }
+    }
+}
+
+// A filled hatch (lines closer than a pixel) whose corner is in the window
+// keeps the slopes of its sides at every zoom: its far corners are brought
+// to the window, not to the end of the pixel range, which bent the sides.
+TEST_F(HatchWindowTest, AFilledCornerKeepsTheSlopesOfItsSidesAtEveryZoom)
+{
+    Layer* l = Triangle();
+    Cover(l, SOLID);
+    for (int log2 : {4, 10, 20, 30}) {
+        SCOPED_TRACE(log2);
+        const float zoom = std::ldexp(1.0f, log2);
+        View(zoom, zoom * 1e9f, 0.0f, 0.0f);
+        const vtest::Picture p = Repaint(l, false);
+        // The corner at (200, 150), the sides on either side of the row.
+        for (int x : {210, 260, 330, 399}) {
+            int filled = 0;
+            for (int y = 0; y < kHeight; y++)
+                filled += p.at(x, y) != 0xFFFFFF;
+            const float expected = (x + 0.5f - 200.0f) * (0.6123f + 0.406f);
+            EXPECT_NEAR(filled, expected, 1.5f) << "column " << x;  // a pixel at either end
+        }
+    }
+}
+
+// A layer can be taken for wholly inside the window when it is not (a
+// page whose points were mapped for the printer after the layers were
+// classed): its hatch is cut to the window all the same, with what shows
+// inside unchanged, and the lines beyond it are not even made.
+TEST_F(HatchWindowTest, AHatchIsCutToTheWindowWhateverItsLayersClass)
+{
+    Layer* l = Square();
+    Cover(l, DASHED_PEN);
+    View(8.0f, 2.0f, 30.0f, -20.0f);
+    const RECT part{100, 60, 300, 240};
+    const vtest::Picture crossing = Repaint(l, false, part);
+    l->iClipState = 2;
+    const vtest::Picture inside = Repaint(l, false, part);
+    EXPECT_EQ(vtest::countDifferences(inside, crossing), 0);
+    int ink = 0, outside = 0;
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++)
+            if (inside.at(x, y) != 0xFFFFFF)
+                (x >= part.left && x <= part.right && y >= part.top && y <= part.bottom ? ink : outside)++;
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
