@@ -31,6 +31,7 @@ namespace {
 
 using cotgdi::kPi;
 using cotgdi::PaletteColour;
+using cotgdi::PenWidth;
 using cotgdi::Trunc;
 
 int NodeOf(int32_t entry) { return int(uint32_t(entry) & COTATION_NODE_MASK); }
@@ -100,8 +101,7 @@ class LinePen {
     {
         if (type_ <= 0)
             return;
-        float w = Cotation_PaperToPixels(pen.flWidth, k.ratio);
-        pen_ = CreatePen(PS_SOLID, w < 1.0f || !std::isfinite(w) ? 1 : int(w), PaletteColour(pen.iColor));
+        pen_ = CreatePen(PS_SOLID, PenWidth(Cotation_PaperToPixels(pen.flWidth, k.ratio)), PaletteColour(pen.iColor));
         old_ = SelectObject(k.dc, pen_);
         style_ = type_ >= 2 ? StyleOfType(type_ - 1) : nullptr;
     }
@@ -429,8 +429,8 @@ void DrawFill(const Ctx& k, Cotation& c, const CDS& style)
     }
 
     if ((f.uFlags & FILL_CONTOUR) && ((f.uFlags & FILL_FORCED_CONTOUR) || layer->iNbVector > 0)) {
-        const float w = Cotation_PaperToPixels(f.contour.flWidth, k.ratio);
-        HPEN pen = CreatePen(PS_SOLID, w < 1.0f || !std::isfinite(w) ? 1 : int(w), PaletteColour(f.contour.iColor));
+        HPEN pen = CreatePen(PS_SOLID, PenWidth(Cotation_PaperToPixels(f.contour.flWidth, k.ratio)),
+                             PaletteColour(f.contour.iColor));
         HGDIOBJ old = SelectObject(k.dc, pen);
         const LineStyle* dash = StyleOfType(f.contour.iLineType);
         for (int i = 0; i + 1 < c.iNbNode; i++) {

@@ -53,9 +53,10 @@ void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, const Cotat
 // (model units, relative to the anchor); *point ends as its last point.
 void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* style, const float* points, Node* point, int flags,
                              const RECT* view);
-// One family of parallel lines filling the outline of the node entries.
-// The record is a dash pattern with the family's origin and shift in its
-// last fields (see Cotation_SetHatchRecord).
+// One family of parallel lines filling the outline of the node entries,
+// only what crosses `clip` (the drawn rectangle) made and drawn when it is
+// given. The record is a dash pattern with the family's origin and shift in
+// its last fields (see Cotation_SetHatchRecord).
 void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* entries, int count, float angle, float spacing,
                              int colour, float width, const LineStyle* record, int flags, const RECT* clip,
                              float originX, float originY);

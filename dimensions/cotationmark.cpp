@@ -2,6 +2,7 @@
 // pattern drawing and the palette's preview share. Paper sizes become
 // pixels at the view-scale ratio of the drawing flags.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,13 +24,10 @@ namespace {
 
 using cotgdi::kPi;
 using cotgdi::PaletteColour;
+using cotgdi::PenWidth;
 using cotgdi::Trunc;
 
-float PenPixels(float width, float ratio)
-{
-    float w = Cotation_PaperToPixels(width, ratio);
-    return w < 1.0f || !std::isfinite(w) ? 1.0f : w;
-}
+int PenPixels(float width, float ratio) { return PenWidth(Cotation_PaperToPixels(width, ratio)); }
 
 void Segment(HDC dc, float x1, float y1, float x2, float y2)
 {
@@ -111,7 +109,7 @@ extern "C" void Cotation_DrawArrow(HDC dc, int x, int y, int kind, float angle, 
     const float m = arrowAngle * kPi / 180.0f;
     const float a = angle + (kind >= 4 && kind <= 6 ? kPi : 0.0f);
     const COLORREF colour = PaletteColour(pen->iColor);
-    HPEN hpen = CreatePen(PS_SOLID, int(PenPixels(pen->flWidth, ratio)), colour);
+    HPEN hpen = CreatePen(PS_SOLID, PenPixels(pen->flWidth, ratio), colour);
     HBRUSH brush = kind == 3 || kind == 6 || kind == 7 ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))
                                                        : CreateSolidBrush(colour);
     HGDIOBJ oldPen = SelectObject(dc, hpen);
@@ -183,7 +181,7 @@ extern "C" void Cotation_DrawDesignator(HDC dc, const CotationDesignatorStyle* s
         Project(&p, flags, view);
 
     const COLORREF colour = PaletteColour(style->pen.iColor);
-    HPEN hpen = CreatePen(PS_SOLID, int(PenPixels(style->pen.flWidth, ratio)), colour);
+    HPEN hpen = CreatePen(PS_SOLID, PenPixels(style->pen.flWidth, ratio), colour);
     HGDIOBJ oldPen = SelectObject(dc, hpen);
     const LineStyle* dash = StyleOfType(style->pen.iLineType);
     const bool hook = style->uFlags & DESIGNATOR_HOOK;
@@ -303,11 +301,15 @@ extern "C" int Cotation_ClipSegment(const RECT* r, float* x1, float* y1, float* 
 
 extern "C" void Cotation_SetHatchRecord(LineStyle* record, const float* dashes, int count, float x0, float y0, float dx)
 {
+    // The dashes may be the record's own (a pen's style copied into it
+    // first): they are kept aside before the record is cleared.
+    count = dashes ? std::clamp(count, 0, 16) : 0;
+    float kept[16];
+    for (int i = 0; i < count; i++)
+        kept[i] = dashes[i];
     std::memset(record, 0, sizeof *record);
-    count = std::clamp(count, 0, 16);
-    for (int i = 0; i < count && dashes; i++)
-        record->flLength[i] = dashes[i];
-    record->iNbLength = dashes ? count : 0;
+    std::copy(kept, kept + count, record->flLength);
+    record->iNbLength = count;
     record->flStartOffset = x0;
     // The across-line origin rides in the reserved word, as float bits.
     std::memcpy(&record->iReserved, &y0, sizeof y0);
@@ -332,22 +334,108 @@ extern "C" void Cotation_PenRecord(LineStyle* record, int lineType)
 
 namespace {
 
-// The outline of a hatch filled in the colour of its lines.
-void FillOutline(HDC dc, const Layer* layer, const int32_t* entries, int count, int colour)
+// Hatch lines are cut to the window with room to spare: the ends of a line
+// that stay within this many pixels of the window are taken as the outline
+// gives them, farther ones are brought in first. Zoomed in far, the edges
+// of the outline lie millions of pixels away, where a float no longer holds
+// a pixel and a cut at the window's edge would land pixels off; within the
+// margin it stays within a small fraction of a pixel. And the lines cost
+// what shows of them, however much of the outline lies off the window.
+constexpr double kWindowMargin = 16384.0;
+
+// The window widened by the margin.
+struct WindowBand {
+    double left, top, right, bottom;
+    explicit WindowBand(const RECT& r)
+        : left(r.left - kWindowMargin), top(r.top - kWindowMargin), right(r.right + kWindowMargin),
+          bottom(r.bottom + kWindowMargin)
+    {
+    }
+    bool Holds(double x, double y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+
+    // The crossings u1 < u2 of the line v of a family turned by (c, s)
+    // (x = u c + v s, y = v c - u s) brought into the band; false when the
+    // pair lies wholly outside it.
+    bool Keep(double v, float c, float s, float* u1, float* u2) const
+    {
+        double lo = -HUGE_VAL, hi = HUGE_VAL;
+        // base + k u within [a, b].
+        auto within = [&](double a, double b, double base, double k) {
+            if (k == 0.0)
+                return base >= a && base <= b;
+            double from = (a - base) / k, to = (b - base) / k;
+            if (from > to)
+                std::swap(from, to);
+            lo = std::max(lo, from);
+            hi = std::min(hi, to);
+            return true;
+        };
+        if (!within(left, right, v * s, c) || !within(top, bottom, v * c, -double(s)) || lo > hi || *u2 < lo ||
+            *u1 > hi)
+            return false;
+        if (*u1 < lo)
+            *u1 = float(lo);
+        if (*u2 > hi)
+            *u2 = float(hi);
+        return true;
+    }
+
+    // The polygon cut to the band, one side after the other.
+    void Cut(std::vector<std::array<double, 2>>* polygon) const
+    {
+        const double edge[4] = {left, top, right, bottom};
+        for (int side = 0; side < 4 && !polygon->empty(); side++) {
+            const int axis = side & 1;
+            const double limit = edge[side];
+            auto inside = [&](const std::array<double, 2>& p) {
+                return side < 2 ? p[axis] >= limit : p[axis] <= limit;
+            };
+            std::vector<std::array<double, 2>> out;
+            for (size_t i = 0; i < polygon->size(); i++) {
+                const std::array<double, 2>& a = (*polygon)[i];
+                const std::array<double, 2>& b = (*polygon)[(i + 1) % polygon->size()];
+                if (inside(a))
+                    out.push_back(a);
+                if (inside(a) != inside(b)) {
+                    const double t = (limit - a[axis]) / (b[axis] - a[axis]);
+                    std::array<double, 2> p;
+                    p[axis] = limit;
+                    p[1 - axis] = a[1 - axis] + t * (b[1 - axis] - a[1 - axis]);
+                    out.push_back(p);
+                }
+            }
+            polygon->swap(out);
+        }
+    }
+};
+
+// The outline of a hatch filled in the colour of its lines; cut to the
+// window's band first when a corner lies beyond it.
+void FillOutline(HDC dc, const Layer* layer, const int32_t* entries, int count, int colour, const WindowBand* band)
 {
-    std::vector<POINT> points;
-    points.reserve(size_t(count));
+    std::vector<std::array<double, 2>> corners;
+    corners.reserve(size_t(count));
+    bool far = false;
     for (int i = 0; i < count; i++) {
         const int n = int(uint32_t(entries[i]) & COTATION_NODE_MASK);
         if (n >= layer->iNbNode)
             return;
         const Node& p = layer->pNode[n];
-        points.push_back(POINT{Trunc(p.sx), Trunc(p.sy)});
+        corners.push_back({p.sx, p.sy});
+        far = far || (band && !band->Holds(p.sx, p.sy));
     }
+    if (far)
+        band->Cut(&corners);
+    if (corners.empty())
+        return;
+    std::vector<POINT> points;
+    points.reserve(corners.size());
+    for (const auto& p : corners)
+        points.push_back(POINT{Trunc(float(p[0])), Trunc(float(p[1]))});
     HBRUSH brush = CreateSolidBrush(PaletteColour(colour));
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    Polygon(dc, points.data(), count);
+    Polygon(dc, points.data(), int(points.size()));
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(brush);
@@ -370,9 +458,11 @@ extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* ent
     // A zero zoom or spacing gives no step: no lines rather than an endless scan.
     const double step = double(across) * spacing;
     const double phase = double(across) * Cotation_GetHatchRecordY0(record) + double(originX) * s + double(originY) * c;
-    // Lines outside the drawn rectangle would be clipped away.
+    // Only the lines that cross the drawn rectangle are made, however the
+    // layer is classed against it: the others would cost their length and
+    // show nothing.
     double from = outline.vmin, limit = outline.vmax;
-    const bool clipping = clip && layer->iClipState == 1;
+    const bool clipping = clip != nullptr;
     if (clipping) {
         const float cx[4] = {float(clip->left), float(clip->right), float(clip->right), float(clip->left)};
         const float cy[4] = {float(clip->top), float(clip->top), float(clip->bottom), float(clip->bottom)};
@@ -387,27 +477,47 @@ extern "C" void Cotation_DrawHatchLines(HDC dc, Layer* layer, const int32_t* ent
     // Lines closer than a pixel would cover the outline whole, one line of
     // pixels after another, however many there are: the outline is filled
     // in their colour at once.
+    const WindowBand band(clipping ? *clip : RECT{});
     if (step > 0.0 && step < 1.0) {
-        FillOutline(dc, layer, entries, count, colour);
+        FillOutline(dc, layer, entries, count, colour, clipping ? &band : nullptr);
         return;
     }
-    const float w = PenPixels(width, ratio);
-    const bool direct = w == 1.0f && !(flags & (COTDRAW_NOT_SURFACE | COTDRAW_PRINTING | COTDRAW_PREVIEW)) &&
+    const int w = PenPixels(width, ratio);
+    const bool direct = w == 1 && !(flags & (COTDRAW_NOT_SURFACE | COTDRAW_PRINTING | COTDRAW_PREVIEW)) &&
                         bPaintWithBitBlt && dc == hdcMyDraw && pfnMyDrawLine && clip;
     HPEN pen = nullptr;
     HGDIOBJ oldPen = nullptr;
     if (direct) {
         MyDraw_SetColor(colour);
     } else {
-        pen = CreatePen(PS_SOLID, int(w), PaletteColour(colour));
+        pen = CreatePen(PS_SOLID, w, PaletteColour(colour));
         oldPen = SelectObject(dc, pen);
     }
-    outline.Scan(phase, step, from, limit, [&](float x1, float y1, float x2, float y2, int k) {
-        if (clipping && !Cotation_ClipSegment(clip, &x1, &y1, &x2, &y2))
-            return;
-        Vector_DrawStyledLine(dc, x1, y1, x2, y2, record, ratio, k, direct ? clip : nullptr,
-                              direct ? layer->iClipState : 0, originX, originY);
-    });
+    // A round pen more than twice as wide as the window's diagonal paints
+    // all of the window from any point of it: the first solid line that
+    // reaches the window fills it in the pen's colour, and the others have
+    // nothing to add. (Zoomed in at a view scale held far below the zoom,
+    // one line's pen covers the window many times over.)
+    const bool paintsWindow =
+        pen && clipping && record->iNbLength < 2 && GetROP2(dc) == R2_COPYPEN &&
+        0.499 * w > std::hypot(double(clip->right - clip->left), double(clip->bottom - clip->top)) + 2.0;
+    bool painted = false;
+    outline.Scan(
+        phase, step, from, limit,
+        [&](float x1, float y1, float x2, float y2, int k) {
+            if (painted || (clipping && !Cotation_ClipSegment(clip, &x1, &y1, &x2, &y2)))
+                return;
+            if (paintsWindow) {
+                HBRUSH brush = CreateSolidBrush(PaletteColour(colour));
+                FillRect(dc, clip, brush);
+                DeleteObject(brush);
+                painted = true;
+                return;
+            }
+            Vector_DrawStyledLine(dc, x1, y1, x2, y2, record, ratio, k, direct ? clip : nullptr,
+                                  direct ? layer->iClipState : 0, originX, originY);
+        },
+        [&](double v, float* u1, float* u2) { return !clipping || band.Keep(v, c, s, u1, u2); });
     if (pen) {
         SelectObject(dc, oldPen);
         DeleteObject(pen);

@@ -103,7 +103,7 @@ HFONT MakeFont(const CotationFont& f, float height, float ratio, float t)
         h = -1.0f;
     FontKey key{};
     std::snprintf(key.face, sizeof key.face, "%s", f.szFace);
-    key.height = std::clamp(int(h), -510, -1);
+    key.height = int(std::clamp(h, -510.0f, -1.0f));  // held before it becomes an int: it can be -1e14
     key.escapement = int(t * 1800.0f / kPi);
     key.style = f.uStyle & (FONT_BOLD | FONT_ITALIC | FONT_UNDERLINE);
     for (CachedFont& c : fontCache)

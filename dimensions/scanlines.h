@@ -57,6 +57,13 @@ class ScanOutline {
     // kMaxLines.
     template <class F> bool Scan(double phase, double step, double from, double limit, F span) const
     {
+        return Scan(phase, step, from, limit, span, [](double, float*, float*) { return true; });
+    }
+    // The same, each pair of crossings (u1 < u2) on the line v first handed
+    // to keep(v, &u1, &u2), which may bring them closer or drop the pair.
+    template <class F, class Keep>
+    bool Scan(double phase, double step, double from, double limit, F span, Keep keep) const
+    {
         if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(phase))
             return false;
         double steps = std::ceil((phase - vmin) / step);
@@ -87,9 +94,11 @@ class ScanOutline {
                 if (e.v0 < fv && fv <= e.v1)
                     cross.push_back(e.u0 + (e.u1 - e.u0) * (fv - e.v0) / (e.v1 - e.v0));
             std::sort(cross.begin(), cross.end());
-            for (size_t i = 0; i + 1 < cross.size(); i += 2)
-                span(cross[i] * c + fv * s, fv * c - cross[i] * s, cross[i + 1] * c + fv * s, fv * c - cross[i + 1] * s,
-                     int(k));
+            for (size_t i = 0; i + 1 < cross.size(); i += 2) {
+                float u1 = cross[i], u2 = cross[i + 1];
+                if (keep(double(fv), &u1, &u2))
+                    span(u1 * c + fv * s, fv * c - u1 * s, u2 * c + fv * s, fv * c - u2 * s, int(k));
+            }
         }
         return true;
     }

@@ -6,6 +6,7 @@
 #include "views/linestyle.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +110,10 @@ void Piece(HDC dc, float xa, float ya, float xb, float yb, const RECT* clip, int
         return;
     }
     MoveToEx(dc, x1, y1, nullptr);
-    // GDI leaves the end pixel out: a zero-length piece still shows a dot.
-    LineTo(dc, x1 == x2 && y1 == y2 ? x2 + 1 : x2, y2);
+    // GDI leaves the end pixel out: a zero-length piece still shows a dot
+    // (none at the end of the int range, where a far piece's ends are held
+    // and no device reaches).
+    LineTo(dc, x1 == x2 && y1 == y2 ? std::min(x2, INT_MAX - 1) + 1 : x2, y2);
 }
 
 // Cuts a float segment to a rectangle (right and bottom included); false when
@@ -348,6 +351,10 @@ void Vector_DrawThickLine(HDC dc, int x1, int y1, int x2, int y2, int width)
         kind = 4;
     if (kind == 2 || kind == 4)
         width = static_cast<int>(std::lround(static_cast<float>(width) * 1.4142135f));
+    // The copies lie at most `width` pixels to either side: ends held at the
+    // end of the int range (a far node) are brought in by as much.
+    auto within = [width](int v) { return std::clamp(v, INT_MIN + width, INT_MAX - width); };
+    x1 = within(x1), y1 = within(y1), x2 = within(x2), y2 = within(y2);
     for (int c = 1; c < width; ++c) {
         const int side = (c & 1) ? -1 : 1;  // odd copies to one side, even ones to the other
         const int k = (c + 1) / 2;          // how far this copy sits from the line

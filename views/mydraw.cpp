@@ -214,7 +214,8 @@ void MyDraw_NodeLayer(Layer* layer, const RECT* clip)
         const Node& n = layer->pNode[i];
         if (n.uFlags & NODE_HIDDEN)
             continue;
-        const int x = Model_TruncToInt(n.sx), y = Model_TruncToInt(n.sy);
+        const POINT centre = Node_MarkCentre(&n);
+        const int x = centre.x, y = centre.y;
         if (iNodeStyle == NODE_STYLE_CROSS) {
             stroke(x + 2, y + 2, x - 3, y - 3);
             stroke(x - 2, y + 2, x + 3, y - 3);

@@ -3,6 +3,7 @@
 // adds a node.
 #include "views/nodemarks.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "skarnel/skarnel.h"
@@ -70,6 +71,13 @@ bool ShowsNodes() { return pCurPov && (pCurPov->uFlags & POV_SHOW_NODES); }
 
 extern "C" {
 
+POINT Node_MarkCentre(const Node* node)
+{
+    constexpr int kFar = 1 << 30;
+    return POINT{std::clamp(Model_TruncToInt(node->sx), -kFar, kFar),
+                 std::clamp(Model_TruncToInt(node->sy), -kFar, kFar)};
+}
+
 void Node_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT*)
 {
     if (!dc || !layer || !layer->pNode || (layer->uFlags & LAYER_CLIP_MASK) == LAYER_CLIP_OUTSIDE)
@@ -85,13 +93,13 @@ void Node_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT*)
             const Node& n = layer->pNode[i];
             if (n.uFlags & NODE_HIDDEN)
                 continue;
-            MarkStrokes(iNodeStyle, Model_TruncToInt(n.sx), Model_TruncToInt(n.sy),
-                        [dc](int x1, int y1, int x2, int y2) {
-                            MoveToEx(dc, x1, y1, nullptr);
-                            LineTo(dc, x2, y2);
-                        });
+            const POINT c = Node_MarkCentre(&n);
+            MarkStrokes(iNodeStyle, c.x, c.y, [dc](int x1, int y1, int x2, int y2) {
+                MoveToEx(dc, x1, y1, nullptr);
+                LineTo(dc, x2, y2);
+            });
             if (iNodeStyle == NODE_STYLE_SQUARE)
-                SetPixel(dc, Model_TruncToInt(n.sx), Model_TruncToInt(n.sy), white);
+                SetPixel(dc, c.x, c.y, white);
         }
     } else {
         // Large layers: thousands of marks per call rather than one call per stroke.
@@ -102,10 +110,10 @@ void Node_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT*)
             const Node& n = layer->pNode[i];
             if (n.uFlags & NODE_HIDDEN)
                 continue;
-            int x = Model_TruncToInt(n.sx), y = Model_TruncToInt(n.sy);
-            MarkStrokes(iNodeStyle, x, y, [](int x1, int y1, int x2, int y2) { batch.Add(x1, y1, x2, y2); });
+            const POINT c = Node_MarkCentre(&n);
+            MarkStrokes(iNodeStyle, c.x, c.y, [](int x1, int y1, int x2, int y2) { batch.Add(x1, y1, x2, y2); });
             if (iNodeStyle == NODE_STYLE_SQUARE)
-                SetPixel(dc, x, y, white);
+                SetPixel(dc, c.x, c.y, white);
         }
         batch.Flush();
     }
@@ -125,8 +133,8 @@ void Node_DrawMark(Layer* layer, int index, HDC dc)
     dc = window.get();
     if (!dc)
         return;
-    const Node& n = layer->pNode[index];
-    int x = Model_TruncToInt(n.sx), y = Model_TruncToInt(n.sy);
+    const POINT c = Node_MarkCentre(&layer->pNode[index]);
+    const int x = c.x, y = c.y;
     if (ShowsNodes()) {
         HPEN pen = CreatePen(PS_SOLID, 1, PALETTEINDEX(static_cast<WORD>(iNodeColour)));
         HGDIOBJ oldPen = SelectObject(dc, pen);

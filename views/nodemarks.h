@@ -16,6 +16,11 @@ enum { NODE_STYLE_CROSS = 1, NODE_STYLE_SQUARE = 2 };
 extern int iNodeStyle;   // NODE_STYLE_*
 extern int iNodeColour;  // palette index of the marks
 
+// The pixel a node's mark is drawn around: its screen point, held within
+// 2^30 pixels of the origin so that every stroke of the mark stays within
+// the int range (a damaged document's node can stand at 1e22). That far
+// off, a mark shows on no device either way.
+POINT Node_MarkCentre(const Node* node);
 // Every visible node's mark; drawFlags bit 0x2 strokes one line at a time
 // (plotters).
 void Node_DrawLayer(HDC dc, Layer* layer, int drawFlags, const RECT* clip);

@@ -263,6 +263,30 @@ TEST_F(CotationDrawTest, AHatchAtAHugeViewScaleIsFilledNotScannedLineByLine)
     EXPECT_EQ(spans, 0);
 }
 
+// The dashes of a hatch pen's line style are copied into the record of each
+// family, beside the family's origin and shift: they were cleared with the
+// record, and a dashed hatch drew nothing at all.
+TEST_F(CotationDrawTest, AHatchWithADashedPenDrawsItsDashes)
+{
+    EditLine_InitDefaultStyles();
+    Layer* l = LayerAt(1, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}});
+    CDS s = Style(COTATION_HATCH);
+    int ink[2];
+    for (int type : {0, 1}) {
+        s.hatch.pen.iLineType = type;  // solid, then 2.5 mm dashes and gaps
+        Cotation_FreeAll(l, 1);
+        ASSERT_EQ(Make(l, s, 0, {0, 1, 2, 3}), 0);
+        vtest::Canvas canvas(400, 300);
+        Paint(canvas, l);
+        ink[type] = CountInk(canvas, 150, 100, 250, 200);
+    }
+    Cotation_CDSFree(&s);
+    LineStyle_SetAll(nullptr, 0);
+    EXPECT_GT(ink[0], 400);
+    EXPECT_GT(ink[1], ink[0] * 3 / 10) << "dashes drawn";
+    EXPECT_LT(ink[1], ink[0] * 7 / 10) << "gaps left";
+}
+
 TEST_F(CotationDrawTest, EscapeStopsAtTheNextHundred)
 {
     std::vector<std::array<float, 3>> points;
