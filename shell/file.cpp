@@ -113,12 +113,11 @@ int EndSave(int result)
     return result;
 }
 
-// Whether the file opens for reading, and how many bytes it holds; on
-// failure the system's error is set.
+// Whether the file opens for reading as a document, and how many bytes it
+// holds; on failure the system's error is set.
 bool Readable(const char* path, int64_t* size = nullptr)
 {
-    HANDLE file =
-        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = Natif_OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     if (size) {
