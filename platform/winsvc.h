@@ -720,6 +720,10 @@ VAPI DWORD Platform_FileUrl(LPCSTR path, LPCSTR anchor, LPSTR buffer, DWORD size
 VAPI DWORD WaitForSingleObject(HANDLE object, DWORD ms);
 VAPI BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 VAPI DWORD GetCurrentProcessId(void);
+// Whether process `pid` runs this same program (an executable of our name).
+// TRUE also for a process that runs but may not be looked at: what such a
+// process may still be working on is not to be touched.
+VAPI BOOL Process_RunsThisProgram(DWORD pid);
 
 // ---- system ----------------------------------------------------------------------------------
 VAPI BOOL GetUserName(LPSTR buffer, LPDWORD size);
