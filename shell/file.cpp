@@ -176,6 +176,9 @@ void RemoveRecent(int index)
 
 void SuccessTail(const char* path)
 {
+    // A save of this document that was killed left its temporary file
+    // beside it, and maybe no recent-list entry for start-up to sweep by.
+    SafeFile_RemoveStale(path);
     Layer_UpdateStatusBar();
     Model_Calcul(5, &rectDrawWin);
     if (hwndLayer)
