@@ -3,6 +3,7 @@
 // was killed is recognised by its name and swept by the next one.
 #include "model/safefile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,20 +27,25 @@ std::string FolderOf(const std::string& path)
 }
 
 // ".~<name>." and ".tmp" around "<process>-<n>": the temporary names of the
-// rewrites of the file `name`.
-bool IsTemporaryOf(const char* candidate, const std::string& name)
+// rewrites of the file `name`. *writer is the process that made it (0 for a
+// number no process can have).
+bool IsTemporaryOf(const char* candidate, const std::string& name, DWORD* writer)
 {
     const std::string head = ".~" + name + ".";
     if (std::strncmp(candidate, head.c_str(), head.size()) != 0)
         return false;
     const char* p = candidate + head.size();
-    auto digits = [&p]() {
+    unsigned long long number = 0;
+    auto digits = [&p, &number]() {
         const char* start = p;
-        while (*p >= '0' && *p <= '9')
-            p++;
+        for (number = 0; *p >= '0' && *p <= '9'; p++)
+            number = std::min(number * 10 + unsigned(*p - '0'), 0x100000000ull);
         return p > start;
     };
-    if (!digits() || *p++ != '-' || !digits())
+    if (!digits())
+        return false;
+    *writer = number < 0x100000000ull ? DWORD(number) : 0;
+    if (*p++ != '-' || !digits())
         return false;
     return std::strcmp(p, ".tmp") == 0;
 }
@@ -58,7 +64,13 @@ void SafeFile_RemoveStale(const char* path)
     HANDLE find = FindFirstFile((folder + ".~" + name + ".*.tmp").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (!IsTemporaryOf(found.cFileName, name))
+            DWORD writer = 0;
+            if (!IsTemporaryOf(found.cFileName, name, &writer))
+                continue;
+            // Another running Velmora may have made the file and not hold it
+            // yet: it stays for that one. Our own number may have been that
+            // of a process gone before us; what we hold ourselves shows below.
+            if (writer != GetCurrentProcessId() && Process_RunsThisProgram(writer))
                 continue;
             // A rewrite under way holds its file open and alone; one whose
             // process stopped holds nothing.

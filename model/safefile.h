@@ -2,7 +2,7 @@
 // a temporary file in the same folder, which is flushed and then put in the
 // target's place, keeping its permissions. A failure at any step leaves the
 // target as it was; a rewrite killed half way leaves a temporary file that
-// the next rewrite of the same target removes.
+// the next rewrite or opening of the same target removes.
 #pragma once
 
 #include "platform/windows.h"
@@ -27,7 +27,8 @@ VAPI void SafeFile_Abandon(struct SafeFile* file);
 // The whole road for bytes already in memory. 1, or 0 with the error set.
 int SafeFile_WriteAll(const char* path, const void* data, DWORD size);
 // Removes the temporary files of rewrites of path whose process no longer
-// runs (nobody holds them open); those of a rewrite under way stay.
+// runs, or runs another program, and that nobody holds open; those of a
+// rewrite under way, here or in another Velmora, stay.
 void SafeFile_RemoveStale(const char* path);
 // Tells the user that path was not written: the file, why, that a file saved
 // there before is intact (`existed`), and what to do. The source position of

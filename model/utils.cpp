@@ -310,6 +310,7 @@ void Utils_FileErrorReason(DWORD error, const char* path, int writing, char* buf
     case ERROR_FILE_NOT_FOUND: text = 22770; break;
     case ERROR_PATH_NOT_FOUND: text = 22780; break;
     case ERROR_SHARING_VIOLATION: text = 22820; break;
+    case ERROR_BAD_FILE_TYPE: text = 22830; break;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
         text = found && (attributes & FILE_ATTRIBUTE_DIRECTORY)             ? 22790

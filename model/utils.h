@@ -34,7 +34,7 @@ void GetLastErrorText(char* buffer, int size);
 // Why the file at path could not be read or written (`writing`), for a
 // message that names it: the program's own text for the usual causes (a full
 // disk, a read-only file, a folder, a missing file or folder, no right, a
-// file in use), else the system's.
+// file in use, a pipe or a device), else the system's.
 void Utils_FileErrorReason(DWORD error, const char* path, int writing, char* buffer, int size);
 
 // "file - line n" in a warning box; returns 0 for the caller to return.

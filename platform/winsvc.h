@@ -42,6 +42,7 @@ enum : DWORD {
     ERROR_BAD_PATHNAME = 161,
     ERROR_ALREADY_EXISTS = 183,
     ERROR_FILENAME_EXCED_RANGE = 206,
+    ERROR_BAD_FILE_TYPE = 222,
     ERROR_MORE_DATA = 234,
     ERROR_NO_MORE_ITEMS = 259,
     ERROR_DIRECTORY = 267,
@@ -180,6 +181,7 @@ enum : DWORD {
     FILE_FLAG_WRITE_THROUGH = 0x80000000,
 };
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+enum : DWORD { FILE_TYPE_UNKNOWN = 0, FILE_TYPE_DISK = 1, FILE_TYPE_CHAR = 2, FILE_TYPE_PIPE = 3 };
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 enum : DWORD { FILE_BEGIN = 0, FILE_CURRENT = 1, FILE_END = 2 };
@@ -636,8 +638,15 @@ VAPI BOOL GetFileVersionInfo(LPCSTR path, DWORD handle, DWORD size, LPVOID data)
 VAPI BOOL VerQueryValue(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length);
 
 // ---- files ------------------------------------------------------------------------------
+// Never waits: a pipe opens at once, with or without a writer, and its reads
+// take what is there. A pipe opened for writing without a reader, and a
+// socket, are refused with ERROR_BAD_FILE_TYPE.
 VAPI HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                        DWORD flags, HANDLE templateFile);
+// FILE_TYPE_DISK for a regular file only; FILE_TYPE_PIPE a pipe, FILE_TYPE_CHAR
+// a character device; FILE_TYPE_UNKNOWN anything else (a block device), or
+// with ERROR_INVALID_HANDLE for a handle that is no open file.
+VAPI DWORD GetFileType(HANDLE file);
 VAPI BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
 VAPI BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
 VAPI DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method);
@@ -720,6 +729,10 @@ VAPI DWORD Platform_FileUrl(LPCSTR path, LPCSTR anchor, LPSTR buffer, DWORD size
 VAPI DWORD WaitForSingleObject(HANDLE object, DWORD ms);
 VAPI BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 VAPI DWORD GetCurrentProcessId(void);
+// Whether process `pid` runs this same program (an executable of our name).
+// TRUE also for a process that runs but may not be looked at: what such a
+// process may still be working on is not to be touched.
+VAPI BOOL Process_RunsThisProgram(DWORD pid);
 
 // ---- system ----------------------------------------------------------------------------------
 VAPI BOOL GetUserName(LPSTR buffer, LPDWORD size);

@@ -113,12 +113,11 @@ int EndSave(int result)
     return result;
 }
 
-// Whether the file opens for reading, and how many bytes it holds; on
-// failure the system's error is set.
+// Whether the file opens for reading as a document, and how many bytes it
+// holds; on failure the system's error is set.
 bool Readable(const char* path, int64_t* size = nullptr)
 {
-    HANDLE file =
-        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = Natif_OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     if (size) {
@@ -177,6 +176,9 @@ void RemoveRecent(int index)
 
 void SuccessTail(const char* path)
 {
+    // A save of this document that was killed left its temporary file
+    // beside it, and maybe no recent-list entry for start-up to sweep by.
+    SafeFile_RemoveStale(path);
     Layer_UpdateStatusBar();
     Model_Calcul(5, &rectDrawWin);
     if (hwndLayer)

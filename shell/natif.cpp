@@ -822,14 +822,26 @@ extern "C" int Natif_Write(const char* path, int progress)
     return 1;
 }
 
+extern "C" HANDLE Natif_OpenForReading(const char* path)
+{
+    HANDLE file =
+        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Asked of the open file, not of the name, which may change meanwhile.
+    if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        SetLastError(ERROR_BAD_FILE_TYPE);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
 extern "C" int Natif_ReadDocument(const char* path)
 {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return NATIF_READ_CANNOT_OPEN;
     }
-    HANDLE file =
-        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = Natif_OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE)
         return NATIF_READ_CANNOT_OPEN;
     iCotationVersion = 0;

@@ -57,4 +57,8 @@ enum NatifRead : int {
 // Natif_Read telling why it failed; the layers are deleted on every failure
 // but NATIF_READ_CANNOT_OPEN.
 int Natif_ReadDocument(const char* path);
+// A document's file opened for reading, or INVALID_HANDLE_VALUE with the
+// system's error set. A pipe, a device or a socket is refused
+// (ERROR_BAD_FILE_TYPE): a reader would wait on it, or never reach its end.
+HANDLE Natif_OpenForReading(const char* path);
 VEXTERN_C_END

@@ -289,6 +289,12 @@ bool isFolder(const std::string& programPathText)
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isRegularFile(const std::string& programPathText)
+{
+    struct stat st;
+    return stat(systemPath(programPathText.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string joinPath(const std::string& folder, const std::string& name)
 {
     if (name.empty())
@@ -426,6 +432,12 @@ int accept(FileDialog& fd)
         return refuse(fd, full + "\nLe chemin n'existe pas.\nV\xE9rifiez le chemin indiqu\xE9.");
     if (!fd.save && (flags & OFN_FILEMUSTEXIST) && !exists)
         return refuse(fd, full + "\nLe fichier est introuvable.\nV\xE9rifiez le nom indiqu\xE9.");
+    // Whoever reads or writes a pipe, a device or a socket may wait for
+    // another program for ever: such a name is refused as Windows refuses
+    // its device names.
+    if (exists && !isRegularFile(full))
+        return refuse(fd, full + "\nCe n'est pas un fichier ordinaire, mais un tube, un p\xE9riph\xE9rique ou un "
+                                 "socket.\nChoisissez un autre fichier.");
     if (fd.save && exists && (flags & OFN_OVERWRITEPROMPT)) {
         const std::string q = full + " existe d\xE9j\xE0.\nVoulez-vous le remplacer ?";
         if (MessageBox(fd.dlg, q.c_str(), fd.ofn->lpstrTitle ? fd.ofn->lpstrTitle : "Enregistrer sous",

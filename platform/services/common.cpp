@@ -105,6 +105,7 @@ const char* errorText(DWORD code)
     case ERROR_DIR_NOT_EMPTY: return "The folder is not empty.";
     case ERROR_BAD_PATHNAME: return "The path is not valid.";
     case ERROR_FILENAME_EXCED_RANGE: return "The file name is too long.";
+    case ERROR_BAD_FILE_TYPE: return "The name is a pipe, a device or a socket, not a regular file.";
     case ERROR_MORE_DATA: return "More data is available.";
     case ERROR_NO_MORE_ITEMS: return "There are no more items.";
     case ERROR_DIRECTORY: return "The name is not a folder.";

@@ -259,12 +259,17 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBU
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = open(sys.c_str(), flags, 0666);
+    // Without O_NONBLOCK, a pipe opened for reading waits for a writer, for
+    // ever if none comes; a name that became a pipe since the stat above
+    // must not stop the program either.
+    const int fd = open(sys.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         if (errno == ENOENT) {
             setNotFound(sys);
         } else if (errno == EEXIST) {
             SetLastError(ERROR_FILE_EXISTS);
+        } else if (errno == ENXIO) {
+            SetLastError(ERROR_BAD_FILE_TYPE);  // a socket, or a pipe nobody reads
         } else {
             setErrorFromErrno(errno);
         }
@@ -272,6 +277,10 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBU
     }
     struct stat st;
     fstat(fd, &st);
+    // Regular files read and write as always; anything else keeps answering
+    // at once.
+    if (S_ISREG(st.st_mode))
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The share check comes before any truncation, so a refused open leaves the file intact.
     if (!shareAllows(st.st_dev, st.st_ino, access, shareMode) ||
         flock(fd, LOCK_NB | (shareMode == 0 ? LOCK_EX : LOCK_SH)) != 0) {
@@ -405,6 +414,22 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LPLONG distanceHigh, DWORD method)
     }
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(pos);
+}
+
+DWORD GetFileType(HANDLE h)
+{
+    FileObject* f = fileOf(h);
+    struct stat st;
+    if (!f || fstat(f->fd, &st) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(st.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return FILE_TYPE_PIPE;
+    return S_ISCHR(st.st_mode) ? FILE_TYPE_CHAR : FILE_TYPE_UNKNOWN;
 }
 
 DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/services/modules.h"
 #include "platform/services/services.h"
 
 extern char** environ;
@@ -232,5 +233,25 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
 }
 
 DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+
+BOOL Process_RunsThisProgram(DWORD pid)
+{
+    // The name of the executable, without the mark of one deleted since it
+    // started (a program updated while it runs is still this program).
+    auto programName = [](std::string path) {
+        const std::string deleted = " (deleted)";
+        if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+            path.resize(path.size() - deleted.size());
+        return path.substr(path.find_last_of('/') + 1);
+    };
+    char link[4096];
+    const std::string proc = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = pid ? readlink(proc.c_str(), link, sizeof link - 1) : -1;
+    if (n < 0)
+        // No such process, or one that has ended and waits to be reaped (its
+        // files are closed); any other refusal leaves it as running.
+        return pid && errno != ENOENT && errno != ESRCH ? TRUE : FALSE;
+    return programName(std::string(link, static_cast<size_t>(n))) == programName(executablePath()) ? TRUE : FALSE;
+}
 
 VEXTERN_C_END

@@ -1,6 +1,7 @@
 // The common dialogs on the headless backend: the file dialog's hook sees its
 // notifications in order and can retype the extension, the existence checks
-// and the overwrite question hold, colour and printer settings come back.
+// and the overwrite question hold, a pipe or a device is no file to choose,
+// colour and printer settings come back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/services/printing.h"
 
 #include "tests/support/headless_fixture.h"
+#include "tests/support/not_files.h"
 
 namespace {
 
@@ -167,6 +169,29 @@ TEST_F(CommDlgTest, OpenChecksExistenceAndAddsTheDefaultExtension)
     answer(cancel);
     OPENFILENAME ofn = fileDialog(filter, 0);
     EXPECT_FALSE(GetOpenFileName(&ofn));
+}
+
+// A pipe chosen in a dialog went to whoever asked, who then waited on it for
+// good (a palette, a library, a picture). The dialogs refuse a pipe, a
+// socket or a device, as Windows refuses its device names, and stay open.
+TEST_F(CommDlgTest, APipeASocketOrADeviceIsNoFileToChoose)
+{
+    constexpr char filter[] = "Velmora NT (*.VMW)\0*.VMW\0";
+    for (const vtest::NotAFile& other : vtest::MakeNotFiles(dir_, "plan", ".vmw")) {
+        for (bool save : {false, true}) {
+            SCOPED_TRACE(std::string(other.kind) + (save ? " save" : " open"));
+            const int boxes = Headless_MessageBoxCount();
+            OPENFILENAME ofn = fileDialog(filter, OFN_FILEMUSTEXIST | OFN_OVERWRITEPROMPT);
+            COMMDLGANSWER a{};
+            a.fileName = other.path.c_str() + dir_.size() + 1;
+            answer(a);
+            EXPECT_FALSE(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn));
+            ASSERT_EQ(boxes + 1, Headless_MessageBoxCount());
+            EXPECT_EQ(other.path + "\nCe n'est pas un fichier ordinaire, mais un tube, un p\xE9riph\xE9rique ou un "
+                                   "socket.\nChoisissez un autre fichier.",
+                      Headless_MessageBoxText(boxes));
+        }
+    }
 }
 
 // As the save dialog does on Windows: a name typed without an extension

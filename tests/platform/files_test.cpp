@@ -1,7 +1,8 @@
 // Files through the classic calls: patching a length after writing, cutting
 // a file short, exclusive access, searching with patterns, error texts,
 // Windows-1252 names with either separator and from the file system's form,
-// replacing a file that keeps its permissions, and whole-file reads.
+// replacing a file that keeps its permissions, whole-file reads, and pipes,
+// sockets and devices, which never hold an open.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 #include "platform/filebytes.h"
 #include "platform/winsvc.h"
+
+#include "tests/support/not_files.h"
 
 namespace {
 
@@ -256,6 +259,53 @@ TEST_F(FilesTest, FailuresSetLastErrorWithReadableTexts)
     EXPECT_EQ(0u,
               FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, tiny, sizeof tiny, nullptr));
     EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+}
+
+// A named pipe opened for reading held the program in open() until some
+// other program wrote to it, for good if none did. Every open now answers at
+// once, and the open file tells a regular file from the rest.
+TEST_F(FilesTest, APipeOpensWithoutWaitingAndNoRegularFileIsTold)
+{
+    const std::vector<vtest::NotAFile> others = vtest::MakeNotFiles(dir_, "plan", ".vmw");
+    touch("plan.vmw");
+    struct Case {
+        std::string path;
+        DWORD access;
+        DWORD type;   // FILE_TYPE_UNKNOWN: not opened
+        DWORD error;  // when not opened
+    };
+    const Case cases[] = {
+        {path("plan.vmw"), GENERIC_READ, FILE_TYPE_DISK, 0},
+        {others[0].path, GENERIC_READ, FILE_TYPE_PIPE, 0},                        // nobody writes: it reads as empty
+        {others[0].path, GENERIC_WRITE, FILE_TYPE_UNKNOWN, ERROR_BAD_FILE_TYPE},  // nobody reads it
+        {others[1].path, GENERIC_READ, FILE_TYPE_UNKNOWN, ERROR_BAD_FILE_TYPE},
+        {others[2].path, GENERIC_READ, FILE_TYPE_CHAR, 0},
+    };
+    vtest::PipeWatchdog watchdog({others[0].path}, std::chrono::seconds(10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.access == GENERIC_READ ? " read" : " write"));
+        HANDLE h = CreateFile(c.path.c_str(), c.access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (c.type == FILE_TYPE_UNKNOWN) {
+            EXPECT_EQ(INVALID_HANDLE_VALUE, h);
+            EXPECT_EQ(c.error, GetLastError());
+            continue;
+        }
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        EXPECT_EQ(c.type, GetFileType(h));
+        char byte;
+        DWORD read = 1;
+        if (c.type != FILE_TYPE_DISK) {
+            EXPECT_TRUE(ReadFile(h, &byte, 1, &read, nullptr));
+            EXPECT_EQ(0u, read);
+        }
+        CloseHandle(h);
+    }
+    EXPECT_EQ(FILE_TYPE_UNKNOWN, GetFileType(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+    char text[256];
+    EXPECT_GT(FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_BAD_FILE_TYPE, 0, text, sizeof text, nullptr),
+              2u);
+    EXPECT_NE(nullptr, std::strstr(text, "not a regular file")) << text;
 }
 
 TEST_F(FilesTest, ReplacingKeepsThePermissionsAndRefusesAReadOnlyFile)

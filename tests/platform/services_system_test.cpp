@@ -1,12 +1,15 @@
 // Processes and system information: programs start with their arguments
-// intact and no shell, the version is an NT one, memory sizes are 64-bit.
+// intact and no shell, another run of this program is known from the rest,
+// the version is an NT one, memory sizes are 64-bit.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/winsvc.h"
@@ -44,6 +47,39 @@ TEST(Process, ArgumentsKeepBlanksQuotesAndAccentsWithoutAShell)
     EXPECT_EQ(1u, code);
     CloseHandle(pi.hProcess);
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// What a killed save left behind is removed only when its process is gone
+// or runs another program: a running copy of this program may be using it.
+TEST(Process, AnotherRunOfThisProgramIsToldFromOtherProgramsAndTheDead)
+{
+    EXPECT_TRUE(Process_RunsThisProgram(GetCurrentProcessId()));
+    EXPECT_FALSE(Process_RunsThisProgram(0));
+
+    const pid_t copy = fork();
+    if (copy == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(copy, 0);
+    EXPECT_TRUE(Process_RunsThisProgram(DWORD(copy)));
+    kill(copy, SIGKILL);
+    // Killed and not yet reaped, it holds nothing any more.
+    siginfo_t ended{};
+    ASSERT_EQ(0, waitid(P_PID, id_t(copy), &ended, WEXITED | WNOWAIT));
+    EXPECT_FALSE(Process_RunsThisProgram(DWORD(copy)));
+    waitpid(copy, nullptr, 0);
+    EXPECT_FALSE(Process_RunsThisProgram(DWORD(copy)));
+
+    std::string line = "/bin/sleep 60";
+    STARTUPINFO si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_FALSE(Process_RunsThisProgram(pi.dwProcessId));
+    kill(pid_t(pi.dwProcessId), SIGKILL);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+    CloseHandle(pi.hProcess);
 }
 
 TEST(System, VersionUserMemoryAndFolders)

@@ -1,6 +1,6 @@
 // The File menu's roads: opening by extension, reader or recogniser, the
 // recent list, saving beside a document of another format, the question
-// before changes are lost, and the autosave timer.
+// before changes are lost, the autosave timer, and what is no file at all.
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +10,13 @@
 #include "model/utils.h"
 
 #include "shell/file.h"
+#include "shell/init.h"
 #include "shell/main.h"
 #include "shell/natif.h"
 #include "shell/plugin.h"
 
 #include "tests/shell/document_fixture.h"
+#include "tests/support/not_files.h"
 
 namespace {
 
@@ -412,6 +414,42 @@ TEST_F(FileTest, BadFilesOpenedSayWhyInsteadOfShowingAnEmptyDocument)
         }
     }
     chmod(dir_.c_str(), 0700);
+}
+
+// `velmora p.vmw` on a named pipe hung in open() for good. A pipe, a socket
+// or a device is refused at once with a box that names it, whichever road
+// it comes by, and the recent list keeps it as it keeps any file it names.
+TEST_F(FileTest, APipeOrADeviceIsRefusedAtOnceOnEveryRoad)
+{
+    Init_LoadPlugInsFrom(VELMORA_SHELL_PLUGIN_DIR);
+    std::vector<vtest::NotAFile> others = vtest::MakeNotFiles(dir_, "plan", ".vmw");
+    for (vtest::NotAFile& other : vtest::MakeNotFiles(dir_, "texte", ".txt"))
+        others.push_back(other);
+    vtest::PipeWatchdog watchdog({others[0].path, others[3].path}, std::chrono::seconds(10));
+    for (const vtest::NotAFile& other : others) {
+        for (const char* road : {"command line", "Ctrl+O", "recent list"}) {
+            SCOPED_TRACE(other.path + " by the " + road);
+            SetRecent({other.path, Path("b.vmw")});
+            File_New();
+            const int before = Headless_MessageBoxCount();
+            if (road[0] == 'c') {
+                Init_ReadCommandLine(("\"" + other.path + "\"").c_str());
+            } else if (road[0] == 'C') {
+                AnswerDialog(false, other.path.c_str() + dir_.size() + 1);
+                File_CommandOpen();
+            } else {
+                File_CommandOpenRecent(0);
+            }
+            ASSERT_EQ(before + 1, Headless_MessageBoxCount());
+            const std::string text = Headless_MessageBoxText(before);
+            EXPECT_EQ(0u, text.rfind(other.path + "\n", 0)) << text;
+            EXPECT_NE(std::string::npos, text.find("pas un fichier ordinaire, mais un tube")) << text;
+            EXPECT_STREQ("Nouveau", szDocPath);
+            EXPECT_EQ((std::vector<std::string>{other.path, Path("b.vmw")}), Recent());
+            EXPECT_EQ(0, bFlag[XMODE_MODAL]);
+            EXPECT_EQ(0, WaitCursor(2));
+        }
+    }
 }
 
 // A file the recent list names but that cannot be read is not gone: it keeps

@@ -1,9 +1,11 @@
 // The native document: a hand-built document read into the expected model,
 // the conversions of older documents, damaged documents refused without a
 // half-built model, and saves that fail leaving the previous file and
-// saying why, refuse a read-only file and leave no temporary file behind.
+// saying why, refuse a read-only file and leave no temporary file behind,
+// nor let one of a killed save outlive the next open or save.
 #include <cmath>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -561,6 +563,68 @@ TEST_F(NatifTest, SaveKilledHalfWayLeavesNoTemporaryFileForEver)
     std::snprintf(File_RecentEntry(0), FILE_RECENT_SIZE, "%s", path.c_str());
     File_RemoveStaleTemporaries();
     EXPECT_EQ((std::vector<std::string>{"plan.vmw"}), Files());
+}
+
+// After a save killed half way, its temporary file stayed through fresh
+// starts that opened the document: only the next save of it swept. Opening
+// sweeps too now; and neither takes the file of another running Velmora
+// before that one has come to hold it.
+TEST_F(NatifTest, OpeningOrSavingSweepsTheTemporariesOfDeadSavesOnly)
+{
+    AddLayer(0, {{1, 2, 3}});
+    const std::string path = Path("plan.vmw");
+    ASSERT_EQ(1, Natif_Write(path.c_str(), 0));
+    struct Children {
+        pid_t copy = 0, other = 0;
+        ~Children()
+        {
+            for (pid_t p : {copy, other}) {
+                if (p > 0) {
+                    kill(p, SIGKILL);
+                    waitpid(p, nullptr, 0);
+                }
+            }
+        }
+    } children;
+    // Another run of this program, between making its file and holding it.
+    const pid_t copy = children.copy = fork();
+    if (copy == 0) {
+        pause();
+        _exit(0);
+    }
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const char* sleeper[] = {"sleep", "60", nullptr};
+    ASSERT_EQ(0, posix_spawnp(&children.other, "sleep", nullptr, nullptr, const_cast<char* const*>(sleeper), environ));
+    const pid_t other = children.other;
+    struct Writer {
+        const char* who;
+        pid_t pid;
+        bool stays;
+    };
+    const Writer writers[] = {
+        {"a process gone", dead, false},
+        {"another program", other, false},
+        {"an earlier process of our number", getpid(), false},  // we hold nothing of it
+        {"another run of this program", copy, true},
+    };
+    auto temporary = [](const Writer& w) { return ".~plan.vmw." + std::to_string(w.pid) + "-7.tmp"; };
+    for (bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "save");
+        for (const Writer& w : writers)
+            Write(Path(temporary(w)), {'h', 'a', 'l', 'f'});
+        if (open)
+            File_Open(-1, path.c_str());
+        else
+            ASSERT_EQ(1, Natif_Write(path.c_str(), 0));
+        EXPECT_EQ(path, szDocPath);
+        const std::vector<std::string> left = Files();
+        for (const Writer& w : writers)
+            EXPECT_EQ(w.stays, std::find(left.begin(), left.end(), temporary(w)) != left.end()) << w.who;
+        EXPECT_EQ(0, Headless_MessageBoxCount());
+    }
 }
 
 }  // namespace
