@@ -27,32 +27,12 @@
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
 
+#include "bench/canvas.h"
+
 namespace {
 
 const RECT kRect = {0, 0, 1920, 1080};
 constexpr int kCount = 10000;
-
-struct Picture {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Picture()
-    {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, 1920, 1080);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        SelectPalette(dc, hPalette, FALSE);
-        RealizePalette(dc);
-    }
-    ~Picture()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
 
 void Setup()
 {
@@ -131,7 +111,7 @@ Layer* Scene(int num, int kind, const char* text)
 
 void Repaint(benchmark::State& state, Layer* layer)
 {
-    Picture picture;
+    BenchCanvas picture(kRect.right, kRect.bottom, hPalette);
     for (auto _ : state) {
         Cotation_DrawLayer(picture.dc, layer, COTDRAW_NOT_SURFACE, &kRect, &kRect);
         GdiFlush();
@@ -142,7 +122,7 @@ void Repaint(benchmark::State& state, Layer* layer)
 void BM_WireframeSegments(benchmark::State& state)
 {
     static Layer* layer = Scene(1, -1, nullptr);
-    Picture picture;
+    BenchCanvas picture(kRect.right, kRect.bottom, hPalette);
     for (auto _ : state) {
         Vector_DrawLayer(picture.dc, layer, 0x2, &kRect);
         GdiFlush();

@@ -30,31 +30,11 @@
 #include "dimensions/cotationops.h"
 #include "dimensions/cotationpal.h"
 
+#include "bench/canvas.h"
+
 namespace {
 
 const RECT kWindow = {0, 0, 400, 300};
-
-struct Picture {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Picture()
-    {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, kWindow.right, kWindow.bottom);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        SelectPalette(dc, hPalette, FALSE);
-        RealizePalette(dc);
-    }
-    ~Picture()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
 
 // The layer of the square and its hatch, made once.
 Layer* Square()
@@ -121,7 +101,7 @@ void BM_HatchRepaint(benchmark::State& state)
     const double zoom = std::ldexp(1.0, int(state.range(0)));
     const float viewScale = float(std::pow(10.0, double(state.range(1))));
     Square();
-    Picture picture;
+    BenchCanvas picture(kWindow.right, kWindow.bottom, hPalette);
     double zoomed = 0.0, zoom1 = 0.0;
     for (auto _ : state) {
         View(1.0, viewScale);

@@ -21,6 +21,7 @@
 #include "views/render/bsp.h"
 
 #include "bench/camera_setup.h"
+#include "bench/canvas.h"
 
 constexpr int kQuadSceneWidth = 1280, kQuadSceneHeight = 720;
 constexpr RECT kQuadSceneRect = {0, 0, kQuadSceneWidth, kQuadSceneHeight};
@@ -69,24 +70,6 @@ inline void QuadScene_Build(Layer* layer, int n)
 }
 
 // A memory DC holding a bitmap of the scene's size.
-struct QuadSceneCanvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    QuadSceneCanvas()
-    {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, kQuadSceneWidth, kQuadSceneHeight);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-    }
-    ~QuadSceneCanvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    QuadSceneCanvas(const QuadSceneCanvas&) = delete;
-    QuadSceneCanvas& operator=(const QuadSceneCanvas&) = delete;
+struct QuadSceneCanvas : BenchCanvas {
+    QuadSceneCanvas() : BenchCanvas(kQuadSceneWidth, kQuadSceneHeight) {}
 };
